@@ -1,0 +1,186 @@
+// The database layer: the one connection, bound statements, forward-only
+// cursors, catalogue probes, attach/switch, backup and restore. Each database is
+// one SQLite file named after it in the data folder.
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Decimal.h"
+
+namespace platform::db {
+
+// One bound value. Decimals travel as canonical text, dates as ISO text.
+class Param {
+public:
+    Param(std::nullptr_t) {}
+    Param(const QString& v) : value_(v) {}
+    Param(const char* v) : value_(QString::fromUtf8(v)) {}
+    Param(int v) : value_(v) {}
+    Param(long long v) : value_(v) {}
+    Param(long v) : value_(static_cast<long long>(v)) {}
+    Param(bool v) : value_(v ? 1 : 0) {}
+    Param(const Decimal& v) : value_(v.toString()) {}
+    Param(const QDate& v);
+    Param(const QDateTime& v);
+    Param(const QByteArray& v) : value_(v) {}
+    Param(const QVariant& v) : value_(v) {}
+    const QVariant& value() const { return value_; }
+
+private:
+    QVariant value_;  // invalid QVariant binds NULL
+};
+using Params = std::vector<Param>;
+
+// A column as SQL Server's catalogue would describe it, read from the declared type.
+struct ColumnInfo {
+    QString name;
+    QString dataType;  // "varchar", "decimal", "money", "int", "image", ...
+    int length = 0;    // SQL Server's max_length: varchar(30) 30, decimal(12,4) 9, xml -1
+    int precision = 0;
+    int scale = 0;
+    int charLength = 0;  // characters for text types (varchar(30) 30, nvarchar(30) 30), else 0
+    bool nullable = true;
+    int position = 0;  // 1-based
+    QString declaredType;  // as written: "varchar(30)"
+};
+// Maps a declared SQL Server type ("varchar(30)", "decimal(12,4)", "INTEGER") to ColumnInfo fields.
+ColumnInfo describeDeclaredType(const QString& declared);
+// Rewrites what SQLite cannot parse of SQL Server DDL: varchar(max) is kept as varchar(-1).
+QString translateStatement(const QString& sql);
+
+// Forward-only result of a query. Values are read by column name (case-blind) or index.
+class Cursor {
+public:
+    Cursor() = default;
+    explicit Cursor(QSqlQuery q, QString error);
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    bool next();
+    int columnCount() const;
+    QString columnName(int index) const;
+    int indexOf(const QString& column) const;  // -1 when missing
+
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    bool isNull(const QString& column) const;
+    // Text of a value, trailing blanks kept; NULL gives "".
+    QString text(const QString& column) const;
+    QString text(int index) const;
+    Decimal decimal(const QString& column) const;  // NULL or non-numeric gives 0
+    long long integer(const QString& column) const;
+    long long integer(int index) const;
+    bool boolean(const QString& column) const;
+    QDate date(const QString& column) const;
+    QDateTime dateTime(const QString& column) const;
+    QByteArray blob(const QString& column) const;
+
+private:
+    std::unique_ptr<QSqlQuery> query_;
+    QString error_;
+};
+
+class Connection {
+public:
+    explicit Connection(const QString& connectionName = QStringLiteral("velsario"));
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The data folder plays the server: it holds one file per database.
+    static QString defaultDataFolder();
+    void setDataFolder(const QString& folder);
+    QString dataFolder() const { return dataFolder_; }
+    // Names become file names: letters, digits and '_', starting with a letter or '_', at most 64.
+    static bool isValidDatabaseName(const QString& name);
+    QString fileFor(const QString& name) const;
+    bool databaseExists(const QString& name) const;
+    QStringList databases() const;  // names of the database files in the data folder
+
+    // Creates an empty database file; fails when it exists or the name is invalid.
+    bool createDatabase(const QString& name);
+    // Opens an existing database (as SQL Server would, a missing one is an error).
+    bool open(const QString& name);
+    // The original's "USE": reopens the connection on another database; attachments are kept.
+    bool use(const QString& name);
+    // Makes `name`'s tables reachable as name.TABLE; the current database can be attached too.
+    bool attach(const QString& name);
+    bool detach(const QString& name);
+    void close();
+    bool isOpen() const;
+    QString databaseName() const { return current_; }
+    QSqlDatabase handle() const;
+
+    bool exec(const QString& sql, const Params& params = {});
+    Cursor query(const QString& sql, const Params& params = {});
+    // First column of the first row; nullopt when there is none or the query failed.
+    std::optional<QVariant> scalar(const QString& sql, const Params& params = {});
+    long long lastInsertId() const { return lastInsertId_; }
+    int rowsAffected() const { return rowsAffected_; }
+    const QString& lastError() const { return lastError_; }
+
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const { return depth_ > 0; }
+
+    // Catalogue probes of the current database (or `schema.` prefixed name of an attached one).
+    bool tableExists(const QString& table);
+    bool viewExists(const QString& view);
+    bool columnExists(const QString& table, const QString& column);
+    std::optional<ColumnInfo> columnInfo(const QString& table, const QString& column);
+    std::vector<ColumnInfo> columns(const QString& table);
+    QStringList tables();
+
+    // ALTER COLUMN as a rebuild that keeps column order, data, indexes and the identity counter.
+    bool alterColumnType(const QString& table, const QString& column, const QString& declaredType,
+                         std::optional<bool> nullable = std::nullopt);
+    bool dropColumn(const QString& table, const QString& column);
+    bool renameColumn(const QString& table, const QString& from, const QString& to);
+
+    // Copies the current database into `file` (consistent snapshot).
+    bool backup(const QString& file);
+    // Replaces database `name` with the copy in `file`; the connection is reopened on it when current.
+    bool restore(const QString& name, const QString& file);
+
+private:
+    bool openFile(const QString& name);
+    bool fail(const QString& message);
+    bool execRaw(const QString& sql);
+    // Rewrites a table's column definitions through `edit` and copies its rows over.
+    bool rebuildTable(const QString& table, const std::function<bool(QStringList& items)>& edit);
+
+    QString connectionName_;
+    QString dataFolder_;
+    QString current_;
+    QStringList attached_;
+    QString lastError_;
+    long long lastInsertId_ = 0;
+    int rowsAffected_ = 0;
+    int depth_ = 0;  // nested begin() calls become savepoints
+};
+
+// Commits on commit(); rolls back when it goes out of scope uncommitted.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c), active_(c.begin()) {}
+    ~Transaction() { if (active_) c_.rollback(); }
+    bool ok() const { return active_; }
+    bool commit() { bool r = active_ && c_.commit(); active_ = false; return r; }
+
+private:
+    Connection& c_;
+    bool active_;
+};
+
+}  // namespace platform::db

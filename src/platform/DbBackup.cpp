@@ -1,0 +1,82 @@
+// Backup of a database to a file and restore from one.
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+
+#include "platform/Db.h"
+
+namespace platform::db {
+
+namespace {
+// True when `file` is a readable SQLite database.
+bool isDatabaseFile(const QString& file, QString* error) {
+    const QString name = QStringLiteral("velsario-restore-check");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == "ok";
+            if (!ok) *error = QStringLiteral("El archivo no es un respaldo válido: %1").arg(file);
+            q.finish();
+            db.close();
+        } else {
+            *error = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+}  // namespace
+
+bool Connection::backup(const QString& file) {
+    if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
+    // Written beside the target first, so a failed backup never destroys an older one.
+    const QString partial = file + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!exec(QStringLiteral("VACUUM INTO ?"), {partial})) {
+        QFile::remove(partial);
+        return false;
+    }
+    if (QFileInfo::exists(file) && !QFile::remove(file)) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("No se pudo reemplazar el archivo %1").arg(file));
+    }
+    if (!QFile::rename(partial, file)) return fail(QStringLiteral("No se pudo escribir el archivo %1").arg(file));
+    return true;
+}
+
+bool Connection::restore(const QString& name, const QString& file) {
+    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (!QFileInfo::exists(file)) return fail(QStringLiteral("No existe el archivo %1").arg(file));
+    if (!isDatabaseFile(file, &lastError_)) return false;
+
+    const QString target = fileFor(name);
+    const QString staged = target + QStringLiteral(".restoring");
+    QFile::remove(staged);
+    if (!QFile::copy(file, staged)) return fail(QStringLiteral("No se pudo copiar el archivo %1").arg(file));
+
+    const QString reopen = current_;
+    const QStringList keep = attached_;
+    const bool touchesConnection =
+        current_.compare(name, Qt::CaseInsensitive) == 0 || attached_.contains(name, Qt::CaseInsensitive);
+    if (touchesConnection) close();
+
+    bool ok = true;
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(target + suffix);
+    if (QFileInfo::exists(target) && !QFile::remove(target)) ok = fail(QStringLiteral("No se pudo reemplazar %1").arg(target));
+    if (ok && !QFile::rename(staged, target)) ok = fail(QStringLiteral("No se pudo escribir %1").arg(target));
+    QFile::remove(staged);
+
+    if (touchesConnection && !reopen.isEmpty()) {
+        attached_ = keep;
+        const QString error = lastError_;
+        if (!use(reopen)) return false;
+        if (!ok) lastError_ = error;
+    }
+    return ok;
+}
+
+}  // namespace platform::db

@@ -1,0 +1,32 @@
+// The current prompt and the refusing fallback used before any is installed.
+#include "platform/Prompt.h"
+
+namespace platform {
+
+namespace {
+class RefusingPrompt final : public Prompt {
+public:
+    Answer message(const QString&, const QString&, Icon, Buttons buttons) override {
+        switch (buttons) {
+            case Buttons::Ok: return Answer::Ok;
+            case Buttons::YesNo:
+            case Buttons::YesNoCancel: return Answer::No;
+            case Buttons::AbortRetryIgnore: return Answer::Abort;
+            default: return Answer::Cancel;
+        }
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+    int showModal(QWidget*) override { return 0; }
+};
+
+RefusingPrompt refusing;
+Prompt* current = nullptr;
+}  // namespace
+
+Prompt& prompt() { return current ? *current : refusing; }
+void installPrompt(Prompt* p) { current = p; }
+
+}  // namespace platform

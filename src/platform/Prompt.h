@@ -1,0 +1,39 @@
+// The prompt service: message boxes, input boxes, file dialogs and modal windows
+// go through one interface, so tests can answer them from a script.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+class Prompt {
+public:
+    virtual ~Prompt() = default;
+
+    virtual Answer message(const QString& text, const QString& title, Icon icon = Icon::None,
+                           Buttons buttons = Buttons::Ok) = 0;
+    // nullopt when the operator cancelled.
+    virtual std::optional<QString> input(const QString& text, const QString& title,
+                                         const QString& defaultText = {}) = 0;
+    // Empty when the operator cancelled. `filter` uses Qt's "Text (*.txt);;All (*)" form.
+    virtual QString openFile(const QString& title, const QString& directory, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& directory, const QString& filter) = 0;
+    virtual QString folder(const QString& title, const QString& directory) = 0;
+    // Shows a window modally and returns its result code (QDialog::Accepted / Rejected).
+    virtual int showModal(QWidget* window) = 0;
+};
+
+// The prompt in use. Until one is installed, calls go to a prompt that refuses
+// every question (answers Cancel/No) so that code without a window never blocks.
+Prompt& prompt();
+// Installs `p` (not owned); nullptr goes back to the refusing prompt.
+void installPrompt(Prompt* p);
+
+}  // namespace platform

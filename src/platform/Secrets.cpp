@@ -1,0 +1,188 @@
+// Password hashes (PBKDF2-HMAC-SHA256) and recoverable secrets (AES-256-GCM) over OpenSSL's EVP
+// API.
+#include "platform/Secrets.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+
+#include <QByteArray>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/SecretKeyFile.h"
+
+namespace platform::secrets {
+
+namespace {
+
+const QString hashScheme = QStringLiteral("pbkdf2-sha256");
+const QString encryptedPrefix = QStringLiteral("enc:v1:");
+constexpr std::uint64_t hashIterations = 120000;
+// A stored count above this is not one we wrote; refusing it keeps a bad row from stalling sign-in.
+constexpr std::uint64_t maxIterations = 10'000'000;
+constexpr int saltSize = 16;
+constexpr int hashSize = 32;
+constexpr int nonceSize = 12;
+constexpr int tagSize = 16;
+
+struct EvpDeleter {
+    void operator()(EVP_KDF* p) const { EVP_KDF_free(p); }
+    void operator()(EVP_KDF_CTX* p) const { EVP_KDF_CTX_free(p); }
+    void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
+};
+
+// Wipes a buffer that held a password or plain text before it is released.
+struct Wiped {
+    QByteArray bytes;
+    explicit Wiped(QByteArray b) : bytes(std::move(b)) {}
+    ~Wiped() {
+        if (!bytes.isEmpty()) OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+    }
+};
+
+QByteArray randomBytes(int count) {
+    QByteArray out(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
+        throw std::runtime_error("no random bytes available");
+    return out;
+}
+
+std::optional<QByteArray> fromBase64(const QString& text) {
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+std::optional<QByteArray> pbkdf2(const QString& password, const QByteArray& salt,
+                                 std::uint64_t iterations) {
+    std::unique_ptr<EVP_KDF, EvpDeleter> kdf(EVP_KDF_fetch(nullptr, OSSL_KDF_NAME_PBKDF2, nullptr));
+    if (!kdf) return std::nullopt;
+    std::unique_ptr<EVP_KDF_CTX, EvpDeleter> ctx(EVP_KDF_CTX_new(kdf.get()));
+    if (!ctx) return std::nullopt;
+    Wiped secret(password.toUpper().toUtf8());
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, secret.bytes.data(),
+                                          static_cast<size_t>(secret.bytes.size())),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char*>(salt.data()),
+                                          static_cast<size_t>(salt.size())),
+        OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_ITER, &iterations),
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        OSSL_PARAM_construct_end()};
+    QByteArray out(hashSize, '\0');
+    if (EVP_KDF_derive(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), hashSize, params) !=
+        1)
+        return std::nullopt;
+    return out;
+}
+
+struct ParsedHash {
+    std::uint64_t iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+std::optional<ParsedHash> parseHash(const QString& stored) {
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != hashScheme) return std::nullopt;
+    bool ok = false;
+    ParsedHash parsed;
+    parsed.iterations = parts[1].toULongLong(&ok);
+    if (!ok || parsed.iterations == 0 || parsed.iterations > maxIterations) return std::nullopt;
+    auto salt = fromBase64(parts[2]);
+    auto hash = fromBase64(parts[3]);
+    if (!salt || !hash || salt->isEmpty() || hash->size() != hashSize) return std::nullopt;
+    parsed.salt = *salt;
+    parsed.hash = *hash;
+    return parsed;
+}
+
+}  // namespace
+
+QString hashPassword(const QString& password) {
+    const QByteArray salt = randomBytes(saltSize);
+    const auto hash = pbkdf2(password, salt, hashIterations);
+    if (!hash) throw std::runtime_error("PBKDF2 is not available");
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(hashScheme)
+        .arg(hashIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash->toBase64()));
+}
+
+bool verifyPassword(const QString& password, const QString& stored) {
+    const auto parsed = parseHash(stored);
+    if (!parsed) return false;
+    const auto hash = pbkdf2(password, parsed->salt, parsed->iterations);
+    return hash && CRYPTO_memcmp(hash->constData(), parsed->hash.constData(), hashSize) == 0;
+}
+
+bool isPasswordHash(const QString& stored) { return parseHash(stored).has_value(); }
+
+QString encrypt(const QString& plain) {
+    if (plain.isEmpty()) return {};
+    const QByteArray key = loadKey(KeyUse::CreateIfMissing);
+    const QByteArray nonce = randomBytes(nonceSize);
+    Wiped input(plain.toUtf8());
+
+    std::unique_ptr<EVP_CIPHER_CTX, EvpDeleter> ctx(EVP_CIPHER_CTX_new());
+    QByteArray sealed(nonceSize + input.bytes.size() + tagSize, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    int written = 0;
+    int finalWritten = 0;
+    const bool ok =
+        ctx &&
+        EVP_EncryptInit_ex2(
+            ctx.get(), EVP_aes_256_gcm(), reinterpret_cast<const unsigned char*>(key.constData()),
+            reinterpret_cast<const unsigned char*>(nonce.constData()), nullptr) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), out + nonceSize, &written,
+                          reinterpret_cast<const unsigned char*>(input.bytes.constData()),
+                          input.bytes.size()) == 1 &&
+        EVP_EncryptFinal_ex(ctx.get(), out + nonceSize + written, &finalWritten) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize,
+                            out + nonceSize + written + finalWritten) == 1;
+    if (!ok) throw std::runtime_error("AES-256-GCM encryption failed");
+    std::copy(nonce.cbegin(), nonce.cend(), sealed.begin());
+    return encryptedPrefix + QString::fromLatin1(sealed.toBase64());
+}
+
+std::optional<QString> decrypt(const QString& stored) {
+    if (stored.isEmpty()) return QString();
+    if (!isEncrypted(stored)) return std::nullopt;
+    const auto sealed = fromBase64(stored.mid(encryptedPrefix.size()));
+    if (!sealed || sealed->size() < nonceSize + tagSize) return std::nullopt;
+    const QByteArray key = loadKey(KeyUse::ExistingOnly);
+    if (key.isEmpty()) return std::nullopt;
+
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed->constData());
+    const int cipherSize = sealed->size() - nonceSize - tagSize;
+    Wiped plain(QByteArray(cipherSize, '\0'));
+    auto* out = reinterpret_cast<unsigned char*>(plain.bytes.data());
+    std::unique_ptr<EVP_CIPHER_CTX, EvpDeleter> ctx(EVP_CIPHER_CTX_new());
+    int written = 0;
+    int finalWritten = 0;
+    // The tag is only checked by the final step; anything written before it is discarded on
+    // failure.
+    const bool ok =
+        ctx &&
+        EVP_DecryptInit_ex2(ctx.get(), EVP_aes_256_gcm(),
+                            reinterpret_cast<const unsigned char*>(key.constData()), in,
+                            nullptr) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), out, &written, in + nonceSize, cipherSize) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize,
+                            const_cast<unsigned char*>(in + nonceSize + cipherSize)) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), out + written, &finalWritten) == 1;
+    if (!ok) return std::nullopt;
+    return QString::fromUtf8(plain.bytes.constData(), written + finalWritten);
+}
+
+bool isEncrypted(const QString& stored) { return stored.startsWith(encryptedPrefix); }
+
+}  // namespace platform::secrets

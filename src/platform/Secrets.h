@@ -1,0 +1,29 @@
+// Password hashing for system users and encryption of the secrets the program must use later.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace platform::secrets {
+
+// Salted PBKDF2-HMAC-SHA256 of the upper-cased password, so the check stays case-blind:
+// "pbkdf2-sha256$<iterations>$<salt b64>$<hash b64>".
+QString hashPassword(const QString& password);
+// False for a wrong password and for a stored text that is not a well-formed hash.
+bool verifyPassword(const QString& password, const QString& stored);
+bool isPasswordHash(const QString& stored);
+
+// AES-256-GCM with the per-user key: "enc:v1:" + base64(nonce | ciphertext | tag).
+// The empty text stays empty (forms read it as "not set"). Throws std::runtime_error
+// when the key file cannot be read or created, rather than store the secret in the clear.
+QString encrypt(const QString& plain);
+// nullopt for a value that was tampered with, written under another key or not encrypted.
+std::optional<QString> decrypt(const QString& stored);
+bool isEncrypted(const QString& stored);
+
+// The key file (created on first use, owner-only); empty goes back to the default
+// in the application's data folder.
+void setKeyFile(const QString& path);
+QString keyFile();
+
+}  // namespace platform::secrets

@@ -1,0 +1,42 @@
+// The per-user settings store backed by QSettings.
+#include "platform/Settings.h"
+
+#include <QSettings>
+
+namespace platform {
+
+namespace {
+std::unique_ptr<QSettings>& instance() {
+    static std::unique_ptr<QSettings> s;
+    return s;
+}
+QString keyOf(const QString& section, const QString& key) { return section + "/" + key; }
+}  // namespace
+
+QSettings& Settings::store() {
+    auto& s = instance();
+    if (!s) s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "TOLVEX", "VELSARIO");
+    return *s;
+}
+
+void Settings::useFile(const QString& iniPath) {
+    instance() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+}
+
+QString Settings::value(const QString& section, const QString& key, const QString& fallback) {
+    return store().value(keyOf(section, key), fallback).toString();
+}
+
+void Settings::setValue(const QString& section, const QString& key, const QString& value) {
+    store().setValue(keyOf(section, key), value);
+}
+
+bool Settings::contains(const QString& section, const QString& key) {
+    return store().contains(keyOf(section, key));
+}
+
+void Settings::remove(const QString& section, const QString& key) { store().remove(keyOf(section, key)); }
+
+void Settings::sync() { store().sync(); }
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The per-user settings store (organisation TOLVEX, application VELSARIO).
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSettings;
+
+namespace platform {
+
+class Settings {
+public:
+    // Values live under a section, as the original's store did ("VELSARIO").
+    static QString value(const QString& section, const QString& key, const QString& fallback = {});
+    static void setValue(const QString& section, const QString& key, const QString& value);
+    static bool contains(const QString& section, const QString& key);
+    static void remove(const QString& section, const QString& key);
+    // Tests point the store at a file of their own.
+    static void useFile(const QString& iniPath);
+    static void sync();
+
+private:
+    static QSettings& store();
+};
+
+}  // namespace platform

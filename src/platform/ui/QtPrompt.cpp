@@ -1,0 +1,160 @@
+// Qt message boxes, input boxes, file dialogs and modal windows behind the prompt service.
+#include "platform/ui/QtPrompt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace platform::ui {
+
+namespace {
+
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+
+QString windowTitle(const QString& title) {
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+QMessageBox::Icon toQt(Icon icon) {
+    switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// In the order shown; the first is the default button, as it was in the original boxes.
+QList<QMessageBox::StandardButton> toQt(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return {QMessageBox::Ok};
+        case Buttons::OkCancel:
+            return {QMessageBox::Ok, QMessageBox::Cancel};
+        case Buttons::YesNo:
+            return {QMessageBox::Yes, QMessageBox::No};
+        case Buttons::YesNoCancel:
+            return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        case Buttons::RetryCancel:
+            return {QMessageBox::Retry, QMessageBox::Cancel};
+        case Buttons::AbortRetryIgnore:
+            return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    }
+    return {QMessageBox::Ok};
+}
+
+std::optional<Answer> fromQt(QMessageBox::StandardButton button) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Retry:
+            return Answer::Retry;
+        case QMessageBox::Abort:
+            return Answer::Abort;
+        case QMessageBox::Ignore:
+            return Answer::Ignore;
+        default:
+            return std::nullopt;
+    }
+}
+
+// A box closed without a button means the operator backed out.
+Answer refusal(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::AbortRetryIgnore:
+            return Answer::Abort;
+        default:
+            return Answer::Cancel;
+    }
+}
+
+// Ends the local loop of a non-dialog modal window once it is no longer on screen.
+class HideWatcher final : public QObject {
+public:
+    HideWatcher(QWidget* window, QEventLoop* loop) : loop_(loop) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) loop_->quit();
+        return false;
+    }
+
+private:
+    QEventLoop* loop_;
+};
+
+}  // namespace
+
+Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
+    QMessageBox box(toQt(icon), windowTitle(title), text, QMessageBox::NoButton, parentWindow());
+    const auto standard = toQt(buttons);
+    for (auto button : standard) box.addButton(button);
+    box.setDefaultButton(standard.first());
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    const auto answer = clicked ? fromQt(box.standardButton(clicked)) : std::nullopt;
+    return answer.value_or(refusal(buttons));
+}
+
+std::optional<QString> QtPrompt::input(const QString& text, const QString& title,
+                                       const QString& defaultText) {
+    bool ok = false;
+    const QString value = QInputDialog::getText(parentWindow(), windowTitle(title), text,
+                                                QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+QString QtPrompt::openFile(const QString& title, const QString& directory, const QString& filter) {
+    return QFileDialog::getOpenFileName(parentWindow(), windowTitle(title), directory, filter);
+}
+
+QString QtPrompt::saveFile(const QString& title, const QString& directory, const QString& filter) {
+    return QFileDialog::getSaveFileName(parentWindow(), windowTitle(title), directory, filter);
+}
+
+QString QtPrompt::folder(const QString& title, const QString& directory) {
+    return QFileDialog::getExistingDirectory(parentWindow(), windowTitle(title), directory);
+}
+
+int QtPrompt::showModal(QWidget* window) {
+    if (!window) return QDialog::Rejected;
+    if (auto* dialog = qobject_cast<QDialog*>(window)) return dialog->exec();
+
+    QPointer<QWidget> guard(window);
+    const Qt::WindowModality previous = window->windowModality();
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HideWatcher watcher(window, &loop);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    if (window->isVisible()) loop.exec(QEventLoop::DialogExec);
+    if (guard) {
+        guard->removeEventFilter(&watcher);
+        guard->setWindowModality(previous);
+    }
+    return QDialog::Accepted;
+}
+
+}  // namespace platform::ui

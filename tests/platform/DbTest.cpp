@@ -1,0 +1,211 @@
+// The database layer against real SQLite files in a temporary data folder.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/Db.h"
+
+using platform::Decimal;
+using platform::db::Connection;
+using platform::db::Transaction;
+
+namespace {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db.setDataFolder(dir.path());
+        ASSERT_TRUE(db.createDatabase("CFDIKESTA")) << db.lastError().toStdString();
+        ASSERT_TRUE(db.open("CFDIKESTA")) << db.lastError().toStdString();
+    }
+    void run(const QString& sql, const platform::db::Params& params = {}) {
+        ASSERT_TRUE(db.exec(sql, params)) << sql.toStdString() << ": " << db.lastError().toStdString();
+    }
+    QTemporaryDir dir;
+    Connection db{"dbtest"};
+};
+
+TEST_F(DbTest, DatabaseNamesNeverLeaveTheDataFolder) {
+    for (const char* bad : {"", "../CFDIKESTA", "a/b", "a.b", "1ABC", "x y", "CFDI;DROP"}) {
+        EXPECT_FALSE(Connection::isValidDatabaseName(bad)) << bad;
+        EXPECT_FALSE(db.createDatabase(bad)) << bad;
+    }
+    EXPECT_TRUE(Connection::isValidDatabaseName("CFDIKESTA12"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("CFDIKESTA.sqlite3")));
+    EXPECT_FALSE(db.createDatabase("CFDIKESTA")) << "an existing database is not created again";
+    EXPECT_FALSE(db.open("MISSING"));
+    EXPECT_EQ(db.databases(), QStringList{"CFDIKESTA"});
+}
+
+TEST_F(DbTest, BoundValuesComeBackTyped) {
+    run("CREATE TABLE T (CLAVE varchar(10) COLLATE NOCASE, IMPORTE money, CANT int, F datetime, D datetime, "
+        "B bit, FOTO image, N varchar(5))");
+    const QByteArray png("\x89PNG\0\1", 6);
+    run("INSERT INTO T (CLAVE, IMPORTE, CANT, F, D, B, FOTO, N) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {"01", Decimal::fromText("1234.56"), 7, QDate(2026, 12, 1), QDateTime(QDate(2026, 12, 1), QTime(13, 5, 9)),
+         true, png, nullptr});
+    // A quote in a value is data, never SQL.
+    run("INSERT INTO T (CLAVE) VALUES (?)", {"x'); DROP TABLE T; --"});
+    auto c = db.query("SELECT * FROM T WHERE CLAVE = ?", {"01"});
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.text("clave"), "01") << "text keys keep their leading zero";
+    EXPECT_EQ(c.decimal("IMPORTE"), Decimal::fromText("1234.56"));
+    EXPECT_EQ(c.integer("CANT"), 7);
+    EXPECT_EQ(c.date("F"), QDate(2026, 12, 1));
+    EXPECT_EQ(c.dateTime("D"), QDateTime(QDate(2026, 12, 1), QTime(13, 5, 9)));
+    EXPECT_TRUE(c.boolean("B"));
+    EXPECT_EQ(c.blob("FOTO"), png);
+    EXPECT_TRUE(c.isNull("N"));
+    EXPECT_EQ(c.text("N"), "");
+    EXPECT_FALSE(c.next());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 2);
+}
+
+TEST_F(DbTest, FailedStatementReportsTheEngineMessage) {
+    EXPECT_FALSE(db.exec("INSERT INTO NOPE (A) VALUES (?)", {1}));
+    EXPECT_TRUE(db.lastError().contains("NOPE")) << db.lastError().toStdString();
+    auto c = db.query("SELECT * FROM NOPE");
+    EXPECT_FALSE(c.ok());
+    EXPECT_FALSE(c.next());
+}
+
+TEST_F(DbTest, ProbesAnswerFromDeclaredTypes) {
+    run("CREATE TABLE P (ID INTEGER PRIMARY KEY AUTOINCREMENT, RFC varchar(30) NOT NULL, TASA decimal(12,4), "
+        "IMPORTE money, LOGO image, XMLDOC xml, LARGO varchar(max), NOMBRE nvarchar(10), ACTIVO bit, ALTA datetime)");
+    struct Case {
+        const char* column;
+        const char* type;
+        int length;
+    } cases[] = {{"ID", "int", 4},          {"RFC", "varchar", 30},   {"TASA", "decimal", 9},
+                 {"IMPORTE", "money", 8},   {"LOGO", "image", 16},    {"XMLDOC", "xml", -1},
+                 {"LARGO", "varchar", -1},  {"NOMBRE", "nvarchar", 20}, {"ACTIVO", "bit", 1},
+                 {"ALTA", "datetime", 8}};
+    for (const auto& k : cases) {
+        const auto info = db.columnInfo("p", QString(k.column).toLower());
+        ASSERT_TRUE(info) << k.column;
+        EXPECT_EQ(info->dataType, k.type) << k.column;
+        EXPECT_EQ(info->length, k.length) << k.column;
+    }
+    const auto tasa = db.columnInfo("P", "TASA");
+    EXPECT_EQ(tasa->precision, 12);
+    EXPECT_EQ(tasa->scale, 4);
+    EXPECT_FALSE(db.columnInfo("P", "RFC")->nullable);
+    EXPECT_EQ(db.columnInfo("P", "NOMBRE")->charLength, 10);
+    EXPECT_EQ(db.columnInfo("P", "ALTA")->position, 10);
+    EXPECT_TRUE(db.tableExists("p"));
+    EXPECT_FALSE(db.tableExists("Q"));
+    EXPECT_FALSE(db.columnExists("P", "OTRA"));
+    run("CREATE VIEW V AS SELECT RFC FROM P");
+    EXPECT_TRUE(db.viewExists("V"));
+    EXPECT_FALSE(db.tableExists("V"));
+}
+
+TEST_F(DbTest, AttachAllowsCrossDatabaseNames) {
+    run("CREATE TABLE EMPRESAS (CONTRIBUYENTE varchar(100), DBASE varchar(30))");
+    run("INSERT INTO EMPRESAS (CONTRIBUYENTE, DBASE) VALUES (?, ?)", {"EMPRESA UNO", "CFDIKESTA1"});
+    ASSERT_TRUE(db.createDatabase("CFDIKESTA1"));
+    // The master database as the current one, reached under its own name too.
+    ASSERT_TRUE(db.attach("CFDIKESTA")) << db.lastError().toStdString();
+    EXPECT_EQ(db.scalar("SELECT DBASE FROM CFDIKESTA.EMPRESAS")->toString(), "CFDIKESTA1");
+    // After switching to the company, the master stays reachable.
+    ASSERT_TRUE(db.use("CFDIKESTA1")) << db.lastError().toStdString();
+    EXPECT_EQ(db.databaseName(), "CFDIKESTA1");
+    EXPECT_FALSE(db.tableExists("EMPRESAS"));
+    EXPECT_TRUE(db.tableExists("CFDIKESTA.EMPRESAS"));
+    EXPECT_TRUE(db.columnExists("CFDIKESTA..EMPRESAS", "DBASE"));
+    EXPECT_EQ(db.scalar("SELECT CONTRIBUYENTE FROM CFDIKESTA.EMPRESAS WHERE DBASE = ?", {"cfdikesta1"}),
+              std::nullopt) << "without NOCASE the comparison is exact";
+    EXPECT_EQ(db.scalar("SELECT CONTRIBUYENTE FROM CFDIKESTA.EMPRESAS WHERE DBASE = ?", {"CFDIKESTA1"})->toString(),
+              "EMPRESA UNO");
+    EXPECT_FALSE(db.attach("NOEXISTE"));
+}
+
+TEST_F(DbTest, RolledBackTransactionLeavesNothing) {
+    run("CREATE TABLE T (A int)");
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(tx.ok());
+        run("INSERT INTO T (A) VALUES (1)");
+        {
+            Transaction inner(db);
+            run("INSERT INTO T (A) VALUES (2)");
+            EXPECT_TRUE(inner.commit());
+        }
+        {
+            Transaction inner(db);  // rolled back alone
+            run("INSERT INTO T (A) VALUES (3)");
+        }
+        EXPECT_EQ(db.scalar("SELECT SUM(A) FROM T")->toInt(), 3);
+    }  // never committed
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 0);
+    {
+        Transaction tx(db);
+        run("INSERT INTO T (A) VALUES (5)");
+        EXPECT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 1);
+}
+
+TEST_F(DbTest, BackupThenRestoreRoundTrip) {
+    run("CREATE TABLE T (A varchar(10))");
+    run("INSERT INTO T (A) VALUES (?)", {"antes"});
+    const QString file = dir.filePath("respaldo.bak");
+    ASSERT_TRUE(db.backup(file)) << db.lastError().toStdString();
+    ASSERT_TRUE(db.backup(file)) << "an older backup is replaced";
+    run("UPDATE T SET A = ?", {"despues"});
+    run("CREATE TABLE U (B int)");
+
+    ASSERT_TRUE(db.restore("CFDIKESTA", file)) << db.lastError().toStdString();
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "antes");
+    EXPECT_FALSE(db.tableExists("U"));
+
+    // A file that is not a backup is refused and the database stays as it was.
+    const QString junk = dir.filePath("junk.bak");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_FALSE(db.restore("CFDIKESTA", junk));
+    EXPECT_FALSE(db.lastError().isEmpty());
+    EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "antes");
+
+    // Restoring into a new name creates that database.
+    ASSERT_TRUE(db.restore("COPIA", file));
+    EXPECT_TRUE(db.databaseExists("COPIA"));
+}
+
+TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
+    run("CREATE TABLE C (ID INTEGER PRIMARY KEY AUTOINCREMENT, CLAVE varchar(3) COLLATE NOCASE NOT NULL, "
+        "NOMBRE varchar(10), ULTIMA int)");
+    run("CREATE INDEX IX_C ON C (CLAVE)");
+    for (const char* k : {"001", "002", "003"}) run("INSERT INTO C (CLAVE, NOMBRE) VALUES (?, ?)", {k, "n"});
+    run("DELETE FROM C WHERE ID = 3");
+
+    ASSERT_TRUE(db.alterColumnType("C", "CLAVE", "varchar(20)")) << db.lastError().toStdString();
+    const auto cols = db.columns("C");
+    ASSERT_EQ(cols.size(), 4u);
+    EXPECT_EQ(cols[1].name, "CLAVE");
+    EXPECT_EQ(cols[1].length, 20);
+    EXPECT_FALSE(cols[1].nullable);
+    EXPECT_EQ(cols[2].name, "NOMBRE");
+    EXPECT_EQ(db.scalar("SELECT CLAVE FROM C WHERE CLAVE = ?", {"002"})->toString(), "002");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM C WHERE CLAVE = 'x'")->toInt(), 0);
+    run("INSERT INTO C (CLAVE, NOMBRE) VALUES ('abc', 'n')");
+    EXPECT_EQ(db.lastInsertId(), 4) << "the identity counter survives the rebuild";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM C WHERE CLAVE = 'ABC'")->toInt(), 1) << "collation kept";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_C'")->toInt(), 1) << "index kept";
+
+    ASSERT_TRUE(db.alterColumnType("C", "NOMBRE", "varchar(50)", false)) << db.lastError().toStdString();
+    EXPECT_FALSE(db.columnInfo("C", "NOMBRE")->nullable);
+    ASSERT_TRUE(db.dropColumn("C", "ULTIMA")) << db.lastError().toStdString();
+    EXPECT_FALSE(db.columnExists("C", "ULTIMA"));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM C")->toInt(), 3);
+    EXPECT_FALSE(db.alterColumnType("C", "NOEXISTE", "int"));
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The scripted prompt used by every test, and the Qt prompt shown on screen.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/Prompt.h"
+#include "platform/ui/QtPrompt.h"
+#include "support/ScriptedPrompt.h"
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using test::ScriptedPrompt;
+using Kind = ScriptedPrompt::Kind;
+
+namespace {
+
+TEST(ScriptedPromptTest, AnswersInOrderAndRecordsWhatWasShown) {
+    ScriptedPrompt script;
+    script.answer(Answer::No)
+        .answerInput(std::nullopt)
+        .answerFile("/datos/nomina.xml")
+        .answerFile({});
+
+    auto& p = platform::prompt();
+    EXPECT_EQ(p.message("¿Desea continuar?", "Nómina", Icon::Question, Buttons::YesNo), Answer::No);
+    EXPECT_EQ(p.input("Clave del empleado", "Buscar", "E01"), std::nullopt);
+    EXPECT_EQ(p.openFile("Abrir XML", "/datos", "XML (*.xml)"), "/datos/nomina.xml");
+    EXPECT_EQ(p.saveFile("Guardar", "/datos", "PDF (*.pdf)"), QString());
+
+    const auto& shown = script.shown();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].kind, Kind::Message);
+    EXPECT_EQ(shown[0].text, "¿Desea continuar?");
+    EXPECT_EQ(shown[0].title, "Nómina");
+    EXPECT_EQ(shown[0].icon, Icon::Question);
+    EXPECT_EQ(shown[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(shown[1].kind, Kind::Input);
+    EXPECT_EQ(shown[1].text, "Clave del empleado");
+    EXPECT_EQ(shown[1].defaultText, "E01");
+    EXPECT_EQ(shown[2].kind, Kind::OpenFile);
+    EXPECT_EQ(shown[2].filter, "XML (*.xml)");
+    EXPECT_EQ(shown[3].kind, Kind::SaveFile);
+    EXPECT_EQ(script.last().title, "Guardar");
+    EXPECT_EQ(script.messages(), QStringList{"¿Desea continuar?"});
+
+    script.clear();
+    EXPECT_TRUE(script.shown().empty());
+}
+
+TEST(ScriptedPromptTest, InstallsItselfAndRestoresThePreviousPrompt) {
+    {
+        ScriptedPrompt outer;
+        outer.answer(Answer::Yes);
+        {
+            ScriptedPrompt inner;
+            inner.answerInput(QString("texto"));
+            EXPECT_EQ(platform::prompt().input("Dato", "Título"), QString("texto"));
+        }
+        EXPECT_EQ(platform::prompt().message("¿Seguro?", "", Icon::Question, Buttons::YesNo),
+                  Answer::Yes);
+        EXPECT_EQ(outer.shown().size(), 1u);
+    }
+    // Back to the refusing prompt: nobody answers Yes.
+    EXPECT_EQ(platform::prompt().message("¿Seguro?", "", Icon::Question, Buttons::YesNo),
+              Answer::No);
+}
+
+TEST(ScriptedPromptTest, UnexpectedPromptFailsTheTestAndIsRefused) {
+    ScriptedPrompt script;
+    Answer got = Answer::Ok;
+    EXPECT_NONFATAL_FAILURE(
+        got = platform::prompt().message("Sin guion", "Aviso", Icon::Warning, Buttons::YesNoCancel),
+        "\"Sin guion\" titled \"Aviso\"");
+    EXPECT_EQ(got, Answer::Cancel);
+
+    // The input answer is meant for a later prompt: a message in between fails, and the answer
+    // waits.
+    script.answerInput(QString("valor"));
+    EXPECT_NONFATAL_FAILURE(
+        got = platform::prompt().message("Intruso", "Aviso", Icon::None, Buttons::YesNo),
+        "Intruso");
+    EXPECT_EQ(got, Answer::No);
+    EXPECT_EQ(platform::prompt().input("Dato", "Captura"), QString("valor"));
+
+    // An answer the box has no button for is a broken script.
+    script.answer(Answer::Yes);
+    EXPECT_NONFATAL_FAILURE(got = platform::prompt().message("Proceso terminado", "Aviso"),
+                            "no button");
+    EXPECT_EQ(got, Answer::Ok);
+
+    QString file = "x";
+    EXPECT_NONFATAL_FAILURE(file = platform::prompt().folder("Carpeta destino", "/"),
+                            "Carpeta destino");
+    EXPECT_EQ(file, QString());
+    EXPECT_EQ(script.shown().size(), 5u);
+}
+
+TEST(ScriptedPromptTest, UnusedAnswersFailTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedPrompt script;
+            script.answer(Answer::Ok).answerFile("/tmp/a.txt");
+            EXPECT_EQ(platform::prompt().message("Listo", "Fin"), Answer::Ok);
+        },
+        "scripted answerFile was never used");
+}
+
+TEST(ScriptedPromptTest, ModalDialogIsDrivenByTheScript) {
+    QDialog dialog;
+    dialog.setObjectName("frmCaptura");
+    dialog.setWindowTitle("Captura");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* name = new QLineEdit(&dialog);
+    name->setObjectName("txtNombre");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(name);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    ScriptedPrompt script;
+    bool wasVisible = false;
+    script.onModal([&](QWidget* window) {
+        wasVisible = window->isVisible();
+        window->findChild<QLineEdit*>("txtNombre")->setText("JUAN PÉREZ");
+        window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return qobject_cast<QDialog*>(window)->result();
+    });
+
+    EXPECT_EQ(platform::prompt().showModal(&dialog), QDialog::Accepted);
+    EXPECT_TRUE(wasVisible);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(name->text(), "JUAN PÉREZ");
+    EXPECT_EQ(script.last().kind, Kind::Modal);
+    EXPECT_EQ(script.last().text, "frmCaptura");
+    EXPECT_EQ(script.last().title, "Captura");
+}
+
+// Runs `act` on the visible top-level widget of type T once the event loop of a prompt is running.
+template <typename T, typename Act>
+void whenShown(Act act) {
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<T*>(w); found && found->isVisible()) {
+                act(found);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no visible " << T::staticMetaObject.className();
+    });
+}
+
+TEST(QtPromptTest, MessageBoxShowsTheButtonsAndMapsTheClickBack) {
+    const struct {
+        Buttons buttons;
+        Icon icon;
+        QMessageBox::StandardButton click;
+        Answer expected;
+        QMessageBox::Icon qtIcon;
+        int buttonCount;
+        QMessageBox::StandardButton first;
+    } cases[] = {
+        {Buttons::Ok, Icon::Information, QMessageBox::Ok, Answer::Ok, QMessageBox::Information, 1,
+         QMessageBox::Ok},
+        {Buttons::YesNo, Icon::Question, QMessageBox::No, Answer::No, QMessageBox::Question, 2,
+         QMessageBox::Yes},
+        {Buttons::YesNoCancel, Icon::Warning, QMessageBox::Cancel, Answer::Cancel,
+         QMessageBox::Warning, 3, QMessageBox::Yes},
+        {Buttons::RetryCancel, Icon::Critical, QMessageBox::Retry, Answer::Retry,
+         QMessageBox::Critical, 2, QMessageBox::Retry},
+        {Buttons::AbortRetryIgnore, Icon::None, QMessageBox::Ignore, Answer::Ignore,
+         QMessageBox::NoIcon, 3, QMessageBox::Abort},
+    };
+    platform::ui::QtPrompt prompt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.expected));
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            EXPECT_EQ(box->text(), "¿Timbrar la nómina?");
+            EXPECT_EQ(box->windowTitle(), "Timbrado");
+            EXPECT_EQ(box->icon(), c.qtIcon);
+            EXPECT_EQ(box->buttons().size(), c.buttonCount);
+            EXPECT_EQ(box->standardButton(box->defaultButton()), c.first);
+            if (QAbstractButton* button = box->button(c.click)) {
+                button->click();
+            } else {
+                ADD_FAILURE() << "button not offered";
+                box->done(0);
+            }
+        });
+        EXPECT_EQ(prompt.message("¿Timbrar la nómina?", "Timbrado", c.icon, c.buttons), c.expected);
+    }
+}
+
+TEST(QtPromptTest, InputBoxGivesTheTextOrNothingWhenCancelled) {
+    platform::ui::QtPrompt prompt;
+    whenShown<QInputDialog>([](QInputDialog* dialog) {
+        EXPECT_EQ(dialog->labelText(), "Serie");
+        EXPECT_EQ(dialog->textValue(), "A");
+        dialog->setTextValue("B");
+        dialog->accept();
+    });
+    EXPECT_EQ(prompt.input("Serie", "Folios", "A"), QString("B"));
+
+    whenShown<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(prompt.input("Serie", "Folios", "A"), std::nullopt);
+}
+
+TEST(QtPromptTest, PlainWindowIsModalUntilItCloses) {
+    QWidget window;
+    window.setWindowTitle("Catálogo");
+    Qt::WindowModality during = Qt::NonModal;
+    QTimer::singleShot(0, [&] {
+        during = window.windowModality();
+        window.close();
+    });
+    platform::ui::QtPrompt prompt;
+    EXPECT_EQ(prompt.showModal(&window), 1);
+    EXPECT_EQ(during, Qt::ApplicationModal);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+}
+
+}  // namespace

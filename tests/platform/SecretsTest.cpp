@@ -1,0 +1,159 @@
+// Password hashes and encrypted secrets.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/Secrets.h"
+
+using namespace platform::secrets;
+
+namespace {
+
+class SecretsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setKeyFile(dir.filePath("keys/secret.key"));
+    }
+    void TearDown() override { setKeyFile({}); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SecretsTest, PasswordHashChecksCaseBlindAndRejectsOthers) {
+    const QString stored = hashPassword(QStringLiteral("Contraseña1"));
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2-sha256$120000$")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("CONTRASEÑA1"), Qt::CaseInsensitive));
+
+    EXPECT_TRUE(verifyPassword(QStringLiteral("Contraseña1"), stored));
+    EXPECT_TRUE(verifyPassword(QStringLiteral("CONTRASEÑA1"), stored));
+    EXPECT_TRUE(verifyPassword(QStringLiteral("contraseña1"), stored));
+    EXPECT_FALSE(verifyPassword(QStringLiteral("Contrasena1"), stored));
+    EXPECT_FALSE(verifyPassword(QStringLiteral("Contraseña"), stored));
+    EXPECT_FALSE(verifyPassword(QString(), stored));
+}
+
+TEST_F(SecretsTest, SamePasswordHashesDifferentlyEachTime) {
+    const QString a = hashPassword(QStringLiteral("ADMIN"));
+    const QString b = hashPassword(QStringLiteral("ADMIN"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(verifyPassword(QStringLiteral("admin"), a));
+    EXPECT_TRUE(verifyPassword(QStringLiteral("admin"), b));
+}
+
+TEST_F(SecretsTest, EmptyPasswordStillHashes) {
+    const QString stored = hashPassword(QString());
+    EXPECT_TRUE(verifyPassword(QString(), stored));
+    EXPECT_FALSE(verifyPassword(QStringLiteral(" "), stored));
+}
+
+TEST_F(SecretsTest, MalformedStoredHashNeverVerifies) {
+    const QStringList parts = hashPassword(QStringLiteral("x")).split('$');
+    const QString salt = parts[2];
+    const QString hash = parts[3];
+    const struct {
+        const char* why;
+        QString stored;
+    } cases[] = {
+        {"empty", QString()},
+        {"plain password from the old table", QStringLiteral("x")},
+        {"upper-cased plain password", QStringLiteral("X")},
+        {"other scheme", QStringLiteral("pbkdf2-sha1$120000$%1$%2").arg(salt, hash)},
+        {"missing part", QStringLiteral("pbkdf2-sha256$120000$%1").arg(salt)},
+        {"extra part", QStringLiteral("pbkdf2-sha256$120000$%1$%2$").arg(salt, hash)},
+        {"zero iterations", QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(salt, hash)},
+        {"negative iterations", QStringLiteral("pbkdf2-sha256$-5$%1$%2").arg(salt, hash)},
+        {"text iterations", QStringLiteral("pbkdf2-sha256$many$%1$%2").arg(salt, hash)},
+        {"absurd iterations", QStringLiteral("pbkdf2-sha256$99999999999$%1$%2").arg(salt, hash)},
+        {"empty salt", QStringLiteral("pbkdf2-sha256$120000$$%1").arg(hash)},
+        {"bad base64 salt", QStringLiteral("pbkdf2-sha256$120000$**$%1").arg(hash)},
+        {"short hash", QStringLiteral("pbkdf2-sha256$120000$%1$%2").arg(salt, hash.left(20))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(isPasswordHash(c.stored));
+        EXPECT_FALSE(verifyPassword(QStringLiteral("x"), c.stored));
+    }
+}
+
+TEST_F(SecretsTest, EncryptedSecretRoundTrips) {
+    const QStringList plains = {QStringLiteral("ñ"),
+                                QStringLiteral("Contraseña del PAC: ñáéíóú ÑÁÉÍÓÚ ü €"),
+                                QString(300, QChar(u'x')) + QStringLiteral("$enc:v1:")};
+    for (const QString& plain : plains) {
+        SCOPED_TRACE(plain.toStdString());
+        const QString stored = encrypt(plain);
+        EXPECT_TRUE(isEncrypted(stored));
+        EXPECT_FALSE(stored.contains(plain));
+        EXPECT_NE(stored, encrypt(plain)) << "the nonce must be fresh every time";
+        EXPECT_EQ(decrypt(stored), std::optional<QString>(plain));
+    }
+}
+
+TEST_F(SecretsTest, EmptySecretStaysEmptyAndWritesNoKey) {
+    EXPECT_EQ(encrypt(QString()), QString());
+    EXPECT_EQ(decrypt(QString()), std::optional<QString>(QString()));
+    EXPECT_FALSE(isEncrypted(QString()));
+    EXPECT_FALSE(QFile::exists(keyFile()));
+}
+
+TEST_F(SecretsTest, TamperedOrForeignValueIsRefused) {
+    const QString stored = encrypt(QStringLiteral("secreto"));
+    const QByteArray sealed = QByteArray::fromBase64(stored.mid(7).toLatin1());
+    for (int i = 0; i < sealed.size(); ++i) {
+        QByteArray changed = sealed;
+        changed[i] = static_cast<char>(changed[i] ^ 0x01);
+        EXPECT_EQ(decrypt(QStringLiteral("enc:v1:") + QString::fromLatin1(changed.toBase64())),
+                  std::nullopt)
+            << "byte " << i;
+    }
+    const QString foreign[] = {
+        QStringLiteral("secreto"), QStringLiteral("enc:v1:"), QStringLiteral("enc:v1:@@@@"),
+        QStringLiteral("enc:v1:") + QString::fromLatin1(sealed.left(27).toBase64()),
+        QStringLiteral("enc:v2:") + stored.mid(7)};
+    for (const QString& value : foreign)
+        EXPECT_EQ(decrypt(value), std::nullopt) << value.toStdString();
+}
+
+TEST_F(SecretsTest, KeyFileIsCreatedOwnerOnly) {
+    ASSERT_FALSE(QFile::exists(keyFile()));
+    encrypt(QStringLiteral("x"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 32);
+}
+
+TEST_F(SecretsTest, KeyFileIsReadBackNotReplaced) {
+    const QString stored = encrypt(QStringLiteral("correo"));
+    // Forget the cached key by switching files, then come back.
+    setKeyFile(dir.filePath("other.key"));
+    setKeyFile(dir.filePath("keys/secret.key"));
+    EXPECT_EQ(decrypt(stored), std::optional<QString>(QStringLiteral("correo")));
+}
+
+TEST_F(SecretsTest, ValueFromAnotherKeyFileFails) {
+    const QString stored = encrypt(QStringLiteral("llave"));
+    setKeyFile(dir.filePath("other.key"));
+    EXPECT_EQ(decrypt(stored), std::nullopt) << "no key file there yet";
+    const QString mine = encrypt(QStringLiteral("llave"));
+    EXPECT_EQ(decrypt(stored), std::nullopt);
+    EXPECT_EQ(decrypt(mine), std::optional<QString>(QStringLiteral("llave")));
+}
+
+TEST_F(SecretsTest, BrokenKeyFileIsNeitherUsedNorOverwritten) {
+    QFile file(keyFile());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("keys")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("short");
+    file.close();
+    EXPECT_THROW(encrypt(QStringLiteral("x")), std::runtime_error);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("short"));
+}
+
+}  // namespace
