@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "platform/ui/QtPrompt.h"
+#include "shell/Session.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(VELSARIO_VERSION));
     platform::ui::QtPrompt prompt;
     platform::installPrompt(&prompt);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { shell::session().cnBaseDatos.close(); });
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("VELSARIO"));

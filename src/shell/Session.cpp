@@ -4,8 +4,10 @@
 namespace shell {
 
 Session& session() {
-    static Session s;
-    return s;
+    // Never destroyed: Qt's connection registry may be gone before static
+    // destructors run; the application closes the connection on quit instead.
+    static Session* s = new Session;
+    return *s;
 }
 
 }  // namespace shell

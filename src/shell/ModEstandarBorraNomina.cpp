@@ -1,0 +1,68 @@
+// Removal of every stored row of one payroll document.
+#include "shell/ModEstandarBorraNomina.h"
+
+#include "platform/Db.h"
+#include "shell/Session.h"
+
+namespace ModEstandar {
+
+const QStringList& TablasNomina() {
+    static const QStringList tablas = {
+        QStringLiteral("NOMINAS"),
+        QStringLiteral("DETNOMINA"),
+        QStringLiteral("DETNOMINAPERCEPCIONES"),
+        QStringLiteral("DETNOMINADEDUCCIONES"),
+        QStringLiteral("DETNOMINAINCAPACIDAD"),
+        QStringLiteral("DETNOMINAHORASEXTRA"),
+        QStringLiteral("DETNOMINAACCIONESOTITULOS"),
+        QStringLiteral("DETNOMINAPERCEPCIONESJUBILACION"),
+        QStringLiteral("DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION"),
+        QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS"),
+        QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"),
+        QStringLiteral("DETNOMINACOMPENSACIONES"),
+        QStringLiteral("COMP_RELACIONADOS"),
+        QStringLiteral("DATOS_RESPONSE"),
+        QStringLiteral("DATOSELECTRONICA"),
+    };
+    return tablas;
+}
+
+namespace {
+
+// Folios are numbers: bound as one, "015" finds folio 15 in a numeric column.
+platform::db::Param folioParam(const QString& folio) {
+    bool ok = false;
+    const long long n = folio.trimmed().toLongLong(&ok);
+    return ok ? platform::db::Param(n) : platform::db::Param(folio);
+}
+
+bool borraTodas(platform::db::Connection& cn, const QString& serie, const QString& folio) {
+    for (const QString& tabla : TablasNomina()) {
+        // Table names are fixed strings of this file; the values are bound.
+        if (!cn.exec(QStringLiteral("DELETE FROM ") + tabla +
+                         QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
+                     {serie, folioParam(folio)}))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QString& folio,
+                 QString* error) {
+    // The reason is taken before a rollback can replace it.
+    const auto falla = [&] {
+        if (error) *error = cn.lastError();
+        return false;
+    };
+    platform::db::Transaction tx(cn);
+    if (!tx.ok() || !borraTodas(cn, serie, folio)) return falla();  // tx rolls back
+    return tx.commit() || falla();
+}
+
+bool BorraNomina(const QString& serie, const QString& folio, QString* error) {
+    return BorraNomina(shell::session().cnBaseDatos, serie, folio, error);
+}
+
+}  // namespace ModEstandar

@@ -1,0 +1,25 @@
+// Removal of every stored row of one payroll document.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+class Connection;
+}
+
+namespace ModEstandar {
+
+// The document tables, in the order their rows are removed; each has SERIE and FOLIO.
+const QStringList& TablasNomina();
+
+// Deletes the rows of the document (series, folio) from every document table, all or
+// nothing: when one delete fails, none takes effect and false comes back with the
+// database's reason in `error`. Inside a caller's transaction the deletes form a savepoint
+// of it. A document without rows is no failure.
+bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QString& folio,
+                 QString* error = nullptr);
+// The same on the session's connection.
+bool BorraNomina(const QString& serie, const QString& folio, QString* error = nullptr);
+
+}  // namespace ModEstandar

@@ -1,0 +1,87 @@
+// Tests of the error reporter's three branches.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/Db.h"
+#include "shell/ModEstandarErrores.h"
+#include "shell/Session.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+const QString kMensajeColumnas = QStringLiteral(
+    "Hay mas columnas INSERT que columnas VALUES, ó Cambie en su Sistema Operativo la "
+    "Configuracion de Idioma Regional a Mexico, e intentelo nuevamente");
+
+class ManejaError : public ::testing::Test {
+protected:
+    void SetUp() override { shell::session().sErrorInsercion.clear(); }
+    void TearDown() override { shell::session().sErrorInsercion.clear(); }
+};
+
+TEST_F(ManejaError, RowInsertContextStaysSilent) {
+    test::ScriptedPrompt prompt;  // any message would fail the test
+    for (const char* ctx : {"InsrPartidasArray", " insrpartidasarray ", "INSRPARTIDASARRAY"})
+        ModEstandar::ManejaError(QString::fromLatin1(ctx), QStringLiteral("5"),
+                                 QStringLiteral("4 values for 5 columns"));
+    EXPECT_TRUE(prompt.shown().empty());
+    EXPECT_TRUE(shell::session().sErrorInsercion.isEmpty());
+}
+
+TEST_F(ManejaError, ColumnMismatchExplainsTheInsertAndIsRemembered) {
+    struct C {
+        const char* contexto;
+        const char* descripcion;
+    };
+    const C casos[] = {
+        {" -2147217900 ", "cualquier cosa"},
+        {"Guardar", "4 values for 5 columns Unable to execute statement"},
+        {"Guardar", "table NOMINAS has 5 columns but 4 values were supplied"},
+    };
+    for (const C& c : casos) {
+        shell::session().sErrorInsercion.clear();
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        ModEstandar::ManejaError(QString::fromLatin1(c.contexto), QStringLiteral("1"),
+                                 QString::fromLatin1(c.descripcion));
+        ASSERT_EQ(prompt.shown().size(), 1u) << c.descripcion;
+        EXPECT_EQ(prompt.last().text, kMensajeColumnas);
+        EXPECT_EQ(prompt.last().title, QStringLiteral("Insertando Partidas"));
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+        EXPECT_EQ(shell::session().sErrorInsercion, QStringLiteral("-2147217900"));
+    }
+}
+
+TEST(EsErrorColumnasInsert, RecognisesSqlitesOwnMessages) {
+    QTemporaryDir dir;
+    platform::db::Connection cn(QStringLiteral("test_maneja_error"));
+    cn.setDataFolder(dir.path());
+    ASSERT_TRUE(cn.createDatabase(QStringLiteral("PRUEBA")));
+    ASSERT_TRUE(cn.open(QStringLiteral("PRUEBA")));
+    ASSERT_TRUE(cn.exec(QStringLiteral("CREATE TABLE T (A int, B int, C int)")));
+
+    EXPECT_FALSE(cn.exec(QStringLiteral("INSERT INTO T VALUES (1, 2)")));
+    EXPECT_TRUE(ModEstandar::EsErrorColumnasInsert(cn.lastError())) << cn.lastError().toStdString();
+    EXPECT_FALSE(cn.exec(QStringLiteral("INSERT INTO T (A, B, C) VALUES (1, 2)")));
+    EXPECT_TRUE(ModEstandar::EsErrorColumnasInsert(cn.lastError())) << cn.lastError().toStdString();
+    EXPECT_FALSE(cn.exec(QStringLiteral("INSERT INTO X (A) VALUES (1)")));
+    EXPECT_FALSE(ModEstandar::EsErrorColumnasInsert(cn.lastError()))
+        << cn.lastError().toStdString();
+}
+
+TEST_F(ManejaError, AnyOtherFailureShowsItsNumberAndDescription) {
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    ModEstandar::ManejaError(QStringLiteral("Validate del Splash"), QStringLiteral("3265"),
+                             QStringLiteral("no such table: USUARIOS"));
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(
+        prompt.last().text,
+        QStringLiteral("Ha ocurrido un error, intentelo nuevamente 3265: no such table: USUARIOS"));
+    EXPECT_TRUE(prompt.last().title.isEmpty());  // the application's title is put by the prompt
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+    EXPECT_TRUE(shell::session().sErrorInsercion.isEmpty());
+}
+
+}  // namespace
