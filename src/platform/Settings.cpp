@@ -37,6 +37,9 @@ bool Settings::contains(const QString& section, const QString& key) {
 
 void Settings::remove(const QString& section, const QString& key) { store().remove(keyOf(section, key)); }
 
-void Settings::sync() { store().sync(); }
+bool Settings::sync() {
+    store().sync();
+    return store().status() == QSettings::NoError;
+}
 
 }  // namespace platform

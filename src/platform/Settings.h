@@ -18,7 +18,8 @@ public:
     static void remove(const QString& section, const QString& key);
     // Tests point the store at a file of their own.
     static void useFile(const QString& iniPath);
-    static void sync();
+    // Writes pending changes out; false when the store could not be written.
+    static bool sync();
 
 private:
     static QSettings& store();

@@ -60,6 +60,9 @@ public:
 
     // Marks a failure the step found itself (a probe that could not be read, ...).
     void fail(const QString& description);
+    // Forgets the pending failure without a box, for statements whose failure is not reported,
+    // so that it does not surface at a later table's check.
+    void dismiss() { pending_.reset(); }
     bool pending() const { return pending_.has_value(); }
     const QString& pendingDescription() const { return *pending_; }
     // Whether any statement or probe failed since the last reset (a routine's failure indication).

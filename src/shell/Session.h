@@ -45,7 +45,10 @@ struct Session {
     QString sNombreRegistrado, sRFCRegistrado;
     Domicilio DomicilioRegistrado;
     QString sAplicacion = QStringLiteral("VELSARIO");
+    // Whether the local data folder was usable when the connection dialog loaded.
     bool ConexionLocal = false;
+    // The local data folder that plays the local server; empty: the application's data folder.
+    QString sCarpetaDatosLocal;
     // Up to five taxpayer rows (EMPRESA .. REMITENTE of VARSIS) found by the lookups.
     std::vector<std::array<QString, 15>> DatosContribuyente;
 

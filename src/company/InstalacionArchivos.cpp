@@ -1,0 +1,117 @@
+// Staged copies replaced by rename, with the old files kept until the save is confirmed.
+#include "company/InstalacionArchivos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace company {
+
+namespace {
+
+bool falla(QString* error, const QString& mensaje) {
+    if (error) *error = mensaje;
+    return false;
+}
+
+// A free name beside `destino` for keeping the replaced file.
+QString nombreAparte(const QString& destino) {
+    for (int n = 0;; ++n) {
+        const QString candidato = destino + QStringLiteral(".anterior%1").arg(n);
+        if (!QFileInfo::exists(candidato)) return candidato;
+    }
+}
+
+// POSIX rename replaces an existing target in one step.
+bool renombra(const QString& de, const QString& a) {
+    return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
+}
+
+}  // namespace
+
+bool EsNombreBase(const QString& nombre) {
+    const QString n = nombre.trimmed();
+    return !n.isEmpty() && n != QStringLiteral(".") && !n.contains(QStringLiteral("..")) &&
+           !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\'));
+}
+
+InstalacionArchivos::InstalacionArchivos(QString carpeta) : carpeta_(std::move(carpeta)) {}
+
+InstalacionArchivos::~InstalacionArchivos() {
+    if (!confirmado_) deshace();
+    for (const Archivo& a : archivos_) {
+        if (!a.colocado) QFile::remove(a.temporal);
+    }
+}
+
+bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, QString* error) {
+    if (!EsNombreBase(nombre))
+        return falla(error, QStringLiteral("El nombre de archivo no es válido: ") + nombre);
+    const QString destino = QDir(carpeta_).filePath(nombre.trimmed());
+    const QFileInfo fuente(origen);
+    if (!fuente.isFile())
+        return falla(error, QStringLiteral("No existe el archivo ") + origen);
+    // A file chosen in the program folder itself stays as it is.
+    if (fuente.canonicalFilePath() == QFileInfo(destino).canonicalFilePath()) return true;
+
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return falla(error, QStringLiteral("No se pudo leer ") + origen + QStringLiteral(": ") +
+                                entrada.errorString());
+    QTemporaryFile copia(destino + QStringLiteral(".XXXXXX.nuevo"));
+    copia.setAutoRemove(false);
+    if (!copia.open())
+        return falla(error, QStringLiteral("No se pudo escribir en ") + carpeta_ +
+                                QStringLiteral(": ") + copia.errorString());
+    const QString temporal = copia.fileName();
+    const QByteArray datos = entrada.readAll();
+    const bool escrito = copia.write(datos) == datos.size() && copia.flush();
+    copia.close();
+    if (!escrito || !QFile::setPermissions(temporal, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::remove(temporal);
+        return falla(error, QStringLiteral("No se pudo copiar ") + origen);
+    }
+    archivos_.push_back({temporal, destino, {}, false});
+    return true;
+}
+
+bool InstalacionArchivos::coloca(QString* error) {
+    for (Archivo& a : archivos_) {
+        if (QFileInfo::exists(a.destino)) {
+            a.anterior = nombreAparte(a.destino);
+            if (!renombra(a.destino, a.anterior)) {
+                a.anterior.clear();
+                deshace();
+                return falla(error, QStringLiteral("No se pudo reemplazar ") + a.destino);
+            }
+        }
+        if (!renombra(a.temporal, a.destino)) {
+            deshace();
+            return falla(error, QStringLiteral("No se pudo reemplazar ") + a.destino);
+        }
+        a.colocado = true;
+    }
+    return true;
+}
+
+void InstalacionArchivos::deshace() {
+    for (auto a = archivos_.rbegin(); a != archivos_.rend(); ++a) {
+        if (a->colocado) {
+            QFile::remove(a->destino);
+            a->colocado = false;
+        }
+        if (!a->anterior.isEmpty() && renombra(a->anterior, a->destino)) a->anterior.clear();
+    }
+}
+
+void InstalacionArchivos::confirma() {
+    for (Archivo& a : archivos_) {
+        if (!a.anterior.isEmpty()) QFile::remove(a.anterior);
+        a.anterior.clear();
+    }
+    confirmado_ = true;
+}
+
+}  // namespace company

@@ -1,0 +1,45 @@
+// Putting a series' chosen key and certificate files into the program folder all or nothing:
+// each is first copied beside its target under a temporary name, the targets are replaced by
+// renaming only once everything is ready, and the replaced files can be put back.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace company {
+
+// A file name typed or chosen for the program folder: a plain name, no folder, no "..".
+bool EsNombreBase(const QString& nombre);
+
+class InstalacionArchivos {
+public:
+    explicit InstalacionArchivos(QString carpeta);
+    // Whatever is not confirmed is undone: temporary copies removed, replaced files put back.
+    ~InstalacionArchivos();
+    InstalacionArchivos(const InstalacionArchivos&) = delete;
+    InstalacionArchivos& operator=(const InstalacionArchivos&) = delete;
+
+    // Copies `origen` beside the folder's file `nombre`, readable by its owner only. A source
+    // that already is that file is left as it is.
+    bool prepara(const QString& origen, const QString& nombre, QString* error = nullptr);
+    // Replaces the targets with the prepared copies, keeping the old files aside; on a failure
+    // every target is as it was.
+    bool coloca(QString* error = nullptr);
+    // Puts back the files that coloca replaced (the caller's later step failed).
+    void deshace();
+    // Keeps the new files and drops the old ones.
+    void confirma();
+
+private:
+    struct Archivo {
+        QString temporal;  // the prepared copy
+        QString destino;
+        QString anterior;  // the replaced file, kept aside; empty when there was none
+        bool colocado = false;
+    };
+    QString carpeta_;
+    std::vector<Archivo> archivos_;
+    bool confirmado_ = false;
+};
+
+}  // namespace company

@@ -1,0 +1,33 @@
+// A payroll document as it was sealed: rebuilt from its rows and accepted only when it is the
+// very document whose original string and seal are stored.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/Db.h"
+#include "seal/CfdiComprobante40.h"
+#include "seal/Resultado.h"
+
+namespace payroll {
+
+// The document's DATOSELECTRONICA row.
+struct DatosElectronicos {
+    QString cadena, sello, noCertificado, uuid, timbrado;
+};
+// nullopt, with the reason in `error`, when the document has no row or it cannot be read.
+std::optional<DatosElectronicos> LeeDatosElectronicos(platform::db::Connection& db,
+                                                      const QString& serie, long long folio,
+                                                      QString* error);
+
+// Loads the document, gives it the stored seal and certificate number and the series'
+// certificate (CLAFIEL.ARCHIVOCER, relative to `carpetaPrograma`), and checks that its original
+// string is the stored one, that the certificate's number is the stored one and that the seal
+// verifies with that certificate. Any failure stops with its reason, so that no document that
+// the SAT would refuse is written.
+seal::Resultado ArmaComprobanteSellado(platform::db::Connection& db, const QString& carpetaPrograma,
+                                       const QString& serie, long long folio,
+                                       const DatosElectronicos& datos,
+                                       seal::cfdi::Comprobante& destino);
+
+}  // namespace payroll

@@ -1,0 +1,29 @@
+// The XML rendering of the payroll CFDI model: one writer walks the nodes in their declared order
+// and the XML library escapes every attribute value.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+
+#include "seal/CfdiComprobante40.h"
+#include "seal/Resultado.h"
+
+namespace payroll {
+
+// Replaces `destino`'s content with the document: the declaration (version 1.0, UTF-8) and
+// cfdi:Comprobante with its nodes and the payroll complement.
+void EscribeComprobante(const seal::cfdi::Comprobante& comprobante, pugi::xml_document& destino);
+
+// The file's bytes: UTF-8 after the byte-order mark, indented with tabs, lines ended by CR LF.
+QByteArray BytesArchivoXml(const pugi::xml_document& documento);
+
+// Writes the whole file at once: a failed write leaves whatever stood at `ruta` before.
+seal::Resultado GuardaArchivoXml(const pugi::xml_document& documento, const QString& ruta);
+seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta);
+
+// The nomina12:Nomina element alone, as text in the file's layout, without declaration or
+// namespace declaration (the document's root declares the prefix).
+QString FragmentoNomina12(const seal::nomina12::Nomina& nomina);
+
+}  // namespace payroll

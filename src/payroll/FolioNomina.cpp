@@ -1,0 +1,68 @@
+// Series check and next folio of a new receipt.
+#include "payroll/FolioNomina.h"
+
+#include "platform/Prompt.h"
+
+namespace payroll {
+
+namespace {
+
+const QString kTituloFolios = QStringLiteral("TOLVEXCFDI (validando folios)");
+
+void avisa(const QString& texto) {
+    platform::prompt().message(texto, kTituloFolios, platform::Icon::Warning,
+                               platform::Buttons::Ok);
+}
+
+}  // namespace
+
+TablasDocumento TablasDeDocumento(const QString& documento) {
+    if (documento == QLatin1String("Nomina"))
+        return {QStringLiteral("NOMINAS"), QStringLiteral("DETNOMINA"), QStringLiteral("NOMINAS")};
+    return {};
+}
+
+std::optional<QString> ValidaSerieSucursal(platform::db::Connection& db, const QString& documento,
+                                           const QString& sucursal, const QString& serie) {
+    auto c = db.query(QStringLiteral("SELECT SERIE AS SerieDocumento FROM CLAFIEL "
+                                     "WHERE SUCURSAL = ? AND SERIE = ?"),
+                      {sucursal, serie});
+    if (c.ok() && c.next() && !c.isNull(QStringLiteral("SerieDocumento")))
+        return c.text(QStringLiteral("SerieDocumento"));
+    avisa(QStringLiteral("No ha ingresado la Serie en Formato de Impresion para ") +
+          TablasDeDocumento(documento).palabra + QStringLiteral(" en los Datos de Contribuyente."));
+    return std::nullopt;
+}
+
+std::optional<Folio> traefolio(platform::db::Connection& db, const QString& documento,
+                               const QString& sucursal, const QString& SerieDocumento,
+                               QString* error) {
+    Folio r;
+    r.tablas = TablasDeDocumento(documento);
+    if (r.tablas.TablaDocumento.isEmpty()) {
+        if (error) *error = QStringLiteral("Tipo de documento no reconocido: ") + documento;
+        return std::nullopt;
+    }
+    // The table name comes from the fixed list above, never from input.
+    const auto siguiente =
+        db.scalar(QStringLiteral(
+                      "SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM %1 WHERE SERIE = ? AND SUCURSAL = ?")
+                      .arg(r.tablas.TablaDocumento),
+                  {SerieDocumento, sucursal});
+    const auto registrada =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {SerieDocumento});
+    if (!siguiente || !registrada) {
+        if (error) *error = db.lastError();
+        return std::nullopt;
+    }
+    if (registrada->toLongLong() == 0) {
+        avisa(QStringLiteral("No hay folios de la Serie:\" %1\" para %2 , Ingrese nuevos Folios en "
+                             "Foliacion por favor.")
+                  .arg(SerieDocumento, r.tablas.palabra));
+        return r;
+    }
+    r.folio = siguiente->toLongLong();
+    return r;
+}
+
+}  // namespace payroll

@@ -1,0 +1,27 @@
+// The CFDI 4.0 payroll XML of a sealed receipt, written into the series' output folder and, once
+// the document is stamped, written again with its stamp.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "platform/Db.h"
+#include "seal/Resultado.h"
+
+namespace payroll {
+
+// The stamping dispatcher: given the written XML's path, true when the document was stamped and
+// its stamp stored in DATOSELECTRONICA.
+using Timbrador = std::function<bool(const QString& rutaXml)>;
+
+// Writes `carpeta` (the series' output folder CLAFIEL.RUTA when blank) + NombreBaseDocumento +
+// ".xml", the document exactly as it was sealed (see ArmaComprobanteSellado), all at once;
+// then, when `TimbraMultiPac` is given and stamps it, rewrites it with the stamp
+// (GeneraXMLTimbrado40). The session's DocumentoTimbrado is cleared first, so afterwards it tells
+// of this document alone. A step that fails stops with its reason and leaves no new file.
+seal::Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpetaPrograma,
+                                   const QString& serie, long long folio,
+                                   const QString& carpeta = {},
+                                   const Timbrador& TimbraMultiPac = {});
+
+}  // namespace payroll

@@ -1,0 +1,18 @@
+// The payroll complement 1.2 of a saved receipt as an XML fragment.
+#pragma once
+
+#include <QString>
+
+#include "platform/Db.h"
+
+namespace payroll {
+
+// The nomina12:Nomina element of the receipt, for the kind "NOMINA" only (any other kind gives
+// the empty text without reading anything). Built from the same loaded document as the original
+// string, so both carry the same values. Empty, with the reason in `error`, when the receipt
+// cannot be read.
+QString GeneraComplementoNomina12(platform::db::Connection& db, const QString& serie,
+                                  long long folio, const QString& tipoDocumento,
+                                  QString* error = nullptr);
+
+}  // namespace payroll

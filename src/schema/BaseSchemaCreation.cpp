@@ -1,0 +1,117 @@
+// Filling a new database with the base schema and its default user, all or nothing.
+#include "schema/BaseSchemaCreation.h"
+
+#include <QFile>
+
+#include "platform/Secrets.h"
+#include "platform/Settings.h"
+#include "schema/BaseSchema.h"
+
+namespace schema {
+
+namespace {
+
+// The default user: all rights through PTODOS, active, every other flag 0.
+SchemaStep defaultUserStep() {
+    static const char* const kFlags[] = {
+        "PCONTRIBUYENTE", "PSUCURSAL",  "PFOLIACION", "PIMPORTAR", "PDOCUMENTOS",
+        "PDOCUMENTO",     "PREPORTES",  "PUSUARIOS",  "PTODOS",    "PREIMP",
+        "PXML",           "PPOLIZA",    "PCANCELAR",  "PMAIL",     "PFAGREGAR",
+        "PFMODIFICAR",    "PFELIMINAR", "PRESPALDO",  "ACTIVADO"};
+    QStringList columns = {"LOGIN", "PASSWORD", "NOMBRE"};
+    platform::db::Params params = {"ADMIN", platform::secrets::hashPassword(defaultAdminPassword()),
+                                   "Administrador"};
+    for (const char* flag : kFlags) {
+        const QString name = QLatin1String(flag);
+        columns << name;
+        params.emplace_back(name == "PTODOS" || name == "ACTIVADO" ? 1 : 0);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    return {QStringLiteral("INSERT INTO USUARIOS (%1) VALUES (%2)")
+                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            params};
+}
+
+bool fail(QString* error, const QString& message) {
+    if (error) *error = message;
+    return false;
+}
+
+bool leave(platform::db::Connection& db, const QString& returnTo) {
+    if (returnTo.isEmpty()) {
+        db.close();
+        return true;
+    }
+    return db.use(returnTo);
+}
+
+}  // namespace
+
+QString defaultAdminPassword() {
+    return platform::Settings::value(kSettingsSection, kDefaultAdminPasswordKey,
+                                     kDefaultAdminPasswordFallback);
+}
+
+std::vector<SchemaStep> baseSchemaSteps(bool masterDatabase) {
+    std::vector<SchemaStep> steps;
+    for (const TableDef& table : baseSchemaTables()) {
+        if (table.scope == Scope::MasterOnly && !masterDatabase) continue;
+        steps.push_back({createStatement(table), {}});
+        if (table.name == kDefaultUserAfter) steps.push_back(defaultUserStep());
+    }
+    return steps;
+}
+
+bool removeDatabaseFiles(const platform::db::Connection& db, const QString& name) {
+    if (!platform::db::Connection::isValidDatabaseName(name)) return false;
+    const QString file = db.fileFor(name);
+    bool ok = true;
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFile::exists(file + suffix)) ok = QFile::remove(file + suffix) && ok;
+    }
+    return ok;
+}
+
+bool createDatabaseWith(platform::db::Connection& db, const QString& name,
+                        const std::vector<SchemaStep>& steps, const QString& returnTo,
+                        QString* error) {
+    // Switching databases would end the caller's transaction behind its back.
+    if (db.inTransaction())
+        return fail(error, QStringLiteral("No se puede crear la base de datos %1 dentro de una "
+                                          "transacción")
+                               .arg(name));
+    if (db.databaseExists(name))
+        return fail(error,
+                    QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name));
+    if (!db.createDatabase(name)) return fail(error, db.lastError());
+
+    QString failure;
+    if (!db.use(name)) {
+        failure = db.lastError();
+    } else {
+        platform::db::Transaction tx(db);
+        if (!tx.ok()) failure = db.lastError();
+        for (const SchemaStep& step : steps) {
+            if (!failure.isEmpty()) break;
+            if (!db.exec(step.sql, step.params)) failure = db.lastError();
+        }
+        if (failure.isEmpty() && !tx.commit()) failure = db.lastError();
+    }
+    if (!failure.isEmpty()) {
+        // Leaving first closes the new file, so nothing holds it while it is removed.
+        const bool stayOnNew = returnTo.compare(name, Qt::CaseInsensitive) == 0;
+        if (stayOnNew || !leave(db, returnTo)) db.close();
+        removeDatabaseFiles(db, name);
+        return fail(error,
+                    QStringLiteral("No se pudo crear la base de datos %1: %2").arg(name, failure));
+    }
+    if (!leave(db, returnTo))
+        return fail(error, QStringLiteral("Se creó la base de datos %1, pero no se pudo volver a "
+                                          "%2: %3")
+                               .arg(name, returnTo, db.lastError()));
+    return true;
+}
+
+}  // namespace schema

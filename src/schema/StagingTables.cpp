@@ -1,0 +1,45 @@
+// The work and staging layouts: those of the base schema, with what the staging step adds.
+#include "schema/StagingTables.h"
+
+#include "schema/ColumnList.h"
+
+namespace schema {
+
+namespace {
+
+TableDef fromBase(const char* name) {
+    // Without a base layout the CREATE has no columns and fails, which the step reports.
+    const TableDef* t = baseSchemaTable(QLatin1String(name));
+    return t ? *t : TableDef{QLatin1String(name), {}};
+}
+
+}  // namespace
+
+const std::vector<TableDef>& payrollWorkTables() {
+    static const std::vector<TableDef> tables = [] {
+        std::vector<TableDef> v;
+        TableDef nominas = fromBase("TEMPNOMINAS");
+        nominas.columns.push_back({"COMP_RELACIONADOS", "int"});
+        v.push_back(nominas);
+        for (const char* name :
+             {"TEMPDETNOMINA", "TEMPDETNOMINAPERCEPCIONES", "TEMPDETNOMINADEDUCCIONES",
+              "TEMPDETNOMINAINCAPACIDAD", "TEMPDETNOMINAHORASEXTRA", "TEMPDETNOMINAJUBILACION",
+              "TEMPDETNOMINAINDEMNIZACION", "TEMPDETNOMINAOTROSPAGOS",
+              "TEMPDETNOMINAACCIONESOTITULOS", "TEMPDETNOMINACOMPENSACIONES",
+              "TEMPDETNOMINASUBSIDIOALEMPLEO"})
+            v.push_back(fromBase(name));
+        v.push_back(tableOf("TEMPCOMP_RELACIONADOS",
+                            "FOLIO int, SERIE varchar(10), TIPORELACION varchar(200), "
+                            "UUID varchar(50), FECHA datetime"));
+        return v;
+    }();
+    return tables;
+}
+
+const std::vector<TableDef>& importStagingTables() {
+    static const std::vector<TableDef> tables = {fromBase("IMPNOMI"), fromBase("IMPNOMIEXPORTA"),
+                                                 fromBase("IMPNOMIEXPORTA2")};
+    return tables;
+}
+
+}  // namespace schema

@@ -1,0 +1,30 @@
+// The lock that a payroll import run holds on the staging tables of one database.
+#pragma once
+
+#include <QLockFile>
+
+#include "platform/Db.h"
+
+namespace schema {
+
+// A lock file beside the database file: the import holds it from loading the workbook to the
+// end of the bulk generation, and the staging step does not drop the staging tables while any
+// run (of this or another process, on this or another computer) holds it. A lock left by a run
+// that died is taken over: on this computer at once, from another after a day.
+class StagingTablesLock {
+public:
+    explicit StagingTablesLock(const platform::db::Connection& db);
+    // False when another run holds the lock, or when the lock file cannot be written.
+    bool tryLock();
+    void unlock();
+    bool isLocked() const { return file_.isLocked(); }
+    // After a failed tryLock: true when a live holder has the lock, false when the lock file
+    // could not be written at all.
+    bool heldElsewhere() const { return heldElsewhere_; }
+
+private:
+    QLockFile file_;
+    bool heldElsewhere_ = false;
+};
+
+}  // namespace schema

@@ -1,0 +1,18 @@
+// The original string of a loaded payroll CFDI: the model read the way the SAT's published
+// transformation reads the XML written from it.
+#pragma once
+
+#include <QString>
+
+#include "seal/CfdiComprobante40.h"
+
+namespace seal {
+
+// "||4.0|...||": every attribute that enters the string, in the transformation's order, its
+// value normalised as the transformation does (normalize-space).
+QString CadenaOriginal(const cfdi::Comprobante& comprobante);
+
+// The payroll complement's part: "|1.2|..." with no closing bar.
+QString CadenaComplementoNomina(const nomina12::Nomina& nomina);
+
+}  // namespace seal

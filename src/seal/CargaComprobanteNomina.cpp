@@ -1,0 +1,126 @@
+// Reading a saved payroll receipt into the CFDI 4.0 model.
+#include "seal/CargaComprobanteNomina.h"
+
+#include <algorithm>
+
+#include "seal/CargaNomina12.h"
+#include "seal/CfdiValores.h"
+
+namespace seal {
+
+namespace db = platform::db;
+using platform::Decimal;
+
+namespace {
+
+bool falla(QString* error, const QString& mensaje) {
+    if (error) *error = mensaje;
+    return false;
+}
+
+// Related documents grouped by relation type, types in the order they first appear.
+bool leeRelacionados(db::Connection& db, const QString& serie, long long folio,
+                     std::vector<cfdi::CfdiRelacionados>& destino, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS "
+                                     "WHERE SERIE = ? AND FOLIO = ? ORDER BY rowid"),
+                      {serie, folio});
+    if (!c.ok())
+        return falla(error, QStringLiteral("No se pudo leer COMP_RELACIONADOS: ") + c.error());
+    while (c.next()) {
+        const QString tipo = values::text(c.text(QStringLiteral("TIPORELACION")));
+        auto grupo =
+            std::find_if(destino.begin(), destino.end(),
+                         [&](const cfdi::CfdiRelacionados& g) { return g.TipoRelacion == tipo; });
+        if (grupo == destino.end())
+            grupo = destino.insert(destino.end(), cfdi::CfdiRelacionados{tipo, {}});
+        grupo->relacionados.push_back({values::text(c.text(QStringLiteral("UUID")))});
+    }
+    return true;
+}
+
+bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
+                  const std::optional<QString>& descuento, cfdi::Conceptos& destino,
+                  QString* error) {
+    auto c = db.query(QStringLiteral("SELECT PRECIO, IMPORTE FROM DETNOMINA "
+                                     "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                      {serie, folio});
+    if (!c.ok()) return falla(error, QStringLiteral("No se pudo leer DETNOMINA: ") + c.error());
+    while (c.next()) {
+        cfdi::Concepto concepto;
+        concepto.ValorUnitario =
+            values::amount(c.decimal(QStringLiteral("PRECIO")), values::kTwoToFourDecimals);
+        concepto.Importe =
+            values::amount(c.decimal(QStringLiteral("IMPORTE")), values::kTwoDecimals);
+        // The receipt's discount goes on its one concept as well.
+        concepto.Descuento = descuento;
+        destino.conceptos.push_back(concepto);
+    }
+    if (destino.conceptos.empty())
+        return falla(error, QStringLiteral("El recibo no tiene concepto en DETNOMINA."));
+    return true;
+}
+
+}  // namespace
+
+std::optional<cfdi::Comprobante> CargaComprobanteNomina(db::Connection& db, const QString& serie,
+                                                        long long folio, QString* error) {
+    auto n = db.query(QStringLiteral("SELECT * FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (!n.ok()) {
+        falla(error, QStringLiteral("No se pudo leer NOMINAS: ") + n.error());
+        return std::nullopt;
+    }
+    if (!n.next()) {
+        falla(error, QStringLiteral("No existe el recibo de nómina %1%2.").arg(serie).arg(folio));
+        return std::nullopt;
+    }
+    auto empresa = db.query(QStringLiteral("SELECT RFC, CP, Denominacion FROM VARSIS LIMIT 1"));
+    if (!empresa.ok() || !empresa.next()) {
+        falla(error, QStringLiteral("No se pudieron leer los datos de la empresa (VARSIS). ") +
+                         empresa.error());
+        return std::nullopt;
+    }
+
+    cfdi::Comprobante c;
+    if (!serie.trimmed().isEmpty()) c.Serie = values::text(serie);
+    c.Folio = QString::number(folio);
+    const QDateTime fecha = n.dateTime(QStringLiteral("FECHA"));
+    if (!fecha.isValid()) {
+        falla(error, QStringLiteral("El recibo no tiene una fecha válida."));
+        return std::nullopt;
+    }
+    c.Fecha = values::dateTime(fecha);
+    c.SubTotal = values::amount(n.decimal(QStringLiteral("SUBTOTAL")), values::kTwoDecimals);
+    const Decimal descuento = n.decimal(QStringLiteral("DESCUENTO"));
+    if (descuento > Decimal()) c.Descuento = values::amount(descuento, values::kTwoDecimals);
+    c.Moneda = values::text(n.text(QStringLiteral("MONEDA")));
+    if (c.Moneda.isEmpty()) c.Moneda = QStringLiteral("MXN");
+    if (c.Moneda != QLatin1String("MXN"))
+        c.TipoCambio =
+            values::amount(n.decimal(QStringLiteral("TIPOCAMBIO")), values::kTwoDecimals);
+    c.Total = values::amount(n.decimal(QStringLiteral("TOTAL")), values::kTwoDecimals);
+    c.LugarExpedicion = values::text(empresa.text(QStringLiteral("CP")));
+
+    if (n.integer(QStringLiteral("COMP_RELACIONADOS")) == 1 &&
+        !leeRelacionados(db, serie, folio, c.cfdiRelacionados, error))
+        return std::nullopt;
+
+    const QString rfcEmpresa = empresa.text(QStringLiteral("RFC"));
+    c.emisor.Rfc = values::text(rfcEmpresa);
+    // The issuer's name in capitals, the same in the XML and in the original string.
+    c.emisor.Nombre = values::text(empresa.text(QStringLiteral("Denominacion"))).toUpper();
+    c.emisor.RegimenFiscal = values::leadingCode(n.text(QStringLiteral("REGIMEN")));
+
+    c.receptor.Rfc = values::cleaned(n.text(QStringLiteral("RFC")));
+    c.receptor.Nombre = values::text(n.text(QStringLiteral("NOMBRE")));
+    c.receptor.DomicilioFiscalReceptor = values::text(n.text(QStringLiteral("CP")));
+
+    if (!leeConceptos(db, serie, folio, c.Descuento, c.conceptos, error)) return std::nullopt;
+
+    auto nomina = CargaNomina12(db, n, serie, folio, rfcEmpresa, error);
+    if (!nomina) return std::nullopt;
+    c.complemento.nomina = std::move(*nomina);
+    return c;
+}
+
+}  // namespace seal

@@ -1,0 +1,21 @@
+// Loads a saved payroll receipt once into the CFDI 4.0 model that both the original string and
+// the XML writer render.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/Db.h"
+#include "seal/CfdiComprobante40.h"
+
+namespace seal {
+
+// Everything but the seal, the certificate number and the certificate, which belong to the
+// series and the sealing (the callers fill them). nullopt, with the reason in `error`, when the
+// receipt, the company row or the concept row is missing or a table cannot be read, so that no
+// incomplete document is built.
+std::optional<cfdi::Comprobante> CargaComprobanteNomina(platform::db::Connection& db,
+                                                        const QString& serie, long long folio,
+                                                        QString* error);
+
+}  // namespace seal

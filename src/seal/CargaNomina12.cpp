@@ -1,0 +1,286 @@
+// Reading a saved receipt's rows into the payroll complement's nodes.
+#include "seal/CargaNomina12.h"
+
+#include <functional>
+#include <map>
+
+#include "seal/CfdiValores.h"
+
+namespace seal {
+
+namespace db = platform::db;
+using platform::Decimal;
+
+namespace {
+
+using Fila = const db::Cursor&;
+
+std::optional<QString> siPositivo(const Decimal& valor) {
+    if (valor > Decimal()) return values::amount(valor, values::kTwoDecimals);
+    return std::nullopt;
+}
+
+std::optional<QString> siNoVacio(const QString& texto, const std::function<QString()>& valor) {
+    if (texto.trimmed().isEmpty()) return std::nullopt;
+    return valor();
+}
+
+QString dos(Fila f, const char* columna) {
+    return values::amount(f.decimal(QLatin1String(columna)), values::kTwoDecimals);
+}
+
+QString limpio(Fila f, const char* columna) {
+    return values::cleaned(f.text(QLatin1String(columna)));
+}
+
+// The receipt's rows of one detail table, by series and folio, in ascending PARTIDA.
+class LectorDetalle {
+public:
+    LectorDetalle(db::Connection& db, const QString& serie, long long folio, QString* error)
+        : db_(db), serie_(serie), folio_(folio), error_(error) {}
+
+    bool cada(const QString& tabla, const std::function<void(Fila)>& lee) {
+        auto c = db_.query(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ? "
+                                          "ORDER BY PARTIDA")
+                               .arg(tabla),
+                           {serie_, folio_});
+        if (!c.ok()) {
+            if (error_) *error_ = QStringLiteral("No se pudo leer %1: %2").arg(tabla, c.error());
+            return false;
+        }
+        while (c.next()) lee(c);
+        return true;
+    }
+
+    // Child rows keyed by the PARTIDA of the row they belong to, each list in PARTIDA order.
+    template <class Nodo>
+    bool hijos(const QString& tabla, std::multimap<long long, Nodo>& destino,
+               const std::function<Nodo(Fila)>& lee) {
+        return cada(tabla, [&](Fila f) {
+            destino.emplace(f.integer(QStringLiteral("PARTIDAPADRE")), lee(f));
+        });
+    }
+
+private:
+    db::Connection& db_;
+    QString serie_;
+    long long folio_;
+    QString* error_;
+};
+
+template <class Nodo>
+std::vector<Nodo> deLaPartida(const std::multimap<long long, Nodo>& hijos, long long partida) {
+    std::vector<Nodo> r;
+    const auto [desde, hasta] = hijos.equal_range(partida);
+    for (auto it = desde; it != hasta; ++it) r.push_back(it->second);
+    return r;
+}
+
+// The schema allows one shares, subsidy or compensation node per line: the first row stands.
+template <class Nodo>
+std::optional<Nodo> primeroDeLaPartida(const std::multimap<long long, Nodo>& hijos,
+                                       long long partida) {
+    const auto it = hijos.find(partida);
+    if (it == hijos.end()) return std::nullopt;
+    return it->second;
+}
+
+nomina12::Emisor emisor(Fila n, const QString& rfcEmpresa, bool relacionLaboral) {
+    nomina12::Emisor e;
+    // Only a natural person (13-character RFC) states the employer's CURP.
+    if (rfcEmpresa.trimmed().size() == 13)
+        e.Curp = siNoVacio(n.text("CURPEMI"), [&] { return limpio(n, "CURPEMI"); });
+    if (relacionLaboral)
+        e.RegistroPatronal =
+            siNoVacio(n.text("REGISTROPATRONAL"), [&] { return limpio(n, "REGISTROPATRONAL"); });
+    e.RfcPatronOrigen = siNoVacio(n.text("RFCPORIEMI"), [&] { return limpio(n, "RFCPORIEMI"); });
+    const QString origen = limpio(n, "ORIRECEMI");
+    if (!origen.isEmpty()) {
+        nomina12::EntidadSNCF entidad;
+        entidad.OrigenRecurso = origen;
+        if (origen == QLatin1String("IM"))
+            entidad.MontoRecursoPropio = values::plainNumber(n.decimal("MOREPREMI"));
+        e.entidadSNCF = entidad;
+    }
+    return e;
+}
+
+nomina12::Receptor receptor(Fila n, bool relacionLaboral) {
+    nomina12::Receptor r;
+    auto opcional = [&](const char* columna, bool escribe = true) -> std::optional<QString> {
+        if (!escribe) return std::nullopt;
+        return siNoVacio(n.text(QLatin1String(columna)), [&] { return limpio(n, columna); });
+    };
+    auto salario = [&](const char* columna, bool escribe) -> std::optional<QString> {
+        if (!escribe) return std::nullopt;
+        return siNoVacio(n.text(QLatin1String(columna)), [&] {
+            return values::amount(n.decimal(QLatin1String(columna)), values::kTwoDecimals);
+        });
+    };
+    r.Curp = limpio(n, "CURP");
+    r.NumSeguridadSocial = opcional("NUMSEGURIDADSOCIAL", relacionLaboral);
+    if (relacionLaboral)
+        r.FechaInicioRelLaboral = siNoVacio(n.text("FECHAINICIORELLABORAL"), [&] {
+            return values::date(n.text("FECHAINICIORELLABORAL"));
+        });
+    r.Antiguedad = opcional("ANTIGUEDAD", relacionLaboral);
+    r.TipoContrato = values::key(n.text("TIPOCONTRATO"));
+    r.Sindicalizado = opcional("SINDICALIZADO");
+    r.TipoJornada =
+        siNoVacio(n.text("TIPOJORNADA"), [&] { return values::key(n.text("TIPOJORNADA")); });
+    r.TipoRegimen = values::key(n.text("TIPOREGIMEN"));
+    r.NumEmpleado = limpio(n, "NUMEMPLEADO");
+    r.Departamento = opcional("DEPARTAMENTO");
+    r.Puesto = opcional("PUESTO");
+    r.RiesgoPuesto = opcional("RIESGOPUESTO", relacionLaboral);
+    r.PeriodicidadPago = values::key(n.text("PERIODICIDADPAGO"));
+    // A CLABE (18) names its bank itself; an account (10, 11) or a card (16) needs the bank.
+    const auto largoCuenta = n.text("CLABE").trimmed().size();
+    const bool cuentaConBanco = largoCuenta == 10 || largoCuenta == 11 || largoCuenta == 16;
+    r.Banco = opcional("BANCO", cuentaConBanco);
+    r.CuentaBancaria = opcional("CLABE", cuentaConBanco || largoCuenta == 18);
+    r.SalarioBaseCotApor = salario("SALARIOBASECOTAPOR", true);
+    r.SalarioDiarioIntegrado = salario("SALARIODIARIOINTEGRADO", relacionLaboral);
+    r.ClaveEntFed = limpio(n, "CLAVEENTFED");
+    if (!n.text("RFCLABORA").trimmed().isEmpty())
+        r.subContratacion = nomina12::SubContratacion{
+            limpio(n, "RFCLABORA"),
+            values::amount(n.decimal("PORCENTAJETIEMPO"), values::kTwoToThreeDecimals)};
+    return r;
+}
+
+}  // namespace
+
+std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Cursor& n,
+                                              const QString& serie, long long folio,
+                                              const QString& rfcEmpresa, QString* error) {
+    nomina12::Nomina nomina;
+    nomina.TipoNomina = limpio(n, "TIPONOMINA");
+    nomina.FechaPago = values::date(n.text("FECHAPAGO"));
+    nomina.FechaInicialPago = values::date(n.text("FECHAINICIALPAGO"));
+    nomina.FechaFinalPago = values::date(n.text("FECHAFINALPAGO"));
+    nomina.NumDiasPagados = values::amount(n.decimal("NUMDIASPAGADOS"), values::kThreeDecimals);
+    nomina.TotalPercepciones = siPositivo(n.decimal("TOTALPERCEPCIONES"));
+    nomina.TotalDeducciones = siPositivo(n.decimal("TOTALDEDUCCIONES"));
+    nomina.TotalOtrosPagos = siPositivo(n.decimal("TOTALOTROSPAGOS"));
+    // Wage earners state their other payments even when there are none.
+    if (!nomina.TotalOtrosPagos && n.text("TIPOREGIMEN") == QLatin1String("02 Sueldos"))
+        nomina.TotalOtrosPagos = dos(n, "TOTALOTROSPAGOS");
+
+    const QString contrato = values::key(n.text("TIPOCONTRATO"));
+    const bool relacionLaboral = contrato != QLatin1String("09") &&
+                                 contrato != QLatin1String("10") && contrato != QLatin1String("99");
+    nomina.emisor = emisor(n, rfcEmpresa, relacionLaboral);
+    nomina.receptor = receptor(n, relacionLaboral);
+
+    LectorDetalle lector(db, serie, folio, error);
+    std::multimap<long long, nomina12::AccionesOTitulos> acciones;
+    std::multimap<long long, nomina12::HorasExtra> horas;
+    std::multimap<long long, nomina12::SubsidioAlEmpleo> subsidios;
+    std::multimap<long long, nomina12::CompensacionSaldosAFavor> compensaciones;
+    const bool hijosLeidos =
+        lector.hijos<nomina12::AccionesOTitulos>(
+            QStringLiteral("DETNOMINAACCIONESOTITULOS"), acciones,
+            [](Fila f) {
+                return nomina12::AccionesOTitulos{
+                    values::amount(f.decimal("VALORMERCADO"), values::kSixDecimals),
+                    values::amount(f.decimal("PRECIOALOTORGARSE"), values::kSixDecimals)};
+            }) &&
+        lector.hijos<nomina12::HorasExtra>(
+            QStringLiteral("DETNOMINAHORASEXTRA"), horas,
+            [](Fila f) {
+                return nomina12::HorasExtra{
+                    values::plainNumber(f.decimal("DIAS")), limpio(f, "TIPOHORAS"),
+                    values::plainNumber(f.decimal("HORASEXTRA")), dos(f, "IMPORTEPAGADO")};
+            }) &&
+        lector.hijos<nomina12::SubsidioAlEmpleo>(
+            QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"), subsidios,
+            [](Fila f) { return nomina12::SubsidioAlEmpleo{dos(f, "SUBSIDIOCAUSADO")}; }) &&
+        lector.hijos<nomina12::CompensacionSaldosAFavor>(
+            QStringLiteral("DETNOMINACOMPENSACIONES"), compensaciones, [](Fila f) {
+                return nomina12::CompensacionSaldosAFavor{dos(f, "SALDOAFAVOR"),
+                                                          values::plainNumber(f.decimal("ANIO")),
+                                                          dos(f, "REMANENTESALFAV")};
+            });
+    if (!hijosLeidos) return std::nullopt;
+
+    // Perceptions: the SAT ties overtime to type 019 and shares to type 045.
+    nomina12::Percepciones percepciones;
+    percepciones.TotalSueldos = siPositivo(n.decimal("TOTALSUELDOS"));
+    percepciones.TotalSeparacionIndemnizacion = siPositivo(n.decimal("TOTALSEPARACIONINDEM"));
+    percepciones.TotalJubilacionPensionRetiro = siPositivo(n.decimal("TOTALJUBILACIONRET"));
+    percepciones.TotalGravado = dos(n, "TOTALGRAVADOPERCEPCIONES");
+    percepciones.TotalExento = dos(n, "TOTALEXENTOPERCEPCIONES");
+    bool leido = lector.cada(QStringLiteral("DETNOMINAPERCEPCIONES"), [&](Fila f) {
+        nomina12::Percepcion p{limpio(f, "TIPO"),
+                               limpio(f, "CLAVE"),
+                               limpio(f, "CONCEPTO"),
+                               dos(f, "IMPORTEGRAVADO"),
+                               dos(f, "IMPORTEEXENTO"),
+                               {},
+                               {}};
+        const long long partida = f.integer("PARTIDA");
+        if (p.TipoPercepcion == QLatin1String("045"))
+            p.accionesOTitulos = primeroDeLaPartida(acciones, partida);
+        if (p.TipoPercepcion == QLatin1String("019")) p.horasExtra = deLaPartida(horas, partida);
+        percepciones.percepciones.push_back(p);
+    });
+    leido = leido && lector.cada(QStringLiteral("DETNOMINAPERCEPCIONESJUBILACION"), [&](Fila f) {
+        if (percepciones.jubilacionPensionRetiro) return;  // the first row stands
+        percepciones.jubilacionPensionRetiro = nomina12::JubilacionPensionRetiro{
+            siPositivo(f.decimal("TOTALUNAEXHIBICION")), siPositivo(f.decimal("TOTALPARCIALIDAD")),
+            siPositivo(f.decimal("MONTODIARIO")), dos(f, "INGRESOACUMULABLE"),
+            dos(f, "INGRESONOACUMULABLE")};
+    });
+    leido =
+        leido &&
+        lector.cada(QStringLiteral("DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION"), [&](Fila f) {
+            if (percepciones.separacionIndemnizacion) return;
+            percepciones.separacionIndemnizacion = nomina12::SeparacionIndemnizacion{
+                dos(f, "TOTALPAGADO"), values::plainNumber(f.decimal("NUMANIOSSERVICIO")),
+                dos(f, "ULTIMOSUELDOMENSORD"), dos(f, "INGRESOACUMULABLE"),
+                dos(f, "INGRESONOACUMULABLE")};
+        });
+    if (!percepciones.percepciones.empty()) nomina.percepciones = percepciones;
+
+    nomina12::Deducciones deducciones;
+    deducciones.TotalOtrasDeducciones = siPositivo(n.decimal("TOTALOTRASDEDUCCIONES"));
+    deducciones.TotalImpuestosRetenidos = siPositivo(n.decimal("TOTALIMPRETENIDOS"));
+    leido = leido && lector.cada(QStringLiteral("DETNOMINADEDUCCIONES"), [&](Fila f) {
+        deducciones.deducciones.push_back(nomina12::Deduccion{limpio(f, "TIPO"), limpio(f, "CLAVE"),
+                                                              limpio(f, "CONCEPTO"),
+                                                              dos(f, "IMPORTEGRAVADO")});
+    });
+    if (!deducciones.deducciones.empty()) nomina.deducciones = deducciones;
+
+    // Other payments: the SAT ties the subsidy to type 002 and the compensation to type 004.
+    nomina12::OtrosPagos otros;
+    leido = leido && lector.cada(QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS"), [&](Fila f) {
+        nomina12::OtroPago o{limpio(f, "TIPOOTROPAGO"),
+                             limpio(f, "CLAVE"),
+                             limpio(f, "CONCEPTO"),
+                             dos(f, "IMPORTE"),
+                             {},
+                             {}};
+        const long long partida = f.integer("PARTIDA");
+        if (o.TipoOtroPago == QLatin1String("002"))
+            o.subsidioAlEmpleo = primeroDeLaPartida(subsidios, partida);
+        if (o.TipoOtroPago == QLatin1String("004"))
+            o.compensacionSaldosAFavor = primeroDeLaPartida(compensaciones, partida);
+        otros.otrosPagos.push_back(o);
+    });
+    if (!otros.otrosPagos.empty()) nomina.otrosPagos = otros;
+
+    nomina12::Incapacidades incapacidades;
+    leido = leido && lector.cada(QStringLiteral("DETNOMINAINCAPACIDAD"), [&](Fila f) {
+        incapacidades.incapacidades.push_back(
+            nomina12::Incapacidad{values::plainNumber(f.decimal("DIASINCAPACIDAD")),
+                                  values::text(f.text("TIPOINCAPACIDAD")), dos(f, "DESCUENTO")});
+    });
+    if (!incapacidades.incapacidades.empty()) nomina.incapacidades = incapacidades;
+
+    if (!leido) return std::nullopt;
+    return nomina;
+}
+
+}  // namespace seal

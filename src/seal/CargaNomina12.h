@@ -1,0 +1,20 @@
+// Fills the payroll complement 1.2 of a saved receipt from NOMINAS and its detail tables.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/Db.h"
+#include "seal/CfdiNomina12.h"
+
+namespace seal {
+
+// `nomina` is positioned on the receipt's NOMINAS row; `rfcEmpresa` is VARSIS.RFC as stored.
+// Every detail table is read by SERIE and FOLIO, in ascending PARTIDA. nullopt, with the reason
+// in `error`, when a table cannot be read.
+std::optional<nomina12::Nomina> CargaNomina12(platform::db::Connection& db,
+                                              const platform::db::Cursor& nomina,
+                                              const QString& serie, long long folio,
+                                              const QString& rfcEmpresa, QString* error);
+
+}  // namespace seal

@@ -1,0 +1,101 @@
+// Building and storing the CFDI 4.0 original string of a payroll receipt.
+#include "seal/GeneraCadenaOriginal40.h"
+
+#include "platform/Clock.h"
+#include "seal/CadenaOriginal.h"
+#include "seal/CargaComprobanteNomina.h"
+#include "shell/Session.h"
+
+namespace seal {
+
+namespace db = platform::db;
+
+namespace {
+
+// The row of the series in the registry: its certificate number, trimmed.
+std::optional<QString> numeroCertificadoSerie(db::Connection& db, const QString& serie,
+                                              QString* error) {
+    auto c = db.query(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"), {serie});
+    if (!c.ok()) {
+        *error = QStringLiteral("No se pudo leer CLAFIEL: ") + c.error();
+        return std::nullopt;
+    }
+    if (!c.next()) {
+        *error = QStringLiteral("La serie \"%1\" no está registrada en los Datos de Contribuyente.")
+                     .arg(serie);
+        return std::nullopt;
+    }
+    const QString numero = c.text(QStringLiteral("CERTIFICADO")).trimmed();
+    if (numero.isEmpty()) {
+        *error = QStringLiteral("La serie \"%1\" no tiene número de certificado.").arg(serie);
+        return std::nullopt;
+    }
+    return numero;
+}
+
+}  // namespace
+
+Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long long folio) {
+    const auto existe = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio});
+    if (!existe)
+        return Resultado::falla(QStringLiteral("No se pudo leer DATOSELECTRONICA: ") +
+                                db.lastError());
+    // A document gets its string once: the stored string, seal and stamp stay.
+    if (existe->toLongLong() > 0) return Resultado::exito();
+    if (serie.size() > kLargoMaximoSerie)
+        return Resultado::falla(QStringLiteral("La serie \"%1\" tiene más de %2 caracteres.")
+                                    .arg(serie)
+                                    .arg(kLargoMaximoSerie));
+
+    QString error;
+    auto comprobante = CargaComprobanteNomina(db, serie, folio, &error);
+    if (!comprobante) return Resultado::falla(error);
+    const auto numero = numeroCertificadoSerie(db, serie, &error);
+    if (!numero) return Resultado::falla(error);
+    comprobante->NoCertificado = *numero;
+
+    const QString cadena = CadenaOriginal(*comprobante);
+    if (cadena.size() > kLargoMaximoCadena)
+        return Resultado::falla(
+            QStringLiteral("La cadena original del documento excede %1 caracteres.")
+                .arg(kLargoMaximoCadena));
+
+    const auto& sesion = shell::session();
+    db::Transaction tx(db);
+    const bool guardado =
+        tx.ok() &&
+        db.exec(QStringLiteral(
+                    "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, "
+                    "SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, "
+                    "NOCERTIFICADO, FACELEC, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, "
+                    "CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
+                    "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, '', '', '', 'A', ?, ?, ?, 0, ?, "
+                    "0, 0, 0, '', '', '', '', '', NULL, '', '')"),
+                {folio, serie, cadena, sesion.sUsuario, platform::Clock::now(), sesion.sNombrePc,
+                 *numero}) &&
+        db.exec(
+            QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
+                           "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
+            {serie, folio, serie, folio}) &&
+        tx.commit();
+    if (!guardado)
+        return Resultado::falla(QStringLiteral("No se pudo guardar la cadena original: ") +
+                                db.lastError());
+    return Resultado::exito();
+}
+
+QString GeneraCadenaComplementoNomina(db::Connection& db, const QString& serie, long long folio,
+                                      const QString& tipoDocumento, QString* error) {
+    if (tipoDocumento != QLatin1String("NOMINA")) return {};
+    QString motivo;
+    const auto comprobante = CargaComprobanteNomina(db, serie, folio, &motivo);
+    if (!comprobante) {
+        if (error) *error = motivo;
+        return {};
+    }
+    return CadenaComplementoNomina(comprobante->complemento.nomina);
+}
+
+}  // namespace seal

@@ -1,0 +1,31 @@
+// The CFDI 4.0 original string of a saved payroll receipt, and the document's electronic record.
+#pragma once
+
+#include <QString>
+
+#include "platform/Db.h"
+#include "seal/Resultado.h"
+
+namespace seal {
+
+// The widest original string DATOSELECTRONICA.CADENAORIG holds.
+inline constexpr int kLargoMaximoCadena = 8000;
+// The widest series DATOSELECTRONICA.SERIE holds.
+inline constexpr int kLargoMaximoSerie = 5;
+
+// Builds the receipt's original string and stores it, with the series' certificate number, in
+// a new DATOSELECTRONICA row, opening the DATOS_RESPONSE row beside it; both in one
+// transaction. A receipt that already has its row is left as it is (success). A missing receipt,
+// concept, company row or series, an empty certificate number, a series wider than 5 characters
+// or a string wider than 8000 stop it with the reason and write nothing.
+Resultado GeneraCadenaOriginal40(platform::db::Connection& db, const QString& serie,
+                                 long long folio);
+
+// The payroll complement's part of the string ("|1.2|..."), for the kind "NOMINA" only (any
+// other kind gives the empty text). Empty, with the reason in `error`, when the receipt cannot
+// be read.
+QString GeneraCadenaComplementoNomina(platform::db::Connection& db, const QString& serie,
+                                      long long folio, const QString& tipoDocumento,
+                                      QString* error = nullptr);
+
+}  // namespace seal

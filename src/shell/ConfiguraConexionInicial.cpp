@@ -1,0 +1,88 @@
+// The start-up connection set-up: stored settings first, the connection dialog when they fail.
+#include "shell/ConfiguraConexionInicial.h"
+
+#include "platform/Prompt.h"
+#include "schema/BaseSchema.h"
+#include "shell/ModValidaAltaAteb.h"
+#include "shell/ModValidaAltaAtebAjustes.h"
+#include "shell/Session.h"
+#include "shell/TOLVEXConexion.h"
+
+namespace ModValidaAltaAteb {
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Conectando a la Base de Datos");
+
+// The registered taxpayer and the connection values as the boxes give them.
+void tomaRegistrado(const shell::CajasAltaAteb& c) {
+    auto& s = shell::session();
+    s.sServidor = c.txtServerName;
+    s.sBaseDatos = c.txtDatabase.trimmed();
+    s.sUsuarioBD = c.txtUserName;
+    s.sPasswordBD = c.txtPassword;
+    s.sNombreRegistrado = c.txtanombrede;
+    s.sRFCRegistrado = c.txtRFC;
+}
+
+void llenaSiHay(QString& caja, const QString& valor) {
+    if (!valor.trimmed().isEmpty()) caja = valor;
+}
+
+}  // namespace
+
+ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialogo) {
+    auto& s = shell::session();
+    std::unique_ptr<DialogoAltaAteb> dialogo = creaDialogo();
+    dialogo->Form_Load();
+
+    shell::CajasAltaAteb c = dialogo->cajas();
+    LeeAjustes(c);
+    dialogo->ponCajas(c);
+    s.DomicilioRegistrado = shell::DomicilioDeCajas(c);
+
+    if (!c.txtServerName.isEmpty()) {
+        tomaRegistrado(c);
+        if (AbreConexionSistema(c.txtServerName, c.txtUserName, c.txtPassword, c.txtDatabase))
+            return ResultadoConexion::Continua;
+    }
+
+    if (s.ConexionLocal) {
+        c.txtServerName = TOLVEX::CarpetaDatosLocal();
+        c.txtUserName.clear();
+        c.txtPassword.clear();
+        c.txtDatabase = schema::kMasterDatabase;
+    }
+    const shell::Domicilio& d = s.DomicilioRegistrado;
+    llenaSiHay(c.txtDireccion, d.Calle);
+    llenaSiHay(c.txtColonia, d.Colonia);
+    llenaSiHay(c.txtCiudad, d.Ciudad);
+    llenaSiHay(c.txtDelegacion, d.Delegacion);
+    llenaSiHay(c.txtEstado, d.Estado);
+    llenaSiHay(c.txtPais, d.Pais);
+    llenaSiHay(c.txtCodigoPostal, d.CodigoPostal);
+    llenaSiHay(c.txtEmail, d.Correo);
+    dialogo->ponCajas(c);
+
+    if (!dialogo->muestraModal()) {
+        platform::prompt().message(
+            QStringLiteral("No hay conección con la Base de Datos TOLVEX, intente nuevamente."),
+            kTitulo, platform::Icon::Critical);
+        return ResultadoConexion::TerminaPrograma;
+    }
+
+    // VARSIS and EMPRESAS take the taxpayer as the acceptance left it; the settings the boxes.
+    c = dialogo->cajas();
+    QString error;
+    if (!GuardaAlta(c, &error)) {
+        platform::prompt().message(
+            QStringLiteral("No se pudieron guardar los datos del contribuyente y la conexión.\n") +
+                error,
+            kTitulo, platform::Icon::Critical);
+        return ResultadoConexion::TerminaPrograma;
+    }
+    tomaRegistrado(c);
+    return ResultadoConexion::Continua;
+}
+
+}  // namespace ModValidaAltaAteb

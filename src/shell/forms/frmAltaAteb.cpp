@@ -1,0 +1,231 @@
+// The connection dialog: its controls, its load and the texts it hands to the set-up.
+#include "shell/forms/frmAltaAteb.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/Prompt.h"
+#include "schema/BaseSchema.h"
+#include "schema/CreaBaseDeDatos.h"
+#include "shell/Session.h"
+#include "shell/TOLVEXConexion.h"
+#include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/ModEstandarFiltroCaja.h"
+
+namespace {
+
+const QString kSinLogin =
+    QStringLiteral("La base de datos integrada no requiere usuario ni contraseña");
+
+QLabel* etiquetaComando(const QString& nombre, const QString& texto, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(nombre);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setUnderline(true);
+    l->setFont(f);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+}  // namespace
+
+frmAltaAteb::frmAltaAteb(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAltaAteb"));
+    setWindowTitle(QStringLiteral(" Registro Datos de Alta de Usuario"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    construye();
+}
+
+frmAltaAteb::~frmAltaAteb() = default;
+
+std::unique_ptr<ModValidaAltaAteb::DialogoAltaAteb> frmAltaAteb::crea() {
+    return std::make_unique<frmAltaAteb>();
+}
+
+QLineEdit* frmAltaAteb::caja(const char* nombre, int largoMaximo) {
+    auto* c = new QLineEdit(this);
+    c->setObjectName(QLatin1String(nombre));
+    if (largoMaximo > 0) c->setMaxLength(largoMaximo);
+    return c;
+}
+
+void frmAltaAteb::construye() {
+    Frame1 = new QGroupBox(QStringLiteral("Conexión a Base Datos"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    txtServerName = caja("txtServerName");
+    txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
+    txtServerName->setPlaceholderText(QStringLiteral("Carpeta de datos"));
+    txtDatabase = caja("txtDatabase");
+    txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
+    txtUserName = caja("txtUserName");
+    txtUserName->setToolTip(QStringLiteral("Usuario del servidor de base de datos"));
+    txtPassword = caja("txtPassword");
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
+    // The embedded database has no logins: the boxes stay, saying so.
+    for (QLineEdit* c : {txtUserName, txtPassword}) {
+        c->setEnabled(false);
+        c->setPlaceholderText(kSinLogin);
+    }
+    auto* conexion = new QFormLayout(Frame1);
+    conexion->addRow(QStringLiteral("&Servidor:"), txtServerName);
+    conexion->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
+    conexion->addRow(QStringLiteral("&Usuario:"), txtUserName);
+    conexion->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
+
+    Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    txtRFC = caja("txtRFC", 13);
+    txtRFC->setToolTip(QStringLiteral("Ingrese el RFC"));
+    CmdRFC = new QToolButton(this);
+    CmdRFC->setObjectName(QStringLiteral("CmdRFC"));
+    CmdRFC->setText(QStringLiteral("..."));
+    txtanombrede = caja("txtanombrede");
+    txtanombrede->setToolTip(
+        QStringLiteral("Ingrese la Razon Social como aparece en sus Sellos Digitales"));
+    txtDireccion = caja("txtDireccion", 190);
+    txtNumExterior = caja("txtNumExterior");
+    txtNumInterior = caja("txtNumInterior");
+    txtColonia = caja("txtColonia", 190);
+    txtCiudad = caja("txtCiudad", 190);
+    txtDelegacion = caja("txtDelegacion", 100);
+    txtEstado = caja("txtEstado", 100);
+    txtPais = caja("txtPais", 150);
+    txtPais->setText(QStringLiteral("MEXICO"));
+    txtCodigoPostal = caja("txtCodigoPostal", 5);
+    txtCodigoPostal->setAlignment(Qt::AlignRight);
+    txtEmail = caja("txtEmail", 100);
+    txtEmail->setToolTip(QStringLiteral("Ingrese un Correo Valido Personal"));
+
+    auto* rfc = new QHBoxLayout;
+    rfc->addWidget(txtRFC);
+    rfc->addWidget(CmdRFC);
+    auto* numeros = new QHBoxLayout;
+    numeros->addWidget(new QLabel(QStringLiteral("Num Ext:"), this));
+    numeros->addWidget(txtNumExterior);
+    numeros->addWidget(new QLabel(QStringLiteral("Num Int:"), this));
+    numeros->addWidget(txtNumInterior);
+    auto* datos = new QFormLayout(Frame2);
+    datos->addRow(QStringLiteral("RFC:"), rfc);
+    datos->addRow(QStringLiteral("Registrado a nombre de:"), txtanombrede);
+    datos->addRow(QStringLiteral("Dirección:"), txtDireccion);
+    datos->addRow(QString(), numeros);
+    datos->addRow(QStringLiteral("Colonia:"), txtColonia);
+    datos->addRow(QStringLiteral("Ciudad:"), txtCiudad);
+    datos->addRow(QStringLiteral("Delegación:"), txtDelegacion);
+    datos->addRow(QStringLiteral("Estado:"), txtEstado);
+    datos->addRow(QStringLiteral("País:"), txtPais);
+    datos->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
+    datos->addRow(QStringLiteral("Correo:"), txtEmail);
+
+    lblAceptar = etiquetaComando(QStringLiteral("lblAceptar"), QStringLiteral("Aceptar"), this);
+    lblCancelar = etiquetaComando(QStringLiteral("lblCancelar"), QStringLiteral("Cancelar"), this);
+    for (QLabel* l : {lblAceptar, lblCancelar}) l->installEventFilter(this);
+    // Enter and Esc reach these through the dialog's keys; they are not shown.
+    cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton* b : {cmdOK, cmdCancel}) {
+        b->setAutoDefault(false);
+        b->hide();
+    }
+    cmdOK->setDefault(true);
+
+    auto* comandos = new QHBoxLayout;
+    comandos->addStretch();
+    comandos->addWidget(lblAceptar);
+    comandos->addSpacing(24);
+    comandos->addWidget(lblCancelar);
+    comandos->addStretch();
+    auto* todo = new QVBoxLayout(this);
+    todo->addWidget(Frame1);
+    todo->addWidget(Frame2);
+    todo->addLayout(comandos);
+    todo->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The server box names a folder, whose case matters: it is not turned to capitals.
+    for (QLineEdit* c : {txtRFC, txtanombrede, txtDatabase}) shell::forms::AplicaMayusculas(c);
+    for (QLineEdit* c : {txtDireccion, txtNumExterior, txtNumInterior, txtColonia, txtCiudad,
+                         txtDelegacion, txtEstado, txtPais})
+        shell::forms::AplicaMayusculas(c, ModEstandar::SoloCaracteresValidos);
+    ModEstandar::AplicaFiltro(txtCodigoPostal, ModEstandar::SoloNumeros);
+    txtRFC->installEventFilter(this);
+
+    connect(CmdRFC, &QToolButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAltaAteb::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAltaAteb::cmdCancel_Click);
+}
+
+void frmAltaAteb::Form_Load() {
+    txtUserName->clear();
+    txtPassword->clear();
+    txtDatabase->setText(schema::kMasterDatabase);
+
+    auto& s = shell::session();
+    auto& cn = s.cnBaseDatos;
+    cn.close();
+    cn.setDataFolder(TOLVEX::CarpetaDatosLocal());
+    const schema::CreationResult r = schema::CreaBaseDeDatos(cn);
+    s.sNombrePc = r.sNombrePc;
+    if (!s.sNombrePc.isEmpty()) {
+        txtanombrede->setText(s.sNombrePc);
+        txtServerName->setText(TOLVEX::CarpetaDatosLocal());
+    }
+    s.ConexionLocal = r.ConexionLocal;
+    if (!r.ConexionLocal) {
+        Frame1->setTitle(QStringLiteral("Error en Conección a Base de Datos"));
+        for (QLineEdit* c : {txtServerName, txtUserName, txtPassword, txtDatabase}) c->clear();
+    } else {
+        compacta();
+        // The folder answered but the master database could not be made: say why.
+        if (!r.ok()) platform::prompt().message(r.error, QString(), platform::Icon::Critical);
+    }
+    busqueda_.CerrarConeccioncnTOLVEXFAC();
+}
+
+void frmAltaAteb::compacta() {
+    Frame1->hide();
+    adjustSize();
+}
+
+shell::CajasAltaAteb frmAltaAteb::cajas() const {
+    return {txtServerName->text(), txtUserName->text(),    txtPassword->text(),
+            txtDatabase->text(),   txtRFC->text(),         txtanombrede->text(),
+            txtDireccion->text(),  txtNumExterior->text(), txtNumInterior->text(),
+            txtColonia->text(),    txtCiudad->text(),      txtDelegacion->text(),
+            txtEstado->text(),     txtPais->text(),        txtCodigoPostal->text(),
+            txtEmail->text()};
+}
+
+void frmAltaAteb::ponCajas(const shell::CajasAltaAteb& c) {
+    txtServerName->setText(c.txtServerName);
+    txtUserName->setText(c.txtUserName);
+    txtPassword->setText(c.txtPassword);
+    txtDatabase->setText(c.txtDatabase);
+    txtRFC->setText(c.txtRFC);
+    txtanombrede->setText(c.txtanombrede);
+    txtDireccion->setText(c.txtDireccion);
+    txtNumExterior->setText(c.txtNumExterior);
+    txtNumInterior->setText(c.txtNumInterior);
+    txtColonia->setText(c.txtColonia);
+    txtCiudad->setText(c.txtCiudad);
+    txtDelegacion->setText(c.txtDelegacion);
+    txtEstado->setText(c.txtEstado);
+    txtPais->setText(c.txtPais);
+    txtCodigoPostal->setText(c.txtCodigoPostal);
+    txtEmail->setText(c.txtEmail);
+}
+
+bool frmAltaAteb::muestraModal() {
+    platform::prompt().showModal(this);
+    return OKCFDi;
+}

@@ -1,0 +1,95 @@
+// Ground of the series registry tests: a company with its taxpayer and a branch, a signed-in
+// operator with chosen rights, the windows' controls by name, and typing into them.
+#pragma once
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/Clock.h"
+#include "seal/ClaveLlave.h"
+#include "seal/PruebaSat.h"
+#include "shell/Session.h"
+
+namespace pruebaseries {
+
+inline const QString kEku = QStringLiteral("ESCUELA KEMPER URGATE SA DE CV");
+
+template <typename T = QWidget>
+T* control(QWidget* ventana, const QString& nombre) {
+    T* c = ventana->findChild<T*>(nombre);
+    EXPECT_NE(c, nullptr) << nombre.toStdString();
+    return c;
+}
+
+inline void teclea(QWidget* caja, const QString& texto) {
+    for (const QChar c : texto) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(caja, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(caja, &release);
+    }
+}
+
+inline void pulsa(QWidget* ventana, const QString& boton) {
+    if (auto* b = control<QPushButton>(ventana, boton)) b->click();
+}
+
+inline QString texto(QWidget* ventana, const QString& caja) {
+    auto* c = control<QLineEdit>(ventana, caja);
+    return c ? c->text() : QString();
+}
+
+class EmpresaSeries : public pruebasat::EmpresaPrueba {
+protected:
+    void SetUp() override {
+        EmpresaPrueba::SetUp();
+        ejecuta(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC) VALUES (?, ?)"),
+                {kEku, QStringLiteral("EKU9003173C9")});
+        ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES ('MATRIZ')"));
+        salida = ruta(QStringLiteral("xml"));
+        QDir().mkpath(salida);
+        platform::Clock::set(QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
+        auto& s = shell::session();
+        s.sUsuario = QStringLiteral("OPERADOR");
+        derechos({QStringLiteral("p_todo")});
+    }
+    void TearDown() override {
+        auto& s = shell::session();
+        s.sUsuario.clear();
+        s.PermisosUsuario.clear();
+        EmpresaPrueba::TearDown();
+    }
+    // The signed-in operator holds exactly these rights.
+    void derechos(const QStringList& concedidos) {
+        auto& p = shell::session().PermisosUsuario;
+        p.clear();
+        for (const QString& d : concedidos) p.set(d, 1);
+    }
+    // A stored series with the EKU files in the program folder, as a save leaves it.
+    void serieGuardada(const QString& serie, const QString& ruta = QString()) {
+        instala(QStringLiteral("EKU9003173C9.cer"));
+        instala(QStringLiteral("EKU9003173C9.key"));
+        ejecuta(QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, "
+                               "CLAVE, RUTA, SERIE, SERVIDOR, CERTIFICADO) VALUES ('MATRIZ', "
+                               "'Nominas', 'EKU9003173C9.key', 'EKU9003173C9.cer', ?, ?, ?, ?, "
+                               "'30001000000500003416')"),
+                {seal::GuardaClaveLlave(pruebasat::kPassword), ruta.isEmpty() ? salida : ruta,
+                 serie, ruta.isEmpty() ? salida : ruta});
+    }
+    QString valor(const QString& columna, const QString& serie) {
+        const auto v = cn().scalar(QStringLiteral("SELECT %1 FROM CLAFIEL WHERE SERIE = ?").arg(columna),
+                                   {serie});
+        return v ? v->toString() : QStringLiteral("<ninguna>");
+    }
+    long long series() {
+        const auto v = cn().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL"));
+        return v ? v->toLongLong() : -1;
+    }
+
+    QString salida;
+};
+
+}  // namespace pruebaseries

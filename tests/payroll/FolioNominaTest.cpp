@@ -1,0 +1,85 @@
+// The next folio of a series in a branch, and the check that the branch holds the series.
+#include "NominaPrueba.h"
+#include "payroll/FolioNomina.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+using namespace nominaprueba;
+
+class FolioNominaTest : public BaseNomina {
+protected:
+    void recibos(const QString& sucursal, std::initializer_list<long long> folios) {
+        for (long long f : folios)
+            inserta("NOMINAS", {{"SUCURSAL", sucursal}, {"SERIE", "A"}, {"FOLIO", f}});
+    }
+    long long siguiente(const QString& sucursal = kSucursal) {
+        QString error;
+        const auto f = payroll::traefolio(db, "Nomina", sucursal, "A", &error);
+        EXPECT_TRUE(f) << error.toStdString();
+        return f ? f->folio : -1;
+    }
+};
+
+TEST_F(FolioNominaTest, NextFolioIsTheHighestOfTheSeriesAndBranchPlusOne) {
+    registraSerie("A");
+    EXPECT_EQ(siguiente(), 1) << "no receipt yet";
+    recibos(kSucursal, {1, 2, 3, 4, 5, 6, 7});
+    recibos("SUR", {1, 2, 30});  // another branch's receipts do not count
+    EXPECT_EQ(siguiente(), 8);
+    EXPECT_EQ(siguiente("SUR"), 31);
+
+    const struct {
+        const char* caso;
+        long long borrado;
+        long long esperado;
+    } casos[] = {
+        {"the highest deleted: its folio comes back", 7, 7},
+        {"one in the middle deleted: not reused", 3, 8},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        ejecuta("DELETE FROM NOMINAS WHERE SUCURSAL = ? AND SERIE = 'A' AND FOLIO = ?",
+                {kSucursal, caso.borrado});
+        EXPECT_EQ(siguiente(), caso.esperado);
+        recibos(kSucursal, {caso.borrado});
+    }
+
+    recibos(kSucursal, {70000});  // folios are not 16-bit numbers
+    EXPECT_EQ(siguiente(), 70001);
+    const auto folio = payroll::traefolio(db, "Nomina", kSucursal, "A");
+    ASSERT_TRUE(folio);
+    EXPECT_EQ(folio->tablas.TablaDocumento, "NOMINAS");
+    EXPECT_EQ(folio->tablas.TablaDetalle, "DETNOMINA");
+}
+
+TEST_F(FolioNominaTest, SeriesMissingFromTheRegistryGivesNoFolio) {
+    recibos(kSucursal, {1, 2});
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    const auto folio = payroll::traefolio(db, "Nomina", kSucursal, "A");
+    ASSERT_TRUE(folio);
+    EXPECT_EQ(folio->folio, 0);
+    EXPECT_EQ(prompt.last().text,
+              "No hay folios de la Serie:\" A\" para NOMINAS , Ingrese nuevos "
+              "Folios en Foliacion por favor.");
+    EXPECT_EQ(prompt.last().title, "TOLVEXCFDI (validando folios)");
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+}
+
+TEST_F(FolioNominaTest, TheBranchMustHoldTheSeries) {
+    registraSerie("A");
+    registraSerie("B", "SUR");
+    EXPECT_EQ(payroll::ValidaSerieSucursal(db, "Nomina", kSucursal, "A"),
+              std::optional<QString>("A"));
+
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    EXPECT_FALSE(payroll::ValidaSerieSucursal(db, "Nomina", kSucursal, "B"));
+    EXPECT_EQ(prompt.last().text,
+              "No ha ingresado la Serie en Formato de Impresion para NOMINAS en "
+              "los Datos de Contribuyente.");
+    EXPECT_EQ(prompt.last().title, "TOLVEXCFDI (validando folios)");
+}
+
+}  // namespace

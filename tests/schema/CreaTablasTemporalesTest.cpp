@@ -1,0 +1,123 @@
+// The staging step: the import tables come back empty at every load, IMPNOMI takes the joined
+// sheets by position, an import in progress keeps its rows, and the work tables are completed.
+#include <gtest/gtest.h>
+
+#include "CompanyLoadDatabase.h"
+#include "schema/CreaTablasTemporales.h"
+#include "schema/StagingTablesLock.h"
+
+namespace {
+
+class CreaTablasTemporalesTest : public loadtest::CompanyLoadDatabase {
+protected:
+    void runStep() {
+        test::ScriptedPrompt prompt;
+        schema::CreaTablasTemporales(db);
+        EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+    }
+    QStringList names(const QString& table) {
+        QStringList n;
+        for (const auto& c : db.columns(table)) n << c.name;
+        return n;
+    }
+    // One row whose every column holds "<prefix><column>", RFC apart.
+    void fill(const QString& table, const QString& prefix) {
+        const QStringList columns = names(table);
+        platform::db::Params values;
+        QStringList marks;
+        for (const QString& c : columns) {
+            values.push_back(c == QLatin1String("RFC") ? QStringLiteral("RFC1") : prefix + c);
+            marks << QStringLiteral("?");
+        }
+        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(table, columns.join(','), marks.join(',')),
+             values);
+    }
+    int count(const QString& table) {
+        return rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).toInt();
+    }
+};
+
+TEST_F(CreaTablasTemporalesTest, ImpnomiTakesTheJoinedSheetsByPosition) {
+    runStep();
+    fill("IMPNOMIEXPORTA", "1:");
+    fill("IMPNOMIEXPORTA2", "2:");
+    // As the import joins them: receipt columns and detail columns of the first sheet around
+    // the amounts of the second, with no column list on IMPNOMI.
+    const QStringList sheet1 = names("IMPNOMIEXPORTA");
+    const QStringList sheet2 = names("IMPNOMIEXPORTA2");
+    ASSERT_EQ(sheet1.size(), 109);
+    ASSERT_EQ(sheet2.size(), 190);
+    QStringList select;
+    for (const QString& c : sheet1.mid(0, 72)) select << "e." + c;
+    for (const QString& c : sheet2.mid(1, 188)) select << "x." + c;
+    for (const QString& c : sheet1.mid(72)) select << "e." + c;
+    exec("INSERT INTO IMPNOMI SELECT " + select.join(',') +
+         " FROM IMPNOMIEXPORTA e JOIN IMPNOMIEXPORTA2 x ON x.RFC = e.RFC");
+
+    auto c = db.query("SELECT * FROM IMPNOMI");
+    ASSERT_TRUE(c.next());
+    ASSERT_EQ(c.columnCount(), 297);
+    for (int i = 0; i < c.columnCount(); ++i) {
+        const QString column = c.columnName(i);
+        const QString wanted = column == QLatin1String("RFC")        ? QStringLiteral("RFC1")
+                               : sheet2.mid(1, 188).contains(column) ? "2:" + column
+                                                                     : "1:" + column;
+        EXPECT_EQ(c.text(i), wanted) << column.toStdString();
+    }
+}
+
+TEST_F(CreaTablasTemporalesTest, EveryLoadLeavesTheStagingTablesEmptyInTheCurrentLayout) {
+    runStep();
+    for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"}) fill(table, "x");
+    // An older IMPNOMIEXPORTA without IMPNOMI beside it, and the obsolete IMPTEXTO.
+    exec("DROP TABLE IMPNOMI");
+    exec("ALTER TABLE IMPNOMIEXPORTA ADD COLUMN VIEJA int");
+    exec("CREATE TABLE IMPTEXTO (A int)");
+    const QStringList layout = names("IMPNOMIEXPORTA2");
+
+    runStep();
+    for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
+        EXPECT_EQ(count(table), 0) << table;
+    EXPECT_FALSE(names("IMPNOMIEXPORTA").contains("VIEJA"));
+    EXPECT_EQ(names("IMPNOMI").size(), 297);
+    EXPECT_EQ(names("IMPNOMIEXPORTA2"), layout);
+    EXPECT_FALSE(db.tableExists("IMPTEXTO"));
+}
+
+TEST_F(CreaTablasTemporalesTest, AnImportInProgressKeepsItsStagingRows) {
+    runStep();
+    for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"}) fill(table, "x");
+    schema::StagingTablesLock importRun(db);
+    ASSERT_TRUE(importRun.tryLock());
+
+    runStep();
+    for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
+        EXPECT_EQ(count(table), 1) << table;
+
+    importRun.unlock();
+    runStep();
+    for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
+        EXPECT_EQ(count(table), 0) << table;
+}
+
+TEST_F(CreaTablasTemporalesTest, MissingWorkTablesAreMadeAndPresentOnesKeepTheirRows) {
+    exec("DROP TABLE TEMPNOMINAS");
+    exec("INSERT INTO TEMPDETNOMINA (FOLIO, SERIE) VALUES (7, 'A')");
+    runStep();
+    const QStringList nominas = names("TEMPNOMINAS");
+    EXPECT_EQ(nominas.size(), 86);
+    EXPECT_EQ(nominas.mid(83), (QStringList{"MOREPREMI", "COMP_RELACIONADOS", "USOCFDI"}));
+    EXPECT_TRUE(db.tableExists("TEMPCOMP_RELACIONADOS"));
+    EXPECT_EQ(rows("SELECT FOLIO, SERIE FROM TEMPDETNOMINA"), QStringList{"7|A"});
+}
+
+TEST_F(CreaTablasTemporalesTest, ABaseSchemaHeaderGetsUsocfdiThenCompRelacionadosOnce) {
+    runStep();
+    EXPECT_EQ(names("TEMPNOMINAS").mid(83),
+              (QStringList{"MOREPREMI", "USOCFDI", "COMP_RELACIONADOS"}));
+    runStep();
+    EXPECT_EQ(names("TEMPNOMINAS").size(), 86);
+}
+
+}  // namespace
