@@ -1,24 +1,79 @@
-// Starts the application.
+// Starts the application: the prompt service, the windows the main window opens by name, and
+// the sign-in window.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QTranslator>
 
+#include "catalogs/forms/FrmGridTrabajadores.h"
+#include "catalogs/forms/frmGridCatalogo.h"
+#include "catalogs/forms/frmGridFoliado.h"
+#include "company/forms/brwusuarios.h"
+#include "company/forms/frmEmpresasuc.h"
+#include "company/forms/frmfoliacion.h"
 #include "platform/ui/QtPrompt.h"
 #include "shell/Session.h"
+#include "shell/Ventanas.h"
+#include "shell/forms/ModEstandarSistema.h"
+#include "shell/forms/frmSplash.h"
+
+namespace {
+
+// The windows of the other subsystems that the toolbar and its menus open.
+void registraVentanas() {
+    using shell::Ventanas::Tipo;
+    shell::Ventanas::registra(QStringLiteral("frmfoliacion"), Tipo::Hija,
+                              [] { return frmfoliacion::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("FrmGridTrabajadores"), Tipo::Hija,
+                              [] { return FrmGridTrabajadores::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmEmpresasuc"), Tipo::Hija,
+                              [] { return frmEmpresasuc::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("brwusuarios"), Tipo::Hija,
+                              [] { return brwusuarios::Muestra(); });
+
+    using catalogs::Catalogo;
+    const std::pair<const char*, Catalogo> listas[] = {
+        {"frmGridRegimenDeContratacion", Catalogo::RegimenDeContratacion},
+        {"frmGridBancos", Catalogo::Bancos},
+        {"frmGridRiesgoPuesto", Catalogo::RiesgoPuesto},
+        {"frmGridTipoPercepcion", Catalogo::TipoPercepcion},
+        {"frmGridTipoDeduccion", Catalogo::TipoDeduccion},
+        {"frmGridTipoIncapacidad", Catalogo::TipoIncapacidad},
+        {"frmGridOtrosPagos", Catalogo::OtrosPagos}};
+    for (const auto& [nombre, catalogo] : listas)
+        shell::Ventanas::registra(QString::fromLatin1(nombre), Tipo::Superior,
+                                  [catalogo] { return frmGridCatalogo::Muestra(catalogo); });
+    shell::Ventanas::registra(QStringLiteral("frmGridPeriodos"), Tipo::Superior,
+                              [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Periodos); });
+    shell::Ventanas::registra(QStringLiteral("frmGridTarifa"), Tipo::Superior,
+                              [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("TOLVEX"));
     QApplication::setApplicationName(QStringLiteral("VELSARIO"));
     QApplication::setApplicationVersion(QStringLiteral(VELSARIO_VERSION));
+    // Qt's own buttons and dialogs in Spanish, as the rest of the program ("Sí", "No").
+    QTranslator qtEspanol;
+    if (qtEspanol.load(QStringLiteral("qtbase_es"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtEspanol);
+    // The sign-in window is hidden, not closed, while the main window opens: the program ends
+    // only through its own ways out.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::ui::QtPrompt prompt;
     platform::installPrompt(&prompt);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { shell::session().cnBaseDatos.close(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { shell::session().cnBaseDatos.close(); });
+    registraVentanas();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VELSARIO"));
-    window.setCentralWidget(new QLabel(QStringLiteral("VELSARIO"), &window));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    frmSplash splash;
+    if (!splash.Form_Load() || ModEstandar::ProgramaTerminado()) return 0;
+    splash.show();
+    splash.activateWindow();
+    const int resultado = app.exec();
+    platform::installPrompt(nullptr);
+    return resultado;
 }

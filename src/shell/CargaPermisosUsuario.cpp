@@ -31,8 +31,10 @@ void CargaPermisosUsuario() {
     if (!row.next()) return;
     for (const QString& column : ColumnasPermisos()) {
         if (row.indexOf(column) < 0) continue;
-        // Stored as a 16-bit integer; anything but 1 grants nothing.
-        s.PermisosUsuario.set(column, static_cast<qint16>(row.integer(column)));
+        // A flag is a 16-bit integer; a value out of that range grants nothing
+        // rather than wrapping round to 1.
+        const long long value = row.integer(column);
+        s.PermisosUsuario.set(column, value >= -32768 && value <= 32767 ? int(value) : 0);
     }
 }
 

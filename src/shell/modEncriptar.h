@@ -8,7 +8,7 @@ namespace modEncriptar {
 // Settings section and key of the scrambling key, and the key used when none is set.
 inline const QString kSeccionAjustes = QStringLiteral("VELSARIO");
 inline const QString kClaveAjustesKey = QStringLiteral("ClaveEncriptar");
-inline const QString kClaveAjustesPredeterminada = QStringLiteral("Vz4#qK8m");
+inline const QString kClaveAjustesPredeterminada = QStringLiteral("Mostaza.");
 
 // What each key code grows by after it has scrambled one character (kept to 8 bits).
 inline constexpr int kPaso = 7;

@@ -42,6 +42,7 @@ TEST_F(CargaPermisosTest, OnlyTheValueOneGrants) {
         {"MENOS", "p_agregar_series", -1, false, false},
         {"NULO", "p_agregar_series", QVariant(), false, false},
         {"TODO2", "p_todo", 2, false, false},
+        {"ENVUELTO", "p_todo", 65537, false, false},
     };
     for (const auto& c : cases) addUser(c.login, c.column, c.value);
     for (const auto& c : cases) {

@@ -58,7 +58,7 @@ TEST(Encriptar, TwiceWithTheSameKeyRestoresTheText) {
         QStringLiteral("“comillas” – € ‰ Œ ž"),
         todos,
     };
-    for (const QString& clave : {QStringLiteral("Vz4#qK8m"), QStringLiteral("x"),
+    for (const QString& clave : {QStringLiteral("Mostaza."), QStringLiteral("x"),
                                  modEncriptar::kClaveAjustesPredeterminada}) {
         for (const QString& t : textos) {
             const QString revuelto = Encriptar(t, clave);

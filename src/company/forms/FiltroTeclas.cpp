@@ -1,0 +1,79 @@
+// Binds a keystroke filter to a box of the company window.
+#include "company/forms/FiltroTeclas.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace company::forms {
+
+namespace {
+
+// Lives as a child of its box: a typed key is converted before the box takes it, and an edit
+// that brought in other text (paste, drop) is converted as a whole.
+class FiltroTeclas final : public QObject {
+public:
+    FiltroTeclas(QLineEdit* caja, ModEstandar::FiltroTecla filtro, bool mayusculas)
+        : QObject(caja), caja_(caja), filtro_(filtro), mayusculas_(mayusculas) {
+        caja->installEventFilter(this);
+        connect(caja, &QLineEdit::textEdited, this, [this](const QString& t) { convierteEdicion(t); });
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (obj == caja_ && ev->type() == QEvent::KeyPress && caja_->isEnabled() && !caja_->isReadOnly()) {
+            auto* tecla = static_cast<QKeyEvent*>(ev);
+            // Filtered before the box's length limit cuts it, so no wanted character is lost.
+            if (tecla->matches(QKeySequence::Paste)) {
+                caja_->insert(convierte(QGuiApplication::clipboard()->text()));
+                return true;
+            }
+            const QString t = tecla->text();
+            if (esImprimible(t)) {
+                const QString nuevo = convierte(t);
+                if (nuevo != t) {
+                    if (!nuevo.isEmpty()) caja_->insert(nuevo);
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    // Shortcuts (Ctrl+V gives a control character) and navigation keys pass.
+    static bool esImprimible(const QString& t) {
+        if (t.isEmpty()) return false;
+        for (const QChar c : t)
+            if (!c.isPrint()) return false;
+        return true;
+    }
+
+    QString convierte(const QString& t) const {
+        const QString texto = mayusculas_ ? t.toUpper() : t;
+        return filtro_ ? ModEstandar::FiltraTexto(texto, filtro_) : texto;
+    }
+
+    void convierteEdicion(const QString& texto) {
+        const QString nuevo = convierte(texto);
+        if (nuevo == texto) return;
+        // The cursor keeps its place among the characters that stay.
+        const int cursor = static_cast<int>(convierte(texto.left(caja_->cursorPosition())).size());
+        caja_->setText(nuevo);
+        caja_->setCursorPosition(cursor);
+    }
+
+    QLineEdit* caja_;
+    ModEstandar::FiltroTecla filtro_;
+    bool mayusculas_;
+};
+
+}  // namespace
+
+void AplicaFiltroTeclas(QLineEdit* caja, ModEstandar::FiltroTecla filtro, bool mayusculas) {
+    new FiltroTeclas(caja, filtro, mayusculas);
+}
+
+}  // namespace company::forms

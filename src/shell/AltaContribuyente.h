@@ -1,0 +1,32 @@
+// The registration of a further company: the duplicate check, and its database, settings row
+// and registry row written together.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace shell {
+
+// The boxes of the new-company window as typed.
+struct DatosAltaContribuyente {
+    QString RFC, Nombre, Calle, NumExterior, NumInterior, Colonia, Ciudad, Delegacion, Estado, Pais,
+        CodigoPostal, Correo;
+};
+
+enum class Duplicado {
+    No,
+    RFC,     // the RFC is already registered
+    Nombre,  // the name is already registered
+    Falla,   // the registry could not be read
+};
+
+// Looks the trimmed RFC, then the trimmed name, up in the master's EMPRESAS.
+Duplicado ContribuyenteDuplicado(const DatosAltaContribuyente& datos, QString* error = nullptr);
+
+// Gives the company the next number, creates its database whole with its VARSIS row, then adds
+// its EMPRESAS row. All or nothing: on any failure no database file and no row is left, and
+// `error` says why. An existing database file is never replaced. The number on success.
+std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos,
+                                         QString* error = nullptr);
+
+}  // namespace shell

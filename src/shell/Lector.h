@@ -1,0 +1,28 @@
+// A short-lived connection of its own on one database of the session's data folder, for
+// reads and writes that must not move the shared connection off the company in use.
+#pragma once
+
+#include <QString>
+
+#include "platform/Db.h"
+
+namespace shell {
+
+class Lector {
+public:
+    // Opens `base` in the data folder of the session's connection.
+    explicit Lector(const QString& base);
+    Lector(const Lector&) = delete;
+    Lector& operator=(const Lector&) = delete;
+
+    bool ok() const { return ok_; }
+    // Why it did not open.
+    QString error() const { return cn_.lastError(); }
+    platform::db::Connection& cn() { return cn_; }
+
+private:
+    platform::db::Connection cn_;
+    bool ok_ = false;
+};
+
+}  // namespace shell

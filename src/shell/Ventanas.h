@@ -1,0 +1,34 @@
+// The windows of other subsystems that the shell opens by name: each subsystem registers the
+// opener of its windows at start-up, so the shell needs no link to them.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace shell::Ventanas {
+
+enum class Tipo {
+    Hija,      // opens inside the main window
+    Superior,  // an ordinary top-level window
+};
+
+// Shows the window's one instance (creating it when needed) and returns it.
+using Abridor = std::function<QWidget*()>;
+
+// Registers (or replaces) the opener of the window `nombre`.
+void registra(const QString& nombre, Tipo tipo, Abridor abre);
+bool registrada(const QString& nombre);
+// Forgets every opener (tests).
+void olvidaTodas();
+
+// Puts a child window inside the main window and brings it forward; the main window installs
+// it. Without one a child window stays where its opener put it.
+using Colocador = std::function<void(QWidget*)>;
+void ponColocador(Colocador coloca);
+
+// Opens the window registered as `nombre`; false, and nothing visible, when there is none.
+bool abre(const QString& nombre);
+
+}  // namespace shell::Ventanas

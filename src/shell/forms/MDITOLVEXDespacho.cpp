@@ -1,0 +1,44 @@
+// The toolbar's and the menus' dispatch under the signed-in user's rights.
+#include "platform/Prompt.h"
+#include "shell/CargaPermisosUsuario.h"
+#include "shell/Session.h"
+#include "shell/Ventanas.h"
+#include "shell/forms/MDITOLVEX.h"
+#include "shell/forms/ModEstandarSistema.h"
+
+namespace {
+const QString kTitulo = QStringLiteral("VELSARIO");
+}  // namespace
+
+void MDITOLVEX::posiciones(int indice) {
+    shell::CargaPermisosUsuario();
+    if (indice == 14) {
+        ConfirmaCierre();
+        return;
+    }
+    if (const auto regla = shell::ReglaBoton(indice)) despacha(*regla);
+}
+
+void MDITOLVEX::Toolbar1_ButtonMenuClick(const QString& entrada) {
+    shell::CargaPermisosUsuario();
+    despacha(shell::ReglaMenu(entrada));
+}
+
+void MDITOLVEX::despacha(const shell::ReglaToolbar& regla) {
+    const shell::Session& s = shell::session();
+    if (!shell::Autorizado(regla, s.PermisosUsuario)) {
+        if (!regla.rechazoCallado)
+            platform::prompt().message(shell::TextoSinPermiso(s.sUsuario), kTitulo,
+                                       platform::Icon::Information, platform::Buttons::Ok);
+        return;
+    }
+    // A window not in this build yet opens nothing.
+    if (!regla.ventana.isEmpty()) shell::Ventanas::abre(regla.ventana);
+}
+
+void MDITOLVEX::ConfirmaCierre() {
+    if (platform::prompt().message(QStringLiteral("En estos momentos se cerrará la aplicación"),
+                                   kTitulo, platform::Icon::None,
+                                   platform::Buttons::YesNo) == platform::Answer::Yes)
+        ModEstandar::FinPrograma();
+}

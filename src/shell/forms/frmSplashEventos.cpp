@@ -1,0 +1,170 @@
+// The sign-in window's handlers: the company list and choice, the user check and the sign-in.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+
+#include "platform/Prompt.h"
+#include "shell/InicioSesion.h"
+#include "shell/ModEstandarErrores.h"
+#include "shell/Session.h"
+#include "shell/forms/ModEstandarSistema.h"
+#include "shell/forms/frmSplash.h"
+
+namespace {
+
+void pinta(QLineEdit* caja, const QColor& color) {
+    QPalette p = caja->palette();
+    p.setColor(QPalette::Base, color);
+    caja->setPalette(p);
+}
+
+void dice(const QString& texto) {
+    platform::prompt().message(texto, QString(), platform::Icon::None, platform::Buttons::Ok);
+}
+
+}  // namespace
+
+bool frmSplash::BotonIzquierdoPresionado() {
+    return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+}
+
+bool frmSplash::event(QEvent* e) {
+    const bool r = QWidget::event(e);
+    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    return r;
+}
+
+void frmSplash::Form_Activate() { LlenaEmpresas(); }
+
+// Each activation lists the companies afresh; the company already chosen stays chosen.
+void frmSplash::LlenaEmpresas() {
+    const QString elegida = cmbEmpresa->currentText();
+    const QStringList empresas = shell::EmpresasDisponibles();
+    {
+        const QSignalBlocker quieto(cmbEmpresa);
+        cmbEmpresa->clear();
+        cmbEmpresa->addItems(empresas);
+        if (empresas.isEmpty()) return;
+        const int previa = empresas.indexOf(elegida);
+        cmbEmpresa->setCurrentIndex(previa >= 0 ? previa : 0);
+    }
+    cmbEmpresa_Click();
+}
+
+void frmSplash::cmbEmpresa_Click() {
+    if (cmbEmpresa->currentIndex() < 0) return;
+    QString error;
+    if (!shell::EligeEmpresa(cmbEmpresa->currentText(), &error))
+        platform::prompt().message(error, QString(), platform::Icon::Critical,
+                                   platform::Buttons::Ok);
+}
+
+bool frmSplash::ValidaUsuario() {
+    // Leaving the user box for "Salir" with the button held is on the way out: no check.
+    if (BotonIzquierdoPresionado() && ZonaPuntero != 0) return false;
+    return revisaUsuario();
+}
+
+bool frmSplash::revisaUsuario() {
+    txtUserName->setText(txtUserName->text().trimmed());
+    // A check that finds nobody leaves no earlier user's password to compare with.
+    PasswordUsuario.reset();
+    const shell::BusquedaUsuario r = shell::BuscaUsuarioActivo(txtUserName->text());
+    switch (r.estado) {
+        case shell::EstadoBusqueda::NoExiste:
+            dice(QStringLiteral("¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"));
+            txtUserName->selectAll();
+            pinta(txtUserName, QColor(255, 255, 128));
+            txtUserName->setFocus();
+            return true;
+        case shell::EstadoBusqueda::Encontrado:
+            PasswordUsuario = r.usuario.password;
+            pinta(txtUserName, Qt::white);
+            lblNombre->setText(r.usuario.nombre);
+            return false;
+        case shell::EstadoBusqueda::Falla:
+            break;
+    }
+    ModEstandar::ManejaError(QStringLiteral("Validate del Splash"), QString(), r.error);
+    return false;
+}
+
+void frmSplash::lblAceptar_Click() {
+    auto& s = shell::session();
+    if (s.sBaseDatosEmpresa.isEmpty()) {
+        dice(QStringLiteral("¡No ha seleccionado la Empresa!\nInténtelo nuevamente"));
+        cmbEmpresa->setFocus();
+        return;
+    }
+    if (revisaUsuario()) return;
+    if (!shell::PasswordValida(txtPassword->text(), PasswordUsuario)) {
+        dice(QStringLiteral("¡Password inválido!\nInténtelo nuevamente"));
+        txtPassword->selectAll();
+        txtPassword->setFocus();
+        return;
+    }
+    s.sUsuario = txtUserName->text();
+    s.cnBaseDatos.close();
+    hide();
+    ModEstandar::IniciaSistema();
+}
+
+void frmSplash::cmdAccept_Click() { lblAceptar_Click(); }
+
+void frmSplash::lblCancelar_Click() {
+    ModEstandar::TerminaSistema();
+    close();
+}
+
+void frmSplash::cmdCancel_Click() { lblCancelar_Click(); }
+
+void frmSplash::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            lblAceptar_Click();
+            return;
+        case Qt::Key_Escape:
+            cmdCancel_Click();
+            return;
+        default:
+            QWidget::keyPressEvent(e);
+    }
+}
+
+void frmSplash::mouseMoveEvent(QMouseEvent* e) {
+    ZonaPuntero = 0;
+    QWidget::mouseMoveEvent(e);
+}
+
+bool frmSplash::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (obj == lblAceptar) {
+            lblAceptar_Click();
+            return true;
+        }
+        if (obj == lblCancelar) {
+            lblCancelar_Click();
+            return true;
+        }
+    }
+    if (obj == lblCancelar && e->type() == QEvent::MouseMove) ZonaPuntero = 2;
+    // Moving on with Tab or the mouse checks the user; a box shown meanwhile does not.
+    if (obj == txtUserName && e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)
+            ValidaUsuario();
+    }
+    return QWidget::eventFilter(obj, e);
+}
+
+// Unloading the sign-in window ends the program.
+void frmSplash::closeEvent(QCloseEvent* e) {
+    e->accept();
+    ModEstandar::FinPrograma();
+}

@@ -1,0 +1,187 @@
+// Tests of the sign-in window: the company list, the company choice and the sign-in itself.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include "EventosPrueba.h"
+#include "SesionPrueba.h"
+#include "shell/forms/MDITOLVEX.h"
+#include "shell/forms/frmSplash.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+const QString kNoExiste =
+    QStringLiteral("¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente");
+const QString kPasswordInvalido = QStringLiteral("¡Password inválido!\nInténtelo nuevamente");
+
+class FrmSplash : public sesionprueba::SesionPrueba {
+protected:
+    QComboBox* empresas() { return splash.findChild<QComboBox*>("cmbEmpresa"); }
+    QLineEdit* caja(const char* nombre) { return splash.findChild<QLineEdit*>(nombre); }
+    QStringList lista() {
+        QStringList r;
+        for (int i = 0; i < empresas()->count(); ++i) r << empresas()->itemText(i);
+        return r;
+    }
+    // Types as the operator would, then starts the sign-in with Enter.
+    void entra(const QString& login, const QString& password) {
+        caja("txtUserName")->clear();
+        caja("txtPassword")->clear();
+        eventosprueba::teclea(caja("txtUserName"), login);
+        eventosprueba::teclea(caja("txtPassword"), password);
+        eventosprueba::tecla(caja("txtPassword"), Qt::Key_Return);
+    }
+
+    frmSplash splash;
+};
+
+TEST_F(FrmSplash, ListsTheCompaniesWhoseOwnDatabaseNamesThemAndSkipsTheRest) {
+    empresa("BETA SA", "BET010101AB1", 1);
+    registra("FALTANTE SA", "FAL010101AB1", "CFDIKESTA2");  // no database file
+    empresa("Gama sa", "GAM010101AB1", 3);
+    ejecuta("CFDIKESTA3", "UPDATE VARSIS SET CONTRIBUYENTE = 'GAMA SA'");  // case apart
+    empresa("DELTA SA", "DEL010101AB1", 4);
+    ejecuta("CFDIKESTA4", "DELETE FROM VARSIS");  // no settings row
+    empresa("EPSILON SA", "EPS010101AB1", 5);
+    ejecuta("CFDIKESTA5", "UPDATE VARSIS SET CONTRIBUYENTE = 'OTRO SA'");
+    empresa("ZETA SA", "ZET010101AB1", 6);
+    ejecuta("CFDIKESTA6", "UPDATE VARSIS SET CONTRIBUYENTE = NULL");
+    empresa("ETA SA", "ETA010101AB1", 7);
+    ejecuta("CFDIKESTA7", "DROP TABLE VARSIS");
+
+    test::ScriptedPrompt prompt;
+    const QStringList esperadas = {"ACME SA", "BETA SA", "Gama sa"};
+    splash.Form_Activate();
+    EXPECT_EQ(lista(), esperadas);
+    EXPECT_EQ(empresas()->currentIndex(), 0) << "the first company is chosen at once";
+    const auto& s = shell::session();
+    EXPECT_EQ(s.sBaseDatosEmpresa, "CFDIKESTA");
+    EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA");
+
+    empresas()->setCurrentIndex(2);
+    EXPECT_EQ(s.sBaseDatosEmpresa, "CFDIKESTA3");
+    EXPECT_EQ(s.sNombreEmpresa, "Gama sa");
+    EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA3");
+
+    // A later activation lists them again without piling up, and keeps the choice.
+    splash.Form_Activate();
+    splash.Form_Activate();
+    EXPECT_EQ(lista(), esperadas);
+    EXPECT_EQ(empresas()->currentText(), "Gama sa");
+    EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA3");
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+TEST_F(FrmSplash, WithoutAnyCompanyListedTheSignInIsRefused) {
+    ejecuta("CFDIKESTA", "DELETE FROM EMPRESAS");
+    usuario("CFDIKESTA", "PEDRO", "CLAVE");
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    splash.Form_Activate();
+    EXPECT_EQ(empresas()->count(), 0);
+    entra("pedro", "clave");
+    EXPECT_EQ(prompt.messages(),
+              QStringList{"¡No ha seleccionado la Empresa!\nInténtelo nuevamente"});
+    EXPECT_TRUE(shell::session().sUsuario.isEmpty());
+    EXPECT_EQ(shell::session().frmPrincipal, nullptr);
+}
+
+TEST_F(FrmSplash, RefusedSignInsSayWhyAndLetTheOperatorTryAgain) {
+    usuario("CFDIKESTA", "PEDRO", "MiClave");
+    usuario("CFDIKESTA", "INACTIVO", "CLAVE", 0);
+    usuario("CFDIKESTA", "SINCLAVE", QVariant());
+    usuario("CFDIKESTA", "O'BRIEN", "CLAVE");
+    struct Caso {
+        const char* login;
+        const char* password;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"nadie", "clave", kNoExiste},
+        {"inactivo", "clave", kNoExiste},
+        {"pedro", "otra", kPasswordInvalido},
+        {"sinclave", "", kPasswordInvalido},
+        {"sinclave", "cualquiera", kPasswordInvalido},
+        {"o' or '1'='1", "clave", kNoExiste},
+        {"o'brien", "otra", kPasswordInvalido},
+    };
+    splash.Form_Activate();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.login);
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        entra(c.login, c.password);
+        EXPECT_EQ(prompt.messages(), QStringList{c.mensaje});
+        EXPECT_EQ(prompt.last().icon, platform::Icon::None);
+        EXPECT_TRUE(prompt.last().title.isEmpty()) << "the application's title";
+        EXPECT_TRUE(shell::session().sUsuario.isEmpty());
+        EXPECT_EQ(shell::session().frmPrincipal, nullptr);
+    }
+    EXPECT_EQ(finales, 0);
+}
+
+TEST_F(FrmSplash, AFailedUserCheckNeverSignsInWithTheLastUsersPassword) {
+    usuario("CFDIKESTA", "PEDRO", "CLAVE");
+    empresa("BETA SA", "BET010101AB1", 1);
+    ejecuta("CFDIKESTA1", "DROP TABLE USUARIOS");
+    splash.Form_Activate();
+    caja("txtUserName")->setText("PEDRO");
+    {
+        test::ScriptedPrompt prompt;
+        EXPECT_FALSE(splash.ValidaUsuario());
+        EXPECT_TRUE(prompt.shown().empty());
+        EXPECT_EQ(splash.findChild<QLabel*>("lblLabels3")->text(), "Usuario de prueba");
+    }
+    empresas()->setCurrentIndex(1);
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    entra("pedro", "clave");
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(prompt.messages()[0].startsWith("Ha ocurrido un error, intentelo nuevamente"));
+    EXPECT_EQ(prompt.messages()[1], kPasswordInvalido);
+    EXPECT_TRUE(shell::session().sUsuario.isEmpty());
+}
+
+TEST_F(FrmSplash, TheRightPasswordInAnyCaseSignsInAndOpensTheMainWindow) {
+    usuario("CFDIKESTA", "O'BRIEN", "MiClave", 1, "Juan O'Brien");
+    splash.show();
+    splash.Form_Activate();
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    entra("  o'brien ", "otra");  // twenty wrong ones would do the same
+    EXPECT_EQ(prompt.messages(), QStringList{kPasswordInvalido});
+    EXPECT_EQ(caja("txtUserName")->text(), "O'BRIEN") << "typed in capitals, trimmed";
+
+    entra("o'brien", "miclave");
+    EXPECT_EQ(prompt.shown().size(), 1u) << prompt.messages().join('\n').toStdString();
+    const auto& s = shell::session();
+    EXPECT_EQ(s.sUsuario, "O'BRIEN");
+    EXPECT_TRUE(splash.isHidden()) << "hidden, not closed";
+    EXPECT_EQ(finales, 0);
+    auto* principal = qobject_cast<MDITOLVEX*>(s.frmPrincipal);
+    ASSERT_NE(principal, nullptr);
+    EXPECT_TRUE(principal->isVisible());
+    EXPECT_TRUE(principal->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(principal->textoPanel(2), "Contribuyente: ACME SA");
+    EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA");
+    EXPECT_TRUE(shell::session().cnBaseDatos.columnExists("USUARIOS", "p_visualizar_documentos"))
+        << "the load brought the company's schema up to date";
+}
+
+TEST_F(FrmSplash, SalirAndEscEndTheProgramWithoutCheckingTheUser) {
+    splash.Form_Activate();
+    caja("txtUserName")->setText("NADIE");
+    test::ScriptedPrompt prompt;
+    eventosprueba::clic(splash.findChild<QLabel*>("lblCancelar"));
+    EXPECT_EQ(finales, 1);
+    ModEstandar::PonFinPrograma([this] { ++finales; });
+    eventosprueba::tecla(caja("txtUserName"), Qt::Key_Escape);
+    EXPECT_EQ(finales, 2);
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+}  // namespace

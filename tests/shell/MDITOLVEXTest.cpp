@@ -1,0 +1,239 @@
+// Tests of the main window: the start-of-session load in its order, the frame with its toolbar,
+// menus and status bar, the child windows inside it, and the ways out.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "SesionPrueba.h"
+#include "shell/Session.h"
+#include "shell/forms/MDITOLVEX.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+class MDITOLVEXPrueba : public sesionprueba::SesionPrueba {
+protected:
+    // The session as the sign-in leaves it for `nombre`, the principal's RFC still in force.
+    void firmado(const QString& nombre, const QString& base) {
+        auto& s = shell::session();
+        s.sNombreEmpresa = nombre;
+        s.sBaseDatosEmpresa = base;
+        s.sRFCRegistrado = sesionprueba::kRfcPrincipal;
+        s.sAplicacion.clear();
+        s.sUsuario = QStringLiteral("ADMIN");
+    }
+
+    // How far the schema steps have got: the number of these, made in this order, that exist.
+    int avance() {
+        auto& cn = shell::session().cnBaseDatos;
+        int hechos = 0;
+        for (const char* tabla :
+             {"TRABAJADORES", "NOMINAS", "TEMPCOMP_RELACIONADOS", "CAT_ADUANA", "COMERCIOEXTERIOR",
+              "TOLVEX_MULTIPAC", "CAT_TIPONOMINA", "CANCELACION", "CAT_EXPORTACION"})
+            hechos += cn.tableExists(tabla);
+        hechos += cn.columnExists("USUARIOS", "p_visualizar_documentos");
+        hechos += cn.columnExists("CLAFIEL", "CERTIFICADO");
+        return hechos;
+    }
+
+    // Every call into another subsystem records the step, with what the session and the window
+    // show at that moment.
+    QStringList registraServicios(MDITOLVEX& w) {
+        eventos.clear();
+        const auto anota = [this, &w](const char* paso) {
+            return [this, &w, paso] {
+                const auto& s = shell::session();
+                eventos << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+                               .arg(QLatin1String(paso), s.cnBaseDatos.databaseName(),
+                                    s.sRFCRegistrado, s.sAplicacion, w.textoPanel(2))
+                               .arg(avance());
+            };
+        };
+        auto& sv = shell::servicios();
+        sv.ReportaActualizacion = anota("ReportaActualizacion");
+        sv.AsignaFormatoCliente = anota("AsignaFormatoCliente");
+        sv.ActualizaListaPacs = anota("ActualizaListaPacs");
+        sv.ActualizaUrlsPacs = anota("ActualizaUrlsPacs");
+        sv.ActualizaUsuariosPacs = anota("ActualizaUsuariosPacs");
+        sv.VerificaCatalogos40 = anota("VerificaCatalogos40");
+        sv.VerificaDenominacion = anota("VerificaDenominacion");
+        return eventos;
+    }
+
+    QStringList eventos;
+};
+
+TEST_F(MDITOLVEXPrueba, TheLoadRunsTheStartOfSessionStepsInTheirOrder) {
+    const QString nombre = QStringLiteral("O'HARA SA");
+    empresa(nombre, "OHA010101AB1", 1);
+    // Chosen as listed in another case: the registry row's spelling takes over.
+    firmado(QStringLiteral("o'hara sa"), "CFDIKESTA1");
+    MDITOLVEX w;
+    registraServicios(w);
+    test::ScriptedPrompt prompt;
+    w.Form_Load();
+    EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+
+    // Switch to the company, schema steps, registry row, status bar, version report, layout
+    // switch, PAC tables and refreshes, payroll catalogues, PAC accounts, the remaining steps
+    // and the two checks.
+    const QString datos =
+        QStringLiteral("CFDIKESTA1 | OHA010101AB1 | VELSARIO | Contribuyente: O'HARA SA");
+    const QStringList esperados = {
+        "ReportaActualizacion | " + datos + " | 5",  "AsignaFormatoCliente | " + datos + " | 5",
+        "ActualizaListaPacs | " + datos + " | 6",    "ActualizaUrlsPacs | " + datos + " | 6",
+        "ActualizaUsuariosPacs | " + datos + " | 7", "VerificaCatalogos40 | " + datos + " | 11",
+        "VerificaDenominacion | " + datos + " | 11",
+    };
+    EXPECT_EQ(eventos, esperados);
+    EXPECT_EQ(shell::session().sNombreEmpresa, nombre);
+    EXPECT_FALSE(w.isVisible()) << "the frame shows once its load has ended";
+}
+
+TEST_F(MDITOLVEXPrueba, ThePrincipalCompanyKeepsItsStoredRfcAndItsChosenName) {
+    firmado(sesionprueba::kPrincipal, "CFDIKESTA");
+    MDITOLVEX w;
+    registraServicios(w);
+    test::ScriptedPrompt prompt;
+    w.Form_Load();
+    ASSERT_FALSE(eventos.isEmpty());
+    EXPECT_EQ(eventos.first(),
+              "ReportaActualizacion | CFDIKESTA | ACM010101AB1 |  | "
+              "Contribuyente: ACME SA | 5");
+    EXPECT_EQ(w.textoPanel(2), "Contribuyente: ACME SA");
+}
+
+TEST_F(MDITOLVEXPrueba, TheFrameCarriesTheToolbarMenusAndStatusBarOfTheOriginal) {
+    firmado(sesionprueba::kPrincipal, "CFDIKESTA");
+    MDITOLVEX w;
+    EXPECT_EQ(w.windowTitle(), "VELSARIO- NOMINAS");
+    struct Boton {
+        int indice;
+        const char* texto;
+        const char* ayuda;
+        bool visible;
+        QStringList menu;
+    };
+    const Boton botones[] = {
+        {1, "Contribuyente", "Datos del Contribuyente", true, {}},
+        {2, "M Contribuyente", "M Contribuyente", true, {}},
+        {3, "Sellos Digitales", "Sellos Digitales", true, {"Usuarios PAC"}},
+        {4,
+         "Importación",
+         "Importación de Documentos",
+         true,
+         {"ImportacionExcel", "Importación Catálogos 4.0", "Importación Catálogos Nómina"}},
+        {5, "Formulario", "Formulario de Facturas", true, {}},
+        {6, "Generar Facturas", "Generación de Facturas Electronicas", false, {}},
+        {7, "Generar Notas", "Generación de Nota de Crédito Elec", false, {}},
+        {8, "Documentos", "Visualización de Documentos Electronicos", true, {}},
+        {9, "Cancelación Documentos V2.0", "Cancelación de Documentos V2.0", false, {}},
+        {10, "Reportes", "Reportes", true, {}},
+        {11, "Usuarios", "Usuarios", true, {}},
+        {12, "Respaldo", "Respaldo de la Base de Datos", true, {"Migración a 3.3"}},
+        {13,
+         "Catálogos",
+         "Catálogos",
+         true,
+         {"Trabajadores", "Regimen Contratacion", "Bancos", "Riesgo Puesto", "TipoPercepcion",
+          "TipoDeduccion", "TipoIncapacidad", "TipoOtrosPagos", "Periodos", "Tarifas"}},
+        {14, "Cerrar", "Cerrar", true, {}},
+        {15, "Acerca de...", "Acerca de...", true, {"Descargas"}},
+    };
+    auto* barra = w.findChild<QToolBar*>("Toolbar1");
+    ASSERT_NE(barra, nullptr);
+    ASSERT_EQ(barra->actions().size(), 15);
+    for (const Boton& b : botones) {
+        SCOPED_TRACE(b.indice);
+        QAction* a = w.boton(b.indice);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(barra->actions().at(b.indice - 1), a) << "in the order of the indexes";
+        EXPECT_EQ(a->text(), QString::fromUtf8(b.texto));
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(b.ayuda));
+        EXPECT_EQ(a->isVisible(), b.visible);
+        EXPECT_FALSE(a->icon().isNull());
+        QStringList entradas;
+        if (a->menu())
+            for (QAction* e : a->menu()->actions())
+                if (e->isVisible()) entradas << e->text();
+        EXPECT_EQ(entradas, b.menu);
+        if (!b.menu.isEmpty()) {
+            auto* boton = qobject_cast<QToolButton*>(barra->widgetForAction(a));
+            ASSERT_NE(boton, nullptr);
+            EXPECT_EQ(boton->popupMode(), QToolButton::MenuButtonPopup);
+        }
+    }
+    EXPECT_EQ(barra->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(w.findChild<QLabel*>("Panel1")->toolTip(), "Fecha Actual");
+    EXPECT_EQ(w.findChild<QLabel*>("Panel4")->toolTip(), "Hora Actual");
+    EXPECT_EQ(w.textoPanel(2), "");
+    EXPECT_EQ(w.textoPanel(3), "");
+
+    test::ScriptedPrompt prompt;
+    w.Muestra();
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(w.textoPanel(2), "Contribuyente: ACME SA");
+}
+
+TEST_F(MDITOLVEXPrueba, AChildWindowOpensOnceInsideTheFrameAndItsFrameGoesWithIt) {
+    MDITOLVEX w;
+    w.show();
+    QPointer<QWidget> hija;
+    int creadas = 0;
+    shell::Ventanas::registra("frmPrueba", shell::Ventanas::Tipo::Hija, [&]() -> QWidget* {
+        if (!hija) {
+            hija = new QWidget(shell::session().frmPrincipal);
+            hija->setAttribute(Qt::WA_DeleteOnClose);
+            ++creadas;
+        }
+        hija->show();
+        return hija;
+    });
+    ASSERT_TRUE(shell::Ventanas::abre("frmPrueba"));
+    ASSERT_TRUE(shell::Ventanas::abre("frmPrueba"));
+    EXPECT_EQ(creadas, 1);
+    ASSERT_EQ(w.areaHijas()->subWindowList().size(), 1);
+    EXPECT_EQ(w.areaHijas()->subWindowList().first()->widget(), hija.data());
+    EXPECT_EQ(w.areaHijas()->activeSubWindow(), w.areaHijas()->subWindowList().first());
+
+    hija->close();  // its own exit button
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(hija.isNull());
+    EXPECT_TRUE(w.areaHijas()->subWindowList().isEmpty());
+    EXPECT_FALSE(shell::Ventanas::abre("frmNoConstruida")) << "nothing registered, nothing opens";
+}
+
+TEST_F(MDITOLVEXPrueba, CerrarAsksFirstWhileTheFramesCloseBoxEndsAtOnce) {
+    MDITOLVEX w;
+    w.show();
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::No);
+        w.boton(14)->trigger();
+        EXPECT_EQ(prompt.messages(), QStringList{"En estos momentos se cerrará la aplicación"});
+        EXPECT_EQ(prompt.last().title, "VELSARIO");
+        EXPECT_EQ(prompt.last().buttons, platform::Buttons::YesNo);
+        EXPECT_EQ(prompt.last().icon, platform::Icon::None);
+        EXPECT_EQ(finales, 0);
+        EXPECT_TRUE(w.isVisible());
+
+        prompt.answer(platform::Answer::Yes);
+        w.boton(14)->trigger();
+        EXPECT_EQ(finales, 1);
+    }
+    ModEstandar::PonFinPrograma([this] { ++finales; });
+    test::ScriptedPrompt prompt;
+    w.close();
+    EXPECT_EQ(finales, 2);
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Tests of the new-company window: field checks, duplicates, and a registration that is all or
+// nothing: the database with its settings row, then the registry row, or none of them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "EventosPrueba.h"
+#include "SesionPrueba.h"
+#include "shell/InicioSesion.h"
+#include "shell/forms/frmAltaAtebNuevoContribuyente.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+const QString kExito = QStringLiteral(
+    "Para trabajar con este Contribuyente debera\nCerrar la aplicacion y abrirla nuevamente ");
+
+class NuevoContribuyente : public sesionprueba::SesionPrueba {
+protected:
+    QLineEdit* caja(const char* nombre) {
+        auto* c = w.findChild<QLineEdit*>(QLatin1String(nombre));
+        EXPECT_NE(c, nullptr) << nombre;
+        return c;
+    }
+    void llena(const QString& rfc = "OHA010101AB1", const QString& nombre = "O'HARA SA") {
+        const std::pair<const char*, QString> valores[] = {{"txtRFC", rfc},
+                                                           {"txtanombrede", nombre},
+                                                           {"txtDireccion", "AV. JUAREZ'S"},
+                                                           {"txtNumExterior", "12"},
+                                                           {"txtNumInterior", "B"},
+                                                           {"txtColonia", "CENTRO (NORTE)"},
+                                                           {"txtCiudad", "MONTERREY"},
+                                                           {"txtDelegacion", "MTY"},
+                                                           {"txtEstado", "NUEVO LEON"},
+                                                           {"txtPais", "MEXICO"},
+                                                           {"txtCodigoPostal", "64000"},
+                                                           {"txtEmail", "ventas@ohara.com.mx"}};
+        for (const auto& [n, v] : valores) caja(n)->setText(v);
+    }
+    void acepta() { eventosprueba::clic(w.findChild<QLabel*>("lblAceptar")); }
+    // The database files of the data folder, companions included.
+    QStringList archivos() {
+        return QDir(datos).entryList({"CFDIKESTA*"}, QDir::Files, QDir::Name);
+    }
+    QStringList empresas() {
+        return filas("CFDIKESTA", "SELECT CONTRIBUYENTE, RFC, DBASE FROM EMPRESAS ORDER BY rowid");
+    }
+
+    frmAltaAtebNuevoContribuyente w;
+};
+
+TEST_F(NuevoContribuyente, RegistersTheCompanyInItsOwnDatabaseAndInTheRegistry) {
+    w.show();
+    llena();
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    acepta();
+    EXPECT_EQ(prompt.messages(), QStringList{kExito});
+    EXPECT_EQ(prompt.last().title, "VELSARIO");
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Information);
+    EXPECT_EQ(w.NumeroEmpresa, "1");
+    EXPECT_FALSE(w.isVisible()) << "the window closes";
+
+    EXPECT_EQ(filas("CFDIKESTA1",
+                    "SELECT EMPRESA, CONTRIBUYENTE, RFC, DIRECCION, COLONIA, CIUDAD, DELEGACION, "
+                    "ESTADO, PAIS, CP FROM VARSIS"),
+              QStringList{"O'HARA SA|O'HARA SA|OHA010101AB1|AV. JUAREZS Num. Ext. 12 Num. Int.B|"
+                          "CENTRO NORTE|MONTERREY|MTY|NUEVO LEON|MEXICO|64000"});
+    EXPECT_EQ(filas("CFDIKESTA",
+                    "SELECT CONTRIBUYENTE, RFC, DBASE, CALLE, NOEXT, NOINT, COLONIA, MUNICIPIO, "
+                    "CP, CIUDAD, ESTADO, PAIS, CORREO FROM EMPRESAS WHERE DBASE = 'CFDIKESTA1'"),
+              QStringList{"O'HARA SA|OHA010101AB1|CFDIKESTA1|AV. JUAREZS|12|B|CENTRO NORTE|MTY|"
+                          "64000|MONTERREY|NUEVO LEON|MEXICO|ventas@ohara.com.mx"});
+    EXPECT_EQ(filas("CFDIKESTA1", "SELECT LOGIN FROM USUARIOS"), QStringList{"ADMIN"})
+        << "the new database has its default user";
+    EXPECT_EQ(shell::session().cnBaseDatos.databaseName(), "CFDIKESTA")
+        << "the session stays on its company";
+    EXPECT_EQ(shell::EmpresasDisponibles(), (QStringList{"ACME SA", "O'HARA SA"}))
+        << "listed at the next sign-in";
+
+    frmAltaAtebNuevoContribuyente otra;
+    const std::pair<const char*, QString> segunda[] = {
+        {"txtRFC", "BET010101AB1"}, {"txtanombrede", "BETA SA"}, {"txtDireccion", "CALLE 1"},
+        {"txtColonia", "C"},        {"txtCiudad", "C"},          {"txtDelegacion", "C"},
+        {"txtEstado", "C"},         {"txtPais", "MEXICO"},       {"txtCodigoPostal", "1"},
+        {"txtEmail", "a@b.mx"}};
+    for (const auto& [n, v] : segunda) otra.findChild<QLineEdit*>(n)->setText(v);
+    prompt.answer(platform::Answer::Ok);
+    eventosprueba::clic(otra.findChild<QLabel*>("lblAceptar"));
+    EXPECT_EQ(otra.NumeroEmpresa, "2");
+    EXPECT_EQ(filas("CFDIKESTA2", "SELECT DIRECCION FROM VARSIS"), QStringList{"CALLE 1"});
+}
+
+TEST_F(NuevoContribuyente, ARegisteredRfcOrNameStopsBeforeAnythingIsWritten) {
+    const struct {
+        const char* rfc;
+        const char* nombre;
+        const char* mensaje;
+    } casos[] = {
+        {"ACM010101AB1", "OTRA SA", "El RFC del contribuyente ya existe"},
+        {"OTR010101AB1", "ACME SA", "El nombre del contribuyente ya existe"},
+        {"OTR010101AB1", "  acme sa ", "El nombre del contribuyente ya existe"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        llena(c.rfc, c.nombre);
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        acepta();
+        EXPECT_EQ(prompt.messages(), QStringList{c.mensaje});
+        EXPECT_EQ(prompt.last().title, "VELSARIO");
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    }
+    EXPECT_EQ(archivos(),
+              QStringList({"CFDIKESTA.sqlite3", "CFDIKESTA.sqlite3-shm", "CFDIKESTA.sqlite3-wal"}));
+    EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
+}
+
+TEST_F(NuevoContribuyente, AFailureHalfWayLeavesNoFileAndNoRowAndTheWindowOpen) {
+    const QStringList antes = archivos();
+    ejecuta("CFDIKESTA",
+            "CREATE TRIGGER bloquea BEFORE INSERT ON EMPRESAS "
+            "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END");
+    w.show();
+    llena();
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        acepta();
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_TRUE(prompt.last().text.contains("registro bloqueado"))
+            << prompt.last().text.toStdString();
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+        EXPECT_EQ(prompt.last().title, "VELSARIO");
+    }
+    EXPECT_EQ(archivos(), antes) << "the new database is gone";
+    EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.NumeroEmpresa, "");
+
+    // Nothing was left to get in the way of the next attempt.
+    ejecuta("CFDIKESTA", "DROP TRIGGER bloquea");
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    acepta();
+    EXPECT_EQ(prompt.messages(), QStringList{kExito});
+    EXPECT_EQ(w.NumeroEmpresa, "1");
+}
+
+TEST_F(NuevoContribuyente, AnExistingDatabaseFileIsNeverOverwritten) {
+    const QString archivo = QDir(datos).filePath("CFDIKESTA1.sqlite3");
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("datos de otra instalación");
+    }
+    const QByteArray antes = huella(archivo);
+    llena();
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    acepta();
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_TRUE(prompt.last().text.contains("CFDIKESTA1")) << prompt.last().text.toStdString();
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(huella(archivo), antes);
+    EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
+}
+
+TEST_F(NuevoContribuyente, FieldChecksComeFirstAndWriteNothing) {
+    struct Caso {
+        const char* caja;
+        const char* valor;
+        QStringList mensajes;
+        QString titulo;
+    };
+    const Caso casos[] = {
+        {"txtRFC", " ", {"El campo RFC es requerido"}, "VELSARIO (Validando  el campo RFC)"},
+        {"txtRFC", "12345", {}, ""},  // its shape was reported when the box was left
+        {"txtColonia",
+         "",
+         {"El campo Colonia es requerido"},
+         "VELSARIO (Validando  el campo Colonia)"},
+        {"txtCodigoPostal",
+         "",
+         {"El campo CodigoPostal es requerido"},
+         "VELSARIO (Validando  el campo CodigoPostal)"},
+        {"txtEmail", "", {"El campo Email es requerido"}, ""},
+        {"txtEmail", "ventas@ohara", {"El campo Email esta mal escrito o es incorrecto"}, ""},
+    };
+    const QStringList antes = archivos();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + "=" + c.valor);
+        llena();
+        caja(c.caja)->setText(QString::fromUtf8(c.valor));
+        test::ScriptedPrompt prompt;
+        for (int i = 0; i < c.mensajes.size(); ++i) prompt.answer(platform::Answer::Ok);
+        acepta();
+        EXPECT_EQ(prompt.messages(), c.mensajes);
+        if (!c.mensajes.isEmpty()) {
+            EXPECT_EQ(prompt.last().title, c.titulo);
+            EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+        }
+    }
+    EXPECT_EQ(archivos(), antes);
+    EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
+}
+
+TEST_F(NuevoContribuyente, EnterLooksTheRfcUpAndNeverRegisters) {
+    ejecuta("CFDIKESTA",
+            "UPDATE VARSIS SET DIRECCION = 'AV 1', COLONIA = 'CENTRO', CIUDAD = "
+            "'MTY', DELEGACION = 'MTY', ESTADO = 'NL', PAIS = 'MEXICO', CP = "
+            "'64000', LADA = '', TELEFONO = '', TELEFONO2 = '', FAX = '', REMITENTE "
+            "= 'a@acme.mx'");
+    w.show();
+    eventosprueba::teclea(caja("txtRFC"), "acm010101ab1");
+    EXPECT_EQ(caja("txtRFC")->text(), "ACM010101AB1");
+    test::ScriptedPrompt prompt;
+    eventosprueba::tecla(caja("txtRFC"), Qt::Key_Return);
+    EXPECT_EQ(caja("txtanombrede")->text(), "ACME SA");
+    EXPECT_EQ(caja("txtCodigoPostal")->text(), "64000");
+    EXPECT_EQ(caja("txtEmail")->text(), "a@acme.mx");
+    EXPECT_TRUE(prompt.shown().empty());
+    EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
+}
+
+}  // namespace
