@@ -7,6 +7,8 @@
 
 namespace schema {
 
+// The receipt header columns as NOMINAS was first created; its TEMP staging copy starts with them.
+std::vector<ColumnDef> payrollHeaderColumns();
 // The receipt header NOMINAS, its concept row and its perception, deduction, incapacity and
 // overtime rows, in creation order, as they were before any later column.
 const std::vector<TableDef>& payrollDocumentTables();

@@ -21,6 +21,7 @@
 #include "platform/Prompt.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/VentanaUnica.h"
 
 using catalogs::forms::twips;
 
@@ -106,16 +107,8 @@ frmGridCatalogo::frmGridCatalogo(catalogs::Catalogo catalogo, QWidget* parent)
 frmGridCatalogo* frmGridCatalogo::Muestra(catalogs::Catalogo catalogo) {
     static QMap<catalogs::Catalogo, QPointer<frmGridCatalogo>> abiertas;
     QPointer<frmGridCatalogo>& unica = abiertas[catalogo];
-    if (!unica) {
-        unica = new frmGridCatalogo(catalogo, shell::session().frmPrincipal);
-        unica->setAttribute(Qt::WA_DeleteOnClose);
-        unica->Form_Load();
-    }
-    unica->show();
-    unica->raise();
-    unica->activateWindow();
-    unica->Form_Activate();
-    return unica;
+    return shell::forms::MuestraUnica(
+        unica, [&] { return new frmGridCatalogo(catalogo, shell::session().frmPrincipal); });
 }
 
 bool frmGridCatalogo::event(QEvent* e) {

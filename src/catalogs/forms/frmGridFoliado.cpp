@@ -17,6 +17,7 @@
 #include "catalogs/forms/frmTipoTarifa.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
+#include "shell/forms/VentanaUnica.h"
 
 using catalogs::forms::twips;
 
@@ -67,16 +68,8 @@ frmGridFoliado::frmGridFoliado(catalogs::TablaFoliada tabla, QWidget* parent)
 frmGridFoliado* frmGridFoliado::Muestra(catalogs::TablaFoliada tabla) {
     static QMap<catalogs::TablaFoliada, QPointer<frmGridFoliado>> abiertas;
     QPointer<frmGridFoliado>& unica = abiertas[tabla];
-    if (!unica) {
-        unica = new frmGridFoliado(tabla, shell::session().frmPrincipal);
-        unica->setAttribute(Qt::WA_DeleteOnClose);
-        unica->Form_Load();
-    }
-    unica->show();
-    unica->raise();
-    unica->activateWindow();
-    unica->Form_Activate();
-    return unica;
+    return shell::forms::MuestraUnica(
+        unica, [&] { return new frmGridFoliado(tabla, shell::session().frmPrincipal); });
 }
 
 bool frmGridFoliado::event(QEvent* e) {

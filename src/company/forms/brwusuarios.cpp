@@ -22,6 +22,7 @@
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/VentanaUnica.h"
 
 namespace {
 
@@ -116,16 +117,8 @@ brwusuarios::brwusuarios(QWidget* parent)
 
 brwusuarios* brwusuarios::Muestra() {
     static QPointer<brwusuarios> unica;
-    if (!unica) {
-        unica = new brwusuarios(shell::session().frmPrincipal);
-        unica->setAttribute(Qt::WA_DeleteOnClose);
-        unica->Form_Load();
-    }
-    unica->show();
-    unica->raise();
-    unica->activateWindow();
-    unica->Form_Activate();
-    return unica;
+    return shell::forms::MuestraUnica(
+        unica, [&] { return new brwusuarios(shell::session().frmPrincipal); });
 }
 
 bool brwusuarios::event(QEvent* e) {

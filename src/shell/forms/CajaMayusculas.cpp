@@ -1,7 +1,9 @@
-// Makes a text box take what is typed or pasted into it in capitals.
+// Makes a text box take what is typed or pasted into it in capitals, through a character filter.
 #include "shell/forms/CajaMayusculas.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -9,12 +11,14 @@ namespace shell::forms {
 
 namespace {
 
-// Lives as a child of its box: a typed key is replaced by its capital before the box takes
-// it, and an edit that brought in other text (paste, drop) is converted as a whole.
-class Mayusculas final : public QObject {
+// Lives as a child of its box: a typed key is converted before the box takes it, and an edit
+// that brought in other text (paste, drop) is converted as a whole.
+class FiltroCaja final : public QObject {
 public:
-    Mayusculas(QLineEdit* caja, ModEstandar::FiltroTecla filtro)
-        : QObject(caja), caja_(caja), filtro_(filtro) {
+    // `alPegar`: a paste shortcut is converted before the box's length limit cuts it, and a
+    // disabled or read-only box is not touched.
+    FiltroCaja(QLineEdit* caja, ModEstandar::FiltroTecla filtro, bool mayusculas, bool alPegar)
+        : QObject(caja), caja_(caja), filtro_(filtro), mayusculas_(mayusculas), alPegar_(alPegar) {
         caja->installEventFilter(this);
         connect(caja, &QLineEdit::textEdited, this,
                 [this](const QString& t) { convierteEdicion(t); });
@@ -22,8 +26,14 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (obj == caja_ && ev->type() == QEvent::KeyPress) {
-            const QString t = static_cast<QKeyEvent*>(ev)->text();
+        if (obj == caja_ && ev->type() == QEvent::KeyPress && editable()) {
+            auto* tecla = static_cast<QKeyEvent*>(ev);
+            // Filtered before the box's length limit cuts it, so no wanted character is lost.
+            if (alPegar_ && tecla->matches(QKeySequence::Paste)) {
+                caja_->insert(convierte(QGuiApplication::clipboard()->text()));
+                return true;
+            }
+            const QString t = tecla->text();
             if (esImprimible(t)) {
                 const QString nuevo = convierte(t);
                 if (nuevo != t) {
@@ -36,6 +46,9 @@ protected:
     }
 
 private:
+    bool editable() const { return !alPegar_ || (caja_->isEnabled() && !caja_->isReadOnly()); }
+
+    // Shortcuts (Ctrl+V gives a control character) and navigation keys pass.
     static bool esImprimible(const QString& t) {
         if (t.isEmpty()) return false;
         for (const QChar c : t)
@@ -44,13 +57,14 @@ private:
     }
 
     QString convierte(const QString& t) const {
-        const QString mayusculas = t.toUpper();
-        return filtro_ ? ModEstandar::FiltraTexto(mayusculas, filtro_) : mayusculas;
+        const QString texto = mayusculas_ ? t.toUpper() : t;
+        return filtro_ ? ModEstandar::FiltraTexto(texto, filtro_) : texto;
     }
 
     void convierteEdicion(const QString& texto) {
         const QString nuevo = convierte(texto);
         if (nuevo == texto) return;
+        // The cursor keeps its place among the characters that stay.
         const int cursor = static_cast<int>(convierte(texto.left(caja_->cursorPosition())).size());
         caja_->setText(nuevo);
         caja_->setCursorPosition(cursor);
@@ -58,12 +72,18 @@ private:
 
     QLineEdit* caja_;
     ModEstandar::FiltroTecla filtro_;
+    bool mayusculas_;
+    bool alPegar_;
 };
 
 }  // namespace
 
 void AplicaMayusculas(QLineEdit* caja, ModEstandar::FiltroTecla filtro) {
-    new Mayusculas(caja, filtro);
+    new FiltroCaja(caja, filtro, true, false);
+}
+
+void AplicaFiltroTeclas(QLineEdit* caja, ModEstandar::FiltroTecla filtro, bool mayusculas) {
+    new FiltroCaja(caja, filtro, mayusculas, true);
 }
 
 }  // namespace shell::forms

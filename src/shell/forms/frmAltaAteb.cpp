@@ -16,23 +16,13 @@
 #include "shell/Session.h"
 #include "shell/TOLVEXConexion.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/ComandosForma.h"
 #include "shell/forms/ModEstandarFiltroCaja.h"
 
 namespace {
 
 const QString kSinLogin =
     QStringLiteral("La base de datos integrada no requiere usuario ni contraseña");
-
-QLabel* etiquetaComando(const QString& nombre, const QString& texto, QWidget* padre) {
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setUnderline(true);
-    l->setFont(f);
-    l->setCursor(Qt::PointingHandCursor);
-    return l;
-}
 
 }  // namespace
 
@@ -126,8 +116,10 @@ void frmAltaAteb::construye() {
     datos->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
     datos->addRow(QStringLiteral("Correo:"), txtEmail);
 
-    lblAceptar = etiquetaComando(QStringLiteral("lblAceptar"), QStringLiteral("Aceptar"), this);
-    lblCancelar = etiquetaComando(QStringLiteral("lblCancelar"), QStringLiteral("Cancelar"), this);
+    lblAceptar = shell::forms::EtiquetaComando(QStringLiteral("lblAceptar"),
+                                               QStringLiteral("Aceptar"), this);
+    lblCancelar = shell::forms::EtiquetaComando(QStringLiteral("lblCancelar"),
+                                                QStringLiteral("Cancelar"), this);
     for (QLabel* l : {lblAceptar, lblCancelar}) l->installEventFilter(this);
     // Enter and Esc reach these through the dialog's keys; they are not shown.
     cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);

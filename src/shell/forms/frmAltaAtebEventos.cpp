@@ -1,36 +1,16 @@
 // The connection dialog's handlers: field checks, the RFC lookup, acceptance and cancellation.
-#include <QEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
-#include <QRegularExpression>
 #include <QSysInfo>
 
 #include "platform/Prompt.h"
 #include "shell/ModValidaAltaAteb.h"
-#include "shell/Session.h"
-#include "shell/TOLVEXConexion.h"
 #include "shell/TOLVEXRfc.h"
+#include "shell/forms/CajasContribuyente.h"
+#include "shell/forms/ComandosForma.h"
 #include "shell/forms/ModEstandarCampos.h"
 #include "shell/forms/frmAltaAteb.h"
-
-namespace {
-
-const QColor kAmarillo(255, 255, 128);
-
-void pinta(QLineEdit* caja, const QColor& color) {
-    QPalette p = caja->palette();
-    p.setColor(QPalette::Base, color);
-    caja->setPalette(p);
-}
-
-void avisa(const QString& texto, const QString& titulo = QString()) {
-    platform::prompt().message(texto, titulo, platform::Icon::Warning, platform::Buttons::Ok);
-}
-
-}  // namespace
 
 void frmAltaAteb::Form_Activate() { txtRFC->setFocus(); }
 
@@ -40,46 +20,22 @@ void frmAltaAteb::showEvent(QShowEvent* event) {
 }
 
 bool frmAltaAteb::eventFilter(QObject* obj, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (obj == lblAceptar) {
-            lblAceptar_Click();
-            return true;
-        }
-        if (obj == lblCancelar) {
-            lblCancelar_Click();
-            return true;
-        }
-    }
-    // Only moving on with Tab or the mouse validates; a box shown meanwhile does not.
-    if (obj == txtRFC && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)
-            txtRFC_Validate();
-    }
+    if (shell::forms::ClicEnEtiqueta(
+            obj, event, lblAceptar, lblCancelar, [this] { lblAceptar_Click(); },
+            [this] { lblCancelar_Click(); }))
+        return true;
+    if (obj == txtRFC && shell::forms::SalidaQueValida(event)) txtRFC_Validate();
     return QDialog::eventFilter(obj, event);
 }
 
 void frmAltaAteb::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            cmdOK_Click();
-            return;
-        case Qt::Key_Escape:
-            cmdCancel_Click();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
+    if (!shell::forms::TeclaDeComando(
+            event, [this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); }))
+        QDialog::keyPressEvent(event);
 }
 
 bool frmAltaAteb::revisaRFC() {
-    if (!TOLVEX::ValidaConfiguracionRFC(txtRFC->text())) return true;
-    pinta(txtRFC, kAmarillo);
-    avisa(QStringLiteral("Configuracíon del RFC no valida"),
-          QStringLiteral("TOLVEXFAC (validando RFC)"));
-    txtRFC->setFocus();
-    return false;
+    return shell::forms::RfcBienFormado(txtRFC, QStringLiteral("TOLVEXFAC (validando RFC)"));
 }
 
 bool frmAltaAteb::txtRFC_Validate() { return revisaRFC(); }
@@ -101,21 +57,7 @@ void frmAltaAteb::lblCancelar_Click() {
 bool frmAltaAteb::ValidaDatosCliente(QLineEdit* caja) { return ModEstandar::CampoRequerido(caja); }
 
 bool frmAltaAteb::ValidaMailCliente(QLineEdit* caja) {
-    if (caja->text().trimmed().isEmpty()) {
-        pinta(caja, kAmarillo);
-        avisa(QStringLiteral("El campo Email es requerido"));
-        caja->setFocus();
-        return true;
-    }
-    pinta(caja, Qt::white);
-    // Found anywhere in the text. Written without nested optional repeats, which match the
-    // same addresses but could take forever on a long text that fails.
-    static const QRegularExpression correo(
-        QStringLiteral("[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*@[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*"
-                       "(?:\\.[A-Za-z0-9_]{2,3})+"));
-    if (correo.match(caja->text()).hasMatch()) return false;
-    avisa(QStringLiteral("El campo Email esta mal escrito o es incorrecto"));
-    return true;
+    return shell::forms::CorreoFaltanteOMalo(caja);
 }
 
 void frmAltaAteb::lblAceptar_Click() {
@@ -139,24 +81,11 @@ QString frmAltaAteb::ObtenerNombreDePc() {
 
 void frmAltaAteb::BuscaContribuyenteExistente(const QString& rfc) {
     NombreDelEquipo_cn = ObtenerNombreDePc();
-    // Every local server of the original is the one local data folder here.
-    if (!busqueda_.AbreConexionCFD(TOLVEX::CarpetaDatosLocal(), QString(), QString(),
-                                   TOLVEX::kBaseMaster))
-        return;
-    if (busqueda_.ObtenerDatosDeBDExistentes(rfc)) LlenarDatosATEB();
+    if (shell::forms::ConsultaContribuyente(busqueda_, rfc)) LlenarDatosATEB();
 }
 
 void frmAltaAteb::LlenarDatosATEB() {
-    const auto& filas = shell::session().DatosContribuyente;
-    if (!busqueda_.DatosContribuyenteObtenidos() || filas.empty()) return;
-    const auto& f = filas.front();
-    txtanombrede->setText(f[1]);
-    txtDireccion->setText(f[2]);
-    txtColonia->setText(f[3]);
-    txtCiudad->setText(f[4]);
-    txtDelegacion->setText(f[5]);
-    txtEstado->setText(f[6]);
-    txtPais->setText(f[7]);
-    txtCodigoPostal->setText(f[8]);
-    txtEmail->setText(f[14]);
+    shell::forms::LlenaCajasContribuyente(
+        busqueda_, {txtanombrede, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado,
+                    txtPais, txtCodigoPostal, txtEmail});
 }

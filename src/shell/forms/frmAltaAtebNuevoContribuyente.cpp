@@ -15,22 +15,8 @@
 #include <QVBoxLayout>
 
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/ComandosForma.h"
 #include "shell/forms/ModEstandarFiltroCaja.h"
-
-namespace {
-
-QLabel* etiquetaComando(const char* nombre, const QString& texto, QWidget* padre) {
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(QLatin1String(nombre));
-    QFont f = l->font();
-    f.setBold(true);
-    f.setUnderline(true);
-    l->setFont(f);
-    l->setCursor(Qt::PointingHandCursor);
-    return l;
-}
-
-}  // namespace
 
 frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmAltaAtebNuevoContribuyente"));
@@ -111,8 +97,10 @@ void frmAltaAtebNuevoContribuyente::construye() {
     forma->addRow(QStringLiteral("Correo:"), txtEmail);
     txtanombrede->setMinimumWidth(360);
 
-    lblAceptar = etiquetaComando("lblAceptar", QStringLiteral("Aceptar"), this);
-    lblCancelar = etiquetaComando("lblCancelar", QStringLiteral("Cancelar"), this);
+    lblAceptar = shell::forms::EtiquetaComando(QStringLiteral("lblAceptar"),
+                                               QStringLiteral("Aceptar"), this);
+    lblCancelar = shell::forms::EtiquetaComando(QStringLiteral("lblCancelar"),
+                                                QStringLiteral("Cancelar"), this);
     for (QLabel* l : {lblAceptar, lblCancelar}) l->installEventFilter(this);
     // Reached through Enter and Esc only.
     cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);

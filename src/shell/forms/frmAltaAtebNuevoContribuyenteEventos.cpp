@@ -1,28 +1,18 @@
 // The new-company window's handlers: field checks, the RFC lookup and the registration.
 #include <QEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 
 #include "platform/Prompt.h"
-#include "shell/Session.h"
-#include "shell/TOLVEXConexion.h"
 #include "shell/TOLVEXRfc.h"
-#include "shell/ValidaCorreo.h"
+#include "shell/forms/CajasContribuyente.h"
+#include "shell/forms/ComandosForma.h"
 #include "shell/forms/frmAltaAtebNuevoContribuyente.h"
 
 namespace {
 
 const QString kTitulo = QStringLiteral("VELSARIO");
-const QColor kAmarillo(255, 255, 128);
-
-void pinta(QLineEdit* caja, const QColor& color) {
-    QPalette p = caja->palette();
-    p.setColor(QPalette::Base, color);
-    caja->setPalette(p);
-}
 
 void avisa(const QString& texto, const QString& titulo) {
     platform::prompt().message(texto, titulo, platform::Icon::Warning, platform::Buttons::Ok);
@@ -45,46 +35,22 @@ bool frmAltaAtebNuevoContribuyente::event(QEvent* e) {
 }
 
 bool frmAltaAtebNuevoContribuyente::eventFilter(QObject* obj, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease) {
-        if (obj == lblAceptar) {
-            lblAceptar_Click();
-            return true;
-        }
-        if (obj == lblCancelar) {
-            lblCancelar_Click();
-            return true;
-        }
-    }
-    // Moving on with Tab or the mouse checks the RFC; a box shown meanwhile does not.
-    if (obj == txtRFC && e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)
-            txtRFC_Validate();
-    }
+    if (shell::forms::ClicEnEtiqueta(
+            obj, e, lblAceptar, lblCancelar, [this] { lblAceptar_Click(); },
+            [this] { lblCancelar_Click(); }))
+        return true;
+    if (obj == txtRFC && shell::forms::SalidaQueValida(e)) txtRFC_Validate();
     return QWidget::eventFilter(obj, e);
 }
 
 void frmAltaAtebNuevoContribuyente::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            cmdOK_Click();
-            return;
-        case Qt::Key_Escape:
-            cmdCancel_Click();
-            return;
-        default:
-            QWidget::keyPressEvent(e);
-    }
+    if (!shell::forms::TeclaDeComando(
+            e, [this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); }))
+        QWidget::keyPressEvent(e);
 }
 
 bool frmAltaAtebNuevoContribuyente::revisaRFC() {
-    if (!TOLVEX::ValidaConfiguracionRFC(txtRFC->text())) return true;
-    pinta(txtRFC, kAmarillo);
-    avisa(QStringLiteral("Configuracíon del RFC no valida"),
-          QStringLiteral("VELSARIO (validando RFC)"));
-    txtRFC->setFocus();
-    return false;
+    return shell::forms::RfcBienFormado(txtRFC, QStringLiteral("VELSARIO (validando RFC)"));
 }
 
 bool frmAltaAtebNuevoContribuyente::txtRFC_Validate() {
@@ -104,34 +70,21 @@ void frmAltaAtebNuevoContribuyente::cmdCancel_Click() { close(); }
 void frmAltaAtebNuevoContribuyente::lblCancelar_Click() { close(); }
 
 void frmAltaAtebNuevoContribuyente::BuscaContribuyenteExistente(const QString& rfc) {
-    // Every local server of the original is the one local data folder here.
-    if (!busqueda_.AbreConexionCFD(TOLVEX::CarpetaDatosLocal(), QString(), QString(),
-                                   TOLVEX::kBaseMaster))
-        return;
-    if (busqueda_.ObtenerDatosDeBDExistentes(rfc)) LlenarDatosATEB();
+    if (shell::forms::ConsultaContribuyente(busqueda_, rfc)) LlenarDatosATEB();
 }
 
 void frmAltaAtebNuevoContribuyente::LlenarDatosATEB() {
-    const auto& filas = shell::session().DatosContribuyente;
-    if (!busqueda_.DatosContribuyenteObtenidos() || filas.empty()) return;
-    const auto& f = filas.front();
-    txtanombrede->setText(f[1]);
-    txtDireccion->setText(f[2]);
-    txtColonia->setText(f[3]);
-    txtCiudad->setText(f[4]);
-    txtDelegacion->setText(f[5]);
-    txtEstado->setText(f[6]);
-    txtPais->setText(f[7]);
-    txtCodigoPostal->setText(f[8]);
-    txtEmail->setText(f[14]);
+    shell::forms::LlenaCajasContribuyente(
+        busqueda_, {txtanombrede, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado,
+                    txtPais, txtCodigoPostal, txtEmail});
 }
 
 bool frmAltaAtebNuevoContribuyente::ValidaDatosCliente(QLineEdit* caja) {
     if (!caja->text().trimmed().isEmpty()) {
-        pinta(caja, Qt::white);
+        shell::forms::PintaNormal(caja);
         return false;
     }
-    pinta(caja, kAmarillo);
+    shell::forms::PintaAviso(caja);
     const QString nombre = caja->objectName().mid(3);
     avisa(QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
           QStringLiteral("VELSARIO (Validando  el campo ") + nombre + QStringLiteral(")"));
@@ -140,16 +93,7 @@ bool frmAltaAtebNuevoContribuyente::ValidaDatosCliente(QLineEdit* caja) {
 }
 
 bool frmAltaAtebNuevoContribuyente::ValidaMailCliente(QLineEdit* caja) {
-    if (caja->text().trimmed().isEmpty()) {
-        pinta(caja, kAmarillo);
-        avisa(QStringLiteral("El campo Email es requerido"), QString());
-        caja->setFocus();
-        return true;
-    }
-    pinta(caja, Qt::white);
-    if (shell::CorreoBienEscrito(caja->text())) return false;
-    avisa(QStringLiteral("El campo Email esta mal escrito o es incorrecto"), QString());
-    return true;
+    return shell::forms::CorreoFaltanteOMalo(caja);
 }
 
 bool frmAltaAtebNuevoContribuyente::ContribuyenteDuplicado() {

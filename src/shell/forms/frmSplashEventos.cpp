@@ -1,7 +1,6 @@
 // The sign-in window's handlers: the company list and choice, the user check and the sign-in.
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include "shell/InicioSesion.h"
 #include "shell/ModEstandarErrores.h"
 #include "shell/Session.h"
+#include "shell/forms/ComandosForma.h"
 #include "shell/forms/ModEstandarSistema.h"
 #include "shell/forms/frmSplash.h"
 
@@ -124,17 +124,9 @@ void frmSplash::lblCancelar_Click() {
 void frmSplash::cmdCancel_Click() { lblCancelar_Click(); }
 
 void frmSplash::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            lblAceptar_Click();
-            return;
-        case Qt::Key_Escape:
-            cmdCancel_Click();
-            return;
-        default:
-            QWidget::keyPressEvent(e);
-    }
+    if (!shell::forms::TeclaDeComando(
+            e, [this] { lblAceptar_Click(); }, [this] { cmdCancel_Click(); }))
+        QWidget::keyPressEvent(e);
 }
 
 void frmSplash::mouseMoveEvent(QMouseEvent* e) {
@@ -143,23 +135,12 @@ void frmSplash::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool frmSplash::eventFilter(QObject* obj, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease) {
-        if (obj == lblAceptar) {
-            lblAceptar_Click();
-            return true;
-        }
-        if (obj == lblCancelar) {
-            lblCancelar_Click();
-            return true;
-        }
-    }
+    if (shell::forms::ClicEnEtiqueta(
+            obj, e, lblAceptar, lblCancelar, [this] { lblAceptar_Click(); },
+            [this] { lblCancelar_Click(); }))
+        return true;
     if (obj == lblCancelar && e->type() == QEvent::MouseMove) ZonaPuntero = 2;
-    // Moving on with Tab or the mouse checks the user; a box shown meanwhile does not.
-    if (obj == txtUserName && e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)
-            ValidaUsuario();
-    }
+    if (obj == txtUserName && shell::forms::SalidaQueValida(e)) ValidaUsuario();
     return QWidget::eventFilter(obj, e);
 }
 
