@@ -3,17 +3,32 @@
 
 namespace platform {
 
+std::vector<Answer> answersOf(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok: return {Answer::Ok};
+        case Buttons::OkCancel: return {Answer::Ok, Answer::Cancel};
+        case Buttons::YesNo: return {Answer::Yes, Answer::No};
+        case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+        case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+        case Buttons::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    }
+    return {Answer::Ok};
+}
+
+Answer refusalOf(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::YesNo: return Answer::No;
+        case Buttons::AbortRetryIgnore: return Answer::Abort;
+        default: return Answer::Cancel;
+    }
+}
+
 namespace {
 class RefusingPrompt final : public Prompt {
 public:
     Answer message(const QString&, const QString&, Icon, Buttons buttons) override {
-        switch (buttons) {
-            case Buttons::Ok: return Answer::Ok;
-            case Buttons::YesNo:
-            case Buttons::YesNoCancel: return Answer::No;
-            case Buttons::AbortRetryIgnore: return Answer::Abort;
-            default: return Answer::Cancel;
-        }
+        return refusalOf(buttons);
     }
     std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -12,6 +13,11 @@ namespace platform {
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// The answers a box with these buttons offers, in the order shown (the first is the default).
+std::vector<Answer> answersOf(Buttons buttons);
+// What a box gives when the operator backs out of it without a button.
+Answer refusalOf(Buttons buttons);
 
 class Prompt {
 public:

@@ -15,38 +15,6 @@ namespace {
 using platform::Answer;
 using platform::Buttons;
 
-std::vector<Answer> offered(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-            return {Answer::Ok};
-        case Buttons::OkCancel:
-            return {Answer::Ok, Answer::Cancel};
-        case Buttons::YesNo:
-            return {Answer::Yes, Answer::No};
-        case Buttons::YesNoCancel:
-            return {Answer::Yes, Answer::No, Answer::Cancel};
-        case Buttons::RetryCancel:
-            return {Answer::Retry, Answer::Cancel};
-        case Buttons::AbortRetryIgnore:
-            return {Answer::Abort, Answer::Retry, Answer::Ignore};
-    }
-    return {Answer::Ok};
-}
-
-// What an operator backing out of the box would give.
-Answer refusal(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::YesNo:
-            return Answer::No;
-        case Buttons::AbortRetryIgnore:
-            return Answer::Abort;
-        default:
-            return Answer::Cancel;
-    }
-}
-
 const char* scriptedKind(std::size_t index) {
     static const char* const names[] = {"answer", "answerInput", "answerFile", "onModal"};
     return names[index];
@@ -148,12 +116,12 @@ Answer ScriptedPrompt::message(const QString& text, const QString& title, platfo
                                Buttons buttons) {
     const Shown prompt{Kind::Message, text, title, icon, buttons, {}, {}, {}};
     const auto scripted = take<Answer>(prompt);
-    if (!scripted) return refusal(buttons);
-    const auto choices = offered(buttons);
+    if (!scripted) return platform::refusalOf(buttons);
+    const auto choices = platform::answersOf(buttons);
     if (std::find(choices.begin(), choices.end(), *scripted) == choices.end()) {
         ADD_FAILURE() << describe(prompt) << " has no button for the scripted answer "
                       << static_cast<int>(*scripted);
-        return refusal(buttons);
+        return platform::refusalOf(buttons);
     }
     return *scripted;
 }

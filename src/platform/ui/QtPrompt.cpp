@@ -35,23 +35,17 @@ QMessageBox::Icon toQt(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
-// In the order shown; the first is the default button, as it was in the original boxes.
-QList<QMessageBox::StandardButton> toQt(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-            return {QMessageBox::Ok};
-        case Buttons::OkCancel:
-            return {QMessageBox::Ok, QMessageBox::Cancel};
-        case Buttons::YesNo:
-            return {QMessageBox::Yes, QMessageBox::No};
-        case Buttons::YesNoCancel:
-            return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-        case Buttons::RetryCancel:
-            return {QMessageBox::Retry, QMessageBox::Cancel};
-        case Buttons::AbortRetryIgnore:
-            return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+QMessageBox::StandardButton toQt(Answer answer) {
+    switch (answer) {
+        case Answer::Ok: return QMessageBox::Ok;
+        case Answer::Cancel: return QMessageBox::Cancel;
+        case Answer::Yes: return QMessageBox::Yes;
+        case Answer::No: return QMessageBox::No;
+        case Answer::Retry: return QMessageBox::Retry;
+        case Answer::Abort: return QMessageBox::Abort;
+        case Answer::Ignore: return QMessageBox::Ignore;
     }
-    return {QMessageBox::Ok};
+    return QMessageBox::Ok;
 }
 
 std::optional<Answer> fromQt(QMessageBox::StandardButton button) {
@@ -75,20 +69,6 @@ std::optional<Answer> fromQt(QMessageBox::StandardButton button) {
     }
 }
 
-// A box closed without a button means the operator backed out.
-Answer refusal(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::YesNo:
-            return Answer::No;
-        case Buttons::AbortRetryIgnore:
-            return Answer::Abort;
-        default:
-            return Answer::Cancel;
-    }
-}
-
 // Ends the local loop of a non-dialog modal window once it is no longer on screen.
 class HideWatcher final : public QObject {
 public:
@@ -108,13 +88,14 @@ private:
 
 Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
     QMessageBox box(toQt(icon), windowTitle(title), text, QMessageBox::NoButton, parentWindow());
-    const auto standard = toQt(buttons);
-    for (auto button : standard) box.addButton(button);
-    box.setDefaultButton(standard.first());
+    // In the order shown; the first is the default button, as it was in the original boxes.
+    const auto answers = answersOf(buttons);
+    for (Answer a : answers) box.addButton(toQt(a));
+    box.setDefaultButton(toQt(answers.front()));
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const auto answer = clicked ? fromQt(box.standardButton(clicked)) : std::nullopt;
-    return answer.value_or(refusal(buttons));
+    return answer.value_or(refusalOf(buttons));
 }
 
 std::optional<QString> QtPrompt::input(const QString& text, const QString& title,
