@@ -24,27 +24,14 @@
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
 #include "shell/Session.h"
+#include "support/Controles.h"
 
 namespace pruebacatalogos {
 
-inline std::string str(const QString& s) { return s.toStdString(); }
-
-template <typename T = QWidget>
-T* control(QWidget* ventana, const QString& nombre) {
-    T* c = ventana ? ventana->findChild<T*>(nombre) : nullptr;
-    EXPECT_NE(c, nullptr) << str(nombre);
-    return c;
-}
-
-// Types `texto` key by key, as an operator does.
-inline void teclea(QWidget* caja, const QString& texto) {
-    for (const QChar c : texto) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &release);
-    }
-}
+using test::str;
+using test::control;
+using test::teclea;
+using test::pulsa;
 
 inline void escribe(QWidget* ventana, const QString& caja, const QString& texto) {
     if (auto* l = control<QLineEdit>(ventana, caja)) {
@@ -56,10 +43,6 @@ inline void escribe(QWidget* ventana, const QString& caja, const QString& texto)
 inline QString texto(QWidget* ventana, const QString& caja) {
     auto* l = control<QLineEdit>(ventana, caja);
     return l ? l->text() : QString();
-}
-
-inline void pulsa(QWidget* ventana, const QString& boton) {
-    if (auto* b = control<QPushButton>(ventana, boton)) b->click();
 }
 
 inline bool amarilla(QWidget* ventana, const QString& caja) {

@@ -23,10 +23,13 @@
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
 #include "shell/Session.h"
+#include "support/Controles.h"
 
 namespace pruebatrabajadores {
 
-inline std::string str(const QString& s) { return s.toStdString(); }
+using test::str;
+using test::teclea;
+using test::pulsa;
 
 // Wednesday 4 June 2025.
 inline const QDate kHoy(2025, 6, 4);
@@ -39,18 +42,6 @@ T* control(QWidget* ventana, const QString& nombre) {
 }
 
 // Types `texto` into a box key by key, as an operator does.
-inline void teclea(QWidget* caja, const QString& texto) {
-    for (const QChar c : texto) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &release);
-    }
-}
-
-inline void pulsa(QWidget* ventana, const QString& boton) {
-    if (auto* b = control<QPushButton>(ventana, boton)) b->click();
-}
 
 // The text box or the list's edit line of `caja`.
 inline QLineEdit* linea(QWidget* ventana, const QString& caja) {

@@ -25,11 +25,14 @@
 #include "schema/CreaBaseDeDatos.h"
 #include "seal/PruebaSat.h"
 #include "shell/Session.h"
+#include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace pruebaempresa {
+
+using test::teclea;
 
 inline const QString kOtra = QStringLiteral("CFDIKESTA1");
 
@@ -64,14 +67,6 @@ T* control(QWidget* ventana, const QString& nombre) {
 }
 
 // Typing, key by key, as the operator does.
-inline void teclea(QWidget* caja, const QString& texto) {
-    for (const QChar c : texto) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &release);
-    }
-}
 
 // Pasting from the clipboard at the cursor.
 inline void pega(QLineEdit* caja, const QString& texto) {

@@ -12,8 +12,12 @@
 #include "seal/ClaveLlave.h"
 #include "seal/PruebaSat.h"
 #include "shell/Session.h"
+#include "support/Controles.h"
 
 namespace pruebaseries {
+
+using test::teclea;
+using test::pulsa;
 
 inline const QString kEku = QStringLiteral("ESCUELA KEMPER URGATE SA DE CV");
 
@@ -22,19 +26,6 @@ T* control(QWidget* ventana, const QString& nombre) {
     T* c = ventana->findChild<T*>(nombre);
     EXPECT_NE(c, nullptr) << nombre.toStdString();
     return c;
-}
-
-inline void teclea(QWidget* caja, const QString& texto) {
-    for (const QChar c : texto) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(caja, &release);
-    }
-}
-
-inline void pulsa(QWidget* ventana, const QString& boton) {
-    if (auto* b = control<QPushButton>(ventana, boton)) b->click();
 }
 
 inline QString texto(QWidget* ventana, const QString& caja) {
