@@ -10,7 +10,9 @@
 
 #include "platform/Clock.h"
 #include "seal/ClaveLlave.h"
+#include "schema/ActualizaTablaUsuarios.h"
 #include "seal/PruebaSat.h"
+#include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
 
@@ -45,6 +47,7 @@ protected:
         platform::Clock::set(QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
         auto& s = shell::session();
         s.sUsuario = QStringLiteral("OPERADOR");
+        schema::ActualizaTablaUsuarios(cn());
         derechos({QStringLiteral("p_todo")});
     }
     void TearDown() override {
@@ -53,11 +56,21 @@ protected:
         s.PermisosUsuario.clear();
         EmpresaPrueba::TearDown();
     }
-    // The signed-in operator holds exactly these rights.
+    // The signed-in operator holds exactly these rights, in USUARIOS as in the session.
     void derechos(const QStringList& concedidos) {
-        auto& p = shell::session().PermisosUsuario;
-        p.clear();
-        for (const QString& d : concedidos) p.set(d, 1);
+        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {shell::session().sUsuario});
+        QStringList columnas = {QStringLiteral("login"), QStringLiteral("password"),
+                                QStringLiteral("sucursal"), QStringLiteral("Activado")};
+        platform::db::Params valores = {shell::session().sUsuario, QStringLiteral("-"), 1, 1};
+        for (const QString& c : shell::ColumnasPermisos()) {
+            columnas << c;
+            valores.push_back(concedidos.contains(c, Qt::CaseInsensitive) ? 1 : 0);
+        }
+        ejecuta(QStringLiteral("INSERT INTO USUARIOS (%1) VALUES (%2)")
+                    .arg(columnas.join(QLatin1Char(',')),
+                         QStringList(columnas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                valores);
+        shell::CargaPermisosUsuario();
     }
     // A stored series with the EKU files in the program folder, as a save leaves it.
     void serieGuardada(const QString& serie, const QString& ruta = QString()) {

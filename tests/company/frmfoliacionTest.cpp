@@ -183,3 +183,23 @@ TEST_F(Registro, DeleteModeOfTheDialogRemovesTheSeriesAfterTheKeyTest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Registro, RightsChangedInTheTableTakeEffectWhenTheRegistryIsActivated) {
+    serieGuardada(QStringLiteral("NOM"));
+    derechos({QStringLiteral("p_agregar_series")});
+    abreRegistro();
+    // Another window takes the right away; the session still holds the old copy.
+    ejecuta(QStringLiteral("UPDATE USUARIOS SET p_agregar_series = 0 WHERE login = ?"),
+            {shell::session().sUsuario});
+    ASSERT_TRUE(shell::session().PermisosUsuario.granted(QStringLiteral("p_agregar_series")));
+    registro->Form_Activate();
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    pulsa(registro, QStringLiteral("cmdAgregar"));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("OPERADOR no tiene permisos para este modulo"));
+    EXPECT_FALSE(dialogo()->isVisible());
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 
 #include "company/forms/frmFiel.h"
 #include "platform/Prompt.h"
+#include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
 
@@ -134,7 +135,8 @@ void frmfoliacion::Form_Load() {
 }
 
 void frmfoliacion::Form_Activate() {
-    // The rights come from the session, which the sign-in and the main window keep current.
+    // Rights edited meanwhile take effect at once.
+    shell::CargaPermisosUsuario();
     consulta();
 }
 
