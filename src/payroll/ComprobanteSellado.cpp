@@ -8,7 +8,7 @@
 #include "platform/PkiKey.h"
 #include "platform/PkiSign.h"
 #include "seal/CadenaOriginal.h"
-#include "seal/CargaComprobanteNomina.h"
+#include "cfdi/CargaComprobanteNomina.h"
 
 namespace payroll {
 
@@ -35,11 +35,11 @@ std::optional<DatosElectronicos> LeeDatosElectronicos(db::Connection& db, const 
 
 Resultado ArmaComprobanteSellado(db::Connection& db, const QString& carpetaPrograma,
                                  const QString& serie, long long folio,
-                                 const DatosElectronicos& datos, seal::cfdi::Comprobante& destino) {
+                                 const DatosElectronicos& datos, cfdi::Comprobante& destino) {
     if (datos.sello.isEmpty())
         return Resultado::falla(QStringLiteral("El documento no tiene sello."));
     QString error;
-    auto comprobante = seal::CargaComprobanteNomina(db, serie, folio, &error);
+    auto comprobante = cfdi::CargaComprobanteNomina(db, serie, folio, &error);
     if (!comprobante) return Resultado::falla(error);
     comprobante->NoCertificado = datos.noCertificado;
     comprobante->Sello = datos.sello;

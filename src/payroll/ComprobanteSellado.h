@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/Db.h"
-#include "seal/CfdiComprobante40.h"
+#include "cfdi/CfdiComprobante40.h"
 #include "seal/Resultado.h"
 
 namespace payroll {
@@ -28,6 +28,6 @@ std::optional<DatosElectronicos> LeeDatosElectronicos(platform::db::Connection& 
 seal::Resultado ArmaComprobanteSellado(platform::db::Connection& db, const QString& carpetaPrograma,
                                        const QString& serie, long long folio,
                                        const DatosElectronicos& datos,
-                                       seal::cfdi::Comprobante& destino);
+                                       cfdi::Comprobante& destino);
 
 }  // namespace payroll

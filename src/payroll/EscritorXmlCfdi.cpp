@@ -56,7 +56,7 @@ QByteArray conFinesDeLineaCrLf(const std::string& bytes) {
 
 }  // namespace
 
-void EscribeComprobante(const seal::cfdi::Comprobante& comprobante, pugi::xml_document& destino) {
+void EscribeComprobante(const cfdi::Comprobante& comprobante, pugi::xml_document& destino) {
     destino.reset();
     pugi::xml_node declaracion = destino.append_child(pugi::node_declaration);
     declaracion.append_attribute("version").set_value("1.0");
@@ -84,7 +84,7 @@ seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta) {
     return seal::Resultado::exito();
 }
 
-QString FragmentoNomina12(const seal::nomina12::Nomina& nomina) {
+QString FragmentoNomina12(const cfdi::nomina12::Nomina& nomina) {
     pugi::xml_document documento;
     Escritor raiz(documento);
     raiz.hijo(nomina);

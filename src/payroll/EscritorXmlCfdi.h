@@ -6,14 +6,14 @@
 #include <QString>
 #include <pugixml.hpp>
 
-#include "seal/CfdiComprobante40.h"
+#include "cfdi/CfdiComprobante40.h"
 #include "seal/Resultado.h"
 
 namespace payroll {
 
 // Replaces `destino`'s content with the document: the declaration (version 1.0, UTF-8) and
 // cfdi:Comprobante with its nodes and the payroll complement.
-void EscribeComprobante(const seal::cfdi::Comprobante& comprobante, pugi::xml_document& destino);
+void EscribeComprobante(const cfdi::Comprobante& comprobante, pugi::xml_document& destino);
 
 // The file's bytes: UTF-8 after the byte-order mark, indented with tabs, lines ended by CR LF.
 QByteArray BytesArchivoXml(const pugi::xml_document& documento);
@@ -24,6 +24,6 @@ seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta);
 
 // The nomina12:Nomina element alone, as text in the file's layout, without declaration or
 // namespace declaration (the document's root declares the prefix).
-QString FragmentoNomina12(const seal::nomina12::Nomina& nomina);
+QString FragmentoNomina12(const cfdi::nomina12::Nomina& nomina);
 
 }  // namespace payroll

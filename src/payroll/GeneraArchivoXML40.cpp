@@ -18,7 +18,7 @@ Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpet
     QString error;
     const auto datos = LeeDatosElectronicos(db, serie, folio, &error);
     if (!datos) return Resultado::falla(error);
-    seal::cfdi::Comprobante comprobante;
+    cfdi::Comprobante comprobante;
     const Resultado armado =
         ArmaComprobanteSellado(db, carpetaPrograma, serie, folio, *datos, comprobante);
     if (!armado.ok) return armado;

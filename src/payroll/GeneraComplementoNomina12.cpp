@@ -2,7 +2,7 @@
 #include "payroll/GeneraComplementoNomina12.h"
 
 #include "payroll/EscritorXmlCfdi.h"
-#include "seal/CargaComprobanteNomina.h"
+#include "cfdi/CargaComprobanteNomina.h"
 
 namespace payroll {
 
@@ -10,7 +10,7 @@ QString GeneraComplementoNomina12(platform::db::Connection& db, const QString& s
                                   long long folio, const QString& tipoDocumento, QString* error) {
     if (tipoDocumento != QLatin1String("NOMINA")) return {};
     QString motivo;
-    const auto comprobante = seal::CargaComprobanteNomina(db, serie, folio, &motivo);
+    const auto comprobante = cfdi::CargaComprobanteNomina(db, serie, folio, &motivo);
     if (!comprobante) {
         if (error) *error = motivo;
         return {};

@@ -137,7 +137,7 @@ Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpe
         carpetaSerie && cargaSellado(RutaDocumento(*carpetaSerie, *nombre, QStringLiteral(".xml")),
                                      datos->sello, documento);
     if (!desdeArchivo) {
-        seal::cfdi::Comprobante comprobante;
+        cfdi::Comprobante comprobante;
         const Resultado armado =
             ArmaComprobanteSellado(db, carpetaPrograma, serie, folio, *datos, comprobante);
         if (!armado.ok) return armado;

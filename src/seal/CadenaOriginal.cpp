@@ -45,7 +45,7 @@ QString CadenaOriginal(const cfdi::Comprobante& comprobante) {
     return QLatin1Char('|') + cadena.texto() + QStringLiteral("||");
 }
 
-QString CadenaComplementoNomina(const nomina12::Nomina& nomina) {
+QString CadenaComplementoNomina(const cfdi::nomina12::Nomina& nomina) {
     Cadena cadena;
     nomina.recorre(cadena);
     return cadena.texto();

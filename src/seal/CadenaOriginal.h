@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "seal/CfdiComprobante40.h"
+#include "cfdi/CfdiComprobante40.h"
 
 namespace seal {
 
@@ -13,6 +13,6 @@ namespace seal {
 QString CadenaOriginal(const cfdi::Comprobante& comprobante);
 
 // The payroll complement's part: "|1.2|..." with no closing bar.
-QString CadenaComplementoNomina(const nomina12::Nomina& nomina);
+QString CadenaComplementoNomina(const cfdi::nomina12::Nomina& nomina);
 
 }  // namespace seal

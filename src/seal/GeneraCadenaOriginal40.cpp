@@ -3,7 +3,7 @@
 
 #include "platform/Clock.h"
 #include "seal/CadenaOriginal.h"
-#include "seal/CargaComprobanteNomina.h"
+#include "cfdi/CargaComprobanteNomina.h"
 #include "shell/Session.h"
 
 namespace seal {
@@ -50,7 +50,7 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
                                     .arg(kLargoMaximoSerie));
 
     QString error;
-    auto comprobante = CargaComprobanteNomina(db, serie, folio, &error);
+    auto comprobante = cfdi::CargaComprobanteNomina(db, serie, folio, &error);
     if (!comprobante) return Resultado::falla(error);
     const auto numero = numeroCertificadoSerie(db, serie, &error);
     if (!numero) return Resultado::falla(error);
@@ -90,7 +90,7 @@ QString GeneraCadenaComplementoNomina(db::Connection& db, const QString& serie, 
                                       const QString& tipoDocumento, QString* error) {
     if (tipoDocumento != QLatin1String("NOMINA")) return {};
     QString motivo;
-    const auto comprobante = CargaComprobanteNomina(db, serie, folio, &motivo);
+    const auto comprobante = cfdi::CargaComprobanteNomina(db, serie, folio, &motivo);
     if (!comprobante) {
         if (error) *error = motivo;
         return {};

@@ -4,7 +4,7 @@
 
 #include "NominaPrueba.h"
 #include "seal/CadenaOriginal.h"
-#include "seal/CargaComprobanteNomina.h"
+#include "cfdi/CargaComprobanteNomina.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "support/ScriptedPrompt.h"
 
@@ -35,7 +35,7 @@ protected:
     }
     QString cadena(const Recibo& r) {
         QString error;
-        const auto c = seal::CargaComprobanteNomina(db, r.serie, r.folio, &error);
+        const auto c = cfdi::CargaComprobanteNomina(db, r.serie, r.folio, &error);
         EXPECT_TRUE(c) << error.toStdString();
         return c ? seal::CadenaOriginal(*c) : QString();
     }

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "platform/Db.h"
-#include "seal/CfdiNomina12.h"
+#include "cfdi/CfdiNomina12.h"
 
-namespace seal {
+namespace cfdi {
 
 // `nomina` is positioned on the receipt's NOMINAS row; `rfcEmpresa` is VARSIS.RFC as stored.
 // Every detail table is read by SERIE and FOLIO, in ascending PARTIDA. nullopt, with the reason
@@ -17,4 +17,4 @@ std::optional<nomina12::Nomina> CargaNomina12(platform::db::Connection& db,
                                               const QString& serie, long long folio,
                                               const QString& rfcEmpresa, QString* error);
 
-}  // namespace seal
+}  // namespace cfdi

@@ -1,12 +1,12 @@
 // Reading a saved receipt's rows into the payroll complement's nodes.
-#include "seal/CargaNomina12.h"
+#include "cfdi/CargaNomina12.h"
 
 #include <functional>
 #include <map>
 
-#include "seal/CfdiValores.h"
+#include "cfdi/CfdiValores.h"
 
-namespace seal {
+namespace cfdi {
 
 namespace db = platform::db;
 using platform::Decimal;
@@ -283,4 +283,4 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     return nomina;
 }
 
-}  // namespace seal
+}  // namespace cfdi

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "platform/Db.h"
-#include "seal/CfdiComprobante40.h"
+#include "cfdi/CfdiComprobante40.h"
 
-namespace seal {
+namespace cfdi {
 
 // Everything but the seal, the certificate number and the certificate, which belong to the
 // series and the sealing (the callers fill them). nullopt, with the reason in `error`, when the
@@ -18,4 +18,4 @@ std::optional<cfdi::Comprobante> CargaComprobanteNomina(platform::db::Connection
                                                         const QString& serie, long long folio,
                                                         QString* error);
 
-}  // namespace seal
+}  // namespace cfdi

@@ -1,5 +1,5 @@
 // The value forms shared by the payroll CFDI's two renderings.
-#include "seal/CfdiValores.h"
+#include "cfdi/CfdiValores.h"
 
 #include <QDate>
 
@@ -7,7 +7,7 @@
 #include "platform/Text.h"
 #include "shell/ModEstandarTexto.h"
 
-namespace seal::values {
+namespace cfdi::values {
 
 namespace {
 
@@ -67,4 +67,4 @@ QString dateTime(const QDateTime& value) {
     return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-}  // namespace seal::values
+}  // namespace cfdi::values

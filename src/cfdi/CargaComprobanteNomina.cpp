@@ -1,12 +1,12 @@
 // Reading a saved payroll receipt into the CFDI 4.0 model.
-#include "seal/CargaComprobanteNomina.h"
+#include "cfdi/CargaComprobanteNomina.h"
 
 #include <algorithm>
 
-#include "seal/CargaNomina12.h"
-#include "seal/CfdiValores.h"
+#include "cfdi/CargaNomina12.h"
+#include "cfdi/CfdiValores.h"
 
-namespace seal {
+namespace cfdi {
 
 namespace db = platform::db;
 using platform::Decimal;
@@ -123,4 +123,4 @@ std::optional<cfdi::Comprobante> CargaComprobanteNomina(db::Connection& db, cons
     return c;
 }
 
-}  // namespace seal
+}  // namespace cfdi

@@ -7,7 +7,7 @@
 
 #include "platform/Decimal.h"
 
-namespace seal::values {
+namespace cfdi::values {
 
 // Number patterns of the document (C locale, halves away from zero, integer part whole), each as
 // wide as the SAT's schema lets its attribute be.
@@ -37,4 +37,4 @@ QString date(const QString& stored);
 // "yyyy-mm-ddThh:mm:ss".
 QString dateTime(const QDateTime& value);
 
-}  // namespace seal::values
+}  // namespace cfdi::values

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "seal/CfdiNomina12.h"
+#include "cfdi/CfdiNomina12.h"
 
-namespace seal::cfdi {
+namespace cfdi {
 
 // Besides the renderer's calls listed in CfdiNomina12.h, a node may call
 //   soloXml(name, QString)  an attribute of the XML that the original string leaves out
@@ -160,4 +160,4 @@ struct Comprobante {
     }
 };
 
-}  // namespace seal::cfdi
+}  // namespace cfdi

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace seal::nomina12 {
+namespace cfdi::nomina12 {
 
 // A renderer passes itself to `recorre` and offers:
 //   atributo(name, QString)                 an attribute that is always written
@@ -292,4 +292,4 @@ struct Nomina {
     }
 };
 
-}  // namespace seal::nomina12
+}  // namespace cfdi::nomina12
