@@ -10,6 +10,9 @@
 #include "company/forms/brwusuarios.h"
 #include "company/forms/frmEmpresasuc.h"
 #include "company/forms/frmfoliacion.h"
+#include "documents/EntradasCorreo.h"
+#include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/frmEMailAutomatico.h"
 #include "platform/ui/QtPrompt.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
@@ -46,6 +49,10 @@ void registraVentanas() {
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Periodos); });
     shell::Ventanas::registra(QStringLiteral("frmGridTarifa"), Tipo::Superior,
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas); });
+
+    // The mail windows that generation and the import open.
+    documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);
+    documents::registraEnvioDelDia(&FrmEnvioAutomatico::Muestra);
 }
 
 }  // namespace

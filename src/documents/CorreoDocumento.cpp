@@ -1,0 +1,60 @@
+#include "documents/CorreoDocumento.h"
+
+#include "payroll/NombreBaseDocumento.h"
+
+namespace documents {
+
+ValoresEnvio ValoresCorreoDocumento(const AjustesCorreo& ajustes, const QString& direccion,
+                                    const QString& asunto, const QString& mensaje,
+                                    const QString& archivoPDF, const QString& archivoXML) {
+    ValoresEnvio v = ValoresServidor(ajustes);
+    v.VSubject = ajustes.ASUNTOCORREO + u' ' + asunto;
+    v.VAddress = direccion;
+    v.VMensaje = ajustes.MENSAJECORREO + u' ' + mensaje;
+    v.VArchivoPDF = archivoPDF;
+    v.VArchivoXML = archivoXML;
+    return v;
+}
+
+std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, const QString& serie,
+                                                long long folio, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT NOMBRE, FOLIOANTERIOR, CORREO FROM NOMINAS "
+                                     "WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (!c.ok() || !c.next()) {
+        if (error)
+            *error = c.ok() ? QStringLiteral("No existe el recibo de nómina %1%2.").arg(serie).arg(folio)
+                            : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
+        return std::nullopt;
+    }
+    const long long folioAnterior = c.text(QStringLiteral("FOLIOANTERIOR")).trimmed().toLongLong();
+    const QString nombre = c.text(QStringLiteral("NOMBRE")).trimmed();
+    const QString correo = c.text(QStringLiteral("CORREO")).trimmed();
+
+    const auto base = payroll::NombreBaseDocumento(db, serie, folio, error);
+    if (!base) return std::nullopt;
+    const auto carpeta = payroll::CarpetaDocumento(db, serie, QString(), error);
+    if (!carpeta) return std::nullopt;
+    const auto ajustes = LeeAjustesCorreo(db, error);
+    if (!ajustes) return std::nullopt;
+
+    ValoresEnvio v = ValoresServidor(*ajustes);
+    v.VSubject = ajustes->ASUNTOCORREO + QStringLiteral(" Nomina/") + QString::number(folioAnterior) +
+                 u' ' + nombre;
+    v.VAddress = correo;
+    v.VMensaje = ajustes->MENSAJECORREO + u' ';
+    v.VArchivoPDF = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
+    v.VArchivoXML = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
+    return v;
+}
+
+bool MarcaCorreoEnviado(platform::db::Connection& db, const QString& serie, long long folio,
+                        QString* error) {
+    if (db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FACELEC = 2 WHERE SERIE = ? AND FOLIO = ?"),
+                {serie, folio}))
+        return true;
+    if (error) *error = db.lastError();
+    return false;
+}
+
+}  // namespace documents

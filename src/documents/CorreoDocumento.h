@@ -1,0 +1,27 @@
+// The mail of one payroll receipt: what the browser's mail and the offer after generation send.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "documents/AjustesCorreo.h"
+#include "platform/Db.h"
+
+namespace documents {
+
+// The browser's mail: the configured subject and body, a blank, then the caller's own.
+ValoresEnvio ValoresCorreoDocumento(const AjustesCorreo& ajustes, const QString& direccion,
+                                    const QString& asunto, const QString& mensaje,
+                                    const QString& archivoPDF, const QString& archivoXML);
+
+// The offer after generation: the receipt's address, "Nomina/" + its previous folio and the
+// worker's name after the configured subject, its PDF and XML in the series' folder. nullopt,
+// with the reason in `error`, when the receipt, its series or the settings cannot be read.
+std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, const QString& serie,
+                                                long long folio, QString* error = nullptr);
+
+// The receipt's mailing has been carried out (sent or not): FACELEC = 2.
+bool MarcaCorreoEnviado(platform::db::Connection& db, const QString& serie, long long folio,
+                        QString* error = nullptr);
+
+}  // namespace documents

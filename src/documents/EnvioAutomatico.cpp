@@ -1,0 +1,71 @@
+#include "documents/EnvioAutomatico.h"
+
+#include <QFileInfo>
+#include <QTime>
+
+#include "payroll/NombreBaseDocumento.h"
+
+namespace documents {
+
+std::optional<bool> HayServidorCorreo(platform::db::Connection& db, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT 1 FROM VARSIS WHERE LENGTH(RTRIM(DOMINIO)) > 0 LIMIT 1"));
+    if (!c.ok()) {
+        if (error) *error = c.error();
+        return std::nullopt;
+    }
+    return c.next();
+}
+
+std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Connection& db, const QDate& hoy,
+                                                             QString* error) {
+    auto c = db.query(QStringLiteral("SELECT n.RFC, n.NOMBRE, n.CORREO, n.SERIE, n.FOLIO, n.FECHAPAGO, "
+                                     "d.UUID, d.FACELEC FROM NOMINAS n "
+                                     "LEFT JOIN DATOSELECTRONICA d ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
+                                     "WHERE d.FACELEC <> 2 AND d.CUANDO >= ?"),
+                      {QDateTime(hoy, QTime(0, 0))});
+    if (!c.ok()) {
+        if (error) *error = c.error();
+        return std::nullopt;
+    }
+    std::vector<ReciboPorEnviar> recibos;
+    while (c.next()) {
+        if (c.text(QStringLiteral("FACELEC")).trimmed().toLongLong() == 2) continue;
+        const QString correo = c.text(QStringLiteral("CORREO")).trimmed();
+        if (correo.isEmpty() || c.text(QStringLiteral("UUID")).trimmed().isEmpty()) continue;
+        ReciboPorEnviar r;
+        r.serie = c.text(QStringLiteral("SERIE"));
+        r.folio = c.integer(QStringLiteral("FOLIO"));
+        r.nombre = c.text(QStringLiteral("NOMBRE"));
+        r.correo = correo;
+        const QString base = r.serie + QString::number(r.folio) + u'_' + c.text(QStringLiteral("RFC")) + u'_' +
+                             c.text(QStringLiteral("FECHAPAGO"));
+        if (const auto carpeta = payroll::CarpetaDocumento(db, r.serie, QString(), &r.error)) {
+            r.archivoPDF = payroll::RutaDocumento(*carpeta, base, QStringLiteral(".pdf"));
+            r.archivoXML = payroll::RutaDocumento(*carpeta, base, QStringLiteral(".xml"));
+        }
+        recibos.push_back(std::move(r));
+    }
+    return recibos;
+}
+
+bool ArchivosListos(const ReciboPorEnviar& r) {
+    if (!r.error.isEmpty()) return false;
+    const QFileInfo pdf(r.archivoPDF), xml(r.archivoXML);
+    return pdf.isFile() && pdf.size() > 0 && xml.isFile();
+}
+
+QString AsuntoEnvioAutomatico(const ReciboPorEnviar& r) {
+    return QStringLiteral("Nomina/") + r.serie.trimmed() + QString::number(r.folio) + u' ' + r.nombre;
+}
+
+ValoresEnvio ValoresEnvioAutomatico(const AjustesCorreo& ajustes, const ReciboPorEnviar& r) {
+    ValoresEnvio v = ValoresServidor(ajustes);
+    v.VSubject = AsuntoEnvioAutomatico(r);
+    v.VAddress = r.correo;
+    v.VMensaje = QString();
+    v.VArchivoPDF = r.archivoPDF;
+    v.VArchivoXML = r.archivoXML;
+    return v;
+}
+
+}  // namespace documents

@@ -1,0 +1,184 @@
+// One mail: the checks, the attachments, then the exchange with the server on a worker thread.
+#include "documents/clsCDOmail.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+#include <optional>
+
+#include "platform/Mail.h"
+#include "platform/Secrets.h"
+#include "platform/Settings.h"
+#include "platform/TlsTrust.h"
+
+namespace documents {
+
+int tiempoMaximoCorreo() {
+    bool ok = false;
+    const int s = platform::Settings::value(QStringLiteral("VELSARIO"), QStringLiteral("MailTimeoutSeconds"))
+                      .trimmed()
+                      .toInt(&ok);
+    return ok && s > 0 ? s : 120;
+}
+
+}  // namespace documents
+
+namespace {
+
+namespace mail = platform::mail;
+
+constexpr int kErrorServidor = -2147220973;  // server or port unreachable
+constexpr int kErrorAcceso = -2147220975;    // log-in refused
+const QString kAdjuntando = QStringLiteral("Adjuntando Archivos");
+
+// The name after the last separator of either kind.
+QString nombreArchivo(const QString& ruta) {
+    const int corte = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
+    return ruta.mid(corte + 1);
+}
+
+std::optional<int> puertoNumerico(const QVariant& valor) {
+    bool ok = false;
+    const int n = valor.toString().trimmed().toInt(&ok);
+    if (!ok || n < 0 || n > 65535) return std::nullopt;
+    return n;
+}
+
+// An ordinary file that is not hidden, as the original's directory search found it.
+bool archivoVisible(const QString& ruta) {
+    const QFileInfo f(ruta);
+    return f.isFile() && !f.isHidden();
+}
+
+class CursorEspera {
+public:
+    CursorEspera() {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            activo_ = true;
+        }
+    }
+    ~CursorEspera() {
+        if (activo_) QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool activo_ = false;
+};
+
+// Runs the exchange off the calling thread and keeps that thread's events moving meanwhile.
+mail::Result enviaFueraDelHilo(const mail::Server& servidor, const mail::Message& mensaje) {
+    if (!QCoreApplication::instance()) return mail::send(servidor, mensaje);
+    mail::Result resultado;
+    std::unique_ptr<QThread> hilo(
+        QThread::create([&] { resultado = mail::send(servidor, mensaje); }));
+    QEventLoop espera;
+    QObject::connect(hilo.get(), &QThread::finished, &espera, &QEventLoop::quit);
+    hilo->start();
+    if (!hilo->isFinished()) espera.exec();
+    hilo->wait();
+    return resultado;
+}
+
+}  // namespace
+
+clsCDOmail::clsCDOmail(QObject* parent) : QObject(parent) {}
+
+bool clsCDOmail::falla(const QString& descripcion, const QVariant& numero) {
+    Q_EMIT Error(descripcion, numero);
+    return false;
+}
+
+bool clsCDOmail::Enviar_Backup() {
+    Q_EMIT Status(QStringLiteral("Confirmando Conexión a Internet..."));
+    if (!mail::isLoopback(servidor_) && mail::knownOffline())
+        return falla(QStringLiteral("No se puede enviar el correo. ") +
+                         QStringLiteral("Verificar la conexión a internet si está disponible"),
+                     0);
+    const auto puerto = puertoNumerico(puerto_);
+    if (!puerto) return falla(QStringLiteral("No se ha indicado el puerto del servidor"), 0);
+
+    Q_EMIT Status(QStringLiteral("Conectando con SMTP Server (") + servidor_ + QStringLiteral(")..."));
+    mail::Server servidor;
+    servidor.host = servidor_.trimmed();
+    servidor.port = *puerto;
+    servidor.login = autentificacion_;
+    if (ssl_)
+        servidor.security = *puerto == 465 ? mail::Security::Tls : mail::Security::StartTls;
+    else
+        servidor.security = autentificacion_ ? mail::Security::StartTls : mail::Security::Plain;
+    servidor.extraCaFile = platform::tls::extraCaFile();
+    servidor.connectTimeoutSeconds = 10;
+    servidor.totalTimeoutSeconds = documents::tiempoMaximoCorreo();
+
+    Q_EMIT Status(QStringLiteral("Preparando la Información a Enviar..."));
+    mail::Message mensaje;
+    mensaje.from = de_;
+    mensaje.to = mail::splitAddresses(para_);
+    // Nothing that could add a header or an SMTP command of its own reaches the server.
+    for (const QString& direccion : QStringList(de_) + (mensaje.to.isEmpty() ? QStringList(para_) : mensaje.to))
+        if (const QString motivo = mail::checkAddress(direccion); !motivo.isEmpty()) return falla(motivo, 0);
+    mensaje.subject = asunto_;
+    mensaje.body = mensaje_;
+
+    const std::pair<const QString*, const char*> adjuntos[] = {{&adjuntoPdf_, "application/pdf"},
+                                                               {&adjuntoXml_, "application/xml"}};
+    for (const auto& [ruta, tipo] : adjuntos) {
+        if (ruta->isEmpty()) continue;
+        if (!archivoVisible(*ruta))
+            return falla(QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta, kAdjuntando);
+        Q_EMIT Status(QStringLiteral("Adjuntando Archivo,") + nombreArchivo(*ruta) + QStringLiteral("..."));
+        QFile archivo(*ruta);
+        if (!archivo.open(QIODevice::ReadOnly))
+            return falla(QStringLiteral("No se pudo leer el archivo ") + *ruta + QStringLiteral(": ") +
+                             archivo.errorString(),
+                         kAdjuntando);
+        mensaje.attachments.push_back({QFileInfo(*ruta).fileName(), QString::fromLatin1(tipo), archivo.readAll()});
+    }
+
+    if (autentificacion_) {
+        if (platform::secrets::isEncrypted(password_)) {
+            const auto clara = platform::secrets::decrypt(password_);
+            if (!clara)
+                return falla(QStringLiteral("La contraseña del correo guardada no se puede leer; vuelva a "
+                                            "capturarla en \"Datos de Contribuyente\"."),
+                             0);
+            servidor.password = *clara;
+        } else {
+            servidor.password = password_;  // an older value kept in the clear
+        }
+        servidor.user = usuario_;
+    }
+
+    mail::Result resultado;
+    {
+        CursorEspera reloj;
+        Q_EMIT Status(QStringLiteral("Enviando Correo..."));
+        resultado = enviaFueraDelHilo(servidor, mensaje);
+        servidor.password.fill(u'\0');
+    }
+    switch (resultado.failure) {
+    case mail::Failure::None:
+        Q_EMIT EnvioCompleto();
+        return true;
+    case mail::Failure::Unreachable:
+        return falla(QStringLiteral("Posible error : nombre del Servidor ") +
+                         QStringLiteral("incorrecto o número de puerto incorrecto"),
+                     kErrorServidor);
+    case mail::Failure::LoginRefused:
+        return falla(QStringLiteral("Posible error : error en la el nombre de usuario, ") +
+                         QStringLiteral("o en el password "),
+                     kErrorAcceso);
+    case mail::Failure::NoSecureChannel:
+        return falla(QStringLiteral("El servidor de correo no ofrece conexión segura; marque SSL o use otro puerto."),
+                     resultado.code);
+    case mail::Failure::BadAddress:
+        return falla(resultado.message, 0);
+    case mail::Failure::Other:
+        break;
+    }
+    return falla(resultado.message, resultado.code);
+}

@@ -1,0 +1,48 @@
+// The mailing of the day's receipts after an import: every receipt stamped today and not yet
+// mailed goes to its worker, one message each, and is marked; the ones that failed are listed.
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "documents/EnvioAutomatico.h"
+#include "documents/clsCDOmail.h"
+#include "documents/forms/VentanaCorreo.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class FrmEnvioAutomatico : public VentanaCorreo {
+    Q_OBJECT
+
+public:
+    explicit FrmEnvioAutomatico(QWidget* parent = nullptr);
+
+    // Shows a new window modally and returns when it has closed.
+    static void Muestra();
+
+    // Reads the settings and sends one message through CORREO.
+    void EnvioCorreoAutomatico(const QString& eMail, const QString& sSubject, const QString& sMensaje,
+                               const QString& sRutaPDF, const QString& sRutaXML);
+
+public Q_SLOTS:
+    void Form_Load();
+    void CmdEnviarDocumentos_Click();
+    void cmdSalir_Click();
+    void CORREO_Status(const QString& linea);
+    void CORREO_Error(const QString& Descripcion, const QVariant& numero);
+
+private:
+    void enviaRecibos();
+    void avisaNoEnviados();
+
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QPushButton* CmdEnviarDocumentos;
+    QPushButton* cmdSalir;
+    QLabel* Status;
+    std::unique_ptr<clsCDOmail> CORREO;
+    QString errorActual_;
+    QStringList noEnviados_;
+};

@@ -1,0 +1,116 @@
+#include "documents/forms/frmEMailAutomatico.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "documents/CorreoDocumento.h"
+#include "platform/Prompt.h"
+#include "shell/Session.h"
+
+frmEMailAutomatico::frmEMailAutomatico(QWidget* parent) : VentanaCorreo(parent) {
+    setObjectName(QStringLiteral("frmEMailAutomatico"));
+    setWindowTitle(QStringLiteral("Envío Automático"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* capas = new QVBoxLayout(this);
+    auto* titulo = etiqueta(QStringLiteral("Documento(s) Generado(s) Exitosamente"), true, this);
+    titulo->setAlignment(Qt::AlignCenter);
+    capas->addWidget(titulo);
+    capas->addWidget(etiqueta(QStringLiteral("¿Enviar los Documentos Electrónicos por Correo?"), true, this));
+    Option1 = new QRadioButton(QStringLiteral("Si"), this);
+    Option1->setObjectName(QStringLiteral("Option1"));
+    Option2 = new QRadioButton(QStringLiteral("No"), this);
+    Option2->setObjectName(QStringLiteral("Option2"));
+    Option1->setChecked(true);
+    auto* opciones = new QHBoxLayout;
+    opciones->addWidget(Option1);
+    opciones->addWidget(Option2);
+    opciones->addStretch();
+    capas->addLayout(opciones);
+    capas->addWidget(etiqueta(QStringLiteral("Status"), true, this));
+    capas->addWidget(lstStatus);
+    capas->addWidget(etiqueta(QStringLiteral("Progreso del Envio..."), false, this));
+    CmdEnviarDocumentos = new QPushButton(QStringLiteral("Aceptar"), this);
+    CmdEnviarDocumentos->setObjectName(QStringLiteral("CmdEnviarDocumentos"));
+    CmdEnviarDocumentos->setDefault(true);
+    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
+    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(CmdEnviarDocumentos);
+    botones->addWidget(cmdSalir);
+    capas->addLayout(botones);
+    resize(440, 320);
+
+    connect(CmdEnviarDocumentos, &QPushButton::clicked, this, &frmEMailAutomatico::CmdEnviarDocumentos_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &frmEMailAutomatico::cmdSalir_Click);
+}
+
+void frmEMailAutomatico::Muestra(const QString& serie, long long folio) {
+    frmEMailAutomatico ventana(shell::session().frmPrincipal);
+    ventana.serie = serie;
+    ventana.FOLIO = folio;
+    platform::prompt().showModal(&ventana);
+}
+
+void frmEMailAutomatico::showEvent(QShowEvent* event) {
+    VentanaCorreo::showEvent(event);
+    if (!cargado_) Form_Load();
+}
+
+void frmEMailAutomatico::Form_Load() {
+    cargado_ = true;
+    valores_ = documents::ValoresOfertaCorreo(shell::session().cnBaseDatos, serie, FOLIO, &errorCarga_);
+}
+
+void frmEMailAutomatico::CmdEnviarDocumentos_Click() {
+    if (!Option1->isChecked() || enviando_) return;
+    if (!cargado_) Form_Load();
+    if (!valores_) {
+        platform::prompt().message(QStringLiteral("No se puede preparar el correo: ") + errorCarga_,
+                                   QStringLiteral("VELSARIO"), platform::Icon::Critical);
+        cierraDespues();
+        return;
+    }
+    CmdEnviarDocumentos->setEnabled(false);
+    cmdSalir->setEnabled(false);
+    EnviaCorreo();
+    // The mailing has been carried out, whatever its outcome.
+    QString error;
+    if (!documents::MarcaCorreoEnviado(shell::session().cnBaseDatos, serie, FOLIO, &error))
+        platform::prompt().message(QStringLiteral("No se pudo marcar el documento como enviado: ") + error,
+                                   QStringLiteral("VELSARIO"), platform::Icon::Critical);
+}
+
+void frmEMailAutomatico::EnviaCorreo() {
+    oMail = std::make_unique<clsCDOmail>();
+    connect(oMail.get(), &clsCDOmail::Status, this, &frmEMailAutomatico::oMail_Status);
+    connect(oMail.get(), &clsCDOmail::EnvioCompleto, this, &frmEMailAutomatico::oMail_EnvioCompleto);
+    connect(oMail.get(), &clsCDOmail::Error, this, &frmEMailAutomatico::oMail_Error);
+    lstStatus->clear();
+    documents::AsignaValores(*oMail, *valores_);
+    enviando_ = true;
+    oMail->Enviar_Backup();
+    enviando_ = false;
+}
+
+void frmEMailAutomatico::cmdSalir_Click() {
+    if (!enviando_) done(QDialog::Rejected);
+}
+
+void frmEMailAutomatico::oMail_Status(const QString& linea) { agregaLinea(linea); }
+
+void frmEMailAutomatico::oMail_EnvioCompleto() {
+    platform::prompt().message(QStringLiteral("Mensaje enviado"), QStringLiteral("VELSARIO"),
+                               platform::Icon::Information);
+    cierraDespues();
+}
+
+void frmEMailAutomatico::oMail_Error(const QString& Descripcion, const QVariant& numero) {
+    platform::prompt().message(Descripcion, numero.toString(), platform::Icon::Critical);
+    cierraDespues();
+}

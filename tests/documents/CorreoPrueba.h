@@ -1,0 +1,94 @@
+// The mail tests' peers and fixture: a real SMTP server on loopback (aiosmtpd) with TLS
+// certificates made by openssl, the received messages read by Python's email package, and a
+// stamped payroll receipt with its PDF to attach.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "documents/clsCDOmail.h"
+#include "payroll/NominaPrueba.h"
+
+namespace correoprueba {
+
+// A CA the tests trust with a certificate for 127.0.0.1, and a certificate of another CA.
+struct Certificados {
+    QString ca, cert, llave, ajenoCert, ajenaLlave;
+};
+const Certificados& certificados();
+
+class ServidorSmtp {
+public:
+    enum class Modo { Plano, StartTls, Tls };
+    struct Opciones {
+        Opciones(Modo m = Modo::Plano, QString u = {}, QString p = {}, bool ajeno = false)
+            : modo(m), usuario(std::move(u)), password(std::move(p)), certificadoAjeno(ajeno) {}
+        Modo modo;
+        QString usuario, password;  // empty: no log-in
+        bool certificadoAjeno;
+    };
+    explicit ServidorSmtp(const Opciones& opciones);
+    ~ServidorSmtp();
+    ServidorSmtp(const ServidorSmtp&) = delete;
+    ServidorSmtp& operator=(const ServidorSmtp&) = delete;
+
+    int puerto() const { return puerto_; }
+    int conexiones() const;
+    QStringList auth() const;  // one line per AUTH command and per credential check
+
+    struct Recibido {
+        QByteArray crudo;   // as received
+        QJsonObject sobre;  // mail_from, rcpt_tos, login, tls
+        QJsonObject leido;  // as Python's email package reads it
+    };
+    // The messages received so far; each is also copied to VELSARIO_SAMPLE_DIR/correo.
+    std::vector<Recibido> recibidos() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess proceso_;
+    int puerto_ = 0;
+};
+
+// A port on which nothing listens.
+int puertoCerrado();
+
+// What a sender reported, in order.
+struct Eventos {
+    QStringList orden;  // "Status: ...", "Error: ... | numero", "EnvioCompleto"
+    QStringList status;
+    QString error;
+    QVariant numero;
+    int errores = 0, completos = 0;
+};
+std::shared_ptr<Eventos> escucha(clsCDOmail& correo);  // read after Enviar_Backup
+
+// The payroll fixture with a company ready to mail: the session's connection on the same
+// database, the test CA trusted, a key file of its own for the secrets.
+class BaseCorreo : public nominaprueba::BaseNomina {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A stamped receipt: its XML (it passes the SAT's schema) and a PDF beside it. Returns the
+    // base path without extension.
+    QString reciboTimbrado(const QString& serie, long long folio, const QString& nombre,
+                           const QString& correo, long long folioAnterior);
+    // The company's mail settings in VARSIS; the password is stored encrypted as the company
+    // window stores it.
+    void configuraCorreo(const QString& servidor, int puerto, bool ssl, bool autenticacion,
+                         const QString& usuario = {}, const QString& password = {});
+    QString facelec(const QString& serie, long long folio);
+    static QByteArray lee(const QString& ruta);
+
+    QString claves;
+};
+
+inline const QString kRemitente = QStringLiteral("Nómina Escuela <nomina@escuela.mx>");
+
+}  // namespace correoprueba

@@ -1,0 +1,136 @@
+// The day's mailing after an import: exactly the receipts stamped today and not yet mailed, with
+// an address and both files, go out and are marked; a failed one is listed at the end.
+#include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "CorreoPrueba.h"
+#include "documents/EntradasCorreo.h"
+#include "documents/forms/FrmEnvioAutomatico.h"
+#include "platform/Clock.h"
+#include "support/Controles.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+using namespace correoprueba;
+using test::control;
+using test::pulsa;
+
+const QString kTitulo = QStringLiteral("Enviando Documentos Electrónicos VELSARIO");
+
+class EnvioAutomaticoTest : public BaseCorreo {
+protected:
+    void SetUp() override {
+        BaseCorreo::SetUp();
+        platform::Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+        documents::registraEnvioDelDia(&FrmEnvioAutomatico::Muestra);
+    }
+    void TearDown() override {
+        documents::registraEnvioDelDia({});
+        platform::Clock::reset();
+        BaseCorreo::TearDown();
+    }
+    void ponFacelec(long long folio, const QVariant& valor) {
+        ejecuta("UPDATE DATOSELECTRONICA SET FACELEC = ? WHERE SERIE = 'A' AND FOLIO = ?", {valor, folio});
+    }
+};
+
+TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsTheFailedOne) {
+    ServidorSmtp servidor({ServidorSmtp::Modo::StartTls, "nomina@escuela.mx", "Clave-123"});
+    configuraCorreo("127.0.0.1", servidor.puerto(), true, true, "nomina@escuela.mx", "Clave-123");
+    ejecuta("UPDATE VARSIS SET ASUNTOCORREO = 'No debe usarse', MENSAJECORREO = 'Tampoco'");
+    const QString a15 = reciboTimbrado("A", 15, "W", "ana@escuela.mx", 15);
+    const QString a16 = reciboTimbrado("A", 16, "Luis Ñúñez  Ávila", " luis@escuela.mx ", 16);
+    reciboTimbrado("A", 17, "Ya Enviado", "ya@escuela.mx", 17);
+    reciboTimbrado("A", 18, "Sin Marca", "nulo@escuela.mx", 18);
+    reciboTimbrado("A", 19, "De Ayer", "ayer@escuela.mx", 19);
+    reciboTimbrado("A", 20, "Sin Correo", "   ", 20);
+    const QString a21 = reciboTimbrado("A", 21, "Pdf Vacio", "vacio@escuela.mx", 21);
+    const QString a22 = reciboTimbrado("A", 22, "Sin Xml", "sinxml@escuela.mx", 22);
+    reciboTimbrado("A", 23, "Mal Correo", "sin-arroba", 23);
+    ponFacelec(17, 2);
+    ponFacelec(18, QVariant());
+    ejecuta("UPDATE DATOSELECTRONICA SET CUANDO = '2024-03-14 18:00:00' WHERE SERIE = 'A' AND FOLIO = 19");
+    QFile vacio(a21 + ".pdf");
+    ASSERT_TRUE(vacio.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    vacio.close();
+    ASSERT_TRUE(QFile::remove(a22 + ".xml"));
+
+    QStringList lineas;
+    test::ScriptedPrompt prompt;
+    prompt.onModal([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Envio Automatico");
+        pulsa(w, "CmdEnviarDocumentos");
+        for (int i = 0; i < control<QListWidget>(w, "lstStatus")->count(); ++i)
+            lineas << control<QListWidget>(w, "lstStatus")->item(i)->text();
+        QApplication::processEvents();
+        EXPECT_FALSE(w->isVisible());
+        return 0;
+    });
+    prompt.answer(platform::Answer::Ok);
+    EXPECT_TRUE(documents::AbreEnvioDelDia());
+
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 2u);
+    EXPECT_EQ(recibidos[0].leido["subject"].toString(), "Nomina/A15 W");
+    EXPECT_EQ(recibidos[1].leido["subject"].toString(), "Nomina/A16 Luis Ñúñez  Ávila");
+    EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana@escuela.mx");
+    EXPECT_EQ(recibidos[1].sobre["rcpt_tos"].toArray().first().toString(), "luis@escuela.mx");
+    for (const auto& [r, base] : {std::pair{recibidos[0], a15}, std::pair{recibidos[1], a16}}) {
+        EXPECT_EQ(r.leido["cuerpo"].toString(), "");
+        const auto adjuntos = r.leido["adjuntos"].toArray();
+        ASSERT_EQ(adjuntos.size(), 2);
+        EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(base + ".pdf"));
+        EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(base + ".xml"));
+    }
+
+    const std::pair<long long, const char*> marcas[] = {{15, "2"}, {16, "2"}, {17, "2"}, {18, "NULL"}, {19, "0"},
+                                                        {20, "0"}, {21, "0"}, {22, "0"}, {23, "2"}};
+    for (const auto& [folio, esperado] : marcas) EXPECT_EQ(facelec("A", folio), esperado) << "folio " << folio;
+
+    // The list shows the last mail's lines only, its error among them.
+    EXPECT_EQ(lineas.first(), "Confirmando Conexión a Internet...");
+    EXPECT_TRUE(lineas.last().startsWith("Error: La dirección de correo \"sin-arroba\"")) << lineas.last().toStdString();
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_EQ(prompt.last().title, kTitulo);
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+    EXPECT_TRUE(prompt.last().text.contains("Serie A Folio 23 - Mal Correo: La dirección de correo")) << prompt.last().text.toStdString();
+    EXPECT_FALSE(prompt.last().text.contains("Folio 15"));
+}
+
+TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) {
+    reciboTimbrado("A", 15, "W", "ana@escuela.mx", 15);
+    ejecuta("UPDATE VARSIS SET DOMINIO = '  '");
+    {
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            pulsa(w, "CmdEnviarDocumentos");
+            QApplication::processEvents();
+            EXPECT_FALSE(w->isVisible());
+            return 0;
+        });
+        prompt.answer(platform::Answer::Ok);
+        EXPECT_TRUE(documents::AbreEnvioDelDia());
+        EXPECT_EQ(prompt.last().text, "No esta Configurado El Correo, (Configure en: Datos de "
+                                      "Contribuyente/Pestaña Variables del Sistema");
+        EXPECT_EQ(prompt.last().title, kTitulo);
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+    }
+    {
+        configuraCorreo("127.0.0.1", puertoCerrado(), false, false);
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            control<QRadioButton>(w, "Option2")->setChecked(true);
+            pulsa(w, "CmdEnviarDocumentos");
+            QApplication::processEvents();
+            EXPECT_FALSE(w->isVisible());
+            return 0;
+        });
+        EXPECT_TRUE(documents::AbreEnvioDelDia());
+        EXPECT_EQ(prompt.shown().size(), 1u);
+    }
+    EXPECT_EQ(facelec("A", 15), "0");
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The sender against a real SMTP server: what arrives for each kind of connection, the progress
+// it reports, and each failure with its text, before anything is sent where it must be.
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include "CorreoPrueba.h"
+#include "payroll/SatTools.h"
+#include "platform/Mail.h"
+#include "platform/Secrets.h"
+#include "platform/TlsTrust.h"
+
+namespace {
+
+using namespace correoprueba;
+using Modo = ServidorSmtp::Modo;
+
+const QString kUsuario = QStringLiteral("nomina@escuela.mx");
+const QString kPassword = QStringLiteral("Clave-Ñ 7#q");
+const QString kAsunto = QStringLiteral("Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez");
+const QString kCuerpo = QStringLiteral("Estimado trabajador:\nAdjuntamos su recibo de nómina.\n");
+
+// The message as Python read it carries what was sent, the PDF then the XML, byte for byte.
+void revisaRecibido(const ServidorSmtp::Recibido& r, const QStringList& para, const QString& asunto,
+                    const QString& cuerpo, const QStringList& adjuntos) {
+    EXPECT_EQ(r.sobre["mail_from"].toString(), QStringLiteral("nomina@escuela.mx"));
+    QStringList rcpt;
+    for (const auto v : r.sobre["rcpt_tos"].toArray()) rcpt << v.toString();
+    QStringList envelope;
+    for (const QString& a : para) envelope << platform::mail::addressOf(a);
+    EXPECT_EQ(rcpt, envelope);
+    EXPECT_EQ(r.leido["from"].toString(), kRemitente);
+    QStringList to;
+    for (const auto v : r.leido["to"].toArray()) to << v.toString();
+    EXPECT_EQ(to, para);
+    EXPECT_EQ(r.leido["subject"].toString(), asunto);
+    EXPECT_EQ(r.leido["cuerpo"].toString(), cuerpo);
+    EXPECT_FALSE(r.leido["message_id"].toString().isEmpty());
+    EXPECT_NE(r.leido["date"].toString(), QStringLiteral("None"));
+    EXPECT_TRUE(r.leido["defectos"].toArray().isEmpty());
+    const QJsonArray recibidos = r.leido["adjuntos"].toArray();
+    ASSERT_EQ(recibidos.size(), adjuntos.size());
+    for (int i = 0; i < adjuntos.size(); ++i) {
+        const QJsonObject a = recibidos[i].toObject();
+        EXPECT_EQ(a["nombre"].toString(), QFileInfo(adjuntos[i]).fileName());
+        EXPECT_EQ(a["tipo"].toString(),
+                  adjuntos[i].endsWith(".pdf") ? QStringLiteral("application/pdf") : QStringLiteral("application/xml"));
+        QFile f(adjuntos[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QByteArray::fromBase64(a["datos"].toString().toLatin1()), f.readAll()) << adjuntos[i].toStdString();
+    }
+}
+
+struct Caso {
+    const char* nombre;
+    Modo modo;
+    bool ssl, acceso;
+    const char* para;
+    bool nombreConEnie;   // the files carry an RFC with Ñ
+    const char* asunto;   // as handed to the sender
+    const char* asuntoLeido;
+};
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+
+class EnvioTest : public BaseCorreo, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(EnvioTest, ServerReceivesTheMessageWithBothFilesAndTheProgressIsReportedInOrder) {
+    const Caso& c = GetParam();
+    ServidorSmtp servidor({c.modo, c.acceso ? kUsuario : QString(), c.acceso ? kPassword : QString()});
+    QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
+    if (c.nombreConEnie) {
+        const QString otra = QFileInfo(base).path() + QStringLiteral("/A15_PEÑA800101AB1_2024-03-15");
+        ASSERT_TRUE(QFile::copy(base + ".pdf", otra + ".pdf") && QFile::copy(base + ".xml", otra + ".xml"));
+        base = otra;
+    }
+
+    clsCDOmail correo;
+    correo.setServidor(QStringLiteral("127.0.0.1"));
+    correo.setPuerto(QString::number(servidor.puerto()));
+    correo.setDe(kRemitente);
+    correo.setPara(QString::fromUtf8(c.para));
+    correo.setAsunto(QString::fromUtf8(c.asunto));
+    correo.setMensaje(kCuerpo);
+    correo.setAdjuntoPDF(base + ".pdf");
+    correo.setAdjuntoXML(base + ".xml");
+    correo.setSsl(c.ssl);
+    correo.setUseAuntentificacion(c.acceso);
+    correo.setUSUARIO(kUsuario);
+    correo.setPassword(platform::secrets::encrypt(kPassword));
+    const auto e = escucha(correo);
+    EXPECT_TRUE(correo.Enviar_Backup());
+
+    const QString nombre = QFileInfo(base).fileName();
+    EXPECT_EQ(e->orden, QStringList({"Status: Confirmando Conexión a Internet...",
+                                     "Status: Conectando con SMTP Server (127.0.0.1)...",
+                                     "Status: Preparando la Información a Enviar...",
+                                     "Status: Adjuntando Archivo," + nombre + ".pdf...",
+                                     "Status: Adjuntando Archivo," + nombre + ".xml...",
+                                     "Status: Enviando Correo...", "EnvioCompleto"}));
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    revisaRecibido(recibidos[0], platform::mail::splitAddresses(QString::fromUtf8(c.para)),
+                   QString::fromUtf8(c.asuntoLeido), kCuerpo, {base + ".pdf", base + ".xml"});
+    EXPECT_FALSE(recibidos[0].leido["bcc"].toBool());
+    EXPECT_EQ(recibidos[0].sobre["tls"].toBool(), c.modo != Modo::Plano);
+    EXPECT_EQ(recibidos[0].sobre["login"].toString(), c.acceso ? kUsuario : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conexiones, EnvioTest,
+    ::testing::Values(
+        // A subject with a line break of its own stays one header line.
+        Caso{"PlanoSinAccesoDosDirecciones", Modo::Plano, false, false,
+             "ana.perez@escuela.mx; Recursos Humanos <rh@escuela.mx>", false,
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez\r\nBcc: intruso@otro.mx",
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez Bcc: intruso@otro.mx"},
+        Caso{"StartTlsSinAcceso", Modo::StartTls, true, false, "ana.perez@escuela.mx", false,
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez",
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez"},
+        Caso{"StartTlsConAccesoYNombresConEnie", Modo::StartTls, true, true, "ana.perez@escuela.mx", true,
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez",
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez"},
+        // Log-in without SSL ticked still travels over STARTTLS.
+        Caso{"AccesoSinSslUsaStartTls", Modo::StartTls, false, true, "ana.perez@escuela.mx, rh@escuela.mx", false,
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez",
+             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// TLS from the first byte is what SSL on port 465 asks for; the transport is tried on a free port.
+TEST_F(EnvioTest, TlsFromTheStartWithAndWithoutLogIn) {
+    const QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
+    // What travels is a real stamped receipt.
+    const auto validacion = satprueba::valida(base + ".xml");
+    ASSERT_EQ(validacion.codigo, 0) << validacion.texto.toStdString();
+    const auto reglas = satprueba::ejecuta("sat-nomina-rules", {base + ".xml"});
+    EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
+    for (const bool acceso : {false, true}) {
+        SCOPED_TRACE(acceso ? "con acceso" : "sin acceso");
+        ServidorSmtp servidor({Modo::Tls, acceso ? kUsuario : QString(), acceso ? kPassword : QString()});
+        platform::mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = servidor.puerto();
+        s.security = platform::mail::Security::Tls;
+        s.login = acceso;
+        s.user = kUsuario;
+        s.password = kPassword;
+        s.extraCaFile = platform::tls::extraCaFile();
+        platform::mail::Message m;
+        m.from = kRemitente;
+        m.to = {QStringLiteral("ana.perez@escuela.mx")};
+        m.subject = kAsunto;
+        m.body = kCuerpo;
+        m.attachments.push_back({QFileInfo(base + ".pdf").fileName(), "application/pdf", lee(base + ".pdf")});
+        m.attachments.push_back({QFileInfo(base + ".xml").fileName(), "application/xml", lee(base + ".xml")});
+        const auto r = platform::mail::send(s, m);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const auto recibidos = servidor.recibidos();
+        ASSERT_EQ(recibidos.size(), 1u);
+        revisaRecibido(recibidos[0], m.to, kAsunto, kCuerpo, {base + ".pdf", base + ".xml"});
+        EXPECT_EQ(recibidos[0].sobre["login"].toString(), acceso ? kUsuario : QString());
+    }
+}
+
+TEST_F(EnvioTest, WithoutAttachmentsOnlyTheTextGoes) {
+    ServidorSmtp servidor(Modo::Plano);
+    clsCDOmail correo;
+    correo.setServidor(QStringLiteral("127.0.0.1"));
+    correo.setPuerto(QString::number(servidor.puerto()));
+    correo.setDe(kRemitente);
+    correo.setPara(QStringLiteral("ana.perez@escuela.mx"));
+    correo.setAsunto(kAsunto);
+    correo.setMensaje(QStringLiteral(" "));
+    const auto e = escucha(correo);
+    EXPECT_TRUE(correo.Enviar_Backup());
+    EXPECT_FALSE(e->status.join('|').contains("Adjuntando"));
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    revisaRecibido(recibidos[0], {"ana.perez@escuela.mx"}, kAsunto, " ", {});
+}
+
+struct CasoError {
+    const char* nombre;
+    Modo modo;
+    bool servidorConAcceso, certificadoAjeno;
+    bool ssl, acceso;
+    const char* puerto;    // "" the server's, "cerrado" one where nothing listens, else as written
+    const char* para;
+    const char* password;  // "" the right one, "ilegible" a stored value that does not decrypt
+    bool sinPdf;
+    const char* error;     // the start of the text
+    const char* numero;
+    bool sinConexion;      // the server must not have seen a connection
+};
+void PrintTo(const CasoError& c, std::ostream* os) { *os << c.nombre; }
+
+class ErrorEnvioTest : public BaseCorreo, public ::testing::WithParamInterface<CasoError> {};
+
+TEST_P(ErrorEnvioTest, OneErrorAndNothingReceived) {
+    const CasoError& c = GetParam();
+    ServidorSmtp servidor({c.modo, c.servidorConAcceso ? kUsuario : QString(),
+                           c.servidorConAcceso ? kPassword : QString(), c.certificadoAjeno});
+    const QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
+    const QString puerto = QString::fromUtf8(c.puerto);
+    clsCDOmail correo;
+    correo.setServidor(QStringLiteral("127.0.0.1"));
+    correo.setPuerto(puerto.isEmpty() ? QString::number(servidor.puerto())
+                     : puerto == "cerrado" ? QString::number(puertoCerrado()) : puerto);
+    correo.setDe(kRemitente);
+    correo.setPara(QString::fromUtf8(c.para));
+    correo.setAsunto(kAsunto);
+    correo.setMensaje(kCuerpo);
+    correo.setAdjuntoPDF(c.sinPdf ? base + "-falta.pdf" : base + ".pdf");
+    correo.setAdjuntoXML(base + ".xml");
+    correo.setSsl(c.ssl);
+    correo.setUseAuntentificacion(c.acceso);
+    correo.setUSUARIO(kUsuario);
+    const QString password = QString::fromUtf8(c.password);
+    correo.setPassword(password == "ilegible" ? QStringLiteral("enc:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")
+                                              : platform::secrets::encrypt(password.isEmpty() ? kPassword : password));
+    const auto e = escucha(correo);
+
+    EXPECT_FALSE(correo.Enviar_Backup());
+    EXPECT_EQ(e->errores, 1);
+    EXPECT_EQ(e->completos, 0);
+    EXPECT_TRUE(e->error.startsWith(QString::fromUtf8(c.error))) << e->error.toStdString();
+    EXPECT_EQ(e->numero.toString(), QString::fromUtf8(c.numero));
+    EXPECT_TRUE(e->orden.last().startsWith("Error: "));
+    EXPECT_TRUE(servidor.recibidos().empty());
+    if (c.sinConexion) {
+        EXPECT_EQ(servidor.conexiones(), 0);
+    }
+    // The password is never offered where it could be read in the clear or by the wrong server.
+    if (c.modo == Modo::Plano || c.certificadoAjeno) {
+        EXPECT_TRUE(servidor.auth().isEmpty()) << servidor.auth().join('\n').toStdString();
+    }
+    if (c.sinPdf) {
+        EXPECT_EQ(e->error, "No se ha encontrado el archivo en la siguiente ruta: " + base + "-falta.pdf");
+        EXPECT_FALSE(e->status.join('|').contains("Adjuntando Archivo,"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallas, ErrorEnvioTest,
+    ::testing::Values(
+        CasoError{"PuertoConLetras", Modo::Plano, false, false, false, false, "25a", "ana@escuela.mx", "", false,
+                  "No se ha indicado el puerto del servidor", "0", true},
+        CasoError{"PuertoVacio", Modo::Plano, false, false, false, false, " ", "ana@escuela.mx", "", false,
+                  "No se ha indicado el puerto del servidor", "0", true},
+        CasoError{"FaltaElPdf", Modo::Plano, false, false, false, false, "", "ana@escuela.mx", "", true,
+                  "No se ha encontrado el archivo en la siguiente ruta: ", "Adjuntando Archivos", true},
+        CasoError{"ConexionRechazada", Modo::Plano, false, false, false, false, "cerrado", "ana@escuela.mx", "",
+                  false, "Posible error : nombre del Servidor incorrecto o número de puerto incorrecto",
+                  "-2147220973", false},
+        CasoError{"PasswordIncorrecto", Modo::StartTls, true, false, true, true, "", "ana@escuela.mx", "otra",
+                  false, "Posible error : error en la el nombre de usuario, o en el password ", "-2147220975",
+                  false},
+        CasoError{"CertificadoNoConfiable", Modo::StartTls, true, true, true, true, "", "ana@escuela.mx", "",
+                  false, "SSL peer certificate or SSH remote key was not OK", "60", false},
+        CasoError{"AccesoSinSslYServidorSinStartTls", Modo::Plano, true, false, false, true, "", "ana@escuela.mx",
+                  "", false, "El servidor de correo no ofrece conexión segura; marque SSL o use otro puerto.", "64",
+                  false},
+        CasoError{"DireccionConSaltoDeLinea", Modo::Plano, false, false, false, false, "",
+                  "ana@escuela.mx\r\nRCPT TO:<intruso@otro.mx>", "", false, "La dirección de correo", "0", true},
+        CasoError{"DireccionSinArroba", Modo::Plano, false, false, false, false, "", "ana.escuela.mx", "", false,
+                  "La dirección de correo \"ana.escuela.mx\" no es válida.", "0", true},
+        CasoError{"PasswordGuardadoIlegible", Modo::StartTls, true, false, true, true, "", "ana@escuela.mx",
+                  "ilegible", false, "La contraseña del correo guardada no se puede leer", "0", true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
