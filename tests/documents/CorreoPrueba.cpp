@@ -52,9 +52,9 @@ void emite(const QDir& d, const QString& nombre, QString* ca, QString* cert, QSt
     ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
     ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
     ext.close();
-    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caLlave, "-out", *ca,
+    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caLlave, "-out", *ca,
                          "-days", "3", "-subj", "/CN=CA de pruebas " + nombre}));
-    ASSERT_TRUE(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", *llave, "-out", solicitud,
+    ASSERT_TRUE(openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", *llave, "-out", solicitud,
                          "-subj", "/CN=localhost"}));
     ASSERT_TRUE(openssl({"x509", "-req", "-in", solicitud, "-CA", *ca, "-CAkey", caLlave, "-CAcreateserial",
                          "-out", *cert, "-days", "3", "-extfile", extension}));
