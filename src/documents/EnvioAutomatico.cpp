@@ -18,7 +18,7 @@ std::optional<bool> HayServidorCorreo(platform::db::Connection& db, QString* err
 
 std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Connection& db, const QDate& hoy,
                                                              QString* error) {
-    auto c = db.query(QStringLiteral("SELECT n.RFC, n.NOMBRE, n.CORREO, n.SERIE, n.FOLIO, n.FECHAPAGO, "
+    auto c = db.query(QStringLiteral("SELECT n.NOMBRE, n.CORREO, n.SERIE, n.FOLIO, "
                                      "d.UUID, d.FACELEC FROM NOMINAS n "
                                      "LEFT JOIN DATOSELECTRONICA d ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
                                      "WHERE d.FACELEC <> 2 AND d.CUANDO >= ?"),
@@ -37,11 +37,12 @@ std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Conne
         r.folio = c.integer(QStringLiteral("FOLIO"));
         r.nombre = c.text(QStringLiteral("NOMBRE"));
         r.correo = correo;
-        const QString base = r.serie + QString::number(r.folio) + u'_' + c.text(QStringLiteral("RFC")) + u'_' +
-                             c.text(QStringLiteral("FECHAPAGO"));
-        if (const auto carpeta = payroll::CarpetaDocumento(db, r.serie, QString(), &r.error)) {
-            r.archivoPDF = payroll::RutaDocumento(*carpeta, base, QStringLiteral(".pdf"));
-            r.archivoXML = payroll::RutaDocumento(*carpeta, base, QStringLiteral(".xml"));
+        // Named by the one rule the rest of the program uses for a receipt's files.
+        const auto base = payroll::NombreBaseDocumento(db, r.serie, r.folio, &r.error);
+        const auto carpeta = base ? payroll::CarpetaDocumento(db, r.serie, QString(), &r.error) : std::nullopt;
+        if (base && carpeta) {
+            r.archivoPDF = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
+            r.archivoXML = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
         }
         recibos.push_back(std::move(r));
     }
