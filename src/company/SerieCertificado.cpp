@@ -1,6 +1,8 @@
 // CLAFIEL, SUCURSALES and VARSIS as the series certificate dialog reads and writes them.
 #include "company/SerieCertificado.h"
 
+#include "platform/Text.h"
+
 namespace company {
 
 namespace db = platform::db;
@@ -102,8 +104,14 @@ std::optional<bool> ExisteSerie(db::Connection& cn, const QString& serie,
     return c.next();
 }
 
+bool SerieAdmitida(const QString& serie) { return platform::text::isSafeFileNamePart(serie); }
+
 bool InsertaSerie(db::Connection& cn, const SerieAGuardar& s, bool* existia, QString* error) {
     *existia = false;
+    if (!SerieAdmitida(s.SERIE.trimmed())) {
+        if (error) *error = kSerieNoAdmitida;
+        return false;
+    }
     const auto existe = ExisteSerie(cn, s.SERIE, std::nullopt, error);
     if (!existe) return false;
     if (*existe) {

@@ -12,6 +12,13 @@ namespace company {
 // Documents carry the series in a column of 5 characters.
 inline constexpr int kLargoMaximoSerie = 5;
 
+// The series is part of its documents' file names: no path separator, no "..", no control
+// character. The refusal the operator reads.
+bool SerieAdmitida(const QString& serie);
+inline const QString kSerieNoAdmitida = QStringLiteral(
+    "La serie no puede contener \"/\", \"\\\", \"..\" ni caracteres de control, porque forma "
+    "parte del nombre de los archivos de sus documentos");
+
 // One CLAFIEL row as the dialog shows it. The password is the stored (encrypted) value; a
 // column that is NULL is an empty optional.
 struct DatosSerie {
@@ -45,8 +52,8 @@ struct SerieAGuardar {
     QString SUCURSAL, TIPO_DOCUMENTO, SERIE, ARCHIVO, ARCHIVOCER, CLAVE, RUTA, CERTIFICADO;
 };
 
-// Inserts a new series unless one of that series exists (then false with `existia` set). Runs
-// inside the caller's transaction.
+// Inserts a new series unless one of that series exists (then false with `existia` set) or the
+// series is not admitted. Runs inside the caller's transaction.
 bool InsertaSerie(platform::db::Connection& db, const SerieAGuardar& s, bool* existia,
                   QString* error = nullptr);
 // The series' branch, type and folder; then the key, certificate, number and password of every

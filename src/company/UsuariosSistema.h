@@ -8,12 +8,13 @@
 #include <optional>
 
 #include "platform/Db.h"
+#include "schema/UsuariosTable.h"
 
 namespace company {
 
 // Widths of the text columns; the editor's boxes take no more.
-inline constexpr int kLargoLogin = 20;
-inline constexpr int kLargoPassword = 20;
+inline constexpr int kLargoLogin = schema::kLargoLoginUsuario;
+inline constexpr int kLargoPassword = schema::kLargoPasswordUsuario;
 inline constexpr int kLargoNombre = 200;
 
 // The rights the editor reads and writes, in the table's order, p_todo first: every right

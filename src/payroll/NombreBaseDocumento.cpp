@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include "platform/Text.h"
+
 namespace payroll {
 
 std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const QString& serie,
@@ -17,8 +19,19 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
                        : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
         return std::nullopt;
     }
-    return serie + QString::number(folio) + QLatin1Char('_') + c.text(QStringLiteral("RFC")) +
-           QLatin1Char('_') + c.text(QStringLiteral("FECHAPAGO"));
+    const QString nombre = serie + QString::number(folio) + QLatin1Char('_') +
+                           c.text(QStringLiteral("RFC")) + QLatin1Char('_') +
+                           c.text(QStringLiteral("FECHAPAGO"));
+    // The name must not lead the file out of the series' folder.
+    if (!platform::text::isSafeFileNamePart(nombre)) {
+        if (error)
+            *error = QStringLiteral("El nombre de archivo \"%1\" del recibo no es válido: no "
+                                    "puede contener \"/\", \"\\\", \"..\" ni caracteres de "
+                                    "control.")
+                         .arg(nombre);
+        return std::nullopt;
+    }
+    return nombre;
 }
 
 std::optional<QString> CarpetaDocumento(platform::db::Connection& db, const QString& serie,

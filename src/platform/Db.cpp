@@ -1,5 +1,6 @@
 // The one connection: databases as files of the data folder, statements, transactions.
 #include "platform/Db.h"
+#include "platform/DbFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,9 +19,10 @@ QString errorText(const QSqlError& e) {
     return t.trimmed();
 }
 
-bool configure(QSqlDatabase& db, QString* error) {
+bool configure(QSqlDatabase& db, QString* error, bool wal = true) {
     QSqlQuery q(db);
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON"}) {
+    const char* journal = wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
+    for (const char* pragma : {journal, "PRAGMA foreign_keys=ON"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             *error = errorText(q.lastError());
             return false;
@@ -80,7 +82,8 @@ bool Connection::fail(const QString& message) {
 bool Connection::createDatabase(const QString& name) {
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (databaseExists(name)) return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
-    if (!QDir().mkpath(dataFolder_)) return fail(QStringLiteral("No se pudo crear la carpeta %1").arg(dataFolder_));
+    if (!ensureDataFolder()) return false;
+    if (!createPrivateFile(fileFor(name), &lastError_)) return false;
     const QString tempName = connectionName_ + QStringLiteral("-create");
     bool ok = false;
     {
@@ -105,15 +108,19 @@ bool Connection::isOpen() const { return QSqlDatabase::contains(connectionName_)
 bool Connection::openFile(const QString& name) {
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+    return openPath(name, fileFor(name), true);
+}
+
+bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                           ? handle()
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.close();
     depth_ = 0;
-    db.setDatabaseName(fileFor(name));
+    db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) return fail(errorText(db.lastError()));
-    if (!configure(db, &lastError_)) {
+    if (!configure(db, &lastError_, wal)) {
         db.close();
         return false;
     }

@@ -107,8 +107,22 @@ public:
     bool databaseExists(const QString& name) const;
     QStringList databases() const;  // names of the database files in the data folder
 
-    // Creates an empty database file; fails when it exists or the name is invalid.
+    // Creates the data folder when it is missing, open to its owner only.
+    bool ensureDataFolder();
+    // Creates an empty database file (owner-only); fails when it exists or the name is invalid.
     bool createDatabase(const QString& name);
+    // Builds database `name` whole or not at all: `fill` runs on a connection of its own to a
+    // temporary file of the data folder, inside one transaction, and only after it commits is
+    // the file moved under the database's name, never over an existing one. A kill at any
+    // moment leaves either no database or the complete one, and at most a temporary file that
+    // removeUnfinishedCreations() deletes. This connection is not touched.
+    bool buildDatabase(const QString& name,
+                       const std::function<bool(Connection& db, QString* error)>& fill);
+    // Deletes the temporary files of creations that were cut short (none that a running
+    // creation holds); the files removed.
+    QStringList removeUnfinishedCreations();
+    // True when a database or a creation in progress holds the name.
+    bool nameTaken(const QString& name) const;
     // Opens an existing database (as SQL Server would, a missing one is an error).
     bool open(const QString& name);
     // The original's "USE": reopens the connection on another database; attachments are kept.
@@ -155,6 +169,8 @@ public:
 
 private:
     bool openFile(const QString& name);
+    // Opens `file` as database `name`; rollback journal instead of WAL for a file being built.
+    bool openPath(const QString& name, const QString& file, bool wal);
     bool fail(const QString& message);
     bool execRaw(const QString& sql);
     // Rewrites a table's column definitions through `edit` and copies its rows over.

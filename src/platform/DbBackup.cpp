@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 #include "platform/Db.h"
+#include "platform/DbFiles.h"
 
 namespace platform::db {
 
@@ -36,6 +37,9 @@ bool Connection::backup(const QString& file) {
     // Written beside the target first, so a failed backup never destroys an older one.
     const QString partial = file + QStringLiteral(".partial");
     QFile::remove(partial);
+    // A copy of the company's data is as private as the database itself; VACUUM INTO fills
+    // an empty file it is given.
+    if (!createPrivateFile(partial, &lastError_)) return false;
     if (!exec(QStringLiteral("VACUUM INTO ?"), {partial})) {
         QFile::remove(partial);
         return false;
@@ -57,6 +61,10 @@ bool Connection::restore(const QString& name, const QString& file) {
     const QString staged = target + QStringLiteral(".restoring");
     QFile::remove(staged);
     if (!QFile::copy(file, staged)) return fail(QStringLiteral("No se pudo copiar el archivo %1").arg(file));
+    if (!makePrivate(staged, &lastError_)) {
+        QFile::remove(staged);
+        return false;
+    }
 
     const QString reopen = current_;
     const QStringList keep = attached_;

@@ -1,4 +1,5 @@
 // Bound parameters and forward-only cursors of the database layer.
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -17,7 +18,14 @@ Param::Param(const QDateTime& v) {
 Cursor::Cursor(QSqlQuery q, QString error)
     : query_(std::make_unique<QSqlQuery>(std::move(q))), error_(std::move(error)) {}
 
-bool Cursor::next() { return query_ && ok() && query_->next(); }
+bool Cursor::next() {
+    if (!query_ || !ok()) return false;
+    if (query_->next()) return true;
+    // A damaged file shows itself while stepping, not when the statement is prepared.
+    const QSqlError e = query_->lastError();
+    if (e.isValid()) error_ = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+    return false;
+}
 
 int Cursor::columnCount() const { return query_ ? query_->record().count() : 0; }
 

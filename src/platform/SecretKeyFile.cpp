@@ -43,9 +43,18 @@ QString currentPath() {
 
 enum class ReadResult { Ok, Missing, NotAKey };
 
+// A key that others could read protects nothing: it is made owner-only again.
+void tighten(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(native.constData(), S_IRUSR | S_IWUSR);
+}
+
 ReadResult readKey(const QString& path, QByteArray& key) {
     QFile file(path);
     if (!file.exists()) return ReadResult::Missing;
+    tighten(path);
     if (!file.open(QIODevice::ReadOnly)) return ReadResult::NotAKey;
     key = file.read(keySize + 1);
     if (key.size() != keySize) {
@@ -57,7 +66,12 @@ ReadResult readKey(const QString& path, QByteArray& key) {
 
 // O_EXCL so two programs starting together never both write a key; the loser reads the winner's.
 bool createKey(const QString& path, QByteArray& key) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The folder beside the databases is created owner-only, as the database layer does.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+    }
     const QByteArray native = QFile::encodeName(path);
     const int fd =
         ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);

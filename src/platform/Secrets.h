@@ -12,6 +12,9 @@ QString hashPassword(const QString& password);
 // False for a wrong password and for a stored text that is not a well-formed hash.
 bool verifyPassword(const QString& password, const QString& stored);
 bool isPasswordHash(const QString& stored);
+// What is stored for a user who has no password: no password, the empty one included, matches
+// it, and it is never taken for a password to hash.
+inline const QString kNoPassword = QStringLiteral("!");
 
 // AES-256-GCM with the per-user key: "enc:v1:" + base64(nonce | ciphertext | tag).
 // The empty text stays empty (forms read it as "not set"). Throws std::runtime_error

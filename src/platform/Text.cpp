@@ -61,4 +61,13 @@ bool equalsCaseAccentBlind(const QString& a, const QString& b) {
     return foldAccents(a).compare(foldAccents(b), Qt::CaseInsensitive) == 0;
 }
 
+bool isSafeFileNamePart(const QString& value) {
+    if (value.contains(QLatin1String(".."))) return false;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace platform::text

@@ -22,4 +22,8 @@ QString foldAccents(const QString& value, Enye enye = Enye::Keep);
 // Equal when they differ only in letter case and accents (Ñ still differs from N).
 bool equalsCaseAccentBlind(const QString& a, const QString& b);
 
+// True when `value` can stand inside a file name without leaving its folder: no path
+// separator (/ or \), no "..", no control character.
+bool isSafeFileNamePart(const QString& value);
+
 }  // namespace platform::text

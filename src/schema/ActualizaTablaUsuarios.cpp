@@ -76,7 +76,11 @@ std::optional<std::vector<User>> readUsers(Upgrade& up) {
     while (c.next()) {
         User u;
         u.login = c.value(QStringLiteral("login"));
-        u.password = hashed(c.text(QStringLiteral("password")));
+        // PASSWORD is NOT NULL now: a user who had none gets a value nothing matches, rather
+        // than the hash of an empty password.
+        u.password = c.isNull(QStringLiteral("password"))
+                         ? platform::secrets::kNoPassword
+                         : hashed(c.text(QStringLiteral("password")));
         u.nombre = c.value(QStringLiteral("nombre"));
         u.sucursal = flag(QStringLiteral("sucursal"));
         u.activado = flag(QStringLiteral("Activado"), QStringLiteral("ACTIVO"));

@@ -77,33 +77,27 @@ bool removeDatabaseFiles(const platform::db::Connection& db, const QString& name
 bool createDatabaseWith(platform::db::Connection& db, const QString& name,
                         const std::vector<SchemaStep>& steps, const QString& returnTo,
                         QString* error) {
-    // Switching databases would end the caller's transaction behind its back.
+    // Leaving for `returnTo` afterwards would end the caller's transaction behind its back.
     if (db.inTransaction())
         return fail(error, QStringLiteral("No se puede crear la base de datos %1 dentro de una "
                                           "transacción")
                                .arg(name));
-    if (db.databaseExists(name))
+    if (db.nameTaken(name))
         return fail(error,
                     QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name));
-    if (!db.createDatabase(name)) return fail(error, db.lastError());
-
-    QString failure;
-    if (!db.use(name)) {
-        failure = db.lastError();
-    } else {
-        platform::db::Transaction tx(db);
-        if (!tx.ok()) failure = db.lastError();
+    // Built apart and moved into place complete: a kill never leaves a half-made database.
+    const bool built = db.buildDatabase(name, [&](platform::db::Connection& target, QString* why) {
         for (const SchemaStep& step : steps) {
-            if (!failure.isEmpty()) break;
-            if (!db.exec(step.sql, step.params)) failure = db.lastError();
+            if (!target.exec(step.sql, step.params)) {
+                *why = target.lastError();
+                return false;
+            }
         }
-        if (failure.isEmpty() && !tx.commit()) failure = db.lastError();
-    }
-    if (!failure.isEmpty()) {
-        // Leaving first closes the new file, so nothing holds it while it is removed.
-        const bool stayOnNew = returnTo.compare(name, Qt::CaseInsensitive) == 0;
-        if (stayOnNew || !leave(db, returnTo)) db.close();
-        removeDatabaseFiles(db, name);
+        return true;
+    });
+    if (!built) {
+        const QString failure = db.lastError();
+        if (returnTo.compare(name, Qt::CaseInsensitive) == 0 || !leave(db, returnTo)) db.close();
         return fail(error,
                     QStringLiteral("No se pudo crear la base de datos %1: %2").arg(name, failure));
     }

@@ -2,9 +2,16 @@
 // number.
 #include "schema/CreaBaseDeDatos.h"
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "schema/BaseSchema.h"
@@ -19,10 +26,82 @@ bool fail(QString* error, const QString& message) {
     return false;
 }
 
-bool dataFolderWritable(const QString& folder) {
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
+// What went wrong with a database file, with where it is and the engine's or system's words.
+QString problem(const platform::db::Connection& db, const QString& what, const QString& name,
+                const QString& text) {
+    return QStringLiteral("%1 %2.\nCarpeta de datos: %3\nArchivo: %4\n%5")
+        .arg(what, name, db.dataFolder(), db.fileFor(name), text);
+}
+
+// Why the data folder cannot hold the databases; empty when it can. A missing folder is
+// created, open to its owner only.
+QString dataFolderProblem(platform::db::Connection& db) {
+    const QString folder = db.dataFolder();
+    if (folder.trimmed().isEmpty()) return QStringLiteral("No hay carpeta de datos");
+    if (!QFileInfo(folder).isDir() && !db.ensureDataFolder())
+        return QStringLiteral("No se pudo crear la carpeta de datos %1: %2")
+            .arg(folder, db.lastError());
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("No se puede escribir en la carpeta de datos %1: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+// The base tables that an interrupted creation did not make, in creation order; nullopt with
+// the reason when the database cannot be read.
+std::optional<std::vector<const TableDef*>> missingTables(platform::db::Connection& db,
+                                                          QString* error) {
+    platform::db::Cursor c =
+        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    QStringList present;
+    while (c.next()) present << c.text(0);
+    if (!c.ok()) {
+        *error = c.error();
+        return std::nullopt;
+    }
+    std::vector<const TableDef*> missing;
+    for (const TableDef& t : baseSchemaTables())
+        if (!present.contains(t.name, Qt::CaseInsensitive)) missing.push_back(&t);
+    return missing;
+}
+
+// Completes a master database that lacks base tables: only what is missing is created, and the
+// default user only in a users table made here. Nothing that holds rows is replaced.
+QString completeMaster(platform::db::Connection& db) {
+    const auto report = [&](const QString& what, const QString& text) {
+        return problem(db, what, kMasterDatabase, text);
+    };
+    if (!db.open(kMasterDatabase))
+        return report(QStringLiteral("No se pudo abrir la base de datos"), db.lastError());
+    QString error;
+    const auto missing = missingTables(db, &error);
+    if (!missing) return report(QStringLiteral("No se pudo leer la base de datos"), error);
+    if (missing->empty()) return {};
+    // Only an intact file is completed; a damaged one is reported and left as it is.
+    const auto check = db.scalar(QStringLiteral("PRAGMA quick_check"));
+    if (!check || check->toString() != QLatin1String("ok"))
+        return report(QStringLiteral("Está dañada la base de datos"),
+                      check ? check->toString() : db.lastError());
+    const QString incomplete = QStringLiteral("No se pudo completar la base de datos");
+    std::vector<SchemaStep> steps;
+    try {
+        steps = baseSchemaSteps(true);
+    } catch (const std::exception& e) {
+        return report(incomplete, QString::fromUtf8(e.what()));
+    }
+    platform::db::Transaction tx(db);
+    bool usersMade = false;
+    for (const TableDef* t : *missing) {
+        if (!db.exec(createStatement(*t))) return report(incomplete, db.lastError());
+        usersMade = usersMade || t->name.compare(QStringLiteral("USUARIOS"), Qt::CaseInsensitive) == 0;
+    }
+    // The default user's row is the one step with values.
+    for (const SchemaStep& step : steps) {
+        if (!usersMade || step.params.empty()) continue;
+        if (!db.exec(step.sql, step.params)) return report(incomplete, db.lastError());
+    }
+    if (!tx.commit()) return report(incomplete, db.lastError());
+    return {};
 }
 
 // Builds the steps and runs them; hashing the default password may throw.
@@ -38,22 +117,35 @@ bool createWithBaseSchema(platform::db::Connection& db, const QString& name, boo
     return createDatabaseWith(db, name, steps, returnTo, error);
 }
 
+// The company number of a database name; 0 for the master, nullopt for any other name.
+std::optional<int> numberOf(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^%1([0-9]{0,9})$").arg(kMasterDatabase),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(name.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).isEmpty() ? 0 : m.captured(1).toInt();
+}
+
 }  // namespace
 
 CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
     CreationResult result;
     result.sNombrePc = QSysInfo::machineHostName();
-    if (!dataFolderWritable(db.dataFolder())) {
-        result.error =
-            QStringLiteral("No se puede escribir en la carpeta de datos %1").arg(db.dataFolder());
-        return result;
-    }
+    db.close();
+    result.error = dataFolderProblem(db);
+    if (!result.error.isEmpty()) return result;
     result.ConexionLocal = true;
+    db.removeUnfinishedCreations();
     if (db.databaseExists(kMasterDatabase)) {
+        result.error = completeMaster(db);
         db.close();
         return result;
     }
-    result.created = createWithBaseSchema(db, kMasterDatabase, true, QString(), &result.error);
+    QString error;
+    result.created = createWithBaseSchema(db, kMasterDatabase, true, QString(), &error);
+    if (!result.created)
+        result.error = QStringLiteral("%1\nCarpeta de datos: %2\nArchivo: %3")
+                           .arg(error, db.dataFolder(), db.fileFor(kMasterDatabase));
     return result;
 }
 
@@ -76,8 +168,38 @@ std::optional<int> nextCompanyNumber(platform::db::Connection& db, QString* erro
         fail(error, c.error());
         return std::nullopt;
     }
-    if (!c.next() || c.isNull("NoEmpresa")) return 1;
-    return int(c.integer("NoEmpresa")) + 1;
+    int next = 1;
+    if (c.next() && !c.isNull("NoEmpresa")) next = int(c.integer("NoEmpresa")) + 1;
+    if (!c.ok()) {
+        fail(error, c.error());
+        return std::nullopt;
+    }
+    // A file left by an interrupted registration keeps its name: the number goes past it.
+    while (db.nameTaken(companyDatabaseName(next))) ++next;
+    return next;
+}
+
+std::optional<QStringList> unregisteredCompanyDatabases(platform::db::Connection& db,
+                                                        QString* error) {
+    if (!db.attach(kMasterDatabase)) {
+        fail(error, db.lastError());
+        return std::nullopt;
+    }
+    platform::db::Cursor c =
+        db.query(QStringLiteral("SELECT DBASE FROM %1.EMPRESAS").arg(kMasterDatabase));
+    QSet<int> registered;
+    while (c.next())
+        if (const auto n = numberOf(c.text(0))) registered.insert(*n);
+    if (!c.ok()) {
+        fail(error, c.error());
+        return std::nullopt;
+    }
+    QStringList orphans;
+    for (const QString& name : db.databases()) {
+        const auto n = numberOf(name);
+        if (n && *n > 0 && !registered.contains(*n)) orphans << name;
+    }
+    return orphans;
 }
 
 bool CreaBaseDeDatosEmpresa(platform::db::Connection& db, int numeroEmpresa,

@@ -14,12 +14,16 @@ struct CreationResult {
     bool ConexionLocal = false;  // the data folder exists or could be made, and is writable
     QString sNombrePc;           // the computer name
     bool created = false;        // the master database was created by this call
-    QString error;               // why the master database is not there; empty on success
+    // Why the master database is not usable (the folder, the file and the engine's or the
+    // system's words); empty on success.
+    QString error;
     bool ok() const { return error.isEmpty(); }
 };
 
-// Makes sure the master database exists with the base schema and EMPRESAS, creating it only
-// when it is missing, all or nothing. The connection is left closed: the start-up opens it
+// Makes sure the master database exists with the base schema and EMPRESAS: created whole when
+// it is missing (a missing data folder is made owner-only), completed with the base tables it
+// lacks when an older creation was cut short, never replaced. Temporary files of creations
+// that were cut short are removed first. The connection is left closed: the start-up opens it
 // afterwards with the stored settings.
 CreationResult CreaBaseDeDatos(platform::db::Connection& db);
 
@@ -27,9 +31,15 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db);
 QString companyDatabaseName(int numeroEmpresa);
 
 // One more than the highest number that follows the master's name in DBASE of the master's
-// EMPRESAS, compared as numbers (the master's own row reads as 0); 1 when there is none.
-// Attaches the master database to the open connection.
+// EMPRESAS, compared as numbers (the master's own row reads as 0), 1 when there is none, and
+// past every name a file of the data folder already takes. Attaches the master database to
+// the open connection.
 std::optional<int> nextCompanyNumber(platform::db::Connection& db, QString* error = nullptr);
+
+// The company databases of the data folder that EMPRESAS does not list (left by a registration
+// that was cut short), by name. Attaches the master database to the open connection.
+std::optional<QStringList> unregisteredCompanyDatabases(platform::db::Connection& db,
+                                                        QString* error = nullptr);
 
 // Creates the company's database with the base schema less EMPRESAS and the default user, all
 // or nothing, and leaves the connection on `sBaseDatosEmpresa` (closed when it is empty). An

@@ -7,6 +7,11 @@
 
 namespace schema {
 
+// What a login and a password may hold: the login column's width, and the plain password the
+// users' editor takes before it is hashed. The sign-in takes as much.
+inline constexpr int kLargoLoginUsuario = 20;
+inline constexpr int kLargoPasswordUsuario = 20;
+
 // The 37 right columns in column order, p_todo (every right) first.
 const QStringList& userRightColumns();
 

@@ -78,13 +78,15 @@ Duplicado ContribuyenteDuplicado(const DatosAltaContribuyente& datos, QString* e
     return Duplicado::No;
 }
 
-std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos, QString* error) {
+std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos, QString* error,
+                                         QStringList* sinRegistro) {
     Lector maestra(schema::kMasterDatabase);
     platform::db::Connection& cn = maestra.cn();
     if (!maestra.ok()) {
         falla(error, maestra.error());
         return std::nullopt;
     }
+    if (sinRegistro) *sinRegistro = schema::unregisteredCompanyDatabases(cn).value_or(QStringList());
     const std::optional<int> numero = schema::nextCompanyNumber(cn, error);
     if (!numero) return std::nullopt;
     const QString base = schema::companyDatabaseName(*numero);
@@ -97,8 +99,8 @@ std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos, QS
         return std::nullopt;
     }
     pasos.push_back(filaVarsis(datos));
-    // Refuses an existing database, and removes its own files when a statement fails.
-    const bool existia = cn.databaseExists(base);
+    // Built apart and moved into place whole; an existing database is refused, never replaced.
+    const bool existia = cn.nameTaken(base);
     if (!schema::createDatabaseWith(cn, base, pasos, schema::kMasterDatabase, error)) {
         // Made but not left: it goes too, as it has no registry row.
         if (!existia && cn.databaseExists(base)) {

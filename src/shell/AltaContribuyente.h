@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace shell {
@@ -25,8 +26,11 @@ Duplicado ContribuyenteDuplicado(const DatosAltaContribuyente& datos, QString* e
 
 // Gives the company the next number, creates its database whole with its VARSIS row, then adds
 // its EMPRESAS row. All or nothing: on any failure no database file and no row is left, and
-// `error` says why. An existing database file is never replaced. The number on success.
+// `error` says why. An existing database file is never replaced nor removed: the number goes
+// past it, and `sinRegistro` receives the company databases that EMPRESAS does not list. The
+// number on success.
 std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos,
-                                         QString* error = nullptr);
+                                         QString* error = nullptr,
+                                         QStringList* sinRegistro = nullptr);
 
 }  // namespace shell

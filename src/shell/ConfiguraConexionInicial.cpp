@@ -33,6 +33,8 @@ void llenaSiHay(QString& caja, const QString& valor) {
 
 ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialogo) {
     auto& s = shell::session();
+    s.causaCarga.clear();
+    s.causaConexion.clear();
     std::unique_ptr<DialogoAltaAteb> dialogo = creaDialogo();
     dialogo->Form_Load();
 
@@ -65,6 +67,13 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
     dialogo->ponCajas(c);
 
     if (!dialogo->muestraModal()) {
+        // The cause first, then the closing message.
+        QStringList causas;
+        for (const QString& causa : {s.causaCarga, s.causaConexion})
+            if (!causa.isEmpty() && !causas.contains(causa)) causas << causa;
+        if (!causas.isEmpty())
+            platform::prompt().message(causas.join(QStringLiteral("\n\n")), kTitulo,
+                                       platform::Icon::Critical);
         platform::prompt().message(
             QStringLiteral("No hay conección con la Base de Datos TOLVEX, intente nuevamente."),
             kTitulo, platform::Icon::Critical);

@@ -5,6 +5,7 @@
 #include "schema/BaseSchema.h"
 #include "shell/Lector.h"
 #include "shell/Session.h"
+#include "shell/TOLVEXConexion.h"
 
 namespace shell {
 
@@ -36,27 +37,40 @@ std::optional<QList<Empresa>> registro(QString* error) {
     return empresas;
 }
 
-// The name in the company's own VARSIS; nullopt when it cannot be read or is Null.
-std::optional<QString> nombreEnVarsis(const QString& base) {
-    if (!session().cnBaseDatos.databaseExists(base)) return std::nullopt;
+// The name in the company's own VARSIS; nullopt when it is Null, has no row or cannot be read,
+// and then `causa` says why when the database could not be opened or read.
+std::optional<QString> nombreEnVarsis(const QString& base, QString* causa) {
+    const QString carpeta = session().cnBaseDatos.dataFolder();
+    const auto falla = [&](const QString& que, const QString& texto) -> std::optional<QString> {
+        *causa = TOLVEX::DescribeFalla(que, carpeta, base, texto);
+        return std::nullopt;
+    };
+    if (!session().cnBaseDatos.databaseExists(base))
+        return falla(QStringLiteral("No existe la base de datos"),
+                     QStringLiteral("El archivo no está en la carpeta de datos."));
     Lector empresa(base);
-    if (!empresa.ok()) return std::nullopt;
+    if (!empresa.ok())
+        return falla(QStringLiteral("No se pudo abrir la base de datos"), empresa.error());
     platform::db::Cursor c =
         empresa.cn().query(QStringLiteral("SELECT CONTRIBUYENTE FROM VARSIS LIMIT 1"));
-    if (!c.ok() || !c.next() || c.isNull("CONTRIBUYENTE")) return std::nullopt;
+    const bool hay = c.next();
+    if (!c.ok()) return falla(QStringLiteral("No se pudo leer la base de datos"), c.error());
+    if (!hay || c.isNull("CONTRIBUYENTE")) return std::nullopt;
     return c.text("CONTRIBUYENTE");
 }
 
 }  // namespace
 
-QStringList EmpresasDisponibles() {
+QStringList EmpresasDisponibles(QList<EmpresaNoLegible>* noLegibles) {
     QStringList nombres;
     const auto empresas = registro(nullptr);
     if (!empresas) return nombres;
     for (const Empresa& e : *empresas) {
         if (e.nombreNulo) continue;
-        const auto propio = nombreEnVarsis(e.base);
+        QString causa;
+        const auto propio = nombreEnVarsis(e.base, &causa);
         if (propio && propio->compare(e.nombre, Qt::CaseInsensitive) == 0) nombres << e.nombre;
+        if (!causa.isEmpty() && noLegibles) noLegibles->append({e.nombre, e.base, causa});
     }
     return nombres;
 }

@@ -8,10 +8,18 @@
 
 namespace shell {
 
+// A registered company whose database cannot be opened or read, and why.
+struct EmpresaNoLegible {
+    QString nombre;
+    QString base;
+    QString causa;  // the folder, the file and the engine's words
+};
+
 // The names of the master's EMPRESAS whose own database's VARSIS carries the same name
 // (case-blind), in the registry's order. A company whose database is missing or unreadable, or
-// whose VARSIS has no row or a Null name, is left out; the rest are still listed.
-QStringList EmpresasDisponibles();
+// whose VARSIS has no row or a Null name, is left out; the rest are still listed. Those left
+// out because their database could not be opened or read go to `noLegibles`.
+QStringList EmpresasDisponibles(QList<EmpresaNoLegible>* noLegibles = nullptr);
 
 // The company chosen by name: the first EMPRESAS row with it gives the session's database and
 // the shared connection switches to it. On failure the session has no company and `error`

@@ -26,12 +26,26 @@ QString tablaEmpresas() {
 
 EstadoVarsis RevisaConexionSistema(const QString& servidor, const QString& usuario,
                                    const QString& password, const QString& baseDatos) {
-    if (!TOLVEX::AbreConexionBaseDatos(servidor, usuario, password, baseDatos))
-        return EstadoVarsis::Fallo;
     auto& s = shell::session();
+    s.causaConexion.clear();
+    if (!TOLVEX::AbreConexionBaseDatos(servidor, usuario, password, baseDatos, &s.causaConexion))
+        return EstadoVarsis::Fallo;
+    if (!s.cnBaseDatos.isOpen()) {
+        // The server alone ("master"): no database holds the taxpayer.
+        s.causaConexion =
+            QStringLiteral("No se indicó la base de datos de la carpeta de datos %1").arg(servidor);
+        return EstadoVarsis::Fallo;
+    }
     platform::db::Cursor fila = s.cnBaseDatos.query(QStringLiteral("SELECT * FROM VARSIS"));
-    if (!fila.ok()) return EstadoVarsis::Fallo;
-    if (!fila.next()) return fila.ok() ? EstadoVarsis::SinFila : EstadoVarsis::Fallo;
+    const bool hay = fila.next();
+    if (!fila.ok()) {
+        s.causaConexion = TOLVEX::DescribeFalla(
+            QStringLiteral("No se pudieron leer los datos del contribuyente (VARSIS) de la base "
+                           "de datos"),
+            servidor, baseDatos.trimmed(), fila.error());
+        return EstadoVarsis::Fallo;
+    }
+    if (!hay) return EstadoVarsis::SinFila;
     if (fila.text("CONTRIBUYENTE") != s.sNombreRegistrado.trimmed())
         return EstadoVarsis::OtroContribuyente;
     // Once the name agrees, the database knows the details better than the settings.

@@ -49,6 +49,9 @@ struct Session {
     bool ConexionLocal = false;
     // The local data folder that plays the local server; empty: the application's data folder.
     QString sCarpetaDatosLocal;
+    // Why the start-up has no connection: the local master database's trouble found by the
+    // dialog's load, and the last failed connection attempt's; empty when there was none.
+    QString causaCarga, causaConexion;
     // Up to five taxpayer rows (EMPRESA .. REMITENTE of VARSIS) found by the lookups.
     std::vector<std::array<QString, 15>> DatosContribuyente;
 

@@ -1,7 +1,12 @@
 // Opening the one shared connection on a database of a data folder.
 #include "shell/TOLVEXConexion.h"
 
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "shell/Session.h"
 
@@ -12,22 +17,54 @@ QString CarpetaDatosLocal() {
     return carpeta.isEmpty() ? platform::db::Connection::defaultDataFolder() : carpeta;
 }
 
-bool CarpetaDatosUsable(const QString& carpeta) {
-    if (carpeta.trimmed().isEmpty()) return false;
+namespace {
+
+// Why a folder cannot serve as the data folder; empty when it can.
+QString problemaCarpeta(const QString& carpeta) {
+    if (carpeta.trimmed().isEmpty()) return QStringLiteral("No se indicó la carpeta de datos");
     const QFileInfo info(carpeta);
-    return info.isDir() && info.isWritable();
+    QString motivo;
+    if (!info.exists())
+        motivo = QStringLiteral("no existe");
+    else if (!info.isDir())
+        motivo = QStringLiteral("no es una carpeta");
+    else if (::access(QFile::encodeName(carpeta).constData(), W_OK | X_OK) != 0)
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        return {};
+    return QStringLiteral("No se puede usar la carpeta de datos %1: %2").arg(carpeta, motivo);
+}
+
+}  // namespace
+
+bool CarpetaDatosUsable(const QString& carpeta) { return problemaCarpeta(carpeta).isEmpty(); }
+
+QString DescribeFalla(const QString& que, const QString& carpeta, const QString& baseDatos,
+                      const QString& texto) {
+    platform::db::Connection donde(QStringLiteral("describe-falla"));
+    donde.setDataFolder(carpeta);
+    return QStringLiteral("%1 %2.\nCarpeta de datos: %3\nArchivo: %4\n%5")
+        .arg(que, baseDatos, carpeta, donde.fileFor(baseDatos), texto);
 }
 
 bool AbreConexionBaseDatos(const QString& servidor, const QString& /*usuario*/,
-                           const QString& /*password*/, const QString& baseDatos) {
+                           const QString& /*password*/, const QString& baseDatos, QString* causa) {
     auto& cn = shell::session().cnBaseDatos;
     if (cn.isOpen()) cn.close();
-    if (!CarpetaDatosUsable(servidor)) return false;
+    const QString problema = problemaCarpeta(servidor);
+    if (!problema.isEmpty()) {
+        if (causa) *causa = problema;
+        return false;
+    }
     cn.setDataFolder(servidor);
     // A connection string drops the blanks around a database name.
     const QString nombre = baseDatos.trimmed();
     if (nombre.compare(kBaseMaster, Qt::CaseInsensitive) == 0) return true;
-    return cn.open(nombre);
+    if (cn.open(nombre)) return true;
+    if (causa)
+        *causa = DescribeFalla(QStringLiteral("No se pudo abrir la base de datos"), servidor,
+                               nombre, cn.lastError());
+    return false;
 }
 
 }  // namespace TOLVEX

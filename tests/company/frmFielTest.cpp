@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "PruebaVentanas.h"
+#include "company/SerieCertificado.h"
 
 namespace {
 
@@ -133,6 +134,12 @@ TEST_F(Dialogo, ChecksOfASaveStopAtTheFirstFailure) {
          "El nombre de archivo ../EKU9003173C9.key no es válido: escriba solo el nombre, sin carpeta",
          "TOLVEXFAC (validando archivos)"},
         {"series too long", "Txtserie", "NOMINA", "La serie no puede tener más de 5 caracteres",
+         "TOLVEXCFDI (validando folios)"},
+        {"series that climbs out of the folder", "Txtserie", "../..", company::kSerieNoAdmitida,
+         "TOLVEXCFDI (validando folios)"},
+        {"series with a separator", "Txtserie", "A\\B", company::kSerieNoAdmitida,
+         "TOLVEXCFDI (validando folios)"},
+        {"series with a control character", "Txtserie", "A\tB", company::kSerieNoAdmitida,
          "TOLVEXCFDI (validando folios)"},
     };
     for (const auto& c : casos) {

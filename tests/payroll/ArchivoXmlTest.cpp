@@ -107,6 +107,17 @@ TEST_F(ArchivoXmlTest, AStepThatFailsWritesNoFile) {
     }
 }
 
+TEST_F(ArchivoXmlTest, ANameThatWouldLeaveTheSeriesFolderWritesNoFile) {
+    const QDir arriba(salida + "/../..");
+    const QStringList antes = arriba.entryList(QDir::Files);
+    const Recibo r = sellado("../..", 1);
+    const auto resultado = payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio);
+    EXPECT_FALSE(resultado.ok);
+    EXPECT_TRUE(resultado.mensaje.contains("no es válido")) << resultado.mensaje.toStdString();
+    EXPECT_EQ(arriba.entryList(QDir::Files), antes);
+    EXPECT_EQ(QDir(salida).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(ArchivoXmlTest, UnstampedDocumentStaysWhenTheProvidersRefuseIt) {
     const Recibo r = sellado("NOM", 1);
     const auto resultado =

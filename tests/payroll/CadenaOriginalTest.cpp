@@ -17,8 +17,9 @@ const QString kComplementoMinimo = QStringLiteral(
     "|1.2|O|2024-03-15|2024-03-01|2024-03-15|15.000|5000.00|0.00"
     "|B5510768108"
     "|PEAA800101MDFRNN09|12345678901|2015-06-01|P458W|01|No|01|02|0042|1|04"
-    "|002180700123456789|350.50|365.12|DIF"
-    "|5000.00|5000.00|0.00|001|001|Sueldo|5000.00|0.00");
+    "|002180700123456788|350.50|365.12|DIF"
+    "|5000.00|5000.00|0.00|001|001|Sueldo|5000.00|0.00"
+    "|002|002|Subsidio para el empleo|0.00|0.00");
 
 class CadenaOriginalTest : public BaseNomina {
 protected:
@@ -78,13 +79,13 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
           {"|350.50|365.12|", "|350.50|"}}},
         {"an account of 10 characters carries its bank",
          nomina({{"CLABE", "1234567890"}}),
-         {{"|002180700123456789|", "|002|1234567890|"}}},
+         {{"|002180700123456788|", "|002|1234567890|"}}},
         {"a card stored with a trailing blank carries its bank",
          nomina({{"CLABE", "4152313812345678 "}}),
-         {{"|002180700123456789|", "|002|4152313812345678|"}}},
+         {{"|002180700123456788|", "|002|4152313812345678|"}}},
         {"an account of 12 characters is left out with its bank",
          nomina({{"CLABE", "123456789012"}}),
-         {{"|002180700123456789|", "|"}}},
+         {{"|002180700123456788|", "|"}}},
         {"an own-resources origin carries its amount as a plain number",
          nomina({{"ORIRECEMI", "IM"}, {"MOREPREMI", "1500.00"}}),
          {{"|B5510768108|", "|B5510768108|IM|1500|"}}},
@@ -92,8 +93,15 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
          nomina({{"ORIRECEMI", "IP"}, {"MOREPREMI", "1500"}}),
          {{"|B5510768108|", "|B5510768108|IP|"}}},
         {"a regime stored with a trailing blank does not force the other-payments total",
-         nomina({{"TIPOREGIMEN", "02 Sueldos "}}),
-         {{"|15.000|5000.00|0.00|", "|15.000|5000.00|"}}},
+         [](Recibo& r) {
+             pon(r.nomina, "TIPOREGIMEN", "02 Sueldos ");
+             std::erase_if(r.detalles, [](const auto& d) {
+                 return d.first == "DETNOMINAPERCEPCIONESOTROSPAGOS" ||
+                        d.first == "DETNOMINASUBSIDIOALEMPLEO";
+             });
+         },
+         {{"|15.000|5000.00|0.00|", "|15.000|5000.00|"},
+          {"|0.00|002|002|Subsidio para el empleo|0.00|0.00", "|0.00"}}},
         {"days and amounts round half away from zero to the schema's decimals",
          nomina({{"NUMDIASPAGADOS", "15.0625"},
                  {"TOTALPERCEPCIONES", "1234.125"},

@@ -57,6 +57,8 @@ protected:
         const auto sello = satprueba::verificaSello(xml);
         EXPECT_EQ(sello.codigo, 0);
         EXPECT_TRUE(sello.texto.contains("Verified OK")) << sello.texto.toStdString();
+        const auto reglas = satprueba::reglasNomina(xml);
+        EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
         copiaMuestra(xml);
     }
 
@@ -144,6 +146,8 @@ TEST_P(JuezTest, StampedRewritePassesTheSatChecksWithTheStampAsReturned) {
 
 INSTANTIATE_TEST_SUITE_P(Recibos, JuezTest,
                          ::testing::Values(Caso{"Rico", &reciboRico, "NOM"},
+                                           Caso{"JubilacionEnParcialidades",
+                                                &reciboJubilacionEnParcialidades, "JUB"},
                                            Caso{"MinimoSinSerie", &reciboMinimo, ""}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 

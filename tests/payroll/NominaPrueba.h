@@ -35,11 +35,13 @@ struct Recibo {
     std::vector<QString> relacionados;  // UUIDs, relation type 04
 };
 
-// Perceptions with overtime (019), shares (045), severance (022, 023, 025) and retirement (039,
-// 044); deductions with and without income tax; subsidy (002) and compensation (004); an
+// Perceptions with overtime (019), shares (045), severance (022, 023, 025) and retirement in one
+// exhibition (039); deductions with and without income tax; subsidy (002) and compensation (004); an
 // incapacity; two related CFDI; names and texts with & < " ’ Ñ, accents and double blanks.
 Recibo reciboRico(const QString& serie, long long folio);
-// One perception, no deductions.
+// The rich receipt with its retirement paid in instalments (044) instead of one exhibition.
+Recibo reciboJubilacionEnParcialidades(const QString& serie, long long folio);
+// One perception, no deductions, and the subsidy's other payment of 0.00 a salaried worker gets.
 Recibo reciboMinimo(const QString& serie, long long folio);
 
 inline const QString kSucursal = QStringLiteral("MATRIZ");

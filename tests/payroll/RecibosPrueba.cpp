@@ -27,7 +27,7 @@ Fila nominaBase() {
         {"FECHAFINALPAGO", "2024-03-15"},
         {"NUMDIASPAGADOS", "15"},
         {"DEPARTAMENTO", ""},
-        {"CLABE", "002180700123456789"},
+        {"CLABE", "002180700123456788"},
         {"BANCO", "002"},
         {"FECHAINICIORELLABORAL", "2015-06-01"},
         {"ANTIGUEDAD", "P458W"},
@@ -70,7 +70,7 @@ Fila concepto(const char* importe) {
 }  // namespace
 
 Recibo reciboRico(const QString& serie, long long folio) {
-    Recibo r{serie, folio, nominaBase(), concepto("24550"), {}, {}};
+    Recibo r{serie, folio, nominaBase(), concepto("23050"), {}, {}};
     for (const auto& [c, v] : Fila{
              {"NOMBRE", "José  Ñúñez & “Hijos” <Pérez> O’Brien"},
              {"RFC", "NUPJ800101AB1"},
@@ -80,16 +80,16 @@ Recibo reciboRico(const QString& serie, long long folio) {
              {"DEPARTAMENTO", "Producción  & Ventas"},
              {"PUESTO", "Jefe <A> \"B\""},
              {"CLABE", "1234567890"},
-             {"SUBTOTAL", "24550"},
+             {"SUBTOTAL", "23050"},
              {"DESCUENTO", "3550.75"},
-             {"TOTAL", "20999.25"},
-             {"TOTALPERCEPCIONES", "24100"},
+             {"TOTAL", "19499.25"},
+             {"TOTALPERCEPCIONES", "22600"},
              {"TOTALDEDUCCIONES", "3550.75"},
              {"TOTALOTROSPAGOS", "450"},
              {"TOTALSUELDOS", "6600"},
              {"TOTALSEPARACIONINDEM", "10000"},
-             {"TOTALJUBILACIONRET", "7500"},
-             {"TOTALGRAVADOPERCEPCIONES", "21800"},
+             {"TOTALJUBILACIONRET", "6000"},
+             {"TOTALGRAVADOPERCEPCIONES", "20300"},
              {"TOTALEXENTOPERCEPCIONES", "2300"},
              {"TOTALOTRASDEDUCCIONES", "550.5"},
              {"TOTALIMPRETENIDOS", "3000.25"},
@@ -123,13 +123,11 @@ Recibo reciboRico(const QString& serie, long long folio) {
         {p, linea(4, "022", "022", "Prima por antigüedad", "2000", "1000")},
         {p, linea(5, "023", "023", "Pagos por separación", "3000", "0")},
         {p, linea(6, "025", "025", "Indemnizaciones", "4000", "0")},
+        // Retirement paid in one exhibition: its total and no instalment amounts.
         {p, linea(7, "039", "039", "Jubilación en una exhibición", "5000", "1000")},
-        {p, linea(8, "044", "044", "Jubilación en parcialidades", "1500", "0")},
         {"DETNOMINAPERCEPCIONESJUBILACION",
          {{"PARTIDA", 1},
           {"TOTALUNAEXHIBICION", "6000"},
-          {"TOTALPARCIALIDAD", "1500"},
-          {"MONTODIARIO", "50"},
           {"INGRESOACUMULABLE", "5000"},
           {"INGRESONOACUMULABLE", "1000"}}},
         {"DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION",
@@ -195,7 +193,34 @@ Recibo reciboMinimo(const QString& serie, long long folio) {
              {"TOTALIMPRETENIDOS", "0"},
          })
         pon(r.nomina, c, v);
-    r.detalles = {{"DETNOMINAPERCEPCIONES", linea(1, "001", "001", "Sueldo", "5000", "0")}};
+    // A salaried worker (regime 02) gets the subsidy's other payment even when it is 0.00.
+    r.detalles = {{"DETNOMINAPERCEPCIONES", linea(1, "001", "001", "Sueldo", "5000", "0")},
+                  {"DETNOMINASUBSIDIOALEMPLEO",
+                   {{"PARTIDA", 1},
+                    {"PARTIDAPADRE", 1},
+                    {"TIPOOTROPAGO", "002"},
+                    {"SUBSIDIOCAUSADO", "0"}}},
+                  {"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                   {{"PARTIDA", 1},
+                    {"TIPOOTROPAGO", "002"},
+                    {"CLAVE", "002"},
+                    {"CONCEPTO", "Subsidio para el empleo"},
+                    {"IMPORTE", "0"}}}};
+    return r;
+}
+
+Recibo reciboJubilacionEnParcialidades(const QString& serie, long long folio) {
+    Recibo r = reciboRico(serie, folio);
+    for (auto& [tabla, fila] : r.detalles) {
+        if (tabla == "DETNOMINAPERCEPCIONES" && fila[1].second == "039")
+            fila = linea(7, "044", "044", "Jubilación en parcialidades", "5000", "1000");
+        if (tabla == "DETNOMINAPERCEPCIONESJUBILACION")
+            fila = {{"PARTIDA", 1},
+                    {"TOTALPARCIALIDAD", "6000"},
+                    {"MONTODIARIO", "200"},
+                    {"INGRESOACUMULABLE", "5000"},
+                    {"INGRESONOACUMULABLE", "1000"}};
+    }
     return r;
 }
 

@@ -34,6 +34,8 @@ inline Salida ejecuta(const QString& herramienta, const QStringList& argumentos,
 
 inline Salida valida(const QString& xml) { return ejecuta("sat-validate", {xml}); }
 inline Salida verificaSello(const QString& xml) { return ejecuta("sat-verify-seal", {xml}); }
+// The arithmetic and consistency rules PACs apply to a payroll CFDI before stamping.
+inline Salida reglasNomina(const QString& xml) { return ejecuta("sat-nomina-rules", {xml}); }
 // The original string as the SAT's transformation derives it (standard output only).
 inline QString cadena(const QString& xml) {
     return ejecuta("sat-cadena", {xml}, QProcess::SeparateChannels).texto;

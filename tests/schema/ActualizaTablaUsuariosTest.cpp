@@ -60,6 +60,24 @@ TEST_F(ActualizaTablaUsuariosTest, AnOlderTableKeepsItsUsersAbleToSignIn) {
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USUARIOS WHERE login = 'ADMIN'"), QStringList{"0"});
 }
 
+TEST_F(ActualizaTablaUsuariosTest, AnOlderUserWithoutPasswordIsCarriedOverAndCannotSignIn) {
+    exec("DELETE FROM USUARIOS");
+    exec("INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, PDOCUMENTOS, PTODOS, ACTIVADO) "
+         "VALUES ('SINCLAVE', NULL, 'Sin clave', 0, 1, 1)");
+    addOldUser("ANA", "clave1", {});
+
+    schema::ActualizaTablaUsuarios(db);
+
+    EXPECT_TRUE(db.columnExists("USUARIOS", "p_visualizar_documentos")) << "the rebuild completes";
+    EXPECT_EQ(rows("SELECT login, p_todo, Activado FROM USUARIOS ORDER BY id"),
+              (QStringList{"SINCLAVE|1|1", "ANA|0|1"}));
+    const QString stored = storedPassword("SINCLAVE");
+    EXPECT_FALSE(stored.isEmpty());
+    for (const char* typed : {"", " ", "SINCLAVE", "!", "clave1"})
+        EXPECT_FALSE(platform::secrets::verifyPassword(typed, stored)) << '"' << typed << '"';
+    EXPECT_TRUE(platform::secrets::verifyPassword("CLAVE1", storedPassword("ANA")));
+}
+
 TEST_F(ActualizaTablaUsuariosTest, NoUserResultsInTheAdministratorWithTheSettingsPassword) {
     struct Case {
         const char* database;

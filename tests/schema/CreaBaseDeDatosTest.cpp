@@ -1,4 +1,9 @@
 // Creating the master and company databases: once, all or nothing, never over an existing one.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 
 #include "SchemaTestFolder.h"
@@ -104,24 +109,160 @@ TEST_F(CreaBaseDeDatosTest, DefaultPasswordComesFromTheSettings) {
     EXPECT_FALSE(platform::secrets::verifyPassword("vekto", stored));
 }
 
-TEST_F(CreaBaseDeDatosTest, NextCompanyNumberComparesNumbers) {
+TEST_F(CreaBaseDeDatosTest, NextCompanyNumberComparesNumbersAndSkipsNamesFilesTake) {
     const struct {
         QStringList dbases;
+        QStringList files;  // left in the data folder without a registry row
         int next;
+        QStringList unregistered;
     } cases[] = {
-        {{}, 1},
-        {{kMasterDatabase}, 1},
-        {{kMasterDatabase, "CFDIKESTA1", "CFDIKESTA9", "CFDIKESTA10"}, 11},
-        {{"CFDIKESTA3", kMasterDatabase}, 4},
+        {{}, {}, 1, {}},
+        {{kMasterDatabase}, {}, 1, {}},
+        {{kMasterDatabase, "CFDIKESTA1", "CFDIKESTA9", "CFDIKESTA10"}, {}, 11, {}},
+        {{"CFDIKESTA3", kMasterDatabase}, {}, 4, {}},
+        {{kMasterDatabase}, {"CFDIKESTA1.sqlite3"}, 2, {"CFDIKESTA1"}},
+        {{kMasterDatabase, "CFDIKESTA1"},
+         {"CFDIKESTA2.sqlite3", "CFDIKESTA3.sqlite3", "CFDIKESTA7.sqlite3", "OTRA.sqlite3"},
+         4,
+         {"CFDIKESTA2", "CFDIKESTA3", "CFDIKESTA7"}},
+        {{kMasterDatabase}, {"CFDIKESTA1.sqlite3.creating"}, 2, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.dbases.join(",").toStdString());
+        SCOPED_TRACE((c.dbases + c.files).join(",").toStdString());
         masterWith(c.dbases);
+        for (const QString& file : c.files) {
+            QFile f(QDir(db.dataFolder()).filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const auto bytes = [&] {
+            QStringList all;
+            for (const QString& file : c.files) {
+                QFile f(QDir(db.dataFolder()).filePath(file));
+                all << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : "-");
+            }
+            return all;
+        };
+        const QStringList before = bytes();
         QString error;
         EXPECT_EQ(schema::nextCompanyNumber(db, &error), c.next) << error.toStdString();
+        EXPECT_EQ(schema::unregisteredCompanyDatabases(db), c.unregistered);
+        ASSERT_TRUE(schema::CreaBaseDeDatosEmpresa(db, c.next, kMasterDatabase, &error))
+            << error.toStdString();
+        if (!c.files.join("").contains("creating"))
+            EXPECT_EQ(bytes(), before) << "what was there stays untouched";
+        db.close();
+        for (const QString& file : QDir(db.dataFolder()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(QDir(db.dataFolder()).filePath(file)));
+    }
+}
+
+TEST_F(CreaBaseDeDatosTest, AMasterThatLacksTablesIsCompletedAndNothingInItReplaced) {
+    const QStringList all = [this] {
+        EXPECT_TRUE(schema::CreaBaseDeDatos(db).ok());
+        EXPECT_TRUE(db.open(kMasterDatabase));
+        QStringList t = sortedTables();
+        db.close();
+        schema::removeDatabaseFiles(db, kMasterDatabase);
+        return t;
+    }();
+    ASSERT_EQ(all.size(), 48);
+    const struct {
+        const char* name;
+        QStringList drop;  // from a complete master that holds a VARSIS row
+        int admins;        // ADMIN rows afterwards
+    } cases[] = {
+        {"no tables at all (creation cut short)", all, 1},
+        {"staging and customer tables lost", {"CLIENTES", "TEMPNOMINAS", "IMPNOMI"}, 1},
+        {"users table lost", {"USUARIOS"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.drop.size() == all.size()) {
+            ASSERT_TRUE(db.createDatabase(kMasterDatabase));
+        } else {
+            ASSERT_TRUE(schema::CreaBaseDeDatos(db).ok());
+            ASSERT_TRUE(db.open(kMasterDatabase));
+            ASSERT_TRUE(db.exec("INSERT INTO VARSIS (EMPRESA) VALUES ('Ya en uso')"));
+            for (const QString& t : c.drop) ASSERT_TRUE(db.exec("DROP TABLE " + t));
+            db.close();
+        }
+
+        const auto result = schema::CreaBaseDeDatos(db);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_FALSE(result.created);
+        ASSERT_TRUE(db.open(kMasterDatabase));
+        EXPECT_EQ(sortedTables(), all);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USUARIOS WHERE LOGIN = 'ADMIN'")->toInt(),
+                  c.admins);
+        if (c.drop.size() != all.size())
+            EXPECT_EQ(db.scalar("SELECT EMPRESA FROM VARSIS")->toString(), "Ya en uso");
         db.close();
         ASSERT_TRUE(schema::removeDatabaseFiles(db, kMasterDatabase));
     }
+}
+
+TEST_F(CreaBaseDeDatosTest, ADamagedMasterIsReportedWithItsFileAndLeftAsItIs) {
+    ASSERT_TRUE(QDir().mkpath(db.dataFolder()));
+    QFile f(db.fileFor(kMasterDatabase));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    const QByteArray before = fingerprint(kMasterDatabase);
+
+    const auto result = schema::CreaBaseDeDatos(db);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.ConexionLocal) << "the folder answered";
+    for (const QString& part : {db.dataFolder(), db.fileFor(kMasterDatabase),
+                                QStringLiteral("file is not a database")})
+        EXPECT_TRUE(result.error.contains(part)) << result.error.toStdString();
+    EXPECT_EQ(fingerprint(kMasterDatabase), before);
+    EXPECT_EQ(QDir(db.dataFolder()).entryList(QDir::Files), QStringList{"CFDIKESTA.sqlite3"});
+}
+
+TEST_F(CreaBaseDeDatosTest, WhatACreationCutShortLeftIsRemovedUnlessALiveOneHoldsIt) {
+    ASSERT_TRUE(QDir().mkpath(db.dataFolder()));
+    const QDir folder(db.dataFolder());
+    for (const char* name : {"CFDIKESTA.sqlite3.creating", "CFDIKESTA.sqlite3.creating-journal",
+                             "CFDIKESTA4.sqlite3.creating", "CFDIKESTA5.sqlite3.creating"}) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // A creation in progress holds its file locked.
+    const int held = ::open(QFile::encodeName(folder.filePath("CFDIKESTA5.sqlite3.creating")), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const auto result = schema::CreaBaseDeDatos(db);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(result.created);
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{"CFDIKESTA.sqlite3", "CFDIKESTA5.sqlite3.creating"}));
+    ASSERT_TRUE(db.open(kMasterDatabase));
+    EXPECT_EQ(schema::nextCompanyNumber(db), 1);
+    QString error;
+    EXPECT_FALSE(schema::CreaBaseDeDatosEmpresa(db, 5, kMasterDatabase, &error));
+    EXPECT_TRUE(error.contains("CFDIKESTA5")) << error.toStdString();
+    ::close(held);
+}
+
+TEST_F(CreaBaseDeDatosTest, TheDataFolderAndEveryDatabaseAndBackupAreTheOwnersOnly) {
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    masterWith({kMasterDatabase});
+    ASSERT_TRUE(schema::CreaBaseDeDatosEmpresa(db, 1, kMasterDatabase));
+    ASSERT_TRUE(db.backup(dir.filePath("respaldo.bak")));
+    ::umask(umaskBefore);
+
+    EXPECT_EQ(mode(db.dataFolder()), 0700u);
+    for (const QString& file : QDir(db.dataFolder()).entryList(QDir::Files)) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(mode(QDir(db.dataFolder()).filePath(file)), 0600u);
+    }
+    EXPECT_EQ(mode(dir.filePath("respaldo.bak")), 0600u);
 }
 
 TEST_F(CreaBaseDeDatosTest, NextCompanyNumberFailsWithoutTheMaster) {

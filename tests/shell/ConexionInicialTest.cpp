@@ -24,40 +24,12 @@ const QString kCierre =
     QStringLiteral("No hay conección con la Base de Datos TOLVEX, intente nuevamente.");
 const QString kTitulo = QStringLiteral("Conectando a la Base de Datos");
 
-struct Contribuyente {
-    QString rfc, nombre, calle, numExt, numInt, colonia, ciudad, delegacion, estado, pais, cp,
-        correo;
-};
-const Contribuyente kAcme{"ACM010101AB1", "ACME SA",           "AV JUAREZ", "12",         "B",
-                          "CENTRO",       "MONTERREY",         "MONTERREY", "NUEVO LEON", "MEXICO",
-                          "64000",        "ventas@acme.com.mx"};
+using conexionprueba::caja;
+using conexionprueba::clic;
+using conexionprueba::kAcme;
+using conexionprueba::llena;
+using conexionprueba::Contribuyente;
 const QString kCalleAcme = QStringLiteral("AV JUAREZ Num. Ext. 12 Num. Int.B");
-
-QLineEdit* caja(QWidget* w, const char* nombre) {
-    auto* c = w->findChild<QLineEdit*>(QLatin1String(nombre));
-    EXPECT_NE(c, nullptr) << nombre;
-    return c;
-}
-
-void llena(QWidget* w, const Contribuyente& c) {
-    caja(w, "txtRFC")->setText(c.rfc);
-    caja(w, "txtanombrede")->setText(c.nombre);
-    caja(w, "txtDireccion")->setText(c.calle);
-    caja(w, "txtNumExterior")->setText(c.numExt);
-    caja(w, "txtNumInterior")->setText(c.numInt);
-    caja(w, "txtColonia")->setText(c.colonia);
-    caja(w, "txtCiudad")->setText(c.ciudad);
-    caja(w, "txtDelegacion")->setText(c.delegacion);
-    caja(w, "txtEstado")->setText(c.estado);
-    caja(w, "txtPais")->setText(c.pais);
-    caja(w, "txtCodigoPostal")->setText(c.cp);
-    caja(w, "txtEmail")->setText(c.correo);
-}
-
-int clic(QWidget* w, const char* etiqueta) {
-    eventosprueba::clic(w->findChild<QLabel*>(QLatin1String(etiqueta)));
-    return qobject_cast<QDialog*>(w)->result();
-}
 
 QString ajuste(const char* clave) { return Settings::value("VELSARIO", QLatin1String(clave)); }
 QString ajusteClaro(const char* clave) {
@@ -269,9 +241,10 @@ TEST_F(ConexionInicial, AnEmptyDatabaseBoxConnectsToTheServerAloneAndFails) {
         caja(w, "txtDatabase")->clear();
         return clic(w, "lblAceptar");
     });
-    prompt.answer(platform::Answer::Ok);
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     ASSERT_EQ(corre(), ResultadoConexion::TerminaPrograma);
-    EXPECT_EQ(prompt.messages(), QStringList{kCierre});
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"No se indicó la base de datos de la carpeta de datos " + datos, kCierre}));
     cierraTodo();
     EXPECT_TRUE(varsis().isEmpty());
     EXPECT_FALSE(Settings::contains("VELSARIO", "Server"));

@@ -5,17 +5,57 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "EventosPrueba.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
 
 namespace conexionprueba {
+
+// The connection dialog driven as the operator would: a taxpayer typed, a label clicked.
+struct Contribuyente {
+    QString rfc, nombre, calle, numExt, numInt, colonia, ciudad, delegacion, estado, pais, cp,
+        correo;
+};
+inline const Contribuyente kAcme{"ACM010101AB1", "ACME SA",           "AV JUAREZ", "12",         "B",
+                          "CENTRO",       "MONTERREY",         "MONTERREY", "NUEVO LEON", "MEXICO",
+                          "64000",        "ventas@acme.com.mx"};
+
+inline QLineEdit* caja(QWidget* w, const char* nombre) {
+    auto* c = w->findChild<QLineEdit*>(QLatin1String(nombre));
+    EXPECT_NE(c, nullptr) << nombre;
+    return c;
+}
+
+inline void llena(QWidget* w, const Contribuyente& c) {
+    caja(w, "txtRFC")->setText(c.rfc);
+    caja(w, "txtanombrede")->setText(c.nombre);
+    caja(w, "txtDireccion")->setText(c.calle);
+    caja(w, "txtNumExterior")->setText(c.numExt);
+    caja(w, "txtNumInterior")->setText(c.numInt);
+    caja(w, "txtColonia")->setText(c.colonia);
+    caja(w, "txtCiudad")->setText(c.ciudad);
+    caja(w, "txtDelegacion")->setText(c.delegacion);
+    caja(w, "txtEstado")->setText(c.estado);
+    caja(w, "txtPais")->setText(c.pais);
+    caja(w, "txtCodigoPostal")->setText(c.cp);
+    caja(w, "txtEmail")->setText(c.correo);
+}
+
+inline int clic(QWidget* w, const char* etiqueta) {
+    eventosprueba::clic(w->findChild<QLabel*>(QLatin1String(etiqueta)));
+    return qobject_cast<QDialog*>(w)->result();
+}
+
 
 class ConexionPrueba : public ::testing::Test {
 protected:

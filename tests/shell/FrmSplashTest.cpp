@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -52,11 +54,35 @@ TEST_F(FrmSplash, ListsTheCompaniesWhoseOwnDatabaseNamesThemAndSkipsTheRest) {
     ejecuta("CFDIKESTA6", "UPDATE VARSIS SET CONTRIBUYENTE = NULL");
     empresa("ETA SA", "ETA010101AB1", 7);
     ejecuta("CFDIKESTA7", "DROP TABLE VARSIS");
+    empresa("THETA SA", "THE010101AB1", 8);
+    {
+        QFile danada(QDir(datos).filePath("CFDIKESTA8.sqlite3"));
+        ASSERT_TRUE(danada.open(QIODevice::WriteOnly));
+        danada.write(QByteArray(8192, 'x'));
+    }
 
     test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     const QStringList esperadas = {"ACME SA", "BETA SA", "Gama sa"};
     splash.Form_Activate();
     EXPECT_EQ(lista(), esperadas);
+    // Those whose database cannot be opened or read are named once, with the cause.
+    const struct {
+        const char* empresa;
+        const char* base;
+        const char* causa;
+    } avisos[] = {{"FALTANTE SA", "CFDIKESTA2", "No existe la base de datos"},
+                  {"ETA SA", "CFDIKESTA7", "no such table: VARSIS"},
+                  {"THETA SA", "CFDIKESTA8", "file is not a database"}};
+    ASSERT_EQ(prompt.shown().size(), std::size(avisos)) << prompt.messages().join("\n|").toStdString();
+    for (size_t i = 0; i < std::size(avisos); ++i) {
+        const QString texto = prompt.shown()[i].text;
+        for (const QString parte : {QString(avisos[i].empresa), QString(avisos[i].causa),
+                                    QDir(datos).filePath(QString(avisos[i].base) + ".sqlite3")})
+            EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << " in " << texto.toStdString();
+        EXPECT_EQ(prompt.shown()[i].icon, platform::Icon::Warning);
+    }
+    prompt.clear();
     EXPECT_EQ(empresas()->currentIndex(), 0) << "the first company is chosen at once";
     const auto& s = shell::session();
     EXPECT_EQ(s.sBaseDatosEmpresa, "CFDIKESTA");
@@ -170,6 +196,16 @@ TEST_F(FrmSplash, TheRightPasswordInAnyCaseSignsInAndOpensTheMainWindow) {
     EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA");
     EXPECT_TRUE(shell::session().cnBaseDatos.columnExists("USUARIOS", "p_visualizar_documentos"))
         << "the load brought the company's schema up to date";
+}
+
+TEST_F(FrmSplash, ALoginAndPasswordAsLongAsTheUsersEditorTakesSignIn) {
+    usuario("CFDIKESTA", "ABCDEFGHIJKLMNOPQRST", "CLAVE67890CLAVE67890");
+    splash.Form_Activate();
+    test::ScriptedPrompt prompt;
+    entra("abcdefghijklmnopqrst", "clave67890clave67890");
+    EXPECT_EQ(prompt.messages(), QStringList{});
+    EXPECT_EQ(shell::session().sUsuario, "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_NE(shell::session().frmPrincipal, nullptr);
 }
 
 TEST_F(FrmSplash, SalirAndEscEndTheProgramWithoutCheckingTheUser) {

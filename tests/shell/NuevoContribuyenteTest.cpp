@@ -149,7 +149,7 @@ TEST_F(NuevoContribuyente, AFailureHalfWayLeavesNoFileAndNoRowAndTheWindowOpen) 
     EXPECT_EQ(w.NumeroEmpresa, "1");
 }
 
-TEST_F(NuevoContribuyente, AnExistingDatabaseFileIsNeverOverwritten) {
+TEST_F(NuevoContribuyente, AnUnregisteredDatabaseIsNamedAndPassedOverNeverOverwritten) {
     const QString archivo = QDir(datos).filePath("CFDIKESTA1.sqlite3");
     {
         QFile f(archivo);
@@ -159,13 +159,16 @@ TEST_F(NuevoContribuyente, AnExistingDatabaseFileIsNeverOverwritten) {
     const QByteArray antes = huella(archivo);
     llena();
     test::ScriptedPrompt prompt;
-    prompt.answer(platform::Answer::Ok);
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     acepta();
-    ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_TRUE(prompt.last().text.contains("CFDIKESTA1")) << prompt.last().text.toStdString();
-    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(prompt.shown()[0].text.contains("CFDIKESTA1")) << prompt.shown()[0].text.toStdString();
+    EXPECT_EQ(prompt.shown()[0].icon, platform::Icon::Warning);
+    EXPECT_EQ(prompt.shown()[1].text, kExito);
     EXPECT_EQ(huella(archivo), antes);
-    EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
+    EXPECT_EQ(empresas(), (QStringList{"ACME SA|ACM010101AB1|CFDIKESTA",
+                                       "O'HARA SA|OHA010101AB1|CFDIKESTA2"}));
+    EXPECT_EQ(w.NumeroEmpresa, "2");
 }
 
 TEST_F(NuevoContribuyente, FieldChecksComeFirstAndWriteNothing) {

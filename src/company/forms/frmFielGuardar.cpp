@@ -59,6 +59,11 @@ bool frmFiel::validainformacion() {
         pintaRequerido(Txtserie);
         return true;
     }
+    if (ACTION == 1 && !company::SerieAdmitida(Txtserie->text().trimmed())) {
+        avisa(company::kSerieNoAdmitida, QStringLiteral("TOLVEXCFDI (validando folios)"));
+        pintaRequerido(Txtserie);
+        return true;
+    }
     if (!nombresYLargosValidos()) return true;
     // The candidates are tested where they are; nothing is copied before the save is sure.
     return !seal::PruebaLlaveCertificado(origenCertificado(), origenLlave(), *password());

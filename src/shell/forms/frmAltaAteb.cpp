@@ -173,13 +173,14 @@ void frmAltaAteb::Form_Load() {
         txtServerName->setText(TOLVEX::CarpetaDatosLocal());
     }
     s.ConexionLocal = r.ConexionLocal;
+    // Told only when the start-up ends without a connection: stored settings may name another
+    // folder that works.
+    s.causaCarga = r.error;
     if (!r.ConexionLocal) {
         Frame1->setTitle(QStringLiteral("Error en Conección a Base de Datos"));
         for (QLineEdit* c : {txtServerName, txtUserName, txtPassword, txtDatabase}) c->clear();
     } else {
         compacta();
-        // The folder answered but the master database could not be made: say why.
-        if (!r.ok()) platform::prompt().message(r.error, QString(), platform::Icon::Critical);
     }
     busqueda_.CerrarConeccioncnTOLVEXFAC();
 }

@@ -125,7 +125,16 @@ void frmAltaAtebNuevoContribuyente::lblAceptar_Click() {
     if (ContribuyenteDuplicado()) return;
 
     QString error;
-    const std::optional<int> numero = shell::RegistraContribuyente(datos(), &error);
+    QStringList sinRegistro;
+    const std::optional<int> numero = shell::RegistraContribuyente(datos(), &error, &sinRegistro);
+    // A database left by a registration that was cut short stays as it is; the operator is told.
+    if (!sinRegistro.isEmpty())
+        platform::prompt().message(
+            QStringLiteral("La base de datos %1 de la carpeta de datos no está registrada como "
+                           "empresa (quedó de un alta interrumpida). No se borra ni se reemplaza; "
+                           "la nueva empresa toma el número siguiente.")
+                .arg(sinRegistro.join(QStringLiteral(", "))),
+            kTitulo, platform::Icon::Warning, platform::Buttons::Ok);
     if (!numero) {
         falla(error);
         return;

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "schema/UsuariosTable.h"
 #include "shell/ConfiguraConexionInicial.h"
 #include "shell/Servicios.h"
 #include "shell/Session.h"
@@ -52,11 +53,11 @@ void frmSplash::construye() {
     cmbEmpresa->setMinimumWidth(300);
     txtUserName = new QLineEdit(this);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtUserName->setMaxLength(15);
+    txtUserName->setMaxLength(schema::kLargoLoginUsuario);
     txtUserName->setToolTip(QStringLiteral("Nombre de usuario"));
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(15);
+    txtPassword->setMaxLength(schema::kLargoPasswordUsuario);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setToolTip(QStringLiteral("Contraseña del usuario"));
     lblNombre = new QLabel(this);

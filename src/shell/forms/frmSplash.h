@@ -2,6 +2,8 @@
 // It stays loaded, hidden, for the whole run; closing it ends the program.
 #pragma once
 
+#include <QSet>
+
 #include <QWidget>
 #include <optional>
 
@@ -60,4 +62,6 @@ private:
     QLabel *lblNombre = nullptr, *lblAceptar = nullptr, *lblCancelar = nullptr,
            *lblProductName = nullptr;
     QPushButton *cmdAccept = nullptr, *cmdCancel = nullptr;
+    // Companies whose unreadable database the operator has been told of, told once a run.
+    QSet<QString> avisadas_;
 };

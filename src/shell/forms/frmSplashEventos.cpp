@@ -44,7 +44,16 @@ void frmSplash::Form_Activate() { LlenaEmpresas(); }
 // Each activation lists the companies afresh; the company already chosen stays chosen.
 void frmSplash::LlenaEmpresas() {
     const QString elegida = cmbEmpresa->currentText();
-    const QStringList empresas = shell::EmpresasDisponibles();
+    QList<shell::EmpresaNoLegible> noLegibles;
+    const QStringList empresas = shell::EmpresasDisponibles(&noLegibles);
+    for (const shell::EmpresaNoLegible& e : noLegibles) {
+        if (avisadas_.contains(e.base)) continue;
+        avisadas_.insert(e.base);
+        platform::prompt().message(
+            QStringLiteral("La empresa %1 no se muestra en la lista: su base de datos no se "
+                           "puede usar.\n").arg(e.nombre) + e.causa,
+            QString(), platform::Icon::Warning, platform::Buttons::Ok);
+    }
     {
         const QSignalBlocker quieto(cmbEmpresa);
         cmbEmpresa->clear();

@@ -1,0 +1,279 @@
+// Starts that were killed half-way, and starts that cannot get a connection: the next start
+// finds whole databases, and a start that must end says why first.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "ConexionPrueba.h"
+#include "ProcesoHijo.h"
+#include "schema/CreaBaseDeDatos.h"
+#include "shell/AltaContribuyente.h"
+#include "shell/ConfiguraConexionInicial.h"
+#include "shell/InicioSesion.h"
+#include "shell/forms/frmAltaAteb.h"
+#include "support/ProcesoPropio.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+using ModValidaAltaAteb::ResultadoConexion;
+using conexionprueba::kAcme;
+
+const QString kCierre =
+    QStringLiteral("No hay conección con la Base de Datos TOLVEX, intente nuevamente.");
+
+shell::DatosAltaContribuyente empresa(const QString& clave) {
+    return {clave + "010101AB1", "EMPRESA " + clave, "CALLE", "1",  "", "CENTRO", "MONTERREY",
+            "MONTERREY",         "NUEVO LEON",       "MEXICO", "64000", "a@b.com.mx"};
+}
+
+class ArranqueInterrumpido : public conexionprueba::ConexionPrueba {
+protected:
+    // One start as the program makes it: the stored settings, or the dialog, which is expected
+    // when `dialogo` says so, accepted with ACME.
+    ResultadoConexion arranca(test::ScriptedPrompt& prompt, bool dialogo) {
+        reiniciaSesion();
+        shell::session().sCarpetaDatosLocal = datos;
+        if (dialogo)
+            prompt.onModal([](QWidget* w) {
+                conexionprueba::llena(w, kAcme);
+                return conexionprueba::clic(w, "lblAceptar");
+            });
+        return ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea);
+    }
+    // A start that goes on with nothing to tell.
+    void arrancaBien(bool dialogo) {
+        test::ScriptedPrompt prompt;
+        ASSERT_EQ(arranca(prompt, dialogo), ResultadoConexion::Continua);
+        EXPECT_EQ(prompt.messages(), QStringList{});
+    }
+    int tablasMaestra() {
+        const int n = int(abre().tables().size());
+        lector.close();
+        return n;
+    }
+    QStringList sobrantes() {
+        return QDir(datos).entryList({"*.creating*"}, QDir::Files);
+    }
+    // Registers a company as the new-company window does; the orphans it was told of.
+    QStringList registra(const QString& clave) {
+        QString error;
+        QStringList huerfanas;
+        const auto numero = shell::RegistraContribuyente(empresa(clave), &error, &huerfanas);
+        EXPECT_TRUE(numero.has_value()) << error.toStdString();
+        return huerfanas;
+    }
+    // Where `pasos` kills land: spread over the measured length of the work, and a little past.
+    static std::vector<std::chrono::microseconds> momentos(qint64 nanos, int pasos) {
+        std::vector<std::chrono::microseconds> m;
+        for (int i = 0; i < pasos; ++i)
+            m.emplace_back(nanos / 1000 * (2 * i + 1) * 6 / (10 * pasos));
+        return m;
+    }
+};
+
+TEST_F(ArranqueInterrumpido, AKillWhileTheMasterIsCreatedLeavesTheNextStartWhole) {
+    // How long a creation takes here.
+    QElapsedTimer reloj;
+    {
+        platform::db::Connection cn{"medida"};
+        cn.setDataFolder(dir.filePath("medida"));
+        reloj.start();
+        ASSERT_TRUE(schema::CreaBaseDeDatos(cn).ok());
+    }
+    const qint64 duracion = reloj.nsecsElapsed();
+
+    int muertos = 0;
+    int n = 0;
+    for (const auto espera : momentos(duracion, 14)) {
+        SCOPED_TRACE(espera.count());
+        datos = dir.filePath(QStringLiteral("inicio%1/datos").arg(++n));
+        platform::Settings::useFile(dir.filePath(QStringLiteral("inicio%1/ajustes.ini").arg(n)));
+        const QString carpeta = datos;
+        muertos += procesohijo::mataTras(
+            [carpeta] {
+                platform::db::Connection cn{"hijo"};
+                cn.setDataFolder(carpeta);
+                schema::CreaBaseDeDatos(cn);
+            },
+            espera);
+
+        arrancaBien(true);
+        shell::session().cnBaseDatos.close();
+        EXPECT_EQ(tablasMaestra(), 48);
+        EXPECT_EQ(shell::EmpresasDisponibles(), QStringList{"ACME SA"});
+        EXPECT_EQ(registra("NUE"), QStringList{});
+        EXPECT_EQ(shell::EmpresasDisponibles(), (QStringList{"ACME SA", "EMPRESA NUE"}));
+        EXPECT_EQ(sobrantes(), QStringList{});
+    }
+    EXPECT_GT(muertos, 0) << "no kill came before the creation ended";
+}
+
+TEST_F(ArranqueInterrumpido, AKillWhileACompanyIsCreatedNeverBlocksTheNextOne) {
+    arrancaBien(true);
+    QElapsedTimer reloj;
+    reloj.start();
+    registra("BAS");
+    const qint64 duracion = reloj.nsecsElapsed();
+    QStringList lista = {"ACME SA", "EMPRESA BAS"};
+    ASSERT_EQ(shell::EmpresasDisponibles(), lista);
+
+    int n = 0;
+    int muertos = 0;
+    QStringList huerfanasVistas;
+    for (const auto espera : momentos(duracion, 14)) {
+        SCOPED_TRACE(espera.count());
+        const QString matada = QStringLiteral("K%1").arg(++n, 2, 10, QLatin1Char('0'));
+        muertos += procesohijo::mataTras(
+            [matada] { shell::RegistraContribuyente(empresa(matada)); }, espera);
+
+        arrancaBien(false);
+        const QStringList tras = shell::EmpresasDisponibles();
+        if (tras.size() > lista.size()) lista << "EMPRESA " + matada;
+        EXPECT_EQ(tras, lista) << "as before, or with the new company";
+        huerfanasVistas << registra(QStringLiteral("R%1").arg(n, 2, 10, QLatin1Char('0')));
+        lista << QStringLiteral("EMPRESA R%1").arg(n, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(shell::EmpresasDisponibles(), lista);
+        EXPECT_EQ(sobrantes(), QStringList{});
+    }
+    EXPECT_GT(muertos, 0) << "no kill came before the registration ended";
+    // An orphan is named each time and never taken over.
+    for (const QString& huerfana : huerfanasVistas)
+        EXPECT_TRUE(QFileInfo::exists(QDir(datos).filePath(huerfana + ".sqlite3")));
+}
+
+// A start made in a process of its own, under the limit the input names; what it showed and
+// whether it ended the program.
+const bool kArranqueRegistrado = test::registraTrabajoPropio("arranque", [](const QByteArray& e) {
+    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+    const QString limite = entrada["limite"].toString();
+    if (limite == "tamano") {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit tope{16384, 16384};
+        ::setrlimit(RLIMIT_FSIZE, &tope);
+    }
+    // Root writes anywhere: the start is made as an ordinary user.
+    if (limite == "usuario" && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        return QByteArray();
+    platform::Settings::useFile(entrada["ajustes"].toString());
+    auto& s = shell::session();
+    s.sCarpetaDatosLocal = entrada["datos"].toString();
+    test::ScriptedPrompt prompt;
+    prompt.onModal([](QWidget* w) {
+        conexionprueba::llena(w, kAcme);
+        return conexionprueba::clic(w, "lblAceptar");
+    });
+    if (entrada["falla"].toBool()) prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    QJsonObject r;
+    r["termina"] = ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea) ==
+                   ResultadoConexion::TerminaPrograma;
+    r["mensajes"] = QJsonArray::fromStringList(prompt.messages());
+    s.cnBaseDatos.close();
+    return QJsonDocument(r).toJson();
+});
+
+TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
+    // Stand for the case's master database file and data folder in the causes expected.
+    const QString kArchivo = QStringLiteral("@archivo"), kCarpeta = QStringLiteral("@carpeta");
+    const auto primerInicio = [this] { arrancaBien(true); shell::session().cnBaseDatos.close(); };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+        const char* limite;  // what the start in its own process is held to
+        QStringList causa;   // what the first message holds; empty: the start goes on
+    };
+    const Caso casos[] = {
+        {"damaged master database",
+         [&] {
+             primerInicio();
+             QFile f(maestra());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(16384, 'x'));
+         },
+         "",
+         {kArchivo, kCarpeta, "file is not a database"}},
+        {"truncated master database",
+         [&] {
+             primerInicio();
+             QFile f(maestra());
+             ASSERT_TRUE(f.resize(f.size() / 2));
+         },
+         "",
+         {kArchivo, kCarpeta, "malformed"}},
+        {"full disk at the first start", [] {}, "tamano", {kArchivo, kCarpeta, "disk"}},
+        {"read-only data folder",
+         [this] {
+             ASSERT_TRUE(QDir().mkpath(datos));
+             for (const QString& d : {dir.path(), datos})
+                 QFile::setPermissions(d, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+         },
+         "usuario",
+         {kCarpeta, QString::fromLocal8Bit(std::strerror(EACCES))}},
+        {"master without tables left by an older crash",
+         [this] {
+             platform::db::Connection cn{"vacia"};
+             cn.setDataFolder(datos);
+             ASSERT_TRUE(cn.createDatabase(schema::kMasterDatabase));
+         },
+         "",
+         {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString raiz = dir.filePath(QString::fromLatin1(caso.nombre).replace(' ', '_'));
+        datos = raiz + "/datos";
+        platform::Settings::useFile(raiz + "/ajustes.ini");
+        ASSERT_TRUE(QDir().mkpath(raiz));
+        caso.prepara();
+        platform::Settings::sync();
+        shell::session().cnBaseDatos.close();
+        const auto foto = [&] {
+            QStringList f;
+            for (const QString& a : QDir(datos).entryList(QDir::Files))
+                f << a + ":" + huella(QDir(datos).filePath(a)).toHex();
+            return f << huella(raiz + "/ajustes.ini").toHex();
+        };
+        const QStringList antes = foto();
+
+        QJsonObject entrada;
+        entrada["datos"] = datos;
+        entrada["ajustes"] = raiz + "/ajustes.ini";
+        entrada["limite"] = caso.limite;
+        entrada["falla"] = !caso.causa.isEmpty();
+        const auto salida =
+            test::correEnProcesoPropio("arranque", QJsonDocument(entrada).toJson());
+        for (const QString& d : {dir.path(), datos})
+            QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(salida.has_value());
+        const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+        QStringList mensajes;
+        for (const auto& m : r["mensajes"].toArray()) mensajes << m.toString();
+
+        if (caso.causa.isEmpty()) {
+            EXPECT_FALSE(r["termina"].toBool());
+            EXPECT_EQ(mensajes, QStringList{});
+            EXPECT_EQ(tablasMaestra(), 48) << "completed";
+            continue;
+        }
+        EXPECT_TRUE(r["termina"].toBool());
+        ASSERT_EQ(mensajes.size(), 2) << mensajes.join("\n|").toStdString();
+        for (QString parte : caso.causa) {
+            if (parte == kArchivo) parte = maestra();
+            if (parte == kCarpeta) parte = datos;
+            EXPECT_TRUE(mensajes[0].contains(parte, Qt::CaseInsensitive))
+                << parte.toStdString() << " in: " << mensajes[0].toStdString();
+        }
+        EXPECT_EQ(mensajes[1], kCierre);
+        EXPECT_EQ(foto(), antes) << "nothing is written meanwhile";
+    }
+}
+
+}  // namespace

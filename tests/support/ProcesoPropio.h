@@ -1,0 +1,23 @@
+// Work a test runs in a fresh process of its own binary: under limits the test process must
+// not take (a file size limit, another user), with windows that a forked copy could not paint.
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+
+namespace test {
+
+using TrabajoPropio = std::function<QByteArray(const QByteArray& entrada)>;
+
+// Registers `trabajo` under `nombre`; meant for a namespace-scope initialiser.
+bool registraTrabajoPropio(const char* nombre, TrabajoPropio trabajo);
+
+// Runs the work registered as `nombre` in a new process of this binary with `entrada`; what it
+// returned, or nullopt when the process failed.
+std::optional<QByteArray> correEnProcesoPropio(const char* nombre, const QByteArray& entrada);
+
+// For main(): when this process was started to run such work, runs it and returns true.
+bool esProcesoPropio(int* codigo);
+
+}  // namespace test
