@@ -13,6 +13,7 @@
 #include "documents/EntradasCorreo.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/frmEMailAutomatico.h"
+#include "payroll/forms/FrmNomina.h"
 #include "platform/ui/QtPrompt.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
@@ -32,6 +33,8 @@ void registraVentanas() {
                               [] { return frmEmpresasuc::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("brwusuarios"), Tipo::Hija,
                               [] { return brwusuarios::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("FrmNomina"), Tipo::Superior,
+                              [] { return FrmNomina::Muestra(); });
 
     using catalogs::Catalogo;
     const std::pair<const char*, Catalogo> listas[] = {

@@ -1,0 +1,186 @@
+// The state of the payroll receipt being captured: the capture mode, the row tables of its
+// lines, the keys that oblige it to carry a linked section, and its totals. No window needed.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "platform/Decimal.h"
+
+namespace payroll {
+
+using platform::Decimal;
+
+// Keys of the lines that own data in another section; compared on the trimmed key.
+namespace Claves {
+inline const QString Incapacidad = QStringLiteral("014");
+inline const QString HorasExtra = QStringLiteral("019");
+inline const QString Acciones = QStringLiteral("045");
+inline const QString Isr = QStringLiteral("002");
+inline const QString Subsidio = QStringLiteral("002");
+inline const QString Compensacion = QStringLiteral("004");
+bool EsSeparacion(const QString& clave);   // 022, 023, 025
+bool EsJubilacion(const QString& clave);   // 039, 044
+}  // namespace Claves
+
+// The parts of a line's amount, by its key (trimmed; "022 " is severance).
+Decimal ImporteSueldos(const Decimal& gravado, const Decimal& exento, const QString& clave);
+Decimal ImporteSeparacion(const Decimal& gravado, const Decimal& exento, const QString& clave);
+Decimal ImporteJubilacion(const Decimal& gravado, const Decimal& exento, const QString& clave);
+Decimal ImporteOtrasDeducciones(const Decimal& importe, const QString& clave);
+Decimal ImporteImpuestosRetenidos(const Decimal& importe, const QString& clave);
+
+// A type as the grids and tables show it: at least three digits ("##000").
+QString FormatoTipo(long long tipo);
+// Money as the grids show it: "$1,234.50", " -$1,234.50", "$0.00".
+QString FormatoImporteGrid(const Decimal& importe);
+
+// Every line carries an id of the capture (never saved) so that a dialog opened on a line
+// finds that line, or learns that it is gone.
+struct PartidaPercepcion {
+    int id = 0;
+    QString TIPO, CLAVE, CONCEPTO;
+    Decimal IMPORTEGRAVADO, IMPORTEEXENTO;
+    Decimal TOTALSUELDOS, TOTALSEPARACIONINDEMNIZACION, TOTALJUBILACIONPENSIONRETIRO;
+};
+struct PartidaDeduccion {
+    int id = 0;
+    QString TIPO, CLAVE, CONCEPTO;
+    Decimal IMPORTEGRAVADO, IMPORTEEXENTO;
+    Decimal TOTALOTRASDEDUCCIONES, TOTALIMPUESTOSRETENIDOS;
+};
+struct PartidaIncapacidad {
+    long long DIASINCAPACIDAD = 0;
+    QString TIPOINCAPACIDAD;
+    Decimal DESCUENTO;
+};
+struct PartidaHorasExtra {
+    long long DIAS = 0;
+    QString TIPOHORAS;
+    long long HORASEXTRA = 0;
+    Decimal IMPORTEPAGADO;
+    std::optional<int> PARTIDAPADRE;  // row (1-based) of its 019 perception
+};
+struct PartidaOtroPago {
+    int id = 0;
+    QString TIPOOTROPAGO, CLAVE, CONCEPTO;
+    Decimal IMPORTE;
+};
+struct PartidaSubsidio {
+    QString TIPOOTROPAGO = QStringLiteral("002");
+    Decimal SUBSIDIOCAUSADO;
+};
+struct PartidaCompensacion {
+    QString TIPOOTROPAGO = QStringLiteral("004");
+    Decimal SALDOAFAVOR;
+    std::optional<long long> ANIO;
+    Decimal REMANENTESALFAV;
+};
+struct PartidaAccionTitulo {
+    int id = 0;
+    Decimal VALORMERCADO, PRECIOALOTORGARSE;
+};
+
+// What a change of perceptions did to the other sections, for the window to show.
+struct EfectoPercepcion {
+    bool limpiaIndemnizacion = false;  // clear the five severance boxes
+    bool limpiaJubilacion = false;     // clear the five retirement boxes
+    int accionesBorradas = 0;          // share rows removed
+    QString aviso;                     // "Cambio realizado..." when the key stayed
+};
+
+class CapturaNomina {
+public:
+    // 1: the next accepted line dialog adds; 2: it modifies.
+    int ModoOperacion = 1;
+    QString SerieNomina;
+    Decimal TotOtrPagos;  // set by the reload only
+
+    std::vector<PartidaPercepcion> ArregloPercepciones;
+    std::vector<PartidaDeduccion> ArregloDeducciones;
+    std::vector<PartidaIncapacidad> ArregloIncapacidades;
+    std::vector<PartidaHorasExtra> ArregloHorasExtra;
+    std::vector<PartidaOtroPago> ArregloOtrosPagos;
+    std::vector<PartidaSubsidio> ArregloSubsidioCausado;
+    std::vector<PartidaCompensacion> ArregloCompensaciones;
+    std::vector<PartidaAccionTitulo> ArregloAccionesTitulos;
+
+    // The counters are the tables' sizes, so they never disagree with the rows.
+    int partidaPercepciones() const { return int(ArregloPercepciones.size()); }
+    int partidaDeducciones() const { return int(ArregloDeducciones.size()); }
+    int partidaIncapacidad() const { return int(ArregloIncapacidades.size()); }
+    int partidaHorasExtra() const { return int(ArregloHorasExtra.size()); }
+    int partidaOtrosPagos() const { return int(ArregloOtrosPagos.size()); }
+    int partidaSubCausado() const { return int(ArregloSubsidioCausado.size()); }
+    int partidaCSF() const { return int(ArregloCompensaciones.size()); }
+    int partidaAcTitulos() const { return int(ArregloAccionesTitulos.size()); }
+
+    // The remembered keys, read from the lines: the key of the last line that has one.
+    QString valinca() const;
+    QString valhrs() const;
+    QString valjubila() const;
+    QString valindem() const;
+    QString valorSub() const;
+    QString valorCSF() const;
+
+    // Class totals over the row tables, every decimal kept.
+    Decimal TotSueld() const;
+    Decimal TotSepIndem() const;
+    Decimal TotJubPenRet() const;
+    Decimal TotOtDeducciones() const;
+    Decimal TotImpRetenidos() const;
+    // What the grids' money columns add up to (each cell at two decimals).
+    Decimal TotalGravadoPercepciones() const;
+    Decimal TotalExentoPercepciones() const;
+    Decimal TotalPercepciones() const { return TotSueld() + TotSepIndem() + TotJubPenRet(); }
+    Decimal TotalDeducciones() const { return TotOtDeducciones() + TotImpRetenidos(); }
+    Decimal TotalOtrosPagos() const;
+    Decimal TotalAPagar() const { return TotalPercepciones() + TotalOtrosPagos() - TotalDeducciones(); }
+    // The last deduction line of type 002 (the ISR boxes show it); nullopt when none.
+    std::optional<PartidaDeduccion> DeduccionIsr() const;
+
+    // Empties every table; the mode and series stay.
+    void Limpia();
+
+    // Perceptions. Index arguments and results are 0-based positions in the table.
+    static PartidaPercepcion NuevaPercepcion(long long tipo, const QString& clave,
+                                             const QString& concepto, const Decimal& gravado,
+                                             const Decimal& exento);
+    int AgregaPercepcion(PartidaPercepcion p);
+    // Rewrites the line `id`; nullopt (nothing changed) when that line is gone.
+    std::optional<EfectoPercepcion> ModificaPercepcion(int id, PartidaPercepcion p);
+    EfectoPercepcion BorraPercepcion(int indice);
+    int IndicePercepcion(int id) const;  // -1 when gone
+    // 1-based position of the line among the lines of its own key (PosAT of a 045 line).
+    int PosicionEntreIguales(int indice) const;
+
+    // Share rows: a dialog works on a copy and hands it back when accepted.
+    int NuevoIdAccion() { return ++ultimoId_; }
+    // Applies an edited copy of the share rows taken from `original`: rows removed from the
+    // copy go, rows new in it (id not in the original) are appended.
+    void AplicaAcciones(const std::vector<PartidaAccionTitulo>& original,
+                        const std::vector<PartidaAccionTitulo>& editadas);
+
+    // Deductions.
+    static PartidaDeduccion NuevaDeduccion(long long tipo, const QString& clave,
+                                           const QString& concepto, const Decimal& importe);
+    int AgregaDeduccion(PartidaDeduccion d);
+    bool ModificaDeduccion(int id, PartidaDeduccion d);  // false when the line is gone
+    void BorraDeduccion(int indice);
+    int IndiceDeduccion(int id) const;
+
+    // Incapacities and overtime rows (no modification).
+    void AgregaIncapacidad(const PartidaIncapacidad& i);
+    void BorraIncapacidad(int indice);
+    // Links the row to the last 019 perception whose taxed plus exempt amount equals it.
+    int AgregaHorasExtra(PartidaHorasExtra h);
+    void BorraHorasExtra(int indice);
+
+private:
+    int ultimoId_ = 0;
+    void quitaHorasExtraDe(int partida);  // rows of 1-based perception `partida`
+    void quitaAccionDe(int posicion);     // share row at 1-based `posicion`
+};
+
+}  // namespace payroll

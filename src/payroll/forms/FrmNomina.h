@@ -1,0 +1,197 @@
+// The payroll capture window: one worker's receipt with its labour data, perceptions,
+// deductions, other payments, incapacities, overtime and totals.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "payroll/CapturaNomina.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace catalogs::forms {
+class CheckableDateEdit;
+class NumberBox;
+}  // namespace catalogs::forms
+
+namespace payroll::forms {
+class CajaImporte;
+}
+
+class FrmNomina : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FrmNomina(QWidget* parent = nullptr);
+
+    // Shows the run's one capture window, creating and loading it when needed.
+    static FrmNomina* Muestra();
+    // The open capture window, if any.
+    static FrmNomina* Abierta();
+
+    // The receipt being captured.
+    payroll::CapturaNomina captura;
+    int partidaRelacionados = 0;
+    QString valper;  // key of the perception line opened for modification
+    int PosAT = 0;   // its position among the 045 lines
+
+    // Form side of the document check before generating: true (stop) when the document type is
+    // empty (warning, mark, focus) or the branch lacks the series; otherwise keeps SerieNomina.
+    bool ValidaCampoDocumento();
+
+    void InicializarGrids();
+    void BorraPartidas();
+    void LlenaCombosNomina();
+    void ListaSeriesSucursal();
+    void InicializaGridRelacionados();
+    void LlenaCatalogosNomina();
+    // Empties every text box and zeroes every numeric box of `ventana`.
+    static void LimpiaControlesFormulario(QWidget* ventana);
+
+    // What the line dialogs hand back. Each refreshes the grids and totals; a modification
+    // answers false, after saying so, when its line was removed meanwhile.
+    void AgregaPercepcion(const payroll::PartidaPercepcion& p,
+                          const std::vector<payroll::PartidaAccionTitulo>& accionesAntes,
+                          const std::vector<payroll::PartidaAccionTitulo>& acciones);
+    bool ModificaPercepcion(int id, const payroll::PartidaPercepcion& p,
+                            const std::vector<payroll::PartidaAccionTitulo>& accionesAntes,
+                            const std::vector<payroll::PartidaAccionTitulo>& acciones);
+    void AgregaDeduccion(const payroll::PartidaDeduccion& d);
+    bool ModificaDeduccion(int id, const payroll::PartidaDeduccion& d);
+
+    // Repaints every detail grid from the capture state, and the totals.
+    void PintaPartidas();
+    void ActualizaTotales();
+    // Rewrites the amount in words from the net total and the whole currency text.
+    void ActualizaImporteLetra();
+
+public Q_SLOTS:
+    void Form_Load();
+    void Form_Activate() {}
+    void cmdSalir_Click();
+    void cmbSucursal_Click();
+    void CmdAgregarPercepcion_Click();
+    void CmdModificarPercepcion_Click();
+    void CmdBorrarPercepcion_Click();
+    void CmdAgregarDeduccion_Click();
+    void CmdModificarDeduccion_Click();
+    void CmdBorrarDeduccion_Click();
+    void CmdAgregarIncapacidad_Click();
+    void CmdBorrarIncapacidad_Click();
+    void CmdAgregarHorasExtra_Click();
+    void CmdBorrarHorasExtra_Click();
+    void OpContado_Click();
+    void OpParcial_Click();
+
+private:
+    void construye();
+    QWidget* construyeEncabezado();
+    QWidget* construyeLaborables();
+    QWidget* construyePersonales();
+    QWidget* construyeRelacionados();
+    QGroupBox* construyePercepciones();
+    QGroupBox* construyeDeducciones();
+    QGroupBox* construyeOtrosPagos();
+    QTabWidget* construyeSSTab2();
+    QWidget* construyePie();
+    void conecta();
+    void aplicaFiltros();
+    // A grid with its headers and widths (twips) and one empty data row.
+    QTableWidget* creaGrid(const QString& nombre, const QStringList& encabezados,
+                           const QList<int>& anchos);
+    static void encabezaGrid(QTableWidget* grid, const QStringList& encabezados,
+                             const QList<int>& anchos);
+    static void llenaGrid(QTableWidget* grid, const std::vector<QStringList>& filas);
+    catalogs::forms::NumberBox* numero(const QString& nombre, int decimales);
+    payroll::forms::CajaImporte* importe(const QString& nombre, const QString& patron);
+    // Shows the branch's regime and postal code.
+    void muestraSucursal();
+    // The row the operator selected in a grid (0-based); -1 when none.
+    static int seleccion(const QTableWidget* grid);
+    // The removal rule's message when the section's last line goes (or there is none).
+    static void avisaVacio(int antes, const QString& mensaje, const QString& titulo);
+    // Paints a refused box pale yellow, warns and focuses it.
+    void rechaza(QWidget* caja, const QString& mensaje);
+    void aplicaEfecto(const payroll::EfectoPercepcion& e);
+    void LimpiaIndemnizacion();
+    void LimpiaJubilacion();
+    void muestraFrameJubilacion(bool contado, bool mostrar);
+
+    // Header band.
+    QComboBox* cmbSucursal;
+    QComboBox* txtSerie;
+    QComboBox* cmbDocumento;
+    QComboBox* CmbUCfdi;
+    QComboBox* txtMetodoPago;
+    QLineEdit* txtRegimen;
+    QLineEdit* txtLugarExpedicion;
+    QComboBox* cmbTipoMoneda;
+    catalogs::forms::NumberBox* tdbTipoCambio;
+    QLineEdit* txtNumCtaPag;
+    QRadioButton* optNacional;
+    QRadioButton* optExtranjero;
+    // Labour data.
+    QTabWidget* SSTab1;
+    QComboBox* txtRFC;
+    QComboBox* txtNombreCliente;
+    QCheckBox* ChkRelacionados;
+    QComboBox* CmbTipoRegimen;
+    QComboBox* CmbTipoContrato;
+    QComboBox* CmbTipoJornada;
+    QComboBox* CmbPeriodicidadPago;
+    QComboBox* CmbTNomi;
+    QComboBox* CmbEntFed;
+    QComboBox* TxtBanco;
+    QComboBox* TxtRiesgoPuesto;
+    catalogs::forms::CheckableDateEdit* DTPFechaInicioRelLaboral;
+    QWidget* DTPFechaInicialPago;
+    QWidget* DTPFechaFinalPago;
+    QWidget* DTPFechaPago;
+    QTableWidget* MSFGrelacionados;
+    // Detail grids.
+    QTableWidget* MSFlexGridPercepciones;
+    QTableWidget* MSFlexGridDeducciones;
+    QTableWidget* MSFlexGridOtrosPagos;
+    QTableWidget* MSFlexGridIncapacidad;
+    QTableWidget* MSFlexGridHorasExtra;
+    QTableWidget* MSFlexGridSubCausado;
+    QTableWidget* MSFlexGridCSF;
+    // Totals.
+    payroll::forms::CajaImporte* TDBTotalGravadoPercepciones;
+    payroll::forms::CajaImporte* TDBTotalExentoPercepciones;
+    payroll::forms::CajaImporte* TDBNTotalPercepciones;
+    payroll::forms::CajaImporte* TDBTotalGravadoDeducciones;
+    payroll::forms::CajaImporte* TDBTotalExentoDeducciones;
+    payroll::forms::CajaImporte* TDBNTotalDeducciones;
+    payroll::forms::CajaImporte* TDBNImporteISR;
+    payroll::forms::CajaImporte* TDBTOPagos;
+    payroll::forms::CajaImporte* tdbTotal;
+    QLineEdit* txtconceptoisr;
+    QLineEdit* txtMotDesctoDeducciones;
+    QLineEdit* txtImporteLetra;
+    // Incapacity and overtime inputs.
+    QComboBox* CmbTipoIncapacidad;
+    catalogs::forms::NumberBox* TDBDiasIncapacidad;
+    catalogs::forms::NumberBox* TDBDescuentoIncapacidad;
+    QComboBox* CmbTipoHorasExtra;
+    catalogs::forms::NumberBox* TDBDiasExtras;
+    catalogs::forms::NumberBox* TDBHorasExtra;
+    catalogs::forms::NumberBox* TDBImportePagadoHorasExtras;
+    // Retirement and severance.
+    QRadioButton* OpContado;
+    QRadioButton* OpParcial;
+    QGroupBox* Frame13;
+    QGroupBox* Frame14;
+    QList<catalogs::forms::NumberBox*> cajasJubilacion;
+    QList<catalogs::forms::NumberBox*> cajasIndemnizacion;
+    QTabWidget* SSTab2;
+};

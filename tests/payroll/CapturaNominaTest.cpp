@@ -1,0 +1,213 @@
+// The capture state: classification, totals, linked rows on removal and modification, and the
+// remembered keys read from the lines.
+#include <gtest/gtest.h>
+
+#include "payroll/CapturaNomina.h"
+
+using payroll::CapturaNomina;
+using payroll::Decimal;
+
+namespace {
+
+Decimal d(const char* t) { return Decimal::fromText(QString::fromLatin1(t)); }
+
+int percepcion(CapturaNomina& c, const char* clave, const char* gravado, const char* exento = "0") {
+    return c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(
+        QString::fromLatin1(clave).trimmed().toLongLong(), QString::fromLatin1(clave),
+        QStringLiteral("Concepto"), d(gravado), d(exento)));
+}
+
+void horas(CapturaNomina& c, const char* importe) {
+    payroll::PartidaHorasExtra h;
+    h.DIAS = 1;
+    h.TIPOHORAS = QStringLiteral("01");
+    h.HORASEXTRA = 2;
+    h.IMPORTEPAGADO = d(importe);
+    c.AgregaHorasExtra(h);
+}
+
+std::vector<int> padres(const CapturaNomina& c) {
+    std::vector<int> r;
+    for (const auto& h : c.ArregloHorasExtra) r.push_back(h.PARTIDAPADRE.value_or(0));
+    return r;
+}
+
+void acciones(CapturaNomina& c, std::initializer_list<const char*> valores) {
+    std::vector<payroll::PartidaAccionTitulo> nuevas = c.ArregloAccionesTitulos;
+    const auto antes = nuevas;
+    for (const char* v : valores) {
+        payroll::PartidaAccionTitulo a;
+        a.id = c.NuevoIdAccion();
+        a.VALORMERCADO = d(v);
+        a.PRECIOALOTORGARSE = d("1");
+        nuevas.push_back(a);
+    }
+    c.AplicaAcciones(antes, nuevas);
+}
+
+std::vector<QString> valoresAcciones(const CapturaNomina& c) {
+    std::vector<QString> r;
+    for (const auto& a : c.ArregloAccionesTitulos) r.push_back(a.VALORMERCADO.toString());
+    return r;
+}
+
+}  // namespace
+
+TEST(CapturaNomina, ClasificaCadaPercepcionYDeduccionPorSuClaveRecortada) {
+    struct Caso {
+        const char* clave;
+        const char* sueldos;
+        const char* separacion;
+        const char* jubilacion;
+    };
+    const Caso casos[] = {{"045", "150", "0", "0"},  {"019", "150", "0", "0"},
+                          {"001", "150", "0", "0"},  {"022", "0", "150", "0"},
+                          {"022 ", "0", "150", "0"}, {"023", "0", "150", "0"},
+                          {"025", "0", "150", "0"},  {" 039", "0", "0", "150"},
+                          {"044", "0", "0", "150"}};
+    for (const Caso& caso : casos) {
+        const auto p = CapturaNomina::NuevaPercepcion(1, QString::fromLatin1(caso.clave),
+                                                      QStringLiteral("x"), d("100"), d("50"));
+        EXPECT_EQ(p.TOTALSUELDOS, d(caso.sueldos)) << caso.clave;
+        EXPECT_EQ(p.TOTALSEPARACIONINDEMNIZACION, d(caso.separacion)) << caso.clave;
+        EXPECT_EQ(p.TOTALJUBILACIONPENSIONRETIRO, d(caso.jubilacion)) << caso.clave;
+        EXPECT_EQ(p.CLAVE, QString::fromLatin1(caso.clave).trimmed());
+    }
+    const std::tuple<const char*, const char*, const char*> deducciones[] = {
+        {"002", "0", "350"}, {" 002", "0", "350"}, {"001", "350", "0"}, {"0020", "350", "0"}};
+    for (const auto& [clave, otras, impuestos] : deducciones) {
+        const auto ded = CapturaNomina::NuevaDeduccion(2, QString::fromLatin1(clave),
+                                                       QStringLiteral("x"), d("350"));
+        EXPECT_EQ(ded.TOTALOTRASDEDUCCIONES, d(otras)) << clave;
+        EXPECT_EQ(ded.TOTALIMPUESTOSRETENIDOS, d(impuestos)) << clave;
+    }
+}
+
+TEST(CapturaNomina, TotalesGuardanCadaDecimalYLosDelGridDosDecimales) {
+    CapturaNomina c;
+    percepcion(c, "001", "100.1234");
+    percepcion(c, "045", "200", "0.005");
+    percepcion(c, "022", "1000");
+    percepcion(c, "044", "300");
+    c.AgregaDeduccion(CapturaNomina::NuevaDeduccion(2, QStringLiteral("002"), QStringLiteral("ISR"), d("50.5")));
+    c.AgregaDeduccion(CapturaNomina::NuevaDeduccion(4, QStringLiteral("004"), QStringLiteral("Otra"), d("10")));
+    EXPECT_EQ(c.TotSueld(), d("300.1284"));
+    EXPECT_EQ(c.TotSepIndem(), d("1000"));
+    EXPECT_EQ(c.TotJubPenRet(), d("300"));
+    EXPECT_EQ(c.TotalGravadoPercepciones(), d("1600.12"));
+    EXPECT_EQ(c.TotalExentoPercepciones(), d("0.01"));
+    EXPECT_EQ(c.TotImpRetenidos(), d("50.5"));
+    EXPECT_EQ(c.TotOtDeducciones(), d("10"));
+    EXPECT_EQ(c.TotalAPagar(), d("1539.6284"));
+    EXPECT_EQ(payroll::FormatoImporteGrid(d("1234.5")), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(payroll::FormatoImporteGrid(d("-1234.5")), QStringLiteral(" -$1,234.50"));
+    EXPECT_EQ(payroll::FormatoImporteGrid(d("0")), QStringLiteral("$0.00"));
+    EXPECT_EQ(payroll::FormatoTipo(0), QStringLiteral("000"));
+    EXPECT_EQ(payroll::FormatoTipo(1000), QStringLiteral("1000"));
+}
+
+TEST(CapturaNomina, HorasExtraSeLiganALaUltima019DeSuImporteYSiguenASuPercepcion) {
+    CapturaNomina c;
+    percepcion(c, "001", "500");
+    percepcion(c, "019", "100", "50");
+    percepcion(c, "001", "20");
+    percepcion(c, "019", "200");
+    horas(c, "150");
+    horas(c, "200");
+    horas(c, "999");  // no 019 of that amount: unlinked
+    EXPECT_EQ(padres(c), (std::vector<int>{2, 4, 0}));
+    // Removing a line above renumbers every parent below it, without matching amounts.
+    c.BorraPercepcion(0);
+    EXPECT_EQ(padres(c), (std::vector<int>{1, 3, 0}));
+    // Removing a 019 line takes only its own rows.
+    c.BorraPercepcion(0);
+    EXPECT_EQ(padres(c), (std::vector<int>{2, 0}));
+    // Modifying a 019 line into another key removes its rows and renumbers nothing.
+    percepcion(c, "019", "7");
+    horas(c, "7");
+    EXPECT_EQ(padres(c), (std::vector<int>{2, 0, 3}));
+    const int id = c.ArregloPercepciones[1].id;
+    c.ModificaPercepcion(id, CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"),
+                                                            QStringLiteral("x"), d("200"), d("0")));
+    EXPECT_EQ(padres(c), (std::vector<int>{0, 3}));
+    // An 014 line names no incapacity row: none goes with it.
+    percepcion(c, "014", "10");
+    c.AgregaIncapacidad({3, QStringLiteral("02"), d("10")});
+    c.BorraPercepcion(c.partidaPercepciones() - 1);
+    EXPECT_EQ(c.partidaIncapacidad(), 1);
+}
+
+TEST(CapturaNomina, LaAccionDeUna045EsLaDeSuPosicionEntreLas045) {
+    struct Caso {
+        const char* nombre;
+        const char* segundoGravado;
+        bool borrar;  // remove the line; otherwise change its key
+        int linea;    // 0 first 045, 1 second
+        std::vector<QString> quedan;
+    };
+    const Caso casos[] = {
+        {"borrar la segunda de importes distintos", "300", true, 1, {QStringLiteral("10")}},
+        {"borrar la segunda de importes iguales", "100", true, 1, {QStringLiteral("10")}},
+        {"borrar la primera de importes iguales", "100", true, 0, {QStringLiteral("20")}},
+        {"cambiar la clave de la segunda", "100", false, 1, {QStringLiteral("10")}},
+        {"cambiar la clave de la primera", "300", false, 0, {QStringLiteral("20")}},
+    };
+    for (const Caso& caso : casos) {
+        CapturaNomina c;
+        percepcion(c, "001", "1");
+        percepcion(c, "045", "100");
+        percepcion(c, "045", caso.segundoGravado);
+        acciones(c, {"10", "20"});
+        const int indice = 1 + caso.linea;
+        EXPECT_EQ(c.PosicionEntreIguales(indice), caso.linea + 1) << caso.nombre;
+        payroll::EfectoPercepcion e;
+        if (caso.borrar) {
+            e = c.BorraPercepcion(indice);
+        } else {
+            e = *c.ModificaPercepcion(c.ArregloPercepciones[size_t(indice)].id,
+                                      CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"),
+                                                                     QStringLiteral("x"), d("1"), d("0")));
+        }
+        EXPECT_EQ(e.accionesBorradas, 1) << caso.nombre;
+        EXPECT_EQ(valoresAcciones(c), caso.quedan) << caso.nombre;
+    }
+}
+
+TEST(CapturaNomina, LasClavesRecordadasSalenDeLasLineas) {
+    CapturaNomina c;
+    EXPECT_EQ(c.valhrs(), QString());
+    const int horasExtra = percepcion(c, "019", "1");
+    const int indem = percepcion(c, "022", "1");
+    percepcion(c, "014", "1");
+    percepcion(c, "044", "1");
+    EXPECT_EQ(c.valhrs(), QStringLiteral("019"));
+    EXPECT_EQ(c.valindem(), QStringLiteral("022"));
+    EXPECT_EQ(c.valinca(), QStringLiteral("014"));
+    EXPECT_EQ(c.valjubila(), QStringLiteral("044"));
+    // 022 -> 023 still asks for the severance data, and the boxes are cleared.
+    auto e = c.ModificaPercepcion(indem, CapturaNomina::NuevaPercepcion(
+                                             23, QStringLiteral("023"), QStringLiteral("x"), d("1"), d("0")));
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->limpiaIndemnizacion);
+    EXPECT_EQ(c.valindem(), QStringLiteral("023"));
+    // Keeping the key keeps the data, with its notice.
+    e = c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
+                                             19, QStringLiteral("019"), QStringLiteral("x"), d("2"), d("0")));
+    EXPECT_EQ(e->aviso, QStringLiteral("Cambio realizado, proceda a cambiar el importe"));
+    // A line changed into 019 asks for overtime; removed, it asks no more.
+    c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
+                                         1, QStringLiteral("001"), QStringLiteral("x"), d("2"), d("0")));
+    EXPECT_EQ(c.valhrs(), QString());
+    c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
+                                         19, QStringLiteral("019"), QStringLiteral("x"), d("2"), d("0")));
+    EXPECT_EQ(c.valhrs(), QStringLiteral("019"));
+    c.BorraPercepcion(c.IndicePercepcion(horasExtra));
+    EXPECT_EQ(c.valhrs(), QString());
+    // Other payments give the subsidy and compensation keys.
+    c.ArregloOtrosPagos.push_back({0, QStringLiteral("002"), QStringLiteral(" 002"), QStringLiteral("x"), d("1")});
+    EXPECT_EQ(c.valorSub(), QStringLiteral("002"));
+    EXPECT_EQ(c.valorCSF(), QString());
+    // A line removed meanwhile cannot be modified.
+    EXPECT_FALSE(c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
+                                                      1, QStringLiteral("001"), QStringLiteral("x"), d("1"), d("0"))));
+}
