@@ -130,6 +130,7 @@ void CapturaNomina::Limpia() {
     ArregloSubsidioCausado.clear();
     ArregloCompensaciones.clear();
     ArregloAccionesTitulos.clear();
+    Relacionados.clear();
     TotOtrPagos = Decimal();
 }
 
@@ -301,6 +302,153 @@ int CapturaNomina::AgregaHorasExtra(PartidaHorasExtra h) {
 void CapturaNomina::BorraHorasExtra(int indice) {
     if (indice >= 0 && indice < partidaHorasExtra())
         ArregloHorasExtra.erase(ArregloHorasExtra.begin() + indice);
+}
+
+}  // namespace payroll
+
+namespace payroll {
+
+PartidaOtroPago CapturaNomina::NuevoOtroPago(long long tipo, const QString& clave,
+                                             const QString& concepto, const Decimal& importe) {
+    PartidaOtroPago o;
+    o.TIPOOTROPAGO = FormatoTipo(tipo);
+    o.CLAVE = clave;
+    o.CONCEPTO = concepto;
+    o.IMPORTE = importe;
+    return o;
+}
+
+int CapturaNomina::IndiceOtroPago(int id) const { return indicePorId(ArregloOtrosPagos, id); }
+
+std::optional<QString> CapturaNomina::ReglasOtroPago(const QString& regimen, const PartidaOtroPago& p,
+                                                     int id) const {
+    const QString clave = p.CLAVE.trimmed();
+    auto hay = [&](std::initializer_list<const char*> claves) {
+        for (const PartidaOtroPago& o : ArregloOtrosPagos) {
+            if (id != 0 && o.id == id) continue;
+            for (const char* c : claves)
+                if (o.CLAVE.trimmed() == QLatin1String(c)) return true;
+        }
+        return false;
+    };
+    const bool sueldos = regimen == QLatin1String("02 Sueldos");
+    const bool es002 = clave == QLatin1String("002");
+    const bool es007u008 = clave == QLatin1String("007") || clave == QLatin1String("008");
+    if (es002 && sueldos && hay({"007", "008"}))
+        return QStringLiteral("No se puede agregar una Clave 002, cuando ya existe una Clave 007 o 008.");
+    if (es007u008 && sueldos && hay({"002"}))
+        return QStringLiteral("No se puede agregar una Clave 007 O 008, cuando ya existe una Clave 002.");
+    if ((es002 || es007u008) && !sueldos)
+        return QStringLiteral("No se puede agregar una Clave 002, 007 o 008, cuando el Tipo de Regimen "
+                              "es diferente a 02 Sueldos.");
+    if (es002 && !ArregloSubsidioCausado.empty() &&
+        p.IMPORTE > ArregloSubsidioCausado.back().SUBSIDIOCAUSADO)
+        return QStringLiteral("El Importe de la Clave 002 debe ser menor o igual que el importe del "
+                              "Subsidio Causado.");
+    return std::nullopt;
+}
+
+int CapturaNomina::AgregaOtroPago(PartidaOtroPago p) {
+    p.id = ++ultimoId_;
+    ArregloOtrosPagos.push_back(p);
+    return p.id;
+}
+
+void CapturaNomina::quitaLigadaOtroPago(int indice) {
+    const QString clave = ArregloOtrosPagos[size_t(indice)].CLAVE.trimmed();
+    if (clave != Claves::Subsidio && clave != Claves::Compensacion) return;
+    int j = 0;
+    for (int i = 0; i <= indice; ++i)
+        if (ArregloOtrosPagos[size_t(i)].CLAVE.trimmed() == clave) ++j;
+    if (clave == Claves::Subsidio) BorraSubsidio(j - 1);
+    else BorraCompensacion(j - 1);
+}
+
+std::optional<QString> CapturaNomina::ModificaOtroPago(int id, PartidaOtroPago p) {
+    const int indice = IndiceOtroPago(id);
+    if (indice < 0) return std::nullopt;
+    const QString antes = ArregloOtrosPagos[size_t(indice)].CLAVE.trimmed();
+    QString aviso;
+    if (antes == Claves::Subsidio || antes == Claves::Compensacion) {
+        if (p.CLAVE.trimmed() == antes)
+            aviso = QStringLiteral("Cambio realizado, proceda a cambiar el importe");
+        else
+            quitaLigadaOtroPago(indice);
+    }
+    p.id = id;
+    ArregloOtrosPagos[size_t(indice)] = p;
+    return aviso;
+}
+
+void CapturaNomina::BorraOtroPago(int indice) {
+    if (indice < 0 || indice >= partidaOtrosPagos()) return;
+    quitaLigadaOtroPago(indice);
+    ArregloOtrosPagos.erase(ArregloOtrosPagos.begin() + indice);
+}
+
+std::optional<Rechazo> CapturaNomina::AgregaSubsidio(const std::optional<Decimal>& subsidio,
+                                                     const std::optional<Decimal>& dias) {
+    // An empty box compares false with anything.
+    if (dias && subsidio && *dias > Decimal(31) &&
+        *subsidio > Decimal::fromText(QStringLiteral("13.39")) * *dias)
+        return Rechazo{QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que el "
+                                      "resultado de multiplicar el factor 13.39 por el valor del atributo "
+                                      "NumDiasPagados cuando el Numero de Días Pagados es mayor a 31 Días."),
+                       {}};
+    if (subsidio)
+        for (const PartidaOtroPago& o : ArregloOtrosPagos)
+            if (o.CLAVE.trimmed() == Claves::Subsidio && *subsidio < o.IMPORTE)
+                return Rechazo{QStringLiteral("El Importe del Subsidio Causado debe ser mayor o igual al "
+                                              "importe de la Clave 002 de Otros Pagos."),
+                               {}};
+    if (!subsidio || subsidio->isNegative())
+        return Rechazo{QStringLiteral("Debes indicar el Subsidio Causado"), QStringLiteral("TDBSubCausado")};
+    if (dias && *subsidio > Decimal::fromText(QStringLiteral("407.02")) && *dias <= Decimal(31))
+        return Rechazo{QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que 407.02 "
+                                      "ya que el valor de NumDiasPagados es menor o igual a 31."),
+                       {}};
+    PartidaSubsidio s;
+    s.SUBSIDIOCAUSADO = *subsidio;
+    ArregloSubsidioCausado.push_back(s);
+    return std::nullopt;
+}
+
+void CapturaNomina::BorraSubsidio(int indice) {
+    if (indice >= 0 && indice < partidaSubCausado())
+        ArregloSubsidioCausado.erase(ArregloSubsidioCausado.begin() + indice);
+}
+
+std::optional<Rechazo> CapturaNomina::AgregaCompensacion(const std::optional<Decimal>& saldo,
+                                                         const std::optional<long long>& anio,
+                                                         const std::optional<Decimal>& remanente,
+                                                         const QDate& fechaPago) {
+    if (!anio || *anio < 0) return Rechazo{QStringLiteral("Debes indicar el Año"), QStringLiteral("TDBAnio")};
+    if (*anio >= 2016) {
+        const int m = fechaPago.month(), y = fechaPago.year();
+        if ((m != 12 && *anio == y) || (m == 12 && *anio > y))
+            return Rechazo{QStringLiteral("El Valor del Año no es igual al año en curso. Favor de considerar "
+                                          "el valor del atributo FechaPago."),
+                           {}};
+    }
+    if (!remanente || *remanente <= Decimal())
+        return Rechazo{QStringLiteral("Debes indicar un Remanente Saldo a Favor"), QStringLiteral("TDBRemSalFav")};
+    if (!saldo || *saldo <= Decimal())
+        return Rechazo{QStringLiteral("Debes indicar el Saldo a Favor"), QStringLiteral("TDBSalFav")};
+    if (*saldo < *remanente)
+        return Rechazo{QStringLiteral("El Saldo a Favor que se indica debe ser mayor o igual que el "
+                                      "Remanente Saldo a Favor"),
+                       QStringLiteral("TDBSalFav")};
+    PartidaCompensacion c;
+    c.SALDOAFAVOR = *saldo;
+    c.ANIO = *anio;
+    c.REMANENTESALFAV = *remanente;
+    ArregloCompensaciones.push_back(c);
+    return std::nullopt;
+}
+
+void CapturaNomina::BorraCompensacion(int indice) {
+    if (indice >= 0 && indice < partidaCSF())
+        ArregloCompensaciones.erase(ArregloCompensaciones.begin() + indice);
 }
 
 }  // namespace payroll

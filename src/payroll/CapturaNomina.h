@@ -2,6 +2,7 @@
 // lines, the keys that oblige it to carry a linked section, and its totals. No window needed.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -90,6 +91,12 @@ struct EfectoPercepcion {
     QString aviso;                     // "Cambio realizado..." when the key stayed
 };
 
+// Why a row was refused: the message, and the box to mark and focus (empty for none).
+struct Rechazo {
+    QString mensaje;
+    QString caja;
+};
+
 class CapturaNomina {
 public:
     // 1: the next accepted line dialog adds; 2: it modifies.
@@ -105,6 +112,8 @@ public:
     std::vector<PartidaSubsidio> ArregloSubsidioCausado;
     std::vector<PartidaCompensacion> ArregloCompensaciones;
     std::vector<PartidaAccionTitulo> ArregloAccionesTitulos;
+    // UUIDs of the related CFDI, in the order added.
+    std::vector<QString> Relacionados;
 
     // The counters are the tables' sizes, so they never disagree with the rows.
     int partidaPercepciones() const { return int(ArregloPercepciones.size()); }
@@ -177,8 +186,36 @@ public:
     int AgregaHorasExtra(PartidaHorasExtra h);
     void BorraHorasExtra(int indice);
 
+    // Other payments. The key is kept as typed and compared trimmed.
+    static PartidaOtroPago NuevoOtroPago(long long tipo, const QString& clave, const QString& concepto,
+                                         const Decimal& importe);
+    // The receipt's rules for the line under the contract regime `regimen`; the line `id` (being
+    // modified) is left out of them. The refusal's message, or nullopt.
+    std::optional<QString> ReglasOtroPago(const QString& regimen, const PartidaOtroPago& p,
+                                          int id = 0) const;
+    int AgregaOtroPago(PartidaOtroPago p);
+    // Rewrites the line `id`; a line that leaves key 002 or 004 takes its subsidy or
+    // compensation row with it. nullopt when the line is gone; else the notice to show (empty
+    // when none).
+    std::optional<QString> ModificaOtroPago(int id, PartidaOtroPago p);
+    void BorraOtroPago(int indice);
+    int IndiceOtroPago(int id) const;
+
+    // Subsidy and compensation rows, checked as the SAT's rules ask; nullopt when added.
+    std::optional<Rechazo> AgregaSubsidio(const std::optional<Decimal>& subsidio,
+                                          const std::optional<Decimal>& diasPagados);
+    void BorraSubsidio(int indice);
+    std::optional<Rechazo> AgregaCompensacion(const std::optional<Decimal>& saldoAFavor,
+                                              const std::optional<long long>& anio,
+                                              const std::optional<Decimal>& remanente,
+                                              const QDate& fechaPago);
+    void BorraCompensacion(int indice);
+
 private:
     int ultimoId_ = 0;
+    // The subsidy or compensation row of other-payment line `indice`: the one at its position
+    // among the lines of its key.
+    void quitaLigadaOtroPago(int indice);
     void quitaHorasExtraDe(int partida);  // rows of 1-based perception `partida`
     void quitaAccionDe(int posicion);     // share row at 1-based `posicion`
 };

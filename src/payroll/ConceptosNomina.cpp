@@ -9,6 +9,11 @@ namespace payroll {
 namespace {
 
 QString seleccion(CatalogoConceptos catalogo) {
+    // Other payments show their key as the type too.
+    if (catalogo == CatalogoConceptos::OtrosPagos)
+        return QStringLiteral(
+            "SELECT COALESCE(CLAVE,'') AS TIPO, COALESCE(CLAVE,'') AS CLAVE, "
+            "COALESCE(DESCRIPCION,'') AS DESCRIPCION FROM TIPOOTROPAGO");
     return QStringLiteral(
                "SELECT COALESCE(TIPO,'') AS TIPO, COALESCE(CLAVE,'') AS CLAVE, "
                "COALESCE(CONCEPTO,'') AS CONCEPTO FROM ") +
@@ -19,17 +24,24 @@ QString seleccion(CatalogoConceptos catalogo) {
 }  // namespace
 
 ConsultaConceptos ListaConceptos(CatalogoConceptos catalogo) {
-    return {seleccion(catalogo) + (catalogo == CatalogoConceptos::Percepciones
+    return {seleccion(catalogo) + (catalogo != CatalogoConceptos::Deducciones
                                        ? QStringLiteral(" ORDER BY ID")
                                        : QString()),
             {}};
 }
 
+QStringList ColumnasBusqueda(CatalogoConceptos catalogo) {
+    if (catalogo == CatalogoConceptos::OtrosPagos)
+        return {QStringLiteral("Clave"), QStringLiteral("Descripcion")};
+    return {QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto")};
+}
+
 ConsultaConceptos BuscaConceptos(CatalogoConceptos catalogo, int columna, FiltroBusqueda filtro,
                                  const QString& texto) {
-    static const char* const kColumnas[] = {"TIPO", "CLAVE", "CONCEPTO"};
-    if (columna < 0 || columna > 2) return ListaConceptos(catalogo);
-    const QString nombre = QLatin1String(kColumnas[columna]);
+    const QStringList columnas = ColumnasBusqueda(catalogo);
+    if (columna < 0 || columna >= columnas.size()) return ListaConceptos(catalogo);
+    // The column's name comes from the fixed list, never from the operator.
+    const QString nombre = columnas[columna].toUpper();
     const QString literal = catalogs::EscapaPatronLike(texto);
     QString patron;
     switch (filtro) {

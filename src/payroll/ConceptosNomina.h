@@ -3,12 +3,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/Db.h"
 
 namespace payroll {
 
-enum class CatalogoConceptos { Percepciones, Deducciones };
+enum class CatalogoConceptos { Percepciones, Deducciones, OtrosPagos };
 // How the search text sits in the searched column.
 enum class FiltroBusqueda { Inicio, Medio, Final };
 
@@ -21,7 +22,10 @@ struct ConsultaConceptos {
 // as empty text.
 ConsultaConceptos ListaConceptos(CatalogoConceptos catalogo);
 
-// The rows whose column `columna` (0 Tipo, 1 Clave, 2 Concepto; any other lists everything)
+// The names of the searchable columns, in the order `columna` counts them.
+QStringList ColumnasBusqueda(CatalogoConceptos catalogo);
+
+// The rows whose column `columna` (of ColumnasBusqueda; any other lists everything)
 // holds `texto` as the filter says, the text taken literally, ordered by that column.
 ConsultaConceptos BuscaConceptos(CatalogoConceptos catalogo, int columna, FiltroBusqueda filtro,
                                  const QString& texto);

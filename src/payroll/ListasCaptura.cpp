@@ -81,4 +81,39 @@ std::optional<QStringList> EntradasCatalogo(platform::db::Connection& cn, Catalo
     return r;
 }
 
+std::optional<UuidDocumento> BuscaUuid(platform::db::Connection& cn, const QString& serie,
+                                       long long folio, QString* error) {
+    auto c = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (!c.ok()) return falla<UuidDocumento>(c, error);
+    UuidDocumento r;
+    if (c.next()) {
+        r.existe = true;
+        r.uuid = c.text(0);
+    }
+    return r;
+}
+
+std::optional<std::vector<std::vector<std::pair<QString, QVariant>>>> BuscaTrabajador(
+    platform::db::Connection& cn, OrdenTrabajadores columna, const QString& texto,
+    std::optional<long long> id, QString* error) {
+    QString sql = QStringLiteral("SELECT * FROM TRABAJADORES WHERE ") +
+                  (columna == OrdenTrabajadores::PorRFC ? QStringLiteral("RFC") : QStringLiteral("NOMBRE")) +
+                  QStringLiteral(" = ?");
+    platform::db::Params params{texto};
+    if (id) {
+        sql += QStringLiteral(" AND ID = ?");
+        params.push_back(*id);
+    }
+    auto c = cn.query(sql, params);
+    if (!c.ok()) return falla<std::vector<std::vector<std::pair<QString, QVariant>>>>(c, error);
+    std::vector<std::vector<std::pair<QString, QVariant>>> filas;
+    while (c.next()) {
+        std::vector<std::pair<QString, QVariant>> fila;
+        for (int i = 0; i < c.columnCount(); ++i) fila.emplace_back(c.columnName(i).toUpper(), c.value(i));
+        filas.push_back(fila);
+    }
+    return filas;
+}
+
 }  // namespace payroll

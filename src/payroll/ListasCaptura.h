@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -38,5 +40,21 @@ enum class CatalogoCaptura { RegimenContratacion, Bancos, RiesgoPuesto, TipoInca
 // "CLAVE DESCRIPCION" entries in ID order; a NULL description leaves the key and one blank.
 std::optional<QStringList> EntradasCatalogo(platform::db::Connection& cn, CatalogoCaptura catalogo,
                                             QString* error = nullptr);
+
+// The stamped UUID of a stored document by its series and folio: nullopt, with the database's
+// message in `error`, when the query failed; an empty `uuid` with `existe` when the document is
+// stored unstamped.
+struct UuidDocumento {
+    bool existe = false;
+    QString uuid;
+};
+std::optional<UuidDocumento> BuscaUuid(platform::db::Connection& cn, const QString& serie,
+                                       long long folio, QString* error = nullptr);
+
+// The worker rows whose column (RFC or NOMBRE) equals `texto`, restricted to `id` when given,
+// in stored order, each as column name to value.
+std::optional<std::vector<std::vector<std::pair<QString, QVariant>>>> BuscaTrabajador(
+    platform::db::Connection& cn, OrdenTrabajadores columna, const QString& texto,
+    std::optional<long long> id, QString* error = nullptr);
 
 }  // namespace payroll

@@ -211,3 +211,171 @@ TEST(CapturaNomina, LasClavesRecordadasSalenDeLasLineas) {
     EXPECT_FALSE(c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
                                                       1, QStringLiteral("001"), QStringLiteral("x"), d("1"), d("0"))));
 }
+
+namespace {
+
+int otroPago(CapturaNomina& c, const char* clave, const char* importe) {
+    return c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(QString::fromLatin1(clave).toLongLong(),
+                                                         QString::fromLatin1(clave), QStringLiteral("x"),
+                                                         d(importe)));
+}
+
+QString mensaje(const std::optional<payroll::Rechazo>& r) { return r ? r->mensaje.left(30) : QString(); }
+
+}  // namespace
+
+TEST(CapturaNomina, ReglasDeOtrosPagosPorRegimenYClaves) {
+    const QString sueldos = QStringLiteral("02 Sueldos");
+    struct Caso {
+        QString regimen;
+        std::vector<const char*> existentes;
+        const char* clave;
+        const char* importe;
+        const char* subsidio;  // last subsidy row, "" for none
+        const char* mensaje;   // start of the refusal, "" when accepted
+    };
+    const Caso casos[] = {
+        {sueldos, {"007"}, "002", "1", "", "No se puede agregar una Clave 002, cuando"},
+        {sueldos, {"002"}, "008", "1", "", "No se puede agregar una Clave 007 O 008"},
+        {sueldos, {"001"}, "002", "0", "", ""},
+        {QStringLiteral("09 Asimilados"), {}, "002", "1", "", "No se puede agregar una Clave 002, 007 o 008"},
+        {QStringLiteral("09 Asimilados"), {}, "001", "1", "", ""},
+        {sueldos, {}, "002", "1000", "1000", ""},
+        {sueldos, {}, "002", "1000.01", "1000", "El Importe de la Clave 002 debe ser"},
+        {sueldos, {}, "004", "5", "", ""},
+    };
+    for (const Caso& caso : casos) {
+        CapturaNomina c;
+        for (const char* k : caso.existentes) otroPago(c, k, "1");
+        if (*caso.subsidio) c.AgregaSubsidio(d(caso.subsidio), std::nullopt);
+        const auto p = CapturaNomina::NuevoOtroPago(1, QString::fromLatin1(caso.clave), QStringLiteral("x"),
+                                                    d(caso.importe));
+        EXPECT_EQ(c.ReglasOtroPago(caso.regimen, p).value_or(QString()).left(int(strlen(caso.mensaje))),
+                  QString::fromUtf8(caso.mensaje))
+            << caso.clave << " " << caso.importe;
+    }
+    // The line being modified is left out: the only 002 may become 007.
+    CapturaNomina c;
+    const int id = otroPago(c, "002", "1");
+    const auto a007 = CapturaNomina::NuevoOtroPago(7, QStringLiteral("007"), QStringLiteral("x"), d("1"));
+    EXPECT_FALSE(c.ReglasOtroPago(sueldos, a007, id));
+    EXPECT_TRUE(c.ReglasOtroPago(sueldos, a007));
+}
+
+TEST(CapturaNomina, LimitesDelSubsidioYAniosDeLaCompensacion) {
+    struct Subsidio {
+        const char* dias;  // "" for an empty box
+        const char* subsidio;
+        const char* mensaje;
+    };
+    const Subsidio subsidios[] = {
+        {"31", "407.02", ""},
+        {"31", "407.03", "El valor del atributo Subsidio"},
+        {"32", "428.48", ""},
+        {"32", "428.49", "El valor del atributo Subsidio"},
+        {"", "5000", ""},
+        {"", "", "Debes indicar el Subsidio Caus"},
+        {"15", "0", ""},
+    };
+    for (const Subsidio& s : subsidios) {
+        CapturaNomina c;
+        auto caja = [](const char* t) { return *t ? std::optional<Decimal>(d(t)) : std::nullopt; };
+        EXPECT_EQ(mensaje(c.AgregaSubsidio(caja(s.subsidio), caja(s.dias))), QString::fromUtf8(s.mensaje))
+            << s.dias << " " << s.subsidio;
+        EXPECT_EQ(c.partidaSubCausado(), *s.mensaje ? 0 : 1);
+    }
+    CapturaNomina lineas;
+    otroPago(lineas, "001", "500");
+    otroPago(lineas, "002", "300");
+    EXPECT_EQ(mensaje(lineas.AgregaSubsidio(d("250"), std::nullopt)), QStringLiteral("El Importe del Subsidio Causad"));
+    EXPECT_EQ(mensaje(lineas.AgregaSubsidio(d("300"), std::nullopt)), QString());
+
+    struct Compensacion {
+        QDate pago;
+        std::optional<long long> anio;
+        const char* saldo;
+        const char* remanente;
+        const char* mensaje;
+        const char* caja;
+    };
+    const QDate junio(2023, 6, 15), diciembre(2023, 12, 15);
+    const Compensacion compensaciones[] = {
+        {junio, 2023, "100", "50", "El Valor del Año no es igual a", ""},
+        {junio, 2022, "100", "50", "", ""},
+        {junio, 2024, "100", "50", "", ""},
+        {diciembre, 2023, "100", "50", "", ""},
+        {diciembre, 2024, "100", "50", "El Valor del Año no es igual a", ""},
+        {junio, 2015, "100", "50", "", ""},
+        {junio, -1, "100", "50", "Debes indicar el Año", "TDBAnio"},
+        {junio, std::nullopt, "100", "50", "Debes indicar el Año", "TDBAnio"},
+        {junio, 2022, "100", "0", "Debes indicar un Remanente Sal", "TDBRemSalFav"},
+        {junio, 2022, "", "50", "Debes indicar el Saldo a Favor", "TDBSalFav"},
+        {junio, 2022, "100", "100", "", ""},
+        {junio, 2022, "90", "100", "El Saldo a Favor que se indica", "TDBSalFav"},
+    };
+    for (const Compensacion& k : compensaciones) {
+        CapturaNomina c;
+        auto caja = [](const char* t) { return *t ? std::optional<Decimal>(d(t)) : std::nullopt; };
+        const auto r = c.AgregaCompensacion(caja(k.saldo), k.anio, caja(k.remanente), k.pago);
+        EXPECT_EQ(mensaje(r), QString::fromUtf8(k.mensaje)) << k.anio.value_or(0) << " " << k.pago.month();
+        EXPECT_EQ(r ? r->caja : QString(), QLatin1String(k.caja));
+        EXPECT_EQ(c.partidaCSF(), r ? 0 : 1);
+    }
+}
+
+TEST(CapturaNomina, SubsidioYCompensacionSonDeLaLineaEnSuPosicion) {
+    auto subsidios = [](const CapturaNomina& c) {
+        std::vector<QString> r;
+        for (const auto& s : c.ArregloSubsidioCausado) r.push_back(s.SUBSIDIOCAUSADO.toString());
+        return r;
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void(CapturaNomina&, int, int)> cambia;  // with the ids of both 002 lines
+        std::vector<QString> quedan;
+        QString valorSub;
+    };
+    const Caso casos[] = {
+        {"borrar la segunda de igual importe", [](CapturaNomina& c, int, int b) { c.BorraOtroPago(c.IndiceOtroPago(b)); },
+         {QStringLiteral("100")}, QStringLiteral("002")},
+        {"borrar la primera", [](CapturaNomina& c, int a, int) { c.BorraOtroPago(c.IndiceOtroPago(a)); },
+         {QStringLiteral("200")}, QStringLiteral("002")},
+        {"cambiar clave e importe de la primera",
+         [](CapturaNomina& c, int a, int) {
+             c.ModificaOtroPago(a, CapturaNomina::NuevoOtroPago(1, QStringLiteral("001"), QStringLiteral("x"), d("70")));
+         },
+         {QStringLiteral("200")}, QStringLiteral("002")},
+        {"borrar ambas",
+         [](CapturaNomina& c, int a, int b) {
+             c.BorraOtroPago(c.IndiceOtroPago(a));
+             c.BorraOtroPago(c.IndiceOtroPago(b));
+         },
+         {}, QString()},
+    };
+    for (const Caso& caso : casos) {
+        CapturaNomina c;
+        otroPago(c, "001", "5");
+        const int a = otroPago(c, "002", "50");
+        otroPago(c, "004", "9");
+        const int b = otroPago(c, "002", "50");
+        c.AgregaSubsidio(d("100"), std::nullopt);
+        c.AgregaSubsidio(d("200"), std::nullopt);
+        c.AgregaCompensacion(d("10"), 2015, d("5"), QDate(2023, 6, 15));
+        caso.cambia(c, a, b);
+        EXPECT_EQ(subsidios(c), caso.quedan) << caso.nombre;
+        EXPECT_EQ(c.valorSub(), caso.valorSub) << caso.nombre;
+        EXPECT_EQ(c.partidaCSF(), 1) << caso.nombre;
+        EXPECT_EQ(c.valorCSF(), QStringLiteral("004"));
+    }
+    // Keeping the key keeps the row, with its notice; a line changed into 002 asks for a subsidy.
+    CapturaNomina c;
+    const int id = otroPago(c, "004", "9");
+    c.AgregaCompensacion(d("10"), 2015, d("5"), QDate(2023, 6, 15));
+    EXPECT_EQ(c.ModificaOtroPago(id, CapturaNomina::NuevoOtroPago(4, QStringLiteral("004"), QStringLiteral("x"), d("8"))),
+              QStringLiteral("Cambio realizado, proceda a cambiar el importe"));
+    EXPECT_EQ(c.partidaCSF(), 1);
+    c.ModificaOtroPago(id, CapturaNomina::NuevoOtroPago(2, QStringLiteral("002"), QStringLiteral("x"), d("8")));
+    EXPECT_EQ(c.partidaCSF(), 0);
+    EXPECT_EQ(c.valorSub(), QStringLiteral("002"));
+    EXPECT_EQ(c.valorCSF(), QString());
+}

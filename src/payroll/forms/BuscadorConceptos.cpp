@@ -27,7 +27,7 @@ BuscadorConceptos::BuscadorConceptos(CatalogoConceptos catalogo, const QString& 
     l->setContentsMargins(0, 0, 0, 0);
     cmbBuscar = new QComboBox(this);
     cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
-    cmbBuscar->addItems({QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto")});
+    cmbBuscar->addItems(ColumnasBusqueda(catalogo));
     cmbBuscar->setToolTip(QStringLiteral("Seleccione el Tipo de Busqueda"));
     TxtBusqueda_ = new QLineEdit(this);
     TxtBusqueda_->setObjectName(QStringLiteral("TxtBusqueda"));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -286,9 +287,28 @@ QWidget* FrmNomina::construyeRelacionados() {
     auto* Frame15 = new QGroupBox(QStringLiteral("Comprobantes Relacionados "), pagina);
     Frame15->setObjectName(QStringLiteral("Frame15"));
     v->addWidget(Frame15);
-    auto* l = new QVBoxLayout(Frame15);
+    auto* l = rejilla(Frame15);
+    txtSerieRelacionado = texto(Frame15, QStringLiteral("txtSerieRelacionado"));
+    txtFolioRelacionado = texto(Frame15, QStringLiteral("txtFolioRelacionado"));
+    txtUUID = texto(Frame15, QStringLiteral("txtUUID"));
+    auto* busca = boton(Frame15, QStringLiteral("cmdBuscaRelacionado"), QString());
+    busca->setIcon(busca->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    busca->setToolTip(QStringLiteral("Buscar"));
+    l->addWidget(new QLabel(QStringLiteral("Serie:")), 0, 0);
+    l->addWidget(txtSerieRelacionado, 0, 1);
+    l->addWidget(new QLabel(QStringLiteral("Folio:")), 0, 2);
+    l->addWidget(txtFolioRelacionado, 0, 3);
+    l->addWidget(busca, 0, 4);
+    l->addWidget(new QLabel(QStringLiteral("UUID:")), 1, 0);
+    l->addWidget(txtUUID, 1, 1, 1, 4);
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(boton(Frame15, QStringLiteral("cmdAgregaRelacionado"), QStringLiteral("Agregar")));
+    botones->addWidget(boton(Frame15, QStringLiteral("cmdModificaRelacionado"), QStringLiteral("Modificar")));
+    botones->addWidget(boton(Frame15, QStringLiteral("cmdEliminaRelacionado"), QStringLiteral("Eliminar")));
+    botones->addStretch();
+    l->addLayout(botones, 2, 0, 1, 5);
     MSFGrelacionados = creaGrid(QStringLiteral("MSFGrelacionados"), {QStringLiteral("UUID")}, {7330});
-    l->addWidget(MSFGrelacionados);
+    l->addWidget(MSFGrelacionados, 3, 0, 1, 5);
     return pagina;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "payroll/CapturaNomina.h"
@@ -40,8 +41,9 @@ public:
 
     // The receipt being captured.
     payroll::CapturaNomina captura;
-    int partidaRelacionados = 0;
+    int partidaRelacionados() const { return int(captura.Relacionados.size()); }
     QString valper;  // key of the perception line opened for modification
+    QString valOpago;  // key of the other-payment line opened for modification, when 002 or 004
     int PosAT = 0;   // its position among the 045 lines
 
     // Form side of the document check before generating: true (stop) when the document type is
@@ -67,6 +69,20 @@ public:
                             const std::vector<payroll::PartidaAccionTitulo>& acciones);
     void AgregaDeduccion(const payroll::PartidaDeduccion& d);
     bool ModificaDeduccion(int id, const payroll::PartidaDeduccion& d);
+    // False, after the rule's message, when the receipt's rules refuse the line (the dialog
+    // stays open); a modification whose line is gone says so and answers true.
+    bool AgregaOtroPago(const payroll::PartidaOtroPago& o);
+    bool ModificaOtroPago(int id, const payroll::PartidaOtroPago& o);
+
+    // Empties the capture and fills the lists again.
+    void BorraDatosNomina();
+    // Adds the CFDI use CN01 from its catalogue and selects it.
+    static void LlenaComboUsoCFDI(QComboBox* combo);
+    // Worker lookup: fill from TRABAJADORES by the combo's text (and the chosen item's worker).
+    void LlenarCampos_txtRFC(QComboBox* combo = nullptr);
+    void LlenarCampos_txtNombreCliente(QComboBox* combo = nullptr);
+    void AutoCompletar(QComboBox* combo);
+    void BorrarAutoCompletar(QComboBox* combo);
 
     // Repaints every detail grid from the capture state, and the totals.
     void PintaPartidas();
@@ -91,6 +107,24 @@ public Q_SLOTS:
     void CmdBorrarHorasExtra_Click();
     void OpContado_Click();
     void OpParcial_Click();
+    void CmdAgregarOtrosPagos_Click();
+    void CmdModificarOtrosPagos_Click();
+    void CmdQuitarOtrosPagos_Click();
+    void CmdAgregarSubsidio_Click();
+    void CmdBorrarSubsidio_Click();
+    void CmbAgregarCSF_Click();
+    void CmbQuitarCSF_Click();
+    void cmbTipoMoneda_Click();
+    void ChkRelacionados_Click();
+    void cmdBuscaRelacionado_Click();
+    void cmdAgregaRelacionado_Click();
+    void cmdModificaRelacionado_Click();
+    void cmdEliminaRelacionado_Click();
+    void CmdBorrarDatos_Click() { BorraDatosNomina(); }
+    void CmdCargarDatosNomina_Click();
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void construye();
@@ -125,6 +159,22 @@ private:
     void LimpiaIndemnizacion();
     void LimpiaJubilacion();
     void muestraFrameJubilacion(bool contado, bool mostrar);
+    void pintaRelacionados();
+    // Takes the selected related UUID out of the list; into txtUUID when `recupera`.
+    void quitaRelacionado(bool recupera);
+    void conectaTrabajador();
+    void llenaTrabajador(QComboBox* combo, const QString& columna);
+    void cambioTrabajador(QComboBox* combo);
+    void dejaTrabajador(QComboBox* combo);
+    // Sets a combo's text; the same text runs nothing.
+    void ponTexto(QComboBox* combo, const QString& texto);
+    void ponTexto(const QString& caja, const QString& texto);
+    void ponNumero(const QString& caja, const std::optional<platform::Decimal>& valor);
+
+    bool BorrandoTexto = false;
+    QLineEdit* txtSerieRelacionado;
+    QLineEdit* txtFolioRelacionado;
+    QLineEdit* txtUUID;
 
     // Header band.
     QComboBox* cmbSucursal;

@@ -1,5 +1,6 @@
 // The capture window's load: its lists, the branch's series, the grids' headers, the resets,
 // and the document check before generating.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -66,6 +67,22 @@ void FrmNomina::conecta() {
     clic(QStringLiteral("CmdBorrarIncapacidad"), &FrmNomina::CmdBorrarIncapacidad_Click);
     clic(QStringLiteral("CmdAgregarHorasExtra"), &FrmNomina::CmdAgregarHorasExtra_Click);
     clic(QStringLiteral("CmdBorrarHorasExtra"), &FrmNomina::CmdBorrarHorasExtra_Click);
+    clic(QStringLiteral("CmdAgregarOtrosPagos"), &FrmNomina::CmdAgregarOtrosPagos_Click);
+    clic(QStringLiteral("CmdModificarOtrosPagos"), &FrmNomina::CmdModificarOtrosPagos_Click);
+    clic(QStringLiteral("CmdQuitarOtrosPagos"), &FrmNomina::CmdQuitarOtrosPagos_Click);
+    clic(QStringLiteral("CmdAgregarSubsidio"), &FrmNomina::CmdAgregarSubsidio_Click);
+    clic(QStringLiteral("CmdBorrarSubsidio"), &FrmNomina::CmdBorrarSubsidio_Click);
+    clic(QStringLiteral("CmbAgregarCSF"), &FrmNomina::CmbAgregarCSF_Click);
+    clic(QStringLiteral("CmbQuitarCSF"), &FrmNomina::CmbQuitarCSF_Click);
+    clic(QStringLiteral("cmdBuscaRelacionado"), &FrmNomina::cmdBuscaRelacionado_Click);
+    clic(QStringLiteral("cmdAgregaRelacionado"), &FrmNomina::cmdAgregaRelacionado_Click);
+    clic(QStringLiteral("cmdModificaRelacionado"), &FrmNomina::cmdModificaRelacionado_Click);
+    clic(QStringLiteral("cmdEliminaRelacionado"), &FrmNomina::cmdEliminaRelacionado_Click);
+    clic(QStringLiteral("CmdBorrarDatos"), &FrmNomina::CmdBorrarDatos_Click);
+    clic(QStringLiteral("CmdCargarDatosNomina"), &FrmNomina::CmdCargarDatosNomina_Click);
+    connect(ChkRelacionados, &QCheckBox::clicked, this, &FrmNomina::ChkRelacionados_Click);
+    connect(cmbTipoMoneda, &QComboBox::activated, this, &FrmNomina::cmbTipoMoneda_Click);
+    conectaTrabajador();
     connect(OpContado, &QRadioButton::clicked, this, &FrmNomina::OpContado_Click);
     connect(OpParcial, &QRadioButton::clicked, this, &FrmNomina::OpParcial_Click);
     // Only the operator's choice of a branch runs this; the list's refill blocks its signals.
@@ -79,6 +96,8 @@ void FrmNomina::aplicaFiltros() {
     shell::forms::AplicaMayusculas(findChild<QLineEdit*>(QStringLiteral("txtRfcLabora")));
     shell::forms::AplicaMayusculas(CmbEntFed->lineEdit());
     shell::forms::AplicaMayusculas(CmbTNomi->lineEdit());
+    shell::forms::AplicaMayusculas(txtSerieRelacionado);
+    ModEstandar::AplicaFiltro(txtFolioRelacionado, ModEstandar::SoloNumeros);
 }
 
 void FrmNomina::Form_Load() {
@@ -118,8 +137,8 @@ void FrmNomina::LlenaCombosNomina() {
         txtMetodoPago->clear();
         ModCat33::LlenaComboMetodoPago(txtMetodoPago);
         if (txtMetodoPago->count() > 0) txtMetodoPago->setCurrentIndex(0);
-        // The CFDI uses come with their catalogue filler.
         CmbUCfdi->clear();
+        LlenaComboUsoCFDI(CmbUCfdi);
         CmbEntFed->clear();
         ModCat33::LlenaComboEstados(CmbEntFed);
         CmbEntFed->setCurrentIndex(-1);
@@ -209,7 +228,8 @@ void FrmNomina::LlenaCatalogosNomina() {
 }
 
 void FrmNomina::InicializaGridRelacionados() {
-    partidaRelacionados = 0;
+    captura.Relacionados.clear();
+    pintaRelacionados();
     MSFGrelacionados->setHorizontalHeaderLabels({QStringLiteral("UUID")});
     MSFGrelacionados->setColumnWidth(0, catalogs::forms::twips(7330));
 }

@@ -77,8 +77,9 @@ void FrmNomina::PintaPartidas() {
     filas.clear();
     for (const auto& c : captura.ArregloCompensaciones)
         filas.push_back({c.TIPOOTROPAGO, FormatoImporteGrid(c.SALDOAFAVOR),
-                         c.ANIO ? entero(*c.ANIO) : QString(), c.REMANENTESALFAV.toString()});
+                         c.ANIO ? entero(*c.ANIO) : QString(), FormatoImporteGrid(c.REMANENTESALFAV)});
     llenaGrid(MSFlexGridCSF, filas);
+    pintaRelacionados();
     ActualizaTotales();
 }
 

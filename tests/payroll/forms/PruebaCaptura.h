@@ -78,6 +78,8 @@ protected:
                                "('FAC', 'MATRIZ', 'Facturas'), ('NTE', 'NORTE', 'Nominas')"));
         ejecuta(QStringLiteral("INSERT INTO TRABAJADORES (RFC, NOMBRE) VALUES "
                                "('LUPX800303PQ3', 'LUCIA PEREZ'), ('LOPA700101KL1', 'ANA LOPEZ')"));
+        ejecuta(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES "
+                               "('G03', 'Gastos en general'), ('CN01', 'Nómina')"));
         shell::Ventanas::registra(QStringLiteral("frmfoliacion"), shell::Ventanas::Tipo::Hija, [this] {
             ++seriesAbiertas;
             return nullptr;
@@ -114,12 +116,23 @@ protected:
     }
     // Searches the catalogue by key and takes the first row found.
     static void llenaLinea(QWidget* d, const QString& clave, const QString& caja, const QString& importe) {
-        control<QComboBox>(d, QStringLiteral("cmbBuscar"))->setCurrentIndex(1);
+        auto* buscar = control<QComboBox>(d, QStringLiteral("cmbBuscar"));
+        buscar->setCurrentIndex(buscar->findText(QStringLiteral("Clave")));
         escribe(d, QStringLiteral("TxtBusqueda"), clave);
         auto* lista = control<QTableView>(d, QStringLiteral("DataGridPartidas"));
         ASSERT_GT(lista->model()->rowCount(), 0) << str(clave);
         Q_EMIT lista->doubleClicked(lista->model()->index(0, 0));
         escribe(d, caja, importe);
+    }
+    // Adds an other payment through its dialog; the refusal, if any, is answered and the dialog
+    // closed.
+    void agregaOtroPago(const QString& clave, const QString& importe) {
+        prompt.onModal([&](QWidget* d) {
+            llenaLinea(d, clave, QStringLiteral("TDBImporteOpago"), importe);
+            pulsa(d, QStringLiteral("cmdAceptar"));
+            return 0;
+        });
+        pulsa(ventana, QStringLiteral("CmdAgregarOtrosPagos"));
     }
     void selecciona(const QString& grid, int fila) {
         control<QTableWidget>(ventana, grid)->setCurrentCell(fila, 0);
