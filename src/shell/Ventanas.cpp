@@ -42,7 +42,7 @@ bool abre(const QString& nombre) {
     // A copy: the opener may register further windows while it runs.
     const Registro r = registros().value(nombre);
     QWidget* ventana = r.abre();
-    if (ventana && r.tipo == Tipo::Hija && colocador()) colocador()(ventana);
+    if (ventana && colocador()) colocador()(ventana, r.tipo);
     return true;
 }
 

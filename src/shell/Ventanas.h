@@ -23,10 +23,16 @@ bool registrada(const QString& nombre);
 // Forgets every opener (tests).
 void olvidaTodas();
 
-// Puts a child window inside the main window and brings it forward; the main window installs
-// it. Without one a child window stays where its opener put it.
-using Colocador = std::function<void(QWidget*)>;
+// Places an opened window: a child inside the main window, brought forward; a top-level one
+// over the main window the first time it opens. The main window installs it; without one a
+// window stays where its opener put it.
+using Colocador = std::function<void(QWidget*, Tipo)>;
 void ponColocador(Colocador coloca);
+
+// The property a window sets to "esquina" to open at the top left corner of the main window's
+// client area; without it a window opens centred over that area.
+inline constexpr const char* kPropiedadColocacion = "colocacion";
+inline constexpr const char* kEsquina = "esquina";
 
 // Opens the window registered as `nombre`; false, and nothing visible, when there is none.
 bool abre(const QString& nombre);

@@ -23,7 +23,8 @@ QString TextoVersion(const QString& version) {
 QString FechaVersion() {
 #ifdef VELSARIO_BUILD_DATE
     const QDate fecha = QDate::fromString(QStringLiteral(VELSARIO_BUILD_DATE), Qt::ISODate);
-    if (fecha.isValid()) return QLocale::system().toString(fecha, QLocale::ShortFormat);
+    // Day, month and year, as the status bar and every date of the program read.
+    if (fecha.isValid()) return fecha.toString(QStringLiteral("dd/MM/yyyy"));
 #endif
     return QString();
 }

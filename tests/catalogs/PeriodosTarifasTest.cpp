@@ -169,7 +169,7 @@ TEST_F(PeriodosTarifas, PeriodDatesMustNotRunBackwards) {
     }
 }
 
-TEST_F(PeriodosTarifas, TariffLimitsMustBeAboveZeroAndItsTypeIsRequired) {
+TEST_F(PeriodosTarifas, TariffLimitsMustBeGivenAboveZeroAndItsTypeIsRequired) {
     abre(TablaFoliada::Tarifas);
     struct Caso {
         const char* inferior;
@@ -181,6 +181,8 @@ TEST_F(PeriodosTarifas, TariffLimitsMustBeAboveZeroAndItsTypeIsRequired) {
     const Caso casos[] = {
         {"0", "100", "MENSUAL", "Debe ingresar algun dígito", "TDBLIn"},
         {"10", "-1", "MENSUAL", "Debe ingresar algun dígito", "TDBLSup"},
+        {"", "", "MENSUAL", "Debe ingresar algun dígito", "TDBLIn"},
+        {"10", "", "MENSUAL", "Debe ingresar algun dígito", "TDBLSup"},
         {"10", "100", "", "El campo TipoTarifa es requerido", "txTipoTarifa"},
         {"0.01", "100.5", "mensual", nullptr, nullptr},
     };

@@ -213,13 +213,16 @@ TEST_F(CargaEmpresa, SeriesOptionsFollowTheStoredSeries) {
     }
 }
 
-TEST_F(CargaEmpresa, RegimeIsChosenByItsCode) {
+TEST_F(CargaEmpresa, RegimeIsChosenByItsCodeAndAKeyMissingFromTheCatalogueIsShownAsStored) {
     struct Caso {
         QVariant regimen;
         int indice;
+        QString texto;  // shown when no entry is chosen
     };
-    for (const Caso& caso : {Caso{QStringLiteral("612"), 2}, Caso{QStringLiteral("Personas Morales con Fines no Lucrativos"), 1},
-                             Caso{QStringLiteral("626"), -1}, Caso{QVariant(), -1}}) {
+    for (const Caso& caso : {Caso{QStringLiteral("612"), 2, {}},
+                             Caso{QStringLiteral("Personas Morales con Fines no Lucrativos"), 1, {}},
+                             Caso{QStringLiteral("626"), -1, QStringLiteral("626")},
+                             Caso{QVariant(), -1, QString()}}) {
         SCOPED_TRACE(caso.regimen.toString().toStdString());
         ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
         inserta(QStringLiteral("SUCURSALES"), {{QStringLiteral("SUCURSAL"), QStringLiteral("1")},
@@ -228,9 +231,7 @@ TEST_F(CargaEmpresa, RegimeIsChosenByItsCode) {
         abre();
         auto* regimen = c<QComboBox>(QStringLiteral("CmbRfiscal"));
         EXPECT_EQ(regimen->currentIndex(), caso.indice);
-        if (caso.indice < 0) {
-            EXPECT_EQ(regimen->currentText(), QString());
-        }
+        if (caso.indice < 0) EXPECT_EQ(regimen->currentText(), caso.texto);
         cierraVentana();
     }
 }

@@ -1,5 +1,7 @@
 // The checks of the company save, in their order, and what unticked or hidden controls let
 // through.
+#include <QTabWidget>
+
 #include "PruebaGuardaEmpresa.h"
 
 namespace pruebaempresa {
@@ -64,6 +66,7 @@ TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
         std::function<void()> prepara;
         QString mensaje;
         platform::Icon icono = platform::Icon::Warning;
+        int pestana = -1;  // the tab the refusal brings forward, when it is checked
     };
     const auto caja = [this](const char* n, const char* v) {
         return [=, this] { pon(QString::fromLatin1(n), QString::fromUtf8(v)); };
@@ -75,7 +78,8 @@ TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
         {"blank name", caja("txtDenominacion", "  "), QStringLiteral("El campo Denominacion es requerido")},
         {"no regime", [this] { c<QComboBox>(QStringLiteral("CmbRfiscal"))->setCurrentIndex(-1); },
          QStringLiteral("El campo Regimen Fiscal debe ser ingresado")},
-        {"short postal code", caja("txtCP", "0660"), QStringLiteral("El campo CP debe ser de 5 digitos")},
+        {"short postal code", caja("txtCP", "0660"), QStringLiteral("El campo CP debe ser de 5 digitos"),
+         platform::Icon::Warning, 0},
         {"person without CURP",
          [this] {
              pon(QStringLiteral("txtRFC"), QStringLiteral("KEMU900317AB1"));
@@ -130,12 +134,18 @@ TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
         abre();
         llenaEmpresaNueva();
         caso.prepara();
+        // Whichever tab is open, the refused box comes into view.
+        auto* pestanas = c<QTabWidget>(QStringLiteral("TabContribuyente"));
+        pestanas->setCurrentIndex(pestanas->count() - 1);
         test::ScriptedPrompt prompt;
         prompt.answer(platform::Answer::Ok);
         guarda();
         ASSERT_EQ(prompt.shown().size(), 1u) << prompt.messages().join('\n').toStdString();
         EXPECT_EQ(prompt.last().text, caso.mensaje);
         EXPECT_EQ(prompt.last().icon, caso.icono);
+        if (caso.pestana >= 0) EXPECT_EQ(pestanas->currentIndex(), caso.pestana);
+        if (const QWidget* foco = pestanas->window()->focusWidget())
+            EXPECT_TRUE(pestanas->currentWidget()->isAncestorOf(foco)) << foco->objectName().toStdString();
         EXPECT_TRUE(abierta());
         EXPECT_EQ(filas(QStringLiteral("VARSIS")), 0);
         EXPECT_EQ(filas(QStringLiteral("SUCURSALES")), 0);

@@ -2,6 +2,8 @@
 // instance inside the main window.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
@@ -52,7 +54,8 @@ TEST_F(FrmAbout, OpensOnceInsideTheMainWindowWithTheProgramsFacts) {
     EXPECT_EQ(texto("lblDescription"), "Facturación Electrónica");
     EXPECT_EQ(texto("lblVersion"), shell::TextoVersion(VELSARIO_VERSION));
     EXPECT_TRUE(texto("lblVersion").startsWith("Versión "));
-    EXPECT_FALSE(texto("lblFechaVersion").isEmpty());
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}$").match(texto("lblFechaVersion")).hasMatch())
+        << texto("lblFechaVersion").toStdString();
     EXPECT_EQ(texto("lblCopyRegC"), "ACME SA");
 
     prompt.answer(platform::Answer::Ok);

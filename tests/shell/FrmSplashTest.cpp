@@ -198,6 +198,20 @@ TEST_F(FrmSplash, TheRightPasswordInAnyCaseSignsInAndOpensTheMainWindow) {
         << "the load brought the company's schema up to date";
 }
 
+TEST_F(FrmSplash, AnUnknownLoginLeftWithTabIsSelectedForRetyping) {
+    splash.Form_Activate();
+    ASSERT_TRUE(eventosprueba::muestraActiva(&splash));
+    caja("txtUserName")->setFocus();
+    eventosprueba::teclea(caja("txtUserName"), "nadie");
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    eventosprueba::tecla(caja("txtUserName"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(prompt.messages(), QStringList{kNoExiste});
+    EXPECT_TRUE(caja("txtUserName")->hasFocus());
+    EXPECT_EQ(caja("txtUserName")->selectedText(), "NADIE") << "typing replaces it";
+}
+
 TEST_F(FrmSplash, ALoginAndPasswordAsLongAsTheUsersEditorTakesSignIn) {
     usuario("CFDIKESTA", "ABCDEFGHIJKLMNOPQRST", "CLAVE67890CLAVE67890");
     splash.Form_Activate();

@@ -109,8 +109,9 @@ void frmTipoTarifa::CopiaFila(const QList<QVariant>& celdas) {
 }
 
 bool frmTipoTarifa::Validavalor(NumberBox* caja) {
+    // An empty limit would be stored as 0, which typed is refused: it is refused the same way.
     const auto v = caja->value();
-    if (!v || *v > platform::Decimal()) {
+    if (v && *v > platform::Decimal()) {
         pinta(caja, Qt::white);
         return false;
     }

@@ -19,6 +19,7 @@
 #include "company/UsuariosSistema.h"
 #include "company/forms/FrmUsuarios.h"
 #include "platform/Prompt.h"
+#include "shell/Ventanas.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
@@ -58,6 +59,8 @@ bool llena(QSqlQueryModel* modelo, const company::ConsultaUsuarios& c, QString* 
 brwusuarios::brwusuarios(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("brwusuarios"));
+    // It opens at the top left corner of the main window's client area.
+    setProperty(shell::Ventanas::kPropiedadColocacion, shell::Ventanas::kEsquina);
     setWindowTitle(QStringLiteral("Usuarios"));
 
     auto* etiqueta = new QLabel(QStringLiteral("Búsqueda"), this);

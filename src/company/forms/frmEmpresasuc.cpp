@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
@@ -22,7 +23,9 @@
 #include "company/ImagenesEmpresa.h"
 #include "company/forms/FiltroTeclas.h"
 #include "platform/Prompt.h"
+#include "shell/Ventanas.h"
 #include "shell/Session.h"
+#include "shell/forms/PanelDesplazable.h"
 
 namespace {
 
@@ -33,6 +36,8 @@ const QColor kAviso(255, 255, 128);
 frmEmpresasuc::frmEmpresasuc(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmEmpresasuc"));
+    // It opens at the top left corner of the main window's client area.
+    setProperty(shell::Ventanas::kPropiedadColocacion, shell::Ventanas::kEsquina);
     setWindowTitle(QStringLiteral("Datos del Contribuyente"));
 
     auto* dibujo = new QLabel(this);
@@ -44,11 +49,16 @@ frmEmpresasuc::frmEmpresasuc(QWidget* parent)
 
     TabContribuyente = new QTabWidget(this);
     TabContribuyente->setObjectName(QStringLiteral("TabContribuyente"));
-    TabContribuyente->addTab(creaPestanaContribuyente(), style()->standardIcon(QStyle::SP_FileDialogInfoView),
+    // On a small screen the tabs' content scrolls; the buttons below stay in reach.
+    using shell::forms::PanelDesplazable;
+    TabContribuyente->addTab(new PanelDesplazable(creaPestanaContribuyente()),
+                             style()->standardIcon(QStyle::SP_FileDialogInfoView),
                              QStringLiteral("   &Datos de Contribuyente"));
-    TabContribuyente->addTab(creaPestanaImpresion(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+    TabContribuyente->addTab(new PanelDesplazable(creaPestanaImpresion()),
+                             style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                              QStringLiteral("   Formato de &Impresión"));
-    TabContribuyente->addTab(creaPestanaVariables(), style()->standardIcon(QStyle::SP_ComputerIcon),
+    TabContribuyente->addTab(new PanelDesplazable(creaPestanaVariables()),
+                             style()->standardIcon(QStyle::SP_ComputerIcon),
                              QStringLiteral("   Variables del Sistema"));
 
     CmdGuardar = new QPushButton(QStringLiteral("&Guardar"), this);
@@ -64,7 +74,6 @@ frmEmpresasuc::frmEmpresasuc(QWidget* parent)
     raiz->addLayout(encabezado);
     raiz->addWidget(TabContribuyente);
     raiz->addLayout(botones);
-    raiz->setSizeConstraint(QLayout::SetFixedSize);
 
     aplicaFiltros();
     conectaEventos();
@@ -174,7 +183,18 @@ void frmEmpresasuc::avisa(QWidget* campo, const QString& texto, const QString& t
     marca(campo, true);
     platform::prompt().message(texto, titulo.isEmpty() ? shell::session().sAplicacion : titulo,
                                platform::Icon::Warning, platform::Buttons::Ok);
-    if (!oculto(campo)) campo->setFocus();
+    if (!oculto(campo)) enfoca(campo);
+}
+
+void frmEmpresasuc::enfoca(QWidget* campo) {
+    // The operator must see the box: its tab comes forward.
+    for (int i = 0; i < TabContribuyente->count(); ++i) {
+        if (!TabContribuyente->widget(i)->isAncestorOf(campo)) continue;
+        TabContribuyente->setCurrentIndex(i);
+        if (auto* panel = qobject_cast<QScrollArea*>(TabContribuyente->widget(i)))
+            panel->ensureWidgetVisible(campo);
+    }
+    campo->setFocus();
 }
 
 QString frmEmpresasuc::carpetaImagenes() const {

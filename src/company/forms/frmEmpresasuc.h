@@ -96,6 +96,8 @@ private:
     static bool oculto(const QWidget* w);
     void marca(QWidget* w, bool falla);
     void avisa(QWidget* campo, const QString& texto, const QString& titulo = QString());
+    // Brings the box's tab forward, scrolls to it and gives it the focus.
+    void enfoca(QWidget* campo);
     QString carpetaImagenes() const;
 
     QTabWidget* TabContribuyente;

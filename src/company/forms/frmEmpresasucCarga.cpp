@@ -195,6 +195,10 @@ void frmEmpresasuc::cargaSucursal(const company::Fila& f) {
     }
     TDBNImpuesto->setValue(static_cast<int>(f.entero(QStringLiteral("IVA"))));
     pon(txtSerieTraslado, f.texto(QStringLiteral("SERIETRASLADO")));
-    Mod_Helper_Pagos20::SeleccionaItemCombo(CmbRfiscal, f.texto(QStringLiteral("REGIMEN")),
-                                            QStringLiteral("-"), !f.esNulo(QStringLiteral("REGIMEN")));
+    const QString regimen = f.texto(QStringLiteral("REGIMEN")).trimmed();
+    Mod_Helper_Pagos20::SeleccionaItemCombo(CmbRfiscal, regimen, QStringLiteral("-"),
+                                            !f.esNulo(QStringLiteral("REGIMEN")));
+    // A key whose catalogue row is missing (the catalogue not imported yet) is shown as stored,
+    // so the next save keeps it.
+    if (CmbRfiscal->currentIndex() < 0 && !regimen.isEmpty()) CmbRfiscal->setEditText(regimen);
 }

@@ -108,7 +108,7 @@ bool frmEmpresasuc::revisaCasillas() {
         const QString interes = txtPinteres->text();
         if (!oculto(txtPinteres) && (interes.trimmed().isEmpty() || interes == QLatin1String("0"))) {
             marca(txtPinteres, true);
-            txtPinteres->setFocus();
+            enfoca(txtPinteres);
             dice(QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
                  QStringLiteral("Validacion de Pagare"), platform::Icon::Warning);
             return false;
@@ -165,7 +165,7 @@ bool frmEmpresasuc::revisaCasillas() {
             shell::session().sAplicacion, platform::Icon::Warning, platform::Buttons::YesNo);
         marca(TDBNImpuesto, respuesta != platform::Answer::Yes);
         if (respuesta != platform::Answer::Yes) {
-            TDBNImpuesto->setFocus();
+            enfoca(TDBNImpuesto);
             return false;
         }
     }
@@ -193,7 +193,7 @@ bool frmEmpresasuc::preparaImagenes(company::CopiaImagenes& copias) {
         if (!QFileInfo(i.ruta).isFile()) {
             dice(i.mensaje, i.titulo, platform::Icon::Warning);
             marca(i.caja, true);
-            i.caja->setFocus();
+            enfoca(i.caja);
             return false;
         }
         QString error;

@@ -17,6 +17,7 @@
 
 #include "company/forms/frmFiel.h"
 #include "platform/Prompt.h"
+#include "shell/Ventanas.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
@@ -46,6 +47,8 @@ QPushButton* boton(QWidget* padre, const QString& nombre, const QString& texto) 
 frmfoliacion::frmfoliacion(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmfoliacion"));
+    // It opens at the top left corner of the main window's client area.
+    setProperty(shell::Ventanas::kPropiedadColocacion, shell::Ventanas::kEsquina);
     setWindowTitle(QStringLiteral("Registro de Folios de Hacienda"));
 
     cmbBusqueda = new QComboBox(this);

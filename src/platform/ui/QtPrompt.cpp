@@ -119,8 +119,23 @@ QString QtPrompt::folder(const QString& title, const QString& directory) {
     return QFileDialog::getExistingDirectory(parentWindow(), windowTitle(title), directory);
 }
 
+namespace {
+// A window without a place of its own opens centred over the window it was opened from, not at
+// the screen's corner.
+void centreOverActive(QWidget* window) {
+    if (window->testAttribute(Qt::WA_Moved) || window->isVisible()) return;
+    const QWidget* over = window->parentWidget() ? window->parentWidget()->window()
+                                                 : QApplication::activeWindow();
+    if (!over || over == window) return;
+    window->adjustSize();
+    const QRect r = over->frameGeometry();
+    window->move(r.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+}  // namespace
+
 int QtPrompt::showModal(QWidget* window) {
     if (!window) return QDialog::Rejected;
+    centreOverActive(window);
     if (auto* dialog = qobject_cast<QDialog*>(window)) return dialog->exec();
 
     QPointer<QWidget> guard(window);

@@ -133,7 +133,12 @@ MDITOLVEX::MDITOLVEX(QWidget* parent) : QMainWindow(parent) {
     construyeToolbar();
     construyeStatusBar();
     shell::forms::RegistraVentanasShell();
-    shell::Ventanas::ponColocador([this](QWidget* ventana) { muestraHija(ventana); });
+    shell::Ventanas::ponColocador([this](QWidget* ventana, shell::Ventanas::Tipo tipo) {
+        if (tipo == shell::Ventanas::Tipo::Hija)
+            muestraHija(ventana);
+        else
+            colocaSuperior(ventana);
+    });
 }
 
 MDITOLVEX::~MDITOLVEX() { shell::Ventanas::ponColocador(nullptr); }

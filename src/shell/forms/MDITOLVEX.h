@@ -31,6 +31,8 @@ public:
 
     // Puts a child window inside the frame (once) and brings it forward.
     void muestraHija(QWidget* ventana);
+    // A top-level window opened from the toolbar, over the client area the first time.
+    void colocaSuperior(QWidget* ventana);
 
     QMdiArea* areaHijas() const { return mdiArea; }
     // The toolbar button of that index (1 to 15).

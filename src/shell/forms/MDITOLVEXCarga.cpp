@@ -1,4 +1,5 @@
 // The main window's load, its child windows and its closing.
+#include <algorithm>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,6 +12,7 @@
 #include "shell/CargaEmpresaSesion.h"
 #include "shell/Servicios.h"
 #include "shell/Session.h"
+#include "shell/Ventanas.h"
 #include "shell/forms/MDITOLVEX.h"
 #include "shell/forms/ModEstandarSistema.h"
 
@@ -76,12 +78,35 @@ void MDITOLVEX::muestraHija(QWidget* ventana) {
         marco->setWindowIcon(ventana->windowIcon());
         ventana->installEventFilter(new CierraMarco(ventana, marco));
         marco->adjustSize();
+        // No larger than the client area (its content scrolls), at the corner or centred.
+        const QSize area = mdiArea->viewport()->size();
+        if (!area.isEmpty()) marco->resize(marco->size().boundedTo(area));
+        const bool esquina = ventana->property(shell::Ventanas::kPropiedadColocacion).toString() ==
+                             QLatin1String(shell::Ventanas::kEsquina);
+        marco->move(esquina ? QPoint(0, 0)
+                            : QPoint(std::max(0, (area.width() - marco->width()) / 2),
+                                     std::max(0, (area.height() - marco->height()) / 2)));
     }
     ventana->show();
     marco->show();
     if (marco->isMinimized()) marco->showNormal();
     mdiArea->setActiveSubWindow(marco);
     marco->raise();
+}
+
+void MDITOLVEX::colocaSuperior(QWidget* ventana) {
+    // Only its first opening: afterwards it stays where the operator left it.
+    if (!ventana || ventana->property("colocada").toBool()) return;
+    ventana->setProperty("colocada", true);
+    const QRect area(mdiArea->mapToGlobal(QPoint(0, 0)), mdiArea->size());
+    const QSize tam = ventana->frameGeometry().size().boundedTo(area.size());
+    if (ventana->width() > area.width() || ventana->height() > area.height())
+        ventana->resize(ventana->size().boundedTo(area.size()));
+    const bool esquina = ventana->property(shell::Ventanas::kPropiedadColocacion).toString() ==
+                         QLatin1String(shell::Ventanas::kEsquina);
+    ventana->move(esquina ? area.topLeft()
+                          : area.topLeft() + QPoint(std::max(0, (area.width() - tam.width()) / 2),
+                                                    std::max(0, (area.height() - tam.height()) / 2)));
 }
 
 // Closing the frame by any means ends the program without a question.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTimer>
 
 #include "platform/Prompt.h"
 #include "shell/InicioSesion.h"
@@ -90,6 +91,11 @@ bool frmSplash::revisaUsuario() {
             txtUserName->selectAll();
             pinta(txtUserName, QColor(255, 255, 128));
             txtUserName->setFocus();
+            // Leaving with Tab, the box's own focus-out handling comes after this check and
+            // would drop the selection: it is made again once that is done.
+            QTimer::singleShot(0, txtUserName, [caja = txtUserName] {
+                if (caja->hasFocus()) caja->selectAll();
+            });
             return true;
         case shell::EstadoBusqueda::Encontrado:
             PasswordUsuario = r.usuario.password;
