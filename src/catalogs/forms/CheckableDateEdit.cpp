@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include "shell/forms/TecleoFecha.h"
 
 namespace catalogs::forms {
 
@@ -12,6 +13,7 @@ CheckableDateEdit::CheckableDateEdit(QWidget* parent) : QWidget(parent) {
     check_ = new QCheckBox(this);
     check_->setObjectName(QStringLiteral("chkFecha"));
     edit_ = new QDateEdit(this);
+    shell::forms::TecleoDeFecha(edit_);
     edit_->setObjectName(QStringLiteral("dteFecha"));
     edit_->setCalendarPopup(true);
     edit_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

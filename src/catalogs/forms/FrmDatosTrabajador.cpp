@@ -22,6 +22,7 @@
 #include "shell/ModEstandarFiltros.h"
 #include "shell/forms/CajaMayusculas.h"
 #include "shell/forms/ModEstandarFiltroCaja.h"
+#include "shell/forms/TecleoFecha.h"
 
 using catalogs::forms::CajasTrabajador;
 using catalogs::forms::CajaTrabajador;
@@ -60,6 +61,7 @@ QWidget* FrmDatosTrabajador::creaCaja(const QString& columna, QWidget* padre) {
         }
         case TipoCaja::Fecha: {
             auto* fecha = new QDateEdit(padre);
+            shell::forms::TecleoDeFecha(fecha);
             fecha->setCalendarPopup(true);
             fecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             caja = fecha;

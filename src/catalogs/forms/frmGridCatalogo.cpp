@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "catalogs/ModeloConsulta.h"
+#include "shell/forms/ModeloRejilla.h"
 #include "catalogs/forms/Twips.h"
 #include "catalogs/forms/frmCatalogoEdicion.h"
 #include "platform/Prompt.h"
@@ -60,7 +61,7 @@ frmGridCatalogo::frmGridCatalogo(catalogs::Catalogo catalogo, QWidget* parent)
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DataGrid1->setMinimumHeight(twips(5400));
-    modelo_ = new QSqlQueryModel(this);
+    modelo_ = new shell::forms::ModeloRejilla(this);
     DataGrid1->setModel(modelo_);
     cmdAgregar = boton(this, QStringLiteral("cmdAgregar"), c.textoAgregar);
     cmdModificar = boton(this, QStringLiteral("cmdModificar"), QStringLiteral("&Modificar"));
@@ -145,9 +146,7 @@ void frmGridCatalogo::consulta(const catalogs::Consulta& c) {
 }
 
 void frmGridCatalogo::anchos() {
-    const auto& c = catalogs::Configuracion(catalogo_);
-    for (int i = 0; i < c.anchos.size() && i < modelo_->columnCount(); ++i)
-        DataGrid1->setColumnWidth(i, twips(c.anchos[i]));
+    shell::forms::AjustaColumnas(DataGrid1, catalogs::Configuracion(catalogo_).anchos);
 }
 
 void frmGridCatalogo::abreDialogo(int accion) {

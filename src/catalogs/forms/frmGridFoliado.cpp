@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "catalogs/ModeloConsulta.h"
+#include "shell/forms/ModeloRejilla.h"
 #include "catalogs/forms/Twips.h"
 #include "catalogs/forms/frmTipoPeriodo.h"
 #include "catalogs/forms/frmTipoTarifa.h"
@@ -43,7 +44,7 @@ frmGridFoliado::frmGridFoliado(catalogs::TablaFoliada tabla, QWidget* parent)
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    modelo_ = new QSqlQueryModel(this);
+    modelo_ = new shell::forms::ModeloRejilla(this);
     DataGrid1->setModel(modelo_);
     cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
     cmdAgregar->setObjectName(QStringLiteral("cmdAgregar"));
@@ -86,12 +87,10 @@ void frmGridFoliado::Form_Activate() {
     QString error;
     const bool ok = catalogs::LlenaModelo(modelo_, shell::session().cnBaseDatos,
                                           catalogs::ConsultaFoliada(tabla_), {}, &error);
-    const QList<int>& a = anchos(tabla_);
-    for (int i = 0; i < modelo_->columnCount(); ++i) {
-        // The branch and series key a delete; the list does not show them.
+    // The branch and series key a delete; the list does not show them.
+    for (int i = 0; i < modelo_->columnCount(); ++i)
         DataGrid1->setColumnHidden(i, i >= catalogs::ColumnasVisibles(tabla_));
-        if (i < a.size()) DataGrid1->setColumnWidth(i, twips(a[i]));
-    }
+    shell::forms::AjustaColumnas(DataGrid1, anchos(tabla_));
     if (modelo_->rowCount() > 0) DataGrid1->setCurrentIndex(modelo_->index(0, 0));
     if (!ok)
         platform::prompt().message(QStringLiteral("No se pudo consultar la lista: ") + error,

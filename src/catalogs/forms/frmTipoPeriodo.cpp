@@ -15,6 +15,7 @@
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
 #include "shell/forms/ModEstandarCampos.h"
+#include "shell/forms/TecleoFecha.h"
 
 using catalogs::forms::NumberBox;
 
@@ -22,6 +23,7 @@ namespace {
 
 QDateEdit* fecha(QWidget* padre, const QString& nombre) {
     auto* d = new QDateEdit(platform::Clock::today(), padre);
+    shell::forms::TecleoDeFecha(d);
     d->setObjectName(nombre);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -20,6 +20,7 @@
 #include "company/forms/FrmUsuarios.h"
 #include "platform/Prompt.h"
 #include "shell/Ventanas.h"
+#include "shell/forms/ModeloRejilla.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
@@ -83,7 +84,7 @@ brwusuarios::brwusuarios(QWidget* parent)
     DGRIDCLIENTE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DGRIDCLIENTE->setSelectionBehavior(QAbstractItemView::SelectRows);
     DGRIDCLIENTE->setSelectionMode(QAbstractItemView::SingleSelection);
-    modelo_ = new QSqlQueryModel(this);
+    modelo_ = new shell::forms::ModeloRejilla(this);
     DGRIDCLIENTE->setModel(modelo_);
     Command1 = boton(this, QStringLiteral("Command1"), QStringLiteral("&Agregar"));
     Command2 = boton(this, QStringLiteral("Command2"), QStringLiteral("&Modificar"));
@@ -145,7 +146,7 @@ void brwusuarios::Combo1_Click() {
     const QString campo = Combo1->currentText();
     if (campo == QLatin1String("Nombre")) consulta(company::FiltroUsuarios::PorNombre);
     if (campo == QLatin1String("Login")) consulta(company::FiltroUsuarios::PorLogin);
-    DGRIDCLIENTE->setColumnWidth(1, twips(4800));
+    shell::forms::AjustaColumnas(DGRIDCLIENTE, {0, 4800});
 }
 
 void brwusuarios::Text1_Change() {

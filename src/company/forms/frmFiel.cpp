@@ -23,6 +23,7 @@
 #include "seal/ValidaCertificado.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/TecleoFecha.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ frmFiel::frmFiel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitle
     cmbTipoDocumento->addItem(kNominas);
     Txtserie = caja(this, QStringLiteral("Txtserie"));
     DTPFecha = new QDateEdit(this);
+    shell::forms::TecleoDeFecha(DTPFecha);
     DTPFecha->setObjectName(QStringLiteral("DTPFecha"));
     DTPFecha->setCalendarPopup(true);
     DTPFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,0 +1,51 @@
+// The model behind a list grid and the widths of its columns.
+#include "shell/forms/ModeloRejilla.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTableView>
+
+namespace shell::forms {
+
+namespace {
+
+// Dates are stored as ISO text, with or without the time.
+QString comoFecha(const QVariant& v) {
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})([ T].*)?$"));
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (v.typeId() != QMetaType::QString) return {};
+    const auto m = iso.match(v.toString());
+    if (!m.hasMatch()) return {};
+    const QDate fecha(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return fecha.isValid() ? fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+bool esImporte(const QVariant& v) { return v.typeId() == QMetaType::Double; }
+
+}  // namespace
+
+QVariant ModeloRejilla::data(const QModelIndex& item, int role) const {
+    const QVariant v = QSqlQueryModel::data(item, Qt::DisplayRole);
+    if (role == Qt::DisplayRole) {
+        if (esImporte(v)) return QString::number(v.toDouble(), 'f', 2);
+        const QString fecha = comoFecha(v);
+        if (!fecha.isEmpty()) return fecha;
+        return v;
+    }
+    if (role == Qt::TextAlignmentRole && esImporte(v))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QSqlQueryModel::data(item, role);
+}
+
+void AjustaColumnas(QTableView* rejilla, const QList<int>& anchos) {
+    if (!rejilla->model()) return;
+    rejilla->resizeColumnsToContents();
+    const int dpi = rejilla->logicalDpiX() > 0 ? rejilla->logicalDpiX() : 96;
+    for (int i = 0; i < rejilla->model()->columnCount() && i < anchos.size(); ++i) {
+        const int minimo = anchos[i] * dpi / 1440;
+        if (rejilla->columnWidth(i) < minimo) rejilla->setColumnWidth(i, minimo);
+    }
+}
+
+}  // namespace shell::forms

@@ -1,0 +1,22 @@
+// The model behind a list grid: the rows of a statement shown as the operator reads them.
+#pragma once
+
+#include <QList>
+#include <QSqlQueryModel>
+
+class QTableView;
+
+namespace shell::forms {
+
+// Dates read dd/mm/yyyy, amounts with two decimals aligned to the right; the rest as stored.
+class ModeloRejilla : public QSqlQueryModel {
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    QVariant data(const QModelIndex& item, int role = Qt::DisplayRole) const override;
+};
+
+// Each column at least as wide as `anchos` gives (in twips) and wide enough for its caption and
+// its values, so nothing is clipped.
+void AjustaColumnas(QTableView* rejilla, const QList<int>& anchos = {});
+
+}  // namespace shell::forms
