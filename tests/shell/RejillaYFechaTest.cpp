@@ -22,17 +22,18 @@ TEST(ModeloRejilla, DatesReadDayMonthYearAndAmountsTwoDecimalsWithCaptionsUnclip
     ASSERT_TRUE(cn.open("REJILLA"));
     ASSERT_TRUE(cn.exec("CREATE TABLE T (FOLIO int, CLAVE varchar(3), INICIOEJERCICIO varchar(50), "
                         "FECHA datetime, LIMITEINFERIOR money, PORCENTAJE decimal(12,4), "
-                        "TEXTO varchar(20))"));
+                        "TEXTO varchar(20), SUBSIDIO money)"));
     ASSERT_TRUE(cn.exec("INSERT INTO T VALUES (7, '001', '2024-03-15', '2024-12-01 10:05:00', "
-                        "350.5, 10.88, '2024-3-1 no')"));
+                        "350.5, 10.88, '2024-3-1 no', 0)"));
     shell::forms::ModeloRejilla modelo;
     QSqlQuery q(cn.handle());
     ASSERT_TRUE(q.exec("SELECT * FROM T"));
     modelo.setQuery(std::move(q));
+    modelo.ponColumnasImporte({7});
     QStringList vistos;
     for (int i = 0; i < modelo.columnCount(); ++i) vistos << modelo.index(0, i).data().toString();
     EXPECT_EQ(vistos, (QStringList{"7", "001", "15/03/2024", "01/12/2024", "350.50", "10.88",
-                                   "2024-3-1 no"}));
+                                   "2024-3-1 no", "0.00"}));
     EXPECT_EQ(modelo.index(0, 4).data(Qt::TextAlignmentRole).toInt(),
               int(Qt::AlignRight | Qt::AlignVCenter));
 

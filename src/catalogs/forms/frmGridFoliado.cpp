@@ -44,7 +44,10 @@ frmGridFoliado::frmGridFoliado(catalogs::TablaFoliada tabla, QWidget* parent)
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    modelo_ = new shell::forms::ModeloRejilla(this);
+    auto* modelo = new shell::forms::ModeloRejilla(this);
+    // The tariff's limits, fixed fee, percentage and subsidy are amounts.
+    if (tabla == catalogs::TablaFoliada::Tarifas) modelo->ponColumnasImporte({1, 2, 3, 4, 5});
+    modelo_ = modelo;
     DataGrid1->setModel(modelo_);
     cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
     cmdAgregar->setObjectName(QStringLiteral("cmdAgregar"));

@@ -21,12 +21,16 @@ QString comoFecha(const QVariant& v) {
     return fecha.isValid() ? fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-bool esImporte(const QVariant& v) { return v.typeId() == QMetaType::Double; }
-
 }  // namespace
 
 QVariant ModeloRejilla::data(const QModelIndex& item, int role) const {
     const QVariant v = QSqlQueryModel::data(item, Qt::DisplayRole);
+    bool numero = false;
+    v.toString().toDouble(&numero);
+    const auto esImporte = [&](const QVariant& valor) {
+        return valor.typeId() == QMetaType::Double ||
+               (numero && !valor.isNull() && importes_.contains(item.column()));
+    };
     if (role == Qt::DisplayRole) {
         if (esImporte(v)) return QString::number(v.toDouble(), 'f', 2);
         const QString fecha = comoFecha(v);

@@ -13,6 +13,11 @@ class ModeloRejilla : public QSqlQueryModel {
 public:
     using QSqlQueryModel::QSqlQueryModel;
     QVariant data(const QModelIndex& item, int role = Qt::DisplayRole) const override;
+    // Columns that hold amounts: a whole number stored in them reads 0.00 too.
+    void ponColumnasImporte(const QList<int>& columnas) { importes_ = columnas; }
+
+private:
+    QList<int> importes_;
 };
 
 // Each column at least as wide as `anchos` gives (in twips) and wide enough for its caption and
