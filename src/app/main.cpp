@@ -15,6 +15,9 @@
 #include "documents/forms/frmEMailAutomatico.h"
 #include "payroll/forms/FrmNomina.h"
 #include "platform/ui/QtPrompt.h"
+#include "printing/ImprimeReciboNomina.h"
+#include "printing/forms/FrmVisorReporte.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
 #include "shell/forms/ModEstandarSistema.h"
@@ -58,6 +61,22 @@ void registraVentanas() {
     documents::registraEnvioDelDia(&FrmEnvioAutomatico::Muestra);
 }
 
+// The printed receipt: its entry point for the generation and the bulk run, its viewer and the
+// customer-layout flag of the main window's load.
+void registraImpresion() {
+    printing::impresion().ImprimeReciboNomina =
+        [](const QString& consulta, const QString& version, const QString& serie, long long folio,
+           int opcion, const QVariant& opcion1, const QVariant& opcion2, bool IsPreview,
+           const QVariant& MustStateOpen) {
+            return printing::ImprimeReciboNomina(consulta, version, serie, folio, opcion, opcion1,
+                                                 opcion2, IsPreview, MustStateOpen);
+        };
+    printing::impresion().MuestraVisor = [](std::shared_ptr<platform::report::Report> reporte) {
+        FrmVisorReporte::Muestra(std::move(reporte));
+    };
+    shell::servicios().AsignaFormatoCliente = [] { printing::AsignaFormatoCliente(); };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +97,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { shell::session().cnBaseDatos.close(); });
     registraVentanas();
+    registraImpresion();
 
     frmSplash splash;
     if (!splash.Form_Load() || ModEstandar::ProgramaTerminado()) return 0;

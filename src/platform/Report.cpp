@@ -85,7 +85,7 @@ Rows Rows::fromCursor(db::Cursor& cursor) {
 namespace {
 
 bool isDatePattern(const QString& format) {
-    static const QRegularExpression date(QStringLiteral("^[dmyhns/:\\-. ]+$"),
+    static const QRegularExpression date(QStringLiteral("^[dmyhnst/:\\-. ]+$"),
                                          QRegularExpression::CaseInsensitiveOption);
     return date.match(format).hasMatch();
 }
@@ -106,6 +106,8 @@ QString qtDatePattern(const QString& vb) {
         } else if (c == u'd' || c == u'y' || c == u's') {
             out += c;
             if (c == u'd' || c == u'y') afterHour = false;
+        } else if (vb[i].isLetter()) {
+            out += u'\'' + QString(vb[i]) + u'\'';  // a literal, such as the ISO "T"
         } else {
             out += vb[i];
         }
@@ -207,18 +209,24 @@ Band layoutSection(Section& s) {
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return placed[a].c->top < placed[b].c->top; });
-    for (size_t gi : order) {
-        const Placed& g = placed[gi];
-        const double extra = g.natural - g.c->height;
-        if (extra <= 0 || g.c->kind == Kind::Line) continue;
-        const double bottom = g.c->top + g.c->height;
-        double free = s.height - bottom;
-        for (const Placed& o : placed)
-            if (&o != &g && o.c->top >= bottom) free = std::min(free, o.c->top - bottom);
-        const double push = extra - std::max(0.0, free);
-        if (push <= 0) continue;
-        for (Placed& o : placed)
-            if (&o != &g && o.c->top >= bottom) o.offset += push;
+    // A control moves down as far as the furthest push of the growing controls above it; a
+    // grower pushes only by what the free space under it (across its width) cannot take.
+    for (size_t ci : order) {
+        Placed& c = placed[ci];
+        for (size_t gi : order) {
+            const Placed& g = placed[gi];
+            if (&g == &c || g.c->kind == Kind::Line) continue;
+            const double extra = g.natural - g.c->height;
+            const double bottom = g.c->top + g.c->height;
+            if (extra <= 0 || bottom > c.c->top) continue;
+            double free = s.height - bottom;
+            for (const Placed& o : placed)
+                if (&o != &g && o.c->top >= bottom && o.c->left < g.c->left + g.c->width &&
+                    o.c->left + o.c->width > g.c->left)
+                    free = std::min<double>(free, o.c->top - bottom);
+            const double push = extra - std::max(0.0, free);
+            if (push > 0) c.offset = std::max(c.offset, g.offset + push);
+        }
     }
     double maxBottom = 0;
     for (const Placed& p : placed) {
@@ -331,13 +339,15 @@ public:
                 add(band.items, 0, band.height);
                 return;
             }
-            if (y_ > bodyTop_ + slack && band.height <= bottom_ - bodyTop_ + slack) {
-                nextPage();
-                continue;
-            }
+            // Rows of a list flow on to the next page; a section without rows to break
+            // between moves whole.
             double cut = 0;
             for (double b : band.breaks)
                 if (b > slack && b <= room + slack) cut = b;
+            if (cut <= 0 && y_ > bodyTop_ + slack && band.height <= bottom_ - bodyTop_ + slack) {
+                nextPage();
+                continue;
+            }
             if (cut <= 0) {
                 if (y_ > bodyTop_ + slack) {
                     nextPage();

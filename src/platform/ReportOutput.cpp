@@ -29,11 +29,13 @@ QPen linePen(const Item& it) {
 // A picture whose pixels must stay squares: enlarged by a whole factor without blending, so no
 // reader smooths the edges between them.
 QImage sharpPicture(const QImage& picture, double widthInches) {
+    // One-bit pictures would go into a PDF as a stencil of the pen's colour: keep real pixels.
+    const QImage rgb = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_RGB32) : picture;
     const int wanted = static_cast<int>(std::ceil(widthInches * 300));
-    const int factor = std::max(1, wanted / std::max(1, picture.width()) + 1);
-    if (factor == 1) return picture;
-    return picture.scaled(picture.width() * factor, picture.height() * factor,
-                          Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const int factor = std::max(1, wanted / std::max(1, rgb.width()) + 1);
+    if (factor == 1) return rgb;
+    return rgb.scaled(rgb.width() * factor, rgb.height() * factor, Qt::IgnoreAspectRatio,
+                      Qt::FastTransformation);
 }
 
 }  // namespace
@@ -74,7 +76,10 @@ void paintPage(QPainter& p, const Document& d, int index, const QRectF& target, 
             break;
         case Item::Type::Image:
             p.setRenderHint(QPainter::SmoothPixmapTransform, it.smooth);
-            p.drawImage(box, it.smooth ? it.picture : sharpPicture(it.picture, it.width / 1440.0));
+            p.drawImage(box, it.smooth ? (it.picture.depth() == 1
+                                              ? it.picture.convertToFormat(QImage::Format_RGB32)
+                                              : it.picture)
+                                       : sharpPicture(it.picture, it.width / 1440.0));
             break;
         case Item::Type::Text:
             if (it.backColor.isValid()) p.fillRect(box, it.backColor);

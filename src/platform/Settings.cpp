@@ -27,6 +27,18 @@ QString Settings::value(const QString& section, const QString& key, const QStrin
     return store().value(keyOf(section, key), fallback).toString();
 }
 
+QStringList Settings::list(const QString& section, const QString& key) {
+    const QVariant v = store().value(keyOf(section, key));
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList();
+    const QString text = v.toString();
+    return text.isEmpty() ? QStringList() : QStringList{text};
+}
+
+void Settings::setList(const QString& section, const QString& key, const QStringList& values) {
+    store().setValue(keyOf(section, key), values);
+}
+
 void Settings::setValue(const QString& section, const QString& key, const QString& value) {
     store().setValue(keyOf(section, key), value);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -14,6 +15,9 @@ public:
     // Values live under a section, as the original's store did ("VELSARIO").
     static QString value(const QString& section, const QString& key, const QString& fallback = {});
     static void setValue(const QString& section, const QString& key, const QString& value);
+    // A list of texts (empty when absent); a single text reads as a list of one.
+    static QStringList list(const QString& section, const QString& key);
+    static void setList(const QString& section, const QString& key, const QStringList& values);
     static bool contains(const QString& section, const QString& key);
     static void remove(const QString& section, const QString& key);
     // Tests point the store at a file of their own.

@@ -57,7 +57,18 @@ bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QStri
         return false;
     };
     platform::db::Transaction tx(cn);
-    if (!tx.ok() || !borraTodas(cn, serie, folio)) return falla();  // tx rolls back
+    if (!tx.ok()) return falla();
+    // A stamped document is never removed, whoever asks.
+    auto timbre = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folioParam(folio)});
+    if (!timbre.ok()) return falla();
+    if (timbre.next() && !timbre.text(0).trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("El documento %1 %2 está timbrado (UUID %3); no se borra")
+                         .arg(serie, folio, timbre.text(0).trimmed());
+        return false;
+    }
+    if (!borraTodas(cn, serie, folio)) return falla();  // tx rolls back
     return tx.commit() || falla();
 }
 

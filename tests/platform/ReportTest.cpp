@@ -217,6 +217,7 @@ TEST_F(ReportTest, FormatsOfBoundValues) {
         {QStringLiteral("0.125"), "0.00", "0.13"},
         {QStringLiteral("2024-01-31"), "dd/mm/yyyy", "31/01/2024"},
         {QStringLiteral("2024-01-31T08:05:09"), "dd/mm/yyyy hh:mm:ss", "31/01/2024 08:05:09"},
+        {QStringLiteral("2024-03-15 10:05:00"), "yyyy-mm-ddThh:mm:ss", "2024-03-15T10:05:00"},
         {QStringLiteral("abc"), "#,##0.00", "abc"},
         {QVariant(), "#,##0.00", ""},
         {QStringLiteral("texto"), "", "texto"},

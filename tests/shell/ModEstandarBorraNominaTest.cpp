@@ -24,7 +24,7 @@ protected:
                                       : QStringLiteral("int");
             ASSERT_TRUE(cn_.exec(
                 QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                               "SERIE varchar(5) COLLATE NOCASE, FOLIO %2, DATO varchar(10))")
+                               "SERIE varchar(5) COLLATE NOCASE, FOLIO %2, DATO varchar(10), UUID varchar(50))")
                     .arg(t, folio)))
                 << cn_.lastError().toStdString();
         }
@@ -75,6 +75,16 @@ TEST_F(BorraNomina, RemovesEveryRowOfTheDocumentAndOnlyThose) {
     EXPECT_EQ(cuentaDocumento(QStringLiteral("A"), 15), 0);
     EXPECT_EQ(cuentaDocumento(QStringLiteral("A"), 16), 5);
     EXPECT_EQ(cuentaDocumento(QStringLiteral("B"), 15), 5);
+    EXPECT_FALSE(cn_.inTransaction());
+}
+
+TEST_F(BorraNomina, AStampedDocumentIsNeverRemoved) {
+    llenaDocumentos();
+    ASSERT_TRUE(cn_.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = 'AB12' WHERE SERIE = 'A' AND FOLIO = 15")));
+    QString error;
+    EXPECT_FALSE(ModEstandar::BorraNomina(cn_, QStringLiteral("A"), QStringLiteral("15"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("timbrado"))) << error.toStdString();
+    EXPECT_EQ(cuentaDocumento(QStringLiteral("A"), 15), 10);
     EXPECT_FALSE(cn_.inTransaction());
 }
 

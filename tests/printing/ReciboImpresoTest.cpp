@@ -1,0 +1,461 @@
+// The printed payroll receipt judged against its stamped XML by poppler and zbarimg.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <iostream>
+
+#include "NominaPrueba.h"
+#include "SatTools.h"
+#include "payroll/GeneraArchivoXML40.h"
+#include "payroll/GeneraXMLTimbrado40.h"
+#include "platform/PkiCertificate.h"
+#include "platform/PkiKey.h"
+#include "platform/PkiSign.h"
+#include "platform/NumberFormat.h"
+#include "platform/Qr.h"
+#include "platform/Settings.h"
+#include "printing/ARPDFNOMINA40.h"
+#include "printing/ImprimeReciboNomina.h"
+#include "seal/GeneraCadenaOriginal40.h"
+#include "seal/GeneraSello.h"
+#include "shell/ModEstandarBorraNomina.h"
+#include "shell/Session.h"
+#include "support/Lectores.h"
+
+using namespace nominaprueba;
+namespace pki = platform::pki;
+
+namespace {
+
+const QString kUuid = QStringLiteral("6F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5B");
+
+// One concept, three perceptions, three deductions, other payment 002 with its subsidy row.
+Recibo reciboTipico(const QString& serie, long long folio) {
+    Recibo r = reciboMinimo(serie, folio);
+    for (const auto& [c, v] : Fila{{"SUBTOTAL", "5650"}, {"DESCUENTO", "1150.75"}, {"TOTAL", "4499.25"},
+                                   {"TOTALPERCEPCIONES", "5500"}, {"TOTALDEDUCCIONES", "1150.75"},
+                                   {"TOTALOTROSPAGOS", "150"}, {"TOTALSUELDOS", "5500"},
+                                   {"TOTALGRAVADOPERCEPCIONES", "5300"}, {"TOTALEXENTOPERCEPCIONES", "200"},
+                                   {"TOTALOTRASDEDUCCIONES", "550.5"}, {"TOTALIMPRETENIDOS", "600.25"}})
+        pon(r.nomina, c, v);
+    pon(r.concepto, "PRECIO", "5650");
+    pon(r.concepto, "IMPORTE", "5650");
+    const auto linea = [](int partida, const char* tipo, const char* concepto, const char* gravado,
+                          const char* exento) {
+        return Fila{{"PARTIDA", partida}, {"TIPO", tipo}, {"CLAVE", tipo}, {"CONCEPTO", concepto},
+                    {"IMPORTEGRAVADO", gravado}, {"IMPORTEEXENTO", exento}};
+    };
+    const QString p = QStringLiteral("DETNOMINAPERCEPCIONES"), d = QStringLiteral("DETNOMINADEDUCCIONES");
+    r.detalles = {
+        {p, linea(1, "001", "Sueldo", "5000", "0")},
+        {p, linea(2, "010", "Premios por puntualidad", "300", "0")},
+        {p, linea(3, "049", "Premios por asistencia", "0", "200")},
+        {d, linea(1, "001", "Seguridad social", "450.5", "0")},
+        {d, linea(2, "002", "ISR", "600.25", "0")},
+        {d, linea(3, "004", "Otros", "100", "0")},
+        {"DETNOMINASUBSIDIOALEMPLEO",
+         {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "200"}}},
+        {"DETNOMINAPERCEPCIONESOTROSPAGOS",
+         {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"}, {"CONCEPTO", "Subsidio para el empleo"},
+          {"IMPORTE", "150"}}},
+    };
+    return r;
+}
+
+// Rows of a SAT catalogue file: id, then text.
+QList<QStringList> catalogo(const QString& archivo) {
+    QList<QStringList> filas;
+    QFile f(satprueba::carpetaCompartida() + QStringLiteral("/sat/catalogos/") + archivo);
+    if (!f.open(QIODevice::ReadOnly)) return filas;
+    QTextStream in(&f);
+    in.readLine();
+    while (!in.atEnd()) {
+        const QString linea = in.readLine();
+        QStringList campos;
+        QString actual;
+        bool comillas = false;
+        for (const QChar ch : linea) {
+            if (ch == u'"') comillas = !comillas;
+            else if (ch == u',' && !comillas) campos << actual, actual.clear();
+            else actual += ch;
+        }
+        campos << actual;
+        filas << campos;
+    }
+    return filas;
+}
+
+QString atributo(const QString& xml, const QString& elemento, const QString& nombre) {
+    const QRegularExpression re(QStringLiteral("<%1\\b[^>]*\\s%2=\"([^\"]*)\"").arg(elemento, nombre));
+    const auto m = re.match(xml);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("<sin %1@%2>").arg(elemento, nombre);
+}
+
+QString desescapa(QString t) {
+    return t.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&apos;", "'").replace("&amp;", "&");
+}
+
+class ReciboImpresoTest : public BaseNomina {
+protected:
+    void SetUp() override {
+        BaseNomina::SetUp();
+        inserta("SUCURSALES", {{"SUCURSAL", kSucursal}, {"CIUDAD", "TOLUCA"}, {"ESTADO", "MEXICO"}, {"REGIMEN", "601"}});
+        ejecuta("UPDATE VARSIS SET DIRECCION = 'AV. JUAREZ 10', COLONIA = 'CENTRO', CIUDAD = 'TOLUCA', "
+                "ESTADO = 'MEXICO', LADA = '722', TELEFONO = '2150000', LOGOTIPO = ''");
+        shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
+        const std::tuple<const char*, const char*, const char*, const char*, QStringList> cats[] = {
+            {"cfdi_40_regimenes_fiscales.csv", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "DESCRIPCION", {"601", "605"}},
+            {"cfdi_40_usos_cfdi.csv", "CAT_USOCFDI", "C_USOCFDI", "DESCRIPCION", {"CN01"}},
+            {"cfdi_40_metodos_pago.csv", "CAT_METODOPAGO", "C_METODOPAGO", "DESCRIPCION", {"PUE"}},
+            {"cfdi_40_monedas.csv", "CAT_MONEDA", "C_MONEDA", "DESCRIPCION", {"MXN"}},
+            {"cfdi_40_objetos_impuestos.csv", "CAT_OBJETOIMP", "C_OBJETOIMP", "DESCRIPCION", {"01"}},
+            {"cfdi_40_tipos_comprobantes.csv", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "DESCRIPCION", {"N"}},
+            {"cfdi_40_claves_unidades.csv", "CAT_CLAVEUNIDAD", "C_CLAVEUNIDAD", "NOMBRE", {"ACT"}}};
+        for (const auto& [archivo, tabla, clave, texto, ids] : cats)
+            for (const QStringList& f : catalogo(QString::fromLatin1(archivo)))
+                if (ids.contains(f.value(0))) {
+                    inserta(tabla, {{clave, f.value(0)}, {texto, f.value(1)}});
+                    descripciones << f.value(0) + " - " + f.value(1);
+                }
+        // Product keys are not among the SAT files here.
+        inserta("CAT_CLAVEPRODSERV", {{"C_CLAVEPRODSERV", "84111505"},
+                                      {"DESCRIPCION", "Servicios de contabilidad de sueldos y salarios"}});
+        descripciones << "84111505 - Servicios de contabilidad de sueldos y salarios";
+    }
+
+    // Saves, seals, writes and stamps the receipt as the generation does; the stamp's parts are
+    // stored as the stamping stores them. Returns the XML's path.
+    QString generaTimbrado(const Recibo& r, bool conImagen = true) {
+        registraSerie(r.serie);
+        guarda(r);
+        ejecuta("UPDATE NOMINAS SET METODOPAGO = 'PUE', LUGAREXPEDICION = '42501', "
+                "REGIMENFISCALRECEPTOR = '605' WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        ejecuta("UPDATE DETNOMINA SET UNIDAD = 'ACT', ARTICULO = '84111505', OBJETOIMP = '01', "
+                "DESCRIPCION = 'Pago de nómina' WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+        EXPECT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
+        EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
+        const QString sello = uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        const auto certificado = pki::readCertificateFile(satprueba::rutaCsd("AAA010101AAA.cer"));
+        const auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("AAA010101AAA.key"), kPassword);
+        EXPECT_TRUE(certificado && llave);
+        const QString fecha = QStringLiteral("2024-03-15T10:06:00");
+        cadenaTimbre = QStringLiteral("||1.1|%1|%2|AAA010101AAA|%3|%4||").arg(kUuid, fecha, sello, certificado->number);
+        selloSat = pki::sealUtf8(*llave, cadenaTimbre);
+        const QString tfd =
+            QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                           "xsi:schemaLocation=\"http://www.sat.gob.mx/TimbreFiscalDigital "
+                           "http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd\" "
+                           "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
+                           "SelloCFD=\"%3\" NoCertificadoSAT=\"%4\" SelloSAT=\"%5\"/>")
+                .arg(kUuid, fecha, sello, certificado->number, selloSat);
+        verificacion = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
+                                      "&re=EKU9003173C9&rr=%2&tt=%3&fe=%4")
+                           .arg(kUuid, r.nomina.size() ? QString() : QString(), QString(), sello.right(8));
+        QByteArray png;
+        if (conImagen) {
+            const QString rfc = uno("SELECT RFC FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+            const QString total = uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+            verificacion = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
+                                          "&re=EKU9003173C9&rr=%2&tt=%3&fe=%4")
+                               .arg(kUuid, rfc, platform::formatNumber(*platform::Decimal::parse(total), "0.00####"),
+                                    sello.right(8));
+            QImage qr = platform::qr::encode(verificacion.toUtf8()).scaled(250, 250);
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            qr.save(&b, "BMP");
+        }
+        ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
+                "FECHATIMBRADO = ?, IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?",
+                {kUuid, tfd, selloSat, certificado->number, fecha, conImagen ? platform::db::Param(png) : platform::db::Param(nullptr),
+                 r.serie, r.folio});
+        EXPECT_TRUE(payroll::GeneraXMLTimbrado40(db, datos, r.serie, r.folio).ok);
+        return rutaXml(r);
+    }
+
+    QStringList descripciones;
+    QString cadenaTimbre, selloSat, verificacion;
+};
+
+TEST_F(ReciboImpresoTest, TypicalReceiptOnOneLetterPageShowsWhatTheXmlCarries) {
+    const Recibo r = reciboTipico("A", 7);
+    const QString xml = generaTimbrado(r);
+    const auto valida = satprueba::valida(xml);
+    EXPECT_EQ(valida.codigo, 0) << valida.texto.toStdString();
+
+    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    ASSERT_TRUE(res.ok) << res.error.toStdString();
+    const QString pdf = QDir(salida).filePath(QFileInfo(xml).completeBaseName() + ".pdf");
+    EXPECT_EQ(res.pdf, pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString info = lectores::infoPdf(pdf);
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("(letter)"));
+
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString x = QString::fromUtf8(f.readAll());
+    const QString texto = lectores::textoPdf(pdf);
+    const QString plano = lectores::sinEspacios(texto);
+    const auto muestra = [&](const QString& valor, const char* que) {
+        EXPECT_TRUE(texto.contains(valor) || plano.contains(lectores::sinEspacios(valor))) << que << ": " << valor.toStdString();
+    };
+    muestra(desescapa(atributo(x, "cfdi:Receptor", "Nombre")), "nombre");
+    muestra(atributo(x, "cfdi:Receptor", "Rfc"), "rfc");
+    muestra(atributo(x, "nomina12:Receptor", "Curp"), "curp");
+    muestra(atributo(x, "nomina12:Receptor", "NumSeguridadSocial"), "nss");
+    muestra(atributo(x, "nomina12:Nomina", "FechaPago"), "fecha pago");
+    muestra(atributo(x, "nomina12:Nomina", "FechaInicialPago"), "inicial");
+    muestra(atributo(x, "nomina12:Nomina", "FechaFinalPago"), "final");
+    muestra(atributo(x, "cfdi:Comprobante", "Fecha"), "fecha");
+    muestra(atributo(x, "tfd:TimbreFiscalDigital", "UUID"), "uuid");
+    muestra(atributo(x, "tfd:TimbreFiscalDigital", "FechaTimbrado"), "fecha timbrado");
+    muestra(atributo(x, "cfdi:Comprobante", "NoCertificado"), "certificado");
+    muestra(atributo(x, "tfd:TimbreFiscalDigital", "NoCertificadoSAT"), "certificado sat");
+    muestra(atributo(x, "cfdi:Comprobante", "Sello"), "sello");
+    muestra(atributo(x, "tfd:TimbreFiscalDigital", "SelloSAT"), "sello sat");
+    muestra(satprueba::cadenaTimbre(xml).trimmed(), "cadena del timbre");
+    const auto dinero = [](const QString& v) { return platform::formatNumber(*platform::Decimal::parse(v), "$#,##0.00"); };
+    muestra(dinero(atributo(x, "cfdi:Comprobante", "Total")), "total");
+    muestra(dinero(atributo(x, "nomina12:Nomina", "TotalPercepciones")), "percepciones");
+    muestra(dinero(atributo(x, "nomina12:Nomina", "TotalDeducciones")), "deducciones");
+    muestra(dinero(atributo(x, "nomina12:Nomina", "TotalOtrosPagos")), "otros pagos");
+    // Numbers the layout prints without a pattern compare by value.
+    EXPECT_TRUE(texto.contains(QRegularExpression("Num Dias Pagados\\s+15\\.00\\b")) &&
+                platform::Decimal::parse(atributo(x, "nomina12:Nomina", "NumDiasPagados")) == platform::Decimal(15));
+    const QRegularExpression percepcion("<nomina12:Percepcion\\b[^>]*TipoPercepcion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*ImporteGravado=\"([^\"]*)\"[^>]*ImporteExento=\"([^\"]*)\"");
+    int n = 0;
+    for (auto it = percepcion.globalMatch(x); it.hasNext(); ++n) {
+        const auto m = it.next();
+        const auto suma = *platform::Decimal::parse(m.captured(3)) + *platform::Decimal::parse(m.captured(4));
+        muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + platform::formatNumber(suma, "$#,##0.00"), "percepción");
+    }
+    EXPECT_EQ(n, 3);
+    const QRegularExpression deduccion("<nomina12:Deduccion\\b[^>]*TipoDeduccion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*Importe=\"([^\"]*)\"");
+    n = 0;
+    for (auto it = deduccion.globalMatch(x); it.hasNext(); ++n) {
+        const auto m = it.next();
+        muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + dinero(m.captured(3)), "deducción");
+    }
+    EXPECT_EQ(n, 3);
+    muestra("002 Subsidio para el empleo " + dinero("150"), "otro pago");
+    muestra(dinero("200"), "subsidio causado");
+    for (const QString& d : descripciones)
+        if (!d.startsWith("603")) muestra(d, "descripción");
+    muestra("Nómina ordinaria", "tipo");
+    muestra("RECIBO DE NÓMINA", "título");
+    muestra("RFC: EKU-900317-3C9 C.P. 42501 TEL:(722) 2150000", "rfc emisor");
+    muestra("AV. JUAREZ 10 COL. CENTRO", "dirección");
+    muestra("( CUATRO MIL CUATROCIENTOS NOVENTA Y NUEVE PESOS 25/100 M.N.)", "con letra");
+    EXPECT_FALSE(texto.contains("CANCELADA"));
+
+    // The QR reads back as the verification text.
+    const QImage pagina = lectores::imagenPdf(pdf, 1, 200);
+    const QString png = dir.filePath("pagina.png");
+    ASSERT_TRUE(pagina.save(png));
+    EXPECT_EQ(lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed(), verificacion);
+    EXPECT_EQ(lectores::pixelesRojos(lectores::imagenPdf(pdf, 1, 50)), 0);
+    if (valida.codigo == 0) {
+        lectores::copiaMuestra(xml, {}, "recibo-tipico.xml");
+        lectores::copiaMuestra(pdf, {}, "recibo-tipico.pdf");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ReciboModosTest : public ReciboImpresoTest {
+protected:
+    void TearDown() override {
+        printing::impresion().MuestraVisor = nullptr;
+        ReciboImpresoTest::TearDown();
+    }
+    QString pdfDe(const printing::ResultadoImpresion& r) { return r.ok ? r.pdf : QString(); }
+    // The text of the receipt's first page, printed to a PDF of its own.
+    QString textoDe(const printing::ResultadoImpresion& r) {
+        const QString archivo = dir.filePath(QStringLiteral("vista%1.pdf").arg(++vistas));
+        EXPECT_TRUE(platform::report::writePdf(*r.reporte->pages(), archivo));
+        return lectores::textoPdf(archivo);
+    }
+    int vistas = 0;
+};
+
+TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
+    generaTimbrado(reciboTipico("A", 7));
+    struct Caso {
+        const char* sql;
+        const char* esperado;
+        const char* ausente;
+    } casos[] = {
+        {"UPDATE VARSIS SET RFC = 'ABCD010203XY9'", "RFC: ABCD-010203-XY9 C.P.", nullptr},
+        {"UPDATE VARSIS SET RFC = 'ABC010203XY9'", "RFC: ABC-010203-XY9 C.P.", nullptr},
+        {"UPDATE VARSIS SET DELEGACION = 'COYOACAN'", "TOLUCA,MEXICO DELEG. COYOACAN", nullptr},
+        {"UPDATE VARSIS SET DELEGACION = 'TOLUCA'", "TOLUCA,MEXICO", "DELEG. TOLUCA"},
+        {"UPDATE VARSIS SET DENOMINACION = EMPRESA", "Escuela", "Kemper"},
+        {"UPDATE VARSIS SET COLONIA = 'COL. CENTRO'", "AV. JUAREZ 10 COL. CENTRO", "COL. COL."},
+        {"UPDATE NOMINAS SET MONEDA = ' mxn '", "CUATRO MIL CUATROCIENTOS NOVENTA Y NUEVE PESOS", nullptr},
+        {"UPDATE NOMINAS SET MONEDA = 'CAD'", "TOTAL CON LETRA", "CUATRO MIL"},
+        {"UPDATE NOMINAS SET TIPONOMINA = 'E'", "Nómina extraordinaria", "Nómina ordinaria"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        ejecuta("SAVEPOINT caso");
+        ejecuta(QString::fromLatin1(c.sql));
+        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QString t = textoDe(r);
+        EXPECT_TRUE(t.contains(QString::fromUtf8(c.esperado))) << t.toStdString();
+        if (c.ausente) EXPECT_FALSE(t.contains(QString::fromUtf8(c.ausente)));
+        ejecuta("ROLLBACK TO caso");
+        ejecuta("RELEASE caso");
+    }
+    // Layout choice: title and version; the 3.3 layouts are not available.
+    const auto cliente = printing::ImprimeReciboNomina(db, true, "4.0", "A", 7, false, true);
+    ASSERT_TRUE(cliente.ok);
+    const QString t = textoDe(cliente);
+    EXPECT_TRUE(lectores::sinEspacios(t).contains("ANTICIPOACUENTADEUTILIDADES") &&
+                lectores::sinEspacios(t).contains("pagoacuentadeutilidades"));
+    EXPECT_FALSE(t.contains("RECIBO DE NÓMINA"));
+    EXPECT_TRUE(t.contains(QRegularExpression("Versión:\\s+4\\.0")));
+    EXPECT_EQ(cliente.reporte->caption, "A  7");
+    EXPECT_FALSE(printing::ImprimeReciboNomina(db, false, "", "A", 7, false, true).ok);
+    // CANCELADA: red pixels only when true.
+    for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}}) {
+        ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
+        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
+        ASSERT_TRUE(r.ok);
+        const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
+        EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString();
+    }
+}
+
+TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
+    Recibo r = reciboTipico("A", 8);
+    const QString otro = QStringLiteral("1a2b3c4d-0000-4000-8000-000000000001");
+    r.relacionados = {otro, QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")};
+    generaTimbrado(r, false);
+    // A stored document answers for the first UUID.
+    inserta("DATOSELECTRONICA", {{"FOLIO", 3}, {"SERIE", "B"}, {"UUID", otro.toUpper()}});
+    for (const auto& [valor, lista] : {std::pair{QVariant(), false}, {QVariant(0), false}, {QVariant(1), true}}) {
+        ejecuta("UPDATE NOMINAS SET COMP_RELACIONADOS = ?", {valor});
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 8, false, false);
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        const QString t = lectores::textoPdf(res.pdf);
+        EXPECT_EQ(t.contains("CFDI Relacionados:"), lista);
+        if (lista) {
+            EXPECT_TRUE(t.contains(QRegularExpression("\\bB 3 04 " + otro))) << t.toStdString();
+            // Not among the stored documents: empty series and folio, not the previous row's.
+            EXPECT_TRUE(t.contains(QRegularExpression("\\n04 5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << t.toStdString();
+        }
+        // No stored picture: the QR is drawn from the verification text.
+        QString leido;
+        for (int pagina = 1; pagina <= 2 && leido.isEmpty(); ++pagina) {
+            const QString png = dir.filePath(QStringLiteral("qr%1.png").arg(pagina));
+            const QImage imagen = lectores::imagenPdf(res.pdf, pagina, 200);
+            if (imagen.isNull() || !imagen.save(png)) continue;
+            leido = lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed();
+        }
+        EXPECT_TRUE(leido.startsWith("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" + kUuid +
+                                     "&re=EKU9003173C9&rr=PEAA800101AB1&tt=4499.25&fe="))
+            << "[" << leido.toStdString() << "]";
+    }
+}
+
+TEST_F(ReciboModosTest, RunModesAndFailures) {
+    std::vector<std::shared_ptr<platform::report::Report>> vistos;
+    printing::impresion().MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
+    // Preview: shown, no PDF, every row gone.
+    registraSerie("A");
+    guarda(reciboTipico("A", 9));
+    inserta("DATOSELECTRONICA", {{"FOLIO", 9}, {"SERIE", "A"}, {"SELLO", "X"}});
+    const auto vista = printing::ImprimeReciboNomina(db, false, "4.0", "A", 9, true, true);
+    ASSERT_TRUE(vista.ok) << vista.error.toStdString();
+    EXPECT_EQ(vistos.size(), 1u);
+    EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
+    for (const QString& t : ModEstandar::TablasNomina())
+        EXPECT_EQ(uno(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'A' AND FOLIO = 9").arg(t)), "0") << t.toStdString();
+    EXPECT_TRUE(lectores::sinEspacios(textoDe(vista)).contains("Sueldo$5,000.00"));
+
+    // Export: the PDF at return, no window; viewing: nothing written, a viewer per call.
+    generaTimbrado(reciboTipico("A", 7));
+    const auto exportado = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    ASSERT_TRUE(exportado.ok);
+    EXPECT_TRUE(QFile::exists(exportado.pdf));
+    EXPECT_EQ(vistos.size(), 1u);
+    QFile::remove(exportado.pdf);
+    printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
+    printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
+    EXPECT_EQ(vistos.size(), 3u);
+    EXPECT_NE(vistos[1], vistos[2]);
+    EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
+    // A stamped document is never deleted, even by a preview.
+    const auto borra = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, true, true);
+    EXPECT_FALSE(borra.ok);
+    EXPECT_TRUE(borra.error.contains("timbrado"));
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 7"), "1");
+
+    // Failures say why and leave nothing behind.
+    const std::pair<const char*, const char*> fallas[] = {
+        {"UPDATE CLAFIEL SET RUTA = NULL", "RUTA"},
+        {"DELETE FROM CLAFIEL", "CLAFIEL"},
+        {"DELETE FROM VARSIS", "VARSIS"},
+        {"DELETE FROM SUCURSALES", "sucursal"},
+    };
+    for (const auto& [sql, palabra] : fallas) {
+        ejecuta("SAVEPOINT f");
+        ejecuta(QString::fromLatin1(sql));
+        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+        EXPECT_FALSE(r.ok) << sql;
+        EXPECT_TRUE(r.error.contains(QString::fromLatin1(palabra))) << r.error.toStdString();
+        ejecuta("ROLLBACK TO f");
+        ejecuta("RELEASE f");
+    }
+    // A PDF that cannot be written.
+    ejecuta("UPDATE CLAFIEL SET RUTA = ?", {dir.filePath("no/existe")});
+    const auto sinCarpeta = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    EXPECT_FALSE(sinCarpeta.ok);
+    EXPECT_FALSE(sinCarpeta.error.isEmpty());
+    EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
+    EXPECT_EQ(vistos.size(), 3u);
+}
+
+TEST_F(ReciboModosTest, ALongReceiptFlowsOntoASecondPage) {
+    Recibo r = reciboTipico("A", 7);
+    for (int i = 4; i <= 60; ++i) {
+        Fila f = {{"PARTIDA", i}, {"TIPO", "010"}, {"CLAVE", "010"}, {"CONCEPTO", QStringLiteral("Premio %1").arg(i)},
+                  {"IMPORTEGRAVADO", "1"}, {"IMPORTEEXENTO", "0"}};
+        r.detalles.push_back({"DETNOMINAPERCEPCIONES", f});
+    }
+    generaTimbrado(r);
+    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    ASSERT_TRUE(res.ok) << res.error.toStdString();
+    EXPECT_TRUE(lectores::infoPdf(res.pdf).contains(QRegularExpression("Pages:\\s+2\\b")));
+    const QString uno = lectores::textoPdf(res.pdf, 1), dos = lectores::textoPdf(res.pdf, 2);
+    EXPECT_TRUE(uno.contains("1 / 2")) << uno.right(300).toStdString();
+    EXPECT_TRUE(dos.contains("2 / 2"));
+    EXPECT_FALSE(dos.contains("RECIBO DE NÓMINA"));
+    EXPECT_TRUE((uno + dos).contains("Premio 60"));
+    EXPECT_TRUE(lectores::sinEspacios(dos).contains(lectores::sinEspacios(cadenaTimbre)));
+}
+
+TEST(FormatoCliente, ExactComparisonWithTheSetting) {
+    QTemporaryDir d;
+    platform::Settings::useFile(QDir(d.path()).filePath("a.ini"));
+    shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
+    printing::AsignaFormatoCliente();
+    EXPECT_FALSE(shell::session().FormatoCliente);
+    platform::Settings::setList("VELSARIO", "RfcsFormatoCliente", {"AAA010101AAA", "EKU9003173C9"});
+    printing::AsignaFormatoCliente();
+    EXPECT_TRUE(shell::session().FormatoCliente);
+    shell::session().sRFCRegistrado = QStringLiteral("eku9003173c9");
+    printing::AsignaFormatoCliente();
+    EXPECT_FALSE(shell::session().FormatoCliente);
+}
+
+}  // namespace
