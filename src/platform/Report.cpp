@@ -165,7 +165,7 @@ namespace {
 
 using Band = Report::Band;
 
-Item textItem(const Control& c, double top, double height) {
+Item textItem(const Control& c, double top, double height, std::vector<TextLine> lines) {
     Item it;
     it.type = Item::Type::Text;
     it.left = c.left, it.top = top, it.width = c.width, it.height = height;
@@ -175,7 +175,7 @@ Item textItem(const Control& c, double top, double height) {
     if (c.border) it.lineColor = c.lineColor;
     it.lineWidth = c.lineWidth;
     it.summary = c.summary;
-    it.lines = layoutText(c.text, c.width, c.fontSize, c.bold, c.align);
+    it.lines = std::move(lines);
     return it;
 }
 
@@ -190,15 +190,16 @@ Band layoutSection(Section& s) {
         double natural;
         Band sub;
         double offset = 0;
+        std::vector<TextLine> lines;
     };
     std::vector<Placed> placed;
     for (const Control& c : s.controls) {
         if (!c.visible) continue;
         Placed p{&c, static_cast<double>(c.height), {}};
         if (c.kind == Kind::Label || c.kind == Kind::Field) {
-            const auto lines = layoutText(c.text, c.width, c.fontSize, c.bold, c.align);
-            const double needed = lines.size() * lineHeight(c.fontSize, c.bold);
-            if (lines.size() > 1 && needed > c.height) p.natural = needed;
+            p.lines = layoutText(c.text, c.width, c.fontSize, c.bold, c.align);
+            const double needed = p.lines.size() * lineHeight(c.fontSize, c.bold);
+            if (p.lines.size() > 1 && needed > c.height) p.natural = needed;
         } else if (c.kind == Kind::SubReport && c.subReport) {
             p.sub = c.subReport->runAsSubReport();
             p.natural = std::max<double>(c.height, p.sub.height);
@@ -229,14 +230,14 @@ Band layoutSection(Section& s) {
         }
     }
     double maxBottom = 0;
-    for (const Placed& p : placed) {
+    for (Placed& p : placed) {
         const Control& c = *p.c;
         const double top = c.top + p.offset;
         maxBottom = std::max(maxBottom, top + std::max<double>(p.natural, c.kind == Kind::Line ? 0 : c.height));
         switch (c.kind) {
         case Kind::Label:
         case Kind::Field:
-            band.items.push_back(textItem(c, top, p.natural));
+            band.items.push_back(textItem(c, top, p.natural, std::move(p.lines)));
             break;
         case Kind::Shape: {
             Item it;

@@ -31,8 +31,10 @@ QPen linePen(const Item& it) {
 QImage sharpPicture(const QImage& picture, double widthInches) {
     // One-bit pictures would go into a PDF as a stencil of the pen's colour: keep real pixels.
     const QImage rgb = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_RGB32) : picture;
-    const int wanted = static_cast<int>(std::ceil(widthInches * 300));
-    const int factor = std::max(1, wanted / std::max(1, rgb.width()) + 1);
+    // Enlarged only up to about 200 pixels an inch: enough for readers to keep edges sharp,
+    // small enough to write quickly.
+    const int wanted = static_cast<int>(std::ceil(widthInches * 200));
+    const int factor = std::max(1, (wanted + rgb.width() - 1) / std::max(1, rgb.width()));
     if (factor == 1) return rgb;
     return rgb.scaled(rgb.width() * factor, rgb.height() * factor, Qt::IgnoreAspectRatio,
                       Qt::FastTransformation);

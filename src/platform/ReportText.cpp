@@ -7,10 +7,14 @@
 #include <QRegularExpression>
 #include <QTextOption>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace platform::report {
 
-QFont reportFont(double pointSize, bool bold) {
+namespace {
+
+QFont makeFont(double pointSize, bool bold) {
     QFont f(QString::fromLatin1(kFontFamily));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * 20))));
     f.setBold(bold);
@@ -19,18 +23,53 @@ QFont reportFont(double pointSize, bool bold) {
     return f;
 }
 
-double lineHeight(double pointSize, bool bold) {
-    const QFontMetricsF m(reportFont(pointSize, bold));
-    return m.ascent() + m.descent();
+// Fonts and their metrics are asked for thousands of times per receipt; a handful of sizes
+// are in use. Reports are laid out on the interface thread only.
+struct Medidas {
+    QFont font;
+    QFontMetricsF metrics;
+    double ascent, height;
+};
+
+const Medidas& medidas(double pointSize, bool bold) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Medidas>> cache;
+    auto& slot = cache[{static_cast<int>(std::lround(pointSize * 20)), bold}];
+    if (!slot) {
+        QFont f = makeFont(pointSize, bold);
+        QFontMetricsF m(f);
+        slot.reset(new Medidas{f, m, m.ascent(), m.ascent() + m.descent()});
+    }
+    return *slot;
 }
+
+}  // namespace
+
+QFont reportFont(double pointSize, bool bold) { return medidas(pointSize, bold).font; }
+
+double lineHeight(double pointSize, bool bold) { return medidas(pointSize, bold).height; }
 
 std::vector<TextLine> layoutText(const QString& text, double width, double pointSize, bool bold,
                                  Align align) {
     std::vector<TextLine> out;
     if (text.isEmpty()) return out;
-    const QFont font = reportFont(pointSize, bold);
-    const QFontMetricsF m(font);
-    const double lh = m.ascent() + m.descent();
+    const Medidas& md = medidas(pointSize, bold);
+    const QFont& font = md.font;
+    const QFontMetricsF& m = md.metrics;
+    const double lh = md.height;
+    const auto place = [&](const QString& shown, double w) {
+        double x = 0;
+        if (align == Align::Right) x = width - w;
+        else if (align == Align::Center) x = (width - w) / 2;
+        out.push_back({shown, x, out.size() * lh + md.ascent});
+    };
+    // Most texts are one line that fits: no need to break them.
+    if (!text.contains(u'\n') && !text.contains(u'\r')) {
+        const double w = m.horizontalAdvance(text);
+        if (w <= width) {
+            place(text, w);
+            return out;
+        }
+    }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
@@ -39,7 +78,7 @@ std::vector<TextLine> layoutText(const QString& text, double width, double point
     const QStringList paragraphs = body.split(u'\n');
     for (const QString& paragraph : paragraphs) {
         if (paragraph.isEmpty()) {
-            out.push_back({QString(), 0, out.size() * lh + m.ascent()});
+            out.push_back({QString(), 0, out.size() * lh + md.ascent});
             continue;
         }
         QTextLayout layout(paragraph, font);
@@ -51,11 +90,7 @@ std::vector<TextLine> layoutText(const QString& text, double width, double point
             const QString shown = part.size() > 0 && part.back().isSpace() && line.textLength() > 0
                                       ? QString(part).remove(QRegularExpression(QStringLiteral("\\s+$")))
                                       : part;
-            const double w = m.horizontalAdvance(shown);
-            double x = 0;
-            if (align == Align::Right) x = width - w;
-            else if (align == Align::Center) x = (width - w) / 2;
-            out.push_back({shown, x, out.size() * lh + m.ascent()});
+            place(shown, m.horizontalAdvance(shown));
         }
         layout.endLayout();
     }

@@ -66,6 +66,7 @@ int alto(const Section& s) {
 }  // namespace
 
 QImage ARPDFNOMINA40::marcaCancelada() {
+    static const QImage marca = [] {
     QImage imagen(744, 450, QImage::Format_ARGB32_Premultiplied);
     imagen.fill(Qt::transparent);
     QPainter p(&imagen);
@@ -79,7 +80,10 @@ QImage ARPDFNOMINA40::marcaCancelada() {
     p.setFont(f);
     p.setPen(QColor(255, 120, 120, 150));
     p.drawText(QRectF(-420, -100, 840, 200), Qt::AlignCenter, QStringLiteral("CANCELADA"));
+    p.end();
     return imagen;
+    }();
+    return marca;
 }
 
 ARPDFNOMINA40::ARPDFNOMINA40(platform::db::Connection& cn, bool cliente) : cn_(cn) {
@@ -87,7 +91,6 @@ ARPDFNOMINA40::ARPDFNOMINA40(platform::db::Connection& cn, bool cliente) : cn_(c
     marginLeft = marginRight = 200;
     // The receipt fits one page with top and bottom margins of a quarter inch.
     marginTop = marginBottom = 360;
-    watermark = marcaCancelada();
     construye(cliente);
 }
 

@@ -150,7 +150,8 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     layout->RUTA = ruta;
     layout->rfcEmisor = rfcEmisor;
     layout->ReciboConRelacionados = relacionados;
-    if (!cancelada) layout->watermark = QImage();
+    // The layout's "CANCELADA" stays only on a cancelled receipt.
+    layout->watermark = cancelada ? ARPDFNOMINA40::marcaCancelada() : QImage();
 
     ResultadoImpresion r;
     QString error;

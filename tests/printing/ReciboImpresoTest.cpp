@@ -22,6 +22,7 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
+#include "shell/IniciaProyectoImporte.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "support/Lectores.h"
@@ -182,8 +183,19 @@ protected:
     QString cadenaTimbre, selloSat, verificacion;
 };
 
-TEST_F(ReciboImpresoTest, TypicalReceiptOnOneLetterPageShowsWhatTheXmlCarries) {
-    const Recibo r = reciboTipico("A", 7);
+struct Caso {
+    const char* nombre;
+    Recibo (*recibo)(const QString&, long long);
+    int percepciones, deducciones;
+    bool unaPagina;
+};
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+
+class JuezRecibo : public ReciboImpresoTest, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
+    const Caso& caso = GetParam();
+    const Recibo r = caso.recibo("A", 7);
     const QString xml = generaTimbrado(r);
     const auto valida = satprueba::valida(xml);
     EXPECT_EQ(valida.codigo, 0) << valida.texto.toStdString();
@@ -194,7 +206,7 @@ TEST_F(ReciboImpresoTest, TypicalReceiptOnOneLetterPageShowsWhatTheXmlCarries) {
     EXPECT_EQ(res.pdf, pdf);
     ASSERT_TRUE(QFile::exists(pdf));
     const QString info = lectores::infoPdf(pdf);
-    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
+    if (caso.unaPagina) EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
     EXPECT_TRUE(info.contains("(letter)"));
 
     QFile f(xml);
@@ -202,8 +214,14 @@ TEST_F(ReciboImpresoTest, TypicalReceiptOnOneLetterPageShowsWhatTheXmlCarries) {
     const QString x = QString::fromUtf8(f.readAll());
     const QString texto = lectores::textoPdf(pdf);
     const QString plano = lectores::sinEspacios(texto);
+    // The XML writer's clean-up writes typographic double quotes as plain ones; the receipt
+    // prints the stored text.
+    const auto comillas = [](QString t) { return t.replace(QChar(0x201C), u'"').replace(QChar(0x201D), u'"'); };
+    const QString planoComillas = comillas(plano);
     const auto muestra = [&](const QString& valor, const char* que) {
-        EXPECT_TRUE(texto.contains(valor) || plano.contains(lectores::sinEspacios(valor))) << que << ": " << valor.toStdString();
+        EXPECT_TRUE(texto.contains(valor) || plano.contains(lectores::sinEspacios(valor)) ||
+                    planoComillas.contains(comillas(lectores::sinEspacios(valor))))
+            << que << ": " << valor.toStdString();
     };
     muestra(desescapa(atributo(x, "cfdi:Receptor", "Nombre")), "nombre");
     muestra(atributo(x, "cfdi:Receptor", "Rfc"), "rfc");
@@ -235,36 +253,47 @@ TEST_F(ReciboImpresoTest, TypicalReceiptOnOneLetterPageShowsWhatTheXmlCarries) {
         const auto suma = *platform::Decimal::parse(m.captured(3)) + *platform::Decimal::parse(m.captured(4));
         muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + platform::formatNumber(suma, "$#,##0.00"), "percepción");
     }
-    EXPECT_EQ(n, 3);
+    EXPECT_EQ(n, caso.percepciones);
     const QRegularExpression deduccion("<nomina12:Deduccion\\b[^>]*TipoDeduccion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*Importe=\"([^\"]*)\"");
     n = 0;
     for (auto it = deduccion.globalMatch(x); it.hasNext(); ++n) {
         const auto m = it.next();
         muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + dinero(m.captured(3)), "deducción");
     }
-    EXPECT_EQ(n, 3);
+    EXPECT_EQ(n, caso.deducciones);
     muestra("002 Subsidio para el empleo " + dinero("150"), "otro pago");
     muestra(dinero("200"), "subsidio causado");
+    muestra(desescapa(atributo(x, "cfdi:Receptor", "Nombre")), "nombre");
+    muestra(IniciaProyecto::ImporteConLetra(*platform::Decimal::parse(atributo(x, "cfdi:Comprobante", "Total")), "PESOS"), "con letra");
     for (const QString& d : descripciones)
         if (!d.startsWith("603")) muestra(d, "descripción");
     muestra("Nómina ordinaria", "tipo");
     muestra("RECIBO DE NÓMINA", "título");
     muestra("RFC: EKU-900317-3C9 C.P. 42501 TEL:(722) 2150000", "rfc emisor");
     muestra("AV. JUAREZ 10 COL. CENTRO", "dirección");
-    muestra("( CUATRO MIL CUATROCIENTOS NOVENTA Y NUEVE PESOS 25/100 M.N.)", "con letra");
     EXPECT_FALSE(texto.contains("CANCELADA"));
 
     // The QR reads back as the verification text.
-    const QImage pagina = lectores::imagenPdf(pdf, 1, 200);
-    const QString png = dir.filePath("pagina.png");
-    ASSERT_TRUE(pagina.save(png));
-    EXPECT_EQ(lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed(), verificacion);
-    EXPECT_EQ(lectores::pixelesRojos(lectores::imagenPdf(pdf, 1, 50)), 0);
+    QString leido;
+    for (int pagina = 1; pagina <= 2 && leido.isEmpty(); ++pagina) {
+        const QString png = dir.filePath(QStringLiteral("pagina%1.png").arg(pagina));
+        const QImage imagen = lectores::imagenPdf(pdf, pagina, 200);
+        if (imagen.isNull() || !imagen.save(png)) continue;
+        leido = lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed();
+        EXPECT_EQ(lectores::pixelesRojos(lectores::imagenPdf(pdf, pagina, 50)), 0);
+    }
+    EXPECT_EQ(leido, verificacion);
     if (valida.codigo == 0) {
-        lectores::copiaMuestra(xml, {}, "recibo-tipico.xml");
-        lectores::copiaMuestra(pdf, {}, "recibo-tipico.pdf");
+        const QString nombre = QStringLiteral("recibo-") + QString::fromLatin1(caso.nombre);
+        lectores::copiaMuestra(xml, {}, nombre + ".xml");
+        lectores::copiaMuestra(pdf, {}, nombre + ".pdf");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Recibos, JuezRecibo,
+                         ::testing::Values(Caso{"tipico", &reciboTipico, 3, 3, true},
+                                           Caso{"rico", &reciboRico, 8, 3, false}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 
