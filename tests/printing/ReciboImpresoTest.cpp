@@ -186,7 +186,6 @@ protected:
 struct Caso {
     const char* nombre;
     Recibo (*recibo)(const QString&, long long);
-    int percepciones, deducciones;
     bool unaPagina;
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
@@ -253,14 +252,14 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
         const auto suma = *platform::Decimal::parse(m.captured(3)) + *platform::Decimal::parse(m.captured(4));
         muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + platform::formatNumber(suma, "$#,##0.00"), "percepción");
     }
-    EXPECT_EQ(n, caso.percepciones);
+    EXPECT_EQ(n, uno("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE SERIE = 'A' AND FOLIO = 7").toInt());
     const QRegularExpression deduccion("<nomina12:Deduccion\\b[^>]*TipoDeduccion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*Importe=\"([^\"]*)\"");
     n = 0;
     for (auto it = deduccion.globalMatch(x); it.hasNext(); ++n) {
         const auto m = it.next();
         muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + dinero(m.captured(3)), "deducción");
     }
-    EXPECT_EQ(n, caso.deducciones);
+    EXPECT_EQ(n, uno("SELECT COUNT(*) FROM DETNOMINADEDUCCIONES WHERE SERIE = 'A' AND FOLIO = 7").toInt());
     muestra("002 Subsidio para el empleo " + dinero("150"), "otro pago");
     muestra(dinero("200"), "subsidio causado");
     muestra(desescapa(atributo(x, "cfdi:Receptor", "Nombre")), "nombre");
@@ -291,8 +290,8 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recibos, JuezRecibo,
-                         ::testing::Values(Caso{"tipico", &reciboTipico, 3, 3, true},
-                                           Caso{"rico", &reciboRico, 8, 3, false}),
+                         ::testing::Values(Caso{"tipico", &reciboTipico, true},
+                                           Caso{"rico", &reciboRico, false}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
