@@ -213,6 +213,33 @@ Cursor Connection::query(const QString& sql, const Params& params) {
     return Cursor(std::move(q), QString());
 }
 
+Statement::Statement(QSqlQuery q, QString error)
+    : query_(std::make_unique<QSqlQuery>(std::move(q))), error_(std::move(error)) {}
+
+bool Statement::exec(const std::vector<Param>& params) {
+    if (!query_ || !error_.isEmpty()) return false;
+    for (size_t i = 0; i < params.size(); ++i)
+        query_->bindValue(static_cast<int>(i), params[i].value());
+    if (!query_->exec()) {
+        error_ = errorText(query_->lastError());
+        return false;
+    }
+    return true;
+}
+
+Statement Connection::prepare(const QString& sql) {
+    if (!isOpen()) {
+        fail(QStringLiteral("No hay conexión abierta"));
+        return Statement(QSqlQuery(), lastError_);
+    }
+    QSqlQuery q(handle());
+    if (!q.prepare(translateStatement(sql))) {
+        lastError_ = errorText(q.lastError());
+        return Statement(std::move(q), lastError_);
+    }
+    return Statement(std::move(q), QString());
+}
+
 std::optional<QVariant> Connection::scalar(const QString& sql, const Params& params) {
     Cursor c = query(sql, params);
     if (!c.next()) return std::nullopt;

@@ -90,6 +90,20 @@ private:
     QString error_;
 };
 
+// A statement prepared once and run many times with new bound values.
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(QSqlQuery q, QString error);
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    bool exec(const std::vector<Param>& params);
+
+private:
+    std::unique_ptr<QSqlQuery> query_;
+    QString error_;
+};
+
 class Connection {
 public:
     explicit Connection(const QString& connectionName = QStringLiteral("velsario"));
@@ -137,6 +151,8 @@ public:
 
     bool exec(const QString& sql, const Params& params = {});
     Cursor query(const QString& sql, const Params& params = {});
+    // Prepares `sql` for repeated runs; check ok() before use.
+    Statement prepare(const QString& sql);
     // First column of the first row; nullopt when there is none or the query failed.
     std::optional<QVariant> scalar(const QString& sql, const Params& params = {});
     long long lastInsertId() const { return lastInsertId_; }

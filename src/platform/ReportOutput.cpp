@@ -9,10 +9,10 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <xlsxwriter.h>
 
 #include "platform/Report.h"
 #include "platform/ReportText.h"
+#include "platform/Workbook.h"
 
 namespace platform::report {
 
@@ -222,17 +222,6 @@ size_t cellOf(const std::vector<double>& starts, double p) {
 }  // namespace
 
 bool writeXlsx(const Document& d, const QString& file, const XlsxOptions& options, QString* error) {
-    const QFileInfo target(file);
-    if (!target.absoluteDir().exists())
-        return fail(error, QStringLiteral("No existe la carpeta %1").arg(target.absolutePath()));
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".xlsx-XXXXXX")));
-    if (!temp.open())
-        return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(file, temp.errorString()));
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    temp.close();
-
-    lxw_workbook* book = workbook_new(tempName.constData());
-    if (!book) return fail(error, QStringLiteral("No se puede escribir %1").arg(file));
     const double minCol = std::max(1, options.minColumnWidth);
     const double minRow = std::max(1, options.minRowHeight);
 
@@ -249,11 +238,9 @@ bool writeXlsx(const Document& d, const QString& file, const XlsxOptions& option
         for (size_t i = 0; i < d.pages.size(); ++i)
             for (const Item& it : d.pages[i].items) pageOffset[&it] = static_cast<double>(i) * d.height;
 
-    lxw_format* boldFormat = workbook_add_format(book);
-    format_set_bold(boldFormat);
+    workbook::Writer book;
     for (size_t s = 0; s < sheets.size(); ++s) {
-        const QByteArray name = QStringLiteral("Hoja%1").arg(s + 1).toUtf8();
-        lxw_worksheet* sheet = workbook_add_worksheet(book, name.constData());
+        book.addSheet(QStringLiteral("Hoja%1").arg(s + 1));
         const auto top = [&](const Item* it) { return it->top + (pageOffset.count(it) ? pageOffset[it] : 0); };
         std::vector<double> lefts, tops;
         for (const Item* it : sheets[s]) {
@@ -270,34 +257,18 @@ bool writeXlsx(const Document& d, const QString& file, const XlsxOptions& option
         }
         for (size_t c = 0; c < columns.size(); ++c) {
             const double span = c + 1 < columns.size() ? columns[c + 1] - columns[c] : minCol;
-            worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                 std::max(span, minCol) / 105.0, nullptr);
+            book.setColumnWidth(static_cast<int>(c), std::max(span, minCol) / 105.0);
         }
         for (size_t r = 0; r < rows.size(); ++r) {
             const double span = r + 1 < rows.size() ? rows[r + 1] - rows[r] : minRow;
-            worksheet_set_row(sheet, static_cast<lxw_row_t>(r),
-                              std::min(409.0, std::max(span, minRow) / 20.0), nullptr);
+            book.setRowHeight(static_cast<int>(r), std::min(409.0, std::max(span, minRow) / 20.0));
         }
-        for (const auto& [at, cell] : cells) {
-            const QByteArray text = cell.first.toUtf8();
-            worksheet_write_string(sheet, static_cast<lxw_row_t>(at.first),
-                                   static_cast<lxw_col_t>(at.second), text.constData(),
-                                   cell.second ? boldFormat : nullptr);
-        }
+        for (const auto& [at, cell] : cells)
+            book.write(static_cast<int>(at.first), static_cast<int>(at.second),
+                       workbook::Cell::ofText(cell.first.left(32767)), cell.second);
     }
-    const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        QFile::remove(temp.fileName());
-        return fail(error, QStringLiteral("No se puede escribir %1: %2")
-                               .arg(file, QString::fromUtf8(lxw_strerror(result))));
-    }
-    std::error_code ec;
-    std::filesystem::rename(tempName.toStdString(), QFile::encodeName(file).toStdString(), ec);
-    if (ec) {
-        QFile::remove(temp.fileName());
-        return fail(error, QStringLiteral("No se puede escribir %1: %2")
-                               .arg(file, QString::fromStdString(ec.message())));
-    }
+    QString reason;
+    if (!book.save(file, &reason)) return fail(error, reason);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "schema/ActualizaRegimenSucursales.h"
 #include "schema/ActualizaTablaUsuarios.h"
 #include "schema/ActualizaTablasCFDI33.h"
+#include "schema/AmpliaMaximosComprobante.h"
 #include "schema/ActualizaTipoDocumentoClaFiel.h"
 #include "schema/AgregaColumnas40.h"
 #include "schema/CreaTablaCancelacion.h"
@@ -35,6 +36,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
     run(hooks.loadCompanyRow);
     CreaTablasCFDI33(db);
     ActualizaTablasCFDI33(db);
+    AmpliaMaximosComprobante(db);
     // Only the foreign-trade step's failures lead to this box.
     if (CreaTablasComercioExterior(db))
         platform::prompt().message(kForeignTradeFailed, QStringLiteral("VELSARIO"),

@@ -1,0 +1,98 @@
+// The workbook layer: .xlsx and .xls read as sheets of typed cells (a header row and data
+// rows), and .xlsx written. Files are opened read-only and the reader is chosen by content.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::workbook {
+
+// One cell with the type the workbook gave it; no per-column guessing.
+struct Cell {
+    enum class Type { Empty, Number, Text, Date, Boolean };
+    Type type = Type::Empty;
+    double number = 0;  // Number; for Date the serial as the workbook holds it
+    QString text;       // Text
+    QDate date;         // Date (invalid for the 1900 system's phantom 29 February)
+    bool boolean = false;
+
+    static Cell ofNumber(double v) { Cell c; c.type = Type::Number; c.number = v; return c; }
+    static Cell ofText(const QString& v) { Cell c; c.type = Type::Text; c.text = v; return c; }
+    static Cell ofDate(const QDate& d);
+    static Cell ofBoolean(bool v) { Cell c; c.type = Type::Boolean; c.boolean = v; return c; }
+
+    bool isEmpty() const { return type == Type::Empty; }
+    // The value as text: numbers in plain decimal (15 significant digits) below 10^15 and in
+    // exponent form above ("1.23456789012346E+17"), dates dd/mm/yyyy, booleans True/False.
+    QString toText() const;
+    bool operator==(const Cell& o) const;
+};
+
+// Text of a number as the provider converts it (see Cell::toText).
+QString numberText(double v);
+
+struct Row {
+    int number = 0;  // the workbook's row number, 1-based
+    std::vector<Cell> cells;
+};
+
+// A sheet as a table: its first row is the header, the rows after it up to the last one
+// holding a value are the data (empty rows between them included).
+struct Sheet {
+    QString name;
+    std::vector<QString> header;
+    std::vector<Row> rows;
+
+    // The column whose header equals `name` ignoring case and surrounding blanks; -1 if none.
+    int column(const QString& name) const;
+    // The cell of `row` in column `index`; an empty cell beyond the row's end.
+    const Cell& cell(const Row& row, int index) const;
+};
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+
+    // Opens `path` read-only; the format is told by the file's first bytes. Null with the
+    // reason in `error` (in Spanish) when it is not a readable workbook.
+    static std::unique_ptr<Workbook> open(const QString& path, QString* error);
+
+    // Each sheet as its name followed by "$", then the named ranges where the format has them.
+    virtual QStringList tables() const = 0;
+    // The headers of every sheet: each sheet's first row only.
+    virtual QStringList columns(QString* error) = 0;
+    // Reads sheet `name` (with or without the trailing "$", case-blind). Nullopt with the reason
+    // in `error` when it is missing or cannot be read.
+    virtual std::optional<Sheet> sheet(const QString& name, QString* error) = 0;
+};
+
+// Writes an .xlsx. Cells are addressed from 0; dates are shown dd/mm/yyyy.
+class Writer {
+public:
+    Writer();
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Adds a sheet and makes it the one written to; false when the name is refused.
+    bool addSheet(const QString& name);
+    bool write(int row, int column, const Cell& cell, bool bold = false);
+    bool writeRow(int row, const std::vector<Cell>& cells);
+    // Layout of the current sheet: widths in characters, heights in points.
+    void setColumnWidth(int column, double width);
+    void setRowHeight(int row, double height);
+    // A workbook-level name for a range such as "=Hoja!$A$1:$B$3".
+    bool defineName(const QString& name, const QString& range);
+    // Writes the file; false with the reason in `error`. The writer is spent afterwards.
+    bool save(const QString& path, QString* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform::workbook

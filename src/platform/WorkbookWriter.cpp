@@ -1,0 +1,164 @@
+// The .xlsx writer, through libxlsxwriter. Cells are kept until save() so that the file is
+// written in one go, into a temporary name first: a failed save leaves no half-written book.
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <map>
+
+#include "platform/Workbook.h"
+
+namespace platform::workbook {
+
+struct Writer::Impl {
+    struct Entry {
+        Cell cell;
+        bool bold = false;
+    };
+    struct SheetData {
+        QString name;
+        std::map<std::pair<int, int>, Entry> cells;
+        std::map<int, double> widths;
+        std::map<int, double> heights;
+    };
+    std::vector<SheetData> sheets;
+    std::vector<std::pair<QString, QString>> names;
+};
+
+Writer::Writer() : d_(std::make_unique<Impl>()) {}
+Writer::~Writer() = default;
+
+bool Writer::addSheet(const QString& name) {
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    if (name.isEmpty() || name.size() > 31) return false;
+    for (QChar c : name)
+        if (forbidden.contains(c)) return false;
+    for (const auto& s : d_->sheets)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return false;
+    d_->sheets.push_back({name, {}, {}, {}});
+    return true;
+}
+
+bool Writer::write(int row, int column, const Cell& cell, bool bold) {
+    if (d_->sheets.empty() || row < 0 || column < 0 || row >= 1048576 || column >= 16384) return false;
+    if (cell.type == Cell::Type::Text && cell.text.size() > 32767) return false;
+    d_->sheets.back().cells[{row, column}] = {cell, bold};
+    return true;
+}
+
+void Writer::setColumnWidth(int column, double width) {
+    if (!d_->sheets.empty() && column >= 0 && column < 16384) d_->sheets.back().widths[column] = width;
+}
+
+void Writer::setRowHeight(int row, double height) {
+    if (!d_->sheets.empty() && row >= 0 && row < 1048576) d_->sheets.back().heights[row] = height;
+}
+
+bool Writer::writeRow(int row, const std::vector<Cell>& cells) {
+    for (size_t c = 0; c < cells.size(); ++c)
+        if (!cells[c].isEmpty() && !write(row, static_cast<int>(c), cells[c])) return false;
+    return true;
+}
+
+bool Writer::defineName(const QString& name, const QString& range) {
+    if (name.isEmpty() || range.isEmpty()) return false;
+    d_->names.emplace_back(name, range);
+    return true;
+}
+
+bool Writer::save(const QString& path, QString* error) {
+    QString ignored;
+    if (!error) error = &ignored;
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".libro-XXXXXX.xlsx")));
+    if (!target.absoluteDir().exists()) {
+        *error = QStringLiteral("No existe la carpeta %1").arg(target.absolutePath());
+        return false;
+    }
+    if (!temp.open()) {
+        *error = QStringLiteral("No se puede escribir %1: %2").arg(path, temp.errorString());
+        return false;
+    }
+    temp.close();
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
+
+    lxw_workbook* wb = workbook_new(tempName.constData());
+    if (!wb) {
+        *error = QStringLiteral("No se pudo crear el libro");
+        return false;
+    }
+    lxw_format* dateFormat = workbook_add_format(wb);
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
+    lxw_format* boldFormat = workbook_add_format(wb);
+    format_set_bold(boldFormat);
+    lxw_format* boldDateFormat = workbook_add_format(wb);
+    format_set_num_format(boldDateFormat, "dd/mm/yyyy");
+    format_set_bold(boldDateFormat);
+    bool ok = true;
+    for (const auto& s : d_->sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.toUtf8().constData());
+        if (!ws) {
+            ok = false;
+            *error = QStringLiteral("Nombre de hoja no válido: %1").arg(s.name);
+            break;
+        }
+        for (const auto& [c, width] : s.widths)
+            worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+        for (const auto& [r, height] : s.heights)
+            worksheet_set_row(ws, static_cast<lxw_row_t>(r), height, nullptr);
+        for (const auto& [at, entry] : s.cells) {
+            const auto row = static_cast<lxw_row_t>(at.first);
+            const auto col = static_cast<lxw_col_t>(at.second);
+            const Cell& cell = entry.cell;
+            lxw_format* plain = entry.bold ? boldFormat : nullptr;
+            lxw_error e = LXW_NO_ERROR;
+            switch (cell.type) {
+                case Cell::Type::Empty: break;
+                case Cell::Type::Number: e = worksheet_write_number(ws, row, col, cell.number, plain); break;
+                case Cell::Type::Text:
+                    e = worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), plain);
+                    break;
+                case Cell::Type::Boolean: e = worksheet_write_boolean(ws, row, col, cell.boolean, plain); break;
+                case Cell::Type::Date: {
+                    lxw_datetime dt{cell.date.year(), static_cast<uint8_t>(cell.date.month()),
+                                    static_cast<uint8_t>(cell.date.day()), 0, 0, 0};
+                    e = worksheet_write_datetime(ws, row, col, &dt, entry.bold ? boldDateFormat : dateFormat);
+                    break;
+                }
+            }
+            if (e != LXW_NO_ERROR) {
+                ok = false;
+                *error = QString::fromUtf8(lxw_strerror(e));
+                break;
+            }
+        }
+        if (!ok) break;
+    }
+    for (const auto& [name, range] : d_->names) {
+        if (!ok) break;
+        if (workbook_define_name(wb, name.toUtf8().constData(), range.toUtf8().constData()) !=
+            LXW_NO_ERROR) {
+            ok = false;
+            *error = QStringLiteral("Nombre de rango no válido: %1").arg(name);
+        }
+    }
+    const lxw_error closed = workbook_close(wb);
+    if (ok && closed != LXW_NO_ERROR) {
+        ok = false;
+        *error = QStringLiteral("No se puede escribir %1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed)));
+    }
+    d_->sheets.clear();
+    d_->names.clear();
+    if (!ok) return false;
+    QFile::remove(path);
+    if (!QFile::rename(temp.fileName(), path)) {
+        *error = QStringLiteral("No se puede escribir %1").arg(path);
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace platform::workbook

@@ -1,0 +1,264 @@
+// The workbook layer: what it writes reads back cell for cell (and xlsx2csv agrees), the .xls
+// fixture reads as its .xlsx twin, and damaged files give an error instead of a crash.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/Workbook.h"
+#include "platform/WorkbookReaders.h"
+
+using platform::workbook::Cell;
+using platform::workbook::Workbook;
+using platform::workbook::Writer;
+
+namespace {
+
+Cell T(const char* s) { return Cell::ofText(QString::fromUtf8(s)); }
+Cell N(double v) { return Cell::ofNumber(v); }
+Cell D(int y, int m, int d) { return Cell::ofDate(QDate(y, m, d)); }
+const Cell E;
+
+// The cells of the sheet "Catálogo", as fixtures/libro_xls.py writes them too.
+const std::vector<std::vector<Cell>> kCatalogo = {
+    {T("Clave"), T("Descripción"), T("Importe"), T("Fecha")},
+    {T("01"), T("Niño ñandú\nsegunda línea"), N(12.5), D(2024, 3, 1)},
+    {N(1), T("ÁÉÍÓÚ Ü"), E, D(1999, 12, 31)},
+    {E, E, E, E},
+    {N(123456789012), T("último"), N(-0.35), E},
+};
+
+QString fixture(const char* name) {
+    return QDir(QStringLiteral(VELSARIO_TEST_FIXTURES)).filePath(QString::fromUtf8(name));
+}
+
+std::string show(const Cell& c) {
+    return std::to_string(static_cast<int>(c.type)) + ":" + c.toText().toStdString();
+}
+
+void writeCatalogo(Writer& w) {
+    ASSERT_TRUE(w.addSheet(QStringLiteral("Catálogo")));
+    for (size_t r = 0; r < kCatalogo.size(); ++r) ASSERT_TRUE(w.writeRow(static_cast<int>(r), kCatalogo[r]));
+    ASSERT_TRUE(w.addSheet(QStringLiteral("c_Vacia")));
+    ASSERT_TRUE(w.writeRow(0, {T("C_CLAVE"), T("Descripcion")}));
+}
+
+void expectCatalogo(Workbook& wb) {
+    QString error;
+    const auto sheet = wb.sheet(QStringLiteral("catálogo$"), &error);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    ASSERT_EQ(sheet->header.size(), 4u);
+    EXPECT_EQ(sheet->header[1], QStringLiteral("Descripción"));
+    ASSERT_EQ(sheet->rows.size(), kCatalogo.size() - 1);
+    for (size_t r = 1; r < kCatalogo.size(); ++r) {
+        const auto& row = sheet->rows[r - 1];
+        EXPECT_EQ(row.number, static_cast<int>(r) + 1);
+        for (size_t c = 0; c < kCatalogo[r].size(); ++c)
+            EXPECT_EQ(show(sheet->cell(row, static_cast<int>(c))), show(kCatalogo[r][c]))
+                << "row " << r << " column " << c;
+    }
+    EXPECT_EQ(sheet->column(QStringLiteral(" descripción ")), 1);
+    EXPECT_EQ(sheet->column(QStringLiteral("Nada")), -1);
+    const auto vacia = wb.sheet(QStringLiteral("c_Vacia"), &error);
+    ASSERT_TRUE(vacia);
+    EXPECT_TRUE(vacia->rows.empty());
+    EXPECT_EQ(wb.columns(&error).mid(0, 6).join('|').toStdString(),
+              "Clave|Descripción|Importe|Fecha|C_CLAVE|Descripcion");
+}
+
+// xlsx2csv's view of one sheet, one list of values per line.
+std::vector<QStringList> xlsx2csv(const QString& file, int sheet) {
+    QProcess p;
+    p.start(QStringLiteral("xlsx2csv"),
+            {QStringLiteral("-s"), QString::number(sheet), QStringLiteral("-f"), QStringLiteral("%d/%m/%Y"),
+             QStringLiteral("-d"), QStringLiteral("tab"), QStringLiteral("--no-line-breaks"), file});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    std::vector<QStringList> lines;
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!l.isEmpty()) lines.push_back(l.split(QLatin1Char('\t')));
+    return lines;
+}
+
+// Rewrites one part of a zip package.
+void replacePart(const QString& file, const char* part, const QByteArray& content) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), 0, &err);
+    ASSERT_TRUE(z);
+    static QByteArray keep;
+    keep = content;
+    zip_source_t* src = zip_source_buffer(z, keep.constData(), static_cast<zip_uint64_t>(keep.size()), 0);
+    ASSERT_GE(zip_file_add(z, part, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+QByteArray part(const QString& file, const char* name) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &err);
+    if (!z) return {};
+    zip_stat_t st;
+    QByteArray data;
+    if (zip_stat(z, name, 0, &st) == 0) {
+        data.resize(static_cast<qsizetype>(st.size));
+        zip_file_t* f = zip_fopen(z, name, 0);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return data;
+}
+
+class WorkbookTest : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QString writeBook(const char* name) {
+        Writer w;
+        writeCatalogo(w);
+        w.addSheet(QStringLiteral("Tipos"));
+        w.writeRow(0, {T("A"), T("B")});
+        w.writeRow(1, {Cell::ofBoolean(true), Cell::ofBoolean(false)});
+        w.writeRow(2, {N(1.23456789012346e17), T("1.5")});
+        w.defineName(QStringLiteral("Claves"), QStringLiteral("='Catálogo'!$A$1:$A$5"));
+        QString error;
+        EXPECT_TRUE(w.save(path(name), &error)) << error.toStdString();
+        return path(name);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(WorkbookTest, WrittenBookReadsBackCellForCellAndXlsx2csvAgrees) {
+    const QString file = writeBook("libro.xlsx");
+    if (const QByteArray samples = qgetenv("VELSARIO_SAMPLE_DIR"); !samples.isEmpty()) {
+        QDir(QString::fromLocal8Bit(samples)).mkpath(QStringLiteral("excel"));
+        const QString copy = QDir(QString::fromLocal8Bit(samples)).filePath(QStringLiteral("excel/libro.xlsx"));
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+    }
+    QString error;
+    auto wb = Workbook::open(file, &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    EXPECT_EQ(wb->tables().join('|').toStdString(), "Catálogo$|c_Vacia$|Tipos$|Claves");
+    expectCatalogo(*wb);
+    const auto tipos = wb->sheet(QStringLiteral("TIPOS"), &error);
+    ASSERT_TRUE(tipos);
+    EXPECT_EQ(show(tipos->cell(tipos->rows[0], 0)), show(Cell::ofBoolean(true)));
+    EXPECT_EQ(tipos->cell(tipos->rows[0], 1).toText(), QStringLiteral("False"));
+    EXPECT_EQ(tipos->cell(tipos->rows[1], 0).toText(), QStringLiteral("1.23456789012346E+17"));
+    EXPECT_EQ(show(tipos->cell(tipos->rows[1], 1)), show(T("1.5")));
+
+    // The independent reader sees the same values (line breaks as blanks, numbers its way).
+    const auto lines = xlsx2csv(file, 1);
+    ASSERT_EQ(lines.size(), 4u) << "xlsx2csv skips the empty row";
+    const std::vector<size_t> rowOf = {0, 1, 2, 4};
+    for (size_t l = 0; l < lines.size(); ++l) {
+        for (size_t c = 0; c < kCatalogo[rowOf[l]].size(); ++c) {
+            const Cell& cell = kCatalogo[rowOf[l]][c];
+            QString expected = cell.toText().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QString seen = c < static_cast<size_t>(lines[l].size()) ? lines[l][static_cast<qsizetype>(c)] : QString();
+            if (cell.type == Cell::Type::Number) {
+                EXPECT_DOUBLE_EQ(seen.toDouble(), cell.number) << seen.toStdString();
+                continue;
+            }
+            EXPECT_EQ(seen, expected) << "line " << l << " column " << c;
+        }
+    }
+}
+
+TEST_F(WorkbookTest, XlsFixtureReadsAsItsXlsxTwin) {
+    QString error;
+    auto xls = Workbook::open(fixture("libro.xls"), &error);
+    ASSERT_TRUE(xls) << error.toStdString();
+    EXPECT_EQ(xls->tables().join('|').toStdString(), "Catálogo$|c_Vacia$");
+    expectCatalogo(*xls);
+
+    Writer w;
+    writeCatalogo(w);
+    ASSERT_TRUE(w.save(path("gemelo.xlsx"), &error));
+    auto xlsx = Workbook::open(path("gemelo.xlsx"), &error);
+    ASSERT_TRUE(xlsx);
+    const auto a = xls->sheet(QStringLiteral("Catálogo"), &error);
+    const auto b = xlsx->sheet(QStringLiteral("Catálogo"), &error);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->rows.size(), b->rows.size());
+    for (size_t r = 0; r < a->rows.size(); ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(show(a->cell(a->rows[r], c)), show(b->cell(b->rows[r], c)));
+}
+
+TEST_F(WorkbookTest, DamagedFilesGiveAnErrorNotACrash) {
+    const QString good = writeBook("bueno.xlsx");
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    QFile xlsIn(fixture("libro.xls"));
+    ASSERT_TRUE(xlsIn.open(QIODevice::ReadOnly));
+    const QByteArray xlsBytes = xlsIn.readAll();
+
+    auto save = [&](const char* name, const QByteArray& data) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path(name);
+    };
+    auto copy = [&](const char* name) {
+        QFile::copy(good, path(name));
+        return path(name);
+    };
+    const QString noXml = copy("noxml.xlsx");
+    replacePart(noXml, "xl/worksheets/sheet1.xml", "esto no es <xml");
+    const QString badIndex = copy("indice.xlsx");
+    QByteArray sheet = part(badIndex, "xl/worksheets/sheet1.xml");
+    const qsizetype v = sheet.indexOf("t=\"s\"><v>");
+    ASSERT_GE(v, 0);
+    sheet.replace(sheet.indexOf("<v>", v) + 3, 1, "9999");
+    replacePart(badIndex, "xl/worksheets/sheet1.xml", sheet);
+
+    struct Case {
+        const char* what;
+        QString file;
+        bool opens;  // the damage shows only when the sheet is read
+    };
+    const Case cases[] = {
+        {"text named .xlsx", save("texto.xlsx", "Clave,Descripcion\n01,Efectivo\n"), false},
+        {"truncated zip", save("corto.xlsx", bytes.left(bytes.size() / 2)), false},
+        {"sheet that is not XML", noXml, true},
+        {"bad shared-string index", badIndex, true},
+        {".xls cut in half", save("mitad.xls", xlsBytes.left(xlsBytes.size() / 2)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        auto wb = Workbook::open(c.file, &error);
+        if (!c.opens) {
+            EXPECT_FALSE(wb);
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(wb) << error.toStdString();
+        EXPECT_FALSE(wb->sheet(QStringLiteral("Catálogo"), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(WorkbookCells, NumbersAndDatesReadAsTheProviderGaveThem) {
+    using platform::workbook::numberText;
+    const std::pair<double, const char*> numbers[] = {
+        {1, "1"},         {0.1 + 0.2, "0.3"},         {-2.5, "-2.5"},
+        {0.35, "0.35"},   {1.0 / 3, "0.333333333333333"}, {123456789012345, "123456789012345"},
+        {1e15, "1E+15"},  {1.23456789012346e17, "1.23456789012346E+17"}, {0, "0"},
+    };
+    for (const auto& [v, text] : numbers) EXPECT_EQ(numberText(v), QString::fromLatin1(text)) << v;
+
+    using platform::workbook::detail::dateCell;
+    const std::tuple<double, bool, const char*> dates[] = {
+        {59, false, "28/02/1900"}, {60, false, "29/02/1900"}, {61, false, "01/03/1900"},
+        {45000.75, false, "15/03/2023"}, {0, true, "01/01/1904"}, {43538, true, "15/03/2023"},
+    };
+    for (const auto& [serial, s1904, text] : dates)
+        EXPECT_EQ(dateCell(serial, s1904).toText(), QString::fromLatin1(text)) << serial;
+}
+
+}  // namespace
