@@ -22,6 +22,9 @@
 #include "shell/Ventanas.h"
 #include "shell/forms/ModEstandarSistema.h"
 #include "shell/forms/frmSplash.h"
+#include "stamping/DirectorioPacs.h"
+#include "stamping/forms/ClsOnReadyStateHttp.h"
+#include "shell/Servicios.h"
 
 namespace {
 
@@ -98,12 +101,23 @@ int main(int argc, char** argv) {
                      [] { shell::session().cnBaseDatos.close(); });
     registraVentanas();
     registraImpresion();
+    // The PAC directory, addresses and accounts from the vendor's directory service.
+    auto& servicios = shell::servicios();
+    servicios.ActualizaListaPacs = [] { stamping::ActualizaMultipac(shell::session().cnBaseDatos); };
+    servicios.ActualizaUrlsPacs = [] { stamping::ActualizaURLMultipac(shell::session().cnBaseDatos); };
+    servicios.ActualizaUsuariosPacs = [] {
+        stamping::ActualizaUsuariosPacs(shell::session().cnBaseDatos, shell::session().sRFCRegistrado);
+    };
+    // PAC requests run off the user-interface thread under the stamping status window.
+    stamping::EsperaVentana esperaPac;
+    stamping::instalaEspera(&esperaPac);
 
     frmSplash splash;
     if (!splash.Form_Load() || ModEstandar::ProgramaTerminado()) return 0;
     splash.show();
     splash.activateWindow();
     const int resultado = app.exec();
+    stamping::instalaEspera(nullptr);
     platform::installPrompt(nullptr);
     return resultado;
 }

@@ -13,7 +13,7 @@ using seal::Resultado;
 
 Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpetaPrograma,
                              const QString& serie, long long folio, const QString& carpeta,
-                             const Timbrador& TimbraMultiPac) {
+                             const Timbrador& TimbraMultiPac, ResultadoTimbrado* timbrado) {
     shell::session().DocumentoTimbrado = false;
     QString error;
     const auto datos = LeeDatosElectronicos(db, serie, folio, &error);
@@ -34,8 +34,10 @@ Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpet
     const Resultado guardado = GuardaArchivoXml(documento, ruta);
     if (!guardado.ok) return guardado;
 
-    if (TimbraMultiPac && TimbraMultiPac(ruta))
-        return GeneraXMLTimbrado40(db, carpetaPrograma, serie, folio);
+    if (!TimbraMultiPac) return Resultado::exito();
+    const ResultadoTimbrado resultado = TimbraMultiPac(ruta);
+    if (timbrado) *timbrado = resultado;
+    if (resultado.timbrado()) return GeneraXMLTimbrado40(db, carpetaPrograma, serie, folio);
     return Resultado::exito();
 }
 

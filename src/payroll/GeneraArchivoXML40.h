@@ -5,23 +5,26 @@
 #include <QString>
 #include <functional>
 
+#include "payroll/ResultadoTimbrado.h"
 #include "platform/Db.h"
 #include "seal/Resultado.h"
 
 namespace payroll {
 
-// The stamping dispatcher: given the written XML's path, true when the document was stamped and
-// its stamp stored in DATOSELECTRONICA.
-using Timbrador = std::function<bool(const QString& rutaXml)>;
+// The stamping dispatcher: given the written XML's path, this document's outcome (a hook that
+// answers true or false says stamped or refused).
+using Timbrador = std::function<ResultadoTimbrado(const QString& rutaXml)>;
 
 // Writes `carpeta` (the series' output folder CLAFIEL.RUTA when blank) + NombreBaseDocumento +
 // ".xml", the document exactly as it was sealed (see ArmaComprobanteSellado), all at once;
-// then, when `TimbraMultiPac` is given and stamps it, rewrites it with the stamp
-// (GeneraXMLTimbrado40). The session's DocumentoTimbrado is cleared first, so afterwards it tells
+// then, when `TimbraMultiPac` is given and its stamp is stored, rewrites it with the stamp
+// (GeneraXMLTimbrado40), also when the QR image could not be made. `timbrado` receives the
+// stamping's outcome. The session's DocumentoTimbrado is cleared first, so afterwards it tells
 // of this document alone. A step that fails stops with its reason and leaves no new file.
 seal::Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpetaPrograma,
                                    const QString& serie, long long folio,
                                    const QString& carpeta = {},
-                                   const Timbrador& TimbraMultiPac = {});
+                                   const Timbrador& TimbraMultiPac = {},
+                                   ResultadoTimbrado* timbrado = nullptr);
 
 }  // namespace payroll

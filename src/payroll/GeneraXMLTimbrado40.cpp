@@ -7,6 +7,7 @@
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
 #include "payroll/NombreBaseDocumento.h"
+#include "payroll/ProdigiaXMLPatch.h"
 
 namespace payroll {
 
@@ -148,7 +149,13 @@ Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpe
     if (!bytes)
         return Resultado::falla(
             QStringLiteral("No se pudo agregar el timbre al XML del documento."));
-    return GuardaBytesXml(*bytes, RutaDocumento(*destino, *nombre, QStringLiteral(".xml")));
+    const QString ruta = RutaDocumento(*destino, *nombre, QStringLiteral(".xml"));
+    const Resultado guardado = GuardaBytesXml(*bytes, ruta);
+    if (!guardado.ok) return guardado;
+    // The stamped file's final form: complement declarations on the root, indented.
+    if (!NormalizaArchivoXML(ruta))
+        return Resultado::falla(QStringLiteral("No se pudo reescribir el XML timbrado: %1").arg(ruta));
+    return guardado;
 }
 
 }  // namespace payroll

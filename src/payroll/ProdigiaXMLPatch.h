@@ -1,0 +1,24 @@
+// The final form of a stamped CFDI: complement namespace declarations moved to the root, a UTF-8
+// declaration and two-space indentation.
+#pragma once
+
+#include <QString>
+
+namespace pugi {
+class xml_node;
+}
+
+namespace payroll {
+
+// The document's text with each complement's namespace declaration and schema-location pair
+// moved onto cfdi:Comprobante; the text unchanged when it is not well-formed XML or its root has
+// no xsi:schemaLocation to extend.
+QString CorrigeNamespacesComplemento(const QString& xml);
+// Indents the subtree with CR LF and two spaces a level; text-only elements stay on one line.
+void IndentaXML(pugi::xml_node nodo, int nivel);
+// Rewrites the file in place: namespaces corrected, declaration version='1.0' encoding='UTF-8',
+// the byte-order mark, indented with CR LF. A file that cannot be parsed is left as it was;
+// false when the file could not be written.
+bool NormalizaArchivoXML(const QString& ruta);
+
+}  // namespace payroll

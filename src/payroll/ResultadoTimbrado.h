@@ -1,0 +1,28 @@
+// What one document's stamping came to, as the dispatcher tells the XML writer and its callers.
+#pragma once
+
+#include <QString>
+
+namespace payroll {
+
+struct ResultadoTimbrado {
+    enum class Estado {
+        Timbrado,   // the stamp is stored in DATOSELECTRONICA
+        Rechazado,  // a PAC answered and refused the document
+        NoEnviado,  // no PAC received it
+        Pendiente,  // a PAC may have stamped it: keep the document and ask that PAC again
+    };
+    Estado estado = Estado::NoEnviado;
+    QString uuid, mensaje, estatusHttp;
+    // The stamp and its QR image were both stored (a stored stamp without its image still counts
+    // as Timbrado).
+    bool completo = false;
+
+    ResultadoTimbrado() = default;
+    // A hook that only says whether the document was stamped.
+    ResultadoTimbrado(bool timbrado)  // NOLINT(google-explicit-constructor)
+        : estado(timbrado ? Estado::Timbrado : Estado::Rechazado), completo(timbrado) {}
+    bool timbrado() const { return estado == Estado::Timbrado; }
+};
+
+}  // namespace payroll

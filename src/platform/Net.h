@@ -1,0 +1,51 @@
+// Synchronous HTTPS requests (libcurl): headers, status and body, connect and total time-outs,
+// peer and host verification always on.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace platform::net {
+
+// Whether the request may have reached the peer: the caller may send it elsewhere only when it
+// certainly did not.
+enum class Reach { NotReached, MaybeReached, Answered };
+
+// Transport codes kept from the original's HTTP object, so its messages stay.
+inline constexpr int kCannotConnect = 12029;
+inline constexpr int kNameNotResolved = 12007;
+inline constexpr int kTimeout = 12002;
+inline constexpr int kSecureFailure = 12175;
+inline constexpr int kNotHttps = 12006;
+
+struct Request {
+    QString url;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;  // sent as given, an empty value too
+    QByteArray body;
+    int connectTimeoutSeconds = 10;
+    int totalTimeoutSeconds = 60;
+    // A CA file trusted besides the system's; empty: the system's alone.
+    QString extraCaFile;
+};
+
+struct Response {
+    Reach reach = Reach::NotReached;
+    int status = 0;      // the HTTP status, or one of the transport codes above
+    QString statusText;  // the HTTP reason phrase, or the transport's explanation
+    QByteArray body;
+    bool answered() const { return reach == Reach::Answered; }
+};
+
+// POST `request.body`; only https addresses are used (another scheme is refused: kNotHttps,
+// nothing sent). Safe to call from any thread.
+Response post(const Request& request);
+// GET, with the same rules.
+Response get(const Request& request);
+
+// The time-outs of the settings (section VELSARIO): RedTiempoConexion (10 s), RedTiempoTotal
+// (60 s); the extra CA file of platform::tls.
+Request requestFromSettings(const QString& url);
+
+}  // namespace platform::net

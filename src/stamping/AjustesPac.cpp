@@ -1,0 +1,43 @@
+// Reading the PACs' settings, passwords decrypted.
+#include "stamping/AjustesPac.h"
+
+#include <stdexcept>
+
+#include "platform/Secrets.h"
+#include "platform/Settings.h"
+
+namespace stamping {
+
+using platform::Settings;
+
+QString AjusteTexto(const QString& clave, const QString& porOmision) {
+    return Settings::value(kSeccionAjustes, clave, porOmision).trimmed();
+}
+
+QString AjusteSecreto(const QString& clave, const QString& porOmision) {
+    if (!Settings::contains(kSeccionAjustes, clave)) return porOmision;
+    const QString guardado = Settings::value(kSeccionAjustes, clave);
+    if (guardado.isEmpty()) return {};
+    if (platform::secrets::isEncrypted(guardado))
+        return platform::secrets::decrypt(guardado).value_or(QString());
+    // Typed into the store by hand: used, and kept encrypted from now on.
+    GuardaAjusteSecreto(clave, guardado);
+    return guardado;
+}
+
+bool GuardaAjusteSecreto(const QString& clave, const QString& valor) {
+    try {
+        Settings::setValue(kSeccionAjustes, clave, platform::secrets::encrypt(valor));
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return Settings::sync();
+}
+
+QString PaginaVerificacion() {
+    return AjusteTexto(
+        kAjustePaginaVerificacion,
+        QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx"));
+}
+
+}  // namespace stamping

@@ -1,0 +1,29 @@
+// The PACs' settings (section VELSARIO): addresses, service namespaces and accounts that no
+// table gives, and the verification page of the QR text.
+#pragma once
+
+#include <QString>
+
+namespace stamping {
+
+inline const QString kSeccionAjustes = QStringLiteral("VELSARIO");
+
+// A plain setting; `porOmision` when it is absent.
+QString AjusteTexto(const QString& clave, const QString& porOmision = {});
+// A password setting, stored encrypted: one found in the clear is used and rewritten encrypted;
+// one that cannot be decrypted reads as empty.
+QString AjusteSecreto(const QString& clave, const QString& porOmision = {});
+// Stores a password setting encrypted (false when it could not be encrypted or written).
+bool GuardaAjusteSecreto(const QString& clave, const QString& valor);
+
+// DFACTURE's stamping endpoint, service namespace and reseller account.
+inline const QString kAjusteDfactureDireccion = QStringLiteral("DfactureDireccion");
+inline const QString kAjusteDfactureEspacio = QStringLiteral("DfactureEspacio");
+inline const QString kAjusteDfactureUsuario = QStringLiteral("DfactureUsuario");
+inline const QString kAjusteDfacturePassword = QStringLiteral("DfacturePassword");
+
+// The SAT's public verification page that the QR text points to.
+inline const QString kAjustePaginaVerificacion = QStringLiteral("PaginaVerificacionCfdi");
+QString PaginaVerificacion();
+
+}  // namespace stamping

@@ -1,0 +1,38 @@
+// Running PAC requests under the installed waiter.
+#include "stamping/EsperaPeticion.h"
+
+namespace stamping {
+
+namespace {
+
+class EnSuLugar final : public EsperaPeticion {
+public:
+    void espera(const QString&, const std::function<void()>& peticion) override { peticion(); }
+};
+
+EsperaPeticion*& instalada() {
+    static EsperaPeticion* e = nullptr;
+    return e;
+}
+
+}  // namespace
+
+EsperaPeticion& espera() {
+    static EnSuLugar enSuLugar;
+    return instalada() ? *instalada() : enSuLugar;
+}
+
+void instalaEspera(EsperaPeticion* e) { instalada() = e; }
+
+platform::net::Response EnviaSoap(const QString& leyenda, const QString& direccion,
+                                  const QString& soapAction, const QByteArray& sobre) {
+    platform::net::Request peticion = platform::net::requestFromSettings(direccion);
+    peticion.headers = {{"Content-Type", "text/xml; charset=utf-8"},
+                        {"SOAPAction", soapAction.toUtf8()}};
+    peticion.body = sobre;
+    platform::net::Response respuesta;
+    espera().espera(leyenda, [&] { respuesta = platform::net::post(peticion); });
+    return respuesta;
+}
+
+}  // namespace stamping

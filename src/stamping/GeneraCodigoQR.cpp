@@ -1,0 +1,100 @@
+// Making and storing the stamp's QR image.
+#include "stamping/GeneraCodigoQR.h"
+
+#include <qrencode.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <memory>
+
+#include "platform/NumberFormat.h"
+#include "stamping/AjustesPac.h"
+#include "shell/Session.h"
+
+namespace stamping {
+
+std::optional<QString> TablaDocumento(platform::db::Connection& db, const QString& serie) {
+    auto c = db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, "
+                                     "SERIENOTADESCUENTO, SERIEPAGO FROM SUCURSALES"));
+    static const char* const kTablas[] = {"NOMINAS", "NOTASCRED", "NOTASCARGO", "NOTASDESC",
+                                          "PAGOS"};
+    while (c.next()) {
+        std::optional<QString> tabla;
+        // The last column that names the series wins, as each later kind of document would.
+        for (int i = 0; i < 5; ++i) {
+            const QString valor = c.text(i).trimmed();
+            if (!valor.isEmpty() && valor == serie) tabla = QString::fromLatin1(kTablas[i]);
+        }
+        if (tabla) return tabla;
+    }
+    return std::nullopt;
+}
+
+QString TextoVerificacion(const QString& uuid, const QString& rfcEmisor, const QString& rfcReceptor,
+                          const platform::Decimal& total, const QString& sello) {
+    return PaginaVerificacion() + QStringLiteral("?id=") + uuid + QStringLiteral("&re=") +
+           rfcEmisor + QStringLiteral("&rr=") + rfcReceptor + QStringLiteral("&tt=") +
+           platform::formatNumber(total, QStringLiteral("#################0.00####")) +
+           QStringLiteral("&fe=") + sello.right(8);
+}
+
+std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, const QString& serie,
+                                                 long long folio) {
+    const auto tabla = TablaDocumento(db, serie);
+    if (!tabla) return std::nullopt;
+    // The table name is one of the fixed names above.
+    auto c = db.query(QStringLiteral("SELECT (SELECT RFC FROM VARSIS LIMIT 1) AS RFCEMISOR, D.RFC, "
+                                     "D.TOTAL, E.UUID, E.SELLO FROM %1 D JOIN DATOSELECTRONICA E ON "
+                                     "E.SERIE = D.SERIE AND E.FOLIO = D.FOLIO WHERE D.FOLIO = ? AND "
+                                     "D.SERIE = ?")
+                          .arg(*tabla),
+                      {folio, serie});
+    if (!c.next()) return std::nullopt;
+    return TextoVerificacion(c.text(QStringLiteral("UUID")), c.text(QStringLiteral("RFCEMISOR")),
+                             c.text(QStringLiteral("RFC")), c.decimal(QStringLiteral("TOTAL")),
+                             c.text(QStringLiteral("SELLO")));
+}
+
+QByteArray ImagenQR(const QString& texto) {
+    const QByteArray utf8 = texto.toUtf8();
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
+        QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
+    if (!qr) return {};
+    // Four modules of quiet zone, four pixels a module: enough for a printed receipt.
+    constexpr int kMargen = 4, kEscala = 4;
+    const int lado = (qr->width + 2 * kMargen) * kEscala;
+    QImage imagen(lado, lado, QImage::Format_Mono);
+    imagen.setColor(0, qRgb(255, 255, 255));
+    imagen.setColor(1, qRgb(0, 0, 0));
+    imagen.fill(0);
+    for (int y = 0; y < qr->width; ++y)
+        for (int x = 0; x < qr->width; ++x)
+            if (qr->data[y * qr->width + x] & 1)
+                for (int dy = 0; dy < kEscala; ++dy)
+                    for (int dx = 0; dx < kEscala; ++dx)
+                        imagen.setPixel((x + kMargen) * kEscala + dx, (y + kMargen) * kEscala + dy, 1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!imagen.save(&buffer, "BMP")) return {};
+    return bytes;
+}
+
+bool GeneraCodigoQR(platform::db::Connection& db, const QString& texto, const QString& serie,
+                    long long folio) {
+    const QByteArray imagen = ImagenQR(texto);
+    if (imagen.isEmpty()) {
+        shell::session().sMensajePac = QStringLiteral("Encode Error");
+        return false;
+    }
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = ? WHERE SERIE = ? AND "
+                                "FOLIO = ?"),
+                 {imagen, serie, folio}) ||
+        db.rowsAffected() != 1) {
+        shell::session().sMensajePac = QStringLiteral("Error al generar imagen CBB");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace stamping

@@ -1,0 +1,31 @@
+// Counting the day's stamps.
+#include "stamping/RegistraConsumoTimbrado.h"
+
+#include "platform/Clock.h"
+#include "shell/Session.h"
+
+namespace stamping {
+
+void RegistraConsumoTimbrado(platform::db::Connection& db) {
+    const QDate hoy = platform::Clock::today();
+    const QDateTime desde(hoy, QTime(0, 0));
+    const QDateTime hasta(hoy.addDays(1), QTime(0, 0));
+    const auto& s = shell::session();
+    platform::db::Transaction t(db);
+    if (!t.ok()) return;
+    const auto filas = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM TOLVEX_CONSUMOTIMBRADO WHERE FECHA >= ? AND FECHA < ?"),
+        {desde, hasta});
+    if (!filas) return;
+    const bool hecho =
+        filas->toLongLong() > 0
+            ? db.exec(QStringLiteral("UPDATE TOLVEX_CONSUMOTIMBRADO SET FOLIOSCONSUMIDOS = "
+                                     "FOLIOSCONSUMIDOS + 1, DONDE = ? WHERE FECHA >= ? AND FECHA < ?"),
+                      {s.sNombrePc, desde, hasta})
+            : db.exec(QStringLiteral("INSERT INTO TOLVEX_CONSUMOTIMBRADO (RFC, FOLIOSCONSUMIDOS, "
+                                     "FECHA, DONDE) VALUES (?, 1, ?, ?)"),
+                      {s.sRFCRegistrado, desde, s.sNombrePc});
+    if (hecho) t.commit();
+}
+
+}  // namespace stamping

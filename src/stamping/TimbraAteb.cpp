@@ -1,0 +1,288 @@
+// Stamping at ATEB.
+#include "stamping/TimbraAteb.h"
+
+#include <pugixml.hpp>
+
+#include <QFile>
+#include <sstream>
+
+#include "platform/Prompt.h"
+#include "platform/Secrets.h"
+#include "shell/Session.h"
+#include "stamping/AjustesPac.h"
+#include "stamping/EsperaPeticion.h"
+#include "stamping/ModValidaPruebaTimbrado.h"
+
+namespace stamping {
+
+using platform::net::Reach;
+
+std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString& soapActionPacs,
+                                    const QString& direccionPacs, QString* faltante) {
+    auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS"));
+    if (!c.next()) {
+        *faltante = QStringLiteral("No hay datos de la empresa (VARSIS) para timbrar con el PAC ATEB; "
+                                   "no se le envió el documento.");
+        return std::nullopt;
+    }
+    if (c.isNull(QStringLiteral("USUARIOPAC")) || c.isNull(QStringLiteral("PASSWORDPAC"))) {
+        *faltante = QStringLiteral("Debe especificar usuario y contraseña para timbrado, TOLVEXFAC");
+        return std::nullopt;
+    }
+    CuentaPac cuenta;
+    cuenta.pac = QStringLiteral("ATEB");
+    cuenta.usuario = c.text(QStringLiteral("USUARIOPAC"));
+    const QString guardada = c.text(QStringLiteral("PASSWORDPAC"));
+    cuenta.password = platform::secrets::isEncrypted(guardada)
+                          ? platform::secrets::decrypt(guardada).value_or(QString())
+                          : guardada;
+    cuenta.espacio = AjusteTexto(kAjusteAtebEspacio);
+    cuenta.soapAction = soapActionPacs.isEmpty() && !cuenta.espacio.isEmpty()
+                            ? cuenta.espacio + QStringLiteral("/GeneraTimbre")
+                            : soapActionPacs;
+    cuenta.direccion = direccionPacs.isEmpty() ? AjusteTexto(kAjusteAtebDireccion) : direccionPacs;
+    cuenta.direccionRecuperacion = AjusteTexto(kAjusteAtebRecuperacion);
+    QStringList faltan;
+    if (cuenta.direccion.isEmpty()) faltan << QStringLiteral("la dirección de timbrado");
+    if (cuenta.espacio.isEmpty()) faltan << QStringLiteral("el espacio de nombres del servicio");
+    if (cuenta.direccionRecuperacion.isEmpty())
+        faltan << QStringLiteral("la dirección de recuperación de timbres");
+    if (faltan.isEmpty()) return cuenta;
+    *faltante = QStringLiteral("El PAC ATEB no está configurado (falta %1); no se le envió el "
+                               "documento.")
+                    .arg(faltan.join(QStringLiteral(", ")));
+    return std::nullopt;
+}
+
+QByteArray SobreAteb(const CuentaPac& cuenta, const QString& operacion, const QByteArray& archivo) {
+    QByteArray sinSaltos = archivo;
+    sinSaltos.replace("\r", "").replace("\n", "");
+    const QByteArray espacio = cuenta.espacio.toUtf8();
+    pugi::xml_document sobre;
+    pugi::xml_node declaracion = sobre.append_child(pugi::node_declaration);
+    declaracion.append_attribute("version") = "1.0";
+    declaracion.append_attribute("encoding") = "utf-8";
+    pugi::xml_node envelope = sobre.append_child("soap:Envelope");
+    envelope.append_attribute("xmlns:soap") = "http://schemas.xmlsoap.org/soap/envelope/";
+    envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+    envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
+    pugi::xml_node autentica = envelope.append_child("soap:Header").append_child("AuthenticationHeader");
+    autentica.append_attribute("xmlns") = espacio.constData();
+    autentica.append_child("UserName").text() = cuenta.usuario.toUtf8().constData();
+    autentica.append_child("Password").text() = cuenta.password.toUtf8().constData();
+    pugi::xml_node op = envelope.append_child("soap:Body").append_child(operacion.toUtf8().constData());
+    op.append_attribute("xmlns") = espacio.constData();
+    op.append_child("cfdiBytes").text() = sinSaltos.toBase64().constData();
+    std::ostringstream salida;
+    sobre.save(salida, "", pugi::format_raw, pugi::encoding_utf8);
+    return QByteArray::fromStdString(salida.str());
+}
+
+namespace {
+
+// The result element's text, or the markup between its tags when it carries the stamp as markup.
+std::optional<QString> textoResultado(const pugi::xml_document& respuesta, const QByteArray& crudo,
+                                      const char* ruta, const QByteArray& etiqueta) {
+    const pugi::xml_node resultado = respuesta.first_element_by_path(ruta);
+    if (!resultado) return std::nullopt;
+    const QString texto = QString::fromUtf8(resultado.text().get());
+    if (!texto.isEmpty() || !resultado.first_child()) return texto;
+    const QByteArray abre = "<" + etiqueta + ">", cierra = "</" + etiqueta + ">";
+    const qsizetype desde = crudo.indexOf(abre), hasta = crudo.indexOf(cierra);
+    if (desde < 0 || hasta < desde) return QString();
+    return QString::fromUtf8(crudo.mid(desde + abre.size(), hasta - desde - abre.size()));
+}
+
+// "\r\n" and each Descripcion value as the PAC wrote it (its opening quote kept).
+QString descripciones(const QString& texto) {
+    QString lineas;
+    const QString marca = QStringLiteral("Descripcion=");
+    for (qsizetype i = texto.indexOf(marca); i >= 0; i = texto.indexOf(marca, i + 1)) {
+        const qsizetype desde = i + marca.size();
+        qsizetype fin = texto.indexOf(u'>', desde);
+        const qsizetype barra = texto.indexOf(QStringLiteral("/>"), desde);
+        if (barra >= 0 && (fin < 0 || barra < fin)) fin = barra;
+        if (fin < 0) continue;
+        lineas += QStringLiteral("\r\n") + texto.mid(desde, fin - desde);
+    }
+    return lineas;
+}
+
+// The thirteen values of ATEB's ResponseHeader and CFDI elements, read by name.
+bool guardaEncabezado(platform::db::Connection& db, const QString& encabezado, const QString& serie,
+                      long long folio) {
+    pugi::xml_document d;
+    const QByteArray bytes = encabezado.toUtf8();
+    if (!d.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()))) return false;
+    pugi::xml_node cabecera, cfdi;
+    for (const pugi::xpath_node& x : d.select_nodes("//*")) {
+        const pugi::xml_node n = x.node();
+        QString nombre = QString::fromUtf8(n.name());
+        nombre = nombre.mid(nombre.indexOf(u':') + 1);
+        if (!cabecera && nombre == QLatin1String("ResponseHeader")) cabecera = n;
+        if (!cfdi && nombre == QLatin1String("CFDI")) cfdi = n;
+    }
+    if (!cabecera) return false;
+    const auto v = [](const pugi::xml_node& n, const char* nombre) {
+        return QString::fromUtf8(n.attribute(nombre).value());
+    };
+    return db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ENCABEZADO = ?, TRACKID = ?, "
+                                  "REQUESTDATETIME = ?, IPCALLER = ?, CLIENTEID = ?, ESTATUS = ?, "
+                                  "ID = ?, DETAIL = ?, AMBIENTE = ?, XMLNS = ?, CFDIID = ?, "
+                                  "FECHAHORA = ?, RFCEMISOR = ?, RFCRECEPTOR = ? WHERE SERIE = ? "
+                                  "AND FOLIO = ?"),
+                   {encabezado, v(cabecera, "trackId"), v(cabecera, "RequestDateTime"),
+                    v(cabecera, "IPCaller"), v(cabecera, "ClienteId"), v(cabecera, "Estatus"),
+                    v(cabecera, "ID"), v(cabecera, "Detail"), v(cabecera, "Ambiente"),
+                    v(cabecera, "xmlns"), v(cfdi, "Id"), v(cfdi, "FechaHora"),
+                    v(cfdi, "RFCEmisor"), v(cfdi, "RFCReceptor"), serie, folio});
+}
+
+IntentoPac respuestaIlegible() {
+    IntentoPac r;
+    r.alcance = Reach::MaybeReached;
+    r.estatus = 200;
+    return r;
+}
+
+bool leeRespuesta(const QByteArray& respuesta, pugi::xml_document& documento) {
+    const pugi::xml_parse_result leido =
+        documento.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()));
+    if (!leido)
+        shell::session().sMensajePac =
+            QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
+                           "Code: %1 Razon:  %2")
+                .arg(static_cast<int>(leido.status))
+                .arg(QString::fromUtf8(leido.description()));
+    return leido;
+}
+
+IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
+                             const QByteArray& original, const QString& rutaXml,
+                             const QString& serie, long long folio, const CuentaPac& cuenta) {
+    auto& s = shell::session();
+    IntentoPac r;
+    r.alcance = Reach::Answered;
+    r.estatus = 200;
+    if (resultado.contains(QLatin1String("Error"))) {
+        s.sMensajePac = QStringLiteral("Problema: \r\nDocumento: %1%2").arg(serie).arg(folio) +
+                        descripciones(resultado);
+        if (!s.sMensajePac.contains(QLatin1String("El documento ya fue timbrado."))) return r;
+        const QString recuperado = RecuperaTimbreAteb(rutaXml, serie, folio, cuenta);
+        if (recuperado.contains(QLatin1String("Error"))) {
+            // ATEB holds a stamp of this document that could not be had: it must not be lost.
+            s.sMensajePac = QStringLiteral("ProblemaRec: \r\nDocumento: %1%2").arg(serie).arg(folio) +
+                            descripciones(recuperado);
+            r.timbreSinGuardar = true;
+            return r;
+        }
+        resultado = recuperado;
+    }
+    const auto timbre = CortaTimbre(resultado);
+    QString error;
+    if (timbre && !timbre->uuid.trimmed().isEmpty()) {
+        TimbreFiscal t = *timbre;
+        t.texto = resultado;
+        if (GuardaTimbre(db, serie, folio, t, &error)) {
+            s.DocumentoTimbrado = true;
+            s.sMensajePac.clear();
+            r.timbreGuardado = true;
+            r.uuid = t.uuid;
+            r.timbre = resultado;
+            if (!GeneraQRDocumento(db, serie, folio)) {
+                if (s.sMensajePac == QLatin1String("Encode Error") ||
+                    s.sMensajePac == QLatin1String("Error al generar imagen CBB"))
+                    s.sMensajePac = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
+                return r;
+            }
+            r.resultado = true;
+            AvisaTimbrePrueba(resultado);
+            return r;
+        }
+    }
+    // The PAC says stamped but its stamp cannot be had or kept: keep its answer.
+    s.sMensajePac = error.isEmpty() ? QStringLiteral("Error al obtener los datos del timbre")
+                                    : QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
+    r.timbreSinGuardar = true;
+    const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("ATEB"), serie, folio, original);
+    if (!archivo.isEmpty()) s.sMensajePac += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
+    return r;
+}
+
+}  // namespace
+
+QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
+                           const CuentaPac& cuenta) {
+    auto& s = shell::session();
+    QFile archivo(rutaXml);
+    if (!archivo.open(QIODevice::ReadOnly)) return QStringLiteral("Error");
+    if (cuenta.usuario.isNull() || cuenta.password.isNull()) {
+        platform::prompt().message(QStringLiteral("Debe especificar usuario y contraseña para timbrado"),
+                                   QStringLiteral("TOLVEXFAC"), platform::Icon::Warning);
+        return QStringLiteral("Error");
+    }
+    const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), archivo.readAll());
+    s.sMensajePac.clear();
+    const platform::net::Response http =
+        EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "), cuenta.direccionRecuperacion,
+                  cuenta.espacio + QStringLiteral("/GeneraTimbreRec"), sobre);
+    if (!http.answered()) return QStringLiteral("Error");
+    if (http.status != 200) {
+        s.sMensajePac = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2")
+                            .arg(http.status)
+                            .arg(http.statusText);
+        return QStringLiteral("Error");
+    }
+    pugi::xml_document documento;
+    if (!leeRespuesta(http.body, documento)) return QStringLiteral("Error");
+    const auto texto = textoResultado(
+        documento, http.body,
+        "/soap:Envelope/soap:Body/GeneraTimbreRecResponse/GeneraTimbreRecResult",
+        "GeneraTimbreRecResult");
+    if (!texto) {
+        s.sMensajePac = QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
+                                       "GeneraTimbreRecResult");
+        return QStringLiteral("Error");
+    }
+    return *texto;
+}
+
+IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
+                      long long folio, const CuentaPac& cuenta) {
+    auto& s = shell::session();
+    s.DocumentoTimbrado = false;
+    IntentoPac r;
+    QFile archivo(rutaXml);
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        s.sMensajePac = QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
+        r.detener = true;
+        return r;
+    }
+    const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbre"), archivo.readAll());
+    s.sMensajePac.clear();
+    const platform::net::Response http = EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "),
+                                                   cuenta.direccion, cuenta.soapAction, sobre);
+    if (!RevisaTransporte(http, serie, folio, r)) return r;
+
+    pugi::xml_document documento;
+    if (!leeRespuesta(http.body, documento)) return respuestaIlegible();
+    const QString crudo = QString::fromUtf8(http.body);
+    if (crudo.contains(QLatin1String("ResponseHeader"))) {
+        const qsizetype desde = crudo.indexOf(QLatin1String("<soap:Header>"));
+        const QString cierre = QStringLiteral("</soap:Header>");
+        const qsizetype hasta = crudo.indexOf(cierre);
+        if (desde >= 0 && hasta > desde)
+            guardaEncabezado(db, crudo.mid(desde, hasta + cierre.size() - desde), serie, folio);
+    }
+    const auto resultado = textoResultado(
+        documento, http.body, "/soap:Envelope/soap:Body/GeneraTimbreResponse/GeneraTimbreResult",
+        "GeneraTimbreResult");
+    if (!resultado) {
+        s.sMensajePac = QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
+                                       "GeneraTimbreResult");
+        return respuestaIlegible();
+    }
+    return ProcesaTimbreAteb(db, *resultado, http.body, rutaXml, serie, folio, cuenta);
+}
+
+}  // namespace stamping

@@ -1,0 +1,37 @@
+// The ATEB stamping client (operation GeneraTimbre, the company's own account) and its recovery
+// of a stamp ATEB issued before (GeneraTimbreRec).
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/Db.h"
+#include "stamping/TimbrePac.h"
+
+namespace stamping {
+
+inline const QString kAjusteAtebEspacio = QStringLiteral("AtebEspacio");
+inline const QString kAjusteAtebDireccion = QStringLiteral("AtebDireccion");
+inline const QString kAjusteAtebRecuperacion = QStringLiteral("AtebDireccionRecuperacion");
+
+// ATEB's account (VARSIS.USUARIOPAC and PASSWORDPAC) and addresses: the PACS row's SOAP action
+// and address, else the settings (namespace + "/GeneraTimbre"); nullopt with the reason when
+// something is missing (a Null user or password: "Debe especificar usuario y contraseña para
+// timbrado, TOLVEXFAC").
+std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString& soapActionPacs,
+                                    const QString& direccionPacs, QString* faltante);
+
+// The request of `operacion` ("GeneraTimbre" or "GeneraTimbreRec"): the account in the
+// AuthenticationHeader and the file's bytes, line ends dropped, in standard Base64.
+QByteArray SobreAteb(const CuentaPac& cuenta, const QString& operacion, const QByteArray& archivo);
+
+// One attempt. After "El documento ya fue timbrado." the earlier stamp is recovered and stored
+// like a fresh one; a test stamp shows its warning once the QR image is stored.
+IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
+                      long long folio, const CuentaPac& cuenta);
+
+// The earlier stamp of the document, or "Error".
+QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
+                           const CuentaPac& cuenta);
+
+}  // namespace stamping

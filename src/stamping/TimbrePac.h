@@ -1,0 +1,74 @@
+// What the PAC clients share: a PAC's address and account, the outcome of one attempt, and the
+// reading and storing of a TimbreFiscalDigital.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "platform/Db.h"
+#include "platform/Net.h"
+
+namespace stamping {
+
+// Where and as whom a client posts for one PAC.
+struct CuentaPac {
+    QString pac;         // "ATEB", "DFACTURE" or "PRODIGIA"
+    QString soapAction;  // sent in the SOAPAction header
+    QString direccion;   // the https address posted to
+    QString espacio;     // the service's namespace, where the envelope needs it
+    QString usuario, password, contrato;
+    QString direccionRecuperacion;  // ATEB's stamp recovery service
+};
+
+// One attempt at one PAC, beyond the session's sMensajePac and sEstatusHttp.
+struct IntentoPac {
+    // The stamp and its QR image were stored (the client's result in the original).
+    bool resultado = false;
+    // The stamp is stored in DATOSELECTRONICA.
+    bool timbreGuardado = false;
+    // A stamp came but could not be stored: the answer was kept under XmlErrores.
+    bool timbreSinGuardar = false;
+    // The document could not be read or the request built: nothing was sent to anyone.
+    bool detener = false;
+    // Whether the request may have reached the PAC; Answered with status 200 settles the attempt.
+    platform::net::Reach alcance = platform::net::Reach::NotReached;
+    int estatus = 0;
+    QString uuid;
+    // The stamp text stored, for the test-stamp warning.
+    QString timbre;
+};
+
+// The six values of a TimbreFiscalDigital 1.1 and the element's text.
+struct TimbreFiscal {
+    QString uuid, fechaTimbrado, rfcProvCertif, selloCfd, noCertificadoSat, selloSat;
+    QString texto;
+};
+
+// The stamp text built from its six values, in the order namespace declarations, Version, UUID,
+// FechaTimbrado, RfcProvCertif, SelloCFD, NoCertificadoSAT, SelloSAT; values escaped.
+QString TextoTimbre(const TimbreFiscal& t);
+// The first tfd:TimbreFiscalDigital element of a document's text, cut exactly as it was issued,
+// its values read by attribute name; nullopt when there is none or it is not well formed.
+std::optional<TimbreFiscal> CortaTimbre(const QString& documento);
+
+// Stores the stamp in the document's DATOSELECTRONICA row (values bound). False, with the reason
+// in `error`, when the row is missing or the update fails.
+bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
+                  const TimbreFiscal& t, QString* error);
+// Keeps a PAC answer whose stamp was not stored under the data folder's XmlErrores, so that the
+// stamp can be recovered by hand. Returns the file's path, empty when it could not be written.
+QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
+                                 const QString& serie, long long folio, const QByteArray& respuesta);
+
+// The transport's outcome as the clients report it: false, with sMensajePac set ("Error: " and
+// the transport's explanation, or "Error Codigo de Estado Web Service Status: "), unless the PAC
+// answered with HTTP 200. sEstatusHttp is set either way.
+bool RevisaTransporte(const platform::net::Response& http, const QString& serie, long long folio,
+                      IntentoPac& intento);
+
+// After the stamp is stored: the day's count is the caller's; this makes and stores the QR image
+// from the stored rows. False, with sMensajePac set, when it could not.
+bool GeneraQRDocumento(platform::db::Connection& db, const QString& serie, long long folio);
+
+}  // namespace stamping

@@ -1,0 +1,79 @@
+// Starting and reading the local PAC service.
+#include "ServidorPac.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QThread>
+
+#include "payroll/SatTools.h"
+
+namespace pruebapac {
+
+QString carpetaCa() {
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+int puertoCerrado() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();  // closed again when `s` goes
+}
+
+ServidorPac::ServidorPac(const QString& pac, const QJsonObject& esperado,
+                         const QJsonArray& respuestas, const QString& caDir,
+                         const QJsonObject& recuperacion, const QJsonObject& directorio) {
+    const QString puerto = dir_.filePath(QStringLiteral("puerto"));
+    const QJsonObject config{{"pac", pac},
+                             {"ca_dir", caDir},
+                             {"puerto", puerto},
+                             {"bitacora", dir_.filePath(QStringLiteral("bitacora.jsonl"))},
+                             {"csd", satprueba::carpetaCompartida() + QStringLiteral("/sat/csd")},
+                             {"esperado", esperado},
+                             {"respuestas", respuestas},
+                             {"recuperacion", recuperacion},
+                             {"directorio", directorio}};
+    QFile f(dir_.filePath(QStringLiteral("config.json")));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(config).toJson());
+    f.close();
+    proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proceso_.start(QStringLiteral("python3"),
+                   {QStringLiteral(STAMPING_TEST_DIR "/servidor_pac.py"), f.fileName()});
+    for (int i = 0; i < 1500 && !QFile::exists(puerto); ++i) {
+        if (proceso_.state() == QProcess::NotRunning) break;
+        QThread::msleep(20);
+    }
+    QFile p(puerto);
+    EXPECT_TRUE(p.open(QIODevice::ReadOnly)) << "the PAC service did not start";
+    puerto_ = p.readAll().toInt();
+}
+
+ServidorPac::~ServidorPac() {
+    proceso_.kill();
+    proceso_.waitForFinished();
+}
+
+QString ServidorPac::direccion(const QString& ruta) const {
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(puerto_).arg(ruta);
+}
+
+std::vector<Peticion> ServidorPac::peticiones() const {
+    std::vector<Peticion> lista;
+    QFile f(const_cast<QTemporaryDir&>(dir_).filePath(QStringLiteral("bitacora.jsonl")));
+    if (!f.open(QIODevice::ReadOnly)) return lista;
+    for (const QByteArray& linea : f.readAll().split('\n')) {
+        if (linea.trimmed().isEmpty()) continue;
+        const QJsonObject o = QJsonDocument::fromJson(linea).object();
+        Peticion p{o["ruta"].toString(), o["soapAction"].toString(), o["tipo"].toString(), {}};
+        for (const auto& v : o["problemas"].toArray()) p.problemas << v.toString();
+        lista.push_back(p);
+    }
+    return lista;
+}
+
+}  // namespace pruebapac

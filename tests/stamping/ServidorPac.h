@@ -1,0 +1,43 @@
+// A PAC's SOAP service on 127.0.0.1 over HTTPS with the test's own CA (servidor_pac.py), and
+// what it received.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+namespace pruebapac {
+
+struct Peticion {
+    QString ruta, soapAction, tipo;
+    QStringList problemas;  // what the server found wrong in the request
+};
+
+class ServidorPac {
+public:
+    // `esperado`: what the PAC checks (account, SOAP action, namespace, the file sent);
+    // `respuestas`: its answers in order, the last one repeating. `caDir` holds the CA: the
+    // shared one of the tests, or another that the client does not trust.
+    ServidorPac(const QString& pac, const QJsonObject& esperado, const QJsonArray& respuestas,
+                const QString& caDir, const QJsonObject& recuperacion = {},
+                const QJsonObject& directorio = {});
+    ~ServidorPac();
+    QString direccion(const QString& ruta = QStringLiteral("/servicio")) const;
+    std::vector<Peticion> peticiones() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess proceso_;
+    int puerto_ = 0;
+};
+
+// The folder of the CA every test trusts (created by the first server).
+QString carpetaCa();
+// A port on 127.0.0.1 on which nothing listens.
+int puertoCerrado();
+
+}  // namespace pruebapac

@@ -1,0 +1,346 @@
+#!/usr/bin/env python3
+"""A PAC's SOAP service on 127.0.0.1 over HTTPS, for the stamping tests.
+
+It checks each request against what the PAC expects, answers from a script of answers, seals
+real stamps with the SAT's test key AAA010101AAA and writes every request it received to a log
+(one JSON object a line).
+
+    servidor_pac.py CONFIG.json
+
+CONFIG: {"pac": "DFACTURE", "ca_dir": dir with ca.pem (created when missing), "puerto": file
+the port is written to, "bitacora": log file, "csd": folder of the SAT's test CSD, "esperado":
+{...}, "respuestas": [answer, ...]}. Answers are used in order; the last one repeats.
+"""
+import base64
+import datetime
+import json
+import os
+import re
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import uuid as uuidlib
+import xml.etree.ElementTree as ET
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
+TFD = "http://www.sat.gob.mx/TimbreFiscalDigital"
+
+
+def openssl(*args, entrada=None):
+    return subprocess.run(["openssl", *args], input=entrada, capture_output=True, check=True).stdout
+
+
+def certificados(carpeta, host="127.0.0.1"):
+    """A CA of the test's own and a server certificate for 127.0.0.1 signed by it."""
+    os.makedirs(carpeta, exist_ok=True)
+    ca, ca_key = os.path.join(carpeta, "ca.pem"), os.path.join(carpeta, "ca.key")
+    srv, srv_key = os.path.join(carpeta, "srv.pem"), os.path.join(carpeta, "srv.key")
+    if not os.path.exists(srv):
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        openssl("req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-days", "3",
+                "-subj", "/CN=CA de pruebas", "-addext", "basicConstraints=critical,CA:TRUE")
+        csr = os.path.join(carpeta, "srv.csr")
+        openssl("req", *ec, "-keyout", srv_key, "-out", csr, "-subj", "/CN=" + host)
+        ext = os.path.join(carpeta, "ext.cnf")
+        with open(ext, "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n")
+        openssl("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+                "-out", srv, "-days", "3", "-extfile", ext)
+    return srv, srv_key
+
+
+class Sat:
+    """The SAT's test certificate AAA010101AAA, which seals the stamps."""
+
+    def __init__(self, csd, carpeta):
+        # Kept beside the CA, so that only the first server of a run pays for it.
+        self.pem = os.path.join(carpeta, "sat.pem")
+        numero = os.path.join(carpeta, "sat.numero")
+        if not os.path.exists(numero):
+            der = open(os.path.join(csd, "AAA010101AAA.key"), "rb").read()
+            with open(self.pem + ".tmp", "wb") as f:
+                f.write(openssl("pkcs8", "-inform", "DER", "-passin", "pass:12345678a",
+                                entrada=der))
+            os.rename(self.pem + ".tmp", self.pem)
+            serie = openssl("x509", "-inform", "DER", "-in",
+                            os.path.join(csd, "AAA010101AAA.cer"), "-noout",
+                            "-serial").decode().strip().split("=")[1]
+            with open(numero + ".tmp", "w") as f:
+                f.write(bytes.fromhex(serie).decode("ascii"))
+            os.rename(numero + ".tmp", numero)
+        self.numero = open(numero).read()
+
+    def timbre(self, sello_cfd, leyenda=None):
+        t = {"UUID": str(uuidlib.uuid4()).upper(),
+             "FechaTimbrado": datetime.datetime.now().strftime("%Y-%m-%dT%H:%M:%S"),
+             "RfcProvCertif": "AAA010101AAA", "SelloCFD": sello_cfd,
+             "NoCertificadoSAT": self.numero}
+        if leyenda:
+            t["Leyenda"] = leyenda
+        cadena = "||1.1|{UUID}|{FechaTimbrado}|{RfcProvCertif}|".format(**t)
+        if leyenda:
+            cadena += leyenda + "|"
+        cadena += "{SelloCFD}|{NoCertificadoSAT}||".format(**t)
+        firma = openssl("dgst", "-sha256", "-sign", self.pem, entrada=cadena.encode("utf-8"))
+        t["SelloSAT"] = base64.b64encode(firma).decode()
+        return t
+
+
+def escapa(v):
+    return (v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace('"', "&quot;"))
+
+
+def elemento_timbre(t):
+    """The stamp element as a PAC issues it: its own attribute order, Leyenda kept."""
+    orden = ["Version", "UUID", "FechaTimbrado", "RfcProvCertif", "Leyenda", "SelloCFD",
+             "NoCertificadoSAT", "SelloSAT"]
+    valores = dict(t, Version="1.1")
+    attrs = " ".join('%s="%s"' % (k, escapa(valores[k])) for k in orden if k in valores)
+    return ('<tfd:TimbreFiscalDigital xmlns:tfd="%s" '
+            'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+            'xsi:schemaLocation="%s http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/'
+            'TimbreFiscalDigitalv11.xsd" %s/>' % (TFD, TFD, attrs))
+
+
+def documento_timbrado(cfdi, t):
+    texto = cfdi.decode("utf-8-sig")
+    return texto.replace("</cfdi:Complemento>", elemento_timbre(t) + "</cfdi:Complemento>", 1)
+
+
+def sello_de(cfdi):
+    m = re.search(rb'<cfdi:Comprobante[^>]*\sSello="([^"]*)"', cfdi)
+    return m.group(1).decode() if m else ""
+
+
+class Dfacture:
+    def revisa(self, cabeceras, cuerpo, problemas, ruta):
+        esperado = CONFIG["esperado"]
+        if cabeceras.get("SOAPAction") != esperado["soapAction"]:
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        if not cabeceras.get("Content-Type", "").startswith("text/xml; charset=utf-8"):
+            problemas.append("Content-Type %r" % cabeceras.get("Content-Type"))
+        raiz = ET.fromstring(cuerpo)
+        op = raiz.find("{%s}Body/{%s}TimbrarCFDI33" % (SOAP, esperado["espacio"]))
+        if raiz.tag != "{%s}Envelope" % SOAP or op is None:
+            problemas.append("sobre")
+            return b""
+        ns = "{%s}" % esperado["espacio"]
+        if [h.tag for h in op] != [ns + "user", ns + "password", ns + "xml"]:
+            problemas.append("hijos %r" % [h.tag for h in op])
+        if op.findtext(ns + "user") != esperado["usuario"] or \
+                op.findtext(ns + "password") != esperado["password"]:
+            problemas.append("cuenta")
+        carga = op.findtext(ns + "xml") or ""
+        if "=" in carga or "\n" in carga:
+            problemas.append("relleno o saltos en la carga")
+        cfdi = base64.b64decode(carga + "=" * (-len(carga) % 4))
+        archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
+        if cfdi != archivo:
+            problemas.append("la carga no es el archivo sin saltos")
+        return cfdi
+
+    def responde(self, r, cfdi, ruta):
+        ns = 'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33"'
+        cuerpo = ""
+        if r["tipo"] == "100":
+            t = SAT.timbre(sello_de(cfdi))
+            campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(t[k]), k) for k in
+                             ["FechaTimbrado", "NoCertificadoSAT", "RfcProvCertif", "SelloCFD",
+                              "SelloSAT", "UUID"] if k not in r.get("sin", []))
+            cuerpo = "<a:codigo>100</a:codigo><a:mensaje>Timbrado</a:mensaje>" \
+                     "<a:Timbre>%s</a:Timbre>" % campos
+        elif r["tipo"] == "506":
+            t = SAT.timbre(sello_de(cfdi), r.get("leyenda"))
+            xml = base64.b64encode(documento_timbrado(cfdi, t).encode("utf-8")).decode()
+            cuerpo = "<a:codigo>506</a:codigo><a:mensaje>Comprobante timbrado previamente" \
+                     "</a:mensaje><a:xml>%s</a:xml>" % xml
+        elif r["tipo"] == "rechazo":
+            cuerpo = "<a:codigo>%s</a:codigo><a:mensaje>%s</a:mensaje>" \
+                     "<a:mensajedetallado>%s</a:mensajedetallado>" % (
+                         r["codigo"], escapa(r["mensaje"]), escapa(r["detalle"]))
+        return ('<s:Envelope xmlns:s="%s"><s:Body><TimbrarCFDI33Response xmlns="%s">'
+                '<TimbrarCFDI33Result %s xmlns:i="http://www.w3.org/2001/XMLSchema-instance">'
+                '%s</TimbrarCFDI33Result></TimbrarCFDI33Response></s:Body></s:Envelope>'
+                % (SOAP, CONFIG["esperado"]["espacio"], ns, cuerpo))
+
+
+class Ateb:
+    """ATEB's GeneraTimbre, and GeneraTimbreRec at /wsTimbradoRec.asmx."""
+    emitidos = {}  # the stamps issued, by the document's seal
+
+    def revisa(self, cabeceras, cuerpo, problemas, ruta):
+        esperado = CONFIG["esperado"]
+        rec = ruta.endswith("/wsTimbradoRec.asmx")
+        operacion = "GeneraTimbreRec" if rec else "GeneraTimbre"
+        accion = esperado["espacio"] + "/GeneraTimbreRec" if rec else esperado["soapAction"]
+        if cabeceras.get("SOAPAction") != accion:
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        if not cabeceras.get("Content-Type", "").startswith("text/xml; charset=utf-8"):
+            problemas.append("Content-Type %r" % cabeceras.get("Content-Type"))
+        ns = "{%s}" % esperado["espacio"]
+        raiz = ET.fromstring(cuerpo)
+        aut = raiz.find("{%s}Header/%sAuthenticationHeader" % (SOAP, ns))
+        op = raiz.find("{%s}Body/%s%s" % (SOAP, ns, operacion))
+        if raiz.tag != "{%s}Envelope" % SOAP or aut is None or op is None:
+            problemas.append("sobre")
+            return b""
+        if [h.tag for h in aut] != [ns + "UserName", ns + "Password"] or \
+                aut.findtext(ns + "UserName") != esperado["usuario"] or \
+                aut.findtext(ns + "Password") != esperado["password"]:
+            problemas.append("cuenta")
+        carga = op.findtext(ns + "cfdiBytes") or ""
+        cfdi = base64.b64decode(carga, validate=True)
+        archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
+        if cfdi != archivo:
+            problemas.append("cfdiBytes no es el archivo sin saltos")
+        return cfdi
+
+    def timbre(self, cfdi, r):
+        sello = sello_de(cfdi)
+        if sello not in Ateb.emitidos:
+            Ateb.emitidos[sello] = SAT.timbre(sello, r.get("leyenda"))
+        return elemento_timbre(Ateb.emitidos[sello])
+
+    def resultado(self, r, cfdi):
+        if r["tipo"] in ("texto", "timbre"):
+            return escapa(self.timbre(cfdi, r))
+        if r["tipo"] == "marcado":
+            return self.timbre(cfdi, r)
+        if r["tipo"] == "error":
+            return "".join('&lt;Error Codigo="%s" Descripcion="%s"/&gt;' % (i, escapa(escapa(d)))
+                           for i, d in enumerate(r["descripciones"]))
+        return ""
+
+    def responde(self, r, cfdi, ruta):
+        esperado = CONFIG["esperado"]
+        if ruta.endswith("/wsTimbradoRec.asmx"):
+            r = CONFIG["recuperacion"]
+            return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s">'
+                    '<soap:Body><GeneraTimbreRecResponse xmlns="%s"><GeneraTimbreRecResult>%s'
+                    '</GeneraTimbreRecResult></GeneraTimbreRecResponse></soap:Body></soap:Envelope>'
+                    % (SOAP, esperado["espacio"], self.resultado(r, cfdi)))
+        cabecera = ""
+        if r.get("encabezado", True):
+            cabecera = ('<soap:Header><ResponseHeader trackId="T-1" RequestDateTime="2024-03-15T10:06:00"'
+                        ' IPCaller="127.0.0.1" ClienteId="C-7" Estatus="OK" ID="42" Detail="%s"'
+                        ' Ambiente="Pruebas" xmlns="%s"><CFDI Id="NOM1" FechaHora="2024-03-15T10:06:01"'
+                        ' RFCEmisor="EKU9003173C9" RFCReceptor="NUPJ800101AB1" /></ResponseHeader>'
+                        '</soap:Header>' % (escapa(r.get("detalle", "Sin detalle")), esperado["espacio"]))
+        if r["tipo"] == "sin_resultado":
+            cuerpo = '<GeneraTimbreResponse xmlns="%s"/>' % esperado["espacio"]
+        else:
+            cuerpo = ('<GeneraTimbreResponse xmlns="%s"><GeneraTimbreResult>%s'
+                      '</GeneraTimbreResult></GeneraTimbreResponse>'
+                      % (esperado["espacio"], self.resultado(r, cfdi)))
+        return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s">%s'
+                '<soap:Body>%s</soap:Body></soap:Envelope>' % (SOAP, cabecera, cuerpo))
+
+
+class Directorio:
+    """The vendor's directory: ConsultaMultipac, ConsultaURLMultipac, ConsultaUsuariosPacs."""
+
+    def revisa(self, cabeceras, cuerpo, problemas, ruta):
+        m = re.fullmatch(r"/tolvexfac/tolvex/(\w+)\.php\?wsdl", ruta)
+        if not m:
+            problemas.append("ruta %r" % ruta)
+            return b""
+        op = m.group(1)
+        servicio = "https://%s/tolvexfac/tolvex/%s.php" % (cabeceras.get("Host"), op)
+        if cabeceras.get("SOAPAction") != servicio + "#" + op:
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        texto = cuerpo.decode("utf-8")
+        if 'xmlns:ns1="%s"' % servicio not in texto or \
+                'SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"' not in texto:
+            problemas.append("sobre")
+        cuerpo_op = ET.fromstring(cuerpo).find("{%s}Body/%s" % (SOAP, op))
+        if cuerpo_op is None:
+            problemas.append("operacion")
+        elif op == "ConsultaUsuariosPacs" and \
+                cuerpo_op.findtext("rfc") != CONFIG["esperado"].get("rfc"):
+            problemas.append("rfc %r" % cuerpo_op.findtext("rfc"))
+        return op.encode()
+
+    def responde(self, r, op, ruta):
+        op = op.decode()
+        servicio = "https://127.0.0.1/tolvexfac/tolvex/%s.php" % op
+        texto = CONFIG["directorio"].get(op)
+        if texto is None:
+            return ('<soap:Envelope xmlns:soap="%s"><soap:Body><soap:Fault><faultcode>Server'
+                    '</faultcode><faultstring>Sin servicio</faultstring></soap:Fault></soap:Body>'
+                    '</soap:Envelope>' % SOAP)
+        return ('<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="%s" '
+                'xmlns:ns1="%s"><SOAP-ENV:Body><ns1:%sResponse><Resp>%s</Resp></ns1:%sResponse>'
+                '</SOAP-ENV:Body></SOAP-ENV:Envelope>' % (SOAP, servicio, op, escapa(texto), op))
+
+
+CLIENTES = {"DFACTURE": Dfacture, "ATEB": Ateb, "DIRECTORIO": Directorio}
+CANDADO = threading.Lock()
+CUENTA = [0]
+
+
+class Manejador(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        cuerpo = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        with CANDADO:
+            n = CUENTA[0]
+            if not self.path.endswith("/wsTimbradoRec.asmx"):
+                CUENTA[0] += 1
+        respuestas = CONFIG["respuestas"]
+        r = respuestas[min(n, len(respuestas) - 1)]
+        if self.path.endswith("/wsTimbradoRec.asmx"):
+            r = CONFIG["recuperacion"]
+        problemas = []
+        cliente = CLIENTES[CONFIG["pac"]]()
+        try:
+            cfdi = cliente.revisa(self.headers, cuerpo, problemas, self.path)
+        except Exception as e:  # a request that cannot be read is recorded, not answered
+            problemas.append("error %r" % e)
+            cfdi = b""
+        with CANDADO, open(CONFIG["bitacora"], "a") as f:
+            f.write(json.dumps({"ruta": self.path, "problemas": problemas,
+                                "soapAction": self.headers.get("SOAPAction"),
+                                "tipo": r["tipo"]}) + "\n")
+        if r["tipo"] == "espera":
+            time.sleep(r["segundos"])
+            return
+        time.sleep(r.get("demora", 0))
+        estado, texto = 200, ""
+        if r["tipo"] == "500":
+            estado = 500
+            texto = ('<s:Envelope xmlns:s="%s"><s:Body><s:Fault><faultcode>s:Server</faultcode>'
+                     '<faultstring>Falla interna</faultstring></s:Fault></s:Body></s:Envelope>'
+                     % SOAP)
+        elif r["tipo"] == "malformado":
+            texto = "<s:Envelope><s:Body><sin cerrar"
+        elif r["tipo"] == "vacio":
+            texto = ""
+        else:
+            texto = cliente.responde(r, cfdi, self.path)
+        datos = texto.encode("utf-8")
+        self.send_response(estado)
+        self.send_header("Content-Type", "text/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(datos)))
+        self.end_headers()
+        self.wfile.write(datos)
+
+
+CONFIG = json.load(open(sys.argv[1]))
+cert, llave = certificados(CONFIG["ca_dir"])
+SAT = Sat(CONFIG["csd"], CONFIG["ca_dir"])
+servidor = ThreadingHTTPServer(("127.0.0.1", 0), Manejador)
+contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+contexto.load_cert_chain(cert, llave)
+servidor.socket = contexto.wrap_socket(servidor.socket, server_side=True)
+with open(CONFIG["puerto"] + ".tmp", "w") as f:
+    f.write(str(servidor.server_address[1]))
+os.rename(CONFIG["puerto"] + ".tmp", CONFIG["puerto"])
+servidor.serve_forever()
