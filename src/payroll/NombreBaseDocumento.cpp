@@ -19,6 +19,7 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
                        : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
         return std::nullopt;
     }
+<<<<<<< HEAD
     const QString nombre = serie + QString::number(folio) + QLatin1Char('_') +
                            c.text(QStringLiteral("RFC")) + QLatin1Char('_') +
                            c.text(QStringLiteral("FECHAPAGO"));
@@ -32,6 +33,14 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
         return std::nullopt;
     }
     return nombre;
+=======
+    return NombreBase(serie, folio, c.text(0), c.text(1));
+}
+
+QString NombreBase(const QString& serie, long long folio, const QString& rfc,
+                   const QString& fechaPago) {
+    return serie + QString::number(folio) + QLatin1Char('_') + rfc + QLatin1Char('_') + fechaPago;
+>>>>>>> 8939dec (Seal a series' receipts from one load each: sealing context per series, indexes by series and folio, reused statements, durable commits on request)
 }
 
 std::optional<QString> CarpetaDocumento(platform::db::Connection& db, const QString& serie,
