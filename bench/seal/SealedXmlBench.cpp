@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <map>
 #include <memory>
 
 #include "payroll/GeneraArchivoXML40.h"
@@ -89,9 +88,14 @@ public:
     db::Connection& db() { return db_; }
     const QString& datos() const { return datos_; }
     long long primero() const { return guardados_ + 1; }
-    // Forgets the round's seals, so that its receipts are new again.
+    // The folder of the round's files.
+    const QString& carpetaRonda() const { return carpetaRonda_; }
+    // Forgets the round's seals, so that its receipts are new again, and gives its files a new
+    // folder: new documents are new files.
     bool nuevaRonda() {
-        return db_.exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO > ?"),
+        carpetaRonda_ = QDir(salida_).filePath(QString::number(++rondas_));
+        return QDir().mkpath(carpetaRonda_) &&
+               db_.exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO > ?"),
                         {kSerie, guardados_}) &&
                db_.exec(QStringLiteral("DELETE FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO > ?"),
                         {kSerie, guardados_});
@@ -134,20 +138,22 @@ private:
 
     long long guardados_;
     QTemporaryDir dir_;
-    QString datos_, salida_;
+    QString datos_, salida_, carpetaRonda_;
+    int rondas_ = 0;
     db::Connection db_{QStringLiteral("bench")};
     bool listo_ = false;
 };
 
-// One company per size for the whole process: benchmark functions run several times.
+// One company per size, kept while its benchmark runs: benchmark functions run several times.
 Empresa& empresa(long long guardados) {
-    static std::map<long long, std::unique_ptr<Empresa>> empresas;
-    auto& e = empresas[guardados];
-    if (!e) {
-        empresas.clear();  // one open company at a time
-        e = std::make_unique<Empresa>(guardados);
+    static std::unique_ptr<Empresa> actual;
+    static long long tamano = -1;
+    if (!actual || tamano != guardados) {
+        actual.reset();  // one open company at a time
+        actual = std::make_unique<Empresa>(guardados);
+        tamano = guardados;
     }
-    return *e;
+    return *actual;
 }
 
 void BM_SealedXml(benchmark::State& state) {
@@ -166,7 +172,7 @@ void BM_SealedXml(benchmark::State& state) {
             folio = e.primero();
             state.ResumeTiming();
         }
-        const auto hecho = payroll::GeneraReciboSellado(contexto, folio++);
+        const auto hecho = payroll::GeneraReciboSellado(contexto, folio++, e.carpetaRonda());
         if (!hecho.ok) {
             state.SkipWithError(hecho.mensaje.toStdString().c_str());
             break;
