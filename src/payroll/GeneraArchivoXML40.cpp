@@ -23,9 +23,10 @@ Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::Re
     if (destino.isEmpty())
         return Resultado::falla(
             QStringLiteral("La serie \"%1\" no tiene carpeta de documentos.").arg(contexto.serie()));
-    const QString ruta =
-        RutaDocumento(destino, NombreBase(contexto.serie(), folio, recibo.rfc, recibo.fechaPago),
-                      QStringLiteral(".xml"));
+    QString error;
+    const auto nombre = NombreBase(contexto.serie(), folio, recibo.rfc, recibo.fechaPago, &error);
+    if (!nombre) return Resultado::falla(error);
+    const QString ruta = RutaDocumento(destino, *nombre, QStringLiteral(".xml"));
     pugi::xml_document documento;
     EscribeComprobante(recibo.comprobante, documento);
     const Resultado guardado = GuardaArchivoXml(documento, ruta);

@@ -19,10 +19,13 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
                        : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
         return std::nullopt;
     }
-<<<<<<< HEAD
-    const QString nombre = serie + QString::number(folio) + QLatin1Char('_') +
-                           c.text(QStringLiteral("RFC")) + QLatin1Char('_') +
-                           c.text(QStringLiteral("FECHAPAGO"));
+    return NombreBase(serie, folio, c.text(0), c.text(1), error);
+}
+
+std::optional<QString> NombreBase(const QString& serie, long long folio, const QString& rfc,
+                                  const QString& fechaPago, QString* error) {
+    const QString nombre =
+        serie + QString::number(folio) + QLatin1Char('_') + rfc + QLatin1Char('_') + fechaPago;
     // The name must not lead the file out of the series' folder.
     if (!platform::text::isSafeFileNamePart(nombre)) {
         if (error)
@@ -33,14 +36,6 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
         return std::nullopt;
     }
     return nombre;
-=======
-    return NombreBase(serie, folio, c.text(0), c.text(1));
-}
-
-QString NombreBase(const QString& serie, long long folio, const QString& rfc,
-                   const QString& fechaPago) {
-    return serie + QString::number(folio) + QLatin1Char('_') + rfc + QLatin1Char('_') + fechaPago;
->>>>>>> 8939dec (Seal a series' receipts from one load each: sealing context per series, indexes by series and folio, reused statements, durable commits on request)
 }
 
 std::optional<QString> CarpetaDocumento(platform::db::Connection& db, const QString& serie,
