@@ -33,6 +33,6 @@ void BM_RsaSign(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RsaSign)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RsaSign)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

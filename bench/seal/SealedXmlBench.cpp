@@ -1,7 +1,10 @@
 // Saved rows to a sealed XML on disk, one receipt after another of one series, in a company that
-// already stores 500 or 20,000 receipts: the rate to hold against BM_RsaSign.
+// already stores 500 or 20,000 receipts: the rate to hold against BM_RsaSign. Rates are of
+// process time (user and system), which a busy machine disturbs less than the wall clock; the
+// files and the log are written without waiting for the disk, so no time is spent off it.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,6 +152,8 @@ Empresa& empresa(long long guardados) {
     static std::unique_ptr<Empresa> actual;
     static long long tamano = -1;
     if (!actual || tamano != guardados) {
+        // Closed while the application still stands, not among the statics at exit.
+        if (tamano < 0) qAddPostRoutine([] { actual.reset(); });
         actual.reset();  // one open company at a time
         actual = std::make_unique<Empresa>(guardados);
         tamano = guardados;
@@ -180,6 +185,6 @@ void BM_SealedXml(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SealedXml)->Arg(500)->Arg(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SealedXml)->Arg(500)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
