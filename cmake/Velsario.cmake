@@ -36,3 +36,14 @@ function(velsario_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELSARIO_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
 endfunction()
+
+# One Google Benchmark binary per folder of bench/, run by scripts/bench and never by CTest.
+function(velsario_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  target_compile_options(${name} PRIVATE ${VELSARIO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchsupport benchmark::benchmark)
+  add_dependencies(velsario_benchmarks ${name})
+endfunction()

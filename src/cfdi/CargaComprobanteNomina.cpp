@@ -64,6 +64,13 @@ bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
 
 std::optional<cfdi::Comprobante> CargaComprobanteNomina(db::Connection& db, const QString& serie,
                                                         long long folio, QString* error) {
+    auto recibo = CargaReciboNomina(db, serie, folio, error);
+    if (!recibo) return std::nullopt;
+    return std::move(recibo->comprobante);
+}
+
+std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString& serie,
+                                              long long folio, QString* error) {
     auto n = db.query(QStringLiteral("SELECT * FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
                       {serie, folio});
     if (!n.ok()) {
@@ -81,7 +88,10 @@ std::optional<cfdi::Comprobante> CargaComprobanteNomina(db::Connection& db, cons
         return std::nullopt;
     }
 
-    cfdi::Comprobante c;
+    ReciboNomina recibo;
+    recibo.rfc = n.text(QStringLiteral("RFC"));
+    recibo.fechaPago = n.text(QStringLiteral("FECHAPAGO"));
+    cfdi::Comprobante& c = recibo.comprobante;
     if (!serie.trimmed().isEmpty()) c.Serie = values::text(serie);
     c.Folio = QString::number(folio);
     const QDateTime fecha = n.dateTime(QStringLiteral("FECHA"));
@@ -120,7 +130,7 @@ std::optional<cfdi::Comprobante> CargaComprobanteNomina(db::Connection& db, cons
     auto nomina = CargaNomina12(db, n, serie, folio, rfcEmpresa, error);
     if (!nomina) return std::nullopt;
     c.complemento.nomina = std::move(*nomina);
-    return c;
+    return recibo;
 }
 
 }  // namespace cfdi

@@ -14,6 +14,14 @@ namespace cfdi {
 // series and the sealing (the callers fill them). nullopt, with the reason in `error`, when the
 // receipt, the company row or the concept row is missing or a table cannot be read, so that no
 // incomplete document is built.
+// The loaded document with what names its files, read from the same NOMINAS row.
+struct ReciboNomina {
+    cfdi::Comprobante comprobante;
+    QString rfc, fechaPago;  // NOMINAS.RFC and FECHAPAGO as stored
+};
+std::optional<ReciboNomina> CargaReciboNomina(platform::db::Connection& db, const QString& serie,
+                                              long long folio, QString* error);
+
 std::optional<cfdi::Comprobante> CargaComprobanteNomina(platform::db::Connection& db,
                                                         const QString& serie, long long folio,
                                                         QString* error);

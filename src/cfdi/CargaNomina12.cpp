@@ -26,11 +26,11 @@ std::optional<QString> siNoVacio(const QString& texto, const std::function<QStri
 }
 
 QString dos(Fila f, const char* columna) {
-    return values::amount(f.decimal(QLatin1String(columna)), values::kTwoDecimals);
+    return values::amount(f.decimal(columna), values::kTwoDecimals);
 }
 
 QString limpio(Fila f, const char* columna) {
-    return values::cleaned(f.text(QLatin1String(columna)));
+    return values::cleaned(f.text(columna));
 }
 
 // The receipt's rows of one detail table, by series and folio, in ascending PARTIDA.
@@ -109,12 +109,12 @@ nomina12::Receptor receptor(Fila n, bool relacionLaboral) {
     nomina12::Receptor r;
     auto opcional = [&](const char* columna, bool escribe = true) -> std::optional<QString> {
         if (!escribe) return std::nullopt;
-        return siNoVacio(n.text(QLatin1String(columna)), [&] { return limpio(n, columna); });
+        return siNoVacio(n.text(columna), [&] { return limpio(n, columna); });
     };
     auto salario = [&](const char* columna, bool escribe) -> std::optional<QString> {
         if (!escribe) return std::nullopt;
-        return siNoVacio(n.text(QLatin1String(columna)), [&] {
-            return values::amount(n.decimal(QLatin1String(columna)), values::kTwoDecimals);
+        return siNoVacio(n.text(columna), [&] {
+            return values::amount(n.decimal(columna), values::kTwoDecimals);
         });
     };
     r.Curp = limpio(n, "CURP");

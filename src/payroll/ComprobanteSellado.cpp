@@ -1,36 +1,29 @@
 // Rebuilding the sealed document and checking it against what was sealed.
 #include "payroll/ComprobanteSellado.h"
 
-#include <QDir>
-
-#include "platform/PkiCertificate.h"
-#include "platform/PkiEncoding.h"
-#include "platform/PkiKey.h"
-#include "platform/PkiSign.h"
 #include "seal/CadenaOriginal.h"
 #include "cfdi/CargaComprobanteNomina.h"
 
 namespace payroll {
 
 namespace db = platform::db;
-namespace pki = platform::pki;
 using seal::Resultado;
 
 std::optional<DatosElectronicos> LeeDatosElectronicos(db::Connection& db, const QString& serie,
-                                                      long long folio, QString* error) {
+                                                      long long folio, QString* error,
+                                                      bool* sinFila) {
     auto c = db.query(QStringLiteral("SELECT CADENAORIG, SELLO, NOCERTIFICADO, UUID, TIMBRADO "
                                      "FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                       {serie, folio});
     if (!c.ok() || !c.next()) {
+        if (sinFila) *sinFila = c.ok();
         if (error)
             *error = c.ok() ? QStringLiteral("Aun no se genera la Cadena Original del documento")
                             : QStringLiteral("No se pudo leer DATOSELECTRONICA: ") + c.error();
         return std::nullopt;
     }
-    return DatosElectronicos{c.text(QStringLiteral("CADENAORIG")), c.text(QStringLiteral("SELLO")),
-                             c.text(QStringLiteral("NOCERTIFICADO")).trimmed(),
-                             c.text(QStringLiteral("UUID")).trimmed(),
-                             c.text(QStringLiteral("TIMBRADO"))};
+    return DatosElectronicos{c.text(0), c.text(1), c.text(2).trimmed(), c.text(3).trimmed(),
+                             c.text(4)};
 }
 
 Resultado ArmaComprobanteSellado(db::Connection& db, const QString& carpetaPrograma,
@@ -41,38 +34,33 @@ Resultado ArmaComprobanteSellado(db::Connection& db, const QString& carpetaProgr
     QString error;
     auto comprobante = cfdi::CargaComprobanteNomina(db, serie, folio, &error);
     if (!comprobante) return Resultado::falla(error);
-    comprobante->NoCertificado = datos.noCertificado;
-    comprobante->Sello = datos.sello;
+    const seal::ContextoSello contexto(db, carpetaPrograma, serie);
+    const Resultado comprobado = CompruebaSellado(contexto, datos, *comprobante);
+    if (!comprobado.ok) return comprobado;
+    destino = std::move(*comprobante);
+    return Resultado::exito();
+}
 
-    auto c = db.query(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = ?"), {serie});
-    if (!c.ok() || !c.next())
-        return Resultado::falla(
-            QStringLiteral("La serie \"%1\" no está registrada en los Datos de Contribuyente.")
-                .arg(serie));
-    const QString ruta =
-        QDir(carpetaPrograma).filePath(c.text(QStringLiteral("ARCHIVOCER")).trimmed());
-    QString motivo;
-    const auto certificado = pki::readCertificateFile(ruta, &motivo);
-    if (!certificado)
-        return Resultado::falla(
-            QStringLiteral("No se pudo leer el certificado %1: %2").arg(ruta, motivo));
-    if (certificado->number != datos.noCertificado)
+Resultado CompruebaSellado(const seal::ContextoSello& contexto, const DatosElectronicos& datos,
+                           cfdi::Comprobante& comprobante) {
+    if (datos.sello.isEmpty())
+        return Resultado::falla(QStringLiteral("El documento no tiene sello."));
+    if (!contexto.listo()) return contexto.estado();
+    const QString& numero = contexto.certificado().number;
+    if (numero != datos.noCertificado)
         return Resultado::falla(
             QStringLiteral("El certificado de la serie (%1) no es el del documento (%2).")
-                .arg(certificado->number, datos.noCertificado));
-
-    const QString cadena = seal::CadenaOriginal(*comprobante);
+                .arg(numero, datos.noCertificado));
+    comprobante.NoCertificado = datos.noCertificado;
+    comprobante.Sello = datos.sello;
+    const QString cadena = seal::CadenaOriginal(comprobante);
     if (cadena != datos.cadena)
         return Resultado::falla(QStringLiteral(
             "Los datos del recibo ya no son los que se sellaron; el XML no se escribe."));
-    const auto publica = pki::publicKeyOf(*certificado);
-    const auto firma = pki::fromBase64(datos.sello);
-    if (!publica || !firma || !pki::verifySha256(*publica, pki::toUtf8(cadena), *firma))
+    if (!contexto.verifica(cadena, datos.sello))
         return Resultado::falla(QStringLiteral(
             "El sello del documento no corresponde a su cadena original y certificado."));
-
-    comprobante->Certificado = certificado->base64();
-    destino = std::move(*comprobante);
+    comprobante.Certificado = contexto.certificadoBase64();
     return Resultado::exito();
 }
 

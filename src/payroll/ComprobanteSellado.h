@@ -7,6 +7,7 @@
 
 #include "platform/Db.h"
 #include "cfdi/CfdiComprobante40.h"
+#include "seal/ContextoSello.h"
 #include "seal/Resultado.h"
 
 namespace payroll {
@@ -15,10 +16,11 @@ namespace payroll {
 struct DatosElectronicos {
     QString cadena, sello, noCertificado, uuid, timbrado;
 };
-// nullopt, with the reason in `error`, when the document has no row or it cannot be read.
+// nullopt, with the reason in `error`, when the document has no row (`sinFila` then set) or it
+// cannot be read.
 std::optional<DatosElectronicos> LeeDatosElectronicos(platform::db::Connection& db,
                                                       const QString& serie, long long folio,
-                                                      QString* error);
+                                                      QString* error, bool* sinFila = nullptr);
 
 // Loads the document, gives it the stored seal and certificate number and the series'
 // certificate (CLAFIEL.ARCHIVOCER, relative to `carpetaPrograma`), and checks that its original
@@ -29,5 +31,10 @@ seal::Resultado ArmaComprobanteSellado(platform::db::Connection& db, const QStri
                                        const QString& serie, long long folio,
                                        const DatosElectronicos& datos,
                                        cfdi::Comprobante& destino);
+
+// The same checks on a document already loaded, with its series' context: `comprobante` gets
+// the stored seal and number and the certificate when it is the document that was sealed.
+seal::Resultado CompruebaSellado(const seal::ContextoSello& contexto,
+                                 const DatosElectronicos& datos, cfdi::Comprobante& comprobante);
 
 }  // namespace payroll

@@ -1,7 +1,10 @@
 // Walking the model's nodes into pugixml elements and saving them.
 #include "payroll/EscritorXmlCfdi.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace payroll {
@@ -76,11 +79,24 @@ seal::Resultado GuardaArchivoXml(const pugi::xml_document& documento, const QStr
 }
 
 seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta) {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !archivo.commit())
+    // Written beside its place and renamed over it, so that no half file ever stands there.
+    const QString parcial = ruta + QStringLiteral(".part");
+    QFile archivo(parcial);
+    QString error;
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        archivo.write(bytes) != bytes.size() || !archivo.flush())
+        error = archivo.errorString();
+    archivo.close();
+    if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
+    if (error.isEmpty() &&
+        std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(ruta).constData()) !=
+            0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!error.isEmpty()) {
+        QFile::remove(parcial);
         return seal::Resultado::falla(
-            QStringLiteral("No se pudo escribir el XML %1: %2").arg(ruta, archivo.errorString()));
+            QStringLiteral("No se pudo escribir el XML %1: %2").arg(ruta, error));
+    }
     return seal::Resultado::exito();
 }
 

@@ -1,44 +1,128 @@
 // Writing the sealed payroll CFDI.
 #include "payroll/GeneraArchivoXML40.h"
 
+#include "cfdi/CargaComprobanteNomina.h"
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
 #include "payroll/GeneraXMLTimbrado40.h"
 #include "payroll/NombreBaseDocumento.h"
+#include "seal/CadenaOriginal.h"
+#include "seal/GeneraCadenaOriginal40.h"
+#include "seal/GeneraSello.h"
 #include "shell/Session.h"
 
 namespace payroll {
 
 using seal::Resultado;
 
-Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpetaPrograma,
-                             const QString& serie, long long folio, const QString& carpeta,
-                             const Timbrador& TimbraMultiPac, ResultadoTimbrado* timbrado) {
-    shell::session().DocumentoTimbrado = false;
+namespace {
+
+Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::ReciboNomina& recibo,
+                  const QString& carpeta, const Timbrador& TimbraMultiPac,
+                  ResultadoTimbrado* timbrado) {
+    const QString destino = carpeta.trimmed().isEmpty() ? contexto.carpetaSalida() : carpeta;
+    if (destino.isEmpty())
+        return Resultado::falla(
+            QStringLiteral("La serie \"%1\" no tiene carpeta de documentos.").arg(contexto.serie()));
     QString error;
-    const auto datos = LeeDatosElectronicos(db, serie, folio, &error);
-    if (!datos) return Resultado::falla(error);
-    cfdi::Comprobante comprobante;
-    const Resultado armado =
-        ArmaComprobanteSellado(db, carpetaPrograma, serie, folio, *datos, comprobante);
-    if (!armado.ok) return armado;
-
-    const auto nombre = NombreBaseDocumento(db, serie, folio, &error);
+    const auto nombre = NombreBase(contexto.serie(), folio, recibo.rfc, recibo.fechaPago, &error);
     if (!nombre) return Resultado::falla(error);
-    const auto destino = CarpetaDocumento(db, serie, carpeta, &error);
-    if (!destino) return Resultado::falla(error);
-    const QString ruta = RutaDocumento(*destino, *nombre, QStringLiteral(".xml"));
-
+    const QString ruta = RutaDocumento(destino, *nombre, QStringLiteral(".xml"));
     pugi::xml_document documento;
-    EscribeComprobante(comprobante, documento);
+    EscribeComprobante(recibo.comprobante, documento);
     const Resultado guardado = GuardaArchivoXml(documento, ruta);
     if (!guardado.ok) return guardado;
 
     if (!TimbraMultiPac) return Resultado::exito();
     const ResultadoTimbrado resultado = TimbraMultiPac(ruta);
     if (timbrado) *timbrado = resultado;
-    if (resultado.timbrado()) return GeneraXMLTimbrado40(db, carpetaPrograma, serie, folio);
+    if (resultado.timbrado())
+        return GeneraXMLTimbrado40(contexto.db(), contexto.carpetaPrograma(), contexto.serie(),
+                                   folio);
     return Resultado::exito();
+}
+
+}  // namespace
+
+Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpetaPrograma,
+                             const QString& serie, long long folio, const QString& carpeta,
+                             const Timbrador& TimbraMultiPac, ResultadoTimbrado* timbrado) {
+    seal::ContextoSello contexto(db, carpetaPrograma, serie);
+    return GeneraArchivoXML40(contexto, folio, carpeta, TimbraMultiPac, timbrado);
+}
+
+Resultado GeneraArchivoXML40(seal::ContextoSello& contexto, long long folio, const QString& carpeta,
+                             const Timbrador& TimbraMultiPac, ResultadoTimbrado* timbrado) {
+    shell::session().DocumentoTimbrado = false;
+    QString error;
+    const auto datos = LeeDatosElectronicos(contexto.db(), contexto.serie(), folio, &error);
+    if (!datos) return Resultado::falla(error);
+    if (datos->sello.isEmpty())
+        return Resultado::falla(QStringLiteral("El documento no tiene sello."));
+    auto recibo = cfdi::CargaReciboNomina(contexto.db(), contexto.serie(), folio, &error);
+    if (!recibo) return Resultado::falla(error);
+    const Resultado comprobado = CompruebaSellado(contexto, *datos, recibo->comprobante);
+    if (!comprobado.ok) return comprobado;
+    return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
+}
+
+Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
+                              const QString& carpeta, const Timbrador& TimbraMultiPac,
+                              ResultadoTimbrado* timbrado) {
+    shell::session().DocumentoTimbrado = false;
+    if (!contexto.listo()) return contexto.estado();
+    auto& db = contexto.db();
+    const QString& serie = contexto.serie();
+    QString error;
+    auto recibo = cfdi::CargaReciboNomina(db, serie, folio, &error);
+    if (!recibo) return Resultado::falla(error);
+    cfdi::Comprobante& comprobante = recibo->comprobante;
+
+    bool nuevo = false;
+    auto datos = LeeDatosElectronicos(db, serie, folio, &error, &nuevo);
+    if (!datos && !nuevo) return Resultado::falla(error);
+    if (!datos) {
+        // A new document: its string and seal are made here and stored together.
+        if (serie.size() > seal::kLargoMaximoSerie)
+            return Resultado::falla(QStringLiteral("La serie \"%1\" tiene más de %2 caracteres.")
+                                        .arg(serie)
+                                        .arg(seal::kLargoMaximoSerie));
+        const QString& numero = contexto.numeroCertificado();
+        if (numero.isEmpty())
+            return Resultado::falla(
+                QStringLiteral("La serie \"%1\" no tiene número de certificado.").arg(serie));
+        if (contexto.certificado().number != numero)
+            return Resultado::falla(
+                QStringLiteral("El certificado de la serie (%1) no es el del documento (%2); "
+                               "el sello no se guarda.")
+                    .arg(contexto.certificado().number, numero));
+        comprobante.NoCertificado = numero;
+        const QString cadena = seal::CadenaOriginal(comprobante);
+        if (cadena.size() > seal::kLargoMaximoCadena)
+            return Resultado::falla(
+                QStringLiteral("La cadena original del documento excede %1 caracteres.")
+                    .arg(seal::kLargoMaximoCadena));
+        const auto sello = contexto.sella(cadena, &error);
+        if (!sello) return Resultado::falla(error);
+        const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, numero,
+                                                              sello->sello, sello->digesto);
+        if (!guardado.ok) return guardado;
+        comprobante.Sello = sello->sello;
+        comprobante.Certificado = contexto.certificadoBase64();
+        return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
+    }
+
+    // Its string is kept; a seal still missing is made from it, then the document must be the
+    // one that was sealed.
+    if (datos->sello.isEmpty()) {
+        const Resultado sellado = seal::GeneraSello(contexto, folio);
+        if (!sellado.ok) return sellado;
+        datos = LeeDatosElectronicos(db, serie, folio, &error);
+        if (!datos) return Resultado::falla(error);
+    }
+    const Resultado comprobado = CompruebaSellado(contexto, *datos, comprobante);
+    if (!comprobado.ok) return comprobado;
+    return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
 }
 
 }  // namespace payroll

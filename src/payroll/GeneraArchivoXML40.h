@@ -7,6 +7,7 @@
 
 #include "payroll/ResultadoTimbrado.h"
 #include "platform/Db.h"
+#include "seal/ContextoSello.h"
 #include "seal/Resultado.h"
 
 namespace payroll {
@@ -26,5 +27,20 @@ seal::Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& 
                                    const QString& carpeta = {},
                                    const Timbrador& TimbraMultiPac = {},
                                    ResultadoTimbrado* timbrado = nullptr);
+// The same with the series made ready once for a run of its documents.
+seal::Resultado GeneraArchivoXML40(seal::ContextoSello& contexto, long long folio,
+                                   const QString& carpeta = {},
+                                   const Timbrador& TimbraMultiPac = {},
+                                   ResultadoTimbrado* timbrado = nullptr);
+
+// A saved receipt's whole road to its sealed XML from one load of its rows: the original string
+// (seal::GeneraCadenaOriginal40), the seal (seal::GeneraSello) and the XML (GeneraArchivoXML40)
+// as those make them, with the string and the seal stored together in one transaction. A
+// document that already has its string keeps it, as with the separate steps. One receipt is a
+// context of one; a run over a series keeps one context for all its documents.
+seal::Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
+                                    const QString& carpeta = {},
+                                    const Timbrador& TimbraMultiPac = {},
+                                    ResultadoTimbrado* timbrado = nullptr);
 
 }  // namespace payroll

@@ -19,9 +19,13 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
                        : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
         return std::nullopt;
     }
-    const QString nombre = serie + QString::number(folio) + QLatin1Char('_') +
-                           c.text(QStringLiteral("RFC")) + QLatin1Char('_') +
-                           c.text(QStringLiteral("FECHAPAGO"));
+    return NombreBase(serie, folio, c.text(0), c.text(1), error);
+}
+
+std::optional<QString> NombreBase(const QString& serie, long long folio, const QString& rfc,
+                                  const QString& fechaPago, QString* error) {
+    const QString nombre =
+        serie + QString::number(folio) + QLatin1Char('_') + rfc + QLatin1Char('_') + fechaPago;
     // The name must not lead the file out of the series' folder.
     if (!platform::text::isSafeFileNamePart(nombre)) {
         if (error)

@@ -15,6 +15,11 @@ namespace payroll {
 std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const QString& serie,
                                            long long folio, QString* error = nullptr);
 
+// The rule itself, from the stored parts; nullopt, with the reason in `error`, when the name
+// would lead out of the folder.
+std::optional<QString> NombreBase(const QString& serie, long long folio, const QString& rfc,
+                                  const QString& fechaPago, QString* error = nullptr);
+
 // `carpeta` when it is not blank, otherwise the series' output folder (CLAFIEL.RUTA). nullopt,
 // with the reason in `error`, when the series has no folder.
 std::optional<QString> CarpetaDocumento(platform::db::Connection& db, const QString& serie,

@@ -21,8 +21,12 @@ QString errorText(const QSqlError& e) {
 
 bool configure(QSqlDatabase& db, QString* error, bool wal = true) {
     QSqlQuery q(db);
+    // In WAL mode NORMAL loses no commit when the program is killed and leaves the file sound
+    // after a power cut; what must survive that too is committed durably (begin(true)).
     const char* journal = wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
-    for (const char* pragma : {journal, "PRAGMA foreign_keys=ON"}) {
+    // A database written outside WAL (one being built whole) keeps the engine's full syncs.
+    const char* synchronous = wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
+    for (const char* pragma : {journal, synchronous, "PRAGMA foreign_keys=ON"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             *error = errorText(q.lastError());
             return false;
@@ -36,6 +40,7 @@ Connection::Connection(const QString& connectionName)
     : connectionName_(connectionName), dataFolder_(defaultDataFolder()) {}
 
 Connection::~Connection() {
+    clearStatements();
     if (QSqlDatabase::contains(connectionName_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -112,14 +117,18 @@ bool Connection::openFile(const QString& name) {
 }
 
 bool Connection::openPath(const QString& name, const QString& file, bool wal) {
+    clearStatements();
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                           ? handle()
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.close();
     depth_ = 0;
+    durableRequested_ = false;
+    synchronousFull_ = false;
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) return fail(errorText(db.lastError()));
+    wal_ = wal;
     if (!configure(db, &lastError_, wal)) {
         db.close();
         return false;
@@ -145,6 +154,7 @@ bool Connection::attach(const QString& name) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     if (attached_.contains(name, Qt::CaseInsensitive)) return true;
+    clearStatements();
     // The alias is a checked identifier; only the file name is bound.
     if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileFor(name)})) return false;
     attached_ << name;
@@ -153,25 +163,40 @@ bool Connection::attach(const QString& name) {
 
 bool Connection::detach(const QString& name) {
     if (!attached_.contains(name, Qt::CaseInsensitive)) return true;
+    clearStatements();
     if (!execRaw(QStringLiteral("DETACH DATABASE %1").arg(name))) return false;
     attached_.removeAll(name);
     return true;
 }
 
 void Connection::close() {
+    clearStatements();
     if (QSqlDatabase::contains(connectionName_)) handle().close();
     current_.clear();
     attached_.clear();
     depth_ = 0;
+    durableRequested_ = false;
+    synchronousFull_ = false;
 }
 
 namespace {
-bool run(QSqlQuery& q, const QString& sql, const Params& params, QString* error) {
-    if (!q.prepare(translateStatement(sql))) {
-        *error = errorText(q.lastError());
-        return false;
+// Data statements are worth keeping prepared; anything else may change the schema.
+bool reusable(const QString& sql) {
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace()) ++i;
+    for (const char* word : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"}) {
+        const QLatin1String w(word);
+        if (sql.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
+            (i + w.size() >= sql.size() || !sql[i + w.size()].isLetterOrNumber()))
+            return true;
     }
-    for (const Param& p : params) q.addBindValue(p.value());
+    return false;
+}
+
+constexpr int kMaxStatements = 256;
+
+bool bindAndRun(QSqlQuery& q, const Params& params, QString* error) {
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) q.bindValue(i, params[i].value());
     if (!q.exec()) {
         *error = errorText(q.lastError());
         return false;
@@ -180,17 +205,56 @@ bool run(QSqlQuery& q, const QString& sql, const Params& params, QString* error)
 }
 }  // namespace
 
+void Connection::clearStatements() { statements_.clear(); }
+
+bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* error) {
+    const bool keep = reusable(sql);
+    if (keep) {
+        const auto it = statements_.constFind(sql);
+        // In use by a live cursor: that one keeps it, this run gets its own.
+        if (it != statements_.cend() && it->query.use_count() == 1) {
+            out = *it;
+            return true;
+        }
+    } else {
+        clearStatements();
+    }
+    auto q = std::make_shared<QSqlQuery>(handle());
+    q->setForwardOnly(true);
+    if (!q->prepare(translateStatement(sql))) {
+        *error = errorText(q->lastError());
+        return false;
+    }
+    out = Prepared{std::move(q), std::make_shared<ColumnIndex>()};
+    if (keep && !statements_.contains(sql)) {
+        if (statements_.size() >= kMaxStatements) clearStatements();
+        statements_.insert(sql, out);
+    }
+    return true;
+}
+
 bool Connection::exec(const QString& sql, const Params& params) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
-    QSqlQuery q(handle());
-    if (!run(q, sql, params, &lastError_)) return false;
+    if (observer_) observer_(sql, params);
+    Prepared p;
+    if (!prepareStatement(sql, p, &lastError_)) return false;
+    if (!bindAndRun(*p.query, params, &lastError_)) {
+        p.query->finish();
+        return false;
+    }
     lastError_.clear();
-    rowsAffected_ = q.numRowsAffected();
-    lastInsertId_ = q.lastInsertId().toLongLong();
+    rowsAffected_ = p.query->numRowsAffected();
+    lastInsertId_ = p.query->lastInsertId().toLongLong();
+    p.query->finish();
     return true;
 }
 
 bool Connection::execRaw(const QString& sql) {
+    clearStatements();  // schema work: no statement prepared before it is kept
+    return execControl(sql);
+}
+
+bool Connection::execControl(const QString& sql) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     QSqlQuery q(handle());
     if (!q.exec(translateStatement(sql))) return fail(errorText(q.lastError()));
@@ -202,15 +266,16 @@ Cursor Connection::query(const QString& sql, const Params& params) {
         fail(QStringLiteral("No hay conexión abierta"));
         return Cursor(QSqlQuery(), lastError_);
     }
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
+    if (observer_) observer_(sql, params);
+    Prepared p;
     QString error;
-    if (!run(q, sql, params, &error)) {
+    if (!prepareStatement(sql, p, &error) || !bindAndRun(*p.query, params, &error)) {
         lastError_ = error;
-        return Cursor(std::move(q), error);
+        if (p.query) p.query->finish();
+        return Cursor(QSqlQuery(), error);
     }
     lastError_.clear();
-    return Cursor(std::move(q), QString());
+    return Cursor(std::move(p.query), std::move(p.columns));
 }
 
 Statement::Statement(QSqlQuery q, QString error)
@@ -246,27 +311,63 @@ std::optional<QVariant> Connection::scalar(const QString& sql, const Params& par
     return c.value(0);
 }
 
-bool Connection::begin() {
-    const bool ok = depth_ == 0 ? execRaw(QStringLiteral("BEGIN"))
-                                : execRaw(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
-    if (ok) ++depth_;
-    return ok;
+bool Connection::begin(bool durable) {
+    if (depth_ == 0) {
+        // The mode cannot change inside a transaction: FULL syncs the log at this commit.
+        if (durable && !execControl(QStringLiteral("PRAGMA synchronous=FULL"))) return false;
+        if (!execControl(QStringLiteral("BEGIN"))) {
+            if (durable && wal_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            return false;
+        }
+        synchronousFull_ = durable;
+        durableRequested_ = false;
+    } else {
+        if (!execControl(QStringLiteral("SAVEPOINT sp%1").arg(depth_))) return false;
+        if (durable) durableRequested_ = true;
+    }
+    ++depth_;
+    return true;
+}
+
+void Connection::endOutermost() {
+    if (synchronousFull_ && wal_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    synchronousFull_ = false;
+    durableRequested_ = false;
 }
 
 bool Connection::commit() {
     if (depth_ == 0) return fail(QStringLiteral("No hay transacción abierta"));
-    const bool ok = depth_ == 1 ? execRaw(QStringLiteral("COMMIT"))
-                                : execRaw(QStringLiteral("RELEASE sp%1").arg(depth_ - 1));
-    if (ok) --depth_;
+    if (depth_ > 1) {
+        const bool ok = execControl(QStringLiteral("RELEASE sp%1").arg(depth_ - 1));
+        if (ok) --depth_;
+        return ok;
+    }
+    if (!execControl(QStringLiteral("COMMIT"))) return false;
+    --depth_;
+    // Begun ordinary but asked to be durable: a checkpoint syncs the log before it copies.
+    const bool ok = synchronousFull_ || !durableRequested_ ||
+                    execControl(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    endOutermost();
     return ok;
+}
+
+bool Connection::commitDurable() {
+    if (depth_ == 0) return fail(QStringLiteral("No hay transacción abierta"));
+    durableRequested_ = true;
+    return commit();
 }
 
 bool Connection::rollback() {
     if (depth_ == 0) return fail(QStringLiteral("No hay transacción abierta"));
+    clearStatements();  // what they were prepared against may be undone
     --depth_;
-    if (depth_ == 0) return execRaw(QStringLiteral("ROLLBACK"));
-    return execRaw(QStringLiteral("ROLLBACK TO sp%1").arg(depth_)) &&
-           execRaw(QStringLiteral("RELEASE sp%1").arg(depth_));
+    if (depth_ == 0) {
+        const bool ok = execControl(QStringLiteral("ROLLBACK"));
+        endOutermost();
+        return ok;
+    }
+    return execControl(QStringLiteral("ROLLBACK TO sp%1").arg(depth_)) &&
+           execControl(QStringLiteral("RELEASE sp%1").arg(depth_));
 }
 
 }  // namespace platform::db

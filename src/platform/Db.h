@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -59,17 +60,35 @@ ColumnInfo describeDeclaredType(const QString& declared);
 // Rewrites what SQLite cannot parse of SQL Server DDL: varchar(max) is kept as varchar(-1).
 QString translateStatement(const QString& sql);
 
-// Forward-only result of a query. Values are read by column name (case-blind) or index.
+// Column positions of a statement's result by name, upper-cased, found once per statement.
+struct ColumnIndex {
+    bool built = false;
+    QHash<QString, int> positions;
+    // Names given as C strings, by address, with the name the address held when it was found.
+    QHash<const char*, std::pair<QByteArray, int>> literals;
+};
+
+// Forward-only result of a query. Values are read by column name (case-blind) or index; a name
+// is looked up once per statement, so a loop may read by name or take indexOf() once and read
+// by position.
 class Cursor {
 public:
     Cursor() = default;
     explicit Cursor(QSqlQuery q, QString error);
+    Cursor(std::shared_ptr<QSqlQuery> q, std::shared_ptr<ColumnIndex> columns);
+    ~Cursor();
+    Cursor(Cursor&&) = default;
+    Cursor& operator=(Cursor&& other) noexcept;
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
     bool ok() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
     bool next();
     int columnCount() const;
     QString columnName(int index) const;
     int indexOf(const QString& column) const;  // -1 when missing
+    // A name given as a C string (a literal): found once per statement, then by its address.
+    int indexOf(const char* column) const;
 
     QVariant value(const QString& column) const;
     QVariant value(int index) const;
@@ -84,9 +103,16 @@ public:
     QDate date(const QString& column) const;
     QDateTime dateTime(const QString& column) const;
     QByteArray blob(const QString& column) const;
+    QString text(const char* column) const { return text(indexOf(column)); }
+    Decimal decimal(const char* column) const;
+    long long integer(const char* column) const { return integer(indexOf(column)); }
+    QDateTime dateTime(const char* column) const;
 
 private:
-    std::unique_ptr<QSqlQuery> query_;
+    void release();
+    // Reused statements stay prepared; a cursor that ends releases its statement's read.
+    std::shared_ptr<QSqlQuery> query_;
+    std::shared_ptr<ColumnIndex> columns_;
     QString error_;
 };
 
@@ -155,12 +181,22 @@ public:
     Statement prepare(const QString& sql);
     // First column of the first row; nullopt when there is none or the query failed.
     std::optional<QVariant> scalar(const QString& sql, const Params& params = {});
+    // Told of each statement exec() and query() run, before it runs: for diagnostics, such as
+    // asking the engine how it plans a program's lookups.
+    using StatementObserver = std::function<void(const QString& sql, const Params& params)>;
+    void setStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
+
     long long lastInsertId() const { return lastInsertId_; }
     int rowsAffected() const { return rowsAffected_; }
     const QString& lastError() const { return lastError_; }
 
-    bool begin();
+    // A durable transaction reaches the disk at its commit, with every commit before it,
+    // whatever the connection's synchronous mode: for what must survive a power cut (a stored
+    // stamp). Nested in an ordinary one, the outermost commit is made durable instead.
+    bool begin(bool durable = false);
     bool commit();
+    // Commits and makes the outermost transaction durable, begun so or not.
+    bool commitDurable();
     bool rollback();
     bool inTransaction() const { return depth_ > 0; }
 
@@ -184,11 +220,21 @@ public:
     bool restore(const QString& name, const QString& file);
 
 private:
+    struct Prepared {
+        std::shared_ptr<QSqlQuery> query;
+        std::shared_ptr<ColumnIndex> columns;
+    };
+    // A prepared statement for `sql`: the cached one when no cursor still reads it.
+    bool prepareStatement(const QString& sql, Prepared& out, QString* error);
+    void clearStatements();
     bool openFile(const QString& name);
     // Opens `file` as database `name`; rollback journal instead of WAL for a file being built.
     bool openPath(const QString& name, const QString& file, bool wal);
     bool fail(const QString& message);
     bool execRaw(const QString& sql);
+    // Transaction control: keeps the prepared statements.
+    bool execControl(const QString& sql);
+    void endOutermost();
     // Rewrites a table's column definitions through `edit` and copies its rows over.
     bool rebuildTable(const QString& table, const std::function<bool(QStringList& items)>& edit);
 
@@ -200,15 +246,23 @@ private:
     long long lastInsertId_ = 0;
     int rowsAffected_ = 0;
     int depth_ = 0;  // nested begin() calls become savepoints
+    bool durableRequested_ = false;  // the outermost commit must reach the disk
+    bool synchronousFull_ = false;    // the outermost transaction was begun durable
+    bool wal_ = true;                 // NORMAL outside durable transactions; else FULL always
+    // Data statements prepared once and reused; cleared by any other statement (schema
+    // changes) and when the connection changes database.
+    QHash<QString, Prepared> statements_;
+    StatementObserver observer_;
 };
 
 // Commits on commit(); rolls back when it goes out of scope uncommitted.
 class Transaction {
 public:
-    explicit Transaction(Connection& c) : c_(c), active_(c.begin()) {}
+    explicit Transaction(Connection& c, bool durable = false) : c_(c), active_(c.begin(durable)) {}
     ~Transaction() { if (active_) c_.rollback(); }
     bool ok() const { return active_; }
     bool commit() { bool r = active_ && c_.commit(); active_ = false; return r; }
+    bool commitDurable() { bool r = active_ && c_.commitDurable(); active_ = false; return r; }
 
 private:
     Connection& c_;

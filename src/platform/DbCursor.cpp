@@ -16,7 +16,30 @@ Param::Param(const QDateTime& v) {
 }
 
 Cursor::Cursor(QSqlQuery q, QString error)
-    : query_(std::make_unique<QSqlQuery>(std::move(q))), error_(std::move(error)) {}
+    : query_(std::make_shared<QSqlQuery>(std::move(q))),
+      columns_(std::make_shared<ColumnIndex>()),
+      error_(std::move(error)) {}
+
+Cursor::Cursor(std::shared_ptr<QSqlQuery> q, std::shared_ptr<ColumnIndex> columns)
+    : query_(std::move(q)), columns_(std::move(columns)) {}
+
+Cursor::~Cursor() { release(); }
+
+Cursor& Cursor::operator=(Cursor&& other) noexcept {
+    if (this != &other) {
+        release();
+        query_ = std::move(other.query_);
+        columns_ = std::move(other.columns_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+void Cursor::release() {
+    // A statement kept for reuse must not hold its read open after the cursor is gone.
+    if (query_ && query_.use_count() > 1) query_->finish();
+    query_.reset();
+}
 
 bool Cursor::next() {
     if (!query_ || !ok()) return false;
@@ -31,7 +54,29 @@ int Cursor::columnCount() const { return query_ ? query_->record().count() : 0; 
 
 QString Cursor::columnName(int index) const { return query_ ? query_->record().fieldName(index) : QString(); }
 
-int Cursor::indexOf(const QString& column) const { return query_ ? query_->record().indexOf(column) : -1; }
+int Cursor::indexOf(const QString& column) const {
+    if (!query_ || !columns_) return -1;
+    if (!columns_->built) {
+        const QSqlRecord record = query_->record();
+        // The first of two equal names stands, as QSqlRecord::indexOf would find it.
+        for (int i = record.count() - 1; i >= 0; --i)
+            columns_->positions.insert(record.fieldName(i).toUpper(), i);
+        columns_->built = record.count() > 0;
+        if (!columns_->built) return -1;
+    }
+    auto it = columns_->positions.constFind(column);
+    if (it == columns_->positions.cend()) it = columns_->positions.constFind(column.toUpper());
+    return it == columns_->positions.cend() ? -1 : *it;
+}
+
+int Cursor::indexOf(const char* column) const {
+    if (!columns_) return -1;
+    const auto it = columns_->literals.constFind(column);
+    if (it != columns_->literals.cend() && qstrcmp(it->first, column) == 0) return it->second;
+    const int i = indexOf(QString::fromLatin1(column));
+    if (columns_->built) columns_->literals.insert(column, {QByteArray(column), i});
+    return i;
+}
 
 QVariant Cursor::value(int index) const {
     if (!query_ || index < 0 || !query_->isValid()) return {};
@@ -54,6 +99,7 @@ QString Cursor::text(const QString& column) const { return textOf(value(column))
 QString Cursor::text(int index) const { return textOf(value(index)); }
 
 Decimal Cursor::decimal(const QString& column) const { return Decimal::fromText(textOf(value(column))); }
+Decimal Cursor::decimal(const char* column) const { return Decimal::fromText(textOf(value(indexOf(column)))); }
 
 long long Cursor::integer(const QString& column) const { return integer(indexOf(column)); }
 
@@ -73,6 +119,8 @@ QDate Cursor::date(const QString& column) const {
     const QString t = text(column).trimmed();
     return QDate::fromString(t.left(10), Qt::ISODate);
 }
+
+QDateTime Cursor::dateTime(const char* column) const { return dateTime(QString::fromLatin1(column)); }
 
 QDateTime Cursor::dateTime(const QString& column) const {
     QString t = text(column).trimmed();

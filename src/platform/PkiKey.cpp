@@ -121,7 +121,9 @@ std::optional<PrivateKey> readPrivateKeyFile(const QString& path, const QString&
         fail(error, KeyError::FileUnreadable, file.errorString());
         return std::nullopt;
     }
-    return readPrivateKey(file.readAll(), password, error);
+    // The encrypted key is no secret without its password, but no copy of it outlives the call.
+    Secret der{file.readAll()};
+    return readPrivateKey(der.bytes, password, error);
 }
 
 std::optional<PublicKey> publicKeyOf(const Certificate& certificate) {

@@ -61,6 +61,19 @@ bool verifySha256(const PublicKey& key, const QByteArray& message, const QByteAr
     return ok;
 }
 
+QByteArray sha256(const QByteArray& message) {
+    QByteArray digest(32, '\0');
+    unsigned int length = 0;
+    if (EVP_Digest(message.constData(), static_cast<size_t>(message.size()),
+                   reinterpret_cast<unsigned char*>(digest.data()), &length, EVP_sha256(),
+                   nullptr) != 1) {
+        takeOpenSslErrors();
+        return {};
+    }
+    digest.resize(static_cast<qsizetype>(length));
+    return digest;
+}
+
 RecoveredDigest recoverSha256Digest(const PublicKey& key, const QByteArray& signature) {
     if (key.isNull()) return {};
     if (key.sizeBytes() != signature.size()) return {RecoverStatus::KeyLengthMismatch, {}};

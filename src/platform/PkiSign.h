@@ -23,6 +23,8 @@ struct RecoveredDigest {
     RecoverStatus status = RecoverStatus::NotASignatureBlock;
     QByteArray digest;  // the SHA-256 digest the signature carries, when Ok
 };
+QByteArray sha256(const QByteArray& message);
+
 // Opens a signature with the public key and takes out the SHA-256 digest it carries, without
 // comparing it with any message.
 RecoveredDigest recoverSha256Digest(const PublicKey& key, const QByteArray& signature);

@@ -20,6 +20,7 @@
 #include "schema/CreaTablasMultiPac.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/DepuraTablasConsultaCancelacion.h"
+#include "schema/IndicesSerieFolio.h"
 
 namespace schema {
 
@@ -61,6 +62,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
     ActualizaCertificadoClaFiel(
         db, hooks.programFolder.isEmpty() ? db.dataFolder() : hooks.programFolder);
     ActualizaRegimenSucursales(db);
+    CreaIndicesSerieFolio(db);
     run(hooks.VerificaCatalogos40);
     run(hooks.VerificaDenominacion);
 }

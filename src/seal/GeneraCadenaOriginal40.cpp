@@ -62,6 +62,12 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
             QStringLiteral("La cadena original del documento excede %1 caracteres.")
                 .arg(kLargoMaximoCadena));
 
+    return GuardaCadenaOriginal(db, serie, folio, cadena, *numero);
+}
+
+Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
+                               const QString& cadena, const QString& numeroCertificado,
+                               const QString& sello, const QString& digesto) {
     const auto& sesion = shell::session();
     db::Transaction tx(db);
     const bool guardado =
@@ -71,10 +77,11 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
                     "SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, "
                     "NOCERTIFICADO, FACELEC, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, "
                     "CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
-                    "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, '', '', '', 'A', ?, ?, ?, 0, ?, "
+                    "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, COALESCE(?, ''), COALESCE(?, ''), '', "
+                    "'A', ?, ?, ?, 0, ?, "
                     "0, 0, 0, '', '', '', '', '', NULL, '', '')"),
-                {folio, serie, cadena, sesion.sUsuario, platform::Clock::now(), sesion.sNombrePc,
-                 *numero}) &&
+                {folio, serie, cadena, sello, digesto, sesion.sUsuario, platform::Clock::now(),
+                 sesion.sNombrePc, numeroCertificado}) &&
         db.exec(
             QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
                            "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),

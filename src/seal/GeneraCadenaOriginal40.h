@@ -21,6 +21,12 @@ inline constexpr int kLargoMaximoSerie = 5;
 Resultado GeneraCadenaOriginal40(platform::db::Connection& db, const QString& serie,
                                  long long folio);
 
+// The DATOSELECTRONICA row of a new document's string (with its seal and digest when already
+// made) and its DATOS_RESPONSE row when missing, in one transaction.
+Resultado GuardaCadenaOriginal(platform::db::Connection& db, const QString& serie, long long folio,
+                               const QString& cadena, const QString& numeroCertificado,
+                               const QString& sello = {}, const QString& digesto = {});
+
 // The payroll complement's part of the string ("|1.2|..."), for the kind "NOMINA" only (any
 // other kind gives the empty text). Empty, with the reason in `error`, when the receipt cannot
 // be read.

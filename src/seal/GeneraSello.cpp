@@ -19,11 +19,6 @@ namespace pki = platform::pki;
 
 namespace {
 
-const QString kErrorLlave =
-    QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña");
-const QString kErrorCertificado =
-    QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña");
-
 struct ArchivosSerie {
     QString llave, password, certificado;
 };
@@ -55,10 +50,6 @@ std::optional<ArchivosSerie> archivosSerie(db::Connection& db, const QString& ca
     return a;
 }
 
-void avisa(const QString& texto) {
-    platform::prompt().message(texto, QString(), platform::Icon::None, platform::Buttons::Ok);
-}
-
 }  // namespace
 
 QString GeneraSelloSerie(db::Connection& db, const QString& carpetaPrograma, const QString& texto,
@@ -81,6 +72,13 @@ QString VerificaSelloSerie(db::Connection& db, const QString& carpetaPrograma, c
 
 Resultado GeneraSello(db::Connection& db, const QString& carpetaPrograma, const QString& serie,
                       long long folio) {
+    ContextoSello contexto(db, carpetaPrograma, serie);
+    return GeneraSello(contexto, folio);
+}
+
+Resultado GeneraSello(ContextoSello& contexto, long long folio) {
+    db::Connection& db = contexto.db();
+    const QString& serie = contexto.serie();
     auto fila = db.query(QStringLiteral("SELECT CADENAORIG, NOCERTIFICADO FROM DATOSELECTRONICA "
                                         "WHERE SERIE = ? AND FOLIO = ?"),
                          {serie, folio});
@@ -93,40 +91,33 @@ Resultado GeneraSello(db::Connection& db, const QString& carpetaPrograma, const 
                                    platform::Icon::Information, platform::Buttons::Ok);
         return Resultado::falla(texto);
     }
-    const QString cadena = fila.text(QStringLiteral("CADENAORIG"));
-    const QString numeroDocumento = fila.text(QStringLiteral("NOCERTIFICADO")).trimmed();
+    const QString cadena = fila.text(0);
+    const QString numeroDocumento = fila.text(1).trimmed();
+    fila = {};
     if (cadena.isEmpty())
         return Resultado::falla(QStringLiteral("El documento no tiene cadena original."));
 
+    if (!contexto.listo()) {
+        if (contexto.registrada())
+            platform::prompt().message(
+                QStringLiteral("El certificado no corresponde a la llave proporcionada"),
+                QStringLiteral("Generador de Sello"), platform::Icon::Information,
+                platform::Buttons::Ok);
+        return contexto.estado();
+    }
     QString error;
-    auto archivos = archivosSerie(db, carpetaPrograma, serie, &error);
-    if (!archivos) return Resultado::falla(error);
-    const QString sello = GeneraSelloArchivo(cadena, archivos->password, archivos->llave);
-    archivos->password.fill(QLatin1Char(' '));
-    if (sello.isEmpty()) {
-        avisa(kErrorLlave);
-        return Resultado::falla(kErrorLlave);
-    }
-    const QString digesto = VerificaSelloArchivo(sello, archivos->certificado);
-    if (digesto.isEmpty()) return Resultado::falla(kErrorCertificado);
-
-    // The checker above only opens the seal; before a PAC ever sees it, the seal must be the
-    // signature of this very string under the certificate the document names.
-    const auto certificado = pki::readCertificateFile(archivos->certificado);
-    const auto publica = certificado ? pki::publicKeyOf(*certificado) : std::nullopt;
-    if (!publica || !pki::verifySha256(*publica, pki::toUtf8(cadena), BytesDeBase64(sello))) {
-        avisa(kErrorCertificado);
-        return Resultado::falla(kErrorCertificado);
-    }
-    if (certificado->number != numeroDocumento)
+    const auto sello = contexto.sella(cadena, &error);
+    if (!sello) return Resultado::falla(error);
+    // Before a PAC ever sees it, the seal must be made under the certificate the document names.
+    if (contexto.certificado().number != numeroDocumento)
         return Resultado::falla(
             QStringLiteral("El certificado de la serie (%1) no es el del documento (%2); "
                            "el sello no se guarda.")
-                .arg(certificado->number, numeroDocumento));
+                .arg(contexto.certificado().number, numeroDocumento));
 
     if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, CERTIFICADO = ? "
                                 "WHERE FOLIO = ? AND SERIE = ?"),
-                 {sello, digesto, folio, serie}))
+                 {sello->sello, sello->digesto, folio, serie}))
         return Resultado::falla(QStringLiteral("No se pudo guardar el sello: ") + db.lastError());
     return Resultado::exito();
 }

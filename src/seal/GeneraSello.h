@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/Db.h"
+#include "seal/ContextoSello.h"
 #include "seal/Resultado.h"
 
 namespace seal {
@@ -18,6 +19,8 @@ namespace seal {
 // as they occur; the result carries the reason for the caller.
 Resultado GeneraSello(platform::db::Connection& db, const QString& carpetaPrograma,
                       const QString& serie, long long folio);
+// The same with the series made ready once for a run of its documents.
+Resultado GeneraSello(ContextoSello& contexto, long long folio);
 
 // The seal of `texto` with the series' key; empty, after the sealer's message, when the key
 // cannot be opened or cannot sign, or the series is not registered.

@@ -34,15 +34,6 @@ QString valor(const Fila& fila, const QString& columna) {
 
 }  // namespace
 
-void pon(Fila& fila, const QString& columna, const QVariant& v) {
-    for (auto& [c, actual] : fila)
-        if (c == columna) {
-            actual = v;
-            return;
-        }
-    fila.emplace_back(columna, v);
-}
-
 void BaseNomina::SetUpTestSuite() {
     plantilla = std::make_unique<QTemporaryDir>();
     platform::Settings::useFile(QDir(plantilla->path()).filePath(QStringLiteral("ajustes.ini")));

@@ -1,8 +1,17 @@
 // The receipts the payroll tests save: a rich one that reaches every node of the complement, and
 // a minimal one.
-#include "NominaPrueba.h"
+#include "RecibosPrueba.h"
 
 namespace nominaprueba {
+
+void pon(Fila& fila, const QString& columna, const QVariant& v) {
+    for (auto& [c, actual] : fila)
+        if (c == columna) {
+            actual = v;
+            return;
+        }
+    fila.emplace_back(columna, v);
+}
 
 namespace {
 

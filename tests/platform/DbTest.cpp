@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "platform/Db.h"
 
@@ -206,6 +207,75 @@ TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
     EXPECT_FALSE(db.columnExists("C", "ULTIMA"));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM C")->toInt(), 3);
     EXPECT_FALSE(db.alterColumnType("C", "NOEXISTE", "int"));
+}
+
+TEST_F(DbTest, ReusedStatementsStayCorrect) {
+    run("CREATE TABLE R (SERIE varchar(5) COLLATE NOCASE, FOLIO int, NOMBRE varchar(20))");
+    for (int f = 1; f <= 3; ++f) run("INSERT INTO R (SERIE, FOLIO, NOMBRE) VALUES ('A', ?, ?)", {f, QString("n%1").arg(f)});
+    const QString sql = "SELECT * FROM R WHERE SERIE = ? AND FOLIO = ?";
+    {
+        // The same statement read twice at once, then again with other values.
+        auto uno = db.query(sql, {"a", 1});
+        auto dos = db.query(sql, {"A", 2});
+        ASSERT_TRUE(uno.next() && dos.next());
+        EXPECT_EQ(uno.text("nombre"), "n1");
+        EXPECT_EQ(dos.text("NOMBRE"), "n2");
+        EXPECT_FALSE(uno.next());
+    }
+    for (int f : {3, 1}) {
+        auto c = db.query(sql, {"A", f});
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(c.text("NOMBRE"), QString("n%1").arg(f));
+    }
+    // A cursor left half read releases its table when it goes.
+    { auto c = db.query("SELECT * FROM R"); ASSERT_TRUE(c.next()); }
+    // A column added or dropped is seen by the next run of a kept statement.
+    run("ALTER TABLE R ADD COLUMN EXTRA varchar(5)");
+    run("UPDATE R SET EXTRA = 'x' WHERE FOLIO = ?", {1});
+    {
+        auto c = db.query(sql, {"A", 1});
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(c.text("EXTRA"), "x");
+    }
+    ASSERT_TRUE(db.dropColumn("R", "NOMBRE")) << db.lastError().toStdString();
+    {
+        auto c = db.query(sql, {"A", 1});
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(c.indexOf("NOMBRE"), -1);
+        EXPECT_EQ(c.text("EXTRA"), "x");
+    }
+    run("DROP TABLE R");
+    EXPECT_FALSE(db.query(sql, {"A", 1}).ok());
+}
+
+// A commit is kept when the program is killed right after it, durable or not.
+TEST_F(DbTest, CommittedRowsSurviveAKill) {
+    run("CREATE TABLE S (UUID varchar(36))");
+    db.close();
+    const QString folder = dir.path();
+    // Ordinary, begun durable, made durable at the commit, nested in an ordinary one.
+    for (const int modo : {0, 1, 2, 3}) {
+        SCOPED_TRACE(modo);
+        const QString uuid = QString("6F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5%1").arg(modo);
+        EXPECT_EXIT(
+            {
+                Connection hijo("hijo");
+                hijo.setDataFolder(folder);
+                bool ok = hijo.open("CFDIKESTA") && (modo != 3 || hijo.begin()) &&
+                          hijo.begin(modo == 1 || modo == 3) &&
+                          hijo.exec("INSERT INTO S (UUID) VALUES (?)", {uuid}) &&
+                          (modo == 2 ? hijo.commitDurable() : hijo.commit()) &&
+                          (modo != 3 || hijo.commit());
+                // Back in NORMAL once the durable transaction is over.
+                ok = ok && hijo.scalar("PRAGMA synchronous")->toInt() == 1;
+                if (ok) std::raise(SIGKILL);
+                std::_Exit(1);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        ASSERT_TRUE(db.open("CFDIKESTA"));
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM S WHERE UUID = ?", {uuid})->toInt(), 1);
+        db.close();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// One series made ready to seal many documents.
+#include "seal/ContextoSello.h"
+
+#include <QDir>
+
+#include "platform/PkiEncoding.h"
+#include "platform/PkiSign.h"
+#include "platform/Prompt.h"
+#include "seal/ClaveLlave.h"
+#include "seal/PkiConversiones.h"
+
+namespace seal {
+
+namespace db = platform::db;
+namespace pki = platform::pki;
+using platform::Icon;
+
+namespace {
+
+const QString kGenerador = QStringLiteral("Generador de Sello");
+const QString kErrorLlave =
+    QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña");
+const QString kErrorCertificado =
+    QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña");
+
+void avisa(const QString& texto, const QString& titulo, Icon icono) {
+    platform::prompt().message(texto, titulo, icono, platform::Buttons::Ok);
+}
+
+}  // namespace
+
+ContextoSello::ContextoSello(db::Connection& db, const QString& carpetaPrograma,
+                             const QString& serie)
+    : db_(db), carpetaPrograma_(carpetaPrograma), serie_(serie) {
+    auto c = db.query(QStringLiteral("SELECT ARCHIVO, CLAVE, ARCHIVOCER, CERTIFICADO, RUTA "
+                                     "FROM CLAFIEL WHERE SERIE = ?"),
+                      {serie});
+    if (!c.ok()) {
+        estado_ = Resultado::falla(QStringLiteral("No se pudo leer CLAFIEL: ") + c.error());
+        return;
+    }
+    if (!c.next()) {
+        estado_ = Resultado::falla(
+            QStringLiteral("La serie \"%1\" no está registrada en los Datos de Contribuyente.")
+                .arg(serie));
+        return;
+    }
+    registrada_ = true;
+    const QDir carpeta(carpetaPrograma);
+    rutaLlave_ = carpeta.filePath(c.text(0).trimmed());
+    claveGuardada_ = c.text(1);
+    const QString rutaCertificado = carpeta.filePath(c.text(2).trimmed());
+    numeroCertificado_ = c.text(3).trimmed();
+    carpetaSalida_ = c.text(4).trimmed();
+
+    QString motivo;
+    auto certificado = pki::readCertificateFile(rutaCertificado, &motivo);
+    auto publica = certificado ? pki::publicKeyOf(*certificado) : std::nullopt;
+    if (!certificado || !publica) {
+        estado_ = Resultado::falla(
+            QStringLiteral("No se pudo leer el certificado %1: %2").arg(rutaCertificado, motivo));
+        return;
+    }
+    certificado_ = std::move(*certificado);
+    publica_ = std::move(*publica);
+    certificadoBase64_ = certificado_.base64();
+}
+
+bool ContextoSello::abreLlave(QString* error) {
+    if (!llaveAbierta_) {
+        auto password = LeeClaveLlave(claveGuardada_);
+        claveGuardada_.fill(QLatin1Char(' '));
+        if (!password) {
+            llaveAbierta_ = Resultado::falla(
+                QStringLiteral("No se pudo leer la contraseña del archivo key de la serie \"%1\".")
+                    .arg(serie_));
+        } else {
+            pki::KeyReadError motivo;
+            auto llave = LlavePrivadaDeArchivo(rutaLlave_, *password, &motivo);
+            password->fill(QLatin1Char(' '));
+            if (llave) {
+                llave_ = std::move(*llave);
+                llaveAbierta_ = Resultado::exito();
+            } else {
+                if (motivo.code == pki::KeyError::Unsupported)
+                    // Not the password's fault: say what stops the key from being read.
+                    avisa(QStringLiteral("El archivo key está cifrado con un algoritmo que este "
+                                         "equipo no puede leer: ") +
+                              motivo.detail,
+                          kGenerador, Icon::Critical);
+                else
+                    avisa(QStringLiteral("La contraseña no corresponde al archivo key"),
+                          kGenerador, Icon::Information);
+                avisa(kErrorLlave, QString(), Icon::None);
+                llaveAbierta_ = Resultado::falla(kErrorLlave);
+            }
+        }
+    }
+    if (!llaveAbierta_->ok && error) *error = llaveAbierta_->mensaje;
+    return llaveAbierta_->ok;
+}
+
+std::optional<ContextoSello::Sello> ContextoSello::sella(const QString& cadena, QString* error) {
+    if (!listo()) {
+        if (error) *error = estado_.mensaje;
+        return std::nullopt;
+    }
+    if (!abreLlave(error)) return std::nullopt;
+    const QByteArray mensaje = pki::toUtf8(cadena);
+    const auto firma = pki::signSha256(llave_, mensaje);
+    if (!firma) {
+        avisa(kErrorLlave, QString(), Icon::None);
+        if (error) *error = kErrorLlave;
+        return std::nullopt;
+    }
+    // One public-key operation both takes the digest out and checks it against the string.
+    const auto digesto = pki::recoverSha256Digest(publica_, *firma);
+    if (digesto.status != pki::RecoverStatus::Ok || digesto.digest != pki::sha256(mensaje)) {
+        if (digesto.status == pki::RecoverStatus::KeyLengthMismatch)
+            avisa(QStringLiteral("Key length does not match length of signature block"),
+                  QString(), Icon::Critical);
+        else
+            avisa(kErrorCertificado, QString(), Icon::None);
+        if (error) *error = kErrorCertificado;
+        return std::nullopt;
+    }
+    return Sello{Base64DeBytes(*firma), HexDeBytes(digesto.digest)};
+}
+
+bool ContextoSello::verifica(const QString& cadena, const QString& sello) const {
+    const auto firma = pki::fromBase64(sello);
+    return listo() && firma && pki::verifySha256(publica_, pki::toUtf8(cadena), *firma);
+}
+
+}  // namespace seal
