@@ -19,25 +19,7 @@ const QString kTitulo = QStringLiteral("Enviando Documentos Electrónicos VELSAR
 }
 
 FrmEnvioAutomatico::FrmEnvioAutomatico(QWidget* parent) : VentanaCorreo(parent) {
-    setObjectName(QStringLiteral("FrmEnvioAutomatico"));
-    setWindowTitle(QStringLiteral("Envio Automatico"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-    auto* capas = new QVBoxLayout(this);
-    auto* titulo = etiqueta(QStringLiteral("Documento(s) Generado(s) Exitosamente"), true, this);
-    titulo->setAlignment(Qt::AlignCenter);
-    capas->addWidget(titulo);
-    capas->addWidget(etiqueta(QStringLiteral("¿Enviar los Documentos Electrónicos por Correo?"), true, this));
-    Option1 = new QRadioButton(QStringLiteral("Si"), this);
-    Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("No"), this);
-    Option2->setObjectName(QStringLiteral("Option2"));
-    Option1->setChecked(true);
-    auto* opciones = new QHBoxLayout;
-    opciones->addWidget(Option1);
-    opciones->addWidget(Option2);
-    opciones->addStretch();
-    capas->addLayout(opciones);
+    auto* capas = armaPregunta(QStringLiteral("FrmEnvioAutomatico"), QStringLiteral("Envio Automatico"));
     Status = etiqueta(QStringLiteral("Status"), true, this);
     Status->setObjectName(QStringLiteral("Status"));
     Status->hide();

@@ -37,8 +37,6 @@ private:
     void enviaRecibos();
     void avisaNoEnviados();
 
-    QRadioButton* Option1;
-    QRadioButton* Option2;
     QPushButton* CmdEnviarDocumentos;
     QPushButton* cmdSalir;
     QLabel* Status;

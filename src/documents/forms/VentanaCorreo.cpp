@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTimer>
 
 VentanaCorreo::VentanaCorreo(QWidget* parent) : QDialog(parent) {
@@ -45,4 +47,27 @@ QLabel* VentanaCorreo::etiqueta(const QString& texto, bool negrita, QWidget* pad
         l->setFont(f);
     }
     return l;
+}
+
+QVBoxLayout* VentanaCorreo::armaPregunta(const QString& nombre, const QString& titulo) {
+    setObjectName(nombre);
+    setWindowTitle(titulo);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* capas = new QVBoxLayout(this);
+    auto* exito = etiqueta(QStringLiteral("Documento(s) Generado(s) Exitosamente"), true, this);
+    exito->setAlignment(Qt::AlignCenter);
+    capas->addWidget(exito);
+    capas->addWidget(etiqueta(QStringLiteral("¿Enviar los Documentos Electrónicos por Correo?"), true, this));
+    Option1 = new QRadioButton(QStringLiteral("Si"), this);
+    Option1->setObjectName(QStringLiteral("Option1"));
+    Option2 = new QRadioButton(QStringLiteral("No"), this);
+    Option2->setObjectName(QStringLiteral("Option2"));
+    Option1->setChecked(true);
+    auto* opciones = new QHBoxLayout;
+    opciones->addWidget(Option1);
+    opciones->addWidget(Option2);
+    opciones->addStretch();
+    capas->addLayout(opciones);
+    return capas;
 }

@@ -6,6 +6,8 @@
 
 class QLabel;
 class QListWidget;
+class QRadioButton;
+class QVBoxLayout;
 
 class VentanaCorreo : public QDialog {
     Q_OBJECT
@@ -21,6 +23,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     static QLabel* etiqueta(const QString& texto, bool negrita, QWidget* padre);
+    // The head both offers share: name, title, the success line and the Yes/No question
+    // (Option1 "Si", chosen; Option2 "No"). Returns the window's layout for the rest.
+    QVBoxLayout* armaPregunta(const QString& nombre, const QString& titulo);
+
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
 
     QListWidget* lstStatus;
     bool enviando_ = false;

@@ -12,25 +12,7 @@
 #include "shell/Session.h"
 
 frmEMailAutomatico::frmEMailAutomatico(QWidget* parent) : VentanaCorreo(parent) {
-    setObjectName(QStringLiteral("frmEMailAutomatico"));
-    setWindowTitle(QStringLiteral("Envío Automático"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-    auto* capas = new QVBoxLayout(this);
-    auto* titulo = etiqueta(QStringLiteral("Documento(s) Generado(s) Exitosamente"), true, this);
-    titulo->setAlignment(Qt::AlignCenter);
-    capas->addWidget(titulo);
-    capas->addWidget(etiqueta(QStringLiteral("¿Enviar los Documentos Electrónicos por Correo?"), true, this));
-    Option1 = new QRadioButton(QStringLiteral("Si"), this);
-    Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("No"), this);
-    Option2->setObjectName(QStringLiteral("Option2"));
-    Option1->setChecked(true);
-    auto* opciones = new QHBoxLayout;
-    opciones->addWidget(Option1);
-    opciones->addWidget(Option2);
-    opciones->addStretch();
-    capas->addLayout(opciones);
+    auto* capas = armaPregunta(QStringLiteral("frmEMailAutomatico"), QStringLiteral("Envío Automático"));
     capas->addWidget(etiqueta(QStringLiteral("Status"), true, this));
     capas->addWidget(lstStatus);
     capas->addWidget(etiqueta(QStringLiteral("Progreso del Envio..."), false, this));

@@ -40,8 +40,6 @@ protected:
 private:
     void EnviaCorreo();
 
-    QRadioButton* Option1;
-    QRadioButton* Option2;
     QPushButton* CmdEnviarDocumentos;
     QPushButton* cmdSalir;
     std::unique_ptr<clsCDOmail> oMail;
