@@ -18,6 +18,7 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
+#include "satcatalogs/forms/AbreTrasCarga.h"
 #include "satcatalogs/forms/frmImportaCatalogos33.h"
 #include "satcatalogs/forms/frmImportaCatalogos40.h"
 #include "satcatalogs/forms/frmImportacionCatNomina.h"
@@ -120,10 +121,10 @@ int main(int argc, char** argv) {
     };
     // The reminders that send a new company to the catalogue import and the company data.
     servicios.VerificaCatalogos40 = [] {
-        Mod_Descargar_Plantilla::VerificaCatalogos40(shell::session().cnBaseDatos);
+        Mod_Descargar_Plantilla::VerificaCatalogos40(shell::session().cnBaseDatos, &AbreTrasCarga);
     };
     servicios.VerificaDenominacion = [] {
-        Mod_Descargar_Plantilla::VerificaDenominacion(shell::session().cnBaseDatos);
+        Mod_Descargar_Plantilla::VerificaDenominacion(shell::session().cnBaseDatos, &AbreTrasCarga);
     };
     // PAC requests run off the user-interface thread under the stamping status window.
     stamping::EsperaVentana esperaPac;

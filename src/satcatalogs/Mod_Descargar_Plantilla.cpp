@@ -16,13 +16,15 @@ void aviso(const QString& texto, const QString& titulo) {
 }
 
 // Opens the window as its menu entry would, but only for a user the entry lets in.
-void abreSiAutorizado(const shell::ReglaToolbar& regla) {
-    if (shell::Autorizado(regla, shell::session().PermisosUsuario)) shell::Ventanas::abre(regla.ventana);
+void abreSiAutorizado(const shell::ReglaToolbar& regla, const Abridor& abre) {
+    if (!shell::Autorizado(regla, shell::session().PermisosUsuario)) return;
+    if (abre) abre(regla.ventana);
+    else shell::Ventanas::abre(regla.ventana);
 }
 
 }  // namespace
 
-void VerificaCatalogos40(platform::db::Connection& db) {
+void VerificaCatalogos40(platform::db::Connection& db, const Abridor& abre) {
     auto c = db.query(QStringLiteral("SELECT 1 FROM CAT_EXPORTACION LIMIT 1"));
     if (!c.ok() || c.next() || !c.error().isEmpty()) return;
     aviso(QStringLiteral("Para el uso del Sistema CFDI Versión 4.0, es necesario realizar la Importación "
@@ -30,10 +32,10 @@ void VerificaCatalogos40(platform::db::Connection& db) {
                          "esta Indicando, ¿Desea descargar e Importar la Plantilla?"),
           QStringLiteral("Descargar Plantilla"));
     shell::CargaPermisosUsuario();
-    abreSiAutorizado(shell::ReglaMenu(QStringLiteral("Importación Catálogos 4.0")));
+    abreSiAutorizado(shell::ReglaMenu(QStringLiteral("Importación Catálogos 4.0")), abre);
 }
 
-bool VerificaDenominacion(platform::db::Connection& db) {
+bool VerificaDenominacion(platform::db::Connection& db, const Abridor& abre) {
     shell::CargaPermisosUsuario();
     auto c = db.query(QStringLiteral("SELECT COALESCE(DENOMINACION,'') AS DENOMINACION FROM VARSIS LIMIT 1"));
     if (!c.ok() || !c.next()) return true;
@@ -42,7 +44,7 @@ bool VerificaDenominacion(platform::db::Connection& db) {
     aviso(QStringLiteral("Para el uso del Sistema CFDI Versión 4.0, es necesario Ingresar El Nombre sin "
                          "Régimen Societario."),
           QStringLiteral("Denominación sin Régimen Societario"));
-    if (const auto regla = shell::ReglaBoton(1)) abreSiAutorizado(*regla);
+    if (const auto regla = shell::ReglaBoton(1)) abreSiAutorizado(*regla, abre);
     return false;
 }
 

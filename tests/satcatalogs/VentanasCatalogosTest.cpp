@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <QTableView>
+#include <QElapsedTimer>
 
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "platform/Settings.h"
@@ -18,6 +19,7 @@
 #include "satcatalogs/ImportaCatalogoNomina.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "satcatalogs/RutaCatalogos.h"
+#include "satcatalogs/forms/AbreTrasCarga.h"
 #include "satcatalogs/forms/frmImportaCatalogos33.h"
 #include "satcatalogs/forms/frmImportaCatalogos40.h"
 #include "satcatalogs/forms/frmImportacionCatNomina.h"
@@ -363,6 +365,33 @@ TEST_F(VentanasCatalogosTest, StartUpReminders) {
     test::ScriptedPrompt prompt;
     Mod_Descargar_Plantilla::VerificaCatalogos40(db);
     EXPECT_TRUE(prompt.shown().empty());
+}
+
+// Windows the reminders open inside the main window's load wait until it is on the screen, so
+// they take their size from its client area; they open in order, the last in front.
+TEST_F(VentanasCatalogosTest, RemindedWindowsWaitForTheMainWindow) {
+    QStringList abiertas;
+    for (const char* nombre : {"frmImportaCatalogos40", "frmEmpresasuc"})
+        shell::Ventanas::registra(QString::fromLatin1(nombre), shell::Ventanas::Tipo::Hija, [&abiertas, nombre] {
+            abiertas << QString::fromLatin1(nombre);
+            return nullptr;
+        });
+    QWidget principal;
+    shell::session().frmPrincipal = &principal;
+    AbreTrasCarga(QStringLiteral("frmImportaCatalogos40"));
+    QCoreApplication::processEvents();  // a message box's loop while the load goes on
+    AbreTrasCarga(QStringLiteral("frmEmpresasuc"));
+    auto espera = [](int ms, const std::function<bool()>& listo) {
+        QElapsedTimer t;
+        t.start();
+        while (!listo() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    espera(150, [] { return false; });
+    EXPECT_TRUE(abiertas.isEmpty());
+    principal.show();
+    espera(2000, [&] { return abiertas.size() == 2; });
+    EXPECT_EQ(abiertas, QStringList({"frmImportaCatalogos40", "frmEmpresasuc"}));
+    shell::session().frmPrincipal = nullptr;
 }
 
 }  // namespace

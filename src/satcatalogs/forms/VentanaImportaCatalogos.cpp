@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -141,6 +142,16 @@ VentanaImportaCatalogos::VentanaImportaCatalogos(Forma forma, QWidget* parent)
     adjustSize();
     setFixedSize(sizeHint());
     if (PBStatus) PBStatus->setVisible(false);
+}
+
+bool VentanaImportaCatalogos::event(QEvent* e) {
+    // Inside the main window the frame keeps the fixed border: a close box, no minimise or
+    // maximise.
+    if (e->type() == QEvent::ParentChange)
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            marco->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    return QWidget::event(e);
 }
 
 void VentanaImportaCatalogos::cmdDescargarPlantilla_Click() {

@@ -54,6 +54,9 @@ public Q_SLOTS:
     void cmdImportar_Click();
     void cmdSalir_Click();
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
     void importaTodos(const QString& ruta);
     void habilita(bool si);
