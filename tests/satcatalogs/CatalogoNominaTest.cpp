@@ -179,8 +179,10 @@ TEST_F(CatalogoNominaTest, BadInputLeavesTheTableAsItWas) {
     // Rows an operator entered before: a failed import keeps them all.
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO RIESGOPUESTO(CLAVE, DESCRIPCION) VALUES(7, 'Mía')")));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_TIPOHORAS VALUES('09', 'Mías')")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_CODIGOPOSTAL VALUES('64000', 'NLE', '039', '07')")));
     const QStringList riesgos = todo(QStringLiteral("RIESGOPUESTO"));
     const QStringList horas = todo(QStringLiteral("CAT_TIPOHORAS"));
+    const QStringList postales = todo(QStringLiteral("CAT_CODIGOPOSTAL"));
     const Filas buenasHoras = {{T("c_TipoHoras"), T("Descripcion")}, {N(1), T("Dobles")}};
     struct Caso {
         const char* que;
@@ -195,6 +197,10 @@ TEST_F(CatalogoNominaTest, BadInputLeavesTheTableAsItWas) {
           "TOLVEXCFDI: No se encontró el proveedor de servicios"}},
         {"no such sheet", "TipoHoras", {{"c_Otra", buenasHoras}}, "a.xlsx",
          {"VELSARIO: No se encontró el Catálogo en el archivo Excel."}},
+        {"postal codes without their second part", "CodigoPostal",
+         {{"c_CodigoPostal_Parte_1", {{T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"), T("c_Localidad")},
+                                      {N(1000), T("DIF"), N(10), N(1)}}}},
+         "a2.xlsx", {"VELSARIO: No se encontró el Catálogo en el archivo Excel."}},
         // Found (no sheet box), then short of the Descripcion column: no box either.
         {"sheet found in another case", "TipoHoras", {{"C_TIPOHORAS", {{T("c_TipoHoras")}, {N(1)}}}}, "b.xlsx", {}},
         {"a column missing everywhere: no box", "RiesgoPuesto",
@@ -225,6 +231,7 @@ TEST_F(CatalogoNominaTest, BadInputLeavesTheTableAsItWas) {
         EXPECT_FALSE(importado);
         EXPECT_EQ(todo(QStringLiteral("RIESGOPUESTO")), riesgos);
         EXPECT_EQ(todo(QStringLiteral("CAT_TIPOHORAS")), horas);
+        EXPECT_EQ(todo(QStringLiteral("CAT_CODIGOPOSTAL")), postales);
     }
     // A detail line says where the refused value stands.
     test::ScriptedPrompt prompt;
