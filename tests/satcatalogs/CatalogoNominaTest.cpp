@@ -246,6 +246,16 @@ TEST_F(CatalogoNominaTest, BadInputLeavesTheTableAsItWas) {
     EXPECT_FALSE(ImportaCatalogoNomina(db, dir.filePath("no-existe.xlsx"), QStringLiteral("Banco")));
     EXPECT_FALSE(ImportaCatalogoNomina(db, dir.path(), QStringLiteral("Banco")));
     EXPECT_EQ(prompt.shown().size(), 1u);
+
+    // A catalogue table that is not there: its own box, nothing read.
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE CAT_TIPOJORNADA")));
+    prompt.clear();
+    prompt.answer(platform::Answer::Ok);
+    EXPECT_FALSE(ImportaCatalogoNomina(
+        db, libro({{"c_TipoJornada", {{T("c_TipoJornada"), T("Descripcion")}, {N(1), T("Diurna")}}}}, "i.xlsx"),
+        QStringLiteral("TipoJornada")));
+    EXPECT_EQ(str(prompt.last().title + ": " + prompt.last().text.section('\n', 0, 0)),
+              "TOLVEXCFDI: No se encontró el Catálogo en la Base de Datos.");
 }
 
 TEST_F(CatalogoNominaTest, PaymentChainTypes) {
