@@ -32,11 +32,14 @@ const CatalogoNomina* BuscaCatalogoNomina(const QString& nombre);
 // Checks the file, the provider, the sheet and the required columns, reads the sheet (reader)
 // and replaces the table's rows in one transaction (writer). Shows its boxes; true when the
 // table was replaced. A name that is none of the sixteen does nothing and gives false.
-bool ImportaCatalogoNomina(platform::db::Connection& db, const QString& rutaLibro, const QString& nombre);
+bool ImportaCatalogoNomina(platform::db::Connection& db, const QString& rutaLibro,
+                           const QString& nombre);
 
 // The reader and writer of a catalogue by its name; false when the name is unknown or the step
 // failed (after its box).
-bool LeeCatalogoNomina(platform::workbook::Workbook& libro, const QString& nombre, platform::RowTable& tabla);
-bool GuardaCatalogoNomina(platform::db::Connection& db, const QString& nombre, const platform::RowTable& tabla);
+bool LeeCatalogoNomina(platform::workbook::Workbook& libro, const QString& nombre,
+                       platform::RowTable& tabla);
+bool GuardaCatalogoNomina(platform::db::Connection& db, const QString& nombre,
+                          const platform::RowTable& tabla);
 
 }  // namespace Mod_Catalogos_Nomina

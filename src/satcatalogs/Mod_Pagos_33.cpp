@@ -13,16 +13,22 @@ const satcatalogs::Catalogo& TipoCadenaPago() {
         QStringLiteral("TipoCadenaPago"),
         {QStringLiteral("c_TipoCadenaPago")},
         QStringLiteral("CAT_TIPOCADENAPAGO"),
-        {Columna{QStringLiteral("C_TIPOCADENA"), QStringLiteral("C_TIPOCADENA"), satcatalogs::Lectura::Crudo,
-                 satcatalogs::Escritura::Clave, QStringLiteral("00"), true},
-         Columna{QStringLiteral("Descripcion"), QStringLiteral("DESCRIPCION"), satcatalogs::Lectura::Limpio,
-                 satcatalogs::Escritura::Texto, {}, false}}};
+        {Columna{QStringLiteral("C_TIPOCADENA"), QStringLiteral("C_TIPOCADENA"),
+                 satcatalogs::Lectura::Crudo, satcatalogs::Escritura::Clave, QStringLiteral("00"),
+                 true},
+         Columna{QStringLiteral("Descripcion"),
+                 QStringLiteral("DESCRIPCION"),
+                 satcatalogs::Lectura::Limpio,
+                 satcatalogs::Escritura::Texto,
+                 {},
+                 false}}};
     return c;
 }
 
 }  // namespace
 
-bool ImportaCatalogoPagos(platform::db::Connection& db, const QString& rutaLibro, const QString& nombre) {
+bool ImportaCatalogoPagos(platform::db::Connection& db, const QString& rutaLibro,
+                          const QString& nombre) {
     using namespace satcatalogs::pasos;
     const satcatalogs::Catalogo& catalogo = TipoCadenaPago();
     if (!existeArchivo(rutaLibro)) return false;
@@ -36,7 +42,8 @@ bool ImportaCatalogoPagos(platform::db::Connection& db, const QString& rutaLibro
         if (!columnas) return false;
         if (!columnasPresentes(*libro, *columnas)) return false;
         bool leido = false;
-        if (!leeHojas(*libro, catalogo, Mod_Tablas_Catalogos_33::LimpiaTexto, tabla, &leido) || !leido)
+        if (!leeHojas(*libro, catalogo, Mod_Tablas_Catalogos_33::LimpiaTexto, tabla, &leido) ||
+            !leido)
             return false;
     }
     return guardaTabla(db, catalogo, tabla);

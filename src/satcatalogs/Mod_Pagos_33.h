@@ -11,6 +11,7 @@ namespace Mod_Pagos_33 {
 // sheet and replaces the rows of CAT_TIPOCADENAPAGO in one transaction (keys zero-filled to two
 // digits, a repeated key keeping its first row). Shows its boxes; true when the table was
 // replaced.
-bool ImportaCatalogoPagos(platform::db::Connection& db, const QString& rutaLibro, const QString& nombre);
+bool ImportaCatalogoPagos(platform::db::Connection& db, const QString& rutaLibro,
+                          const QString& nombre);
 
 }  // namespace Mod_Pagos_33

@@ -11,9 +11,10 @@ namespace {
 // The CFDI catalogues both windows send to ImportaCatalogo33 (product keys by the SAT's name).
 const QStringList& cfdi33() {
     static const QStringList l = {
-        "ClaveProdServ", "Aduana", "ClaveUnidad", "CodigoPostal", "FormaPago", "Impuesto",
-        "MetodoPago", "Moneda", "NumPedimentoAduana", "Pais", "PatenteAduanal", "RegimenFiscal",
-        "TasaOCuota", "TipoDeComprobante", "TipoFactor", "TipoRelacion", "UsoCFDI"};
+        "ClaveProdServ",  "Aduana",        "ClaveUnidad", "CodigoPostal",       "FormaPago",
+        "Impuesto",       "MetodoPago",    "Moneda",      "NumPedimentoAduana", "Pais",
+        "PatenteAduanal", "RegimenFiscal", "TasaOCuota",  "TipoDeComprobante",  "TipoFactor",
+        "TipoRelacion",   "UsoCFDI"};
     return l;
 }
 
@@ -28,7 +29,8 @@ const QString kPagos = QStringLiteral("TipoCadenaPago");
 }  // namespace
 
 Importador RutaCatalogo40(const QString& nombre) {
-    if (cfdi33().contains(nombre, Qt::CaseSensitive) || cfdi40().contains(nombre, Qt::CaseSensitive))
+    if (cfdi33().contains(nombre, Qt::CaseSensitive) ||
+        cfdi40().contains(nombre, Qt::CaseSensitive))
         return Importador::Catalogo33;
     if (nombre == kPagos) return Importador::Pagos;
     if (nombre == QLatin1String("EntidadesFederativas") || nombre == QLatin1String("TipoInmueble"))
@@ -58,9 +60,10 @@ bool ImportaPorRuta(platform::db::Connection& db, Importador importador, const Q
 }
 
 const QStringList& ListaCatalogos40() {
-    static const QStringList l = {"CodigoPostal", "Colonia",  "Estados",       "Exportacion", "FormaPago",
-                                  "Localidad",    "MetodoPago", "Moneda",      "Municipio",   "ObjetoImp",
-                                  "Pais",         "RegimenFiscal", "TipoDeComprobante", "UsoCFDI"};
+    static const QStringList l = {"CodigoPostal",      "Colonia",   "Estados",    "Exportacion",
+                                  "FormaPago",         "Localidad", "MetodoPago", "Moneda",
+                                  "Municipio",         "ObjetoImp", "Pais",       "RegimenFiscal",
+                                  "TipoDeComprobante", "UsoCFDI"};
     return l;
 }
 

@@ -64,7 +64,9 @@ protected:
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla)->toLongLong();
     }
     // Every row of a table, to tell that a failed import left it exactly as it was.
-    QStringList todo(const QString& tabla) { return filas(QStringLiteral("SELECT * FROM ") + tabla); }
+    QStringList todo(const QString& tabla) {
+        return filas(QStringLiteral("SELECT * FROM ") + tabla);
+    }
 
     QTemporaryDir dir;
     platform::db::Connection& db = shell::session().cnBaseDatos;

@@ -4,13 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-
 #include <QTableView>
-#include <QElapsedTimer>
 
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "platform/Settings.h"
@@ -42,12 +41,15 @@ public:
         platform::installPrompt(this);
     }
     ~PromptEspia() override { platform::installPrompt(nullptr); }
-    platform::Answer message(const QString& text, const QString& title, platform::Icon, platform::Buttons) override {
+    platform::Answer message(const QString& text, const QString& title, platform::Icon,
+                             platform::Buttons) override {
         textos << title + QStringLiteral(": ") + text.section('\n', 0, 0);
         alMostrar_();
         return platform::Answer::Ok;
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return {};
+    }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString folder(const QString&, const QString&) override { return {}; }
@@ -69,8 +71,8 @@ protected:
         EmpresaPrueba::TearDown();
     }
     // Runs "Importar" with the box texts given; returns the boxes' "title: first line".
-    QStringList importa(VentanaImportaCatalogos* v, const QString& ruta, const QString& nombre, bool todos,
-                        int cajas) {
+    QStringList importa(VentanaImportaCatalogos* v, const QString& ruta, const QString& nombre,
+                        bool todos, int cajas) {
         v->txtArchivoExcel->setText(ruta);
         v->cmbCatalogos->setEditText(nombre);
         v->chkTodos->setChecked(todos);
@@ -78,15 +80,17 @@ protected:
         for (int i = 0; i < cajas; ++i) prompt.answer(platform::Answer::Ok);
         v->cmdImportar->click();
         QStringList r;
-        for (const auto& m : prompt.shown()) r << m.title + QStringLiteral(": ") + m.text.section('\n', 0, 0);
+        for (const auto& m : prompt.shown())
+            r << m.title + QStringLiteral(": ") + m.text.section('\n', 0, 0);
         return r;
     }
 };
 
 QString resumenCompleto(const QStringList& si, const QStringList& no) {
-    return QStringLiteral("Cátalogos importados correctamente: ") + (si.isEmpty() ? QStringLiteral("0") : si.join(", ")) +
-           QStringLiteral(". \r\nCatálogos erroneos: ") + (no.isEmpty() ? QStringLiteral("0") : no.join(", ")) +
-           QStringLiteral(". ");
+    return QStringLiteral("Cátalogos importados correctamente: ") +
+           (si.isEmpty() ? QStringLiteral("0") : si.join(", ")) +
+           QStringLiteral(". \r\nCatálogos erroneos: ") +
+           (no.isEmpty() ? QStringLiteral("0") : no.join(", ")) + QStringLiteral(". ");
 }
 
 TEST_F(VentanasCatalogosTest, Cfdi40ImportsTheWholeList) {
@@ -119,7 +123,10 @@ TEST_F(VentanasCatalogosTest, Cfdi40ImportsTheWholeList) {
 
     // The next sign-in: no catalogue reminder.
     shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos40"), shell::Ventanas::Tipo::Hija,
-                              [] { ADD_FAILURE() << "window opened"; return nullptr; });
+                              [] {
+                                  ADD_FAILURE() << "window opened";
+                                  return nullptr;
+                              });
     prompt.clear();
     Mod_Descargar_Plantilla::VerificaCatalogos40(db);
     EXPECT_TRUE(prompt.shown().empty());
@@ -134,7 +141,9 @@ TEST_F(VentanasCatalogosTest, ImportarTodosShowsProgressAndHoldsTheWindow) {
                       .arg(v->PBStatus->value())
                       .arg(v->PBStatus->maximum())
                       .arg(v->PBStatus->isVisible() ? "visible" : "oculta")
-                      .arg(v->cmdImportar->isEnabled() || v->txtArchivoExcel->isEnabled() ? "libre" : "quieta");
+                      .arg(v->cmdImportar->isEnabled() || v->txtArchivoExcel->isEnabled()
+                               ? "libre"
+                               : "quieta");
     });
     v->txtArchivoExcel->setText(dir.filePath(QStringLiteral("catalogos.xlsm")));
     v->chkTodos->setChecked(true);
@@ -144,12 +153,16 @@ TEST_F(VentanasCatalogosTest, ImportarTodosShowsProgressAndHoldsTheWindow) {
     for (int i = 0; i < 14; ++i) {
         const QString esperado = QStringLiteral("%1/14 visible quieta").arg(i + 1);
         EXPECT_EQ(str(vistos[2 * i]), str(esperado));
-        EXPECT_EQ(str(espia.textos[2 * i]), "Importaciòn de Documentos: Ocurrio un error, no cuenta con el proveedor especificado");
-        EXPECT_EQ(str(espia.textos[2 * i + 1]), "TOLVEXCFDI: No se encontro el proveedor de servicios");
+        EXPECT_EQ(
+            str(espia.textos[2 * i]),
+            "Importaciòn de Documentos: Ocurrio un error, no cuenta con el proveedor especificado");
+        EXPECT_EQ(str(espia.textos[2 * i + 1]),
+                  "TOLVEXCFDI: No se encontro el proveedor de servicios");
     }
     EXPECT_EQ(str(vistos.last()), "14/14 oculta libre");
     EXPECT_EQ(str(espia.textos.last()),
-              str(QStringLiteral("TOLVEXCFDI: ") + resumenCompleto({}, satcatalogs::ListaCatalogos40()).section('\n', 0, 0)));
+              str(QStringLiteral("TOLVEXCFDI: ") +
+                  resumenCompleto({}, satcatalogs::ListaCatalogos40()).section('\n', 0, 0)));
 }
 
 TEST_F(VentanasCatalogosTest, Cfdi40InputChecksAndSingleImports) {
@@ -165,25 +178,55 @@ TEST_F(VentanasCatalogosTest, Cfdi40InputChecksAndSingleImports) {
         QStringList cajas;
     };
     const Caso casos[] = {
-        {"blank path, Importar Todos ticked", QStringLiteral("   "), "", true,
+        {"blank path, Importar Todos ticked",
+         QStringLiteral("   "),
+         "",
+         true,
          {"Importación de Datos: Se debe especificar el nombre del Archivo."}},
-        {"blank path", QStringLiteral("   "), "FormaPago", false,
+        {"blank path",
+         QStringLiteral("   "),
+         "FormaPago",
+         false,
          {"Importación de Datos: Se debe especificar el nombre del Archivo."}},
-        {"no catalogue", ruta, "  ", false, {"Importación de Datos: Se debe especificar el Catálogo a importar."}},
-        {"no importer for EntidadesFederativas", ruta, "EntidadesFederativas", false, {"TOLVEXCFDI: " + kNoSePudo}},
-        {"TipoInmueble", ruta, "TipoInmueble", false, {"TOLVEXCFDI: " + kNoSePudo}},
-        {"other case goes to foreign trade, which imports nothing", ruta, "formapago", false,
+        {"no catalogue",
+         ruta,
+         "  ",
+         false,
+         {"Importación de Datos: Se debe especificar el Catálogo a importar."}},
+        {"no importer for EntidadesFederativas",
+         ruta,
+         "EntidadesFederativas",
+         false,
          {"TOLVEXCFDI: " + kNoSePudo}},
-        {"typed TipoCadenaPago reaches the payment importer", ruta, " TipoCadenaPago ", false,
-         {"TOLVEXCFDI: No se encontró el Catalogo en el archivo Excel.", "TOLVEXCFDI: " + kNoSePudo}},
-        {"xlsm", dir.filePath(QStringLiteral("catalogos.xlsm")), "FormaPago", false,
+        {"TipoInmueble", ruta, "TipoInmueble", false, {"TOLVEXCFDI: " + kNoSePudo}},
+        {"other case goes to foreign trade, which imports nothing",
+         ruta,
+         "formapago",
+         false,
+         {"TOLVEXCFDI: " + kNoSePudo}},
+        {"typed TipoCadenaPago reaches the payment importer",
+         ruta,
+         " TipoCadenaPago ",
+         false,
+         {"TOLVEXCFDI: No se encontró el Catalogo en el archivo Excel.",
+          "TOLVEXCFDI: " + kNoSePudo}},
+        {"xlsm",
+         dir.filePath(QStringLiteral("catalogos.xlsm")),
+         "FormaPago",
+         false,
          {"Importaciòn de Documentos: Ocurrio un error, no cuenta con el proveedor especificado",
           "TOLVEXCFDI: No se encontro el proveedor de servicios", "TOLVEXCFDI: " + kNoSePudo}},
-        {"no such file", dir.filePath(QStringLiteral("otro.xlsx")), "FormaPago", false, {"TOLVEXCFDI: " + kNoSePudo}},
+        {"no such file",
+         dir.filePath(QStringLiteral("otro.xlsx")),
+         "FormaPago",
+         false,
+         {"TOLVEXCFDI: " + kNoSePudo}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        EXPECT_EQ(importa(v, c.ruta, QString::fromUtf8(c.nombre), c.todos, static_cast<int>(c.cajas.size())), c.cajas);
+        EXPECT_EQ(importa(v, c.ruta, QString::fromUtf8(c.nombre), c.todos,
+                          static_cast<int>(c.cajas.size())),
+                  c.cajas);
         EXPECT_EQ(todo(QStringLiteral("CAT_FORMAPAGO")), antes);
         EXPECT_EQ(v->txtArchivoExcel->text(), c.ruta.trimmed());
         if (!c.todos) {
@@ -192,7 +235,8 @@ TEST_F(VentanasCatalogosTest, Cfdi40InputChecksAndSingleImports) {
     }
     EXPECT_EQ(importa(v, ruta, QStringLiteral("FormaPago"), false, 1),
               QStringList({"TOLVEXCFDI: Catálogo Importado Exitosamente."}));
-    EXPECT_EQ(cuenta("CAT_FORMAPAGO"), static_cast<long long>(lista("cfdi_40_formas_pago.csv").size()));
+    EXPECT_EQ(cuenta("CAT_FORMAPAGO"),
+              static_cast<long long>(lista("cfdi_40_formas_pago.csv").size()));
 
     // Every catalogue failing: the exact summary.
     test::ScriptedPrompt prompt;
@@ -203,8 +247,10 @@ TEST_F(VentanasCatalogosTest, Cfdi40InputChecksAndSingleImports) {
     v->cmdImportar->click();
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(str(prompt.last().text),
-              "Cátalogos importados correctamente: 0. \r\nCatálogos erroneos: CodigoPostal, Colonia, Estados, "
-              "Exportacion, FormaPago, Localidad, MetodoPago, Moneda, Municipio, ObjetoImp, Pais, RegimenFiscal, "
+              "Cátalogos importados correctamente: 0. \r\nCatálogos erroneos: CodigoPostal, "
+              "Colonia, Estados, "
+              "Exportacion, FormaPago, Localidad, MetodoPago, Moneda, Municipio, ObjetoImp, Pais, "
+              "RegimenFiscal, "
               "TipoDeComprobante, UsoCFDI. ");
 }
 
@@ -212,9 +258,11 @@ TEST_F(VentanasCatalogosTest, BuscarAndTheTemplate) {
     auto* v = frmImportaCatalogos40::Muestra();
     // Without a host the button says why it does nothing.
     EXPECT_FALSE(v->cmdDescargarPlantilla->isEnabled());
-    EXPECT_TRUE(v->cmdDescargarPlantilla->toolTip().contains(QStringLiteral("PlantillaCatalogosServidor")));
+    EXPECT_TRUE(
+        v->cmdDescargarPlantilla->toolTip().contains(QStringLiteral("PlantillaCatalogosServidor")));
 
-    const QString ruta = libro({{QStringLiteral("c_FormaPago"), {{T("c_FormaPago")}}}}, "elegido.xlsx");
+    const QString ruta =
+        libro({{QStringLiteral("c_FormaPago"), {{T("c_FormaPago")}}}}, "elegido.xlsx");
     {
         test::ScriptedPrompt prompt;
         prompt.answerFile(ruta).answerFile(QString());
@@ -230,7 +278,8 @@ TEST_F(VentanasCatalogosTest, BuscarAndTheTemplate) {
     v->close();
     delete v;
 
-    platform::Settings::setValue(QStringLiteral("VELSARIO"), QStringLiteral("PlantillaCatalogosServidor"),
+    platform::Settings::setValue(QStringLiteral("VELSARIO"),
+                                 QStringLiteral("PlantillaCatalogosServidor"),
                                  QStringLiteral("https://plantillas.example.test/"));
     CapturaUrl captura;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &captura, "abre");
@@ -238,8 +287,9 @@ TEST_F(VentanasCatalogosTest, BuscarAndTheTemplate) {
     ASSERT_TRUE(n->cmdDescargarPlantilla->isEnabled());
     n->cmdDescargarPlantilla->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    EXPECT_EQ(captura.abiertas,
-              QStringList({"https://plantillas.example.test/templates/PlantillaCatalogosCFDI4.0.xls"}));
+    EXPECT_EQ(
+        captura.abiertas,
+        QStringList({"https://plantillas.example.test/templates/PlantillaCatalogosCFDI4.0.xls"}));
 }
 
 TEST_F(VentanasCatalogosTest, PayrollWindowImportsTheSixteen) {
@@ -255,17 +305,22 @@ TEST_F(VentanasCatalogosTest, PayrollWindowImportsTheSixteen) {
               QStringList({"TOLVEXCFDI: " + kNoSePudo}));
     const QStringList cajas = importa(v, ruta, QString(), true, 1);
     ASSERT_EQ(cajas.size(), 1);
-    EXPECT_EQ(str(cajas[0]), str("TOLVEXCFDI: " + resumenCompleto(Mod_Catalogos_Nomina::ListaCatalogosNomina(), {})
-                                                      .section('\n', 0, 0)));
+    EXPECT_EQ(
+        str(cajas[0]),
+        str("TOLVEXCFDI: " +
+            resumenCompleto(Mod_Catalogos_Nomina::ListaCatalogosNomina(), {}).section('\n', 0, 0)));
     EXPECT_EQ(str(v->cmbCatalogos->currentText()), "RiesgoPuesto");
-    EXPECT_EQ(filas("SELECT TIPO, CLAVE FROM TIPOPERCEPCION ORDER BY ID LIMIT 1"), QStringList({"001|001"}));
+    EXPECT_EQ(filas("SELECT TIPO, CLAVE FROM TIPOPERCEPCION ORDER BY ID LIMIT 1"),
+              QStringList({"001|001"}));
     EXPECT_EQ(filas("SELECT group_concat(CLAVE) FROM RIESGOPUESTO"), QStringList({"1,2,3,4,5,99"}));
     EXPECT_EQ(filas("SELECT CLAVE FROM BANCOS ORDER BY ID LIMIT 1"), QStringList({"002"}));
 
     // The catalogue lists show what was imported.
     const std::tuple<catalogs::Catalogo, long long, const char*> listas[] = {
-        {catalogs::Catalogo::Bancos, static_cast<long long>(lista("nomina_bancos.csv").size()), "002"},
-        {catalogs::Catalogo::TipoPercepcion, static_cast<long long>(lista("nomina_tipos_percepciones.csv").size()), "001"},
+        {catalogs::Catalogo::Bancos, static_cast<long long>(lista("nomina_bancos.csv").size()),
+         "002"},
+        {catalogs::Catalogo::TipoPercepcion,
+         static_cast<long long>(lista("nomina_tipos_percepciones.csv").size()), "001"},
         {catalogs::Catalogo::RiesgoPuesto, 6, "99"}};
     for (const auto& [catalogo, filasEsperadas, clave] : listas) {
         auto* lista = frmGridCatalogo::Muestra(catalogo);
@@ -293,8 +348,10 @@ TEST_F(VentanasCatalogosTest, Cfdi33Window) {
     EXPECT_EQ(importa(v, ruta, QStringLiteral("Estados"), false, 1),
               QStringList({"TOLVEXCFDI: Catálogo Importado Exitosamente."}));
     EXPECT_EQ(cuenta("CAT_ESTADOS"), static_cast<long long>(lista("cfdi_40_estados.csv").size()));
-    // Exportacion is not a CFDI 3.3 catalogue: the foreign-trade importer takes it and imports nothing.
-    EXPECT_EQ(importa(v, ruta, QStringLiteral("Exportacion"), false, 1), QStringList({"TOLVEXCFDI: " + kNoSePudo}));
+    // Exportacion is not a CFDI 3.3 catalogue: the foreign-trade importer takes it and imports
+    // nothing.
+    EXPECT_EQ(importa(v, ruta, QStringLiteral("Exportacion"), false, 1),
+              QStringList({"TOLVEXCFDI: " + kNoSePudo}));
     EXPECT_EQ(cuenta("CAT_EXPORTACION"), 0);
 }
 
@@ -302,16 +359,19 @@ TEST_F(VentanasCatalogosTest, Cfdi33Window) {
 TEST_F(VentanasCatalogosTest, StartUpReminders) {
     QStringList abiertas;
     for (const char* nombre : {"frmImportaCatalogos40", "frmEmpresasuc"})
-        shell::Ventanas::registra(QString::fromLatin1(nombre), shell::Ventanas::Tipo::Hija, [&abiertas, nombre] {
-            abiertas << QString::fromLatin1(nombre);
-            return nullptr;
-        });
-    const QString catalogos = QStringLiteral("Descargar Plantilla: Para el uso del Sistema CFDI Versión 4.0, es "
-                                             "necesario realizar la Importación Completa de la Plantilla de "
-                                             "Importación CFDI 4.0 con los Catalogos que el SAT  esta Indicando, "
-                                             "¿Desea descargar e Importar la Plantilla?");
-    const QString nombre = QStringLiteral("Denominación sin Régimen Societario: Para el uso del Sistema CFDI "
-                                          "Versión 4.0, es necesario Ingresar El Nombre sin Régimen Societario.");
+        shell::Ventanas::registra(QString::fromLatin1(nombre), shell::Ventanas::Tipo::Hija,
+                                  [&abiertas, nombre] {
+                                      abiertas << QString::fromLatin1(nombre);
+                                      return nullptr;
+                                  });
+    const QString catalogos = QStringLiteral(
+        "Descargar Plantilla: Para el uso del Sistema CFDI Versión 4.0, es "
+        "necesario realizar la Importación Completa de la Plantilla de "
+        "Importación CFDI 4.0 con los Catalogos que el SAT  esta Indicando, "
+        "¿Desea descargar e Importar la Plantilla?");
+    const QString nombre = QStringLiteral(
+        "Denominación sin Régimen Societario: Para el uso del Sistema CFDI "
+        "Versión 4.0, es necesario Ingresar El Nombre sin Régimen Societario.");
     struct Caso {
         const char* que;
         bool exportacion;       // CAT_EXPORTACION holds a row
@@ -322,10 +382,33 @@ TEST_F(VentanasCatalogosTest, StartUpReminders) {
     };
     const QVariant nulo = QVariant(QMetaType::fromType<QString>());
     const Caso casos[] = {
-        {"a new company, all rights", false, QString(""), 1, 0, 0, {catalogos, nombre},
-         {"frmImportaCatalogos40", "frmEmpresasuc"}, false},
-        {"no rights: the warnings, no window", false, QString(""), 0, 0, 0, {catalogos, nombre}, {}, false},
-        {"import right only", false, nulo, 0, 1, 0, {catalogos, nombre}, {"frmImportaCatalogos40"}, false},
+        {"a new company, all rights",
+         false,
+         QString(""),
+         1,
+         0,
+         0,
+         {catalogos, nombre},
+         {"frmImportaCatalogos40", "frmEmpresasuc"},
+         false},
+        {"no rights: the warnings, no window",
+         false,
+         QString(""),
+         0,
+         0,
+         0,
+         {catalogos, nombre},
+         {},
+         false},
+        {"import right only",
+         false,
+         nulo,
+         0,
+         1,
+         0,
+         {catalogos, nombre},
+         {"frmImportaCatalogos40"},
+         false},
         {"company right only", false, nulo, 0, 0, 1, {catalogos, nombre}, {"frmEmpresasuc"}, false},
         {"catalogues there, name of blanks", true, QString("   "), 1, 0, 0, {}, {}, true},
         {"name there", true, QString("ACME"), 1, 0, 0, {}, {}, true},
@@ -335,17 +418,20 @@ TEST_F(VentanasCatalogosTest, StartUpReminders) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         abiertas.clear();
-        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE USUARIOS SET p_todo = ?, p_importar_catalogos = ?, "
-                                           "p_visualizar_contribuyente = ? WHERE login = 'ADMIN'"),
-                            {c.todo, c.importar, c.contribuyente}))
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("UPDATE USUARIOS SET p_todo = ?, p_importar_catalogos = ?, "
+                                   "p_visualizar_contribuyente = ? WHERE login = 'ADMIN'"),
+                    {c.todo, c.importar, c.contribuyente}))
             << str(db.lastError());
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM CAT_EXPORTACION")));
         if (c.exportacion) {
-            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_EXPORTACION VALUES ('01', 'No aplica')")));
+            ASSERT_TRUE(
+                db.exec(QStringLiteral("INSERT INTO CAT_EXPORTACION VALUES ('01', 'No aplica')")));
         }
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM VARSIS")));
         if (c.denominacion.isValid()) {
-            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (DENOMINACION) VALUES (?)"), {c.denominacion}))
+            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (DENOMINACION) VALUES (?)"),
+                                {c.denominacion}))
                 << str(db.lastError());
         }
         test::ScriptedPrompt prompt;
@@ -372,10 +458,11 @@ TEST_F(VentanasCatalogosTest, StartUpReminders) {
 TEST_F(VentanasCatalogosTest, RemindedWindowsWaitForTheMainWindow) {
     QStringList abiertas;
     for (const char* nombre : {"frmImportaCatalogos40", "frmEmpresasuc"})
-        shell::Ventanas::registra(QString::fromLatin1(nombre), shell::Ventanas::Tipo::Hija, [&abiertas, nombre] {
-            abiertas << QString::fromLatin1(nombre);
-            return nullptr;
-        });
+        shell::Ventanas::registra(QString::fromLatin1(nombre), shell::Ventanas::Tipo::Hija,
+                                  [&abiertas, nombre] {
+                                      abiertas << QString::fromLatin1(nombre);
+                                      return nullptr;
+                                  });
     QWidget principal;
     shell::session().frmPrincipal = &principal;
     AbreTrasCarga(QStringLiteral("frmImportaCatalogos40"));
@@ -384,7 +471,8 @@ TEST_F(VentanasCatalogosTest, RemindedWindowsWaitForTheMainWindow) {
     auto espera = [](int ms, const std::function<bool()>& listo) {
         QElapsedTimer t;
         t.start();
-        while (!listo() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!listo() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     };
     espera(150, [] { return false; });
     EXPECT_TRUE(abiertas.isEmpty());

@@ -30,7 +30,8 @@ void caja(const QString& texto, const QString& titulo) {
     platform::prompt().message(texto, titulo, platform::Icon::Information, platform::Buttons::Ok);
 }
 
-QPushButton* boton(const char* nombre, const QString& texto, QStyle::StandardPixmap icono, QWidget* padre) {
+QPushButton* boton(const char* nombre, const QString& texto, QStyle::StandardPixmap icono,
+                   QWidget* padre) {
     auto* b = new QPushButton(padre->style()->standardIcon(icono), texto, padre);
     b->setObjectName(QLatin1String(nombre));
     b->setAutoDefault(false);
@@ -63,18 +64,21 @@ QString sinBlancos(QString s) {
 VentanaImportaCatalogos::VentanaImportaCatalogos(Forma forma, QWidget* parent)
     : QWidget(parent), forma_(std::move(forma)) {
     setWindowTitle(forma_.titulo);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
 
     auto* raiz = new QVBoxLayout(this);
     if (forma_.plantilla) {
-        cmdDescargarPlantilla = boton("cmdDescargarPlantilla", QStringLiteral("Descargar Plantilla"),
-                                      QStyle::SP_ArrowDown, this);
+        cmdDescargarPlantilla =
+            boton("cmdDescargarPlantilla", QStringLiteral("Descargar Plantilla"),
+                  QStyle::SP_ArrowDown, this);
         const bool hayServidor = Mod_Descargar_Plantilla::DireccionPlantilla().isValid();
         cmdDescargarPlantilla->setEnabled(hayServidor);
         cmdDescargarPlantilla->setToolTip(
-            hayServidor ? QStringLiteral("Abre la plantilla de catálogos CFDI 4.0 en el navegador.")
-                        : QStringLiteral("No hay servidor de la plantilla: indíquelo en el ajuste %1.")
-                              .arg(QLatin1String(Mod_Descargar_Plantilla::kAjustePlantilla)));
+            hayServidor
+                ? QStringLiteral("Abre la plantilla de catálogos CFDI 4.0 en el navegador.")
+                : QStringLiteral("No hay servidor de la plantilla: indíquelo en el ajuste %1.")
+                      .arg(QLatin1String(Mod_Descargar_Plantilla::kAjustePlantilla)));
         auto* fila = new QHBoxLayout;
         fila->addStretch();
         fila->addWidget(cmdDescargarPlantilla);
@@ -101,7 +105,8 @@ VentanaImportaCatalogos::VentanaImportaCatalogos(Forma forma, QWidget* parent)
     cmbCatalogos->setMaxVisibleItems(16);
     cmbCatalogos->setCurrentIndex(-1);
     cmbCatalogos->setEditText(QString());
-    cmdImportar = boton("cmdImportar", QStringLiteral("Importar"), QStyle::SP_DialogApplyButton, Frame1);
+    cmdImportar =
+        boton("cmdImportar", QStringLiteral("Importar"), QStyle::SP_DialogApplyButton, Frame1);
     chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), Frame1);
     chkTodos->setObjectName(QStringLiteral("chkTodos"));
     chkTodos->setChecked(false);
@@ -116,9 +121,10 @@ VentanaImportaCatalogos::VentanaImportaCatalogos(Forma forma, QWidget* parent)
     raiz->addWidget(Frame1);
 
     auto* pie = new QGridLayout;
-    Label3 = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. "
-                                       "Por favor no interrumpa el proceso."),
-                        this);
+    Label3 = new QLabel(
+        QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. "
+                       "Por favor no interrumpa el proceso."),
+        this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setWordWrap(true);
     cmdSalir = boton("cmdSalir", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton, this);
@@ -218,18 +224,23 @@ void VentanaImportaCatalogos::importaTodos(const QString& ruta) {
     QApplication::restoreOverrideCursor();
     if (PBStatus) PBStatus->setVisible(false);
     habilita(true);
-    const QString si = importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
-    const QString no = erroneos.isEmpty() ? QStringLiteral("0") : erroneos.join(QStringLiteral(", "));
+    const QString si =
+        importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
+    const QString no =
+        erroneos.isEmpty() ? QStringLiteral("0") : erroneos.join(QStringLiteral(", "));
     caja(QStringLiteral("Cátalogos importados correctamente: ") + si + QStringLiteral(". ") +
-             QStringLiteral("\r\n") + QStringLiteral("Catálogos erroneos: ") + no + QStringLiteral(". "),
+             QStringLiteral("\r\n") + QStringLiteral("Catálogos erroneos: ") + no +
+             QStringLiteral(". "),
          kTolvex);
 }
 
 void VentanaImportaCatalogos::habilita(bool si) {
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdDescargarPlantilla, txtArchivoExcel, cmdCargar,
-                                                      cmbCatalogos, cmdImportar, chkTodos, cmdSalir})
-        if (w) w->setEnabled(si && (w != cmdDescargarPlantilla ||
-                                    Mod_Descargar_Plantilla::DireccionPlantilla().isValid()));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cmdDescargarPlantilla, txtArchivoExcel, cmdCargar,
+                                         cmbCatalogos, cmdImportar, chkTodos, cmdSalir})
+        if (w)
+            w->setEnabled(si && (w != cmdDescargarPlantilla ||
+                                 Mod_Descargar_Plantilla::DireccionPlantilla().isValid()));
 }
 
 void VentanaImportaCatalogos::cmdSalir_Click() { close(); }

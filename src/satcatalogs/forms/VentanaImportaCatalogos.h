@@ -24,9 +24,9 @@ public:
         QString titulo;
         QString nombreCombo;  // the catalogue box's objectName
         QStringList lista;
-        bool plantilla = false;     // "Descargar Plantilla"
-        bool todosVisible = true;   // "Importar Todos" offered
-        bool barra = false;         // progress bar during "Importar Todos"
+        bool plantilla = false;    // "Descargar Plantilla"
+        bool todosVisible = true;  // "Importar Todos" offered
+        bool barra = false;        // progress bar during "Importar Todos"
         // Imports one catalogue from the workbook; false when it was not imported.
         std::function<bool(const QString& ruta, const QString& nombre)> importa;
     };

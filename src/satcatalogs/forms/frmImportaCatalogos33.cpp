@@ -18,18 +18,21 @@ VentanaImportaCatalogos::Forma forma() {
     f.todosVisible = false;
     f.barra = false;
     f.importa = [](const QString& ruta, const QString& nombre) {
-        return satcatalogs::ImportaPorRuta(shell::session().cnBaseDatos, satcatalogs::RutaCatalogo33(nombre), ruta, nombre);
+        return satcatalogs::ImportaPorRuta(shell::session().cnBaseDatos,
+                                           satcatalogs::RutaCatalogo33(nombre), ruta, nombre);
     };
     return f;
 }
 
 }  // namespace
 
-frmImportaCatalogos33::frmImportaCatalogos33(QWidget* parent) : VentanaImportaCatalogos(forma(), parent) {
+frmImportaCatalogos33::frmImportaCatalogos33(QWidget* parent)
+    : VentanaImportaCatalogos(forma(), parent) {
     setObjectName(QStringLiteral("frmImportaCatalogos33"));
 }
 
 frmImportaCatalogos33* frmImportaCatalogos33::Muestra() {
     static QPointer<frmImportaCatalogos33> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new frmImportaCatalogos33(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new frmImportaCatalogos33(shell::session().frmPrincipal); });
 }

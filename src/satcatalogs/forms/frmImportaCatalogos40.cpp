@@ -18,18 +18,21 @@ VentanaImportaCatalogos::Forma forma() {
     f.todosVisible = true;
     f.barra = true;
     f.importa = [](const QString& ruta, const QString& nombre) {
-        return satcatalogs::ImportaPorRuta(shell::session().cnBaseDatos, satcatalogs::RutaCatalogo40(nombre), ruta, nombre);
+        return satcatalogs::ImportaPorRuta(shell::session().cnBaseDatos,
+                                           satcatalogs::RutaCatalogo40(nombre), ruta, nombre);
     };
     return f;
 }
 
 }  // namespace
 
-frmImportaCatalogos40::frmImportaCatalogos40(QWidget* parent) : VentanaImportaCatalogos(forma(), parent) {
+frmImportaCatalogos40::frmImportaCatalogos40(QWidget* parent)
+    : VentanaImportaCatalogos(forma(), parent) {
     setObjectName(QStringLiteral("frmImportaCatalogos40"));
 }
 
 frmImportaCatalogos40* frmImportaCatalogos40::Muestra() {
     static QPointer<frmImportaCatalogos40> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new frmImportaCatalogos40(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new frmImportaCatalogos40(shell::session().frmPrincipal); });
 }

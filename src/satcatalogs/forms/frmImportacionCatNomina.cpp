@@ -18,18 +18,21 @@ VentanaImportaCatalogos::Forma forma() {
     f.todosVisible = true;
     f.barra = false;
     f.importa = [](const QString& ruta, const QString& nombre) {
-        return Mod_Catalogos_Nomina::ImportaCatalogoNomina(shell::session().cnBaseDatos, ruta, nombre);
+        return Mod_Catalogos_Nomina::ImportaCatalogoNomina(shell::session().cnBaseDatos, ruta,
+                                                           nombre);
     };
     return f;
 }
 
 }  // namespace
 
-frmImportacionCatNomina::frmImportacionCatNomina(QWidget* parent) : VentanaImportaCatalogos(forma(), parent) {
+frmImportacionCatNomina::frmImportacionCatNomina(QWidget* parent)
+    : VentanaImportaCatalogos(forma(), parent) {
     setObjectName(QStringLiteral("frmImportacionCatNomina"));
 }
 
 frmImportacionCatNomina* frmImportacionCatNomina::Muestra() {
     static QPointer<frmImportacionCatNomina> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new frmImportacionCatNomina(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new frmImportacionCatNomina(shell::session().frmPrincipal); });
 }
