@@ -350,6 +350,10 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
         EXPECT_EQ(lectores::pixelesRojos(lectores::imagenPdf(pdf, pagina, 50)), 0);
     }
     EXPECT_EQ(leido, verificacion);
+    // The QR goes in as a one-bit grey picture, each module a sharp square.
+    const QString imagenes = lectores::salida("pdfimages", {"-list", pdf});
+    EXPECT_TRUE(imagenes.contains(QRegularExpression("image\\s+\\d+\\s+\\d+\\s+gray\\s+1\\s+1\\s")))
+        << imagenes.toStdString();
     if (valida.codigo == 0) {
         const QString nombre = QStringLiteral("recibo-") + QString::fromLatin1(caso.nombre);
         lectores::copiaMuestra(xml, {}, nombre + ".xml");
