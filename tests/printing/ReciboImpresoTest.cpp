@@ -445,14 +445,15 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     for (const char* texto : {"Versión", "3.3", "RECIBO DE NÓMINA", "Firma del Trabajador", "Num Empleado"})
         EXPECT_FALSE(tc33.contains(QString::fromUtf8(texto))) << texto;
     EXPECT_TRUE(tc33.contains("1 / 1") || tc33.contains(QRegularExpression("1\\s*/\\s*1"))) << tc33.toStdString();
-    // CANCELADA: red pixels only when true.
-    for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}}) {
-        ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
-        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
-        ASSERT_TRUE(r.ok);
-        const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
-        EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString();
-    }
+    // CANCELADA: red pixels only when true, in either version's layout.
+    for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}})
+        for (const char* version : {"4.0", ""}) {
+            ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
+            const auto r = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, true);
+            ASSERT_TRUE(r.ok);
+            const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
+            EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString() << " " << version;
+        }
 }
 
 TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
