@@ -199,6 +199,8 @@ public:
     bool commitDurable();
     bool rollback();
     bool inTransaction() const { return depth_ > 0; }
+    // Whether the open transaction will reach the disk at its outermost commit.
+    bool inDurableTransaction() const { return depth_ > 0 && (synchronousFull_ || durableRequested_); }
 
     // Catalogue probes of the current database (or `schema.` prefixed name of an attached one).
     bool tableExists(const QString& table);
