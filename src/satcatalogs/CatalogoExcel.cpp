@@ -313,7 +313,7 @@ bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const R
                 } else {
                     if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale)
                         return falla(lugar() + QStringLiteral(": %1 no cabe en la columna (%2).")
-                                                   .arg(texto, ci.declaredType));
+                                                   .arg(texto, QString(ci.declaredType).remove(QStringLiteral(" text"))));
                     valores.emplace_back(*numero);
                 }
                 texto = numero->toString();
