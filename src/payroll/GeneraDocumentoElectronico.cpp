@@ -149,11 +149,11 @@ ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString
         break;
     case ResultadoTimbrado::Estado::Pendiente:
         r.desenlace = Desenlace::Pendiente;
-        r.mensaje = QStringLiteral("No se sabe si el PAC timbró el documento %1: %2\nEl documento se "
-                                   "conserva con su XML y su folio; su timbrado queda pendiente y "
-                                   "se consultará de nuevo a ese PAC.")
-                        .arg(documento(serie, folio),
-                             timbrado.mensaje.isEmpty() ? sesion.sMensajePac : timbrado.mensaje);
+        // The dispatcher's message says at which PAC and why; without one, ours.
+        r.mensaje = !timbrado.mensaje.isEmpty() ? timbrado.mensaje
+                    : QStringLiteral("No se sabe si el PAC timbró el documento %1. El documento se "
+                                     "conserva con su XML y su folio; su timbrado queda pendiente.")
+                          .arg(documento(serie, folio));
         return r;
     case ResultadoTimbrado::Estado::Rechazado:
     case ResultadoTimbrado::Estado::NoEnviado: {
