@@ -287,3 +287,110 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
     juzga(archivo);
     copiaMuestra(archivo, true);
 }
+
+namespace {
+
+// The receipt of the walk, as the window hands it to the save.
+payroll::EncabezadoCaptura encabezadoRecibo(const QString& rfc) {
+    payroll::EncabezadoCaptura e;
+    e.SUCURSAL = "MATRIZ";
+    e.NOMBRE = "ANA PEREZ";
+    e.RFC = rfc;
+    e.CP = "06600";
+    e.PAIS = "MEXICO";
+    e.MONEDA = "MXN";
+    e.TOTAL = Decimal(4500);
+    e.TotalPercepciones = Decimal(5000);
+    e.TotalDeducciones = Decimal(500);
+    e.TOTALGRAVADOPERCEPCIONES = Decimal(5000);
+    e.IMPORTERETISR = Decimal(500);
+    e.LUGAREXPEDICION = "06000";
+    e.REGIMEN = "601";
+    e.REGISTROPATRONAL = "B5510768108";
+    e.NUMEMPLEADO = "0042";
+    e.CURP = "PEAA800101MDFRNN09";
+    e.TIPOREGIMEN = "02 Sueldos";
+    e.NUMSEGURIDADSOCIAL = "12345678901";
+    e.FECHAPAGO = QDate(2025, 6, 4);
+    e.FECHAINICIALPAGO = QDate(2025, 5, 20);
+    e.FECHAFINALPAGO = QDate(2025, 6, 3);
+    e.NUMDIASPAGADOS = Decimal(15);
+    e.CLABE = "002180700123456788";
+    e.BANCO = "002";
+    e.FECHAINICIORELLABORAL = QDate(2015, 6, 1);
+    e.ANTIGUEDAD = "P522W";
+    e.TIPOCONTRATO = "01 Contrato de trabajo por tiempo indeterminado";
+    e.TIPOJORNADA = "01 Diurna";
+    e.PERIODICIDADPAGO = "04 Quincenal";
+    e.SALARIOBASECOTAPOR = Decimal(350);
+    e.RIESGOPUESTO = "1";
+    e.SALARIODIARIOINTEGRADO = Decimal(365);
+    e.TipoNomina = "Ordinaria";
+    e.SINDICALIZADO = "No";
+    e.CLAVEENTFED = "DIF";
+    e.UsoCfdi = "CN01 Nómina";
+    return e;
+}
+
+payroll::CapturaNomina lineasRecibo() {
+    using payroll::CapturaNomina;
+    CapturaNomina c;
+    c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(1, "001", "Sueldo", Decimal(5000), Decimal()));
+    c.AgregaDeduccion(CapturaNomina::NuevaDeduccion(2, "002", "ISR", Decimal(500)));
+    c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(2, "002", "Subsidio para el empleo", Decimal()));
+    c.ArregloSubsidioCausado.push_back({});
+    return c;
+}
+
+}  // namespace
+
+TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDocumento) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    ASSERT_TRUE(guardado.ok) << str(guardado.error);
+    auto servicios = FrmNomina::ServiciosDeGeneracion();
+    const auto timbra = servicios.timbra;
+    // Stamped for real; then the sealed document can no longer be had: its file is gone and its
+    // rows were changed, so the rewrite must fail.
+    servicios.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
+        const auto r = timbra(ruta, serie, folio);
+        QFile::remove(ruta);
+        cn().exec("UPDATE NOMINAS SET NOMBRE = 'OTRA' WHERE SERIE = 'NOM' AND FOLIO = 1");
+        return r;
+    };
+    const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, servicios);
+    EXPECT_EQ(r.desenlace, Desenlace::ConservadoConError);
+    const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
+    EXPECT_EQ(uuid.size(), 36);
+    EXPECT_TRUE(r.mensaje.contains(uuid)) << str(r.mensaje);
+    EXPECT_GT(filas(1), 0);
+    EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
+    EXPECT_FALSE(QFileInfo::exists(pdf(1)));
+    EXPECT_TRUE(correos.empty());
+}
+
+TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArchivos) {
+    for (const char* rfc : {"../PEAA800101", "PEA/A800101AB", "PEAA8001\\01AB"}) {
+        SCOPED_TRACE(rfc);
+        const auto guardado =
+            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromLatin1(rfc)), lineasRecibo(), "U", "PC");
+        ASSERT_TRUE(guardado.ok);
+        int llamadas = 0;
+        payroll::ServiciosGeneracion s;
+        s.timbra = [&](const QString&, const QString&, long long) {
+            ++llamadas;
+            return payroll::ResultadoTimbrado(true);
+        };
+        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
+        EXPECT_EQ(r.desenlace, Desenlace::Eliminado);
+        EXPECT_TRUE(r.mensaje.contains("no es válido")) << str(r.mensaje);
+        EXPECT_EQ(llamadas, 0);
+        EXPECT_EQ(filas(guardado.folio), 0);
+        EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).isEmpty());
+    }
+}
