@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "PruebaGeneracion.h"
@@ -67,6 +68,7 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     EXPECT_TRUE(impreso.contains("ANA PEREZ"));
     copiaMuestra(xml(1), true);
     EXPECT_EQ(correos, (std::vector<std::pair<QString, long long>>{{"NOM", 1}}));
+    EXPECT_FALSE(botonDuranteCorreo);
     EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
 
     // The computed columns of the saved receipt.
@@ -100,6 +102,13 @@ TEST_F(PruebaGeneracion, UnRechazoNoDejaNadaGuardaElXmlEnXmlErroresYConservaLaCa
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     abre();
     capturaRecibo();
+    // The program's clean-up of the name ("ANA," to "ANA") must not complete it to another
+    // worker's (ANA LOPEZ).
+    {
+        auto* nombre = control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"));
+        const QSignalBlocker bloqueo(nombre);
+        nombre->setEditText(QStringLiteral("ANA,"));
+    }
     for (int intento = 0; intento < 2; ++intento) {
         prompt.clear();
         prompt.answer(platform::Answer::Ok);
@@ -115,6 +124,7 @@ TEST_F(PruebaGeneracion, UnRechazoNoDejaNadaGuardaElXmlEnXmlErroresYConservaLaCa
         EXPECT_FALSE(QFileInfo::exists(pdf(1)));
         // The capture stays for correction; the button works again.
         EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtRFC"))->currentText(), kRfc);
+        EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"))->currentText(), "ANA");
         EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
         EXPECT_TRUE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
     }
