@@ -612,6 +612,7 @@ void FrmNomina::LimpiaCapturaGenerada() {
     ChkRelacionados_Click();
     LlenaCombosNomina();
     PintaPartidas();
+    txtImporteLetra->clear();
     shell::session().sErrorInsercion.clear();
 }
 

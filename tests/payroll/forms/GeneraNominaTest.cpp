@@ -2,6 +2,7 @@
 // its printed receipt and mail offer, the failure roads against a local PAC service, the saved
 // rows, the chain of checks and the preview.
 #include <QCheckBox>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -92,6 +93,8 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     EXPECT_EQ(ventana->captura.partidaPercepciones(), 0);
     EXPECT_EQ(ventana->captura.partidaOtrosPagos(), 0);
     EXPECT_EQ(valor(ventana, QStringLiteral("tdbTotal")), Decimal());
+    EXPECT_EQ(texto(ventana, QStringLiteral("txtImporteLetra")), QString());
+    EXPECT_EQ(control<QLabel>(ventana, QStringLiteral("TxtTotalAPagar"))->text(), QStringLiteral("Total a Pagar:"));
     EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText(), QStringLiteral("CN01 Nómina"));
     EXPECT_TRUE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
     EXPECT_TRUE(shell::session().sErrorInsercion.isEmpty());
