@@ -106,7 +106,7 @@ void RegeneraXMLDocumento(Accion& a) {
         bTimbradoAhora = false;
         return;
     }
-    bTimbradoAhora = shell::session().sMensajePac.trimmed().isEmpty() && resultado.timbrado();
+    bTimbradoAhora = resultado.timbrado();
     if (resultado.estado == Estado::Pendiente) {
         a.pendiente = true;
         avisaPendiente(resultado);

@@ -528,6 +528,10 @@ void frmDocumentos::cmdbuscar_Click() {
     f.conFechas = CHKFECHA->isChecked();
     f.desde = dtpfecha->date();
     f.hasta = dtpfechafin->date();
+    // A refresh keeps the selected document selected.
+    const int anterior = filaSeleccionada();
+    const QString serieElegida = modelo_->celda(anterior, documents::colSerie);
+    const QString folioElegido = modelo_->celda(anterior, documents::colFolio);
     std::vector<documents::FilaDocumento> filas;
     QString error;
     if (!documents::BuscaDocumentos(cn(), f, filas, &error)) return errorBaseDatos(error);
@@ -537,6 +541,13 @@ void frmDocumentos::cmdbuscar_Click() {
         filas.emplace_back();
     }
     modelo_->ponFilas(std::move(filas));
+    if (anterior < 0 || folioElegido.isEmpty()) return;
+    const auto& nuevas = modelo_->filas();
+    for (size_t i = 0; i < nuevas.size(); ++i)
+        if (nuevas[i][documents::colSerie] == serieElegida && nuevas[i][documents::colFolio] == folioElegido) {
+            GridDocumentos->selectRow(static_cast<int>(i));
+            break;
+        }
 }
 
 void frmDocumentos::cmdSalir_Click() { close(); }
