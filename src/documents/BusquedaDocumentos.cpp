@@ -20,11 +20,6 @@ std::optional<T> falla(const QString& texto, QString* error) {
     return std::nullopt;
 }
 
-// A NULL value in the columns that show "0" for it.
-QString textoOCero(const platform::db::Cursor& c, int columna) {
-    const QVariant v = c.value(columna);
-    return v.isNull() ? QStringLiteral("0") : v.toString();
-}
 
 }  // namespace
 
@@ -79,6 +74,15 @@ QString FechaLista(const QString& iso) {
     return t;
 }
 
+QString TextoCelda(const FilaDocumento& fila, int columna) {
+    if (columna < 0 || columna >= kColumnasDocumento) return {};
+    const QVariant& v = fila[static_cast<size_t>(columna)];
+    if (v.isNull())
+        return columna == colFolioReferencia || columna == colTotal ? QStringLiteral("0") : QString();
+    if (columna == colFecha) return FechaLista(v.toString());
+    return v.toString();
+}
+
 bool BuscaDocumentos(Connection& db, const FiltrosDocumentos& filtros,
                      std::vector<FilaDocumento>& filas, QString* error) {
     const ConsultaDocumentos consulta = ArmaBusquedaDocumentos(filtros);
@@ -91,17 +95,10 @@ bool BuscaDocumentos(Connection& db, const FiltrosDocumentos& filtros,
         if (error) *error = c.error();
         return false;
     }
+    // The values are kept as read; the list turns a cell into text only when it is shown.
     while (c.next()) {
-        FilaDocumento fila;
-        for (int i = 0; i < kColumnasDocumento; ++i) {
-            if (i == colFolioReferencia || i == colTotal)
-                fila[i] = textoOCero(c, i);
-            else if (i == colFecha)
-                fila[i] = FechaLista(c.text(i));
-            else
-                fila[i] = c.text(i);
-        }
-        filas.push_back(std::move(fila));
+        FilaDocumento& fila = filas.emplace_back();
+        for (int i = 0; i < kColumnasDocumento; ++i) fila[static_cast<size_t>(i)] = c.value(i);
     }
     if (!c.ok()) {
         if (error) *error = c.error();

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <optional>
 #include <vector>
@@ -25,7 +26,10 @@ enum ColumnaDocumento {
     colSerie, colFolio, colSerieReferencia, colFolioReferencia, colFecha, colNombre, colStatus,
     colCorreo, colSucursal, colTotal, colUUID, colRFCReceptor, kColumnasDocumento
 };
-using FilaDocumento = std::array<QString, kColumnasDocumento>;
+// One row as the statement gave it; TextoCelda gives each cell as the list shows it.
+using FilaDocumento = std::array<QVariant, kColumnasDocumento>;
+// A NULL reference folio or total reads "0", other NULLs ""; the date dd/mm/yyyy.
+QString TextoCelda(const FilaDocumento& fila, int columna);
 
 // The search's filters as the boxes hold them. A text box filters when its text is not empty,
 // blanks included, on its trimmed value; a folio of 0 is no filter; the dates filter while
@@ -49,8 +53,7 @@ struct ConsultaDocumentos {
 // without a filter and by folio with any. A table that is not a plain name gives an empty text.
 ConsultaDocumentos ArmaBusquedaDocumentos(const FiltrosDocumentos& filtros);
 
-// Runs the search and appends its rows to `filas`, each cell as the list shows it (a NULL
-// reference folio or total reads "0", the date dd/mm/yyyy). False with the database's reason.
+// Runs the search and appends its rows to `filas`. False with the database's reason.
 bool BuscaDocumentos(platform::db::Connection& db, const FiltrosDocumentos& filtros,
                      std::vector<FilaDocumento>& filas, QString* error = nullptr);
 

@@ -99,8 +99,9 @@ protected:
     // The listed documents as "series folio status".
     QStringList lista() {
         QStringList l;
-        for (const auto& f : ventana->Modelo().filas())
-            l << (f[0] + ' ' + f[1] + ' ' + f[6]).trimmed();
+        const auto& m = ventana->Modelo();
+        for (int i = 0; i < m.rowCount(); ++i)
+            l << (m.celda(i, 0) + ' ' + m.celda(i, 1) + ' ' + m.celda(i, 6)).trimmed();
         return l;
     }
 
@@ -113,7 +114,7 @@ protected:
     void selecciona(const QString& serie, long long folio) {
         const auto& filas = ventana->Modelo().filas();
         for (size_t i = 0; i < filas.size(); ++i)
-            if (filas[i][0] == serie && filas[i][1] == QString::number(folio)) {
+            if (filas[i][0].toString() == serie && filas[i][1].toLongLong() == folio) {
                 test::control<QTableView>(ventana, "GridDocumentos")->selectRow(static_cast<int>(i));
                 return;
             }

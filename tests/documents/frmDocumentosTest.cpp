@@ -80,12 +80,13 @@ TEST_F(NavegadorTest, SearchFiltersAndOrder) {
     ventana->cmbSucursal_Click();
     EXPECT_EQ(busca(), QStringList{"N 1 Timbrada"});
     // Columns as the list shows them: dates dd/mm/yyyy, NULL reference folio and total as 0.
-    const auto& fila = ventana->Modelo().filas().front();
-    EXPECT_EQ(fila[documents::colFecha], "12/03/2024");
-    EXPECT_EQ(fila[documents::colFolioReferencia], "0");
-    EXPECT_EQ(fila[documents::colTotal], "100.5");
-    EXPECT_EQ(fila[documents::colUUID], "U-N1");
-    EXPECT_EQ(fila[documents::colRFCReceptor], "OEAA800101AB1");
+    const auto& m = ventana->Modelo();
+    EXPECT_EQ(m.celda(0, documents::colFecha), "12/03/2024");
+    EXPECT_EQ(m.data(m.index(0, documents::colFecha)).toString(), "12/03/2024");
+    EXPECT_EQ(m.celda(0, documents::colFolioReferencia), "0");
+    EXPECT_EQ(m.celda(0, documents::colTotal), "100.5");
+    EXPECT_EQ(m.celda(0, documents::colUUID), "U-N1");
+    EXPECT_EQ(m.celda(0, documents::colRFCReceptor), "OEAA800101AB1");
     auto* rejilla = control<QTableView>(ventana, "GridDocumentos");
     for (int c = 0; c < documents::kColumnasDocumento; ++c) EXPECT_EQ(rejilla->isColumnHidden(c), c >= 8) << c;
 }
@@ -309,7 +310,7 @@ TEST_F(NavegadorTest, MailAddressOfAStoredDocument) {
         EXPECT_EQ(uno("SELECT COALESCE(CORREO, '') FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 1"), c.guardado);
     }
     // The list was refreshed after the update: the row shows the cleared address.
-    EXPECT_EQ(ventana->Modelo().filas().front()[documents::colCorreo], "");
+    EXPECT_EQ(ventana->Modelo().celda(0, documents::colCorreo), "");
     // Typed letters of the series become capitals.
     serie->clear();
     test::teclea(serie, "ab");

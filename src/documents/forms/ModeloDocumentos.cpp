@@ -11,7 +11,7 @@ int ModeloDocumentos::columnCount(const QModelIndex& parent) const {
 QVariant ModeloDocumentos::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return filas_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())];
+        return documents::TextoCelda(filas_[static_cast<size_t>(index.row())], index.column());
     if (role == Qt::TextAlignmentRole && index.column() == documents::colFolio)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -33,7 +33,7 @@ void ModeloDocumentos::ponFilas(std::vector<documents::FilaDocumento> filas) {
 QString ModeloDocumentos::celda(int fila, int columna) const {
     if (fila < 0 || fila >= rowCount() || columna < 0 || columna >= documents::kColumnasDocumento)
         return {};
-    return filas_[static_cast<size_t>(fila)][static_cast<size_t>(columna)];
+    return documents::TextoCelda(filas_[static_cast<size_t>(fila)], columna);
 }
 
 const QStringList& ModeloDocumentos::Titulos() {

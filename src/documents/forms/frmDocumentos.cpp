@@ -544,7 +544,8 @@ void frmDocumentos::cmdbuscar_Click() {
     if (anterior < 0 || folioElegido.isEmpty()) return;
     const auto& nuevas = modelo_->filas();
     for (size_t i = 0; i < nuevas.size(); ++i)
-        if (nuevas[i][documents::colSerie] == serieElegida && nuevas[i][documents::colFolio] == folioElegido) {
+        if (modelo_->celda(static_cast<int>(i), documents::colSerie) == serieElegida &&
+            modelo_->celda(static_cast<int>(i), documents::colFolio) == folioElegido) {
             GridDocumentos->selectRow(static_cast<int>(i));
             break;
         }
@@ -569,8 +570,8 @@ bool frmDocumentos::gridVacio() const {
     const auto& filas = modelo_->filas();
     if (filas.empty()) return true;
     if (filas.size() > 1) return false;
-    for (const QString& c : filas.front())
-        if (!c.isEmpty()) return false;
+    for (const QVariant& c : filas.front())
+        if (!c.toString().isEmpty()) return false;
     return true;
 }
 
