@@ -453,3 +453,24 @@ TEST_F(NavegadorTest, CancellationPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavegadorTest, ADatabaseErrorIsShownAndTheWindowStaysUsable) {
+    compania();
+    abre();
+    busca();
+    ejecuta("ALTER TABLE DATOSELECTRONICA RENAME TO DATOSELECTRONICA_FUERA");
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    const QStringList antes = lista();
+    busca();
+    EXPECT_TRUE(prompt.last().text.contains("DATOSELECTRONICA")) << prompt.last().text.toStdString();
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(lista(), antes);
+    EXPECT_TRUE(control<QPushButton>(ventana, "cmdbuscar")->isEnabled());
+    ejecuta("ALTER TABLE DATOSELECTRONICA_FUERA RENAME TO DATOSELECTRONICA");
+    EXPECT_EQ(busca().size(), 4);
+}
+
+}  // namespace

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -123,7 +122,7 @@ void frmDocumentos::construye() {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     txtNombreCliente = comboEditable(QStringLiteral("txtNombreCliente"), Frame1);
     txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    txtNombreCliente->setMinimumWidth(twips(4200));
+    txtNombreCliente->setMinimumWidth(twips(3900));
     txtRFC = comboEditable(QStringLiteral("txtRFC"), Frame1);
     txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
     txtRFC->setMinimumWidth(twips(2200));
@@ -175,6 +174,7 @@ void frmDocumentos::construye() {
         *d = new QDateEdit(Frame3);
         (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         (*d)->setCalendarPopup(true);
+        (*d)->setMinimumWidth(twips(1650));
         shell::forms::TecleoDeFecha(*d);
     }
     dtpfecha->setObjectName(QStringLiteral("dtpfecha"));
@@ -208,6 +208,8 @@ void frmDocumentos::construye() {
     GridDocumentos->verticalHeader()->hide();
     GridDocumentos->setAlternatingRowColors(true);
     GridDocumentos->setWordWrap(false);
+    GridDocumentos->horizontalHeader()->setStretchLastSection(true);
+    GridDocumentos->horizontalHeader()->setHighlightSections(false);
 
     Frame4 = new QGroupBox(QStringLiteral("Actualizar Correo a Documento Electronico"), this);
     Frame4->setObjectName(QStringLiteral("Frame4"));
@@ -328,7 +330,8 @@ void frmDocumentos::construye() {
     raiz->addWidget(lblTitulo);
     raiz->addWidget(GridDocumentos, 1);
     raiz->addLayout(abajo);
-    setFixedSize(twips(15705), twips(7845));
+    // Not resizable, and never smaller than the filters need.
+    setFixedSize(sizeHint().expandedTo(QSize(twips(15705), twips(7845))));
 
     connect(cmdbuscar, &QPushButton::clicked, this, &frmDocumentos::cmdbuscar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &frmDocumentos::cmdSalir_Click);
@@ -349,8 +352,6 @@ void frmDocumentos::construye() {
     connect(txtRFC, qOverload<int>(&QComboBox::activated), this, [this] {
         if (tipoElegido() && !txtRFC->currentText().trimmed().isEmpty()) LlenarCampos_txtRFC();
     });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &frmDocumentos::cmdSalir_Click);
 }
 
 // --- Load, lists and search -------------------------------------------------------------
