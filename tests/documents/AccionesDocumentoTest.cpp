@@ -202,6 +202,23 @@ TEST_F(AccionesTest, ARefusalShowsWhyAndTheUnstampedReceipt) {
     EXPECT_EQ(lista(), QStringList{"A 18 Sin Timbrar"});
 }
 
+TEST_F(AccionesTest, AStampingLeftPendingSaysSoAndPrintsNothing) {
+    const QString xml = reciboSinTimbre("A", 21);
+    pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "500"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    eligeDocumento("A", 21);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
+    pulsa(ventana, "cmdVisualizarPDF");
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(prompt.last().text.startsWith("No se sabe aún si el PAC timbró el documento"))
+        << prompt.last().text.toStdString();
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_FALSE(QFile::exists(pdfDe(xml)));
+    EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 21"), "1");
+}
+
 TEST_F(AccionesTest, Cfdi33CannotBeStampedNorItsXmlWrittenWithoutItsWriter) {
     reciboSinTimbre("A", 19);
     ejecuta("UPDATE NOMINAS SET VERSIONCFDI = NULL WHERE SERIE = 'A' AND FOLIO = 19");
@@ -256,7 +273,6 @@ TEST_F(AccionesTest, DuplicateXmlToTheChosenFile) {
     const auto sello = satprueba::verificaSello(copia);
     EXPECT_EQ(sello.codigo, 0) << sello.texto.toStdString();
     EXPECT_EQ(QDir(dir.filePath("copias")).entryList(QDir::Files), QStringList{"DuplicadoA15.XML"});
-    copiaMuestra(copia, "duplicados");
     // A cancelled dialog writes nothing and says nothing.
     QFile::remove(copia);
     {
