@@ -75,17 +75,22 @@ std::optional<TimbreFiscal> CortaTimbre(const QString& documento) {
 
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
                   const TimbreFiscal& t, QString* error) {
+    // A stamp the PAC issued must survive a power cut: the document cannot be stamped twice.
+    platform::db::Transaction transaccion(db, true);
     const bool hecho =
+        transaccion.ok() &&
         db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, "
                                "CERTIFICADOSAT = ?, FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND "
                                "FOLIO = ?"),
                 {t.texto, t.selloSat, t.noCertificadoSat, t.fechaTimbrado, t.uuid, serie, folio});
-    if (hecho && db.rowsAffected() == 1) return true;
+    const bool unRenglon = hecho && db.rowsAffected() == 1;
+    if (unRenglon && transaccion.commit()) return true;
     if (error)
-        *error = hecho ? QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.")
-                             .arg(serie)
-                             .arg(folio)
-                       : db.lastError();
+        *error = unRenglon || !hecho ? db.lastError()
+                                     : QStringLiteral("El documento %1%2 no tiene renglón en "
+                                                      "DATOSELECTRONICA.")
+                                           .arg(serie)
+                                           .arg(folio);
     return false;
 }
 
