@@ -24,6 +24,7 @@
 #include "shell/forms/frmSplash.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/forms/ClsOnReadyStateHttp.h"
+#include "stamping/forms/VentanasPac.h"
 #include "shell/Servicios.h"
 
 namespace {
@@ -41,6 +42,7 @@ void registraVentanas() {
                               [] { return brwusuarios::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("FrmNomina"), Tipo::Superior,
                               [] { return FrmNomina::Muestra(); });
+    stamping::forms::RegistraVentanasPac();
 
     using catalogs::Catalogo;
     const std::pair<const char*, Catalogo> listas[] = {
