@@ -112,7 +112,9 @@ protected:
 TEST_F(UsuariosPacsTest, ListsTheAccountsInPacOrderWithPasswordsMasked) {
     abreLista();
     EXPECT_EQ(lista->windowTitle(), "Consulta Usuarios PAC");
-    EXPECT_EQ(lista->size(), QSize(9105 / 15, 6315 / 15));
+    EXPECT_EQ(lista->height(), 6315 / 15);
+    EXPECT_GE(lista->width(), 9105 / 15);
+    EXPECT_LE(lista->width(), 1300) << "fits the screen";
     EXPECT_EQ(filas(), (QStringList{"EKU9003173C9|ATEB|D'ARTE||C-ATEB",
                                     "EKU9003173C9|DFACTURE|USR_1|********|",
                                     "EKU9003173C9|PRODIGIA|EKU_PROD|********|C-EKU",
@@ -176,7 +178,9 @@ TEST_F(UsuariosPacsTest, TheEditorChangesTheOneAccountOfItsRfcAndPac) {
     frmUsuariosPacs* editor = frmUsuariosPacs::Abierto();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "Modificando un Pac");
-    EXPECT_EQ(editor->size(), QSize(8085 / 15, 2520 / 15));
+    EXPECT_GE(editor->width(), 8085 / 15);
+    EXPECT_GE(editor->height(), 2520 / 15);
+    EXPECT_LE(editor->height(), 2 * 2520 / 15);
     EXPECT_EQ(control<QComboBox>(editor, "cmbPac")->currentText(), "PRODIGIA");
     EXPECT_FALSE(control<QComboBox>(editor, "cmbPac")->isEnabled());
     auto* usuario = control<QLineEdit>(editor, "txtUserPac");

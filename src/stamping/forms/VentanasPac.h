@@ -3,7 +3,8 @@
 
 namespace stamping::forms {
 
-// Registers "frmGridUsuariosPac", the PAC account list, as a child of the main window.
+// Registers the PAC account list "frmGridUsuariosPac" and its editor "frmUsuariosPacs" as
+// children of the main window.
 void RegistraVentanasPac();
 
 }  // namespace stamping::forms

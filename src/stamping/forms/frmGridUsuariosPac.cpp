@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
 #include "shell/Session.h"
+#include "shell/Ventanas.h"
 #include "shell/forms/CajaMayusculas.h"
 #include "shell/forms/ModeloRejilla.h"
 #include "shell/forms/VentanaUnica.h"
@@ -71,7 +73,8 @@ const QList<int> kAnchos = {1500, 1500, 1500, 1800, 2200};
 }  // namespace
 
 frmGridUsuariosPac::frmGridUsuariosPac(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmGridUsuariosPac"));
     setWindowTitle(QStringLiteral("Consulta Usuarios PAC"));
 
@@ -127,7 +130,15 @@ bool frmGridUsuariosPac::event(QEvent* e) {
     return r;
 }
 
-void frmGridUsuariosPac::Form_Load() { ActualizaGridUsuariosPacs(); }
+void frmGridUsuariosPac::Form_Load() {
+    ActualizaGridUsuariosPacs();
+    // Wide enough for the accounts' columns (a contract is long), within a 1366-pixel screen.
+    int ancho = DataGrid1->verticalHeader()->sizeHint().width() + 2 * DataGrid1->frameWidth() +
+                DataGrid1->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < modelo_->columnCount(); ++c) ancho += DataGrid1->columnWidth(c);
+    const QMargins m = layout()->contentsMargins();
+    setFixedWidth(std::clamp(ancho + m.left() + m.right(), twips(9105), 1300));
+}
 
 void frmGridUsuariosPac::Form_Activate() { ActualizaGridUsuariosPacs(); }
 
@@ -166,7 +177,11 @@ std::optional<stamping::CuentaUsuarioPac> frmGridUsuariosPac::CuentaSeleccionada
 void frmGridUsuariosPac::cmdModificar_Click() {
     const auto cuenta = CuentaSeleccionada();
     if (!cuenta) return;
-    frmUsuariosPacs* editor = frmUsuariosPacs::Abre(*cuenta);
+    // Through the shell, which places the editor in the main window; without it, in place.
+    frmUsuariosPacs::Siguiente(*cuenta);
+    if (!shell::Ventanas::abre(QStringLiteral("frmUsuariosPacs"))) frmUsuariosPacs::Abre(*cuenta);
+    frmUsuariosPacs* editor = frmUsuariosPacs::Abierto();
+    if (!editor) return;
     // Its closing makes the list current again: the change shows at once.
     connect(editor, &frmUsuariosPacs::cerrado, this, &frmGridUsuariosPac::Form_Activate,
             Qt::UniqueConnection);

@@ -48,7 +48,8 @@ void ponTexto(QLineEdit* c, const QString& texto, int largo) {
 }  // namespace
 
 frmUsuariosPacs::frmUsuariosPacs(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmUsuariosPacs"));
     setWindowTitle(QStringLiteral("Configuración de Usuarios Pacs"));
 
@@ -83,10 +84,10 @@ frmUsuariosPacs::frmUsuariosPacs(QWidget* parent)
     rejilla->addWidget(txtUserPac, 0, 3);
     rejilla->addWidget(etiqueta(this, "lblPasswordPac", QStringLiteral("Contraseña:")), 1, 0);
     rejilla->addWidget(txtPasswordPac, 1, 1);
-    rejilla->addWidget(etiqueta(this, "lblContrato", QStringLiteral("Contrato:")), 1, 2);
-    rejilla->addWidget(txtContrato, 1, 3);
+    rejilla->addWidget(etiqueta(this, "lblContrato", QStringLiteral("Contrato:")), 2, 0);
+    rejilla->addWidget(txtContrato, 2, 1, 1, 3);
     rejilla->setColumnStretch(1, 1);
-    rejilla->setColumnStretch(3, 2);
+    rejilla->setColumnStretch(3, 1);
     auto* botones = new QHBoxLayout;
     botones->addStretch(1);
     botones->addWidget(CmdGuardar);
@@ -94,19 +95,32 @@ frmUsuariosPacs::frmUsuariosPacs(QWidget* parent)
     auto* raiz = new QVBoxLayout(this);
     raiz->addWidget(titulo);
     raiz->addLayout(rejilla);
+    raiz->addStretch(1);
     raiz->addLayout(botones);
     setTabOrder(cmbPac, txtUserPac);
     setTabOrder(txtUserPac, txtPasswordPac);
     setTabOrder(txtPasswordPac, txtContrato);
     setTabOrder(txtContrato, CmdGuardar);
     setTabOrder(CmdGuardar, cmdCancelar);
-    setFixedSize(twips(8085), twips(2520));
+    // Its own size, grown where the fonts need more room so every caption reads whole.
+    setFixedSize(sizeHint().expandedTo(QSize(twips(8085), twips(2520))));
 
     connect(CmdGuardar, &QPushButton::clicked, this, &frmUsuariosPacs::cmdGuardar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmUsuariosPacs::cmdCancelar_Click);
 }
 
 frmUsuariosPacs* frmUsuariosPacs::Abierto() { return abierto(); }
+
+namespace {
+stamping::CuentaUsuarioPac& siguiente() {
+    static stamping::CuentaUsuarioPac cuenta;
+    return cuenta;
+}
+}  // namespace
+
+void frmUsuariosPacs::Siguiente(const stamping::CuentaUsuarioPac& cuenta) { siguiente() = cuenta; }
+
+frmUsuariosPacs* frmUsuariosPacs::AbreSiguiente() { return Abre(siguiente()); }
 
 frmUsuariosPacs* frmUsuariosPacs::Abre(const stamping::CuentaUsuarioPac& cuenta) {
     QPointer<frmUsuariosPacs>& editor = abierto();

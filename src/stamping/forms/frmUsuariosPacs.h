@@ -19,8 +19,11 @@ public:
     // The open editor, nullptr when none is open.
     static frmUsuariosPacs* Abierto();
     // Opens the editor on `cuenta` to modify it, or, when it is open, puts `cuenta` into it and
-    // brings it forward (its load does not run again).
+    // brings it forward (its load does not run again). The list goes through the shell, which
+    // places the editor in the main window: it names the account with Siguiente first.
     static frmUsuariosPacs* Abre(const stamping::CuentaUsuarioPac& cuenta);
+    static void Siguiente(const stamping::CuentaUsuarioPac& cuenta);
+    static frmUsuariosPacs* AbreSiguiente();
 
     // 2 modify, the only mode; set before Form_Load.
     int Accion = 0;
