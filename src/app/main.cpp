@@ -32,6 +32,7 @@
 #include "shell/forms/frmSplash.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/forms/ClsOnReadyStateHttp.h"
+#include "stamping/forms/VentanasPac.h"
 #include "shell/Servicios.h"
 
 namespace {
@@ -55,6 +56,7 @@ void registraVentanas() {
                               [] { return frmImportaCatalogos33::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmImportacionCatNomina"), Tipo::Hija,
                               [] { return frmImportacionCatNomina::Muestra(); });
+    stamping::forms::RegistraVentanasPac();
 
     using catalogs::Catalogo;
     const std::pair<const char*, Catalogo> listas[] = {
