@@ -17,6 +17,11 @@
 #include "platform/ui/QtPrompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
+#include "satcatalogs/Mod_Descargar_Plantilla.h"
+#include "satcatalogs/forms/AbreTrasCarga.h"
+#include "satcatalogs/forms/frmImportaCatalogos33.h"
+#include "satcatalogs/forms/frmImportaCatalogos40.h"
+#include "satcatalogs/forms/frmImportacionCatNomina.h"
 #include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
@@ -43,6 +48,12 @@ void registraVentanas() {
     shell::Ventanas::registra(QStringLiteral("FrmNomina"), Tipo::Superior,
                               [] { return FrmNomina::Muestra(); });
     stamping::forms::RegistraVentanasPac();
+    shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos40"), Tipo::Hija,
+                              [] { return frmImportaCatalogos40::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos33"), Tipo::Hija,
+                              [] { return frmImportaCatalogos33::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmImportacionCatNomina"), Tipo::Hija,
+                              [] { return frmImportacionCatNomina::Muestra(); });
 
     using catalogs::Catalogo;
     const std::pair<const char*, Catalogo> listas[] = {
@@ -109,6 +120,13 @@ int main(int argc, char** argv) {
     servicios.ActualizaUrlsPacs = [] { stamping::ActualizaURLMultipac(shell::session().cnBaseDatos); };
     servicios.ActualizaUsuariosPacs = [] {
         stamping::ActualizaUsuariosPacs(shell::session().cnBaseDatos, shell::session().sRFCRegistrado);
+    };
+    // The reminders that send a new company to the catalogue import and the company data.
+    servicios.VerificaCatalogos40 = [] {
+        Mod_Descargar_Plantilla::VerificaCatalogos40(shell::session().cnBaseDatos, &AbreTrasCarga);
+    };
+    servicios.VerificaDenominacion = [] {
+        Mod_Descargar_Plantilla::VerificaDenominacion(shell::session().cnBaseDatos, &AbreTrasCarga);
     };
     // PAC requests run off the user-interface thread under the stamping status window.
     stamping::EsperaVentana esperaPac;
