@@ -11,7 +11,10 @@
 #include "company/forms/frmEmpresasuc.h"
 #include "company/forms/frmfoliacion.h"
 #include "documents/EntradasCorreo.h"
+#include "cancellation/GanchosCancelacion.h"
+#include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "payroll/forms/FrmNomina.h"
 #include "platform/ui/QtPrompt.h"
@@ -47,13 +50,13 @@ void registraVentanas() {
                               [] { return brwusuarios::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("FrmNomina"), Tipo::Superior,
                               [] { return FrmNomina::Muestra(); });
-    stamping::forms::RegistraVentanasPac();
     shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos40"), Tipo::Hija,
                               [] { return frmImportaCatalogos40::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos33"), Tipo::Hija,
                               [] { return frmImportaCatalogos33::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmImportacionCatNomina"), Tipo::Hija,
                               [] { return frmImportacionCatNomina::Muestra(); });
+    stamping::forms::RegistraVentanasPac();
 
     using catalogs::Catalogo;
     const std::pair<const char*, Catalogo> listas[] = {
@@ -71,6 +74,11 @@ void registraVentanas() {
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Periodos); });
     shell::Ventanas::registra(QStringLiteral("frmGridTarifa"), Tipo::Superior,
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas); });
+
+    shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
+                              [] { return frmDocumentos::Muestra(); });
+    // The cancellation window refreshes the stored-documents browser when it ends.
+    cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
 
     // The mail windows that generation and the import open.
     documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);

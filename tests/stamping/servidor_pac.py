@@ -138,9 +138,11 @@ class Dfacture:
         if "=" in carga or "\n" in carga:
             problemas.append("relleno o saltos en la carga")
         cfdi = base64.b64decode(carga + "=" * (-len(carga) % 4))
-        archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
-        if cfdi != archivo:
-            problemas.append("la carga no es el archivo sin saltos")
+        # A run over many documents (the benchmark) names no one file.
+        if "archivo" in esperado:
+            archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
+            if cfdi != archivo:
+                problemas.append("la carga no es el archivo sin saltos")
         return cfdi
 
     def responde(self, r, cfdi, ruta):
