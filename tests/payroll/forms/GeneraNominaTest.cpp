@@ -9,6 +9,9 @@
 #include <QTabWidget>
 
 #include "PruebaGeneracion.h"
+#include "documents/CorreoPrueba.h"
+#include "documents/EntradasCorreo.h"
+#include "documents/forms/frmEMailAutomatico.h"
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
 #include "payroll/RecibosPrueba.h"
@@ -36,6 +39,11 @@ QString pdfTexto(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QByteArray bytes(const QString& archivo) {
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString contenido(const QString& archivo) {
     QFile f(archivo);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -47,10 +55,27 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
                                pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    // The offer is the mail window itself, sending through a local SMTP server.
+    correoprueba::ServidorSmtp smtp(correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    ejecuta("UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = ?, PUERTOCORREO = ?, SSL = 0, "
+            "REQUIEREAUTENTICACION = 0",
+            {correoprueba::kRemitente, QString::number(smtp.puerto())});
+    documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);
     abre();
     capturaRecibo();
+    bool ofrecido = false;
+    prompt.onModal([&](QWidget* w) {
+        ofrecido = true;
+        EXPECT_EQ(w->windowTitle(), "Envío Automático");
+        // The command keeps its button disabled while the offer is open.
+        EXPECT_FALSE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
+        pulsa(w, "CmdEnviarDocumentos");
+        return 0;
+    });
+    prompt.answer(platform::Answer::Ok);
     genera();
-    EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    EXPECT_TRUE(ofrecido);
+    EXPECT_EQ(prompt.messages(), QStringList{"Mensaje enviado"});
     ASSERT_TRUE(ventana->UltimaGeneracion);
     EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado);
     ASSERT_EQ(pac.peticiones().size(), 1u);
@@ -68,8 +93,15 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     EXPECT_TRUE(impreso.contains(uuid, Qt::CaseInsensitive)) << str(impreso.left(400));
     EXPECT_TRUE(impreso.contains("ANA PEREZ"));
     copiaMuestra(xml(1), true);
-    EXPECT_EQ(correos, (std::vector<std::pair<QString, long long>>{{"NOM", 1}}));
-    EXPECT_FALSE(botonDuranteCorreo);
+    const auto recibidos = smtp.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana@ejemplo.mx");
+    const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+              bytes(xml(1)));
+    EXPECT_EQ(consulta("SELECT FACELEC FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"2"});
     EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
 
     // The computed columns of the saved receipt.
