@@ -84,6 +84,8 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     // The stamped XML in the series' folder, as the SAT judges it; the PDF beside it.
     ASSERT_TRUE(QFileInfo::exists(xml(1)));
     juzga(xml(1));
+    EXPECT_EQ(satprueba::cadena(xml(1)).trimmed(),
+              consulta("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0));
     const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
     EXPECT_EQ(uuid.size(), 36);
     EXPECT_TRUE(contenido(xml(1)).contains("tfd:TimbreFiscalDigital")) << "no stamp";
@@ -438,4 +440,60 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
         EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).isEmpty());
     }
+}
+
+TEST_F(PruebaGeneracion, ElGuardadoLigaCadaRenglonASuPartidaYEscribeAntesElLigado) {
+    using payroll::CapturaNomina;
+    CapturaNomina c;
+    for (const char* clave : {"001", "045", "001", "001", "045"})
+        c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(QString(clave).toInt(), clave, "P", Decimal(10), Decimal()));
+    c.ArregloAccionesTitulos.push_back({0, Decimal(12), Decimal(10)});
+    c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(4, "004", "Compensación", Decimal(300)));
+    c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(2, "002", "Subsidio d'O", Decimal()));
+    c.ArregloCompensaciones.push_back({"004", Decimal(1000), 2024, Decimal(700)});
+    c.ArregloSubsidioCausado.push_back({"002", Decimal(50)});
+    payroll::PartidaHorasExtra h;  // no perception linked: no parent
+    h.DIAS = 1;
+    h.HORASEXTRA = 2;
+    h.TIPOHORAS = "01";
+    h.IMPORTEPAGADO = Decimal(5);
+    c.ArregloHorasExtra.push_back(h);
+    auto e = encabezadoRecibo(kRfc);
+    e.FECHAINICIORELLABORAL.reset();
+    e.NUMDIASPAGADOS.reset();
+    const auto r = payroll::GuardaNomina(cn(), "NOM", e, c, "U", "PC");
+    ASSERT_TRUE(r.ok) << str(r.error);
+    EXPECT_EQ(r.folio, 1);
+    // The share row before perception 2; perception 5 gets none.
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, VALORMERCADO FROM DETNOMINAACCIONESOTITULOS"),
+              QStringList{"1|2|12"});
+    EXPECT_EQ(consulta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE ROWID < "
+                       "(SELECT ROWID FROM DETNOMINAPERCEPCIONES WHERE PARTIDA = 2)"),
+              QStringList{"1"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, ANIO FROM DETNOMINACOMPENSACIONES"), QStringList{"1|1|2024"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO"),
+              QStringList{"1|2|50"});
+    EXPECT_EQ(consulta("SELECT CONCEPTO FROM DETNOMINAPERCEPCIONESOTROSPAGOS WHERE PARTIDA = 2"),
+              QStringList{"Subsidio d'O"});
+    // Empty boxes and an unlinked overtime row are stored as NULL.
+    EXPECT_EQ(consulta("SELECT PARTIDAPADRE FROM DETNOMINAHORASEXTRA"), QStringList{"<null>"});
+    EXPECT_EQ(consulta("SELECT FECHAINICIORELLABORAL, NUMDIASPAGADOS, SUBTOTAL, TIPONOMINA, USOCFDI FROM NOMINAS"),
+              QStringList{"<null>|<null>|5000|O|CN01"});
+    EXPECT_EQ(consulta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONESJUBILACION"), QStringList{"0"});
+}
+
+TEST_F(PruebaGeneracion, UnaVistaPreviaQueFallaTampocoDejaFilas) {
+    ejecuta("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'NOM'",
+            {seal::CodificaBase64SinRelleno(QStringLiteral("otra"))});
+    abre();
+    capturaRecibo();
+    prompt.clear();
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    previa();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_FALSE(ventana->UltimaGeneracion->mensaje.isEmpty());
+    EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
+    EXPECT_EQ(visores, 0);
+    EXPECT_EQ(filas(1), 0);
+    EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
 }
