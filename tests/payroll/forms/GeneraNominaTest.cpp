@@ -399,12 +399,11 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
     ASSERT_TRUE(guardado.ok) << str(guardado.error);
     auto servicios = FrmNomina::ServiciosDeGeneracion();
     const auto timbra = servicios.timbra;
-    // Stamped for real; then the sealed document can no longer be had: its file is gone and its
-    // rows were changed, so the rewrite must fail.
+    // Stamped for real; then the folder refuses the stamped file (a directory stands where its
+    // temporary file goes), so the rewrite must fail.
     servicios.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
         const auto r = timbra(ruta, serie, folio);
-        QFile::remove(ruta);
-        cn().exec("UPDATE NOMINAS SET NOMBRE = 'OTRA' WHERE SERIE = 'NOM' AND FOLIO = 1");
+        QDir().mkpath(ruta + ".part");
         return r;
     };
     const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, servicios);
