@@ -11,12 +11,20 @@
 #include "company/forms/frmEmpresasuc.h"
 #include "company/forms/frmfoliacion.h"
 #include "documents/EntradasCorreo.h"
+#include "cancellation/GanchosCancelacion.h"
+#include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "payroll/forms/FrmNomina.h"
 #include "platform/ui/QtPrompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
+#include "satcatalogs/Mod_Descargar_Plantilla.h"
+#include "satcatalogs/forms/AbreTrasCarga.h"
+#include "satcatalogs/forms/frmImportaCatalogos33.h"
+#include "satcatalogs/forms/frmImportaCatalogos40.h"
+#include "satcatalogs/forms/frmImportacionCatNomina.h"
 #include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
@@ -24,6 +32,7 @@
 #include "shell/forms/frmSplash.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/forms/ClsOnReadyStateHttp.h"
+#include "stamping/forms/VentanasPac.h"
 #include "shell/Servicios.h"
 
 namespace {
@@ -41,6 +50,13 @@ void registraVentanas() {
                               [] { return brwusuarios::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("FrmNomina"), Tipo::Superior,
                               [] { return FrmNomina::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos40"), Tipo::Hija,
+                              [] { return frmImportaCatalogos40::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos33"), Tipo::Hija,
+                              [] { return frmImportaCatalogos33::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmImportacionCatNomina"), Tipo::Hija,
+                              [] { return frmImportacionCatNomina::Muestra(); });
+    stamping::forms::RegistraVentanasPac();
 
     using catalogs::Catalogo;
     const std::pair<const char*, Catalogo> listas[] = {
@@ -58,6 +74,11 @@ void registraVentanas() {
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Periodos); });
     shell::Ventanas::registra(QStringLiteral("frmGridTarifa"), Tipo::Superior,
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas); });
+
+    shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
+                              [] { return frmDocumentos::Muestra(); });
+    // The cancellation window refreshes the stored-documents browser when it ends.
+    cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
 
     // The mail windows that generation and the import open.
     documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);
@@ -107,6 +128,13 @@ int main(int argc, char** argv) {
     servicios.ActualizaUrlsPacs = [] { stamping::ActualizaURLMultipac(shell::session().cnBaseDatos); };
     servicios.ActualizaUsuariosPacs = [] {
         stamping::ActualizaUsuariosPacs(shell::session().cnBaseDatos, shell::session().sRFCRegistrado);
+    };
+    // The reminders that send a new company to the catalogue import and the company data.
+    servicios.VerificaCatalogos40 = [] {
+        Mod_Descargar_Plantilla::VerificaCatalogos40(shell::session().cnBaseDatos, &AbreTrasCarga);
+    };
+    servicios.VerificaDenominacion = [] {
+        Mod_Descargar_Plantilla::VerificaDenominacion(shell::session().cnBaseDatos, &AbreTrasCarga);
     };
     // PAC requests run off the user-interface thread under the stamping status window.
     stamping::EsperaVentana esperaPac;

@@ -53,7 +53,7 @@ struct ColumnInfo {
     int charLength = 0;  // characters for text types (varchar(30) 30, nvarchar(30) 30), else 0
     bool nullable = true;
     int position = 0;  // 1-based
-    QString declaredType;  // as written: "varchar(30)"
+    QString declaredType;  // as written: "varchar(30)"; "decimal text(24,6)" reads as decimal(24,6)
 };
 // Maps a declared SQL Server type ("varchar(30)", "decimal(12,4)", "INTEGER") to ColumnInfo fields.
 ColumnInfo describeDeclaredType(const QString& declared);
@@ -199,6 +199,8 @@ public:
     bool commitDurable();
     bool rollback();
     bool inTransaction() const { return depth_ > 0; }
+    // Whether the open transaction will reach the disk at its outermost commit.
+    bool inDurableTransaction() const { return depth_ > 0 && (synchronousFull_ || durableRequested_); }
 
     // Catalogue probes of the current database (or `schema.` prefixed name of an attached one).
     bool tableExists(const QString& table);

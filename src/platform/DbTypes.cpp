@@ -42,6 +42,9 @@ ColumnInfo describeDeclaredType(const QString& declared) {
 
     if (name == QLatin1String("integer")) name = QStringLiteral("int");
     if (name == QLatin1String("numeric")) name = QStringLiteral("decimal");
+    // A decimal wider than the 15 digits SQLite's numeric storage keeps exactly is declared
+    // "decimal text(p,s)": text affinity stores its canonical digits as they were bound.
+    if (name == QLatin1String("decimal text")) name = QStringLiteral("decimal");
     info.dataType = name;
 
     if (name == "varchar" || name == "char" || name == "varbinary" || name == "binary") {

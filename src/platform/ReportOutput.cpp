@@ -26,18 +26,38 @@ QPen linePen(const Item& it) {
     return pen;
 }
 
+// A picture of only black and white pixels (a QR code) as one bit a pixel, black first in
+// the colour table, which the PDF writer stores as a small grey image; a null image when the
+// picture has any other colour.
+QImage blackAndWhite(const QImage& picture) {
+    const auto two = [](QRgb c) {
+        return qAlpha(c) == 255 && ((c & 0xffffff) == 0 || (c & 0xffffff) == 0xffffff);
+    };
+    const QImage rgb = picture.format() == QImage::Format_ARGB32 ? picture
+                                                                 : picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (!two(line[x])) return {};
+    }
+    const QList<QRgb> table{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    QImage mono = rgb.convertToFormat(QImage::Format_Mono, table, Qt::ThresholdDither);
+    return mono.colorTable() == table ? mono : QImage();
+}
+
 // A picture whose pixels must stay squares: enlarged by a whole factor without blending, so no
 // reader smooths the edges between them.
 QImage sharpPicture(const QImage& picture, double widthInches) {
-    // One-bit pictures would go into a PDF as a stencil of the pen's colour: keep real pixels.
-    const QImage rgb = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_RGB32) : picture;
+    QImage base = blackAndWhite(picture);
+    // Other one-bit pictures would go into a PDF as a stencil of the pen's colour: keep real pixels.
+    if (base.isNull()) base = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_RGB32) : picture;
     // Enlarged only up to about 200 pixels an inch: enough for readers to keep edges sharp,
     // small enough to write quickly.
     const int wanted = static_cast<int>(std::ceil(widthInches * 200));
-    const int factor = std::max(1, (wanted + rgb.width() - 1) / std::max(1, rgb.width()));
-    if (factor == 1) return rgb;
-    return rgb.scaled(rgb.width() * factor, rgb.height() * factor, Qt::IgnoreAspectRatio,
-                      Qt::FastTransformation);
+    const int factor = std::max(1, (wanted + base.width() - 1) / std::max(1, base.width()));
+    if (factor == 1) return base;
+    return base.scaled(base.width() * factor, base.height() * factor, Qt::IgnoreAspectRatio,
+                       Qt::FastTransformation);
 }
 
 }  // namespace

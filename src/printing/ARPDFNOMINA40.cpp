@@ -1,14 +1,7 @@
 // The CFDI 4.0 payroll receipt layout.
 #include "printing/ARPDFNOMINA40.h"
 
-#include <QPainter>
-
-#include "payroll/NombreBaseDocumento.h"
-#include "platform/NumberFormat.h"
-#include "platform/Qr.h"
 #include "printing/ObtenDescripcionCatalogo.h"
-#include "printing/SubReportesRecibo.h"
-#include "shell/ModEstandarBorraNomina.h"
 
 namespace printing {
 
@@ -19,74 +12,13 @@ using platform::report::Section;
 using platform::report::SectionType;
 using platform::report::Summary;
 
+using namespace controles;
+
 namespace {
-
-const QColor kGris(0x80, 0x80, 0x80);
 const QColor kGrisTexto(0x60, 0x60, 0x60);
-constexpr int kLinea7 = 180;  // one line of 7 pt text
-
-Control lbl(const char* name, int left, int top, int width, const char* caption, double size = 7,
-            bool bold = false, Align align = Align::Left, int height = kLinea7) {
-    return Control::label(QString::fromLatin1(name), left, top, width, height,
-                          QString::fromUtf8(caption), size, bold, align);
-}
-
-Control fld(const char* name, int left, int top, int width, const char* column, double size = 7,
-            bool bold = false, Align align = Align::Left, const QString& format = {},
-            int height = kLinea7) {
-    return Control::field(QString::fromLatin1(name), left, top, width, height,
-                          QString::fromLatin1(column), size, bold, align, format);
-}
-
-void caja(Section& s, const char* name, int left, int top, int width, int height) {
-    s.controls.push_back(Control::shape(QString::fromLatin1(name), left, top, width, height));
-}
-
-// A grey band with its heading in white.
-void banda(Section& s, const char* name, int left, int top, int width, int height,
-           const char* caption, double size = 8.5, Align align = Align::Center) {
-    Control fondo = Control::shape(QStringLiteral("shp") + QString::fromLatin1(name), left, top, width, height);
-    fondo.backColor = kGris;
-    fondo.lineColor = QColor();
-    s.controls.push_back(fondo);
-    if (caption) {
-        Control t = lbl(name, left, top + (height - 200) / 2, width, caption, size, true, align, 200);
-        t.foreColor = Qt::white;
-        s.controls.push_back(t);
-    }
-}
-
-// The lowest bottom of a section's controls: its empty strip below them is not printed.
-int alto(const Section& s) {
-    int bottom = 0;
-    for (const Control& c : s.controls) bottom = std::max(bottom, c.top + std::max(c.height, 0));
-    return bottom;
-}
-
 }  // namespace
 
-QImage ARPDFNOMINA40::marcaCancelada() {
-    static const QImage marca = [] {
-    QImage imagen(744, 450, QImage::Format_ARGB32_Premultiplied);
-    imagen.fill(Qt::transparent);
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(imagen.width() / 2.0, imagen.height() / 2.0);
-    p.rotate(-31);
-    QFont f(QString::fromLatin1(platform::report::kFontFamily));
-    f.setPixelSize(130);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(255, 120, 120, 150));
-    p.drawText(QRectF(-420, -100, 840, 200), Qt::AlignCenter, QStringLiteral("CANCELADA"));
-    p.end();
-    return imagen;
-    }();
-    return marca;
-}
-
-ARPDFNOMINA40::ARPDFNOMINA40(platform::db::Connection& cn, bool cliente) : cn_(cn) {
+ARPDFNOMINA40::ARPDFNOMINA40(platform::db::Connection& cn, bool cliente) : LayoutRecibo(cn) {
     caption = QStringLiteral("Documento Electrónico");
     marginLeft = marginRight = 200;
     // The receipt fits one page with top and bottom margins of a quarter inch.
@@ -356,55 +288,21 @@ void ARPDFNOMINA40::construye(bool cliente) {
         ponDescripcion("txtObjetoImp", "CAT_OBJETOIMP", true);
     };
     gf.format = [this](Report&) {
-        const std::pair<Lista, const char*> orden[] = {
-            {Lista::Percepciones, "SubReport1"}, {Lista::Deducciones, "SubReport2"},
-            {Lista::OtrosPagos, "SubReport3"}, {Lista::HorasExtra, "SubReport4"},
-            {Lista::Incapacidad, "SubReport5"}, {Lista::SubsidioEmpleo, "SubReport6"},
-            {Lista::AccionesTitulos, "SubReport7"}, {Lista::Jubilacion, "SubReport9"},
-            {Lista::Compensaciones, "SubReport8"}, {Lista::Indemnizacion, "SubReport10"},
-            {Lista::DocRelacionados, "SubReport11"}};
-        for (const auto& [lista, nombre] : orden) {
-            if (lista == Lista::DocRelacionados && ReciboConRelacionados != 1) continue;
-            QString error;
-            auto sub = CreaLista(lista, cn_, sSerie, lFolio, &error);
-            if (!sub && falla_.isEmpty()) falla_ = error;
-            control(QString::fromLatin1(nombre))->subReport = sub;
-        }
+        ligaListas({{Lista::Percepciones, "SubReport1"}, {Lista::Deducciones, "SubReport2"},
+                    {Lista::OtrosPagos, "SubReport3"}, {Lista::HorasExtra, "SubReport4"},
+                    {Lista::Incapacidad, "SubReport5"}, {Lista::SubsidioEmpleo, "SubReport6"},
+                    {Lista::AccionesTitulos, "SubReport7"}, {Lista::Jubilacion, "SubReport9"},
+                    {Lista::Compensaciones, "SubReport8"}, {Lista::Indemnizacion, "SubReport10"},
+                    {Lista::DocRelacionados, "SubReport11"}},
+                   false);
     };
     rf.format = [this](Report&) {
         ponDescripcion("txtMetodoPago", "CAT_METODOPAGO", true);
         ponDescripcion("txtMoneda", "CAT_MONEDA", true);
         ponDescripcion("txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE", true);
-        // The stored QR; a stamped document without a readable one gets it drawn from the
-        // verification text, an unstamped one none.
-        Control* img = control(QStringLiteral("imgCBB"));
-        QImage qr;
-        qr.loadFromData(value(QStringLiteral("IMGCBBPAC")).toByteArray());
-        const QString uuid = value(QStringLiteral("UUID")).toString().trimmed();
-        if (qr.isNull() && !uuid.isEmpty()) {
-            const QString sello = value(QStringLiteral("SELLO")).toString();
-            const auto total = platform::Decimal::parse(platform::report::formatValue(value(QStringLiteral("TOTAL")), {}));
-            const QString texto =
-                QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=") + uuid +
-                QStringLiteral("&re=") + rfcEmisor + QStringLiteral("&rr=") +
-                value(QStringLiteral("RFC")).toString() + QStringLiteral("&tt=") +
-                platform::formatNumber(total.value_or(platform::Decimal()), QStringLiteral("0.00####")) +
-                QStringLiteral("&fe=") + sello.right(8);
-            qr = platform::qr::encode(texto.toUtf8());
-        }
-        img->picture = uuid.isEmpty() ? QImage() : qr;
+        ponQr();
     };
-    onReportEnd = [this](Report&) {
-        if (IsPreview) {
-            QString error;
-            if (!ModEstandar::BorraNomina(cn_, sSerie, QString::number(lFolio), &error) && falla_.isEmpty())
-                falla_ = error;
-        }
-        if (!MustStateOpen) {
-            QString error;
-            if (!esporto(&error) && falla_.isEmpty()) falla_ = error;
-        }
-    };
+    onReportEnd = [this](Report&) { terminaCorrida(); };
 }
 
 void ARPDFNOMINA40::ponDescripcion(const char* nombre, const char* catalogo, bool ignoraErrores) {
@@ -414,15 +312,6 @@ void ARPDFNOMINA40::ponDescripcion(const char* nombre, const char* catalogo, boo
     const auto d = ObtenDescripcionCatalogo(cn_, QString::fromLatin1(catalogo), QStringLiteral("Clave"), c->text, &error);
     if (d) c->text = *d;
     else if (!ignoraErrores && falla_.isEmpty()) falla_ = error;
-}
-
-bool ARPDFNOMINA40::esporto(QString* error) {
-    const auto paginas = pages();
-    if (!paginas) return true;
-    const auto base = payroll::NombreBaseDocumento(cn_, sSerie, lFolio, error);
-    if (!base) return false;
-    archivoPdf_ = payroll::RutaDocumento(RUTA, *base, QStringLiteral(".pdf"));
-    return platform::report::writePdf(*paginas, archivoPdf_, error);
 }
 
 }  // namespace printing

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/Settings.h"
+#include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ArmaConsultaRecibo.h"
 #include "shell/IniciaProyectoImporte.h"
@@ -48,8 +49,6 @@ ResultadoImpresion ImprimeReciboNomina(const QString&, const QString& version, c
 ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool formatoCliente,
                                        const QString& version, const QString& serie,
                                        long long folio, bool IsPreview, bool MustStateOpen) {
-    if (version.isEmpty())
-        return falla(QStringLiteral("El recibo impreso de CFDI 3.3 no está disponible en esta versión"));
     const QString serieLimpia = serie.trimmed();
     const QString documento = QStringLiteral("%1 %2").arg(serieLimpia).arg(folio);
 
@@ -67,7 +66,7 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     }
     // The receipt.
     bool cancelada = false;
-    QString sucursal, moneda;
+    QString sucursal, moneda, tipoNomina;
     int relacionados = 0;
     platform::Decimal total;
     {
@@ -78,6 +77,8 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         if (!c.next()) return falla(QStringLiteral("No existe el recibo %1").arg(documento));
         cancelada = c.boolean(QStringLiteral("CANCELADA"));
         sucursal = c.text(QStringLiteral("SUCURSAL"));
+        tipoNomina = c.text(QStringLiteral("TIPONOMINA")) == QLatin1String("O") ? QStringLiteral("Ordinaria")
+                                                                                : QStringLiteral("Extraordinaria");
         relacionados = static_cast<int>(c.integer(QStringLiteral("COMP_RELACIONADOS")));
         total = c.decimal(QStringLiteral("TOTAL"));
         moneda = c.text(QStringLiteral("MONEDA")).trimmed().toUpper();
@@ -127,20 +128,26 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     if (filas.rows.empty())
         return falla(QStringLiteral("El recibo %1 no tiene datos electrónicos, concepto o sucursal registrados").arg(documento));
 
-    auto layout = std::make_shared<ARPDFNOMINA40>(cn, formatoCliente);
+    // An empty version is a CFDI 3.3 document.
+    std::shared_ptr<LayoutRecibo> layout;
+    if (version.isEmpty()) layout = std::make_shared<ARPDFNOMINA>(cn, formatoCliente);
+    else layout = std::make_shared<ARPDFNOMINA40>(cn, formatoCliente);
     layout->data = std::move(filas);
     layout->caption = serie + QStringLiteral(" ") + QStringLiteral(" ") + QString::number(folio);
     layout->sSerie = serie;
     layout->lFolio = folio;
     layout->control(QStringLiteral("lblLetra"))->text = letra;
     layout->control(QStringLiteral("txtRegimen"))->text = regimen;
+    layout->control(QStringLiteral("txtTiNomi"))->text = tipoNomina;
     const QString logotipo = QDir(QDir(cn.dataFolder()).filePath(QStringLiteral("imagenes"))).filePath(logo);
     platform::report::Control* imagen = layout->control(QStringLiteral("Image2"));
     if (!logo.isEmpty() && QFileInfo(logotipo).isFile()) imagen->picture.load(logotipo);
     imagen->visible = !imagen->picture.isNull();
     layout->IsPreview = IsPreview;
     layout->MustStateOpen = MustStateOpen;
-    layout->control(QStringLiteral("txtVersion"))->text = version;
+    // The customer's 3.3 layout has no version row.
+    if (platform::report::Control* v = layout->control(QStringLiteral("txtVersion")))
+        v->text = version.isEmpty() ? QStringLiteral("3.3") : version;
     layout->control(QStringLiteral("Label15"))->text = empresa;
     layout->control(QStringLiteral("Label16"))->text = direccion;
     layout->control(QStringLiteral("Label17"))->text = ciudad;
@@ -151,7 +158,7 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     layout->rfcEmisor = rfcEmisor;
     layout->ReciboConRelacionados = relacionados;
     // The layout's "CANCELADA" stays only on a cancelled receipt.
-    layout->watermark = cancelada ? ARPDFNOMINA40::marcaCancelada() : QImage();
+    layout->watermark = cancelada ? LayoutRecibo::marcaCancelada() : QImage();
 
     ResultadoImpresion r;
     QString error;

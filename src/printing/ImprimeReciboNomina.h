@@ -11,13 +11,13 @@
 
 namespace printing {
 
-class ARPDFNOMINA40;
+class LayoutRecibo;
 
 struct ResultadoImpresion {
     bool ok = false;
     QString error;  // why it failed; nothing was written and no viewer opened
     QString pdf;    // the file written, when one was due
-    std::shared_ptr<ARPDFNOMINA40> reporte;
+    std::shared_ptr<LayoutRecibo> reporte;
 };
 
 // The layout for the version ("4.0", or "" for CFDI 3.3) and the customer flag, filled from the

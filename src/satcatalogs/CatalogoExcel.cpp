@@ -97,7 +97,7 @@ bool existeArchivo(const QString& ruta) {
     return f.exists() && !f.isDir();
 }
 
-std::unique_ptr<Workbook> abreLibro(const QString& ruta) {
+std::unique_ptr<Workbook> abreLibro(const QString& ruta, const QString& sinProveedor) {
     const QChar ultima = ruta.isEmpty() ? QChar() : ruta.back().toUpper();
     QString detalle;
     std::unique_ptr<Workbook> libro;
@@ -109,7 +109,7 @@ std::unique_ptr<Workbook> abreLibro(const QString& ruta) {
     caja(conDetalle(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
                     detalle),
          QStringLiteral("Importaciòn de Documentos"));
-    caja(QStringLiteral("No se encontro el proveedor de servicios"), kTolvex);
+    caja(sinProveedor, kTolvex);
     return nullptr;
 }
 
@@ -313,7 +313,7 @@ bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const R
                 } else {
                     if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale)
                         return falla(lugar() + QStringLiteral(": %1 no cabe en la columna (%2).")
-                                                   .arg(texto, ci.declaredType));
+                                                   .arg(texto, QString(ci.declaredType).remove(QStringLiteral(" text"))));
                     valores.emplace_back(*numero);
                 }
                 texto = numero->toString();

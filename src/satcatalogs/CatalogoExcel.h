@@ -67,8 +67,10 @@ namespace pasos {
 // The file check: an existing file that is not a folder.
 bool existeArchivo(const QString& ruta);
 // The provider step: a path ending in S or X that opens as a workbook; otherwise the two
-// provider boxes and nullptr.
-std::unique_ptr<platform::workbook::Workbook> abreLibro(const QString& ruta);
+// provider boxes (the second one `sinProveedor`) and nullptr.
+std::unique_ptr<platform::workbook::Workbook> abreLibro(
+    const QString& ruta,
+    const QString& sinProveedor = QStringLiteral("No se encontro el proveedor de servicios"));
 // Whether every sheet is among the workbook's tables (upper case); the box when not.
 bool hojasPresentes(const platform::workbook::Workbook& libro, const QStringList& hojas,
                     const QString& titulo = QStringLiteral("TOLVEXCFDI"),

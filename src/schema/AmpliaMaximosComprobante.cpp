@@ -11,7 +11,7 @@ void AmpliaMaximosComprobante(platform::db::Connection& db) {
         for (const char* column : {"VALORMAXIMO", "VALORMAXIMONDS"}) {
             const auto probe = up.column(table, QLatin1String(column));
             if (!probe || !*probe) continue;  // no table yet, or a probe failure reported below
-            up.alterColumn(table, QLatin1String(column), QStringLiteral("decimal(24,6)"));
+            up.alterColumn(table, QLatin1String(column), QStringLiteral("decimal text(24,6)"));
         }
     });
     up.checkDescribed(QStringLiteral("Ha ocurrido un error al ampliar los valores máximos del "

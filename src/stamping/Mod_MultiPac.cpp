@@ -4,6 +4,7 @@
 #include "shell/Session.h"
 #include "stamping/TimbraAteb.h"
 #include "stamping/TimbraDfacture.h"
+#include "stamping/TimbraProdigia.h"
 
 namespace stamping {
 
@@ -38,6 +39,10 @@ std::map<QString, Pac>& ClientesPac() {
          {[](platform::db::Connection&, const QString& soap, const QString& direccion,
              QString* faltante) { return CuentaDfacture(soap, direccion, faltante); },
           TimbraDfacture}},
+        {QStringLiteral("PRODIGIA"),
+         {[](platform::db::Connection&, const QString&, const QString& direccion,
+             QString* faltante) { return CuentaProdigia(direccion, faltante); },
+          TimbraProdigia}},
     };
     return clientes;
 }
@@ -59,11 +64,14 @@ QString pacPendiente(platform::db::Connection& db, const QString& serie, long lo
 
 void registra(platform::db::Connection& db, const QString& serie, long long folio,
               const QString& pac, const QString& mensaje, std::optional<bool> pendiente) {
-    if (pendiente)
+    if (pendiente) {
+        // A pending mark keeps the document from being deleted: it must outlive a power cut.
+        platform::db::Transaction tx(db, *pendiente);
         db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
                                "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
                 {pac, mensaje, *pendiente ? 1 : 0, serie, folio});
-    else
+        tx.commit();
+    } else
         db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
                                "WHERE SERIE = ? AND FOLIO = ?"),
                 {pac, mensaje, serie, folio});

@@ -75,18 +75,22 @@ std::optional<TimbreFiscal> CortaTimbre(const QString& documento) {
 
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
                   const TimbreFiscal& t, QString* error) {
-    const bool hecho =
-        db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, "
-                               "CERTIFICADOSAT = ?, FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND "
-                               "FOLIO = ?"),
-                {t.texto, t.selloSat, t.noCertificadoSat, t.fechaTimbrado, t.uuid, serie, folio});
-    if (hecho && db.rowsAffected() == 1) return true;
-    if (error)
-        *error = hecho ? QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.")
-                             .arg(serie)
-                             .arg(folio)
-                       : db.lastError();
-    return false;
+    const auto falla = [&](const QString& texto) {
+        if (error) *error = texto;
+        return false;
+    };
+    // A stamp is the one thing that cannot be made again: it must survive a power cut.
+    platform::db::Transaction tx(db, true);
+    if (!tx.ok()) return falla(db.lastError());
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, "
+                                "CERTIFICADOSAT = ?, FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND "
+                                "FOLIO = ?"),
+                 {t.texto, t.selloSat, t.noCertificadoSat, t.fechaTimbrado, t.uuid, serie, folio}))
+        return falla(db.lastError());
+    if (db.rowsAffected() != 1)
+        return falla(QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.").arg(serie).arg(folio));
+    if (!tx.commit()) return falla(db.lastError());
+    return true;
 }
 
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,

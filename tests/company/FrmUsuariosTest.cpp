@@ -1,5 +1,8 @@
 // The user editor: adding, changing and deleting users with the password kept as a hash, the
 // rights each action asks for, and the refusals that keep the users table sound.
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QToolBar>
 #include "UsuariosPrueba.h"
 #include "support/ScriptedPrompt.h"
 
@@ -39,6 +42,24 @@ TEST_F(FrmUsuariosPrueba, AddingStoresAHashThatSignInAcceptsInAnyCase) {
               QStringList{"Ana Pérez|0|1"});
     EXPECT_EQ(concedidos("ANA"), (QStringList{"p_visualizar_usuarios", "p_reportes"}));
     EXPECT_TRUE(listados(lista).contains("ANA|Ana Pérez")) << "the list shows the new user";
+}
+
+TEST_F(FrmUsuariosPrueba, TheEditorOpens100TwipsBelowTheTopOfTheMainWindowsClientArea) {
+    QMainWindow principal;
+    principal.addToolBar(QStringLiteral("Toolbar1"))->addAction(QStringLiteral("Usuarios"));
+    auto* mdi = new QMdiArea;
+    principal.setCentralWidget(mdi);
+    principal.setGeometry(180, 120, 1000, 640);
+    principal.show();
+    auto& s = shell::session();
+    QWidget* antes = s.frmPrincipal;
+    s.frmPrincipal = &principal;
+    FrmUsuarios::Abre(1, QString());
+    const QPoint esperado = mdi->mapToGlobal(QPoint(0, 0)) + QPoint(0, 100 / 15);
+    EXPECT_GT(esperado.y(), principal.geometry().top()) << "below the toolbar, not at the frame's top";
+    EXPECT_EQ(editor()->pos(), esperado);
+    editor()->hide();
+    s.frmPrincipal = antes;
 }
 
 TEST_F(FrmUsuariosPrueba, AddingRefusesAnEmptyOrExistingLogin) {

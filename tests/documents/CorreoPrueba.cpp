@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QThread>
 #include <QUuid>
 #include <arpa/inet.h>
@@ -21,6 +19,7 @@
 #include "platform/PkiSign.h"
 #include "platform/Secrets.h"
 #include "platform/TlsTrust.h"
+#include "printing/ImprimeReciboNomina.h"
 #include "schema/BaseSchema.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
@@ -240,15 +239,13 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
 
     const QString xml = rutaXml(r);
     const QString base = xml.left(xml.size() - 4);
-    QPdfWriter pdf(base + QStringLiteral(".pdf"));
-    pdf.setTitle(QStringLiteral("Recibo de nómina ") + serie + QString::number(folio));
-    QPainter p(&pdf);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-    int y = 400;
-    for (const QString& linea : {QStringLiteral("Recibo de nómina %1%2").arg(serie).arg(folio), nombre,
-                                 QStringLiteral("Folio fiscal: ") + uuid})
-        p.drawText(400, y += 400, linea);
-    p.end();
+    // Its printed receipt, written beside the XML as generation writes it.
+    ejecuta("INSERT INTO SUCURSALES (SUCURSAL, CIUDAD, ESTADO, REGIMEN) SELECT ?, 'TOLUCA', 'MEXICO', '601' "
+            "WHERE NOT EXISTS (SELECT 1 FROM SUCURSALES WHERE SUCURSAL = ?)",
+            {nominaprueba::kSucursal, nominaprueba::kSucursal});
+    const auto impreso = printing::ImprimeReciboNomina(db, false, "4.0", serie, folio, false, false);
+    EXPECT_TRUE(impreso.ok) << impreso.error.toStdString();
+    EXPECT_EQ(impreso.pdf, base + QStringLiteral(".pdf"));
     return base;
 }
 

@@ -18,7 +18,9 @@
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "platform/Settings.h"
+#include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
+#include "platform/ReportText.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
@@ -128,9 +130,8 @@ protected:
         descripciones << "84111505 - Servicios de contabilidad de sueldos y salarios";
     }
 
-    // Saves, seals, writes and stamps the receipt as the generation does; the stamp's parts are
-    // stored as the stamping stores them. Returns the XML's path.
-    QString generaTimbrado(const Recibo& r, bool conImagen = true) {
+    // Saves the receipt and writes its sealed CFDI 4.0 XML as the generation does.
+    void generaSellado(const Recibo& r) {
         registraSerie(r.serie);
         guarda(r);
         ejecuta("UPDATE NOMINAS SET METODOPAGO = 'PUE', LUGAREXPEDICION = '42501', "
@@ -140,10 +141,16 @@ protected:
         EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
         EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
+    }
+
+    // A test stamp over the document's seal, stored as the stamping stores it (with the QR
+    // picture of the verification text when `conImagen`). Returns the stamp element.
+    QString guardaTimbre(const Recibo& r, bool conImagen) {
         const QString sello = uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
         const auto certificado = pki::readCertificateFile(satprueba::rutaCsd("AAA010101AAA.cer"));
         const auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("AAA010101AAA.key"), kPassword);
         EXPECT_TRUE(certificado && llave);
+        if (!certificado || !llave) return {};
         const QString fecha = QStringLiteral("2024-03-15T10:06:00");
         cadenaTimbre = QStringLiteral("||1.1|%1|%2|AAA010101AAA|%3|%4||").arg(kUuid, fecha, sello, certificado->number);
         selloSat = pki::sealUtf8(*llave, cadenaTimbre);
@@ -155,17 +162,14 @@ protected:
                            "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
                            "SelloCFD=\"%3\" NoCertificadoSAT=\"%4\" SelloSAT=\"%5\"/>")
                 .arg(kUuid, fecha, sello, certificado->number, selloSat);
+        const QString rfc = uno("SELECT RFC FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        const QString total = uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
         verificacion = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
                                       "&re=EKU9003173C9&rr=%2&tt=%3&fe=%4")
-                           .arg(kUuid, r.nomina.size() ? QString() : QString(), QString(), sello.right(8));
+                           .arg(kUuid, rfc, platform::formatNumber(*platform::Decimal::parse(total), "0.00####"),
+                                sello.right(8));
         QByteArray png;
         if (conImagen) {
-            const QString rfc = uno("SELECT RFC FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
-            const QString total = uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
-            verificacion = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
-                                          "&re=EKU9003173C9&rr=%2&tt=%3&fe=%4")
-                               .arg(kUuid, rfc, platform::formatNumber(*platform::Decimal::parse(total), "0.00####"),
-                                    sello.right(8));
             QImage qr = platform::qr::encode(verificacion.toUtf8()).scaled(250, 250);
             QBuffer b(&png);
             b.open(QIODevice::WriteOnly);
@@ -173,10 +177,57 @@ protected:
         }
         ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
                 "FECHATIMBRADO = ?, IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?",
-                {kUuid, tfd, selloSat, certificado->number, fecha, conImagen ? platform::db::Param(png) : platform::db::Param(nullptr),
-                 r.serie, r.folio});
+                {kUuid, tfd, selloSat, certificado->number, fecha,
+                 conImagen ? platform::db::Param(png) : platform::db::Param(nullptr), r.serie, r.folio});
+        return tfd;
+    }
+
+    // Saves, seals, writes and stamps the receipt as the generation does. Returns the XML's path.
+    QString generaTimbrado(const Recibo& r, bool conImagen = true) {
+        generaSellado(r);
+        guardaTimbre(r, conImagen);
         EXPECT_TRUE(payroll::GeneraXMLTimbrado40(db, datos, r.serie, r.folio).ok);
         return rutaXml(r);
+    }
+
+    // The same receipt as a stamped CFDI 3.3 document of earlier years: the XML carries the
+    // 3.3 attributes (payment form 99, use P01, no export or tax-object keys, no receiver's
+    // address or regime), sealed over the 3.3 original string; the stored rows have no version.
+    QString generaTimbrado33(const Recibo& r) {
+        generaSellado(r);
+        const QString xml = rutaXml(r);
+        QFile f(xml);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QString t = QString::fromUtf8(f.readAll());
+        f.close();
+        t.replace("xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\"", "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"");
+        t.replace("http://www.sat.gob.mx/cfd/4 http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd",
+                  "http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd");
+        t.replace(QRegularExpression("(<cfdi:Comprobante\\b[^>]*) Version=\"4.0\""), "\\1 Version=\"3.3\" FormaPago=\"99\"");
+        t.remove(QRegularExpression(" (Exportacion|ObjetoImp|DomicilioFiscalReceptor|RegimenFiscalReceptor)=\"[^\"]*\""));
+        t.replace("UsoCFDI=\"CN01\"", "UsoCFDI=\"P01\"");
+        const auto escribe = [&] {
+            QFile o(xml);
+            EXPECT_TRUE(o.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            o.write(t.toUtf8());
+        };
+        escribe();
+        const QString cadena = satprueba::cadena(xml).trimmed();
+        EXPECT_TRUE(cadena.startsWith("||3.3|")) << cadena.toStdString();
+        const auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), kPassword);
+        EXPECT_TRUE(llave);
+        if (!llave) return xml;
+        const QString sello = pki::sealUtf8(*llave, cadena);
+        t.replace(QRegularExpression(" Sello=\"[^\"]*\""), " Sello=\"" + sello + "\"");
+        ejecuta("UPDATE DATOSELECTRONICA SET SELLO = ?, CADENAORIG = ? WHERE SERIE = ? AND FOLIO = ?",
+                {sello, cadena, r.serie, r.folio});
+        ejecuta("UPDATE NOMINAS SET VERSIONCFDI = NULL, USOCFDI = 'P01', REGIMENFISCALRECEPTOR = NULL, "
+                "EXPORTACION = NULL WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        ejecuta("UPDATE DETNOMINA SET OBJETOIMP = NULL WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        const QString tfd = guardaTimbre(r, true);
+        t.replace("</cfdi:Complemento>", "  " + tfd + "\r\n  </cfdi:Complemento>");
+        escribe();
+        return xml;
     }
 
     QStringList descripciones;
@@ -187,6 +238,7 @@ struct Caso {
     const char* nombre;
     Recibo (*recibo)(const QString&, long long);
     bool unaPagina;
+    bool cfdi33 = false;  // a stored CFDI 3.3 document (empty version)
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
@@ -195,11 +247,17 @@ class JuezRecibo : public ReciboImpresoTest, public ::testing::WithParamInterfac
 TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
     const Caso& caso = GetParam();
     const Recibo r = caso.recibo("A", 7);
-    const QString xml = generaTimbrado(r);
+    const QString xml = caso.cfdi33 ? generaTimbrado33(r) : generaTimbrado(r);
     const auto valida = satprueba::valida(xml);
     EXPECT_EQ(valida.codigo, 0) << valida.texto.toStdString();
+    if (caso.cfdi33) {
+        const auto sello = satprueba::verificaSello(xml);
+        EXPECT_TRUE(sello.texto.contains("Verified OK")) << sello.texto.toStdString();
+        const auto reglas = satprueba::reglasNomina(xml);
+        EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
+    }
 
-    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    const auto res = printing::ImprimeReciboNomina(db, false, caso.cfdi33 ? "" : "4.0", "A", 7, false, false);
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     const QString pdf = QDir(salida).filePath(QFileInfo(xml).completeBaseName() + ".pdf");
     EXPECT_EQ(res.pdf, pdf);
@@ -264,9 +322,19 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
     muestra(dinero("200"), "subsidio causado");
     muestra(desescapa(atributo(x, "cfdi:Receptor", "Nombre")), "nombre");
     muestra(IniciaProyecto::ImporteConLetra(*platform::Decimal::parse(atributo(x, "cfdi:Comprobante", "Total")), "PESOS"), "con letra");
-    for (const QString& d : descripciones)
-        if (!d.startsWith("603")) muestra(d, "descripción");
-    muestra("Nómina ordinaria", "tipo");
+    if (caso.cfdi33) {
+        // Keys as stored, no catalogue read, no concept rows.
+        for (const QString& d : descripciones) EXPECT_FALSE(texto.contains(d)) << d.toStdString();
+        for (const char* clave : {"Uso del CFDI: P01", "Regimen fiscal: 601", "Forma de pago: PUE",
+                                  "Comprobante N", "Moneda MXN", "Tipo Nomina: Ordinaria", "Versión: 3.3"})
+            EXPECT_TRUE(texto.contains(QRegularExpression(QString::fromUtf8(clave).replace(" ", "\\s*")))) << clave;
+        EXPECT_TRUE(x.contains("UsoCFDI=\"P01\"") && !x.contains("CN01"));
+        EXPECT_FALSE(texto.contains("Pago de nómina"));
+    } else {
+        for (const QString& d : descripciones)
+            if (!d.startsWith("603")) muestra(d, "descripción");
+        muestra("Nómina ordinaria", "tipo");
+    }
     muestra("RECIBO DE NÓMINA", "título");
     muestra("RFC: EKU-900317-3C9 C.P. 42501 TEL:(722) 2150000", "rfc emisor");
     muestra("AV. JUAREZ 10 COL. CENTRO", "dirección");
@@ -282,6 +350,10 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
         EXPECT_EQ(lectores::pixelesRojos(lectores::imagenPdf(pdf, pagina, 50)), 0);
     }
     EXPECT_EQ(leido, verificacion);
+    // The QR goes in as a one-bit grey picture, each module a sharp square.
+    const QString imagenes = lectores::salida("pdfimages", {"-list", pdf});
+    EXPECT_TRUE(imagenes.contains(QRegularExpression("image\\s+\\d+\\s+\\d+\\s+gray\\s+1\\s+1\\s")))
+        << imagenes.toStdString();
     if (valida.codigo == 0) {
         const QString nombre = QStringLiteral("recibo-") + QString::fromLatin1(caso.nombre);
         lectores::copiaMuestra(xml, {}, nombre + ".xml");
@@ -291,7 +363,9 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
 
 INSTANTIATE_TEST_SUITE_P(Recibos, JuezRecibo,
                          ::testing::Values(Caso{"tipico", &reciboTipico, true},
-                                           Caso{"rico", &reciboRico, false}),
+                                           Caso{"rico", &reciboRico, false},
+                                           Caso{"tipico33", &reciboTipico, true, true},
+                                           Caso{"rico33", &reciboRico, false, true}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
@@ -343,7 +417,7 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
         ejecuta("ROLLBACK TO caso");
         ejecuta("RELEASE caso");
     }
-    // Layout choice: title and version; the 3.3 layouts are not available.
+    // Layout choice: title and version.
     const auto cliente = printing::ImprimeReciboNomina(db, true, "4.0", "A", 7, false, true);
     ASSERT_TRUE(cliente.ok);
     const QString t = textoDe(cliente);
@@ -352,15 +426,34 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     EXPECT_FALSE(t.contains("RECIBO DE NÓMINA"));
     EXPECT_TRUE(t.contains(QRegularExpression("Versión:\\s+4\\.0")));
     EXPECT_EQ(cliente.reporte->caption, "A  7");
-    EXPECT_FALSE(printing::ImprimeReciboNomina(db, false, "", "A", 7, false, true).ok);
-    // CANCELADA: red pixels only when true.
-    for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}}) {
-        ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
-        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
-        ASSERT_TRUE(r.ok);
-        const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
-        EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString();
-    }
+    // An empty version prints the CFDI 3.3 layouts: "3.3" after "Versión:", keys as stored;
+    // the customer's has no version row and still runs to its end.
+    const auto v33 = printing::ImprimeReciboNomina(db, false, "", "A", 7, false, true);
+    ASSERT_TRUE(v33.ok) << v33.error.toStdString();
+    const QString t33 = textoDe(v33);
+    EXPECT_TRUE(t33.contains(QRegularExpression("Versión:\\s+3\\.3"))) << t33.toStdString();
+    for (const char* texto : {"RECIBO DE NÓMINA", "Tipo Nomina:", "Num Empleado", "Firma del Trabajador",
+                              "Recibi de la Empresa Arriba Mencionada", "Forma de pago:"})
+        EXPECT_TRUE(t33.contains(QString::fromUtf8(texto))) << texto;
+    const auto c33 = printing::ImprimeReciboNomina(db, true, "", "A", 7, false, true);
+    ASSERT_TRUE(c33.ok) << c33.error.toStdString();
+    const QString tc33 = textoDe(c33);
+    EXPECT_TRUE(lectores::sinEspacios(tc33).contains("ANTICIPOACUENTADEUTILIDADES"));
+    for (const char* texto : {"Comprobante Antpo. a cta. de utilidades", "Núm.", "Tipo:", "Firma",
+                              "pago a cuenta de utilidades según el art. 94"})
+        EXPECT_TRUE(lectores::sinEspacios(tc33).contains(lectores::sinEspacios(QString::fromUtf8(texto)))) << texto;
+    for (const char* texto : {"Versión", "3.3", "RECIBO DE NÓMINA", "Firma del Trabajador", "Num Empleado"})
+        EXPECT_FALSE(tc33.contains(QString::fromUtf8(texto))) << texto;
+    EXPECT_TRUE(tc33.contains("1 / 1") || tc33.contains(QRegularExpression("1\\s*/\\s*1"))) << tc33.toStdString();
+    // CANCELADA: red pixels only when true, in either version's layout.
+    for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}})
+        for (const char* version : {"4.0", ""}) {
+            ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
+            const auto r = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, true);
+            ASSERT_TRUE(r.ok);
+            const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
+            EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString() << " " << version;
+        }
 }
 
 TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
@@ -453,6 +546,29 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
     EXPECT_EQ(vistos.size(), 3u);
 }
 
+// The typical receipt prints on one Letter page in the customer's layouts too.
+TEST_F(ReciboModosTest, CustomerLayoutsFitOnePage) {
+    const std::tuple<const char*, long long, bool> casos[] = {{"4.0", 7, false}, {"", 8, true}};
+    for (const auto& [version, folio, cfdi33] : casos) {
+        SCOPED_TRACE(version);
+        const Recibo r = reciboTipico("A", folio);
+        const QString xml = cfdi33 ? generaTimbrado33(r) : generaTimbrado(r);
+        const auto res = printing::ImprimeReciboNomina(db, true, version, "A", folio, false, false);
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        const QString info = lectores::infoPdf(res.pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")) && info.contains("(letter)"))
+            << info.toStdString();
+        const QString texto = lectores::sinEspacios(lectores::textoPdf(res.pdf));
+        EXPECT_TRUE(texto.contains("ANTICIPOACUENTADEUTILIDADES"));
+        EXPECT_TRUE(texto.contains(lectores::sinEspacios(cadenaTimbre)));
+        if (satprueba::valida(xml).codigo == 0) {
+            const QString nombre = QStringLiteral("recibo-tipico-cliente") + (cfdi33 ? "33" : "");
+            lectores::copiaMuestra(xml, {}, nombre + ".xml");
+            lectores::copiaMuestra(res.pdf, {}, nombre + ".pdf");
+        }
+    }
+}
+
 TEST_F(ReciboModosTest, ALongReceiptFlowsOntoASecondPage) {
     Recibo r = reciboTipico("A", 7);
     for (int i = 4; i <= 60; ++i) {
@@ -484,6 +600,32 @@ TEST(FormatoCliente, ExactComparisonWithTheSetting) {
     shell::session().sRFCRegistrado = QStringLiteral("eku9003173c9");
     printing::AsignaFormatoCliente();
     EXPECT_FALSE(shell::session().FormatoCliente);
+}
+
+}  // namespace
+
+namespace {
+
+// Each fixed caption of the layouts fits its box on one line (or the lines its box is made for):
+// a caption that wraps grows its box and pushes every control under it down.
+TEST_F(ReciboModosTest, CaptionsFitTheirBoxes) {
+    using platform::report::Kind;
+    using platform::report::SectionType;
+    for (const bool cliente : {false, true}) {
+        std::vector<std::pair<QString, std::shared_ptr<platform::report::Report>>> layouts = {
+            {"3.3", std::make_shared<printing::ARPDFNOMINA>(db, cliente)},
+            {"4.0", std::make_shared<printing::ARPDFNOMINA40>(db, cliente)}};
+        for (auto& [version, layout] : layouts)
+            for (int s = 0; s < platform::report::kSectionTypes; ++s)
+                for (const auto& c : layout->section(static_cast<SectionType>(s)).controls) {
+                    if (c.kind != Kind::Label || c.text.isEmpty()) continue;
+                    const auto lineas = platform::report::layoutText(c.text, c.width, c.fontSize, c.bold, c.align);
+                    const double alto = lineas.size() * platform::report::lineHeight(c.fontSize, c.bold);
+                    EXPECT_TRUE(lineas.size() == 1 || alto <= c.height + 1)
+                        << version.toStdString() << (cliente ? " cliente " : " ") << c.name.toStdString() << ": "
+                        << c.text.toStdString() << " needs " << lineas.size() << " lines";
+                }
+    }
 }
 
 }  // namespace

@@ -237,9 +237,17 @@ TEST_F(ImportaCatalogoTest, MasksAndRepeats) {
             << str(prompt.messages().join('\n'));
         EXPECT_EQ(filas(QString::fromUtf8(c.consulta)), c.esperado);
     }
-    EXPECT_EQ(str(db.columnInfo("CAT_TIPODECOMPROBANTE", "VALORMAXIMO")->declaredType), "decimal(24,6)");
-    EXPECT_EQ(filas("SELECT typeof(VALORMAXIMO), VALORMAXIMO >= 999999999999999999 FROM CAT_TIPODECOMPROBANTE"),
-              QStringList({"integer|1"}));
+    const auto ancho = db.columnInfo("CAT_TIPODECOMPROBANTE", "VALORMAXIMO");
+    ASSERT_TRUE(ancho);
+    EXPECT_EQ(str(ancho->dataType), "decimal");
+    EXPECT_EQ(ancho->precision, 24);
+    EXPECT_EQ(ancho->scale, 6);
+    // Stored digit for digit, read back as the same decimal, and still compared as a number.
+    EXPECT_EQ(filas("SELECT VALORMAXIMO, VALORMAXIMO >= 999999999999999999 FROM CAT_TIPODECOMPROBANTE"),
+              QStringList({"999999999999999999.999999|1"}));
+    auto cur = db.query("SELECT VALORMAXIMO FROM CAT_TIPODECOMPROBANTE");
+    ASSERT_TRUE(cur.next());
+    EXPECT_EQ(cur.decimal("VALORMAXIMO"), *platform::Decimal::parse(QStringLiteral("999999999999999999.999999")));
 }
 
 TEST_F(ImportaCatalogoTest, SheetsInParts) {

@@ -150,4 +150,57 @@ inline Hojas catalogosCfdi40() {
     return h;
 }
 
+// The four sheets the CFDI 4.0 window's list needs besides those above.
+inline Hojas catalogosCfdi40Resto() {
+    Hojas h;
+    h.push_back({QStringLiteral("c_Exportacion"),
+                 hojaDe("cfdi_40_exportaciones.csv", {"c_Exportacion", "Descripcion"}, {0, 1}, {0})});
+    h.push_back({QStringLiteral("c_MetodoPago"),
+                 hojaDe("cfdi_40_metodos_pago.csv", {"c_MetodoPago", "Descripcion"}, {0, 1})});
+    h.push_back({QStringLiteral("c_Pais"), hojaDe("cfdi_40_paises.csv", {"c_Pais", "Descripcion"}, {0, 1})});
+    h.push_back({QStringLiteral("c_TipoDeComprobante"),
+                 hojaDe("cfdi_40_tipos_comprobantes.csv",
+                        {"c_TipoDeComprobante", "Descripcion", "ValorMaximo", "ValorMaximoNDS"}, {0, 1, 2, 2}, {2})});
+    return h;
+}
+
+// The fourteen catalogues of the CFDI 4.0 window's list.
+inline Hojas catalogosLista40() {
+    Hojas h = catalogosCfdi40();
+    for (auto& hoja : catalogosCfdi40Resto()) h.push_back(std::move(hoja));
+    return h;
+}
+
+// The sixteen payroll catalogues from the SAT's payroll lists, RegimenFiscal from the CFDI 4.0
+// regimes and a small hand-made postal-code catalogue.
+inline Hojas catalogosNomina() {
+    Hojas h;
+    auto dos = [&](const char* hoja, const char* archivo, const char* clave, bool numero = true) {
+        h.push_back({QString::fromUtf8(hoja), hojaDe(archivo, {clave, "Descripcion"}, {0, 1},
+                                                     numero ? std::vector<int>{0} : std::vector<int>{})});
+    };
+    h.push_back({QStringLiteral("c_Banco"), hojaDe("nomina_bancos.csv", {"c_Banco", "Descripcion", "NombreORazonSocial"},
+                                                   {0, 1, 2}, {0})});
+    const std::vector<Cell> cpEnc = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"), T("c_Localidad")};
+    h.push_back({QStringLiteral("c_CodigoPostal_Parte_1"),
+                 {cpEnc, {N(1000), T("DIF"), N(10), Cell()}, {N(20000), T("AGU"), N(1), N(1)}}});
+    h.push_back({QStringLiteral("c_CodigoPostal_Parte_2"), {cpEnc, {N(99999), T("ZAC"), N(58), N(1)}}});
+    h.push_back({QStringLiteral("c_Estados"),
+                 hojaDe("nomina_estados.csv", {"c_Estado", "c_Pais", "c_Descripcion"}, {0, 1, 2})});
+    dos("c_OrigenRecurso", "nomina_origenes_recursos.csv", "c_OrigenRecurso", false);
+    dos("c_PeriodicidadPago", "nomina_periodicidades_pagos.csv", "c_PeriodicidadPago");
+    dos("c_RegimenFiscal", "cfdi_40_regimenes_fiscales.csv", "c_RegimenFiscal");
+    dos("c_TipoContrato", "nomina_tipos_contratos.csv", "c_TipoContrato");
+    dos("c_TipoDeduccion", "nomina_tipos_deducciones.csv", "c_TipoDeduccion");
+    dos("c_TipoHoras", "nomina_tipos_horas.csv", "c_TipoHoras");
+    dos("c_TipoIncapacidad", "nomina_tipos_incapacidades.csv", "c_TipoIncapacidad");
+    dos("c_TipoJornada", "nomina_tipos_jornadas.csv", "c_TipoJornada");
+    dos("c_TipoNomina", "nomina_tipos_nominas.csv", "c_TipoNomina", false);
+    dos("c_TipoOtroPago", "nomina_tipos_otros_pagos.csv", "c_TipoOtroPago");
+    dos("c_TipoPercepcion", "nomina_tipos_percepciones.csv", "c_TipoPercepcion");
+    dos("c_TipoRegimen", "nomina_tipos_regimenes.csv", "c_TipoRegimen");
+    dos("c_RiesgoPuesto", "nomina_riesgos_puestos.csv", "c_RiesgoPuesto");
+    return h;
+}
+
 }  // namespace librosat

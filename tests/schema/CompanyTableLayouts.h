@@ -187,8 +187,8 @@ inline const TableLayout kTableLayouts[] = {
      "C_TASAOCUOTA_VALORMAXIMO decimal(19,6), IMPUESTO varchar(10), FACTOR varchar(10), "
      "TRASLADO varchar(10), RETENCION varchar(10)"},
     {"CAT_TIPODECOMPROBANTE",
-     "C_TIPODECOMPROBANTE varchar(10), DESCRIPCION varchar(50), VALORMAXIMO decimal(24,6), "
-     "VALORMAXIMONDS decimal(24,6)"},
+     "C_TIPODECOMPROBANTE varchar(10), DESCRIPCION varchar(50), VALORMAXIMO decimal text(24,6), "
+     "VALORMAXIMONDS decimal text(24,6)"},
     {"CAT_TIPOFACTOR", "C_TIPOFACTOR varchar(20)"},
     {"CAT_TIPORELACION", "C_TIPORELACION varchar(10), DESCRIPCION varchar(100)"},
     {"CAT_USOCFDI",

@@ -59,7 +59,15 @@ TEST_F(DfactureTest, StampsStoresRewritesAndCountsTheDay) {
                         carpetaCa());
         configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
 
+        // The stamp is written in a transaction that reaches the disk at its commit.
+        QList<bool> duradero;
+        db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
+            if (sql.startsWith("UPDATE DATOSELECTRONICA SET TIMBRADO")) duradero << db.inDurableTransaction();
+        });
         const auto resultado = timbra(r);
+        db.setStatementObserver(nullptr);
+        EXPECT_EQ(duradero, QList<bool>{true});
+        EXPECT_FALSE(db.inTransaction());
         EXPECT_EQ(resultado.estado, Estado::Timbrado) << resultado.mensaje.toStdString();
         EXPECT_TRUE(resultado.completo);
         EXPECT_EQ(resultado.mensaje, "");

@@ -15,6 +15,7 @@
 
 #include "catalogs/ImportaTrabajadores.h"
 #include "catalogs/ModeloTrabajadores.h"
+#include "shell/forms/ModeloRejilla.h"
 #include "catalogs/forms/FrmDatosTrabajador.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -37,6 +38,8 @@ FrmGridTrabajadores::FrmGridTrabajadores(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrmGridTrabajadores"));
     setWindowTitle(QStringLiteral("Trabajadores"));
     modelo_ = new catalogs::ModeloTrabajadores(this);
+    vista_ = new shell::forms::FormatoRejilla(this);
+    vista_->setSourceModel(modelo_);
 
     auto* pestanas = new QTabWidget(this);
     pestanas->setObjectName(QStringLiteral("SSTab1"));
@@ -114,8 +117,17 @@ void FrmGridTrabajadores::VisualizarGridTrabajadores() {
     }
     // An empty catalogue leaves the grid without data.
     if (modelo_->rowCount() == 0) return;
-    DataGridTrabajadores->setModel(modelo_);
-    DataGridTrabajadores->setCurrentIndex(modelo_->index(0, 0));
+    // Shown through the grid's reading: dates dd/mm/yyyy, salaries with their two decimals.
+    QList<int> importes;
+    for (int c = 0; c < modelo_->columnas().size(); ++c) {
+        const QString nombre = modelo_->columnas()[c].toUpper();
+        if (nombre == QLatin1String("SALARIOBASECOTAPOR") || nombre == QLatin1String("SALARIODIARIOINTEGRADO"))
+            importes << c;
+    }
+    vista_->ponColumnasImporte(importes);
+    DataGridTrabajadores->setModel(vista_);
+    shell::forms::AjustaColumnas(DataGridTrabajadores);
+    DataGridTrabajadores->setCurrentIndex(vista_->index(0, 0));
 }
 
 bool FrmGridTrabajadores::tienePermiso(const QString& derecho) {

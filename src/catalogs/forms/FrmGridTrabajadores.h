@@ -8,6 +8,9 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
+namespace shell::forms {
+class FormatoRejilla;
+}
 namespace catalogs {
 class ModeloTrabajadores;
 }
@@ -40,6 +43,7 @@ private:
     void error(const QString& texto);
 
     catalogs::ModeloTrabajadores* modelo_;
+    shell::forms::FormatoRejilla* vista_;
     QTableView* DataGridTrabajadores;
     QLabel* LblCargaDeTrabajadores;
     QPushButton* CmdImportarTrabajadores;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 
@@ -66,7 +67,13 @@ void FrmUsuarios::limpiaCasillas() {
 }
 
 bool FrmUsuarios::Form_Load() {
-    move(0, twips(100));
+    // 100 twips below the top of the main window's client area (under its toolbar).
+    QPoint arriba(0, 0);
+    if (QWidget* principal = shell::session().frmPrincipal) {
+        const auto* mdi = principal->findChild<QMdiArea*>();
+        arriba = mdi ? mdi->mapToGlobal(QPoint(0, 0)) : principal->geometry().topLeft();
+    }
+    move(arriba + QPoint(0, twips(100)));
     shell::CargaPermisosUsuario();
     limpiarcampo();
     limpiaCasillas();

@@ -21,6 +21,7 @@
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/ModeloRejilla.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ void frmfoliacion::muestra(const std::optional<company::TablaSeries>& tabla,
         for (const QString& valor : fila) celdas << new QStandardItem(valor);
         modelo_->appendRow(celdas);
     }
+    shell::forms::AjustaColumnas(FIELES);
     if (modelo_->rowCount() > 0) FIELES->setCurrentIndex(modelo_->index(0, 0));
     if (!tabla)
         platform::prompt().message(QStringLiteral("No se pudo consultar las series: ") + falla,

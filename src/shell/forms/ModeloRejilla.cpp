@@ -21,25 +21,34 @@ QString comoFecha(const QVariant& v) {
     return fecha.isValid() ? fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-}  // namespace
-
-QVariant ModeloRejilla::data(const QModelIndex& item, int role) const {
-    const QVariant v = QSqlQueryModel::data(item, Qt::DisplayRole);
+// What a grid shows of a stored value: `importe` marks a column that holds amounts, so a whole
+// number stored there reads with its two decimals too.
+QVariant celda(const QVariant& v, int role, bool importe, const QVariant& otro) {
     bool numero = false;
     v.toString().toDouble(&numero);
-    const auto esImporte = [&](const QVariant& valor) {
-        return valor.typeId() == QMetaType::Double ||
-               (numero && !valor.isNull() && importes_.contains(item.column()));
-    };
+    const bool esImporte = v.typeId() == QMetaType::Double || (numero && !v.isNull() && importe);
     if (role == Qt::DisplayRole) {
-        if (esImporte(v)) return QString::number(v.toDouble(), 'f', 2);
+        if (esImporte) return QString::number(v.toDouble(), 'f', 2);
         const QString fecha = comoFecha(v);
         if (!fecha.isEmpty()) return fecha;
         return v;
     }
-    if (role == Qt::TextAlignmentRole && esImporte(v))
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    return QSqlQueryModel::data(item, role);
+    if (role == Qt::TextAlignmentRole && esImporte) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return otro;
+}
+
+}  // namespace
+
+QVariant ModeloRejilla::data(const QModelIndex& item, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return QSqlQueryModel::data(item, role);
+    return celda(QSqlQueryModel::data(item, Qt::DisplayRole), role, importes_.contains(item.column()),
+                 QSqlQueryModel::data(item, role));
+}
+
+QVariant FormatoRejilla::data(const QModelIndex& item, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return QIdentityProxyModel::data(item, role);
+    return celda(QIdentityProxyModel::data(item, Qt::DisplayRole), role, importes_.contains(item.column()),
+                 QIdentityProxyModel::data(item, role));
 }
 
 void AjustaColumnas(QTableView* rejilla, const QList<int>& anchos) {

@@ -1,6 +1,7 @@
 // The model behind a list grid: the rows of a statement shown as the operator reads them.
 #pragma once
 
+#include <QIdentityProxyModel>
 #include <QList>
 #include <QSqlQueryModel>
 
@@ -14,6 +15,18 @@ public:
     using QSqlQueryModel::QSqlQueryModel;
     QVariant data(const QModelIndex& item, int role = Qt::DisplayRole) const override;
     // Columns that hold amounts: a whole number stored in them reads 0.00 too.
+    void ponColumnasImporte(const QList<int>& columnas) { importes_ = columnas; }
+
+private:
+    QList<int> importes_;
+};
+
+// The same reading over any other model (the employee list's own, a standard item model): the
+// source keeps its raw values for the code, the grid shows them formatted.
+class FormatoRejilla : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& item, int role = Qt::DisplayRole) const override;
     void ponColumnasImporte(const QList<int>& columnas) { importes_ = columnas; }
 
 private:
