@@ -99,8 +99,9 @@ public:
     bool nuevaRonda() {
         carpetaRonda_ = QDir(salida_).filePath(QString::number(++rondas_));
         return QDir().mkpath(carpetaRonda_) &&
-               db_.exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO > ?"),
-                        {kSerie, guardados_}) &&
+               db_.exec(
+                   QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO > ?"),
+                   {kSerie, guardados_}) &&
                db_.exec(QStringLiteral("DELETE FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO > ?"),
                         {kSerie, guardados_});
     }
@@ -114,9 +115,10 @@ private:
             marcas << QStringLiteral("?");
             params.emplace_back(v);
         }
-        return db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
-                        params);
+        return db_.exec(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+            params);
     }
     bool guarda(const Recibo& r) {
         Fila nomina = r.nomina, concepto = r.concepto;
@@ -134,9 +136,9 @@ private:
         }
         for (const QString& uuid : r.relacionados)
             ok = ok && inserta(QStringLiteral("COMP_RELACIONADOS"), {{"FOLIO", r.folio},
-                                                                   {"SERIE", r.serie},
-                                                                   {"TIPORELACION", "04"},
-                                                                   {"UUID", uuid}});
+                                                                     {"SERIE", r.serie},
+                                                                     {"TIPORELACION", "04"},
+                                                                     {"UUID", uuid}});
         return ok;
     }
 

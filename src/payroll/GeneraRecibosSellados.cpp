@@ -128,10 +128,9 @@ std::vector<Resultado> GeneraRecibosSellados(
                     termina(d->posicion, Resultado::falla(contexto.avisaFalla(d->firmado.falla)));
             }
             const auto inserta = [&](const Documento& d) {
-                return seal::InsertaCadenaOriginal(db, serie, d.folio, d.cadena,
-                                                   contexto.numeroCertificado(),
-                                                   d.firmado.sello->sello,
-                                                   d.firmado.sello->digesto);
+                return seal::InsertaCadenaOriginal(
+                    db, serie, d.folio, d.cadena, contexto.numeroCertificado(),
+                    d.firmado.sello->sello, d.firmado.sello->digesto);
             };
             bool juntos = false;
             if (!sellados.empty()) {

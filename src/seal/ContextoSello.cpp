@@ -89,8 +89,8 @@ bool ContextoSello::abreLlave(QString* error) {
                               motivo.detail,
                           kGenerador, Icon::Critical);
                 else
-                    avisa(QStringLiteral("La contraseña no corresponde al archivo key"),
-                          kGenerador, Icon::Information);
+                    avisa(QStringLiteral("La contraseña no corresponde al archivo key"), kGenerador,
+                          Icon::Information);
                 avisa(kErrorLlave, QString(), Icon::None);
                 llaveAbierta_ = Resultado::falla(kErrorLlave);
             }
@@ -124,7 +124,8 @@ bool ContextoSello::preparaLlave(QString* error) {
 }
 
 ContextoSello::Firmado ContextoSello::firma(const QString& cadena) const {
-    if (!listo() || !llaveAbierta_ || !llaveAbierta_->ok) return {std::nullopt, FallaFirma::SinLlave};
+    if (!listo() || !llaveAbierta_ || !llaveAbierta_->ok)
+        return {std::nullopt, FallaFirma::SinLlave};
     const QByteArray mensaje = pki::toUtf8(cadena);
     const auto bytes = pki::signSha256(llave_, mensaje);
     if (!bytes) return {std::nullopt, FallaFirma::Firma};
@@ -139,21 +140,21 @@ ContextoSello::Firmado ContextoSello::firma(const QString& cadena) const {
 
 QString ContextoSello::avisaFalla(FallaFirma falla) const {
     switch (falla) {
-    case FallaFirma::Ninguna:
-        return {};
-    case FallaFirma::SinLlave:
-        // Told when the key was tried.
-        return llaveAbierta_ ? llaveAbierta_->mensaje : estado_.mensaje;
-    case FallaFirma::Firma:
-        avisa(kErrorLlave, QString(), Icon::None);
-        return kErrorLlave;
-    case FallaFirma::LargoLlave:
-        avisa(QStringLiteral("Key length does not match length of signature block"), QString(),
-              Icon::Critical);
-        return kErrorCertificado;
-    case FallaFirma::Certificado:
-        avisa(kErrorCertificado, QString(), Icon::None);
-        return kErrorCertificado;
+        case FallaFirma::Ninguna:
+            return {};
+        case FallaFirma::SinLlave:
+            // Told when the key was tried.
+            return llaveAbierta_ ? llaveAbierta_->mensaje : estado_.mensaje;
+        case FallaFirma::Firma:
+            avisa(kErrorLlave, QString(), Icon::None);
+            return kErrorLlave;
+        case FallaFirma::LargoLlave:
+            avisa(QStringLiteral("Key length does not match length of signature block"), QString(),
+                  Icon::Critical);
+            return kErrorCertificado;
+        case FallaFirma::Certificado:
+            avisa(kErrorCertificado, QString(), Icon::None);
+            return kErrorCertificado;
     }
     return {};
 }
