@@ -20,10 +20,10 @@ using seal::Resultado;
 namespace {
 
 // Documents handed to the signer and not yet back: enough to keep it busy while this thread
-// stores and writes.
-constexpr size_t kEnFirma = 8;
+// reads and stores.
+constexpr size_t kEnFirma = 64;
 // Sealed documents stored by one commit.
-constexpr size_t kPorTransaccion = 16;
+constexpr size_t kPorTransaccion = 32;
 
 struct Documento {
     size_t posicion = 0;
@@ -31,14 +31,16 @@ struct Documento {
     cfdi::ReciboNomina recibo;
     QString cadena;
     seal::ContextoSello::Firmado firmado;
+    bool guardado = false;
+    Resultado escrito;
 };
 using Pieza = std::unique_ptr<Documento>;
 
-// The signing thread: takes documents with their strings, gives them back signed.
-class Firmante {
+// A thread that does one step to the documents handed to it and gives them back, in order.
+class Hilo {
 public:
-    explicit Firmante(const seal::ContextoSello& contexto) : contexto_(contexto) {}
-    ~Firmante() {
+    explicit Hilo(std::function<void(Documento&)> paso) : paso_(std::move(paso)) {}
+    ~Hilo() {
         if (!hilo_.joinable()) return;
         {
             std::lock_guard<std::mutex> cerrojo(mutex_);
@@ -55,7 +57,7 @@ public:
         }
         hayEntrada_.notify_one();
     }
-    // The documents signed so far; waits for one when `espera` and none is.
+    // The documents done so far; waits for one when `espera` and none is.
     std::vector<Pieza> recoge(bool espera) {
         std::unique_lock<std::mutex> cerrojo(mutex_);
         if (espera) haySalida_.wait(cerrojo, [this] { return !salida_.empty(); });
@@ -76,7 +78,7 @@ private:
                 documento = std::move(entrada_.front());
                 entrada_.pop_front();
             }
-            documento->firmado = contexto_.firma(documento->cadena);
+            paso_(*documento);
             {
                 std::lock_guard<std::mutex> cerrojo(mutex_);
                 salida_.push_back(std::move(documento));
@@ -85,7 +87,7 @@ private:
         }
     }
 
-    const seal::ContextoSello& contexto_;
+    std::function<void(Documento&)> paso_;
     std::mutex mutex_;
     std::condition_variable hayEntrada_, haySalida_;
     std::deque<Pieza> entrada_, salida_;
@@ -113,8 +115,13 @@ std::vector<Resultado> GeneraRecibosSellados(
     std::vector<size_t> unoPorUno;  // documents with a stored string, and repeated folios
 
     {
-        Firmante firmante(contexto);
-        size_t enFirma = 0;
+        // The signer uses the context's key, opened by this thread; the writer makes the files of
+        // documents already committed. Neither touches the database.
+        Hilo firmante([&contexto](Documento& d) { d.firmado = contexto.firma(d.cadena); });
+        Hilo escritor([&contexto, &carpeta](Documento& d) {
+            d.escrito = EscribeXmlSellado(contexto, d.folio, d.recibo, carpeta);
+        });
+        size_t enFirma = 0, enEscritura = 0;
         std::vector<Pieza> firmados;
 
         // One commit for the documents signed meanwhile, their files written once it is made.
@@ -157,9 +164,20 @@ std::vector<Resultado> GeneraRecibosSellados(
                 cfdi::Comprobante& comprobante = d->recibo.comprobante;
                 comprobante.Sello = d->firmado.sello->sello;
                 comprobante.Certificado = contexto.certificadoBase64();
-                termina(d->posicion, EscribeXmlSellado(contexto, d->folio, d->recibo, carpeta));
+                d->guardado = true;
             }
+            for (Pieza& d : firmados)
+                if (d->guardado) {
+                    escritor.entrega(std::move(d));
+                    ++enEscritura;
+                }
             firmados.clear();
+        };
+        const auto escritos = [&](bool espera) {
+            for (const Pieza& d : escritor.recoge(espera)) {
+                --enEscritura;
+                termina(d->posicion, d->escrito);
+            }
         };
         const auto recoge = [&](bool espera) {
             for (Pieza& d : firmante.recoge(espera)) {
@@ -171,6 +189,7 @@ std::vector<Resultado> GeneraRecibosSellados(
         std::set<long long> vistos;
         size_t siguiente = 0;
         while (siguiente < folios.size() || enFirma > 0) {
+            escritos(false);
             if (siguiente == folios.size() || enFirma >= kEnFirma) {
                 recoge(true);
                 if (firmados.size() >= kPorTransaccion || siguiente == folios.size()) guarda();
@@ -219,6 +238,7 @@ std::vector<Resultado> GeneraRecibosSellados(
             if (firmados.size() >= kPorTransaccion) guarda();
         }
         guarda();
+        while (enEscritura > 0) escritos(true);
     }
 
     // The signer has ended: these may seal on this thread.

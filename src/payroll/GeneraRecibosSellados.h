@@ -1,5 +1,5 @@
 // A run of one series' saved receipts to their sealed XML files, the signatures made on a second
-// thread while this one reads, stores and writes.
+// thread and the files written on a third while this one reads and stores.
 #pragma once
 
 #include <QString>
@@ -14,10 +14,10 @@ namespace payroll {
 
 // Makes each receipt of `folios` what GeneraReciboSellado makes of it, with the result of each
 // at its position. New documents are sealed on a second thread, the only one to use the
-// context's key meanwhile, while this thread loads the next ones and stores and writes those
-// already sealed; a document stays whole: its string and seal are stored together (each
-// document in a savepoint of a transaction shared with the others sealed meanwhile) and its file
-// is written only once they are committed. Documents that already have their string, and a
+// context's key meanwhile, while this thread loads the next ones and stores those already
+// sealed, and a third writes the files of those stored. A document stays whole: its string and
+// seal are stored together (with the others sealed meanwhile in one commit; should that fail,
+// each on its own) and its file is written only once they are committed. Documents that already have their string, and a
 // folio given twice, are done one by one after the others. `avance`, when given, is told of
 // each document as it is finished.
 std::vector<seal::Resultado> GeneraRecibosSellados(
