@@ -34,5 +34,7 @@ void BM_RsaSign(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RsaSign)->Unit(benchmark::kMicrosecond);
+// Of the wall clock, beside the runs measured so.
+BENCHMARK(BM_RsaSign)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

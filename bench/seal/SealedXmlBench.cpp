@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "payroll/GeneraArchivoXML40.h"
+#include "payroll/GeneraRecibosSellados.h"
 #include "payroll/RecibosPrueba.h"
 #include "platform/PkiCertificate.h"
 #include "platform/Secrets.h"
@@ -108,8 +109,9 @@ public:
     bool nuevaRonda() {
         carpetaRonda_ = QDir(salida_).filePath(QString::number(++rondas_));
         return QDir().mkpath(carpetaRonda_) &&
-               db_.exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO > ?"),
-                        {kSerie, guardados_}) &&
+               db_.exec(
+                   QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO > ?"),
+                   {kSerie, guardados_}) &&
                db_.exec(QStringLiteral("DELETE FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO > ?"),
                         {kSerie, guardados_});
     }
@@ -123,9 +125,10 @@ private:
             marcas << QStringLiteral("?");
             params.emplace_back(v);
         }
-        return db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
-                        params);
+        return db_.exec(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+            params);
     }
     bool guarda(const Recibo& r) {
         Fila nomina = r.nomina, concepto = r.concepto;
@@ -143,9 +146,9 @@ private:
         }
         for (const QString& uuid : r.relacionados)
             ok = ok && inserta(QStringLiteral("COMP_RELACIONADOS"), {{"FOLIO", r.folio},
-                                                                   {"SERIE", r.serie},
-                                                                   {"TIPORELACION", "04"},
-                                                                   {"UUID", uuid}});
+                                                                     {"SERIE", r.serie},
+                                                                     {"TIPORELACION", "04"},
+                                                                     {"UUID", uuid}});
         return ok;
     }
 
@@ -196,6 +199,43 @@ void BM_SealedXml(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SealedXml)->Arg(500)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The same documents through the run that signs on a second thread, a round of them per
+// iteration. Its rate is of the wall clock: two threads' process time says nothing of how soon
+// the documents are done.
+void BM_SealedXmlBatch(benchmark::State& state) {
+    Empresa& e = empresa(state.range(0));
+    if (!e.listo()) {
+        state.SkipWithError("the fixture company could not be built");
+        return;
+    }
+    seal::ContextoSello contexto(e.db(), e.datos(), kSerie);
+    std::vector<long long> folios;
+    for (long long folio = e.primero(); folio < e.primero() + kPorRonda; ++folio)
+        folios.push_back(folio);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool nueva = e.nuevaRonda();
+        state.ResumeTiming();
+        if (!nueva) {
+            state.SkipWithError("the round could not be started");
+            break;
+        }
+        const auto hechos = payroll::GeneraRecibosSellados(contexto, folios, e.carpetaRonda());
+        for (const auto& hecho : hechos)
+            if (!hecho.ok) {
+                state.SkipWithError(hecho.mensaje.toStdString().c_str());
+                break;
+            }
+    }
+    state.SetItemsProcessed(state.iterations() * kPorRonda);
+}
+BENCHMARK(BM_SealedXmlBatch)
+    ->Arg(500)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // DFACTURE's service on 127.0.0.1 (the stamping tests' own), stamping every document it gets
 // with the SAT's test certificate; the company's settings and directory pointed at it. Its

@@ -71,8 +71,35 @@ std::optional<cfdi::Comprobante> CargaComprobanteNomina(db::Connection& db, cons
 
 std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString& serie,
                                               long long folio, QString* error) {
-    auto n = db.query(QStringLiteral("SELECT * FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    // The columns the document takes, and whether each detail table that has no parent line
+    // holds rows of the receipt, so that empty ones are not read.
+    auto n = db.query(
+        QStringLiteral(
+            "SELECT RFC, FECHAPAGO, FECHA, SUBTOTAL, DESCUENTO, MONEDA, TIPOCAMBIO, TOTAL, "
+            "COMP_RELACIONADOS, REGIMEN, NOMBRE, CP, TIPONOMINA, FECHAINICIALPAGO, "
+            "FECHAFINALPAGO, NUMDIASPAGADOS, TOTALPERCEPCIONES, TOTALDEDUCCIONES, "
+            "TOTALOTROSPAGOS, TIPOREGIMEN, TIPOCONTRATO, CURPEMI, REGISTROPATRONAL, RFCPORIEMI, "
+            "ORIRECEMI, MOREPREMI, CURP, NUMSEGURIDADSOCIAL, FECHAINICIORELLABORAL, ANTIGUEDAD, "
+            "SINDICALIZADO, TIPOJORNADA, NUMEMPLEADO, DEPARTAMENTO, PUESTO, RIESGOPUESTO, "
+            "PERIODICIDADPAGO, CLABE, BANCO, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
+            "CLAVEENTFED, RFCLABORA, PORCENTAJETIEMPO, TOTALSUELDOS, TOTALSEPARACIONINDEM, "
+            "TOTALJUBILACIONRET, TOTALGRAVADOPERCEPCIONES, TOTALEXENTOPERCEPCIONES, "
+            "TOTALOTRASDEDUCCIONES, TOTALIMPRETENIDOS, "
+            "EXISTS (SELECT 1 FROM DETNOMINAPERCEPCIONES WHERE SERIE = ? AND FOLIO = ?) "
+            "AS HAY_PERCEPCIONES, "
+            "EXISTS (SELECT 1 FROM DETNOMINAPERCEPCIONESJUBILACION WHERE SERIE = ? AND FOLIO = ?) "
+            "AS HAY_JUBILACION, "
+            "EXISTS (SELECT 1 FROM DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION "
+            "WHERE SERIE = ? AND FOLIO = ?) AS HAY_SEPARACION, "
+            "EXISTS (SELECT 1 FROM DETNOMINADEDUCCIONES WHERE SERIE = ? AND FOLIO = ?) "
+            "AS HAY_DEDUCCIONES, "
+            "EXISTS (SELECT 1 FROM DETNOMINAPERCEPCIONESOTROSPAGOS WHERE SERIE = ? AND FOLIO = ?) "
+            "AS HAY_OTROSPAGOS, "
+            "EXISTS (SELECT 1 FROM DETNOMINAINCAPACIDAD WHERE SERIE = ? AND FOLIO = ?) "
+            "AS HAY_INCAPACIDADES "
+            "FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio, serie, folio, serie, folio, serie, folio, serie, folio, serie, folio, serie,
+         folio});
     if (!n.ok()) {
         falla(error, QStringLiteral("No se pudo leer NOMINAS: ") + n.error());
         return std::nullopt;

@@ -29,9 +29,7 @@ QString dos(Fila f, const char* columna) {
     return values::amount(f.decimal(columna), values::kTwoDecimals);
 }
 
-QString limpio(Fila f, const char* columna) {
-    return values::cleaned(f.text(columna));
-}
+QString limpio(Fila f, const char* columna) { return values::cleaned(f.text(columna)); }
 
 // The receipt's rows of one detail table, by series and folio, in ascending PARTIDA.
 class LectorDetalle {
@@ -39,13 +37,16 @@ public:
     LectorDetalle(db::Connection& db, const QString& serie, long long folio, QString* error)
         : db_(db), serie_(serie), folio_(folio), error_(error) {}
 
-    bool cada(const QString& tabla, const std::function<void(Fila)>& lee) {
-        auto c = db_.query(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ? "
+    // `columnas`: those the reading takes, so that no other is fetched.
+    bool cada(const char* tabla, const char* columnas, const std::function<void(Fila)>& lee) {
+        auto c = db_.query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ? "
                                           "ORDER BY PARTIDA")
-                               .arg(tabla),
+                               .arg(QLatin1String(columnas), QLatin1String(tabla)),
                            {serie_, folio_});
         if (!c.ok()) {
-            if (error_) *error_ = QStringLiteral("No se pudo leer %1: %2").arg(tabla, c.error());
+            if (error_)
+                *error_ =
+                    QStringLiteral("No se pudo leer %1: %2").arg(QLatin1String(tabla), c.error());
             return false;
         }
         while (c.next()) lee(c);
@@ -54,9 +55,9 @@ public:
 
     // Child rows keyed by the PARTIDA of the row they belong to, each list in PARTIDA order.
     template <class Nodo>
-    bool hijos(const QString& tabla, std::multimap<long long, Nodo>& destino,
+    bool hijos(const char* tabla, const char* columnas, std::multimap<long long, Nodo>& destino,
                const std::function<Nodo(Fila)>& lee) {
-        return cada(tabla, [&](Fila f) {
+        return cada(tabla, columnas, [&](Fila f) {
             destino.emplace(f.integer(QStringLiteral("PARTIDAPADRE")), lee(f));
         });
     }
@@ -113,9 +114,8 @@ nomina12::Receptor receptor(Fila n, bool relacionLaboral) {
     };
     auto salario = [&](const char* columna, bool escribe) -> std::optional<QString> {
         if (!escribe) return std::nullopt;
-        return siNoVacio(n.text(columna), [&] {
-            return values::amount(n.decimal(columna), values::kTwoDecimals);
-        });
+        return siNoVacio(n.text(columna),
+                         [&] { return values::amount(n.decimal(columna), values::kTwoDecimals); });
     };
     r.Curp = limpio(n, "CURP");
     r.NumSeguridadSocial = opcional("NUMSEGURIDADSOCIAL", relacionLaboral);
@@ -174,35 +174,12 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     nomina.receptor = receptor(n, relacionLaboral);
 
     LectorDetalle lector(db, serie, folio, error);
-    std::multimap<long long, nomina12::AccionesOTitulos> acciones;
-    std::multimap<long long, nomina12::HorasExtra> horas;
-    std::multimap<long long, nomina12::SubsidioAlEmpleo> subsidios;
-    std::multimap<long long, nomina12::CompensacionSaldosAFavor> compensaciones;
-    const bool hijosLeidos =
-        lector.hijos<nomina12::AccionesOTitulos>(
-            QStringLiteral("DETNOMINAACCIONESOTITULOS"), acciones,
-            [](Fila f) {
-                return nomina12::AccionesOTitulos{
-                    values::amount(f.decimal("VALORMERCADO"), values::kSixDecimals),
-                    values::amount(f.decimal("PRECIOALOTORGARSE"), values::kSixDecimals)};
-            }) &&
-        lector.hijos<nomina12::HorasExtra>(
-            QStringLiteral("DETNOMINAHORASEXTRA"), horas,
-            [](Fila f) {
-                return nomina12::HorasExtra{
-                    values::plainNumber(f.decimal("DIAS")), limpio(f, "TIPOHORAS"),
-                    values::plainNumber(f.decimal("HORASEXTRA")), dos(f, "IMPORTEPAGADO")};
-            }) &&
-        lector.hijos<nomina12::SubsidioAlEmpleo>(
-            QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"), subsidios,
-            [](Fila f) { return nomina12::SubsidioAlEmpleo{dos(f, "SUBSIDIOCAUSADO")}; }) &&
-        lector.hijos<nomina12::CompensacionSaldosAFavor>(
-            QStringLiteral("DETNOMINACOMPENSACIONES"), compensaciones, [](Fila f) {
-                return nomina12::CompensacionSaldosAFavor{dos(f, "SALDOAFAVOR"),
-                                                          values::plainNumber(f.decimal("ANIO")),
-                                                          dos(f, "REMANENTESALFAV")};
-            });
-    if (!hijosLeidos) return std::nullopt;
+    // The receipt's row may tell which detail tables hold rows of it (HAY_ columns, as
+    // CargaReciboNomina reads them); a table it does not tell of is read.
+    const auto tiene = [&](const char* marca) {
+        const int i = n.indexOf(marca);
+        return i < 0 || n.integer(i) != 0;
+    };
 
     // Perceptions: the SAT ties overtime to type 019 and shares to type 045.
     nomina12::Percepciones percepciones;
@@ -211,72 +188,146 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     percepciones.TotalJubilacionPensionRetiro = siPositivo(n.decimal("TOTALJUBILACIONRET"));
     percepciones.TotalGravado = dos(n, "TOTALGRAVADOPERCEPCIONES");
     percepciones.TotalExento = dos(n, "TOTALEXENTOPERCEPCIONES");
-    bool leido = lector.cada(QStringLiteral("DETNOMINAPERCEPCIONES"), [&](Fila f) {
-        nomina12::Percepcion p{limpio(f, "TIPO"),
-                               limpio(f, "CLAVE"),
-                               limpio(f, "CONCEPTO"),
-                               dos(f, "IMPORTEGRAVADO"),
-                               dos(f, "IMPORTEEXENTO"),
-                               {},
-                               {}};
-        const long long partida = f.integer("PARTIDA");
+    std::vector<long long> partidasPercepciones;
+    bool leido =
+        !tiene("HAY_PERCEPCIONES") ||
+        lector.cada(
+            "DETNOMINAPERCEPCIONES",
+            "TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO, PARTIDA", [&](Fila f) {
+                percepciones.percepciones.push_back(nomina12::Percepcion{limpio(f, "TIPO"),
+                                                                         limpio(f, "CLAVE"),
+                                                                         limpio(f, "CONCEPTO"),
+                                                                         dos(f, "IMPORTEGRAVADO"),
+                                                                         dos(f, "IMPORTEEXENTO"),
+                                                                         {},
+                                                                         {}});
+                partidasPercepciones.push_back(f.integer("PARTIDA"));
+            });
+    // Shares and overtime rows are read only for a receipt with a line they may belong to.
+    const auto conTipo = [](const auto& lineas, auto tipo, const char* clave) {
+        for (const auto& l : lineas)
+            if (l.*tipo == QLatin1String(clave)) return true;
+        return false;
+    };
+    std::multimap<long long, nomina12::AccionesOTitulos> acciones;
+    std::multimap<long long, nomina12::HorasExtra> horas;
+    leido = leido &&
+            (!conTipo(percepciones.percepciones, &nomina12::Percepcion::TipoPercepcion, "045") ||
+             lector.hijos<nomina12::AccionesOTitulos>(
+                 "DETNOMINAACCIONESOTITULOS", "PARTIDAPADRE, VALORMERCADO, PRECIOALOTORGARSE",
+                 acciones, [](Fila f) {
+                     return nomina12::AccionesOTitulos{
+                         values::amount(f.decimal("VALORMERCADO"), values::kSixDecimals),
+                         values::amount(f.decimal("PRECIOALOTORGARSE"), values::kSixDecimals)};
+                 }));
+    leido = leido &&
+            (!conTipo(percepciones.percepciones, &nomina12::Percepcion::TipoPercepcion, "019") ||
+             lector.hijos<nomina12::HorasExtra>(
+                 "DETNOMINAHORASEXTRA", "PARTIDAPADRE, DIAS, TIPOHORAS, HORASEXTRA, IMPORTEPAGADO",
+                 horas, [](Fila f) {
+                     return nomina12::HorasExtra{
+                         values::plainNumber(f.decimal("DIAS")), limpio(f, "TIPOHORAS"),
+                         values::plainNumber(f.decimal("HORASEXTRA")), dos(f, "IMPORTEPAGADO")};
+                 }));
+    for (size_t i = 0; i < percepciones.percepciones.size(); ++i) {
+        nomina12::Percepcion& p = percepciones.percepciones[i];
         if (p.TipoPercepcion == QLatin1String("045"))
-            p.accionesOTitulos = primeroDeLaPartida(acciones, partida);
-        if (p.TipoPercepcion == QLatin1String("019")) p.horasExtra = deLaPartida(horas, partida);
-        percepciones.percepciones.push_back(p);
-    });
-    leido = leido && lector.cada(QStringLiteral("DETNOMINAPERCEPCIONESJUBILACION"), [&](Fila f) {
-        if (percepciones.jubilacionPensionRetiro) return;  // the first row stands
-        percepciones.jubilacionPensionRetiro = nomina12::JubilacionPensionRetiro{
-            siPositivo(f.decimal("TOTALUNAEXHIBICION")), siPositivo(f.decimal("TOTALPARCIALIDAD")),
-            siPositivo(f.decimal("MONTODIARIO")), dos(f, "INGRESOACUMULABLE"),
-            dos(f, "INGRESONOACUMULABLE")};
-    });
-    leido =
-        leido &&
-        lector.cada(QStringLiteral("DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION"), [&](Fila f) {
-            if (percepciones.separacionIndemnizacion) return;
-            percepciones.separacionIndemnizacion = nomina12::SeparacionIndemnizacion{
-                dos(f, "TOTALPAGADO"), values::plainNumber(f.decimal("NUMANIOSSERVICIO")),
-                dos(f, "ULTIMOSUELDOMENSORD"), dos(f, "INGRESOACUMULABLE"),
-                dos(f, "INGRESONOACUMULABLE")};
-        });
+            p.accionesOTitulos = primeroDeLaPartida(acciones, partidasPercepciones[i]);
+        if (p.TipoPercepcion == QLatin1String("019"))
+            p.horasExtra = deLaPartida(horas, partidasPercepciones[i]);
+    }
+    leido = leido &&
+            (!tiene("HAY_JUBILACION") ||
+             lector.cada("DETNOMINAPERCEPCIONESJUBILACION",
+                         "TOTALUNAEXHIBICION, TOTALPARCIALIDAD, MONTODIARIO, "
+                         "INGRESOACUMULABLE, INGRESONOACUMULABLE",
+                         [&](Fila f) {
+                             if (percepciones.jubilacionPensionRetiro)
+                                 return;  // the first row stands
+                             percepciones.jubilacionPensionRetiro =
+                                 nomina12::JubilacionPensionRetiro{
+                                     siPositivo(f.decimal("TOTALUNAEXHIBICION")),
+                                     siPositivo(f.decimal("TOTALPARCIALIDAD")),
+                                     siPositivo(f.decimal("MONTODIARIO")),
+                                     dos(f, "INGRESOACUMULABLE"), dos(f, "INGRESONOACUMULABLE")};
+                         }));
+    leido = leido &&
+            (!tiene("HAY_SEPARACION") ||
+             lector.cada(
+                 "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION",
+                 "TOTALPAGADO, NUMANIOSSERVICIO, ULTIMOSUELDOMENSORD, "
+                 "INGRESOACUMULABLE, INGRESONOACUMULABLE",
+                 [&](Fila f) {
+                     if (percepciones.separacionIndemnizacion) return;
+                     percepciones.separacionIndemnizacion = nomina12::SeparacionIndemnizacion{
+                         dos(f, "TOTALPAGADO"), values::plainNumber(f.decimal("NUMANIOSSERVICIO")),
+                         dos(f, "ULTIMOSUELDOMENSORD"), dos(f, "INGRESOACUMULABLE"),
+                         dos(f, "INGRESONOACUMULABLE")};
+                 }));
     if (!percepciones.percepciones.empty()) nomina.percepciones = percepciones;
 
     nomina12::Deducciones deducciones;
     deducciones.TotalOtrasDeducciones = siPositivo(n.decimal("TOTALOTRASDEDUCCIONES"));
     deducciones.TotalImpuestosRetenidos = siPositivo(n.decimal("TOTALIMPRETENIDOS"));
-    leido = leido && lector.cada(QStringLiteral("DETNOMINADEDUCCIONES"), [&](Fila f) {
-        deducciones.deducciones.push_back(nomina12::Deduccion{limpio(f, "TIPO"), limpio(f, "CLAVE"),
-                                                              limpio(f, "CONCEPTO"),
-                                                              dos(f, "IMPORTEGRAVADO")});
-    });
+    leido =
+        leido &&
+        (!tiene("HAY_DEDUCCIONES") ||
+         lector.cada("DETNOMINADEDUCCIONES", "TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO", [&](Fila f) {
+             deducciones.deducciones.push_back(
+                 nomina12::Deduccion{limpio(f, "TIPO"), limpio(f, "CLAVE"), limpio(f, "CONCEPTO"),
+                                     dos(f, "IMPORTEGRAVADO")});
+         }));
     if (!deducciones.deducciones.empty()) nomina.deducciones = deducciones;
 
     // Other payments: the SAT ties the subsidy to type 002 and the compensation to type 004.
     nomina12::OtrosPagos otros;
-    leido = leido && lector.cada(QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS"), [&](Fila f) {
-        nomina12::OtroPago o{limpio(f, "TIPOOTROPAGO"),
-                             limpio(f, "CLAVE"),
-                             limpio(f, "CONCEPTO"),
-                             dos(f, "IMPORTE"),
-                             {},
-                             {}};
-        const long long partida = f.integer("PARTIDA");
+    std::vector<long long> partidasOtros;
+    leido = leido && (!tiene("HAY_OTROSPAGOS") ||
+                      lector.cada("DETNOMINAPERCEPCIONESOTROSPAGOS",
+                                  "TIPOOTROPAGO, CLAVE, CONCEPTO, IMPORTE, PARTIDA", [&](Fila f) {
+                                      otros.otrosPagos.push_back(
+                                          nomina12::OtroPago{limpio(f, "TIPOOTROPAGO"),
+                                                             limpio(f, "CLAVE"),
+                                                             limpio(f, "CONCEPTO"),
+                                                             dos(f, "IMPORTE"),
+                                                             {},
+                                                             {}});
+                                      partidasOtros.push_back(f.integer("PARTIDA"));
+                                  }));
+    std::multimap<long long, nomina12::SubsidioAlEmpleo> subsidios;
+    std::multimap<long long, nomina12::CompensacionSaldosAFavor> compensaciones;
+    leido = leido &&
+            (!conTipo(otros.otrosPagos, &nomina12::OtroPago::TipoOtroPago, "002") ||
+             lector.hijos<nomina12::SubsidioAlEmpleo>(
+                 "DETNOMINASUBSIDIOALEMPLEO", "PARTIDAPADRE, SUBSIDIOCAUSADO", subsidios,
+                 [](Fila f) { return nomina12::SubsidioAlEmpleo{dos(f, "SUBSIDIOCAUSADO")}; }));
+    leido =
+        leido && (!conTipo(otros.otrosPagos, &nomina12::OtroPago::TipoOtroPago, "004") ||
+                  lector.hijos<nomina12::CompensacionSaldosAFavor>(
+                      "DETNOMINACOMPENSACIONES", "PARTIDAPADRE, SALDOAFAVOR, ANIO, REMANENTESALFAV",
+                      compensaciones, [](Fila f) {
+                          return nomina12::CompensacionSaldosAFavor{
+                              dos(f, "SALDOAFAVOR"), values::plainNumber(f.decimal("ANIO")),
+                              dos(f, "REMANENTESALFAV")};
+                      }));
+    for (size_t i = 0; i < otros.otrosPagos.size(); ++i) {
+        nomina12::OtroPago& o = otros.otrosPagos[i];
         if (o.TipoOtroPago == QLatin1String("002"))
-            o.subsidioAlEmpleo = primeroDeLaPartida(subsidios, partida);
+            o.subsidioAlEmpleo = primeroDeLaPartida(subsidios, partidasOtros[i]);
         if (o.TipoOtroPago == QLatin1String("004"))
-            o.compensacionSaldosAFavor = primeroDeLaPartida(compensaciones, partida);
-        otros.otrosPagos.push_back(o);
-    });
+            o.compensacionSaldosAFavor = primeroDeLaPartida(compensaciones, partidasOtros[i]);
+    }
     if (!otros.otrosPagos.empty()) nomina.otrosPagos = otros;
 
     nomina12::Incapacidades incapacidades;
-    leido = leido && lector.cada(QStringLiteral("DETNOMINAINCAPACIDAD"), [&](Fila f) {
-        incapacidades.incapacidades.push_back(
-            nomina12::Incapacidad{values::plainNumber(f.decimal("DIASINCAPACIDAD")),
-                                  values::text(f.text("TIPOINCAPACIDAD")), dos(f, "DESCUENTO")});
-    });
+    leido = leido &&
+            (!tiene("HAY_INCAPACIDADES") ||
+             lector.cada("DETNOMINAINCAPACIDAD", "DIASINCAPACIDAD, TIPOINCAPACIDAD, DESCUENTO",
+                         [&](Fila f) {
+                             incapacidades.incapacidades.push_back(nomina12::Incapacidad{
+                                 values::plainNumber(f.decimal("DIASINCAPACIDAD")),
+                                 values::text(f.text("TIPOINCAPACIDAD")), dos(f, "DESCUENTO")});
+                         }));
     if (!incapacidades.incapacidades.empty()) nomina.incapacidades = incapacidades;
 
     if (!leido) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "cfdi/CargaComprobanteNomina.h"
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
+#include "payroll/GeneraRecibosSellados.h"
 #include "payroll/GeneraXMLTimbrado40.h"
 #include "payroll/NombreBaseDocumento.h"
 #include "seal/CadenaOriginal.h"
@@ -66,6 +67,36 @@ Resultado GeneraArchivoXML40(seal::ContextoSello& contexto, long long folio, con
     return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
 }
 
+Resultado CadenaDocumentoNuevo(const seal::ContextoSello& contexto, cfdi::Comprobante& comprobante,
+                               QString& cadena) {
+    const QString& serie = contexto.serie();
+    if (serie.size() > seal::kLargoMaximoSerie)
+        return Resultado::falla(QStringLiteral("La serie \"%1\" tiene más de %2 caracteres.")
+                                    .arg(serie)
+                                    .arg(seal::kLargoMaximoSerie));
+    const QString& numero = contexto.numeroCertificado();
+    if (numero.isEmpty())
+        return Resultado::falla(
+            QStringLiteral("La serie \"%1\" no tiene número de certificado.").arg(serie));
+    if (contexto.certificado().number != numero)
+        return Resultado::falla(
+            QStringLiteral("El certificado de la serie (%1) no es el del documento (%2); "
+                           "el sello no se guarda.")
+                .arg(contexto.certificado().number, numero));
+    comprobante.NoCertificado = numero;
+    cadena = seal::CadenaOriginal(comprobante);
+    if (cadena.size() > seal::kLargoMaximoCadena)
+        return Resultado::falla(
+            QStringLiteral("La cadena original del documento excede %1 caracteres.")
+                .arg(seal::kLargoMaximoCadena));
+    return Resultado::exito();
+}
+
+Resultado EscribeXmlSellado(seal::ContextoSello& contexto, long long folio,
+                            const cfdi::ReciboNomina& recibo, const QString& carpeta) {
+    return escribe(contexto, folio, recibo, carpeta, {}, nullptr);
+}
+
 Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
                               const QString& carpeta, const Timbrador& TimbraMultiPac,
                               ResultadoTimbrado* timbrado) {
@@ -83,25 +114,10 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
     if (!datos && !nuevo) return Resultado::falla(error);
     if (!datos) {
         // A new document: its string and seal are made here and stored together.
-        if (serie.size() > seal::kLargoMaximoSerie)
-            return Resultado::falla(QStringLiteral("La serie \"%1\" tiene más de %2 caracteres.")
-                                        .arg(serie)
-                                        .arg(seal::kLargoMaximoSerie));
+        QString cadena;
+        const Resultado preparado = CadenaDocumentoNuevo(contexto, comprobante, cadena);
+        if (!preparado.ok) return preparado;
         const QString& numero = contexto.numeroCertificado();
-        if (numero.isEmpty())
-            return Resultado::falla(
-                QStringLiteral("La serie \"%1\" no tiene número de certificado.").arg(serie));
-        if (contexto.certificado().number != numero)
-            return Resultado::falla(
-                QStringLiteral("El certificado de la serie (%1) no es el del documento (%2); "
-                               "el sello no se guarda.")
-                    .arg(contexto.certificado().number, numero));
-        comprobante.NoCertificado = numero;
-        const QString cadena = seal::CadenaOriginal(comprobante);
-        if (cadena.size() > seal::kLargoMaximoCadena)
-            return Resultado::falla(
-                QStringLiteral("La cadena original del documento excede %1 caracteres.")
-                    .arg(seal::kLargoMaximoCadena));
         const auto sello = contexto.sella(cadena, &error);
         if (!sello) return Resultado::falla(error);
         const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, numero,

@@ -89,8 +89,8 @@ bool ContextoSello::abreLlave(QString* error) {
                               motivo.detail,
                           kGenerador, Icon::Critical);
                 else
-                    avisa(QStringLiteral("La contraseña no corresponde al archivo key"),
-                          kGenerador, Icon::Information);
+                    avisa(QStringLiteral("La contraseña no corresponde al archivo key"), kGenerador,
+                          Icon::Information);
                 avisa(kErrorLlave, QString(), Icon::None);
                 llaveAbierta_ = Resultado::falla(kErrorLlave);
             }
@@ -106,25 +106,57 @@ std::optional<ContextoSello::Sello> ContextoSello::sella(const QString& cadena, 
         return std::nullopt;
     }
     if (!abreLlave(error)) return std::nullopt;
+    Firmado firmado = firma(cadena);
+    if (!firmado.sello) {
+        const QString motivo = avisaFalla(firmado.falla);
+        if (error) *error = motivo;
+        return std::nullopt;
+    }
+    return std::move(firmado.sello);
+}
+
+bool ContextoSello::preparaLlave(QString* error) {
+    if (!listo()) {
+        if (error) *error = estado_.mensaje;
+        return false;
+    }
+    return abreLlave(error);
+}
+
+ContextoSello::Firmado ContextoSello::firma(const QString& cadena) const {
+    if (!listo() || !llaveAbierta_ || !llaveAbierta_->ok)
+        return {std::nullopt, FallaFirma::SinLlave};
     const QByteArray mensaje = pki::toUtf8(cadena);
-    const auto firma = pki::signSha256(llave_, mensaje);
-    if (!firma) {
-        avisa(kErrorLlave, QString(), Icon::None);
-        if (error) *error = kErrorLlave;
-        return std::nullopt;
-    }
+    const auto bytes = pki::signSha256(llave_, mensaje);
+    if (!bytes) return {std::nullopt, FallaFirma::Firma};
     // One public-key operation both takes the digest out and checks it against the string.
-    const auto digesto = pki::recoverSha256Digest(publica_, *firma);
-    if (digesto.status != pki::RecoverStatus::Ok || digesto.digest != pki::sha256(mensaje)) {
-        if (digesto.status == pki::RecoverStatus::KeyLengthMismatch)
-            avisa(QStringLiteral("Key length does not match length of signature block"),
-                  QString(), Icon::Critical);
-        else
+    const auto digesto = pki::recoverSha256Digest(publica_, *bytes);
+    if (digesto.status != pki::RecoverStatus::Ok || digesto.digest != pki::sha256(mensaje))
+        return {std::nullopt, digesto.status == pki::RecoverStatus::KeyLengthMismatch
+                                  ? FallaFirma::LargoLlave
+                                  : FallaFirma::Certificado};
+    return {Sello{Base64DeBytes(*bytes), HexDeBytes(digesto.digest)}, FallaFirma::Ninguna};
+}
+
+QString ContextoSello::avisaFalla(FallaFirma falla) const {
+    switch (falla) {
+        case FallaFirma::Ninguna:
+            return {};
+        case FallaFirma::SinLlave:
+            // Told when the key was tried.
+            return llaveAbierta_ ? llaveAbierta_->mensaje : estado_.mensaje;
+        case FallaFirma::Firma:
+            avisa(kErrorLlave, QString(), Icon::None);
+            return kErrorLlave;
+        case FallaFirma::LargoLlave:
+            avisa(QStringLiteral("Key length does not match length of signature block"), QString(),
+                  Icon::Critical);
+            return kErrorCertificado;
+        case FallaFirma::Certificado:
             avisa(kErrorCertificado, QString(), Icon::None);
-        if (error) *error = kErrorCertificado;
-        return std::nullopt;
+            return kErrorCertificado;
     }
-    return Sello{Base64DeBytes(*firma), HexDeBytes(digesto.digest)};
+    return {};
 }
 
 bool ContextoSello::verifica(const QString& cadena, const QString& sello) const {

@@ -53,6 +53,20 @@ public:
     // Whether `sello` (standard Base64) is the seal of `cadena` under the series' certificate.
     bool verifica(const QString& cadena, const QString& sello) const;
 
+    // Opens the key now, as the first seal would (with its messages when it does not open), so
+    // that a signing thread finds it open.
+    bool preparaLlave(QString* error = nullptr);
+    enum class FallaFirma { Ninguna, SinLlave, Firma, Certificado, LargoLlave };
+    struct Firmado {
+        std::optional<Sello> sello;
+        FallaFirma falla = FallaFirma::Ninguna;
+    };
+    // What sella() does once the key is open, telling no one: the work of a signing thread, the
+    // only one to use the key while it runs. The thread that shows messages tells a failure with
+    // avisaFalla(), which gives sella()'s reason.
+    Firmado firma(const QString& cadena) const;
+    QString avisaFalla(FallaFirma falla) const;
+
 private:
     bool abreLlave(QString* error);
 

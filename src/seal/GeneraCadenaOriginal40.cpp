@@ -68,29 +68,35 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
 Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
                                const QString& cadena, const QString& numeroCertificado,
                                const QString& sello, const QString& digesto) {
-    const auto& sesion = shell::session();
     db::Transaction tx(db);
     const bool guardado =
         tx.ok() &&
-        db.exec(QStringLiteral(
-                    "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, "
-                    "SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, "
-                    "NOCERTIFICADO, FACELEC, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, "
-                    "CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
-                    "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, COALESCE(?, ''), COALESCE(?, ''), '', "
-                    "'A', ?, ?, ?, 0, ?, "
-                    "0, 0, 0, '', '', '', '', '', NULL, '', '')"),
-                {folio, serie, cadena, sello, digesto, sesion.sUsuario, platform::Clock::now(),
-                 sesion.sNombrePc, numeroCertificado}) &&
-        db.exec(
-            QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
-                           "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
-            {serie, folio, serie, folio}) &&
+        InsertaCadenaOriginal(db, serie, folio, cadena, numeroCertificado, sello, digesto) &&
         tx.commit();
     if (!guardado)
         return Resultado::falla(QStringLiteral("No se pudo guardar la cadena original: ") +
                                 db.lastError());
     return Resultado::exito();
+}
+
+bool InsertaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
+                           const QString& cadena, const QString& numeroCertificado,
+                           const QString& sello, const QString& digesto) {
+    const auto& sesion = shell::session();
+    return db.exec(QStringLiteral(
+                       "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, "
+                       "SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, "
+                       "NOCERTIFICADO, FACELEC, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, "
+                       "CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
+                       "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, COALESCE(?, ''), COALESCE(?, ''), '', "
+                       "'A', ?, ?, ?, 0, ?, "
+                       "0, 0, 0, '', '', '', '', '', NULL, '', '')"),
+                   {folio, serie, cadena, sello, digesto, sesion.sUsuario, platform::Clock::now(),
+                    sesion.sNombrePc, numeroCertificado}) &&
+           db.exec(
+               QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
+                              "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
+               {serie, folio, serie, folio});
 }
 
 QString GeneraCadenaComplementoNomina(db::Connection& db, const QString& serie, long long folio,

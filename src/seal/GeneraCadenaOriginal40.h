@@ -26,6 +26,11 @@ Resultado GeneraCadenaOriginal40(platform::db::Connection& db, const QString& se
 Resultado GuardaCadenaOriginal(platform::db::Connection& db, const QString& serie, long long folio,
                                const QString& cadena, const QString& numeroCertificado,
                                const QString& sello = {}, const QString& digesto = {});
+// The same two rows written in the transaction the caller holds, which must roll back on
+// failure (the first row may stand): for runs that store many documents with one commit.
+bool InsertaCadenaOriginal(platform::db::Connection& db, const QString& serie, long long folio,
+                           const QString& cadena, const QString& numeroCertificado,
+                           const QString& sello, const QString& digesto);
 
 // The payroll complement's part of the string ("|1.2|..."), for the kind "NOMINA" only (any
 // other kind gives the empty text). Empty, with the reason in `error`, when the receipt cannot

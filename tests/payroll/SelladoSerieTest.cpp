@@ -4,12 +4,17 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <iostream>
 
 #include "NominaPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
+#include "payroll/GeneraRecibosSellados.h"
 #include "schema/IndicesSerieFolio.h"
 #include "seal/Base64SinRelleno.h"
 #include "seal/ContextoSello.h"
@@ -27,7 +32,8 @@ class Aperturas {
 public:
     explicit Aperturas(const QStringList& rutas) : fd_(inotify_init1(IN_NONBLOCK)) {
         for (const QString& ruta : rutas)
-            watches_.push_back(inotify_add_watch(fd_, QFile::encodeName(ruta).constData(), IN_OPEN));
+            watches_.push_back(
+                inotify_add_watch(fd_, QFile::encodeName(ruta).constData(), IN_OPEN));
     }
     ~Aperturas() { close(fd_); }
     // Opens of each file, in the order given.
@@ -77,8 +83,8 @@ TEST_F(SelladoSerieTest, ARunOfASeriesReadsItsKeyAndCertificateOnce) {
         recibos.push_back(folio % 2 ? reciboRico("NOM", folio) : reciboMinimo("NOM", folio));
     for (const Recibo& r : recibos) guarda(r);
 
-    Aperturas aperturas({QDir(datos).filePath("EKU9003173C9.key"),
-                         QDir(datos).filePath("EKU9003173C9.cer")});
+    Aperturas aperturas(
+        {QDir(datos).filePath("EKU9003173C9.key"), QDir(datos).filePath("EKU9003173C9.cer")});
     {
         seal::ContextoSello contexto(db, datos, "NOM");
         for (const Recibo& r : recibos) {
@@ -208,6 +214,248 @@ TEST_F(SelladoSerieTest, LookupsBySeriesAndFolioUseAnIndex) {
     ASSERT_TRUE(schema::CreaIndicesSerieFolio(db));
     EXPECT_EQ(uno(esquema), conIndices);
     EXPECT_EQ(recorridos(), QStringList());
+}
+
+// A run of receipts sealed with the signatures on a second thread: the same documents as one by
+// one, the key read once, and each document whole when others of its commit fail.
+class SelladoLoteTest : public BaseNomina {
+protected:
+    static QByteArray bytes(const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // What is stored of a document and its file: string, seal, digest, response row, XML.
+    QStringList documento(const Recibo& r) {
+        const platform::db::Params clave{r.serie, r.folio};
+        return {
+            uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", clave),
+            uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", clave),
+            uno("SELECT CERTIFICADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", clave),
+            uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?", clave),
+            QString::fromLatin1(bytes(rutaXml(r)).toBase64())};
+    }
+    void olvida() {
+        ejecuta("DELETE FROM DATOSELECTRONICA");
+        ejecuta("DELETE FROM DATOS_RESPONSE");
+        for (const QString& f : QDir(salida).entryList(QDir::Files))
+            QFile::remove(QDir(salida).filePath(f));
+    }
+    static QStringList mensajes(const std::vector<seal::Resultado>& resultados) {
+        QStringList r;
+        for (const auto& x : resultados) r << (x.ok ? QStringLiteral("ok") : x.mensaje);
+        return r;
+    }
+};
+
+// More receipts than one commit holds, of every kind, through both roads.
+TEST_F(SelladoLoteTest, ARunMakesWhatOneByOneMakes) {
+    registraSerie("NOM");
+    std::vector<Recibo> recibos;
+    for (long long folio = 1; folio <= 40; ++folio) {
+        Recibo r = folio % 3 == 0   ? reciboRico("NOM", folio)
+                   : folio % 3 == 1 ? reciboMinimo("NOM", folio)
+                                    : reciboJubilacionEnParcialidades("NOM", folio);
+        pon(r.nomina, "NOMBRE", QStringLiteral("Trabajador %1 Ñúñez").arg(folio));
+        recibos.push_back(r);
+        guarda(r);
+    }
+    std::vector<QStringList> esperados;
+    {
+        seal::ContextoSello contexto(db, datos, "NOM");
+        for (const Recibo& r : recibos) {
+            const auto hecho = payroll::GeneraReciboSellado(contexto, r.folio);
+            ASSERT_TRUE(hecho.ok) << hecho.mensaje.toStdString();
+            esperados.push_back(documento(r));
+        }
+    }
+    olvida();
+    // Folio 7 already has its string and seal, folio 8 its string alone; 99 does not exist and
+    // 5 comes twice.
+    {
+        seal::ContextoSello contexto(db, datos, "NOM");
+        ASSERT_TRUE(payroll::GeneraReciboSellado(contexto, 7).ok);
+    }
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "NOM", 8).ok);
+    std::vector<long long> folios;
+    for (const Recibo& r : recibos) folios.push_back(r.folio);
+    folios.push_back(99);
+    folios.push_back(5);
+
+    std::vector<size_t> avisados;
+    Aperturas aperturas(
+        {QDir(datos).filePath("EKU9003173C9.key"), QDir(datos).filePath("EKU9003173C9.cer")});
+    std::vector<seal::Resultado> hechos;
+    {
+        seal::ContextoSello contexto(db, datos, "NOM");
+        hechos = payroll::GeneraRecibosSellados(
+            contexto, folios, {},
+            [&](size_t posicion, const seal::Resultado&) { avisados.push_back(posicion); });
+    }
+    EXPECT_EQ(aperturas.cuenta(), (std::vector<int>{1, 1}));
+    ASSERT_EQ(hechos.size(), folios.size());
+    QStringList esperado(recibos.size(), QStringLiteral("ok"));
+    esperado << QStringLiteral("No existe el recibo de nómina NOM99.") << QStringLiteral("ok");
+    EXPECT_EQ(mensajes(hechos), esperado);
+    std::sort(avisados.begin(), avisados.end());
+    EXPECT_EQ(avisados.size(), folios.size());
+    EXPECT_TRUE(std::adjacent_find(avisados.begin(), avisados.end()) == avisados.end());
+    for (size_t i = 0; i < recibos.size(); ++i) {
+        SCOPED_TRACE(recibos[i].folio);
+        EXPECT_EQ(documento(recibos[i]), esperados[i]);
+    }
+    for (const size_t i : {size_t(0), size_t(2), size_t(3)}) {
+        const QString xml = rutaXml(recibos[i]);
+        EXPECT_EQ(satprueba::valida(xml).codigo, 0) << satprueba::valida(xml).texto.toStdString();
+        EXPECT_EQ(satprueba::cadena(xml), documento(recibos[i])[0]);
+        EXPECT_EQ(satprueba::verificaSello(xml).codigo, 0);
+    }
+    EXPECT_TRUE(QDir(salida).entryList({"*.part"}, QDir::Files).isEmpty());
+}
+
+// A document whose rows cannot be stored fails alone: nothing of it stays, no file, and the
+// documents sealed with it are stored and written.
+TEST_F(SelladoLoteTest, ADocumentThatCannotBeStoredFailsAlone) {
+    registraSerie("NOM");
+    std::vector<long long> folios;
+    for (long long folio = 1; folio <= 20; ++folio) {
+        guarda(folio % 2 ? reciboMinimo("NOM", folio) : reciboRico("NOM", folio));
+        folios.push_back(folio);
+    }
+    // The response row of folio 6 is refused after its electronic row was written.
+    ejecuta(
+        "CREATE TRIGGER NO_SEIS BEFORE INSERT ON DATOS_RESPONSE WHEN NEW.FOLIO = 6 "
+        "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
+    seal::ContextoSello contexto(db, datos, "NOM");
+    const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);
+    for (size_t i = 0; i < folios.size(); ++i) {
+        SCOPED_TRACE(folios[i]);
+        const Recibo r =
+            folios[i] % 2 ? reciboMinimo("NOM", folios[i]) : reciboRico("NOM", folios[i]);
+        if (folios[i] == 6) {
+            EXPECT_FALSE(hechos[i].ok);
+            EXPECT_TRUE(hechos[i].mensaje.startsWith("No se pudo guardar la cadena original: "))
+                << hechos[i].mensaje.toStdString();
+            EXPECT_FALSE(QFile::exists(rutaXml(r)));
+        } else {
+            EXPECT_TRUE(hechos[i].ok) << hechos[i].mensaje.toStdString();
+            EXPECT_TRUE(QFile::exists(rutaXml(r)));
+        }
+    }
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE FOLIO = 6"), "0");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA"), "19");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE"), "19");
+}
+
+TEST_F(SelladoLoteTest, AKeyThatDoesNotOpenIsToldOnceAndNothingIsStored) {
+    registraSerie("NOM");
+    ejecuta("UPDATE CLAFIEL SET clave = ?", {seal::CodificaBase64SinRelleno("otra")});
+    std::vector<long long> folios;
+    for (long long folio = 1; folio <= 5; ++folio) {
+        guarda(reciboMinimo("NOM", folio));
+        folios.push_back(folio);
+    }
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    seal::ContextoSello contexto(db, datos, "NOM");
+    const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);
+    EXPECT_EQ(mensajes(hechos),
+              QStringList(5, "A ocurrido un error en su certificado, archivo key o contraseña"));
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"La contraseña no corresponde al archivo key",
+                           "A ocurrido un error en su certificado, archivo key o contraseña"}));
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA"), "0");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE"), "0");
+    EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nominaprueba;
+
+// The documents made from stored rows, byte for byte as they have always been made: any change
+// in how a receipt is read shows here. The digests are of the XML files (which carry string and
+// seal); set VELSARIO_MUESTRA_DIGESTOS to print the current ones.
+class DocumentosFijosTest : public BaseNomina {};
+
+TEST_F(DocumentosFijosTest, ReceiptsOfEveryKindGiveTheSameBytes) {
+    struct Caso {
+        const char* nombre;
+        Recibo recibo;
+        const char* digesto;
+    };
+    Recibo sinRelacion = reciboMinimo("B", 4);
+    for (const auto& [c, v] : Fila{
+             {"TIPOCONTRATO", "09 Modalidades de contratación donde no existe relación de trabajo"},
+             {"TIPOREGIMEN", "09 Asimilados honorarios"},
+             {"MONEDA", "USD"},
+             {"TIPOCAMBIO", "17.5"},
+             {"CLABE", "4152313412341234"},
+             {"BANCO", "012"},
+             {"SINDICALIZADO", "Sí"},
+             {"RFCLABORA", "AAA010101AAA"},
+             {"PORCENTAJETIEMPO", "50.5"},
+             {"ORIRECEMI", "IM"},
+             {"MOREPREMI", "1234.5"},
+             {"RFCPORIEMI", "AAA010101AAA"},
+             {"TIPOJORNADA", ""},
+             {"DESCUENTO", "100"},
+             {"TOTAL", "4900"}})
+        pon(sinRelacion.nomina, c, v);
+    // Child rows whose line is of another type, and a line of overtime without its hours.
+    Recibo huerfanos = reciboMinimo("C", 5);
+    huerfanos.detalles.push_back({"DETNOMINAHORASEXTRA",
+                                  {{"PARTIDA", 1},
+                                   {"PARTIDAPADRE", 1},
+                                   {"DIAS", 1},
+                                   {"TIPOHORAS", "01"},
+                                   {"HORASEXTRA", 2},
+                                   {"IMPORTEPAGADO", "50"}}});
+    huerfanos.detalles.push_back(
+        {"DETNOMINAACCIONESOTITULOS",
+         {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"VALORMERCADO", "1"}, {"PRECIOALOTORGARSE", "1"}}});
+    huerfanos.detalles.push_back({"DETNOMINACOMPENSACIONES",
+                                  {{"PARTIDA", 1},
+                                   {"PARTIDAPADRE", 1},
+                                   {"TIPOOTROPAGO", "004"},
+                                   {"SALDOAFAVOR", "1"},
+                                   {"ANIO", 2023},
+                                   {"REMANENTESALFAV", "1"}}});
+    huerfanos.detalles.push_back({"DETNOMINAPERCEPCIONES",
+                                  {{"PARTIDA", 2},
+                                   {"TIPO", "019"},
+                                   {"CLAVE", "019"},
+                                   {"CONCEPTO", "Horas"},
+                                   {"IMPORTEGRAVADO", "10"},
+                                   {"IMPORTEEXENTO", "0"}}});
+    const Caso casos[] = {
+        {"rich", reciboRico("NOM", 1),
+         "0a07509915bf259430462ac05669b74757477f372cd297781e21d1ad79f87ed5"},
+        {"retirement in instalments", reciboJubilacionEnParcialidades("JUB", 2),
+         "141c684fb83c02335aae236118d112a1e174084cd59e7f92c99a17c89ea21a67"},
+        {"minimal without series", reciboMinimo("", 3),
+         "942150eaec446b1c4560b3b86669efbcc4b836548e56cc583a08fb6ec8b95037"},
+        {"no labour relation, dollars, subcontracting", sinRelacion,
+         "2fbe6e141f72885035c9f4af3fea412a9928be53e56b1ecad2b19737e8514a8d"},
+        {"rows of other lines", huerfanos,
+         "9eeb221999d7c00cc7b1066c8997aed6d37e7a1ce804c2c4e666e30b09c04842"},
+    };
+    const bool muestra = qEnvironmentVariableIsSet("VELSARIO_MUESTRA_DIGESTOS");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        registraSerie(caso.recibo.serie);
+        guarda(caso.recibo);
+        seal::ContextoSello contexto(db, datos, caso.recibo.serie);
+        const auto hecho = payroll::GeneraReciboSellado(contexto, caso.recibo.folio);
+        ASSERT_TRUE(hecho.ok) << hecho.mensaje.toStdString();
+        QFile archivo(rutaXml(caso.recibo));
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+        const QByteArray digesto =
+            QCryptographicHash::hash(archivo.readAll(), QCryptographicHash::Sha256).toHex();
+        if (muestra) std::cout << caso.nombre << ": " << digesto.constData() << '\n';
+        EXPECT_EQ(digesto, QByteArray(caso.digesto));
+    }
 }
 
 }  // namespace
