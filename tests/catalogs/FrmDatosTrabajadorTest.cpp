@@ -97,6 +97,21 @@ TEST_F(EditorPrueba, TheSatsLongRegimeWordingLeavesEveryBoxWideEnoughForAnEighte
         }
     }
     EXPECT_GE(revisadas, 20);
+    // A list shows its usual entries whole ("03 Transferencia electrónica de fondos"); only
+    // wordings as long as the SAT's regime are cut.
+    for (int t = 0; t < pestanas->count(); ++t) {
+        pestanas->setCurrentIndex(t);
+        QApplication::processEvents();
+        for (QComboBox* lista : pestanas->widget(t)->findChildren<QComboBox*>()) {
+            for (int i = 0; i < lista->count(); ++i) {
+                const QString entrada = lista->itemText(i);
+                if (entrada.size() > 40 || !lista->isVisible()) continue;
+                EXPECT_GE(lista->lineEdit()->contentsRect().width(),
+                          lista->fontMetrics().horizontalAdvance(entrada) + 4)
+                    << str(lista->objectName()) << ": " << str(entrada);
+            }
+        }
+    }
     EXPECT_LE(f->frameGeometry().width(), 1366);
     EXPECT_LE(f->frameGeometry().height(), 768);
 }

@@ -59,7 +59,7 @@ QWidget* FrmDatosTrabajador::creaCaja(const QString& columna, QWidget* padre) {
             // A long catalogue entry (the SAT's wording of a regime) must not widen its column
             // and squeeze the boxes of the other one.
             lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            lista->setMinimumContentsLength(12);
+            lista->setMinimumContentsLength(34);
             caja = lista;
             break;
         }
