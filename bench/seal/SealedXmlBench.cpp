@@ -1,5 +1,6 @@
 // Saved rows to a sealed XML on disk, one receipt after another of one series, in a company that
-// already stores 500 or 20,000 receipts: the rate to hold against BM_RsaSign. Rates are of
+// already stores 500 or 20,000 receipts: the rate to hold against BM_RsaSign. BM_StampedXml goes
+// on to the stamp of a local PAC service and the stamped rewrite. Rates are of
 // process time (user and system), which a busy machine disturbs less than the wall clock; the
 // files and the log are written without waiting for the disk, so no time is spent off it.
 #include <benchmark/benchmark.h>
@@ -7,13 +8,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/RecibosPrueba.h"
 #include "platform/PkiCertificate.h"
+#include "platform/Secrets.h"
 #include "platform/Settings.h"
+#include "platform/TlsTrust.h"
 #include "schema/ActualizaBaseDatosEmpresa.h"
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
@@ -21,6 +29,8 @@
 #include "seal/ContextoSello.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "shell/Session.h"
+#include "stamping/AjustesPac.h"
+#include "stamping/Mod_MultiPac.h"
 
 namespace {
 
@@ -186,5 +196,99 @@ void BM_SealedXml(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SealedXml)->Arg(500)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// DFACTURE's service on 127.0.0.1 (the stamping tests' own), stamping every document it gets
+// with the SAT's test certificate; the company's settings and directory pointed at it. Its
+// answer time is its own process's, outside this one's.
+class PacLocal {
+public:
+    explicit PacLocal(db::Connection& cn) {
+        const QString puerto = dir_.filePath(QStringLiteral("puerto"));
+        const QJsonObject config{
+            {"pac", "DFACTURE"},
+            {"ca_dir", dir_.path()},
+            {"puerto", puerto},
+            {"bitacora", dir_.filePath(QStringLiteral("bitacora.jsonl"))},
+            {"csd", QStringLiteral(VELSARIO_SHARED_DIR "/sat/csd")},
+            {"esperado", QJsonObject{{"soapAction", "http://tempuri.org/IWSTimbradoSOAP/TimbrarCFDI33"},
+                                     {"espacio", "http://tempuri.org/"},
+                                     {"usuario", "REVENDEDOR1"},
+                                     {"password", "Secreta1"}}},
+            {"respuestas", QJsonArray{QJsonObject{{"tipo", "100"}}}},
+            {"recuperacion", QJsonObject{}},
+            {"directorio", QJsonObject{}}};
+        QFile f(dir_.filePath(QStringLiteral("config.json")));
+        if (!f.open(QIODevice::WriteOnly)) return;
+        f.write(QJsonDocument(config).toJson());
+        f.close();
+        proceso_.start(QStringLiteral("python3"),
+                       {QStringLiteral(STAMPING_TEST_DIR "/servidor_pac.py"), f.fileName()});
+        for (int i = 0; i < 1500 && !QFile::exists(puerto); ++i) {
+            if (proceso_.state() == QProcess::NotRunning) return;
+            QThread::msleep(20);
+        }
+        QFile p(puerto);
+        if (!p.open(QIODevice::ReadOnly)) return;
+        const int numero = p.readAll().toInt();
+        using namespace stamping;
+        platform::secrets::setKeyFile(dir_.filePath(QStringLiteral("clave")));
+        platform::tls::setExtraCaFile(dir_.filePath(QStringLiteral("ca.pem")));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureDireccion,
+                                     QStringLiteral("https://127.0.0.1:%1/WSTimbradoSOAP.svc").arg(numero));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureEspacio,
+                                     QStringLiteral("http://tempuri.org/"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario, QStringLiteral("REVENDEDOR1"));
+        listo_ = GuardaAjusteSecreto(kAjusteDfacturePassword, QStringLiteral("Secreta1")) &&
+                 cn.exec(QStringLiteral("DELETE FROM TOLVEX_MULTIPAC")) &&
+                 cn.exec(QStringLiteral("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) "
+                                        "VALUES (1, 'DFACTURE', 1, 1)"));
+    }
+    ~PacLocal() {
+        proceso_.kill();
+        proceso_.waitForFinished();
+        platform::secrets::setKeyFile({});
+    }
+    bool listo() const { return listo_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess proceso_;
+    bool listo_ = false;
+};
+
+// Saved rows to the stamped XML: string and seal through the series' sealing context, the XML,
+// the stamp from the local PAC (request, answer, stamp and QR stored) and the stamped rewrite.
+void BM_StampedXml(benchmark::State& state) {
+    Empresa& e = empresa(500);
+    if (!e.listo() || !e.nuevaRonda()) {
+        state.SkipWithError("the fixture company could not be built");
+        return;
+    }
+    PacLocal pac(e.db());
+    if (!pac.listo()) {
+        state.SkipWithError("the local PAC service did not start");
+        return;
+    }
+    seal::ContextoSello contexto(e.db(), e.datos(), kSerie);
+    long long folio = e.primero();
+    for (auto _ : state) {
+        if (folio == e.primero() + kPorRonda) {
+            state.PauseTiming();
+            e.nuevaRonda();
+            folio = e.primero();
+            state.ResumeTiming();
+        }
+        payroll::ResultadoTimbrado timbrado;
+        const auto hecho = payroll::GeneraReciboSellado(
+            contexto, folio, e.carpetaRonda(), stamping::Timbrador(e.db(), kSerie, folio), &timbrado);
+        ++folio;
+        if (!hecho.ok || !timbrado.timbrado()) {
+            state.SkipWithError((hecho.mensaje + timbrado.mensaje).toStdString().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StampedXml)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

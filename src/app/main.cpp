@@ -11,7 +11,10 @@
 #include "company/forms/frmEmpresasuc.h"
 #include "company/forms/frmfoliacion.h"
 #include "documents/EntradasCorreo.h"
+#include "cancellation/GanchosCancelacion.h"
+#include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "payroll/forms/FrmNomina.h"
 #include "platform/ui/QtPrompt.h"
@@ -29,6 +32,7 @@
 #include "shell/forms/frmSplash.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/forms/ClsOnReadyStateHttp.h"
+#include "stamping/forms/VentanasPac.h"
 #include "shell/Servicios.h"
 
 namespace {
@@ -52,6 +56,7 @@ void registraVentanas() {
                               [] { return frmImportaCatalogos33::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmImportacionCatNomina"), Tipo::Hija,
                               [] { return frmImportacionCatNomina::Muestra(); });
+    stamping::forms::RegistraVentanasPac();
 
     using catalogs::Catalogo;
     const std::pair<const char*, Catalogo> listas[] = {
@@ -69,6 +74,11 @@ void registraVentanas() {
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Periodos); });
     shell::Ventanas::registra(QStringLiteral("frmGridTarifa"), Tipo::Superior,
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas); });
+
+    shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
+                              [] { return frmDocumentos::Muestra(); });
+    // The cancellation window refreshes the stored-documents browser when it ends.
+    cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
 
     // The mail windows that generation and the import open.
     documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);

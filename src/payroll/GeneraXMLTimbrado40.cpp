@@ -118,7 +118,8 @@ std::optional<QByteArray> conTimbre(const pugi::xml_document& documento, const Q
 }  // namespace
 
 Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpetaPrograma,
-                              const QString& serie, long long folio, const QString& carpeta) {
+                              const QString& serie, long long folio, const QString& carpeta,
+                              const QString& archivo) {
     QString error;
     const auto datos = LeeDatosElectronicos(db, serie, folio, &error);
     if (!datos) return Resultado::falla(error);
@@ -130,7 +131,8 @@ Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpe
     const auto nombre = NombreBaseDocumento(db, serie, folio, &error);
     if (!nombre) return Resultado::falla(error);
     const auto carpetaSerie = CarpetaDocumento(db, serie, QString(), &error);
-    const auto destino = CarpetaDocumento(db, serie, carpeta, &error);
+    const auto destino = archivo.isEmpty() ? CarpetaDocumento(db, serie, carpeta, &error)
+                                           : std::optional<QString>(QString());
     if (!destino) return Resultado::falla(error);
 
     pugi::xml_document documento;
@@ -149,7 +151,8 @@ Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpe
     if (!bytes)
         return Resultado::falla(
             QStringLiteral("No se pudo agregar el timbre al XML del documento."));
-    const QString ruta = RutaDocumento(*destino, *nombre, QStringLiteral(".xml"));
+    const QString ruta =
+        archivo.isEmpty() ? RutaDocumento(*destino, *nombre, QStringLiteral(".xml")) : archivo;
     const Resultado guardado = GuardaBytesXml(*bytes, ruta);
     if (!guardado.ok) return guardado;
     // The stamped file's final form: complement declarations on the root, indented.

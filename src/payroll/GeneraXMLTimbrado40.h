@@ -20,9 +20,10 @@ inline const QString kEsquemaTimbre = QStringLiteral(
 // cfdi:Complemento after the payroll complement, replacing a stamp already there; the root also
 // declares the stamp's namespace and schema. A document without a stamp, a stamp that is not a
 // TimbreFiscalDigital of this UUID and seal, or a document that cannot be had as sealed stops
-// with its reason and writes nothing.
+// with its reason and writes nothing. With `archivo` given, the file written is exactly that
+// file (a duplicate the operator named) and `carpeta` is not read.
 seal::Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpetaPrograma,
                                     const QString& serie, long long folio,
-                                    const QString& carpeta = {});
+                                    const QString& carpeta = {}, const QString& archivo = {});
 
 }  // namespace payroll

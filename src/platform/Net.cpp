@@ -2,8 +2,13 @@
 #include "platform/Net.h"
 
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <mutex>
 
@@ -36,10 +41,13 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
+const char* const kSystemBundles[] = {"/etc/ssl/certs/ca-certificates.crt",
+                                       "/etc/pki/tls/certs/ca-bundle.crt"};
+
 // The system's trusted roots with the extra CA appended, as one PEM blob.
 QByteArray caBundle(const QString& extra) {
     QByteArray pem;
-    for (const char* path : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+    for (const char* path : kSystemBundles) {
         QFile f(QString::fromLatin1(path));
         if (f.open(QIODevice::ReadOnly)) {
             pem = f.readAll();
@@ -49,6 +57,51 @@ QByteArray caBundle(const QString& extra) {
     QFile f(extra);
     if (f.open(QIODevice::ReadOnly)) pem += "\n" + f.readAll();
     return pem;
+}
+
+// The trusted roots as one certificate store, parsed once and kept while neither file changes:
+// reading the whole system bundle at every request cost more than the rest of a stamping.
+// A new reference for the caller, or null when no root could be read.
+X509_STORE* trustStore(const QString& extra) {
+    static std::mutex lock;
+    static X509_STORE* kept = nullptr;
+    static QString keptKey;
+    QString key = extra;
+    for (const QString& path : {QString::fromLatin1(kSystemBundles[0]),
+                                QString::fromLatin1(kSystemBundles[1]), extra}) {
+        const QFileInfo f(path);
+        key += QLatin1Char('|') + QString::number(f.exists() ? f.lastModified().toMSecsSinceEpoch() : -1) +
+                 QLatin1Char('/') + QString::number(f.exists() ? f.size() : -1);
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!kept || key != keptKey) {
+        const QByteArray pem = caBundle(extra);
+        X509_STORE* store = X509_STORE_new();
+        BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+        STACK_OF(X509_INFO)* infos = bio ? PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr) : nullptr;
+        int roots = 0;
+        for (int i = 0; infos && i < sk_X509_INFO_num(infos); ++i) {
+            X509_INFO* info = sk_X509_INFO_value(infos, i);
+            if (info->x509 && X509_STORE_add_cert(store, info->x509) == 1) ++roots;
+        }
+        if (infos) sk_X509_INFO_pop_free(infos, X509_INFO_free);
+        if (bio) BIO_free(bio);
+        if (roots == 0) {
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        if (kept) X509_STORE_free(kept);
+        kept = store;
+        keptKey = key;
+    }
+    X509_STORE_up_ref(kept);
+    return kept;
+}
+
+// Gives each TLS context of a request the kept store (verification stays on).
+CURLcode useTrustStore(CURL*, void* context, void* store) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), static_cast<X509_STORE*>(store));
+    return CURLE_OK;
 }
 
 Response failure(Reach reach, int code, const QString& text) {
@@ -90,7 +143,13 @@ Response perform(const Request& request, bool isPost) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reason);
     QByteArray bundle;
     curl_blob blob{};
-    if (!request.extraCaFile.isEmpty()) {
+    X509_STORE* trust = trustStore(request.extraCaFile);
+    if (trust) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, useTrustStore);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, trust);
+    } else if (!request.extraCaFile.isEmpty()) {
         bundle = caBundle(request.extraCaFile);
         blob.data = bundle.data();
         blob.len = static_cast<size_t>(bundle.size());
@@ -119,6 +178,7 @@ Response perform(const Request& request, bool isPost) {
     curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &secured);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
+    if (trust) X509_STORE_free(trust);
 
     const QString explanation =
         QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)).trimmed();

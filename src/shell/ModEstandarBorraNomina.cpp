@@ -68,6 +68,19 @@ bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QStri
                          .arg(serie, folio, timbre.text(0).trimmed());
         return false;
     }
+    // Nor one a PAC may have stamped: its outcome is still to be asked.
+    if (cn.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"))) {
+        auto pendiente = cn.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE "
+                                                 "SERIE = ? AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
+                                  {serie, folioParam(folio)});
+        if (!pendiente.ok()) return falla();
+        if (pendiente.next()) {
+            if (error)
+                *error = QStringLiteral("El documento %1 %2 está pendiente de timbrar en %3; no se borra")
+                             .arg(serie, folio, pendiente.text(0).trimmed());
+            return false;
+        }
+    }
     if (!borraTodas(cn, serie, folio)) return falla();  // tx rolls back
     return tx.commit() || falla();
 }

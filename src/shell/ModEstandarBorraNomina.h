@@ -17,7 +17,8 @@ const QStringList& TablasNomina();
 // nothing: when one delete fails, none takes effect and false comes back with the
 // database's reason in `error`. Inside a caller's transaction the deletes form a savepoint
 // of it. A document without rows is no failure. A document with a stored UUID is never
-// removed: false, saying so.
+// removed, nor one whose stamping is pending at a PAC (DATOS_RESPONSE.TIMBRADOPENDIENTE 1):
+// false, saying so.
 bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QString& folio,
                  QString* error = nullptr);
 // The same on the session's connection.

@@ -46,14 +46,14 @@ std::vector<QStringList> registros(const QString& texto) {
     return lista;
 }
 
-bool anchaPassword(platform::db::Connection& db, const QString& tabla) {
+}  // namespace
+
+bool AnchaPasswordPac(platform::db::Connection& db, const QString& tabla) {
     const auto info = db.columnInfo(tabla, QStringLiteral("PASSWORDPAC"));
     if (!info) return false;
     return info->charLength >= 200 ||
            db.alterColumnType(tabla, QStringLiteral("PASSWORDPAC"), QStringLiteral("varchar(200)"));
 }
-
-}  // namespace
 
 QString DireccionServicio(OperacionDirectorio op) {
     QString base = AjusteTexto(kAjusteDirectorio);
@@ -203,7 +203,7 @@ bool GuardaUsuariosPacs(platform::db::Connection& db, const QString& texto) {
     } catch (const std::runtime_error&) {
         return false;  // never stored in the clear
     }
-    if (!anchaPassword(db, QStringLiteral("USUARIOSPACS")) || !anchaPassword(db, QStringLiteral("PACS")))
+    if (!AnchaPasswordPac(db, QStringLiteral("USUARIOSPACS")) || !AnchaPasswordPac(db, QStringLiteral("PACS")))
         return false;
     platform::db::Transaction t(db);
     if (!t.ok() || !db.exec(QStringLiteral("DELETE FROM USUARIOSPACS"))) return false;

@@ -51,6 +51,10 @@ bool GuardaMultipac(platform::db::Connection& db, const QString& texto);
 bool GuardaURLMultipac(platform::db::Connection& db, const QString& texto);
 bool GuardaUsuariosPacs(platform::db::Connection& db, const QString& texto);
 
+// Widens the table's PASSWORDPAC to varchar(200), room for an encrypted password; false when
+// the table or column is missing or cannot be changed.
+bool AnchaPasswordPac(platform::db::Connection& db, const QString& tabla);
+
 // The main window's load: the list, then the addresses (skipped after a malformed list), then
 // the accounts of `rfc`. Silent; a service that is not configured is not called.
 void ActualizaMultipac(platform::db::Connection& db);

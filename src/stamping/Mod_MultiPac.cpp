@@ -4,6 +4,7 @@
 #include "shell/Session.h"
 #include "stamping/TimbraAteb.h"
 #include "stamping/TimbraDfacture.h"
+#include "stamping/TimbraProdigia.h"
 
 namespace stamping {
 
@@ -38,6 +39,10 @@ std::map<QString, Pac>& ClientesPac() {
          {[](platform::db::Connection&, const QString& soap, const QString& direccion,
              QString* faltante) { return CuentaDfacture(soap, direccion, faltante); },
           TimbraDfacture}},
+        {QStringLiteral("PRODIGIA"),
+         {[](platform::db::Connection&, const QString&, const QString& direccion,
+             QString* faltante) { return CuentaProdigia(direccion, faltante); },
+          TimbraProdigia}},
     };
     return clientes;
 }

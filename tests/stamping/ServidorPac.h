@@ -15,6 +15,7 @@ namespace pruebapac {
 struct Peticion {
     QString ruta, soapAction, tipo;
     QStringList problemas;  // what the server found wrong in the request
+    QString timbre;         // the stamp element it issued, when it issued one
 };
 
 class ServidorPac {

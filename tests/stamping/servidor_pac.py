@@ -138,9 +138,11 @@ class Dfacture:
         if "=" in carga or "\n" in carga:
             problemas.append("relleno o saltos en la carga")
         cfdi = base64.b64decode(carga + "=" * (-len(carga) % 4))
-        archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
-        if cfdi != archivo:
-            problemas.append("la carga no es el archivo sin saltos")
+        # A run over many documents (the benchmark) names no one file.
+        if "archivo" in esperado:
+            archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
+            if cfdi != archivo:
+                problemas.append("la carga no es el archivo sin saltos")
         return cfdi
 
     def responde(self, r, cfdi, ruta):
@@ -240,6 +242,82 @@ class Ateb:
                 '<soap:Body>%s</soap:Body></soap:Envelope>' % (SOAP, cabecera, cuerpo))
 
 
+class Prodigia:
+    """PRODIGIA's timbrado: the CFDI in one CDATA section, the stamped CFDI back in xmlBase64."""
+    emitidos = {}  # the stamps issued, by the document's seal
+
+    def revisa(self, cabeceras, cuerpo, problemas, ruta):
+        esperado = CONFIG["esperado"]
+        # Present and empty.
+        if "SOAPAction" not in cabeceras or cabeceras.get("SOAPAction") != "":
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        if not cabeceras.get("Content-Type", "").startswith("text/xml; charset=utf-8"):
+            problemas.append("Content-Type %r" % cabeceras.get("Content-Type"))
+        raiz = ET.fromstring(cuerpo)
+        cabecera = raiz.find("{%s}Header" % SOAP)
+        op = raiz.find("{%s}Body/{%s}timbrado" % (SOAP, esperado["espacio"]))
+        if raiz.tag != "{%s}Envelope" % SOAP or cabecera is None or len(cabecera) or op is None:
+            problemas.append("sobre")
+            return b""
+        if [h.tag for h in op] != ["contrato", "usuario", "passwd", "cfdiXml", "opciones"]:
+            problemas.append("hijos %r" % [h.tag for h in op])
+        for campo in ("contrato", "usuario", "passwd"):
+            if op.findtext(campo) != esperado[campo]:
+                problemas.append("cuenta: " + campo)
+        if op.findtext("opciones") != "REGRESAR_CON_ERROR_307_XML":
+            problemas.append("opciones %r" % op.findtext("opciones"))
+        texto = cuerpo.decode("utf-8")
+        secciones = re.findall(r"<cfdiXml><!\[CDATA\[(.*?)\]\]></cfdiXml>", texto, re.S)
+        if texto.count("<![CDATA[") != 1 or len(secciones) != 1:
+            problemas.append("cfdiXml no es una sola seccion CDATA")
+            return b""
+        cfdi = secciones[0]
+        corregido = open(esperado["corregido"], encoding="utf-8").read()
+        if cfdi != corregido:
+            problemas.append("cfdiXml no es el documento corregido")
+        # Every complement's namespace declared once, on the root.
+        inicio = re.search(r"<cfdi:Comprobante\b[^>]*>", cfdi)
+        if not inicio or "xmlns:nomina12=" not in inicio.group(0) or \
+                cfdi.count("xmlns:nomina12=") != 1:
+            problemas.append("xmlns:nomina12 fuera de la raiz")
+        return cfdi.encode("utf-8")
+
+    def responde(self, r, cfdi, ruta):
+        tipo = r["tipo"]
+        datos = {"id": "1"}
+        if tipo in ("true", "307", "prueba", "sin_timbre"):
+            sello = sello_de(cfdi)
+            if sello not in Prodigia.emitidos:
+                Prodigia.emitidos[sello] = SAT.timbre(sello)
+            t = Prodigia.emitidos[sello]
+            timbrado = documento_timbrado(cfdi, t) if tipo != "sin_timbre" else cfdi.decode()
+            if tipo != "sin_timbre":
+                self.emitido = elemento_timbre(t)
+            datos.update({
+                "timbradoOk": "false" if tipo == "307" else r.get("ok", "true"),
+                "contrato": CONFIG["esperado"]["contrato"],
+                "codigo": "307" if tipo == "307" else r.get("codigo", "0"),
+                "mensaje": ("*** generado en modo de pruebas ***" if tipo == "prueba"
+                            else "El CFDI ya fue timbrado previamente" if tipo == "307"
+                            else "Timbrado exitoso"),
+                "FechaTimbrado": t["FechaTimbrado"], "UUID": t["UUID"],
+                "noCertificadoSAT": t["NoCertificadoSAT"], "selloSAT": t["SelloSAT"],
+                "versionTFD": "1.1",
+                "xmlBase64": base64.b64encode(timbrado.encode("utf-8")).decode()})
+            if tipo == "prueba":
+                datos["mensaje"] = "  " + datos["mensaje"] + "  "
+        elif tipo == "rechazo":
+            datos.update({"timbradoOk": r.get("ok", "false"), "codigo": r["codigo"],
+                          "mensaje": r["mensaje"]})
+        interior = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><servicioTimbrado>%s' \
+                   '</servicioTimbrado>' % "".join(
+                       "<%s>%s</%s>" % (k, escapa(v), k) for k, v in datos.items())
+        retorno = "" if tipo == "sin_return" else "<return>%s</return>" % escapa(interior)
+        return ('<S:Envelope xmlns:S="%s"><S:Body><ns2:timbradoResponse xmlns:ns2="%s">%s'
+                '</ns2:timbradoResponse></S:Body></S:Envelope>'
+                % (SOAP, CONFIG["esperado"]["espacio"], retorno))
+
+
 class Directorio:
     """The vendor's directory: ConsultaMultipac, ConsultaURLMultipac, ConsultaUsuariosPacs."""
 
@@ -277,7 +355,7 @@ class Directorio:
                 '</SOAP-ENV:Body></SOAP-ENV:Envelope>' % (SOAP, servicio, op, escapa(texto), op))
 
 
-CLIENTES = {"DFACTURE": Dfacture, "ATEB": Ateb, "DIRECTORIO": Directorio}
+CLIENTES = {"DFACTURE": Dfacture, "ATEB": Ateb, "PRODIGIA": Prodigia, "DIRECTORIO": Directorio}
 CANDADO = threading.Lock()
 CUENTA = [0]
 
@@ -305,14 +383,17 @@ class Manejador(BaseHTTPRequestHandler):
         except Exception as e:  # a request that cannot be read is recorded, not answered
             problemas.append("error %r" % e)
             cfdi = b""
-        with CANDADO, open(CONFIG["bitacora"], "a") as f:
-            f.write(json.dumps({"ruta": self.path, "problemas": problemas,
-                                "soapAction": self.headers.get("SOAPAction"),
-                                "tipo": r["tipo"]}) + "\n")
+
+        def anota(timbre=None):
+            with CANDADO, open(CONFIG["bitacora"], "a") as f:
+                f.write(json.dumps({"ruta": self.path, "problemas": problemas,
+                                    "soapAction": self.headers.get("SOAPAction"),
+                                    "tipo": r["tipo"], "timbre": timbre}) + "\n")
+
         if r["tipo"] == "espera":
+            anota()
             time.sleep(r["segundos"])
             return
-        time.sleep(r.get("demora", 0))
         estado, texto = 200, ""
         if r["tipo"] == "500":
             estado = 500
@@ -325,6 +406,8 @@ class Manejador(BaseHTTPRequestHandler):
             texto = ""
         else:
             texto = cliente.responde(r, cfdi, self.path)
+        anota(getattr(cliente, "emitido", None))
+        time.sleep(r.get("demora", 0))
         datos = texto.encode("utf-8")
         self.send_response(estado)
         self.send_header("Content-Type", "text/xml; charset=utf-8")

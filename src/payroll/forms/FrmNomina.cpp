@@ -545,11 +545,9 @@ QTabWidget* FrmNomina::construyeSSTab2() {
 QWidget* FrmNomina::construyePie() {
     auto* pie = new QWidget(this);
     auto* l = rejilla(pie);
-    auto* TxtTotalAPagar = texto(pie, QStringLiteral("TxtTotalAPagar"));
-    TxtTotalAPagar->setText(QStringLiteral("Total a Pagar:"));
-    TxtTotalAPagar->setReadOnly(true);
-    TxtTotalAPagar->setFrame(false);
-    TxtTotalAPagar->setMaximumWidth(100);
+    // A caption: the clearing of the form's text boxes must not empty it.
+    auto* TxtTotalAPagar = new QLabel(QStringLiteral("Total a Pagar:"), pie);
+    TxtTotalAPagar->setObjectName(QStringLiteral("TxtTotalAPagar"));
     tdbTotal = importe(QStringLiteral("tdbTotal"), payroll::forms::kPatronTotal);
     txtImporteLetra = texto(pie, QStringLiteral("txtImporteLetra"));
     txtImporteLetra->setReadOnly(true);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "payroll/CapturaNomina.h"
+#include "payroll/GeneraDocumentoElectronico.h"
+#include "payroll/GuardaNomina.h"
 
 class QCheckBox;
 class QComboBox;
@@ -84,6 +86,27 @@ public:
     void AutoCompletar(QComboBox* combo);
     void BorrarAutoCompletar(QComboBox* combo);
 
+    // Generation: the identity of the receipt saved last and what its road came to.
+    long long FolioNomina = 0;
+    QString TablaDocumento, TablaDetalle;
+    std::optional<payroll::ResultadoGeneracion> UltimaGeneracion;
+    // The checks of the capture before saving; each true stops the command after its message.
+    bool ValidaFechasRelacionLaboral();
+    static QString CalculaAntiguedad(const QDate& inicio, const QDate& final);
+    bool ConfiguraRFC(const QString& rfc);
+    bool ConfiguraRFCLab(const QString& rfc);
+    bool ValidaHorasExtra(const QString& clave);
+    bool ValidaIncapacidad(const QString& clave);
+    bool ValidaSubsidio(const QString& clave);
+    bool ValidaCompensacion(const QString& clave);
+    // Zeroes the retirement amounts the key excludes before it tests the others.
+    bool ValidaJubilacion(const QString& clave);
+    bool ValidaSeparacion(const QString& clave);
+    // Saves the receipt on the form and runs its road; true when the receipt exists afterwards.
+    bool GuardaNomina();
+    // The stamping, printing and mail the road calls (the last two once registered).
+    static payroll::ServiciosGeneracion ServiciosDeGeneracion();
+
     // Repaints every detail grid from the capture state, and the totals.
     void PintaPartidas();
     void ActualizaTotales();
@@ -122,6 +145,8 @@ public Q_SLOTS:
     void cmdEliminaRelacionado_Click();
     void CmdBorrarDatos_Click() { BorraDatosNomina(); }
     void CmdCargarDatosNomina_Click();
+    void cmdGenerar_Click();
+    void cmdPreview_Click();
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -170,6 +195,18 @@ private:
     void ponTexto(QComboBox* combo, const QString& texto);
     void ponTexto(const QString& caja, const QString& texto);
     void ponNumero(const QString& caja, const std::optional<platform::Decimal>& valor);
+
+    // The chain of checks of "Generar Documento" (and, with `vista`, of "Vista Previa") by step.
+    bool pasoCadena(int paso, bool vista);
+    bool revisaCaptura(bool vista);
+    bool configuraRfc(QWidget* caja, const QString& rfc, const QString& mensaje, const QString& titulo);
+    void rechazaPaso(QWidget* caja, const QString& mensaje, const QString& titulo);
+    QWidget* control(const QString& nombre) const;
+    static void ponTextoControl(QWidget* w, const QString& texto);
+    void limpiaControl(const QString& nombre);
+    payroll::EncabezadoCaptura encabezado() const;
+    // Empties the form for the next receipt once the last one exists.
+    void LimpiaCapturaGenerada();
 
     bool BorrandoTexto = false;
     QLineEdit* txtSerieRelacionado;

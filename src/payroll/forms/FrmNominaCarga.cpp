@@ -80,6 +80,8 @@ void FrmNomina::conecta() {
     clic(QStringLiteral("cmdEliminaRelacionado"), &FrmNomina::cmdEliminaRelacionado_Click);
     clic(QStringLiteral("CmdBorrarDatos"), &FrmNomina::CmdBorrarDatos_Click);
     clic(QStringLiteral("CmdCargarDatosNomina"), &FrmNomina::CmdCargarDatosNomina_Click);
+    clic(QStringLiteral("cmdGenerar"), &FrmNomina::cmdGenerar_Click);
+    clic(QStringLiteral("cmdPreview"), &FrmNomina::cmdPreview_Click);
     connect(ChkRelacionados, &QCheckBox::clicked, this, &FrmNomina::ChkRelacionados_Click);
     connect(cmbTipoMoneda, &QComboBox::activated, this, &FrmNomina::cmbTipoMoneda_Click);
     conectaTrabajador();

@@ -74,7 +74,12 @@ void MDITOLVEX::muestraHija(QWidget* ventana) {
     if (!ventana) return;
     auto* marco = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
     if (!marco || marco->mdiArea() != mdiArea) {
-        marco = mdiArea->addSubWindow(ventana);
+        // A window that chose its own title-bar buttons keeps them in its frame.
+        const Qt::WindowFlags propias = ventana->windowFlags();
+        marco = mdiArea->addSubWindow(
+            ventana, propias.testFlag(Qt::CustomizeWindowHint)
+                         ? (propias & ~Qt::WindowType_Mask) | Qt::SubWindow
+                         : Qt::WindowFlags());
         marco->setWindowIcon(ventana->windowIcon());
         ventana->installEventFilter(new CierraMarco(ventana, marco));
         marco->adjustSize();

@@ -1,0 +1,254 @@
+// The stored-documents browser's statements.
+#include "documents/BusquedaDocumentos.h"
+
+#include <QRegularExpression>
+
+namespace documents {
+
+using platform::db::Connection;
+
+namespace {
+
+bool nombrePlano(const QString& tabla) {
+    static const QRegularExpression plano(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plano.match(tabla).hasMatch();
+}
+
+template <typename T>
+std::optional<T> falla(const QString& texto, QString* error) {
+    if (error) *error = texto;
+    return std::nullopt;
+}
+
+
+}  // namespace
+
+ConsultaDocumentos ArmaBusquedaDocumentos(const FiltrosDocumentos& f) {
+    ConsultaDocumentos consulta;
+    if (!nombrePlano(f.tabla)) return consulta;
+    // A NULL CANCELADA is a live document; a UUID of blanks is none.
+    QString sql = QStringLiteral(
+        "SELECT F.SERIE,F.FOLIO,F.SERIEANTERIOR,F.FOLIOANTERIOR,F.FECHA,F.NOMBRE,"
+        "CASE WHEN COALESCE(F.CANCELADA,0)=0 THEN CASE WHEN RTRIM(COALESCE(D.UUID,''))<>'' "
+        "THEN CASE WHEN D.CODIGOCANCELACION='211' THEN 'En Proceso De Cancelación' "
+        "WHEN D.CODIGOCANCELACION='214' THEN 'En Proceso De Cancelación' ELSE 'Timbrada' END "
+        "ELSE 'Sin Timbrar' END ELSE 'Cancelada' END STATUS,"
+        "F.CORREO,F.SUCURSAL,F.TOTAL,D.UUID,F.RFC FROM ");
+    sql += f.tabla;
+    sql += QStringLiteral(" AS F INNER JOIN DATOSELECTRONICA AS D ON F.SERIE=D.SERIE AND F.FOLIO=D.FOLIO ");
+    bool filtrada = false;
+    const auto filtro = [&](const char* condicion, const QVariant& valor) {
+        sql += filtrada ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+        sql += QLatin1String(condicion);
+        consulta.valores.emplace_back(valor);
+        filtrada = true;
+    };
+    if (!f.nombre.isEmpty()) filtro("F.NOMBRE=? ", f.nombre.trimmed());
+    if (!f.rfc.isEmpty()) filtro("F.RFC=? ", f.rfc.trimmed());
+    if (!f.serie.isEmpty()) filtro("F.SERIE=? ", f.serie.trimmed());
+    if (f.folio != 0) filtro("F.FOLIO=? ", f.folio);
+    if (f.conFechas && f.desde.isValid() && f.hasta.isValid()) {
+        // Stored as ISO text with the time: from the first day's start to before the day after
+        // the last, so the last day is whole.
+        filtro("F.FECHA>=? ", f.desde.toString(Qt::ISODate));
+        sql += QStringLiteral("and F.FECHA<? ");
+        consulta.valores.emplace_back(f.hasta.addDays(1).toString(Qt::ISODate));
+    }
+    sql += QStringLiteral(" AND F.SUCURSAL=?");
+    consulta.valores.emplace_back(f.sucursal);
+    sql += filtrada ? QStringLiteral(" ORDER BY  F.FOLIO ASC")
+                    : QStringLiteral(" ORDER BY  F.SERIE,F.FOLIO ASC");
+    consulta.texto = sql;
+    return consulta;
+}
+
+QString FechaLista(const QString& iso) {
+    if (iso.size() < 10 || iso[4] != QLatin1Char('-') || iso[7] != QLatin1Char('-')) return iso;
+    QString t;
+    t.reserve(10);
+    t += QStringView(iso).mid(8, 2);
+    t += QLatin1Char('/');
+    t += QStringView(iso).mid(5, 2);
+    t += QLatin1Char('/');
+    t += QStringView(iso).left(4);
+    return t;
+}
+
+QString TextoCelda(const FilaDocumento& fila, int columna) {
+    if (columna < 0 || columna >= kColumnasDocumento) return {};
+    const QVariant& v = fila[static_cast<size_t>(columna)];
+    if (v.isNull())
+        return columna == colFolioReferencia || columna == colTotal ? QStringLiteral("0") : QString();
+    if (columna == colFecha) return FechaLista(v.toString());
+    return v.toString();
+}
+
+bool BuscaDocumentos(Connection& db, const FiltrosDocumentos& filtros,
+                     std::vector<FilaDocumento>& filas, QString* error) {
+    const ConsultaDocumentos consulta = ArmaBusquedaDocumentos(filtros);
+    if (consulta.texto.isEmpty()) {
+        if (error) *error = QStringLiteral("Tabla de documentos no válida: ") + filtros.tabla;
+        return false;
+    }
+    auto c = db.query(consulta.texto, consulta.valores);
+    if (!c.ok()) {
+        if (error) *error = c.error();
+        return false;
+    }
+    // The values are kept as read; the list turns a cell into text only when it is shown.
+    while (c.next()) {
+        FilaDocumento& fila = filas.emplace_back();
+        for (int i = 0; i < kColumnasDocumento; ++i) fila[static_cast<size_t>(i)] = c.value(i);
+    }
+    if (!c.ok()) {
+        if (error) *error = c.error();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QStringList> ListaSucursales(Connection& db, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES"));
+    QStringList lista;
+    while (c.next()) lista << c.text(0);
+    if (!c.ok()) return falla<QStringList>(c.error(), error);
+    return lista;
+}
+
+std::optional<QStringList> ListaSeriesDocumentos(Connection& db, const QString& sucursal,
+                                                 QString* error) {
+    auto c = db.query(QStringLiteral("SELECT COALESCE(SERIE, '') SERIE FROM CLAFIEL "
+                                     "WHERE SUCURSAL=? AND TIPO_DOCUMENTO='Nominas'"),
+                      {sucursal});
+    QStringList lista;
+    while (c.next()) {
+        const QString serie = c.text(0);
+        lista << (serie.trimmed().isEmpty() ? QStringLiteral(" ") : serie);
+    }
+    if (!c.ok()) return falla<QStringList>(c.error(), error);
+    return lista;
+}
+
+std::optional<ListasNombreRFC> LeeListasNombreRFC(Connection& db, const QString& tabla,
+                                                  QString* error) {
+    if (!nombrePlano(tabla)) return falla<ListasNombreRFC>(QStringLiteral("Tabla no válida"), error);
+    ListasNombreRFC listas;
+    auto rfcs = db.query(QStringLiteral("SELECT DISTINCT RFC FROM %1 WHERE RFC IS NOT NULL "
+                                        "ORDER BY RFC ASC").arg(tabla));
+    while (rfcs.next()) listas.rfcs << rfcs.text(0);
+    if (!rfcs.ok()) return falla<ListasNombreRFC>(rfcs.error(), error);
+    auto nombres = db.query(QStringLiteral("SELECT DISTINCT NOMBRE AS CONTRIBUYENTE FROM %1 "
+                                           "WHERE NOMBRE IS NOT NULL ORDER BY NOMBRE ASC").arg(tabla));
+    while (nombres.next()) listas.nombres << nombres.text(0);
+    if (!nombres.ok()) return falla<ListasNombreRFC>(nombres.error(), error);
+    return listas;
+}
+
+namespace {
+
+std::optional<NombreRFC> ultimaFila(platform::db::Cursor c, QString* error) {
+    std::optional<NombreRFC> encontrado;
+    while (c.next()) encontrado = NombreRFC{c.text("CONTRIBUYENTE"), c.text("RFC")};
+    if (!c.ok()) return falla<NombreRFC>(c.error(), error);
+    return encontrado;
+}
+
+}  // namespace
+
+std::optional<NombreRFC> BuscaPorNombre(Connection& db, const QString& tabla,
+                                        const QString& nombre, QString* error) {
+    if (!nombrePlano(tabla)) return falla<NombreRFC>(QStringLiteral("Tabla no válida"), error);
+    return ultimaFila(db.query(QStringLiteral("SELECT DISTINCT NOMBRE AS CONTRIBUYENTE, RFC FROM %1 "
+                                              "WHERE NOMBRE=?").arg(tabla),
+                               {nombre.trimmed()}),
+                      error);
+}
+
+std::optional<NombreRFC> BuscaPorRFC(Connection& db, const QString& tabla, const QString& rfc,
+                                     QString* error) {
+    if (!nombrePlano(tabla)) return falla<NombreRFC>(QStringLiteral("Tabla no válida"), error);
+    return ultimaFila(db.query(QStringLiteral("SELECT RFC,NOMBRE AS CONTRIBUYENTE FROM %1 "
+                                              "WHERE RFC=?").arg(tabla),
+                               {rfc.trimmed()}),
+                      error);
+}
+
+std::optional<long long> CuentaDocumentosTimbrados(Connection& db, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT count(*) TOTDOCS FROM DATOSELECTRONICA "
+                                     "WHERE LENGTH(RTRIM(COALESCE(UUID,'')))>0"));
+    if (!c.next()) return falla<long long>(c.error(), error);
+    return c.integer(0);
+}
+
+std::optional<DocumentoEnProceso> PrimerDocumentoEnProceso(Connection& db, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT SERIE, FOLIO, UUID FROM DATOSELECTRONICA "
+                                     "WHERE CODIGOCANCELACION='211' OR CODIGOCANCELACION='214' "
+                                     "LIMIT 1"));
+    if (!c.next()) return falla<DocumentoEnProceso>(c.error(), error);
+    return DocumentoEnProceso{c.text(0), c.integer(1)};
+}
+
+std::optional<bool> AjustesCorreoCompletos(Connection& db, QString* error) {
+    auto c = db.query(QStringLiteral(
+        "SELECT COALESCE(DOMINIO,'')DOMINIO,COALESCE(REMITENTE,'')REMITENTE,"
+        "COALESCE(USUARIOCORREO,'')USUARIOCORREO,COALESCE(PASSWORDCORREO,'')PASSWORDCORREO,"
+        "COALESCE(PUERTOCORREO,'')PUERTOCORREO  FROM VARSIS LIMIT 1"));
+    if (!c.next()) {
+        if (!c.ok()) return falla<bool>(c.error(), error);
+        return false;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (c.text(i).isEmpty()) return false;
+    return true;
+}
+
+bool CancelacionInterna(Connection& db, const QString& tabla, const QString& serie,
+                        long long folio, QString* error) {
+    if (!nombrePlano(tabla)) {
+        if (error) *error = QStringLiteral("Tabla no válida");
+        return false;
+    }
+    if (db.exec(QStringLiteral("UPDATE %1  SET CANCELADA=1 WHERE SERIE=? AND FOLIO=?").arg(tabla),
+                {serie, folio}))
+        return true;
+    if (error) *error = db.lastError();
+    return false;
+}
+
+ResultadoCorreo ActualizaCorreoDocumento(Connection& db, const QString& sucursal,
+                                         const QString& serie, const QString& folio,
+                                         const QString& correo, QString* error) {
+    const QString s = serie.trimmed();
+    const QString f = folio.trimmed();
+    if (s.isEmpty()) return ResultadoCorreo::FaltaSerie;
+    if (f.isEmpty()) return ResultadoCorreo::FaltaFolio;
+    bool entero = false;
+    const long long numero = f.toLongLong(&entero);
+    if (!entero) return ResultadoCorreo::FolioInvalido;
+    const QString direccion = correo.trimmed();
+    if (direccion.size() > kLargoCorreo) return ResultadoCorreo::CorreoLargo;
+
+    const auto fallaBD = [&](const QString& texto) {
+        if (error) *error = texto;
+        return ResultadoCorreo::ErrorBaseDatos;
+    };
+    auto series = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? "
+                                          "AND TIPO_DOCUMENTO='Nominas'"),
+                           {sucursal});
+    bool propia = false;
+    while (series.next())
+        if (series.text(0).trimmed() == s) propia = true;
+    if (!series.ok()) return fallaBD(series.error());
+    if (sucursal.isEmpty() || !propia) return ResultadoCorreo::SerieAjena;
+
+    const auto cuenta = db.scalar(
+        QStringLiteral("SELECT COUNT(*) AS Fac FROM NOMINAS WHERE SERIE = ? and Folio=?"), {s, numero});
+    if (!cuenta) return fallaBD(db.lastError());
+    if (cuenta->toLongLong() == 0) return ResultadoCorreo::NoExiste;
+    if (!db.exec(QStringLiteral("UPDATE NOMINAS SET CORREO = ? WHERE SERIE = ? and Folio=?"),
+                 {direccion, s, numero}))
+        return fallaBD(db.lastError());
+    return ResultadoCorreo::Actualizado;
+}
+
+}  // namespace documents

@@ -1,0 +1,245 @@
+// Viewing, duplicating and mailing one stored receipt.
+#include "documents/forms/Mod_Documentos.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "cfdi33/GanchosCfdi33.h"
+#include "documents/RefrescaDocumentos.h"
+#include "documents/forms/frmEMail.h"
+#include "payroll/GeneraArchivoXML40.h"
+#include "payroll/GeneraXMLTimbrado40.h"
+#include "payroll/NombreBaseDocumento.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "printing/ArmaConsultaRecibo.h"
+#include "printing/ImprimeReciboNomina.h"
+#include "shell/Session.h"
+#include "stamping/Mod_MultiPac.h"
+
+namespace Mod_Documentos {
+
+QString sIntentoTimbrado = QStringLiteral("NO");
+bool bTimbradoAhora = false;
+QString sArchivoDuplicado;
+
+Dialogo& Cmdialog() {
+    static Dialogo d;
+    return d;
+}
+
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using Estado = payroll::ResultadoTimbrado::Estado;
+
+const QString kTitulo = QStringLiteral("TOLVEXCFDi");
+
+platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
+QString titulo() { return shell::session().sAplicacion; }
+
+void aviso(const QString& texto) { platform::prompt().message(texto, kTitulo, Icon::Warning); }
+void error(const QString& texto) { platform::prompt().message(texto, kTitulo, Icon::Critical); }
+
+// What one file action knows of its receipt.
+struct Accion {
+    printing::Consulta consulta;
+    QString version, tabla, serie;
+    long long folio = 0;
+    // The stamping left the document pending at a PAC: nothing is printed.
+    bool pendiente = false;
+};
+
+void avisaPendiente(const payroll::ResultadoTimbrado& r) {
+    aviso(QStringLiteral("No se sabe aún si el PAC timbró el documento; queda pendiente y se le "
+                         "preguntará de nuevo en el siguiente intento de timbrado.") +
+          (r.mensaje.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensaje));
+}
+
+// A stamping that did not stamp says why, never in silence.
+void avisaNoTimbrado(const payroll::ResultadoTimbrado& r) {
+    const QString motivo = r.mensaje.trimmed().isEmpty() ? shell::session().sMensajePac : r.mensaje;
+    aviso(QStringLiteral("No se pudo timbrar el documento.") +
+          (motivo.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + motivo));
+}
+
+void GeneraXMLDocumento(Accion& a, const QString& archivo) {
+    if (a.version == QLatin1String("4.0")) {
+        const auto escrito = payroll::GeneraXMLTimbrado40(cn(), cn().dataFolder(), a.serie, a.folio,
+                                                          {}, archivo);
+        if (!escrito.ok) {
+            error(QStringLiteral("No se pudo generar el XML del documento: ") + escrito.mensaje);
+            return;
+        }
+    } else if (a.version.isEmpty()) {
+        const auto& genera = cfdi33::ganchos().GeneraXMLTimbrado33;
+        if (!genera) {
+            aviso(QStringLiteral("El XML de documentos versión 3.3 no está disponible en esta "
+                                 "versión del sistema."));
+            return;
+        }
+        QString falla;
+        if (!genera(cn(), a.serie, a.folio, archivo, &falla)) {
+            error(QStringLiteral("No se pudo generar el XML del documento: ") + falla);
+            return;
+        }
+    } else {
+        return;
+    }
+    documents::RefrescaDocumentos();
+    platform::prompt().message(QStringLiteral("Documento Generado ") + a.tabla + QStringLiteral("  ") +
+                                   Cmdialog().FileTitle,
+                               titulo(), Icon::None, Buttons::Ok);
+}
+
+void RegeneraXMLDocumento(Accion& a) {
+    payroll::ResultadoTimbrado resultado;
+    const auto escrito = payroll::GeneraArchivoXML40(cn(), cn().dataFolder(), a.serie, a.folio, {},
+                                                     stamping::Timbrador(cn(), a.serie, a.folio),
+                                                     &resultado);
+    documents::RefrescaDocumentos();
+    if (!escrito.ok) {
+        error(QStringLiteral("No se pudo generar el XML del documento: ") + escrito.mensaje);
+        bTimbradoAhora = false;
+        return;
+    }
+    bTimbradoAhora = resultado.timbrado();
+    if (resultado.estado == Estado::Pendiente) {
+        a.pendiente = true;
+        avisaPendiente(resultado);
+    } else if (!resultado.timbrado()) {
+        avisaNoTimbrado(resultado);
+    }
+}
+
+void ReintentaTimbrado(Accion& a) {
+    // Days from the generation's date to today; an unknown date asks with the plain wording.
+    auto fecha = cn().query(QStringLiteral("SELECT FECHA FROM %1 WHERE folio=? and serie=?").arg(a.tabla),
+                            {a.folio, a.serie});
+    if (!fecha.ok()) return error(fecha.error());
+    long long dias = 0;
+    if (fecha.next()) {
+        const QDate generado = QDate::fromString(fecha.text(0).left(10), Qt::ISODate);
+        if (generado.isValid()) dias = generado.daysTo(platform::Clock::today());
+    }
+    const QString pregunta = QStringLiteral(
+        " , ¿Desea Intentar Timbrarlo? Presione Si para Intentar Timbrarlo ó Presione No para "
+        "Cerrar..");
+    const QString texto =
+        dias > 3 ? QStringLiteral("Sólo tiene hasta 72Hrs, Para Timbrar Documentos Que estan Sin "
+                                  "Timbrar, Apartir de la Fecha de Generación ") + pregunta
+                 : QStringLiteral("El Documento No esta Timbrado") + pregunta;
+    if (platform::prompt().message(texto, titulo(), Icon::Warning, Buttons::YesNo) != Answer::Yes) {
+        sIntentoTimbrado = QStringLiteral("NO");
+        return;
+    }
+    auto ruta = cn().query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE=?"), {a.serie.trimmed()});
+    if (!ruta.ok()) return error(ruta.error());
+    if (!ruta.next()) return;
+    const QString corto =
+        QDir(ruta.text(0)).filePath(a.serie + QString::number(a.folio) + QStringLiteral(".xml"));
+    if (a.version != QLatin1String("4.0"))
+        return aviso(QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3"));
+    if (QFileInfo::exists(corto)) {
+        const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio);
+        if (resultado.timbrado()) {
+            bTimbradoAhora = true;
+            GeneraXMLDocumento(a, QString());
+        } else {
+            bTimbradoAhora = false;
+            if (resultado.estado == Estado::Pendiente) {
+                a.pendiente = true;
+                avisaPendiente(resultado);
+            } else {
+                avisaNoTimbrado(resultado);
+            }
+        }
+    } else {
+        RegeneraXMLDocumento(a);
+    }
+    sIntentoTimbrado = QStringLiteral("SI");
+}
+
+void ImprimeDocumento(const Accion& a) {
+    const auto& imprime = printing::impresion().ImprimeReciboNomina;
+    if (!imprime) return error(QStringLiteral("La impresión de recibos no está disponible."));
+    const bool abierto = !(sIntentoTimbrado == QLatin1String("SI") && bTimbradoAhora);
+    const auto r = imprime(a.consulta.texto, a.version, a.serie, a.folio, 1, 0, 1, false, abierto);
+    if (!r.ok) error(QStringLiteral("No se pudo imprimir el recibo: ") + r.error);
+}
+
+}  // namespace
+
+void ProcesaArchivoDocumento(const QString& accion, const QString& tabla, const QString& serie,
+                             long long folio) {
+    sIntentoTimbrado = QStringLiteral("NO");
+    if (tabla != QLatin1String("NOMINAS")) return;
+    bTimbradoAhora = false;
+    Accion a;
+    a.tabla = tabla;
+    a.serie = serie;
+    a.folio = folio;
+    a.consulta = printing::ArmaConsultaRecibo(cn(), serie, folio);
+    QString uuid;
+    bool cancelada = false;
+    {
+        auto c = cn().query(a.consulta.texto, a.consulta.valores);
+        if (!c.ok()) return error(c.error());
+        if (!c.next()) {
+            if (!c.ok()) return error(c.error());
+            return aviso(QStringLiteral("Hubo un detalle con el nombre del Tipo de Documeno."));
+        }
+        a.version = c.text("VERSIONCFDI").trimmed();
+        cancelada = c.value("CANCELADA").toInt() != 0;
+        uuid = c.text("UUID").trimmed();
+    }
+
+    if (accion == QLatin1String("PDF")) {
+        if (!cancelada && uuid.isEmpty())
+            ReintentaTimbrado(a);
+        else
+            bTimbradoAhora = true;
+        if (!a.pendiente && (sIntentoTimbrado == QLatin1String("SI") || bTimbradoAhora))
+            ImprimeDocumento(a);
+    } else if (accion == QLatin1String("XML")) {
+        if (uuid.isEmpty()) return aviso(QStringLiteral("El Documento aún no Esta Timbrado"));
+        Dialogo& dialogo = Cmdialog();
+        dialogo.FileName = QStringLiteral("Duplicado") + serie + QString::number(folio) +
+                           QStringLiteral(".XML");
+        if (dialogo.carpeta.isEmpty())
+            dialogo.carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString elegido = platform::prompt().saveFile(
+            QStringLiteral("Duplicar XML"), QDir(dialogo.carpeta).filePath(dialogo.FileName),
+            QStringLiteral("Archivos XML (*.XML *.xml);;Todos los archivos (*)"));
+        // A cancelled dialog writes nothing.
+        if (elegido.isEmpty()) return;
+        const QFileInfo info(elegido);
+        dialogo.FileName = elegido;
+        dialogo.FileTitle = info.fileName();
+        dialogo.carpeta = info.absolutePath();
+        sArchivoDuplicado = elegido;
+        GeneraXMLDocumento(a, sArchivoDuplicado);
+    }
+}
+
+void PreparaCorreoDocumento(const QString& /*accion*/, const QString& tabla, const QString& serie,
+                            long long folio, const QString& nombre, const QString& direccion) {
+    auto ruta = cn().query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE= ?"), {serie});
+    if (!ruta.ok()) return error(ruta.error());
+    if (!ruta.next())
+        return aviso(QStringLiteral("La Serie ") + serie + QStringLiteral(" no cuenta con una ruta."));
+    const QString carpeta = ruta.text(0);
+    QString falla;
+    const auto base = payroll::NombreBaseDocumento(cn(), serie, folio, &falla);
+    if (!base) return error(falla);
+    const QString asunto = tabla + QStringLiteral("/") + serie.trimmed() + QString::number(folio) +
+                           QStringLiteral(" ") + nombre.trimmed();
+    documents::EnviaCorreoDocumento(direccion, asunto, QString(),
+                                    payroll::RutaDocumento(carpeta, *base, QStringLiteral(".pdf")),
+                                    payroll::RutaDocumento(carpeta, *base, QStringLiteral(".xml")));
+}
+
+}  // namespace Mod_Documentos

@@ -1,0 +1,203 @@
+// The road of one saved payroll receipt.
+#include "payroll/GeneraDocumentoElectronico.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "payroll/GeneraArchivoXML40.h"
+#include "payroll/NombreBaseDocumento.h"
+#include "seal/ContextoSello.h"
+#include "seal/GeneraCadenaOriginal40.h"
+#include "seal/GeneraSello.h"
+#include "shell/ModEstandarArchivos.h"
+#include "shell/ModEstandarBorraNomina.h"
+#include "shell/Session.h"
+
+namespace payroll {
+
+namespace db = platform::db;
+using Desenlace = ResultadoGeneracion::Desenlace;
+
+namespace {
+
+QString documento(const QString& serie, long long folio) { return serie + QString::number(folio); }
+
+// The stamp or the pending mark a document may carry: either keeps it.
+struct Conservacion {
+    QString uuid, pacPendiente;
+    bool conserva() const { return !uuid.isEmpty() || !pacPendiente.isEmpty(); }
+};
+
+Conservacion conservacion(db::Connection& cn, const QString& serie, long long folio) {
+    Conservacion c;
+    auto t = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (t.ok() && t.next()) c.uuid = t.text(0).trimmed();
+    if (cn.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"))) {
+        auto p = cn.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
+                                         "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
+                          {serie, folio});
+        if (p.ok() && p.next()) c.pacPendiente = p.text(0).trimmed().isEmpty() ? QStringLiteral("PAC")
+                                                                                : p.text(0).trimmed();
+    }
+    return c;
+}
+
+QString unir(const QString& a, const QString& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    return a + QLatin1Char('\n') + b;
+}
+
+// A document that did not come out stamped: its files out of the series' folder, its rows out
+// of every table, so its folio is free again. Paths come only from the checked base name.
+ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, const QString& serie,
+                           long long folio, const QString& motivo) {
+    ResultadoGeneracion r;
+    r.mensaje = motivo;
+    const Conservacion c = conservacion(cn, serie, folio);
+    if (c.conserva()) {
+        // Never reached through this road; kept all the same rather than lose a stamp.
+        r.desenlace = c.uuid.isEmpty() ? Desenlace::Pendiente : Desenlace::ConservadoConError;
+        return r;
+    }
+    auto fila = cn.query(QStringLiteral("SELECT n.RFC, n.FECHAPAGO FROM NOMINAS n JOIN DATOSELECTRONICA d "
+                                        "ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
+                                        "WHERE d.SERIE = ? AND d.FOLIO = ?"),
+                         {serie, folio});
+    if (fila.ok() && fila.next()) {
+        const auto base = NombreBase(serie, folio, fila.text(0), fila.text(1));
+        const auto carpeta = CarpetaDocumento(cn, serie, {});
+        if (base && carpeta) {
+            const QString pdf = RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
+            if (QFileInfo(pdf).size() > 0 && !QFile::remove(pdf))
+                r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo borrar ") + pdf);
+            const QString xml = RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
+            if (QFileInfo(xml).size() > 0) {
+                const auto copia = ModEstandar::CopiaArchivoConsecutivo(
+                    xml, QDir(carpetaPrograma).filePath(QStringLiteral("XmlErrores")), *base,
+                    QStringLiteral(".xml"));
+                // Without its copy the XML stays where it is.
+                if (copia) QFile::remove(xml);
+                else r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
+                                                     QStringLiteral(" a XmlErrores; se deja en su carpeta."));
+            }
+        }
+    }
+    QString error;
+    if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error))
+        r.mensaje = unir(r.mensaje, error);
+    r.desenlace = Desenlace::Eliminado;
+    return r;
+}
+
+ResultadoGeneracion vistaPrevia(db::Connection& cn, const QString& carpetaPrograma,
+                                const QString& serie, long long folio,
+                                const ServiciosGeneracion& s) {
+    ResultadoGeneracion r;
+    r.desenlace = Desenlace::VistaPrevia;
+    seal::Resultado paso = seal::GeneraCadenaOriginal40(cn, serie, folio);
+    if (paso.ok) {
+        seal::ContextoSello contexto(cn, carpetaPrograma, serie);
+        paso = seal::GeneraSello(contexto, folio);
+    }
+    if (!paso.ok) r.mensaje = paso.mensaje;
+    else if (s.imprime) r.mensaje = s.imprime(serie, folio, true);
+    // The viewer removes what it showed; whatever happened, nothing of the preview stays.
+    QString error;
+    if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error))
+        r.mensaje = unir(r.mensaje, error);
+    return r;
+}
+
+}  // namespace
+
+ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString& carpetaPrograma,
+                                               const QString& serie, long long folio,
+                                               int ModoOperacion, const ServiciosGeneracion& s) {
+    auto& sesion = shell::session();
+    sesion.sMensajePac.clear();
+    // A stored name that would lead out of the series' folder stops before any file is touched.
+    QString error;
+    const auto base = NombreBaseDocumento(cn, serie, folio, &error);
+    if (!base) {
+        if (ModoOperacion != 1) {
+            QString borrado;
+            ModEstandar::BorraNomina(cn, serie, QString::number(folio), &borrado);
+            ResultadoGeneracion r;
+            r.desenlace = Desenlace::VistaPrevia;
+            r.mensaje = unir(error, borrado);
+            return r;
+        }
+        return retira(cn, carpetaPrograma, serie, folio, error);
+    }
+    if (ModoOperacion != 1) return vistaPrevia(cn, carpetaPrograma, serie, folio, s);
+
+    seal::ContextoSello contexto(cn, carpetaPrograma, serie);
+    ResultadoTimbrado timbrado;
+    Timbrador timbrador;
+    if (s.timbra)
+        timbrador = [&s, &serie, folio](const QString& ruta) { return s.timbra(ruta, serie, folio); };
+    const seal::Resultado escrito = GeneraReciboSellado(contexto, folio, {}, timbrador, &timbrado);
+
+    ResultadoGeneracion r;
+    const auto carpeta = CarpetaDocumento(cn, serie, {});
+    if (carpeta) r.xml = RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
+    switch (timbrado.estado) {
+    case ResultadoTimbrado::Estado::Timbrado:
+        break;
+    case ResultadoTimbrado::Estado::Pendiente:
+        r.desenlace = Desenlace::Pendiente;
+        // The dispatcher's message says at which PAC and why; without one, ours.
+        r.mensaje = !timbrado.mensaje.isEmpty() ? timbrado.mensaje
+                    : QStringLiteral("No se sabe si el PAC timbró el documento %1. El documento se "
+                                     "conserva con su XML y su folio; su timbrado queda pendiente.")
+                          .arg(documento(serie, folio));
+        return r;
+    case ResultadoTimbrado::Estado::Rechazado:
+    case ResultadoTimbrado::Estado::NoEnviado: {
+        // Stopped before stamping: its own reason; otherwise the PAC's message.
+        QString motivo = !escrito.ok ? escrito.mensaje
+                         : !timbrado.mensaje.isEmpty() ? timbrado.mensaje
+                                                       : sesion.sMensajePac;
+        if (motivo.isEmpty() && !s.timbra)
+            motivo = QStringLiteral("No hay un servicio de timbrado disponible.");
+        return retira(cn, carpetaPrograma, serie, folio, motivo);
+    }
+    }
+
+    // Stamped: the document is never removed from here on.
+    r.desenlace = Desenlace::ConservadoConError;
+    if (!escrito.ok) {
+        r.mensaje = QStringLiteral("El documento %1 fue timbrado (UUID %2), pero su XML no se pudo "
+                                   "escribir con el timbre: %3\nEl documento se conserva; genere "
+                                   "de nuevo su XML desde los documentos guardados.")
+                        .arg(documento(serie, folio), timbrado.uuid, escrito.mensaje);
+        cn.exec(QStringLiteral("UPDATE NOMINAS SET GENNOMINA = 'A' WHERE SERIE = ? AND FOLIO = ?"),
+                {serie, folio});
+        return r;
+    }
+    if (!cn.exec(QStringLiteral("UPDATE NOMINAS SET GENNOMINA = 'A' WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio})) {
+        r.mensaje = QStringLiteral("El documento %1 fue timbrado, pero no se pudo marcar como "
+                                   "generado: %2")
+                        .arg(documento(serie, folio), cn.lastError());
+        return r;
+    }
+    r.desenlace = Desenlace::Generado;
+    if (!s.imprime) return r;
+    const QString impresion = s.imprime(serie, folio, false);
+    if (!impresion.isEmpty()) {
+        // Without its PDF there is nothing whole to mail.
+        r.mensaje = QStringLiteral("El documento %1 fue timbrado, pero su recibo impreso no se pudo "
+                                   "exportar: %2")
+                        .arg(documento(serie, folio), impresion);
+        return r;
+    }
+    if (carpeta) r.pdf = RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
+    if (s.ofreceCorreo) s.ofreceCorreo(serie, folio);
+    return r;
+}
+
+}  // namespace payroll

@@ -1,0 +1,57 @@
+// The road of one saved payroll receipt: original string and seal, XML, stamp, stamped rewrite,
+// printed receipt and mail offer; or, for a preview, the receipt shown and removed again.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "payroll/ResultadoTimbrado.h"
+#include "platform/Db.h"
+
+namespace payroll {
+
+// What the road needs of the subsystems that stand on this one. An empty one is skipped.
+struct ServiciosGeneracion {
+    // The stamping dispatcher for the written XML of (serie, folio).
+    std::function<ResultadoTimbrado(const QString& rutaXml, const QString& serie, long long folio)>
+        timbra;
+    // The printed receipt: its PDF beside the XML (`vista` false) or shown in the viewer (true).
+    // The reason when it failed, empty otherwise.
+    std::function<QString(const QString& serie, long long folio, bool vista)> imprime;
+    // The offer to mail the XML and the PDF; returns when it has closed.
+    std::function<void(const QString& serie, long long folio)> ofreceCorreo;
+};
+
+struct ResultadoGeneracion {
+    enum class Desenlace {
+        Generado,       // stamped, XML rewritten with the stamp, GENNOMINA 'A'
+        Eliminado,      // certainly not stamped: rows removed, folio free, XML under XmlErrores
+        Pendiente,      // a PAC may have stamped it: kept with its XML and folio
+        ConservadoConError,  // stamped, but a later step failed: kept, never removed
+        VistaPrevia,    // shown (when a viewer is registered) and removed again
+    };
+    Desenlace desenlace = Desenlace::Eliminado;
+    // What to tell the operator: the reason of a failure, the pending notice, the error of a
+    // kept document, or a warning of a generated one (its PDF could not be written). Empty when
+    // all went well.
+    QString mensaje;
+    QString xml, pdf;  // the document's files, when written
+    bool existe() const {
+        return desenlace == Desenlace::Generado || desenlace == Desenlace::Pendiente ||
+               desenlace == Desenlace::ConservadoConError;
+    }
+};
+
+// Runs the road of the receipt (serie, folio) just saved. `ModoOperacion` 1 generates; any other
+// value previews. The outcome is decided on this document's own results alone. The session's
+// sMensajePac is cleared before anything is sent. Only a document certainly not stamped, or
+// stopped before stamping, is removed: its PDF deleted, its XML copied to
+// `carpetaPrograma`/XmlErrores/<base>_n.xml and deleted, its rows removed (its folio free). A
+// preview never keeps rows, whatever happens.
+ResultadoGeneracion GeneraDocumentoElectronico(platform::db::Connection& db,
+                                               const QString& carpetaPrograma,
+                                               const QString& serie, long long folio,
+                                               int ModoOperacion,
+                                               const ServiciosGeneracion& servicios);
+
+}  // namespace payroll

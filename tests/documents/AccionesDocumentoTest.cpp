@@ -1,0 +1,339 @@
+// The browser's actions on one stored receipt: viewing it (stamping it again when it never got
+// its stamp, through a local PAC service), duplicating its stamped XML and mailing it.
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPushButton>
+
+#include "DocumentosPrueba.h"
+#include "stamping/ServidorPac.h"
+#include "payroll/GeneraArchivoXML40.h"
+#include "payroll/SatTools.h"
+#include "platform/Secrets.h"
+#include "platform/TlsTrust.h"
+#include "seal/GeneraCadenaOriginal40.h"
+#include "seal/GeneraSello.h"
+#include "stamping/AjustesPac.h"
+
+namespace {
+
+using namespace documentosprueba;
+using platform::Answer;
+using test::control;
+using test::pulsa;
+
+const QString kPregunta = QStringLiteral(
+    " , ¿Desea Intentar Timbrarlo? Presione Si para Intentar Timbrarlo ó Presione No para Cerrar..");
+
+class AccionesTest : public BaseDocumentos {
+protected:
+    // A sealed receipt whose XML is written but never stamped, generated on `fecha`.
+    QString reciboSinTimbre(const QString& serie, long long folio, const QString& fecha = "2024-03-15 10:05:00") {
+        seriePropia(serie);
+        auto r = nominaprueba::reciboMinimo(serie, folio);
+        nominaprueba::pon(r.nomina, "NOMBRE", "W");
+        nominaprueba::pon(r.nomina, "FECHA", fecha);
+        nominaprueba::pon(r.nomina, "VERSIONCFDI", "4.0");
+        nominaprueba::pon(r.nomina, "CLABE", "002180700123456788");
+        r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS", {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"},
+                                                                  {"CONCEPTO", "Subsidio para el empleo"}, {"IMPORTE", "0"}}});
+        r.detalles.push_back({"DETNOMINASUBSIDIOALEMPLEO",
+                              {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
+        guarda(r);
+        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio).ok);
+        EXPECT_TRUE(seal::GeneraSello(db, datos, serie, folio).ok);
+        EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, serie, folio).ok);
+        return rutaXml(r);
+    }
+
+    QString timbrado(const QString& serie, long long folio) {
+        const QString base = reciboTimbrado(serie, folio, "W", "ana@escuela.mx", folio);
+        seriePropia(serie);
+        ejecuta("UPDATE NOMINAS SET VERSIONCFDI = '4.0' WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+        return base;
+    }
+
+    // DFACTURE at the local service, trusted through the tests' CA.
+    void dfacture(const pruebapac::ServidorPac& pac) {
+        using namespace stamping;
+        platform::tls::setExtraCaFile(pruebapac::carpetaCa() + QStringLiteral("/ca.pem"));
+        ejecuta("DELETE FROM TOLVEX_MULTIPAC");
+        ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
+        platform::Settings::setValue(kSeccionAjustes, QStringLiteral("RedTiempoTotal"), "30");
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureDireccion, pac.direccion("/WSTimbradoSOAP.svc"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureEspacio, QStringLiteral("http://tempuri.org/"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario, QStringLiteral("REVENDEDOR1"));
+        ASSERT_TRUE(GuardaAjusteSecreto(kAjusteDfacturePassword, QStringLiteral("Secreta'1&<")));
+    }
+    static QJsonObject esperado(const QString& archivo) {
+        return {{"soapAction", "http://tempuri.org/IWSTimbradoSOAP/TimbrarCFDI33"},
+                {"espacio", "http://tempuri.org/"},
+                {"usuario", "REVENDEDOR1"},
+                {"password", "Secreta'1&<"},
+                {"archivo", archivo}};
+    }
+
+    // Opens the browser, lists the branch and selects the document.
+    void eligeDocumento(const QString& serie, long long folio) {
+        abre();
+        busca();
+        selecciona(serie, folio);
+    }
+
+    static QString pdfDe(const QString& xml) { return xml.left(xml.size() - 4) + ".pdf"; }
+
+    static void copiaMuestra(const QString& archivo, const QString& carpeta) {
+        const QString raiz = qEnvironmentVariable("VELSARIO_SAMPLE_DIR");
+        if (raiz.isEmpty()) return;
+        const QString destino = QDir(raiz).filePath(carpeta);
+        QDir().mkpath(destino);
+        const QString copia = QDir(destino).filePath(QFileInfo(archivo).fileName());
+        QFile::remove(copia);
+        QFile::copy(archivo, copia);
+    }
+
+    void juzga(const QString& xml) {
+        const auto v = satprueba::valida(xml);
+        EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+        const auto s = satprueba::verificaSello(xml);
+        EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
+    }
+};
+
+TEST_F(AccionesTest, ViewingAStampedOrCancelledReceiptWritesNothing) {
+    const QString base = timbrado("A", 15);
+    QFile::remove(base + ".pdf");
+    const QString sinTimbre = reciboSinTimbre("A", 16);
+    ejecuta("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = 'A' AND FOLIO = 16");
+    eligeDocumento("A", 15);
+    test::ScriptedPrompt prompt;
+    pulsa(ventana, "cmdVisualizarPDF");
+    selecciona("A", 16);
+    pulsa(ventana, "cmdVisualizarPDF");
+    EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+    EXPECT_EQ(vistos.size(), 2u);
+    EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
+}
+
+TEST_F(AccionesTest, RetryQuestionWordingAndNo) {
+    const QString xml = reciboSinTimbre("A", 16, "2024-03-15 23:50:00");
+    eligeDocumento("A", 16);
+    struct Caso {
+        QDate hoy;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {QDate(2024, 3, 17), "El Documento No esta Timbrado" + kPregunta},
+        {QDate(2024, 3, 18), "El Documento No esta Timbrado" + kPregunta},
+        {QDate(2024, 3, 20), "Sólo tiene hasta 72Hrs, Para Timbrar Documentos Que estan Sin Timbrar, Apartir de la "
+                             "Fecha de Generación " + kPregunta},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.hoy.toString().toStdString());
+        platform::Clock::set(QDateTime(c.hoy, QTime(0, 5)));
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::No);
+        pulsa(ventana, "cmdVisualizarPDF");
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(prompt.last().text, c.texto);
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+        EXPECT_EQ(prompt.last().buttons, platform::Buttons::YesNo);
+    }
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_FALSE(QFile::exists(pdfDe(xml)));
+}
+
+TEST_F(AccionesTest, RetryStampsTheShortNamedXmlThenWritesThePdf) {
+    const QString xml = reciboSinTimbre("A", 16);
+    const QString corto = QDir(salida).filePath("A16.xml");
+    ASSERT_TRUE(QFile::rename(xml, corto));
+    pruebapac::ServidorPac pac("DFACTURE", esperado(corto), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    eligeDocumento("A", 16);
+    EXPECT_EQ(lista(), QStringList{"A 16 Sin Timbrar"});
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
+    pulsa(ventana, "cmdVisualizarPDF");
+    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta, "Documento Generado NOMINAS  "}));
+    ASSERT_EQ(pac.peticiones().size(), 1u);
+    EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
+    // The list refreshed, the stamped XML under the base name, its PDF written, no viewer.
+    EXPECT_EQ(lista(), QStringList{"A 16 Timbrada"});
+    juzga(xml);
+    EXPECT_TRUE(QFile::exists(pdfDe(xml)));
+    EXPECT_TRUE(vistos.empty());
+    copiaMuestra(xml, "pac/DFACTURE");
+    copiaMuestra(pdfDe(xml), "pac/DFACTURE");
+}
+
+TEST_F(AccionesTest, RetryRegeneratesStampsAndWritesThePdf) {
+    const QString xml = reciboSinTimbre("A", 17);
+    pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    QFile::remove(xml);
+    eligeDocumento("A", 17);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes);
+    pulsa(ventana, "cmdVisualizarPDF");
+    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    EXPECT_EQ(lista(), QStringList{"A 17 Timbrada"});
+    juzga(xml);
+    EXPECT_TRUE(QFile::exists(pdfDe(xml)));
+    EXPECT_TRUE(vistos.empty());
+}
+
+TEST_F(AccionesTest, ARefusalShowsWhyAndTheUnstampedReceipt) {
+    const QString xml = reciboSinTimbre("A", 18);
+    pruebapac::ServidorPac pac("DFACTURE", esperado(xml),
+                               QJsonArray{QJsonObject{{"tipo", "rechazo"}, {"codigo", "301"},
+                                                      {"mensaje", "XML mal formado"}, {"detalle", "Fecha"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    eligeDocumento("A", 18);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
+    pulsa(ventana, "cmdVisualizarPDF");
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo timbrar el documento.")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("XML mal formado"));
+    EXPECT_EQ(vistos.size(), 1u);
+    EXPECT_FALSE(QFile::exists(pdfDe(xml)));
+    EXPECT_EQ(lista(), QStringList{"A 18 Sin Timbrar"});
+}
+
+TEST_F(AccionesTest, AStampingLeftPendingSaysSoAndPrintsNothing) {
+    const QString xml = reciboSinTimbre("A", 21);
+    pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "500"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    eligeDocumento("A", 21);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
+    pulsa(ventana, "cmdVisualizarPDF");
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(prompt.last().text.startsWith("No se sabe aún si el PAC timbró el documento"))
+        << prompt.last().text.toStdString();
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_FALSE(QFile::exists(pdfDe(xml)));
+    EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 21"), "1");
+}
+
+TEST_F(AccionesTest, Cfdi33CannotBeStampedNorItsXmlWrittenWithoutItsWriter) {
+    reciboSinTimbre("A", 19);
+    ejecuta("UPDATE NOMINAS SET VERSIONCFDI = NULL WHERE SERIE = 'A' AND FOLIO = 19");
+    timbrado("B", 20);
+    ejecuta("UPDATE NOMINAS SET VERSIONCFDI = NULL WHERE SERIE = 'B' AND FOLIO = 20");
+    eligeDocumento("A", 19);
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes).answer(Answer::Ok);
+        pulsa(ventana, "cmdVisualizarPDF");
+        EXPECT_EQ(prompt.last().text, "Ya no es Posible Timbrar Documentos Versión 3.3");
+        EXPECT_EQ(prompt.last().title, "TOLVEXCFDi");
+        EXPECT_EQ(prompt.shown().size(), 2u);
+    }
+    EXPECT_TRUE(vistos.empty());
+    // A 3.3 duplicate while its writer is missing: said, no success message, nothing written.
+    selecciona("B", 20);
+    const QString copia = dir.filePath("DuplicadoB20.XML");
+    test::ScriptedPrompt prompt;
+    prompt.answerFile(copia).answer(Answer::Ok);
+    pulsa(ventana, "cmdDuplicadoXML");
+    EXPECT_EQ(prompt.messages().size(), 1);
+    EXPECT_FALSE(prompt.last().text.startsWith("Documento Generado"));
+    EXPECT_FALSE(QFile::exists(copia));
+    // With the writer there, it is called for exactly the chosen file.
+    QStringList llamadas;
+    cfdi33::ganchos().GeneraXMLTimbrado33 = [&](platform::db::Connection&, const QString& s, long long f,
+                                                const QString& archivo, QString*) {
+        llamadas << QStringLiteral("%1 %2 %3").arg(s).arg(f).arg(archivo);
+        return true;
+    };
+    prompt.answerFile(copia).answer(Answer::Ok);
+    pulsa(ventana, "cmdDuplicadoXML");
+    EXPECT_EQ(llamadas, QStringList{"B 20 " + copia});
+    EXPECT_EQ(prompt.last().text, "Documento Generado NOMINAS  DuplicadoB20.XML");
+}
+
+TEST_F(AccionesTest, DuplicateXmlToTheChosenFile) {
+    timbrado("A", 15);
+    reciboSinTimbre("A", 16);
+    eligeDocumento("A", 15);
+    QDir().mkpath(dir.filePath("copias"));
+    const QString copia = dir.filePath("copias/DuplicadoA15.XML");
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answerFile(copia).answer(Answer::Ok);
+        pulsa(ventana, "cmdDuplicadoXML");
+        ASSERT_EQ(prompt.shown().size(), 2u);
+        EXPECT_TRUE(prompt.shown()[0].directory.endsWith("/DuplicadoA15.XML")) << prompt.shown()[0].directory.toStdString();
+        EXPECT_EQ(prompt.last().text, "Documento Generado NOMINAS  DuplicadoA15.XML");
+    }
+    const auto sello = satprueba::verificaSello(copia);
+    EXPECT_EQ(sello.codigo, 0) << sello.texto.toStdString();
+    EXPECT_EQ(QDir(dir.filePath("copias")).entryList(QDir::Files), QStringList{"DuplicadoA15.XML"});
+    // A cancelled dialog writes nothing and says nothing.
+    QFile::remove(copia);
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answerFile(QString());
+        pulsa(ventana, "cmdDuplicadoXML");
+        EXPECT_EQ(prompt.shown().size(), 1u);
+    }
+    EXPECT_FALSE(QFile::exists(copia));
+    // An unstamped receipt has nothing to duplicate.
+    selecciona("A", 16);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    pulsa(ventana, "cmdDuplicadoXML");
+    EXPECT_EQ(prompt.messages(), QStringList{"El Documento aún no Esta Timbrado"});
+}
+
+TEST_F(AccionesTest, SendDocumentMailsBothFilesWhole) {
+    correoprueba::ServidorSmtp servidor(correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    const QString base = timbrado("A", 15);
+    reciboSinTimbre("A", 16);
+    timbrado("A", 17);
+    ejecuta("UPDATE NOMINAS SET CORREO = '' WHERE SERIE = 'A' AND FOLIO = 17");
+    ejecuta("UPDATE NOMINAS SET CORREO = 'w@escuela.mx' WHERE SERIE = 'A' AND FOLIO = 16");
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false, "nomina", "secreto");
+    ejecuta("UPDATE VARSIS SET ASUNTOCORREO = 'Recibo de nómina'");
+    eligeDocumento("A", 15);
+    {
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget*) { return 0; });
+        prompt.answer(Answer::Ok);
+        pulsa(ventana, "cmdEnviarDocto");
+        EXPECT_EQ(prompt.last().text, "Mensaje enviado");
+    }
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    EXPECT_EQ(recibidos[0].leido["subject"].toString(), "Recibo de nómina NOMINAS/A15 W");
+    const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(base + ".pdf"));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(base + ".xml"));
+
+    // Not stamped, or no address: refused.
+    const QString noEnviable =
+        "No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el CFDI.";
+    for (long long folio : {16, 17}) {
+        selecciona("A", folio);
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok);
+        pulsa(ventana, "cmdEnviarDocto");
+        EXPECT_EQ(prompt.messages(), QStringList{noEnviable}) << folio;
+    }
+    // Incomplete settings.
+    ejecuta("UPDATE VARSIS SET PUERTOCORREO = NULL");
+    selecciona("A", 15);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    pulsa(ventana, "cmdEnviarDocto");
+    EXPECT_EQ(prompt.messages(), QStringList{"Primero debe Configurar la Información del Envió de Correos: "
+                                             "SMTP,Correo,Password,Remitente,Puerto, etc."});
+    EXPECT_EQ(servidor.recibidos().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// "Generar Documento" and "Vista Previa" as an operator uses them: the walk to a stamped CFDI,
+// its printed receipt and mail offer, the failure roads against a local PAC service, the saved
+// rows, the chain of checks and the preview.
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include "PruebaGeneracion.h"
+#include "catalogs/forms/CheckableDateEdit.h"
+#include "catalogs/forms/NumberBox.h"
+#include "payroll/RecibosPrueba.h"
+#include "payroll/ValidacionCaptura.h"
+#include "platform/Settings.h"
+#include "seal/Base64SinRelleno.h"
+#include "stamping/AjustesPac.h"
+#include "shell/ModEstandarBorraNomina.h"
+
+using namespace pruebageneracion;
+using platform::Decimal;
+using Desenlace = payroll::ResultadoGeneracion::Desenlace;
+
+namespace {
+
+const QJsonObject kRechazo{{"tipo", "rechazo"},
+                           {"codigo", "301"},
+                           {"mensaje", "XML mal formado"},
+                           {"detalle", "Atributo 'Fecha' inválido"}};
+
+QString pdfTexto(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString contenido(const QString& archivo) {
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    capturaRecibo();
+    genera();
+    EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado);
+    ASSERT_EQ(pac.peticiones().size(), 1u);
+    EXPECT_TRUE(pac.peticiones()[0].problemas.isEmpty()) << str(pac.peticiones()[0].problemas.join(';'));
+
+    // The stamped XML in the series' folder, as the SAT judges it; the PDF beside it.
+    ASSERT_TRUE(QFileInfo::exists(xml(1)));
+    juzga(xml(1));
+    const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
+    EXPECT_EQ(uuid.size(), 36);
+    EXPECT_TRUE(contenido(xml(1)).contains("tfd:TimbreFiscalDigital")) << "no stamp";
+    EXPECT_TRUE(contenido(xml(1)).contains(uuid, Qt::CaseInsensitive));
+    ASSERT_TRUE(QFileInfo::exists(pdf(1)));
+    const QString impreso = pdfTexto(pdf(1));
+    EXPECT_TRUE(impreso.contains(uuid, Qt::CaseInsensitive)) << str(impreso.left(400));
+    EXPECT_TRUE(impreso.contains("ANA PEREZ"));
+    copiaMuestra(xml(1), true);
+    EXPECT_EQ(correos, (std::vector<std::pair<QString, long long>>{{"NOM", 1}}));
+    EXPECT_FALSE(botonDuranteCorreo);
+    EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
+
+    // The computed columns of the saved receipt.
+    EXPECT_EQ(consulta("SELECT SUBTOTAL, DESCUENTO, TOTAL, TIPONOMINA, USOCFDI, FOLIOANTERIOR, SERIEANTERIOR, "
+                       "FECHA, CUANDO, QUIEN, DONDE, METODOPAGO, VERSIONCFDI, REGIMENFISCALRECEPTOR, "
+                       "EXPORTACION, FECHAPAGO, BANCO, RIESGOPUESTO, ANTIGUEDAD, COMP_RELACIONADOS "
+                       "FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"5000|500|4500|O|CN01|1|NOM|2025-06-04 09:58:00|2025-06-04 10:00:00|CAPTURISTA|"
+                          "CAJA2|PUE|4.0|605|01|2025-06-04|002|1|" +
+                          payroll::CalculaAntiguedad(QDate(2015, 6, 1), QDate(2025, 6, 3)) + "|0"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, ARTICULO, DESCRIPCION, PRECIO, IMPORTE, OBJETOIMP FROM DETNOMINA "
+                       "WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"1|84111505|Pago de nómina|5000|5000|01"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, TIPOOTROPAGO, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO "
+                       "WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"1|1|002|0"});
+
+    // The form is empty for the next receipt and the button works again.
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtRFC"))->currentText(), QString());
+    EXPECT_EQ(texto(ventana, QStringLiteral("TxtCURP")), QString());
+    EXPECT_EQ(ventana->captura.partidaPercepciones(), 0);
+    EXPECT_EQ(ventana->captura.partidaOtrosPagos(), 0);
+    EXPECT_EQ(valor(ventana, QStringLiteral("tdbTotal")), Decimal());
+    EXPECT_EQ(texto(ventana, QStringLiteral("txtImporteLetra")), QString());
+    EXPECT_EQ(control<QLabel>(ventana, QStringLiteral("TxtTotalAPagar"))->text(), QStringLiteral("Total a Pagar:"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText(), QStringLiteral("CN01 Nómina"));
+    EXPECT_TRUE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
+    EXPECT_TRUE(shell::session().sErrorInsercion.isEmpty());
+}
+
+TEST_F(PruebaGeneracion, UnRechazoNoDejaNadaGuardaElXmlEnXmlErroresYConservaLaCaptura) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo}, pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    capturaRecibo();
+    // The program's clean-up of the name ("ANA," to "ANA") must not complete it to another
+    // worker's (ANA LOPEZ).
+    {
+        auto* nombre = control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"));
+        const QSignalBlocker bloqueo(nombre);
+        nombre->setEditText(QStringLiteral("ANA,"));
+    }
+    for (int intento = 0; intento < 2; ++intento) {
+        prompt.clear();
+        prompt.answer(platform::Answer::Ok);
+        genera();
+        ASSERT_TRUE(ventana->UltimaGeneracion);
+        EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Eliminado);
+        EXPECT_EQ(prompt.last().text, "Problema: \r\nDocumento: NOM1\r\n Código: 301\r\n Mensaje: XML mal "
+                                      "formado\r\n Detalle: Atributo 'Fecha' inválido");
+        EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
+        EXPECT_EQ(filas(1), 0);
+        EXPECT_TRUE(QFileInfo::exists(errores(1, intento))) << intento;
+        EXPECT_FALSE(QFileInfo::exists(xml(1)));
+        EXPECT_FALSE(QFileInfo::exists(pdf(1)));
+        // The capture stays for correction; the button works again.
+        EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtRFC"))->currentText(), kRfc);
+        EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"))->currentText(), "ANA");
+        EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
+        EXPECT_TRUE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(errores(1, 2)));
+    EXPECT_TRUE(correos.empty());
+    EXPECT_EQ(pac.peticiones().size(), 2u);
+}
+
+TEST_F(PruebaGeneracion, UnErrorAntesDeTimbrarTerminaLimpioConSuPropioMotivo) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    // A PAC message left by an earlier call must not stand for this document's failure.
+    shell::session().sMensajePac = QStringLiteral("Mensaje de otro documento");
+    ejecuta("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'NOM'",
+            {seal::CodificaBase64SinRelleno(QStringLiteral("otra"))});
+    abre();
+    capturaRecibo();
+    prompt.clear();
+    // The sealer's own two messages, then this document's reason.
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Eliminado);
+    EXPECT_FALSE(ventana->UltimaGeneracion->mensaje.isEmpty());
+    EXPECT_FALSE(prompt.messages().join('\n').contains("otro documento"));
+    EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
+    EXPECT_EQ(prompt.last().text, ventana->UltimaGeneracion->mensaje);
+    EXPECT_EQ(filas(1), 0);
+    EXPECT_TRUE(pac.peticiones().empty());
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() &&
+                 !QDir(dir.filePath("XmlErrores")).isEmpty());
+    EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
+}
+
+TEST_F(PruebaGeneracion, UnTiempoAgotadoTrasEnviarConservaElDocumentoPendiente) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1),
+                               QJsonArray{QJsonObject{{"tipo", "espera"}, {"segundos", 4}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("RedTiempoTotal"), "1");
+    abre();
+    capturaRecibo();
+    prompt.clear();
+    prompt.answer(platform::Answer::Ok);
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Pendiente);
+    EXPECT_TRUE(prompt.last().text.contains("pendiente")) << str(prompt.last().text);
+    EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
+    // Kept with its XML and its folio; nobody deletes it.
+    EXPECT_GT(filas(1), 0);
+    EXPECT_TRUE(QFileInfo::exists(xml(1)));
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() &&
+                 !QDir(dir.filePath("XmlErrores")).isEmpty());
+    EXPECT_EQ(consulta("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"1"});
+    QString error;
+    EXPECT_FALSE(ModEstandar::BorraNomina(cn(), "NOM", "1", &error));
+    EXPECT_TRUE(error.contains("pendiente")) << str(error);
+    EXPECT_GT(filas(1), 0);
+    EXPECT_TRUE(correos.empty());
+    // The receipt exists: the form is emptied, and the next receipt takes the next folio.
+    EXPECT_EQ(ventana->captura.partidaPercepciones(), 0);
+    EXPECT_EQ(payroll::traefolio(cn(), "Nomina", "MATRIZ", "NOM")->folio, 2);
+}
+
+TEST_F(PruebaGeneracion, UnaSentenciaQueFallaAMitadDelGuardadoNoDejaNada) {
+    abre();
+    capturaRecibo();
+    ejecuta("CREATE TRIGGER falla BEFORE INSERT ON DETNOMINASUBSIDIOALEMPLEO "
+            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    prompt.clear();
+    prompt.answer(platform::Answer::Ok);
+    genera();
+    EXPECT_FALSE(ventana->UltimaGeneracion);
+    EXPECT_TRUE(prompt.last().text.startsWith("Ha ocurrido un error, intentelo nuevamente"))
+        << str(prompt.last().text);
+    EXPECT_TRUE(prompt.last().text.contains("disco lleno"));
+    EXPECT_EQ(filas(1), 0);
+    EXPECT_EQ(payroll::traefolio(cn(), "Nomina", "MATRIZ", "NOM")->folio, 1);
+    EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
+    EXPECT_TRUE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
+}
+
+TEST_F(PruebaGeneracion, VistaPreviaMuestraNoDejaFilasNiArchivosYElFolioSigueLibre) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    capturaRecibo();
+    const QStringList antes = lineas(ventana, QStringLiteral("MSFlexGridPercepciones"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        prompt.clear();
+        previa();
+        EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+        ASSERT_TRUE(ventana->UltimaGeneracion);
+        EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::VistaPrevia);
+        EXPECT_EQ(ventana->FolioNomina, 1);
+        EXPECT_EQ(visores, vez);
+        EXPECT_EQ(filas(1), 0);
+        EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(pac.peticiones().empty());
+        EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridPercepciones")), antes);
+        EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtRFC"))->currentText(), kRfc);
+    }
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado);
+    EXPECT_EQ(ventana->FolioNomina, 1);
+    EXPECT_TRUE(QFileInfo::exists(xml(1)));
+}
+
+TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
+    // The worker's last receipt, stored with every section, reloaded and generated again.
+    nominaprueba::Recibo r = nominaprueba::reciboRico("NOM", 5);
+    nominaprueba::pon(r.nomina, "FECHA", "2025-05-15 10:00:00");
+    // The compensation belongs to the year before the new pay date.
+    for (auto& [tabla, fila] : r.detalles)
+        if (tabla == "DETNOMINACOMPENSACIONES") nominaprueba::pon(fila, "ANIO", 2024);
+    const auto inserta = [&](const QString& tabla, nominaprueba::Fila f) {
+        nominaprueba::pon(f, "SERIE", "NOM");
+        nominaprueba::pon(f, "FOLIO", 5);
+        QStringList columnas, marcas;
+        platform::db::Params valores;
+        for (const auto& [c, v] : f) {
+            columnas << c;
+            marcas << "?";
+            valores.emplace_back(v);
+        }
+        ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, columnas.join(','), marcas.join(',')),
+                valores);
+    };
+    inserta("NOMINAS", r.nomina);
+    inserta("DETNOMINA", r.concepto);
+    for (const auto& [tabla, fila] : r.detalles) inserta(tabla, fila);
+    for (const QString& u : r.relacionados)
+        inserta("COMP_RELACIONADOS", {{"TIPORELACION", "04"}, {"UUID", u}});
+    const QString rfc = QStringLiteral("NUPJ800101AB1");
+    const QString archivo = QDir(salida).filePath(QStringLiteral("NOM6_%1_%2.xml").arg(rfc, kFechaPago));
+    QJsonObject espera = esperado(6);
+    espera["archivo"] = archivo;
+    pruebapac::ServidorPac pac("DFACTURE", espera, QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    control<QComboBox>(ventana, QStringLiteral("txtRFC"))->setEditText(rfc);
+    pulsa(ventana, QStringLiteral("CmdCargarDatosNomina"));
+    ASSERT_EQ(ventana->captura.partidaPercepciones(), 7);
+    // The stored receipt had no address; the operator types it.
+    for (const char* caja : {"txtDireccion", "txtColonia", "txtCiudad", "txtEstado"})
+        escribe(ventana, QLatin1String(caja), QStringLiteral("Centro"));
+    control<QComboBox>(ventana, QStringLiteral("txtMetodoPago"))->setEditText(QStringLiteral("PUE"));
+    prompt.clear();
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion) << str(prompt.messages().join('\n'));
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    EXPECT_EQ(consulta("SELECT TOTALUNAEXHIBICION, INGRESOACUMULABLE, INGRESONOACUMULABLE FROM "
+                       "DETNOMINAPERCEPCIONESJUBILACION WHERE SERIE = 'NOM' AND FOLIO = 6"),
+              QStringList{"6000|5000|1000"});
+    EXPECT_EQ(consulta("SELECT TOTALPAGADO, NUMANIOSSERVICIO, ULTIMOSUELDOMENSORD FROM "
+                       "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION WHERE SERIE = 'NOM' AND FOLIO = 6"),
+              QStringList{"10000|8|10000"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE FROM DETNOMINAACCIONESOTITULOS WHERE SERIE = 'NOM' AND FOLIO = 6"),
+              QStringList{"1|3"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE FROM DETNOMINACOMPENSACIONES WHERE SERIE = 'NOM' AND FOLIO = 6"),
+              QStringList{"1|2"});
+    ASSERT_TRUE(QFileInfo::exists(archivo));
+    juzga(archivo);
+    copiaMuestra(archivo, true);
+}
+
+namespace {
+
+// The receipt of the walk, as the window hands it to the save.
+payroll::EncabezadoCaptura encabezadoRecibo(const QString& rfc) {
+    payroll::EncabezadoCaptura e;
+    e.SUCURSAL = "MATRIZ";
+    e.NOMBRE = "ANA PEREZ";
+    e.RFC = rfc;
+    e.CP = "06600";
+    e.PAIS = "MEXICO";
+    e.MONEDA = "MXN";
+    e.TOTAL = Decimal(4500);
+    e.TotalPercepciones = Decimal(5000);
+    e.TotalDeducciones = Decimal(500);
+    e.TOTALGRAVADOPERCEPCIONES = Decimal(5000);
+    e.IMPORTERETISR = Decimal(500);
+    e.LUGAREXPEDICION = "06000";
+    e.REGIMEN = "601";
+    e.REGISTROPATRONAL = "B5510768108";
+    e.NUMEMPLEADO = "0042";
+    e.CURP = "PEAA800101MDFRNN09";
+    e.TIPOREGIMEN = "02 Sueldos";
+    e.NUMSEGURIDADSOCIAL = "12345678901";
+    e.FECHAPAGO = QDate(2025, 6, 4);
+    e.FECHAINICIALPAGO = QDate(2025, 5, 20);
+    e.FECHAFINALPAGO = QDate(2025, 6, 3);
+    e.NUMDIASPAGADOS = Decimal(15);
+    e.CLABE = "002180700123456788";
+    e.BANCO = "002";
+    e.FECHAINICIORELLABORAL = QDate(2015, 6, 1);
+    e.ANTIGUEDAD = "P522W";
+    e.TIPOCONTRATO = "01 Contrato de trabajo por tiempo indeterminado";
+    e.TIPOJORNADA = "01 Diurna";
+    e.PERIODICIDADPAGO = "04 Quincenal";
+    e.SALARIOBASECOTAPOR = Decimal(350);
+    e.RIESGOPUESTO = "1";
+    e.SALARIODIARIOINTEGRADO = Decimal(365);
+    e.TipoNomina = "Ordinaria";
+    e.SINDICALIZADO = "No";
+    e.CLAVEENTFED = "DIF";
+    e.UsoCfdi = "CN01 Nómina";
+    return e;
+}
+
+payroll::CapturaNomina lineasRecibo() {
+    using payroll::CapturaNomina;
+    CapturaNomina c;
+    c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(1, "001", "Sueldo", Decimal(5000), Decimal()));
+    c.AgregaDeduccion(CapturaNomina::NuevaDeduccion(2, "002", "ISR", Decimal(500)));
+    c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(2, "002", "Subsidio para el empleo", Decimal()));
+    c.ArregloSubsidioCausado.push_back({});
+    return c;
+}
+
+}  // namespace
+
+TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDocumento) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    ASSERT_TRUE(guardado.ok) << str(guardado.error);
+    auto servicios = FrmNomina::ServiciosDeGeneracion();
+    const auto timbra = servicios.timbra;
+    // Stamped for real; then the sealed document can no longer be had: its file is gone and its
+    // rows were changed, so the rewrite must fail.
+    servicios.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
+        const auto r = timbra(ruta, serie, folio);
+        QFile::remove(ruta);
+        cn().exec("UPDATE NOMINAS SET NOMBRE = 'OTRA' WHERE SERIE = 'NOM' AND FOLIO = 1");
+        return r;
+    };
+    const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, servicios);
+    EXPECT_EQ(r.desenlace, Desenlace::ConservadoConError);
+    const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
+    EXPECT_EQ(uuid.size(), 36);
+    EXPECT_TRUE(r.mensaje.contains(uuid)) << str(r.mensaje);
+    EXPECT_GT(filas(1), 0);
+    EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
+    EXPECT_FALSE(QFileInfo::exists(pdf(1)));
+    EXPECT_TRUE(correos.empty());
+}
+
+TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArchivos) {
+    for (const char* rfc : {"../PEAA800101", "PEA/A800101AB", "PEAA8001\\01AB"}) {
+        SCOPED_TRACE(rfc);
+        const auto guardado =
+            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromLatin1(rfc)), lineasRecibo(), "U", "PC");
+        ASSERT_TRUE(guardado.ok);
+        int llamadas = 0;
+        payroll::ServiciosGeneracion s;
+        s.timbra = [&](const QString&, const QString&, long long) {
+            ++llamadas;
+            return payroll::ResultadoTimbrado(true);
+        };
+        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
+        EXPECT_EQ(r.desenlace, Desenlace::Eliminado);
+        EXPECT_TRUE(r.mensaje.contains("no es válido")) << str(r.mensaje);
+        EXPECT_EQ(llamadas, 0);
+        EXPECT_EQ(filas(guardado.folio), 0);
+        EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).isEmpty());
+    }
+}
