@@ -49,6 +49,8 @@ TEST_F(ActualizaTablaUsuariosTest, AnOlderTableKeepsItsUsersAbleToSignIn) {
         EXPECT_TRUE(platform::secrets::verifyPassword(typed, storedPassword(login)));
     }
     EXPECT_EQ(flag("JUAN", "p_todo"), 1);
+    for (const QString& right : schema::userRightColumns())
+        EXPECT_EQ(flag("JUAN", right), 1) << "all rights means every right: " << right.toStdString();
     EXPECT_EQ(flag("ANA", "p_todo"), 0);
     EXPECT_EQ(flag("ANA", "p_visualizar_documentos"), 1);
     EXPECT_EQ(flag("ANA", "p_cancelar_documentos"), 1);

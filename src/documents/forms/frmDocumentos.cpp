@@ -1,6 +1,8 @@
 // The stored-documents browser.
 #include "documents/forms/frmDocumentos.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -380,7 +382,10 @@ void frmDocumentos::InicializaGridDocumentos() {
     const QList<int>& anchos = ModeloDocumentos::Anchos();
     for (int i = 0; i < anchos.size(); ++i) {
         GridDocumentos->setColumnHidden(i, anchos[i] == 0);
-        if (anchos[i] > 0) GridDocumentos->setColumnWidth(i, twips(anchos[i]));
+        // At least as wide as its caption.
+        const int titulo = GridDocumentos->horizontalHeader()->fontMetrics().horizontalAdvance(
+                               ModeloDocumentos::Titulos()[i]) + 16;
+        if (anchos[i] > 0) GridDocumentos->setColumnWidth(i, std::max(twips(anchos[i]), titulo));
     }
 }
 
