@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -21,6 +22,7 @@
 #include "catalogs/forms/NumberBox.h"
 #include "catalogs/forms/Twips.h"
 #include "payroll/forms/CajaImporte.h"
+#include "shell/forms/TecleoFecha.h"
 
 using catalogs::forms::CheckableDateEdit;
 using catalogs::forms::NumberBox;
@@ -56,6 +58,7 @@ QPushButton* boton(QWidget* padre, const QString& nombre, const QString& titulo)
 
 QDateEdit* fecha(QWidget* padre, const QString& nombre) {
     auto* f = new QDateEdit(padre);
+    shell::forms::TecleoDeFecha(f);
     f->setObjectName(nombre);
     f->setCalendarPopup(true);
     f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -584,6 +587,20 @@ void FrmNomina::construye() {
     derecha->addWidget(construyeOtrosPagos(), 2);
     medio->addLayout(izquierda, 1);
     medio->addLayout(derecha, 1);
-    v->addLayout(medio, 1);
+    // The middle scrolls when the screen is shorter than the form, so the totals and the
+    // command buttons below it stay in reach.
+    auto* cuerpo = new QWidget;
+    cuerpo->setObjectName(QStringLiteral("cuerpoCaptura"));
+    medio->setContentsMargins(0, 0, 0, 0);
+    cuerpo->setLayout(medio);
+    auto* desplaza = new QScrollArea(this);
+    desplaza->setObjectName(QStringLiteral("desplazaCaptura"));
+    desplaza->setFrameShape(QFrame::NoFrame);
+    desplaza->setWidgetResizable(true);
+    desplaza->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplaza->setWidget(cuerpo);
+    desplaza->setMinimumHeight(200);
+    desplaza->setMinimumWidth(cuerpo->minimumSizeHint().width());
+    v->addWidget(desplaza, 1);
     v->addWidget(construyePie());
 }

@@ -1,5 +1,8 @@
 // The capture window as an operator uses it: its load and lists, the line dialogs, the grids,
 // totals and words, the refused inputs, and the document check before generating.
+#include <QApplication>
+#include <QPushButton>
+#include <QDateEdit>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -66,6 +69,32 @@ TEST_F(PruebaCaptura, AbreConSucursalesSeriesTrabajadoresYCatalogos) {
     EXPECT_EQ(texto(ventana, QStringLiteral("txtLugarExpedicion")), QStringLiteral("64000"));
     EXPECT_EQ(elementos(ventana, QStringLiteral("txtSerie")), QStringList{QStringLiteral("NTE")});
     EXPECT_EQ(seriesAbiertas, 0);
+}
+
+TEST_F(PruebaCaptura, CabeEnUnaPantallaDe1366x768YLasFechasSeTeclean) {
+    abre();
+    // The main window's client area on a 1366x768 screen, under its toolbar and above its
+    // status bar: the form must fit with its totals and buttons in reach.
+    const QSize minimo = ventana->minimumSizeHint().expandedTo(ventana->minimumSize());
+    EXPECT_LE(minimo.width(), 1366);
+    EXPECT_LE(minimo.height(), 600);
+    ventana->resize(1360, 600);
+    ventana->show();
+    QApplication::processEvents();
+    auto* generar = control<QPushButton>(ventana, QStringLiteral("cmdGenerar"));
+    ASSERT_TRUE(generar);
+    const QRect visible = ventana->rect();
+    EXPECT_TRUE(visible.contains(QRect(generar->mapTo(ventana, QPoint(0, 0)), generar->size())))
+        << "Generar Documento is within the window";
+
+    // A date typed over the box replaces it.
+    auto* inicial = control<QDateEdit>(ventana, QStringLiteral("DTPFechaInicialPago"));
+    ASSERT_TRUE(inicial);
+    inicial->setDate(QDate(2026, 12, 13));
+    inicial->setFocus();
+    QApplication::processEvents();
+    test::teclea(inicial, QStringLiteral("28/11/2026"));
+    EXPECT_EQ(inicial->date(), QDate(2026, 11, 28));
 }
 
 TEST_F(PruebaCaptura, SinSucursalOSinSerieLoDiceYAbreLasSeries) {
