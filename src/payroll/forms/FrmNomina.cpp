@@ -570,7 +570,8 @@ void FrmNomina::construye() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(2);
-    v->addWidget(construyeEncabezado());
+    QWidget* encabezado = construyeEncabezado();
+    v->addWidget(encabezado);
     auto* medio = new QHBoxLayout;
     auto* izquierda = new QVBoxLayout;
     SSTab1 = new QTabWidget(this);
@@ -602,5 +603,9 @@ void FrmNomina::construye() {
     desplaza->setMinimumHeight(200);
     desplaza->setMinimumWidth(cuerpo->minimumSizeHint().width());
     v->addWidget(desplaza, 1);
-    v->addWidget(construyePie());
+    QWidget* pie = construyePie();
+    v->addWidget(pie);
+    // Opens at its whole height; the main window bounds it to its client area.
+    resize(sizeHint().width(), encabezado->sizeHint().height() + cuerpo->sizeHint().height() +
+                                   pie->sizeHint().height() + 2 * v->spacing() + 8);
 }
