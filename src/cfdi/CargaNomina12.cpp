@@ -164,7 +164,7 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     nomina.TotalDeducciones = siPositivo(n.decimal("TOTALDEDUCCIONES"));
     nomina.TotalOtrosPagos = siPositivo(n.decimal("TOTALOTROSPAGOS"));
     // Wage earners state their other payments even when there are none.
-    if (!nomina.TotalOtrosPagos && n.text("TIPOREGIMEN") == QLatin1String("02 Sueldos"))
+    if (!nomina.TotalOtrosPagos && values::key(n.text("TIPOREGIMEN")) == QLatin1String("02"))
         nomina.TotalOtrosPagos = dos(n, "TOTALOTROSPAGOS");
 
     const QString contrato = values::key(n.text("TIPOCONTRATO"));

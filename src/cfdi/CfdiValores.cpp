@@ -1,4 +1,5 @@
 // The value forms shared by the payroll CFDI's two renderings.
+#include <algorithm>
 #include "cfdi/CfdiValores.h"
 
 #include <QDate>
@@ -40,7 +41,13 @@ QString text(const QString& value) {
 
 QString cleaned(const QString& value) { return text(ModEstandar::LimpiaCadena(value)); }
 
-QString key(const QString& value) { return cleaned(ModEstandar::ObtenClaveNumerica(value)); }
+QString key(const QString& value) {
+    // The SAT's own wordings may carry numbers ("02 Sueldos (... del artículo 94 de LISR)"): a
+    // text that starts with its key gives that first word's digits only.
+    const QString primera = value.trimmed().section(u' ', 0, 0, QString::SectionSkipEmpty);
+    const bool conClave = std::any_of(primera.begin(), primera.end(), [](QChar c) { return c.isDigit(); });
+    return cleaned(ModEstandar::ObtenClaveNumerica(conClave ? primera : value));
+}
 
 QString leadingCode(const QString& value) {
     const QString t = text(value);

@@ -22,8 +22,9 @@ inline const QString kSixDecimals = QStringLiteral("0.000000");
 QString text(const QString& value);
 // LimpiaCadena's clean-up, then `text`.
 QString cleaned(const QString& value);
-// A catalogue key out of a stored "key description" text: ObtenClaveNumerica, then the clean-up,
-// which drops the commas a description adds ("10 Jubilación, pensión, retiro." gives "10").
+// A catalogue key out of a stored "key description" text: ObtenClaveNumerica of its first word
+// when that holds the key (else of the whole text), then the clean-up, which drops commas
+// ("10 Jubilación, pensión, retiro." gives "10"; "02 Sueldos (... artículo 94 ...)" gives "02").
 QString key(const QString& value);
 // The code a stored text starts with: its leading digits ("622 Personas Morales, ..." gives
 // "622"); a text that starts with no digit is taken whole, through `text`.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cfdi/CfdiValores.h"
 #include "platform/NumberFormat.h"
 
 namespace payroll {
@@ -331,7 +332,8 @@ std::optional<QString> CapturaNomina::ReglasOtroPago(const QString& regimen, con
         }
         return false;
     };
-    const bool sueldos = regimen == QLatin1String("02 Sueldos");
+    // By its key: the SAT's catalogue words the regime at length.
+    const bool sueldos = cfdi::values::key(regimen) == QLatin1String("02");
     const bool es002 = clave == QLatin1String("002");
     const bool es007u008 = clave == QLatin1String("007") || clave == QLatin1String("008");
     if (es002 && sueldos && hay({"007", "008"}))

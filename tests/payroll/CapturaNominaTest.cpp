@@ -2,6 +2,7 @@
 // remembered keys read from the lines.
 #include <gtest/gtest.h>
 
+#include "cfdi/CfdiValores.h"
 #include "payroll/CapturaNomina.h"
 
 using payroll::CapturaNomina;
@@ -224,6 +225,20 @@ QString mensaje(const std::optional<payroll::Rechazo>& r) { return r ? r->mensaj
 
 }  // namespace
 
+TEST(CapturaNomina, LaClaveDeUnTextoDeCatalogoEsLaDeSuPrimeraPalabra) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"02 Sueldos", "02"},
+        {"02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)", "02"},
+        {"10 Jubilación, pensión, retiro.", "10"},
+        {"  01 Contrato de trabajo por tiempo indeterminado", "01"},
+        {"1 Clase I", "1"},
+        {"Sueldos", "Sueldos"},
+        {"", ""},
+    };
+    for (const auto& [texto, clave] : casos)
+        EXPECT_EQ(cfdi::values::key(QString::fromUtf8(texto)).toStdString(), clave) << texto;
+}
+
 TEST(CapturaNomina, ReglasDeOtrosPagosPorRegimenYClaves) {
     const QString sueldos = QStringLiteral("02 Sueldos");
     struct Caso {
@@ -243,6 +258,11 @@ TEST(CapturaNomina, ReglasDeOtrosPagosPorRegimenYClaves) {
         {sueldos, {}, "002", "1000", "1000", ""},
         {sueldos, {}, "002", "1000.01", "1000", "El Importe de la Clave 002 debe ser"},
         {sueldos, {}, "004", "5", "", ""},
+        // The regime as the SAT's catalogue words it, digits of its own included.
+        {QStringLiteral("02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)"),
+         {"007"}, "002", "1", "", "No se puede agregar una Clave 002, cuando"},
+        {QStringLiteral("02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)"),
+         {"001"}, "002", "0", "", ""},
     };
     for (const Caso& caso : casos) {
         CapturaNomina c;

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "catalogs/forms/CheckableDateEdit.h"
+#include "cfdi/CfdiValores.h"
 #include "catalogs/forms/NumberBox.h"
 #include "documents/EntradasCorreo.h"
 #include "payroll/GuardaNomina.h"
@@ -352,7 +353,7 @@ bool FrmNomina::pasoCadena(int n, bool vista) {
         return true;
     case 24:
         return !enCatalogo(CmbTipoRegimen, QStringLiteral("REGIMENDECONTRATACION"),
-                           ModEstandar::ObtenClaveNumerica(CmbTipoRegimen->currentText()),
+                           cfdi::values::key(CmbTipoRegimen->currentText()),
                            QStringLiteral("No Corresponde TIPOREGIMEN con el Catalogo del SAT,"));
     case 25:
         return limpiaLargo("TxtNumSeguridadSocial", 15,
@@ -431,13 +432,13 @@ bool FrmNomina::pasoCadena(int n, bool vista) {
                                           platform::Icon::None, platform::Buttons::YesNo) ==
                platform::Answer::No;
     case 38:
-        if (CmbTipoRegimen->currentText() != QLatin1String("02 Sueldos") || captura.partidaOtrosPagos() >= 1)
+        if (cfdi::values::key(CmbTipoRegimen->currentText()) != QLatin1String("02") || captura.partidaOtrosPagos() >= 1)
             return false;
         platform::prompt().message(QStringLiteral("Debe existir el campo TipoOtroPago con la Clave 002."),
                                    shell::session().sAplicacion);
         return true;
     case 39: {
-        if (CmbTipoRegimen->currentText() != QLatin1String("02 Sueldos")) return false;
+        if (cfdi::values::key(CmbTipoRegimen->currentText()) != QLatin1String("02")) return false;
         for (const auto& o : captura.ArregloOtrosPagos) {
             const QString clave = o.CLAVE.trimmed();
             if (clave == QLatin1String("002") || clave == QLatin1String("007") || clave == QLatin1String("008"))
