@@ -92,16 +92,27 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
         {"another origin comes alone",
          nomina({{"ORIRECEMI", "IP"}, {"MOREPREMI", "1500"}}),
          {{"|B5510768108|", "|B5510768108|IP|"}}},
-        {"a regime stored with a trailing blank does not force the other-payments total",
+        {"a regime other than wages does not force the other-payments total",
          [](Recibo& r) {
-             pon(r.nomina, "TIPOREGIMEN", "02 Sueldos ");
+             pon(r.nomina, "TIPOREGIMEN", "09 Asimilados Honorarios");
              std::erase_if(r.detalles, [](const auto& d) {
                  return d.first == "DETNOMINAPERCEPCIONESOTROSPAGOS" ||
                         d.first == "DETNOMINASUBSIDIOALEMPLEO";
              });
          },
          {{"|15.000|5000.00|0.00|", "|15.000|5000.00|"},
+          {"|No|01|02|0042|", "|No|01|09|0042|"},
           {"|0.00|002|002|Subsidio para el empleo|0.00|0.00", "|0.00"}}},
+        {"wages worded as the SAT's catalogue words them keep key 02 and the other-payments total",
+         [](Recibo& r) {
+             pon(r.nomina, "TIPOREGIMEN",
+                 "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR) ");
+             std::erase_if(r.detalles, [](const auto& d) {
+                 return d.first == "DETNOMINAPERCEPCIONESOTROSPAGOS" ||
+                        d.first == "DETNOMINASUBSIDIOALEMPLEO";
+             });
+         },
+         {{"|0.00|002|002|Subsidio para el empleo|0.00|0.00", "|0.00"}}},
         {"days and amounts round half away from zero to the schema's decimals",
          nomina({{"NUMDIASPAGADOS", "15.0625"},
                  {"TOTALPERCEPCIONES", "1234.125"},
