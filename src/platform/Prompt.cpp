@@ -44,4 +44,14 @@ Prompt* current = nullptr;
 Prompt& prompt() { return current ? *current : refusing; }
 void installPrompt(Prompt* p) { current = p; }
 
+namespace {
+QString& tituloPredeterminado() {
+    static QString titulo;
+    return titulo;
+}
+}  // namespace
+
+void setDefaultTitle(const QString& title) { tituloPredeterminado() = title; }
+QString defaultTitle() { return tituloPredeterminado(); }
+
 }  // namespace platform

@@ -42,4 +42,9 @@ Prompt& prompt();
 // Installs `p` (not owned); nullptr goes back to the refusing prompt.
 void installPrompt(Prompt* p);
 
+// The title of a box that gives none (the application title the start-up sets). Kept here, not
+// as Qt's application display name, which X11 would append to every window title.
+void setDefaultTitle(const QString& title);
+QString defaultTitle();
+
 }  // namespace platform

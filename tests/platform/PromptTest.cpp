@@ -201,6 +201,20 @@ TEST(QtPromptTest, MessageBoxShowsTheButtonsAndMapsTheClickBack) {
     }
 }
 
+TEST(QtPromptTest, ABoxWithoutTitleTakesTheApplicationTitleAndWindowTitlesStayAsGiven) {
+    platform::ui::QtPrompt prompt;
+    platform::setDefaultTitle(QStringLiteral("Título de la aplicación"));
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->windowTitle(), "Título de la aplicación");
+        box->done(0);
+    });
+    prompt.message("Sin título", QString(), Icon::Information, Buttons::Ok);
+    platform::setDefaultTitle(QString());
+    // Qt would append a display name to every window's title on X11.
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+                QGuiApplication::applicationDisplayName() == QGuiApplication::applicationName());
+}
+
 TEST(QtPromptTest, InputBoxGivesTheTextOrNothingWhenCancelled) {
     platform::ui::QtPrompt prompt;
     whenShown<QInputDialog>([](QInputDialog* dialog) {

@@ -16,7 +16,9 @@ namespace {
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 
 QString windowTitle(const QString& title) {
-    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    if (!title.isEmpty()) return title;
+    const QString predeterminado = platform::defaultTitle();
+    return predeterminado.isEmpty() ? QGuiApplication::applicationName() : predeterminado;
 }
 
 QMessageBox::Icon toQt(Icon icon) {

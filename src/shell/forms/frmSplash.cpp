@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/Prompt.h"
 #include "schema/UsuariosTable.h"
 #include "shell/ConfiguraConexionInicial.h"
 #include "shell/Servicios.h"
@@ -118,7 +119,7 @@ void frmSplash::IniciarProyecto() {
 
 bool frmSplash::Form_Load() {
     IniciarProyecto();
-    QGuiApplication::setApplicationDisplayName(lblProductName->text());
+    platform::setDefaultTitle(lblProductName->text());
     setWindowTitle(lblProductName->text());
     if (ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea) ==
         ModValidaAltaAteb::ResultadoConexion::TerminaPrograma) {
