@@ -102,8 +102,10 @@ private:
             return rechaza("NUMEMPLEADO",
                            QStringLiteral("NumEmpleado No debe ser Mayor a 15 Caracteres,"));
         t("TIPOREGIMEN") = sinBlancos(t("TIPOREGIMEN"));
+        // The key is the first word: the SAT's description of 02 holds "artículo 94", whose
+        // digits would otherwise join the key.
         if (!existe("TIPOREGIMEN", QStringLiteral("REGIMENDECONTRATACION"),
-                    ModEstandar::ObtenClaveNumerica(t("TIPOREGIMEN")),
+                    ModEstandar::ObtenClaveNumerica(t("TIPOREGIMEN").section(u' ', 0, 0)),
                     QStringLiteral("No Corresponde TIPOREGIMEN con el Catalogo del SAT,")))
             return false;
         if (!limpiaVacio("NUMSEGURIDADSOCIAL") && t("NUMSEGURIDADSOCIAL").size() > 15)

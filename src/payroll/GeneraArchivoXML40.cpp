@@ -37,9 +37,9 @@ Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::Re
     if (!TimbraMultiPac) return Resultado::exito();
     const ResultadoTimbrado resultado = TimbraMultiPac(ruta);
     if (timbrado) *timbrado = resultado;
+    // The stamp goes into the document just written, in the same file.
     if (resultado.timbrado())
-        return GeneraXMLTimbrado40(contexto.db(), contexto.carpetaPrograma(), contexto.serie(),
-                                   folio);
+        return EscribeXMLTimbrado40(contexto.db(), contexto.serie(), folio, documento, ruta);
     return Resultado::exito();
 }
 

@@ -161,4 +161,28 @@ Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpe
     return guardado;
 }
 
+Resultado EscribeXMLTimbrado40(platform::db::Connection& db, const QString& serie, long long folio,
+                               pugi::xml_document& sellado, const QString& ruta) {
+    QString error;
+    const auto datos = LeeDatosElectronicos(db, serie, folio, &error);
+    if (!datos) return Resultado::falla(error);
+    if (datos->uuid.isEmpty())
+        return Resultado::falla(QStringLiteral("El documento no está timbrado."));
+    const Resultado timbre = revisaTimbre(*datos);
+    if (!timbre.ok) return timbre;
+    const pugi::xml_node raiz = sellado.child("cfdi:Comprobante");
+    if (!raiz || atributo(raiz, "Sello") != datos->sello)
+        return Resultado::falla(QStringLiteral("El XML escrito no es el documento que se selló."));
+    preparaTimbre(sellado);
+    const auto bytes = conTimbre(sellado, datos->timbrado);
+    if (!bytes)
+        return Resultado::falla(
+            QStringLiteral("No se pudo agregar el timbre al XML del documento."));
+    const Resultado guardado = GuardaBytesXml(*bytes, ruta);
+    if (!guardado.ok) return guardado;
+    if (!NormalizaArchivoXML(ruta))
+        return Resultado::falla(QStringLiteral("No se pudo reescribir el XML timbrado: %1").arg(ruta));
+    return guardado;
+}
+
 }  // namespace payroll

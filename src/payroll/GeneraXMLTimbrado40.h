@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <pugixml.hpp>
 
 #include "platform/Db.h"
 #include "seal/Resultado.h"
@@ -25,5 +26,12 @@ inline const QString kEsquemaTimbre = QStringLiteral(
 seal::Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpetaPrograma,
                                     const QString& serie, long long folio,
                                     const QString& carpeta = {}, const QString& archivo = {});
+
+// The same for a document just written and stamped: `sellado` is its sealed XML as it was
+// written to `ruta`, which receives the stamped document in its place. The stored stamp is
+// checked as above.
+seal::Resultado EscribeXMLTimbrado40(platform::db::Connection& db, const QString& serie,
+                                     long long folio, pugi::xml_document& sellado,
+                                     const QString& ruta);
 
 }  // namespace payroll

@@ -158,12 +158,21 @@ QString EnviaPeticionProdigia(const QString& url, const QString& soapAction,
     return QString::fromUtf8(r.body);
 }
 
-QByteArray SobreProdigia(const CuentaPac& cuenta, const QString& cfdi) {
-    pugi::xml_document peticion;
+namespace {
+
+// The stamping request: the template with the account, the CFDI in cfdiXml's CDATA section.
+void llenaTimbrado(pugi::xml_document& peticion, const CuentaPac& cuenta, const QString& cfdi) {
     CargaPlantillaProdigia(peticion, kTimbrado, cuenta);
     peticion.first_element_by_path(rutaHijo(OperacionProdigia(kTimbrado), "cfdiXml").constData())
         .first_child()
         .set_value(cfdi.toUtf8().constData());
+}
+
+}  // namespace
+
+QByteArray SobreProdigia(const CuentaPac& cuenta, const QString& cfdi) {
+    pugi::xml_document peticion;
+    llenaTimbrado(peticion, cuenta, cfdi);
     return QByteArray::fromStdString(textoDe(peticion));
 }
 
@@ -231,15 +240,13 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     // pugixml reads no DTD and expands no external entity.
     const pugi::xml_parse_result leido =
         sobre.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()));
-    if (!leido || !sobre.document_element())
-        return sinRespuestaClara(
-            db, serie, folio,
-            QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
-                           "Code: %1 Razon:  %2")
-                .arg(leido ? static_cast<int>(pugi::status_no_document_element)
-                           : static_cast<int>(leido.status))
-                .arg(leido ? QStringLiteral("No document element found")
-                           : QString::fromUtf8(leido.description())));
+    // An empty answer is not well-formed either (no document element).
+    if (!leido)
+        return sinRespuestaClara(db, serie, folio,
+                                 QStringLiteral("Ocurrio un error al procesar la respuesta XML del "
+                                                "Web Service Error Code: %1 Razon:  %2")
+                                     .arg(static_cast<int>(leido.status))
+                                     .arg(QString::fromUtf8(leido.description())));
     const QByteArray ruta =
         "S:Envelope/S:Body/" + RespuestaProdigia(kTimbrado).toUtf8() + "/return";
     const pugi::xml_node retorno = sobre.first_element_by_path(ruta.constData());
@@ -344,10 +351,7 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
     const QString cfdi = payroll::CorrigeNamespacesComplemento(QString::fromUtf8(bytes));
 
     pugi::xml_document peticion;
-    CargaPlantillaProdigia(peticion, kTimbrado, cuenta);
-    peticion.first_element_by_path(rutaHijo(OperacionProdigia(kTimbrado), "cfdiXml").constData())
-        .first_child()
-        .set_value(cfdi.toUtf8().constData());
+    llenaTimbrado(peticion, cuenta, cfdi);
     QString error;
     platform::net::Response http;
     // PRODIGIA takes an empty SOAPAction, whatever PACS says.

@@ -2,8 +2,11 @@
 // box limits, and the rules that run when the start date or the account number is left.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
 
 #include "TrabajadoresPrueba.h"
 #include "catalogs/forms/CheckableDateEdit.h"
@@ -66,6 +69,51 @@ TEST_F(EditorPrueba, ANewEmployeeStartsWithTheFirstEntriesTodayAndMexico) {
     EXPECT_EQ(control<QComboBox>(f.get(), "CmbSindicalizado")->count(), 2);
     EXPECT_EQ(control<QComboBox>(f.get(), "TxtBanco")->count(), cuenta(QStringLiteral("BANCOS")));
     EXPECT_TRUE(prompt.shown().empty());
+}
+
+TEST_F(EditorPrueba, TheSatsLongRegimeWordingLeavesEveryBoxWideEnoughForAnEighteenCharacterKey) {
+    test::ScriptedPrompt prompt;
+    ejecuta(
+        QStringLiteral("UPDATE REGIMENDECONTRATACION SET DESCRIPCION = 'Sueldos (Incluye ingresos "
+                       "señalados en la fracción I del artículo 94 de LISR)' WHERE CLAVE = '02'"));
+    auto f = abreAlta();
+    ASSERT_TRUE(str(texto(f.get(), "CmbTipoRegimen")).starts_with("02 Sueldos (Incluye"));
+    auto* pestanas = control<QTabWidget>(f.get(), "SSTab1");
+    int revisadas = 0;
+    for (int t = 0; t < pestanas->count(); ++t) {
+        pestanas->setCurrentIndex(t);
+        QApplication::processEvents();
+        for (QLineEdit* caja : pestanas->widget(t)->findChildren<QLineEdit*>()) {
+            // The boxes of their own; those inside lists and date boxes are not typed in whole.
+            if (!caja->isVisible() || caja->objectName().isEmpty() ||
+                qobject_cast<QAbstractSpinBox*>(caja->parentWidget()))
+                continue;
+            ++revisadas;
+            // A CURP or a CLABE is read whole, not scrolled.
+            EXPECT_GE(
+                caja->contentsRect().width(),
+                caja->fontMetrics().horizontalAdvance(QStringLiteral("PELJ800101HJCRPN09")) + 6)
+                << str(caja->objectName());
+        }
+    }
+    EXPECT_GE(revisadas, 20);
+    // A list shows its usual entries whole ("03 Transferencia electrónica de fondos"); only
+    // wordings as long as the SAT's regime are cut.
+    for (int t = 0; t < pestanas->count(); ++t) {
+        pestanas->setCurrentIndex(t);
+        QApplication::processEvents();
+        for (QComboBox* lista : pestanas->widget(t)->findChildren<QComboBox*>()) {
+            for (int i = 0; i < lista->count(); ++i) {
+                const QString entrada = lista->itemText(i);
+                if (entrada.size() > 40 || !lista->isVisible()) continue;
+                EXPECT_GE(lista->lineEdit()->contentsRect().width(),
+                          lista->fontMetrics().horizontalAdvance(entrada) + 4)
+                    << str(lista->objectName()) << ": " << str(entrada);
+            }
+        }
+    }
+    EXPECT_LE(f->frameGeometry().width(), 1366);
+    EXPECT_LE(f->frameGeometry().height(), 768);
 }
 
 TEST_F(EditorPrueba, KeystrokeFiltersTurnLettersToCapitalsAndKeepDigitsInNumberBoxes) {

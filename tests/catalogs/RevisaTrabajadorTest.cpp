@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
              "Solo es permitido de 2 a 3 Caracteres en este campo"},
         Caso{"StateKeyOfTwo", "CLAVEENTFED", "ZZ", nullptr},
         Caso{"RegimeKeyWithBlanksAround", "TIPOREGIMEN", "  09 Asimilados Honorarios ", nullptr},
+        // As the SAT catalogue import words it: the digits of the description are no key.
+        Caso{"RegimeWithTheSatsDescription", "TIPOREGIMEN",
+             "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)",
+             nullptr},
+        Caso{"RegimeKeyNotInTheCatalogue", "TIPOREGIMEN", "98 Sueldos del artículo 94",
+             "No Corresponde TIPOREGIMEN con el Catalogo del SAT,"},
         Caso{"BankKeyAlone", "BANCO", "012", nullptr}),
     [](const auto& info) { return std::string(info.param.nombre); });
 

@@ -1,5 +1,7 @@
 // The user editor: adding, changing and deleting users with the password kept as a hash, the
 // rights each action asks for, and the refusals that keep the users table sound.
+#include <QCheckBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QToolBar>
@@ -60,6 +62,24 @@ TEST_F(FrmUsuariosPrueba, TheEditorOpens100TwipsBelowTheTopOfTheMainWindowsClien
     EXPECT_EQ(editor()->pos(), esperado);
     editor()->hide();
     s.frmPrincipal = antes;
+}
+
+TEST_F(FrmUsuariosPrueba, EveryCaptionOfTheEditorIsShownWholeAndTheWindowFitsTheScreen) {
+    FrmUsuarios::Abre(1, QString());
+    ASSERT_TRUE(editor()->isVisible());
+    int revisados = 0;
+    const auto revisa = [&](QWidget* w, const QString& texto) {
+        if (!w->isVisible() || texto.isEmpty()) return;
+        ++revisados;
+        // Given less than it asks for, a caption is cut ("CSD Certificac").
+        EXPECT_GE(w->width(), w->sizeHint().width()) << str(texto);
+    };
+    for (QLabel* l : editor()->findChildren<QLabel*>()) revisa(l, l->text());
+    for (QCheckBox* c : editor()->findChildren<QCheckBox*>()) revisa(c, c->text());
+    EXPECT_EQ(revisados, 27);
+    EXPECT_LE(editor()->frameGeometry().width(), 1366);
+    EXPECT_LE(editor()->frameGeometry().height(), 768);
+    editor()->hide();
 }
 
 TEST_F(FrmUsuariosPrueba, AddingRefusesAnEmptyOrExistingLogin) {

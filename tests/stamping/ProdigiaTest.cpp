@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
+#include "stamping/EsperaPeticion.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraProdigia.h"
 #include "support/ScriptedPrompt.h"
@@ -364,7 +365,18 @@ TEST_F(ProdigiaTest, TheAccountComesFromTheSettingsWithItsPasswordEncrypted) {
             {pac.direccion("/servicio/Timbrado4.0")});
     platform::Settings::sync();
     test::ScriptedPrompt prompt;
+    // What the status window tells the operator while PRODIGIA is asked.
+    struct Graba : stamping::EsperaPeticion {
+        QStringList leyendas;
+        void espera(const QString& leyenda, const std::function<void()>& peticion) override {
+            leyendas << leyenda;
+            peticion();
+        }
+    } graba;
+    stamping::instalaEspera(&graba);
     const auto resultado = timbra(r);
+    stamping::instalaEspera(nullptr);
+    EXPECT_EQ(graba.leyendas, QStringList{" Enviando petición, espere un momento... "});
     EXPECT_EQ(resultado.estado, Estado::Timbrado) << resultado.mensaje.toStdString();
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());

@@ -56,6 +56,10 @@ QWidget* FrmDatosTrabajador::creaCaja(const QString& columna, QWidget* padre) {
             auto* lista = new QComboBox(padre);
             lista->setEditable(true);
             lista->setInsertPolicy(QComboBox::NoInsert);
+            // A long catalogue entry (the SAT's wording of a regime) must not widen its column
+            // and squeeze the boxes of the other one.
+            lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            lista->setMinimumContentsLength(34);
             caja = lista;
             break;
         }
@@ -125,6 +129,10 @@ void FrmDatosTrabajador::construye() {
         rejilla->addWidget(etiqueta, celda / 2, (celda % 2) * 2);
         rejilla->addWidget(caja, celda / 2, (celda % 2) * 2 + 1);
         ++celda;
+    }
+    for (QGridLayout* rejilla : {rejilla1, rejilla2}) {
+        rejilla->setColumnStretch(1, 1);
+        rejilla->setColumnStretch(3, 1);
     }
     // Kept for the layout of older rows; neither the load nor the save uses it.
     tdbPlazo = new NumberBox(0, Frame1);

@@ -27,7 +27,9 @@ FrmUsuarios::FrmUsuarios(QWidget* parent)
     setObjectName(QStringLiteral("FrmUsuarios"));
     setWindowTitle(QStringLiteral("Usuarios"));
     construye();
-    setFixedSize(twips(7920), twips(7440));
+    // Its designed size, unless the captions need more in this font.
+    const QSize hueco = minimumSizeHint();
+    setFixedSize(qMax(twips(7920), hueco.width()), qMax(twips(7440), hueco.height()));
     connect(cmdAceptar, &QPushButton::clicked, this, &FrmUsuarios::cmdAceptar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &FrmUsuarios::cmdSalir_Click);
 }

@@ -101,12 +101,18 @@ void FrmUsuarios::construye() {
     datos->addWidget(casilla(this, "chkPactivado", "activado", "Activado?"), 2, 2);
 
     auto* permisos = new QGroupBox(QStringLiteral("Permisos:"), this);
-    auto* g = new QGridLayout(permisos);
+    auto* apilado = new QVBoxLayout(permisos);
+    // Catalogues and documents have grids of their own, so that the long document captions do
+    // not squeeze the catalogue column and the catalogue columns do not cut the captions.
+    auto* g = new QGridLayout;
+    apilado->addWidget(titulo(permisos, QStringLiteral("C A T A L O G O S")));
+    apilado->addWidget(regla(permisos));
+    apilado->addLayout(g);
     int fila = 0;
-    g->addWidget(titulo(permisos, QStringLiteral("C A T A L O G O S")), fila++, 0, 1, 5);
-    g->addWidget(regla(permisos), fila++, 0, 1, 5);
-    const char* acciones[][2] = {{"agrega", "agregar"}, {"modifica", "modificar"},
-                                 {"elimina", "eliminar"}, {"visualiza", "visualizar"}};
+    const char* acciones[][2] = {{"agrega", "agregar"},
+                                 {"modifica", "modificar"},
+                                 {"elimina", "eliminar"},
+                                 {"visualiza", "visualizar"}};
     const char* encabezados[] = {"Agregar", "Modificar", "Eliminar", "Visualizar"};
     for (int i = 0; i < 4; ++i)
         g->addWidget(new QLabel(QLatin1String(encabezados[i]), permisos), fila, i + 1);
@@ -117,31 +123,36 @@ void FrmUsuarios::construye() {
         const bool oculta = QLatin1String(f.control) == QLatin1String("articulos");
         etiqueta->setVisible(!oculta);
         for (int i = 0; i < 4; ++i) {
-            auto* c = casilla(
-                permisos,
-                QStringLiteral("check_%1_%2").arg(QLatin1String(acciones[i][0]), QLatin1String(f.control)),
-                QStringLiteral("p_%1_%2").arg(QLatin1String(acciones[i][1]), QLatin1String(f.columna)),
-                QString());
+            auto* c = casilla(permisos,
+                              QStringLiteral("check_%1_%2")
+                                  .arg(QLatin1String(acciones[i][0]), QLatin1String(f.control)),
+                              QStringLiteral("p_%1_%2").arg(QLatin1String(acciones[i][1]),
+                                                            QLatin1String(f.columna)),
+                              QString());
             c->setVisible(!oculta);
             g->addWidget(c, fila, i + 1);
         }
         ++fila;
     }
-    g->addWidget(titulo(permisos, QStringLiteral("D O C U M E N T O S")), fila++, 0, 1, 5);
-    g->addWidget(regla(permisos), fila++, 0, 1, 5);
-    const int documentos = fila;
+    apilado->addWidget(titulo(permisos, QStringLiteral("D O C U M E N T O S")));
+    apilado->addWidget(regla(permisos));
+    auto* d = new QGridLayout;
+    apilado->addLayout(d);
+    fila = 0;
     for (const Casilla& c : kIzquierda)
-        g->addWidget(casilla(permisos, c.control, c.columna, QString::fromUtf8(c.titulo)), fila++, 0, 1, 2);
-    fila = documentos;
+        d->addWidget(casilla(permisos, c.control, c.columna, QString::fromUtf8(c.titulo)), fila++,
+                     0);
+    fila = 0;
     for (const Casilla& c : kDerecha)
-        g->addWidget(casilla(permisos, c.control, c.columna, QString::fromUtf8(c.titulo)), fila++, 2, 1, 3);
-    fila = documentos + 5;
+        d->addWidget(casilla(permisos, c.control, c.columna, QString::fromUtf8(c.titulo)), fila++,
+                     1);
+    fila = 5;
     int columna = 0;
-    for (const Casilla& c : kHerramientas) {
-        g->addWidget(casilla(permisos, c.control, c.columna, QString::fromUtf8(c.titulo)), fila, columna, 1, 2);
-        columna += 2;
-    }
-    g->addWidget(casilla(permisos, "check_Respaldo", "p_respaldo_info", "Respaldo"), fila + 1, 0);
+    for (const Casilla& c : kHerramientas)
+        d->addWidget(casilla(permisos, c.control, c.columna, QString::fromUtf8(c.titulo)), fila,
+                     columna++);
+    d->addWidget(casilla(permisos, "check_Respaldo", "p_respaldo_info", "Respaldo"), fila + 1, 0);
+    apilado->addStretch(1);
 
     cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));

@@ -9,6 +9,9 @@
 #include <QTabWidget>
 
 #include "PruebaGeneracion.h"
+#include "documents/CorreoPrueba.h"
+#include "documents/EntradasCorreo.h"
+#include "documents/forms/frmEMailAutomatico.h"
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
 #include "payroll/RecibosPrueba.h"
@@ -36,6 +39,11 @@ QString pdfTexto(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QByteArray bytes(const QString& archivo) {
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString contenido(const QString& archivo) {
     QFile f(archivo);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -47,10 +55,27 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
                                pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    // The offer is the mail window itself, sending through a local SMTP server.
+    correoprueba::ServidorSmtp smtp(correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    ejecuta("UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = ?, PUERTOCORREO = ?, SSL = 0, "
+            "REQUIEREAUTENTICACION = 0",
+            {correoprueba::kRemitente, QString::number(smtp.puerto())});
+    documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);
     abre();
     capturaRecibo();
+    bool ofrecido = false;
+    prompt.onModal([&](QWidget* w) {
+        ofrecido = true;
+        EXPECT_EQ(w->windowTitle(), "Envío Automático");
+        // The command keeps its button disabled while the offer is open.
+        EXPECT_FALSE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
+        pulsa(w, "CmdEnviarDocumentos");
+        return 0;
+    });
+    prompt.answer(platform::Answer::Ok);
     genera();
-    EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    EXPECT_TRUE(ofrecido);
+    EXPECT_EQ(prompt.messages(), QStringList{"Mensaje enviado"});
     ASSERT_TRUE(ventana->UltimaGeneracion);
     EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado);
     ASSERT_EQ(pac.peticiones().size(), 1u);
@@ -59,6 +84,8 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     // The stamped XML in the series' folder, as the SAT judges it; the PDF beside it.
     ASSERT_TRUE(QFileInfo::exists(xml(1)));
     juzga(xml(1));
+    EXPECT_EQ(satprueba::cadena(xml(1)).trimmed(),
+              consulta("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0));
     const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
     EXPECT_EQ(uuid.size(), 36);
     EXPECT_TRUE(contenido(xml(1)).contains("tfd:TimbreFiscalDigital")) << "no stamp";
@@ -68,8 +95,15 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     EXPECT_TRUE(impreso.contains(uuid, Qt::CaseInsensitive)) << str(impreso.left(400));
     EXPECT_TRUE(impreso.contains("ANA PEREZ"));
     copiaMuestra(xml(1), true);
-    EXPECT_EQ(correos, (std::vector<std::pair<QString, long long>>{{"NOM", 1}}));
-    EXPECT_FALSE(botonDuranteCorreo);
+    const auto recibidos = smtp.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana@ejemplo.mx");
+    const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+              bytes(xml(1)));
+    EXPECT_EQ(consulta("SELECT FACELEC FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"2"});
     EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
 
     // The computed columns of the saved receipt.
@@ -365,12 +399,11 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
     ASSERT_TRUE(guardado.ok) << str(guardado.error);
     auto servicios = FrmNomina::ServiciosDeGeneracion();
     const auto timbra = servicios.timbra;
-    // Stamped for real; then the sealed document can no longer be had: its file is gone and its
-    // rows were changed, so the rewrite must fail.
+    // Stamped for real; then the folder refuses the stamped file (a directory stands where its
+    // temporary file goes), so the rewrite must fail.
     servicios.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
         const auto r = timbra(ruta, serie, folio);
-        QFile::remove(ruta);
-        cn().exec("UPDATE NOMINAS SET NOMBRE = 'OTRA' WHERE SERIE = 'NOM' AND FOLIO = 1");
+        QDir().mkpath(ruta + ".part");
         return r;
     };
     const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, servicios);
@@ -406,4 +439,60 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
         EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).isEmpty());
     }
+}
+
+TEST_F(PruebaGeneracion, ElGuardadoLigaCadaRenglonASuPartidaYEscribeAntesElLigado) {
+    using payroll::CapturaNomina;
+    CapturaNomina c;
+    for (const char* clave : {"001", "045", "001", "001", "045"})
+        c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(QString(clave).toInt(), clave, "P", Decimal(10), Decimal()));
+    c.ArregloAccionesTitulos.push_back({0, Decimal(12), Decimal(10)});
+    c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(4, "004", "Compensación", Decimal(300)));
+    c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(2, "002", "Subsidio d'O", Decimal()));
+    c.ArregloCompensaciones.push_back({"004", Decimal(1000), 2024, Decimal(700)});
+    c.ArregloSubsidioCausado.push_back({"002", Decimal(50)});
+    payroll::PartidaHorasExtra h;  // no perception linked: no parent
+    h.DIAS = 1;
+    h.HORASEXTRA = 2;
+    h.TIPOHORAS = "01";
+    h.IMPORTEPAGADO = Decimal(5);
+    c.ArregloHorasExtra.push_back(h);
+    auto e = encabezadoRecibo(kRfc);
+    e.FECHAINICIORELLABORAL.reset();
+    e.NUMDIASPAGADOS.reset();
+    const auto r = payroll::GuardaNomina(cn(), "NOM", e, c, "U", "PC");
+    ASSERT_TRUE(r.ok) << str(r.error);
+    EXPECT_EQ(r.folio, 1);
+    // The share row before perception 2; perception 5 gets none.
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, VALORMERCADO FROM DETNOMINAACCIONESOTITULOS"),
+              QStringList{"1|2|12"});
+    EXPECT_EQ(consulta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE ROWID < "
+                       "(SELECT ROWID FROM DETNOMINAPERCEPCIONES WHERE PARTIDA = 2)"),
+              QStringList{"1"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, ANIO FROM DETNOMINACOMPENSACIONES"), QStringList{"1|1|2024"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO"),
+              QStringList{"1|2|50"});
+    EXPECT_EQ(consulta("SELECT CONCEPTO FROM DETNOMINAPERCEPCIONESOTROSPAGOS WHERE PARTIDA = 2"),
+              QStringList{"Subsidio d'O"});
+    // Empty boxes and an unlinked overtime row are stored as NULL.
+    EXPECT_EQ(consulta("SELECT PARTIDAPADRE FROM DETNOMINAHORASEXTRA"), QStringList{"<null>"});
+    EXPECT_EQ(consulta("SELECT FECHAINICIORELLABORAL, NUMDIASPAGADOS, SUBTOTAL, TIPONOMINA, USOCFDI FROM NOMINAS"),
+              QStringList{"<null>|<null>|5000|O|CN01"});
+    EXPECT_EQ(consulta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONESJUBILACION"), QStringList{"0"});
+}
+
+TEST_F(PruebaGeneracion, UnaVistaPreviaQueFallaTampocoDejaFilas) {
+    ejecuta("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'NOM'",
+            {seal::CodificaBase64SinRelleno(QStringLiteral("otra"))});
+    abre();
+    capturaRecibo();
+    prompt.clear();
+    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    previa();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_FALSE(ventana->UltimaGeneracion->mensaje.isEmpty());
+    EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
+    EXPECT_EQ(visores, 0);
+    EXPECT_EQ(filas(1), 0);
+    EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
 }

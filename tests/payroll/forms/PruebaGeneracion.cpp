@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QPushButton>
 
 #include "documents/EntradasCorreo.h"
 #include "platform/PkiCertificate.h"
@@ -58,9 +57,6 @@ void PruebaGeneracion::SetUp() {
     printing::impresion().MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
     documents::registraOfertaCorreo([this](const QString& serie, long long folio) {
         correos.emplace_back(serie, folio);
-        // The command keeps its button disabled while the offer is open.
-        auto* boton = ventana ? ventana->findChild<QPushButton*>(QStringLiteral("cmdGenerar")) : nullptr;
-        botonDuranteCorreo = boton && boton->isEnabled();
     });
 }
 

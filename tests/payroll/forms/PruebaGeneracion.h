@@ -54,7 +54,6 @@ protected:
     QString salida;
     std::vector<std::pair<QString, long long>> correos;  // mail offers
     int visores = 0;
-    bool botonDuranteCorreo = true;
 };
 
 }  // namespace pruebageneracion
