@@ -96,10 +96,16 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
             "EXISTS (SELECT 1 FROM DETNOMINAPERCEPCIONESOTROSPAGOS WHERE SERIE = ? AND FOLIO = ?) "
             "AS HAY_OTROSPAGOS, "
             "EXISTS (SELECT 1 FROM DETNOMINAINCAPACIDAD WHERE SERIE = ? AND FOLIO = ?) "
-            "AS HAY_INCAPACIDADES "
+            "AS HAY_INCAPACIDADES, "
+            "EXISTS (SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?) AS HAY_DATOS, "
+            // The company's row, read with the receipt's.
+            "EXISTS (SELECT 1 FROM VARSIS) AS HAY_EMPRESA, "
+            "(SELECT RFC FROM VARSIS LIMIT 1) AS EMPRESA_RFC, "
+            "(SELECT CP FROM VARSIS LIMIT 1) AS EMPRESA_CP, "
+            "(SELECT Denominacion FROM VARSIS LIMIT 1) AS EMPRESA_DENOMINACION "
             "FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
         {serie, folio, serie, folio, serie, folio, serie, folio, serie, folio, serie, folio, serie,
-         folio});
+         folio, serie, folio});
     if (!n.ok()) {
         falla(error, QStringLiteral("No se pudo leer NOMINAS: ") + n.error());
         return std::nullopt;
@@ -108,14 +114,13 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
         falla(error, QStringLiteral("No existe el recibo de nómina %1%2.").arg(serie).arg(folio));
         return std::nullopt;
     }
-    auto empresa = db.query(QStringLiteral("SELECT RFC, CP, Denominacion FROM VARSIS LIMIT 1"));
-    if (!empresa.ok() || !empresa.next()) {
-        falla(error, QStringLiteral("No se pudieron leer los datos de la empresa (VARSIS). ") +
-                         empresa.error());
+    if (n.integer("HAY_EMPRESA") == 0) {
+        falla(error, QStringLiteral("No se pudieron leer los datos de la empresa (VARSIS). "));
         return std::nullopt;
     }
 
     ReciboNomina recibo;
+    recibo.tieneDatosElectronicos = n.integer("HAY_DATOS") != 0;
     recibo.rfc = n.text(QStringLiteral("RFC"));
     recibo.fechaPago = n.text(QStringLiteral("FECHAPAGO"));
     cfdi::Comprobante& c = recibo.comprobante;
@@ -136,16 +141,16 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
         c.TipoCambio =
             values::amount(n.decimal(QStringLiteral("TIPOCAMBIO")), values::kTwoDecimals);
     c.Total = values::amount(n.decimal(QStringLiteral("TOTAL")), values::kTwoDecimals);
-    c.LugarExpedicion = values::text(empresa.text(QStringLiteral("CP")));
+    c.LugarExpedicion = values::text(n.text("EMPRESA_CP"));
 
     if (n.integer(QStringLiteral("COMP_RELACIONADOS")) == 1 &&
         !leeRelacionados(db, serie, folio, c.cfdiRelacionados, error))
         return std::nullopt;
 
-    const QString rfcEmpresa = empresa.text(QStringLiteral("RFC"));
+    const QString rfcEmpresa = n.text("EMPRESA_RFC");
     c.emisor.Rfc = values::text(rfcEmpresa);
     // The issuer's name in capitals, the same in the XML and in the original string.
-    c.emisor.Nombre = values::text(empresa.text(QStringLiteral("Denominacion"))).toUpper();
+    c.emisor.Nombre = values::text(n.text("EMPRESA_DENOMINACION")).toUpper();
     c.emisor.RegimenFiscal = values::leadingCode(n.text(QStringLiteral("REGIMEN")));
 
     c.receptor.Rfc = values::cleaned(n.text(QStringLiteral("RFC")));

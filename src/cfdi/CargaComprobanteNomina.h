@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "platform/Db.h"
 #include "cfdi/CfdiComprobante40.h"
+#include "platform/Db.h"
 
 namespace cfdi {
 
@@ -17,7 +17,8 @@ namespace cfdi {
 // The loaded document with what names its files, read from the same NOMINAS row.
 struct ReciboNomina {
     cfdi::Comprobante comprobante;
-    QString rfc, fechaPago;  // NOMINAS.RFC and FECHAPAGO as stored
+    QString rfc, fechaPago;               // NOMINAS.RFC and FECHAPAGO as stored
+    bool tieneDatosElectronicos = false;  // its DATOSELECTRONICA row existed when it was read
 };
 std::optional<ReciboNomina> CargaReciboNomina(platform::db::Connection& db, const QString& serie,
                                               long long folio, QString* error);

@@ -8,7 +8,6 @@
 #include <set>
 #include <thread>
 
-#include "payroll/ComprobanteSellado.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "shell/Session.h"
@@ -207,14 +206,8 @@ std::vector<Resultado> GeneraRecibosSellados(
                 termina(posicion, Resultado::falla(error));
                 continue;
             }
-            bool nuevo = false;
-            const auto datos = LeeDatosElectronicos(db, serie, folio, &error, &nuevo);
-            if (datos) {
+            if (recibo->tieneDatosElectronicos) {
                 unoPorUno.push_back(posicion);
-                continue;
-            }
-            if (!nuevo) {
-                termina(posicion, Resultado::falla(error));
                 continue;
             }
             auto documento = std::make_unique<Documento>();
