@@ -108,13 +108,19 @@ TEST_F(ArchivoXmlTest, AStepThatFailsWritesNoFile) {
 }
 
 TEST_F(ArchivoXmlTest, ANameThatWouldLeaveTheSeriesFolderWritesNoFile) {
-    const QDir arriba(salida + "/../..");
-    const QStringList antes = arriba.entryList(QDir::Files);
     const Recibo r = sellado("../..", 1);
+    // Only files of this document count: the folder above is shared with whatever else runs.
+    const QDir arriba(salida + "/../..");
+    QString rfc;
+    for (const auto& [columna, v] : r.nomina)
+        if (columna == "RFC") rfc = v.toString();
+    ASSERT_FALSE(rfc.isEmpty());
+    const QStringList suyos = {"*" + rfc + "*"};
+    const QStringList antes = arriba.entryList(suyos, QDir::Files);
     const auto resultado = payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio);
     EXPECT_FALSE(resultado.ok);
     EXPECT_TRUE(resultado.mensaje.contains("no es válido")) << resultado.mensaje.toStdString();
-    EXPECT_EQ(arriba.entryList(QDir::Files), antes);
+    EXPECT_EQ(arriba.entryList(suyos, QDir::Files), antes);
     EXPECT_EQ(QDir(salida).entryList(QDir::Files), QStringList());
 }
 
