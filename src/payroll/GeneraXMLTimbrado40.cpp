@@ -115,19 +115,49 @@ std::optional<QByteArray> conTimbre(const pugi::xml_document& documento, const Q
     return bytes;
 }
 
+// The document's stored electronic data when it holds a usable stamp; else the reason.
+std::optional<DatosElectronicos> datosTimbrados(platform::db::Connection& db, const QString& serie,
+                                                long long folio, Resultado& falla) {
+    QString error;
+    auto datos = LeeDatosElectronicos(db, serie, folio, &error);
+    if (!datos) {
+        falla = Resultado::falla(error);
+        return std::nullopt;
+    }
+    if (datos->uuid.isEmpty()) {
+        falla = Resultado::falla(QStringLiteral("El documento no está timbrado."));
+        return std::nullopt;
+    }
+    falla = revisaTimbre(*datos);
+    if (!falla.ok) return std::nullopt;
+    return datos;
+}
+
+// The sealed document with its stamp, saved at `ruta` in its final form: complement declarations
+// on the root, indented.
+Resultado guardaConTimbre(pugi::xml_document& documento, const DatosElectronicos& datos,
+                          const QString& ruta) {
+    preparaTimbre(documento);
+    const auto bytes = conTimbre(documento, datos.timbrado);
+    if (!bytes)
+        return Resultado::falla(QStringLiteral("No se pudo agregar el timbre al XML del documento."));
+    const Resultado guardado = GuardaBytesXml(*bytes, ruta);
+    if (!guardado.ok) return guardado;
+    if (!NormalizaArchivoXML(ruta))
+        return Resultado::falla(QStringLiteral("No se pudo reescribir el XML timbrado: %1").arg(ruta));
+    return guardado;
+}
+
 }  // namespace
 
 Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpetaPrograma,
                               const QString& serie, long long folio, const QString& carpeta,
                               const QString& archivo) {
-    QString error;
-    const auto datos = LeeDatosElectronicos(db, serie, folio, &error);
-    if (!datos) return Resultado::falla(error);
-    if (datos->uuid.isEmpty())
-        return Resultado::falla(QStringLiteral("El documento no está timbrado."));
-    const Resultado timbre = revisaTimbre(*datos);
-    if (!timbre.ok) return timbre;
+    Resultado falla;
+    const auto datos = datosTimbrados(db, serie, folio, falla);
+    if (!datos) return falla;
 
+    QString error;
     const auto nombre = NombreBaseDocumento(db, serie, folio, &error);
     if (!nombre) return Resultado::falla(error);
     const auto carpetaSerie = CarpetaDocumento(db, serie, QString(), &error);
@@ -146,43 +176,20 @@ Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpe
         if (!armado.ok) return armado;
         EscribeComprobante(comprobante, documento);
     }
-    preparaTimbre(documento);
-    const auto bytes = conTimbre(documento, datos->timbrado);
-    if (!bytes)
-        return Resultado::falla(
-            QStringLiteral("No se pudo agregar el timbre al XML del documento."));
     const QString ruta =
         archivo.isEmpty() ? RutaDocumento(*destino, *nombre, QStringLiteral(".xml")) : archivo;
-    const Resultado guardado = GuardaBytesXml(*bytes, ruta);
-    if (!guardado.ok) return guardado;
-    // The stamped file's final form: complement declarations on the root, indented.
-    if (!NormalizaArchivoXML(ruta))
-        return Resultado::falla(QStringLiteral("No se pudo reescribir el XML timbrado: %1").arg(ruta));
-    return guardado;
+    return guardaConTimbre(documento, *datos, ruta);
 }
 
 Resultado EscribeXMLTimbrado40(platform::db::Connection& db, const QString& serie, long long folio,
                                pugi::xml_document& sellado, const QString& ruta) {
-    QString error;
-    const auto datos = LeeDatosElectronicos(db, serie, folio, &error);
-    if (!datos) return Resultado::falla(error);
-    if (datos->uuid.isEmpty())
-        return Resultado::falla(QStringLiteral("El documento no está timbrado."));
-    const Resultado timbre = revisaTimbre(*datos);
-    if (!timbre.ok) return timbre;
+    Resultado falla;
+    const auto datos = datosTimbrados(db, serie, folio, falla);
+    if (!datos) return falla;
     const pugi::xml_node raiz = sellado.child("cfdi:Comprobante");
     if (!raiz || atributo(raiz, "Sello") != datos->sello)
         return Resultado::falla(QStringLiteral("El XML escrito no es el documento que se selló."));
-    preparaTimbre(sellado);
-    const auto bytes = conTimbre(sellado, datos->timbrado);
-    if (!bytes)
-        return Resultado::falla(
-            QStringLiteral("No se pudo agregar el timbre al XML del documento."));
-    const Resultado guardado = GuardaBytesXml(*bytes, ruta);
-    if (!guardado.ok) return guardado;
-    if (!NormalizaArchivoXML(ruta))
-        return Resultado::falla(QStringLiteral("No se pudo reescribir el XML timbrado: %1").arg(ruta));
-    return guardado;
+    return guardaConTimbre(sellado, *datos, ruta);
 }
 
 }  // namespace payroll

@@ -18,8 +18,8 @@ const QStringList& TablasSerieFolio() {
         QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"),
         QStringLiteral("DETNOMINACOMPENSACIONES"),
         QStringLiteral("COMP_RELACIONADOS"),
-        QStringLiteral("DATOSELECTRONICA"),
         QStringLiteral("DATOS_RESPONSE"),
+        QStringLiteral("DATOSELECTRONICA"),
     };
     return tablas;
 }

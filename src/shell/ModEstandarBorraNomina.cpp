@@ -2,30 +2,12 @@
 #include "shell/ModEstandarBorraNomina.h"
 
 #include "platform/Db.h"
+#include "schema/IndicesSerieFolio.h"
 #include "shell/Session.h"
 
 namespace ModEstandar {
 
-const QStringList& TablasNomina() {
-    static const QStringList tablas = {
-        QStringLiteral("NOMINAS"),
-        QStringLiteral("DETNOMINA"),
-        QStringLiteral("DETNOMINAPERCEPCIONES"),
-        QStringLiteral("DETNOMINADEDUCCIONES"),
-        QStringLiteral("DETNOMINAINCAPACIDAD"),
-        QStringLiteral("DETNOMINAHORASEXTRA"),
-        QStringLiteral("DETNOMINAACCIONESOTITULOS"),
-        QStringLiteral("DETNOMINAPERCEPCIONESJUBILACION"),
-        QStringLiteral("DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION"),
-        QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS"),
-        QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"),
-        QStringLiteral("DETNOMINACOMPENSACIONES"),
-        QStringLiteral("COMP_RELACIONADOS"),
-        QStringLiteral("DATOS_RESPONSE"),
-        QStringLiteral("DATOSELECTRONICA"),
-    };
-    return tablas;
-}
+const QStringList& TablasNomina() { return schema::TablasSerieFolio(); }
 
 namespace {
 

@@ -252,13 +252,9 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
     auto& s = shell::session();
     s.DocumentoTimbrado = false;
     IntentoPac r;
-    QFile archivo(rutaXml);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        s.sMensajePac = QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
-        r.detener = true;
-        return r;
-    }
-    const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbre"), archivo.readAll());
+    const auto cfdi = LeeDocumentoATimbrar(rutaXml, r);
+    if (!cfdi) return r;
+    const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbre"), *cfdi);
     s.sMensajePac.clear();
     const platform::net::Response http = EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "),
                                                    cuenta.direccion, cuenta.soapAction, sobre);

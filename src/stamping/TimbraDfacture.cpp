@@ -162,10 +162,8 @@ IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& 
     const pugi::xml_parse_result leido =
         documento.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()));
     if (!leido) {
-        s.sMensajePac = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web "
-                                       "Service Error Code: %1 Razon:  %2")
-                            .arg(static_cast<int>(leido.status))
-                            .arg(QString::fromUtf8(leido.description()));
+        s.sMensajePac = TextoRespuestaIlegible(static_cast<int>(leido.status),
+                                               QString::fromUtf8(leido.description()));
         // An answer that cannot be read may hide a stamp: the same PAC is asked again.
         IntentoPac r;
         r.alcance = Reach::MaybeReached;
@@ -190,13 +188,9 @@ IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, 
     auto& s = shell::session();
     s.DocumentoTimbrado = false;
     IntentoPac r;
-    QFile archivo(rutaXml);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        s.sMensajePac = QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
-        r.detener = true;
-        return r;
-    }
-    const QByteArray sobre = SobreDfacture(cuenta, archivo.readAll());
+    const auto documento = LeeDocumentoATimbrar(rutaXml, r);
+    if (!documento) return r;
+    const QByteArray sobre = SobreDfacture(cuenta, *documento);
     s.sMensajePac.clear();
     const platform::net::Response http = EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "),
                                                    cuenta.direccion, cuenta.soapAction, sobre);

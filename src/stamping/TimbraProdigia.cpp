@@ -243,10 +243,8 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     // An empty answer is not well-formed either (no document element).
     if (!leido)
         return sinRespuestaClara(db, serie, folio,
-                                 QStringLiteral("Ocurrio un error al procesar la respuesta XML del "
-                                                "Web Service Error Code: %1 Razon:  %2")
-                                     .arg(static_cast<int>(leido.status))
-                                     .arg(QString::fromUtf8(leido.description())));
+                                 TextoRespuestaIlegible(static_cast<int>(leido.status),
+                                                        QString::fromUtf8(leido.description())));
     const QByteArray ruta =
         "S:Envelope/S:Body/" + RespuestaProdigia(kTimbrado).toUtf8() + "/return";
     const pugi::xml_node retorno = sobre.first_element_by_path(ruta.constData());
@@ -329,13 +327,9 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
     s.DocumentoTimbrado = false;
     s.sMensajePac.clear();
     IntentoPac r;
-    QFile archivo(rutaXml);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        s.sMensajePac = QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
-        r.detener = true;
-        return r;
-    }
-    QByteArray bytes = archivo.readAll();
+    const auto archivo = LeeDocumentoATimbrar(rutaXml, r);
+    if (!archivo) return r;
+    QByteArray bytes = *archivo;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     pugi::xml_document prueba;
     const pugi::xml_parse_result leido =

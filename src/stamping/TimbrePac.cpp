@@ -111,6 +111,22 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
     return ruta;
 }
 
+std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento) {
+    QFile archivo(rutaXml);
+    if (archivo.open(QIODevice::ReadOnly)) return archivo.readAll();
+    shell::session().sMensajePac =
+        QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
+    intento.detener = true;
+    return std::nullopt;
+}
+
+QString TextoRespuestaIlegible(int codigo, const QString& razon) {
+    return QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: "
+                          "%1 Razon:  %2")
+        .arg(codigo)
+        .arg(razon);
+}
+
 bool RevisaTransporte(const platform::net::Response& http, const QString& serie, long long folio,
                       IntentoPac& intento) {
     auto& s = shell::session();

@@ -61,6 +61,13 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
                                  const QString& serie, long long folio, const QByteArray& respuesta);
 
+// The document's file as a client sends it. When it cannot be read: nullopt, sMensajePac says so
+// and `intento` stops the dispatcher (nothing is sent to any PAC).
+std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento);
+
+// The message of a PAC answer that is not well-formed XML, with the parser's code and reason.
+QString TextoRespuestaIlegible(int codigo, const QString& razon);
+
 // The transport's outcome as the clients report it: false, with sMensajePac set ("Error: " and
 // the transport's explanation, or "Error Codigo de Estado Web Service Status: "), unless the PAC
 // answered with HTTP 200. sEstatusHttp is set either way.

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "support/Lectores.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -67,8 +69,11 @@ protected:
         SCOPED_TRACE(xml.toStdString());
         const auto validacion = satprueba::valida(xml);
         EXPECT_EQ(validacion.codigo, 0) << validacion.texto.toStdString();
-        EXPECT_EQ(satprueba::cadena(xml), columna("CADENAORIG", r));
-        EXPECT_EQ(satprueba::verificaSello(xml).codigo, 0);
+        const bool cadena = satprueba::cadena(xml) == columna("CADENAORIG", r);
+        EXPECT_TRUE(cadena);
+        const bool sello = satprueba::verificaSello(xml).codigo == 0;
+        EXPECT_TRUE(sello);
+        if (validacion.codigo == 0 && cadena && sello) lectores::copiaMuestra(xml, {}, "serie-" + QFileInfo(xml).fileName());
     }
     static QByteArray bytes(const QString& ruta) {
         QFile f(ruta);
@@ -305,9 +310,13 @@ TEST_F(SelladoLoteTest, ARunMakesWhatOneByOneMakes) {
     }
     for (const size_t i : {size_t(0), size_t(2), size_t(3)}) {
         const QString xml = rutaXml(recibos[i]);
-        EXPECT_EQ(satprueba::valida(xml).codigo, 0) << satprueba::valida(xml).texto.toStdString();
-        EXPECT_EQ(satprueba::cadena(xml), documento(recibos[i])[0]);
-        EXPECT_EQ(satprueba::verificaSello(xml).codigo, 0);
+        const auto validacion = satprueba::valida(xml);
+        EXPECT_EQ(validacion.codigo, 0) << validacion.texto.toStdString();
+        const bool cadena = satprueba::cadena(xml) == documento(recibos[i])[0];
+        EXPECT_TRUE(cadena);
+        const bool sello = satprueba::verificaSello(xml).codigo == 0;
+        EXPECT_TRUE(sello);
+        if (validacion.codigo == 0 && cadena && sello) lectores::copiaMuestra(xml, {}, "lote-" + QFileInfo(xml).fileName());
     }
     EXPECT_TRUE(QDir(salida).entryList({"*.part"}, QDir::Files).isEmpty());
 }

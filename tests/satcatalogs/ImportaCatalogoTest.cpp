@@ -14,6 +14,7 @@
 #include "schema/ActualizaBaseDatosEmpresa.h"
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
+#include "support/Lectores.h"
 #include "support/ScriptedPrompt.h"
 
 using namespace librosat;
@@ -146,6 +147,7 @@ TEST_F(ImportaCatalogoTest, SatLayoutWorkbookImports) {
     for (const char* nombre : {"Estados", "Municipio", "Localidad", "Colonia"})
         EXPECT_TRUE(ImportaCatalogoCE(db, ruta, QString::fromUtf8(nombre))) << nombre;
     EXPECT_TRUE(prompt.shown().empty()) << str(prompt.messages().join('\n'));
+    lectores::copiaMuestra(ruta, QStringLiteral("excel"), QStringLiteral("catalogos-sat-cfdi40.xlsx"));
 
     EXPECT_EQ(cuenta("CAT_FORMAPAGO"), static_cast<long long>(lista("cfdi_40_formas_pago.csv").size()));
     EXPECT_EQ(filas("SELECT C_FORMAPAGO, DESCRIPCION FROM CAT_FORMAPAGO WHERE C_FORMAPAGO IN ('01','99') "
