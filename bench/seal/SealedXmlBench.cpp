@@ -318,7 +318,7 @@ void BM_StampedXml(benchmark::State& state) {
             folio = e.primero();
             state.ResumeTiming();
         }
-        payroll::ResultadoTimbrado timbrado;
+        stamping::ResultadoTimbrado timbrado;
         const auto hecho = payroll::GeneraReciboSellado(
             contexto, folio, e.carpetaRonda(), stamping::Timbrador(e.db(), kSerie, folio), &timbrado);
         ++folio;

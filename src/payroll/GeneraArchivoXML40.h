@@ -5,12 +5,14 @@
 #include <QString>
 #include <functional>
 
-#include "payroll/ResultadoTimbrado.h"
 #include "platform/Db.h"
 #include "seal/ContextoSello.h"
 #include "seal/Resultado.h"
+#include "stamping/ResultadoTimbrado.h"
 
 namespace payroll {
+
+using stamping::ResultadoTimbrado;
 
 // The stamping dispatcher: given the written XML's path, this document's outcome (a hook that
 // answers true or false says stamped or refused).

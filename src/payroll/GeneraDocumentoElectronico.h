@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "payroll/ResultadoTimbrado.h"
+#include "stamping/ResultadoTimbrado.h"
 #include "platform/Db.h"
 
 namespace payroll {

@@ -7,7 +7,7 @@
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
 #include "payroll/NombreBaseDocumento.h"
-#include "payroll/ProdigiaXMLPatch.h"
+#include "cfdi/ProdigiaXMLPatch.h"
 
 namespace payroll {
 
@@ -143,7 +143,7 @@ Resultado guardaConTimbre(pugi::xml_document& documento, const DatosElectronicos
         return Resultado::falla(QStringLiteral("No se pudo agregar el timbre al XML del documento."));
     const Resultado guardado = GuardaBytesXml(*bytes, ruta);
     if (!guardado.ok) return guardado;
-    if (!NormalizaArchivoXML(ruta))
+    if (!cfdi::NormalizaArchivoXML(ruta))
         return Resultado::falla(QStringLiteral("No se pudo reescribir el XML timbrado: %1").arg(ruta));
     return guardado;
 }

@@ -3,7 +3,7 @@
 
 #include <pugixml.hpp>
 
-#include "payroll/EscapaCaracteresXML.h"
+#include "cfdi/EscapaCaracteresXML.h"
 #include "platform/Net.h"
 #include "platform/Secrets.h"
 #include "stamping/AjustesPac.h"
@@ -65,7 +65,7 @@ QByteArray SobreDirectorio(OperacionDirectorio op, const QString& servicio, cons
     const QString cuerpo =
         op == OperacionDirectorio::ConsultaUsuariosPacs
             ? QStringLiteral("  <ConsultaUsuariosPacs>     <rfc>%1</rfc>  </ConsultaUsuariosPacs>")
-                  .arg(payroll::EscapaCaracteresXML(rfc))
+                  .arg(cfdi::EscapaCaracteresXML(rfc))
             : QStringLiteral("  <%1/>").arg(nombre(op));
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
                            "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -74,7 +74,7 @@ QByteArray SobreDirectorio(OperacionDirectorio op, const QString& servicio, cons
                            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
                            "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
                            "<SOAP-ENV:Body>%2</SOAP-ENV:Body></SOAP-ENV:Envelope>")
-                .arg(payroll::EscapaCaracteresXML(servicio), cuerpo))
+                .arg(cfdi::EscapaCaracteresXML(servicio), cuerpo))
         .toUtf8();
 }
 

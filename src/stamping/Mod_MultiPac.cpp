@@ -8,7 +8,7 @@
 
 namespace stamping {
 
-using payroll::ResultadoTimbrado;
+using ResultadoTimbrado = stamping::ResultadoTimbrado;
 using platform::net::Reach;
 
 QStringList ListaPacsActivos;

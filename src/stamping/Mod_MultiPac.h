@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "payroll/ResultadoTimbrado.h"
+#include "stamping/ResultadoTimbrado.h"
 #include "platform/Db.h"
 #include "stamping/TimbrePac.h"
 
@@ -40,7 +40,7 @@ std::map<QString, Pac>& ClientesPac();
 // (a time-out, another HTTP status, an answer that cannot be read) is asked again, and when it
 // still cannot be told the document is pending at that PAC, which is asked first next time. An
 // answer with HTTP 200 settles it. Each attempt is recorded in DATOS_RESPONSE.
-payroll::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
+stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
                                           const QString& serie, long long folio);
 
 // The hook for payroll::GeneraArchivoXML40.

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <sstream>
 
-#include "payroll/ProdigiaXMLPatch.h"
+#include "cfdi/ProdigiaXMLPatch.h"
 #include "platform/Decimal.h"
 #include "platform/PkiEncoding.h"
 #include "platform/Prompt.h"
@@ -342,7 +342,7 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
         r.detener = true;
         return r;
     }
-    const QString cfdi = payroll::CorrigeNamespacesComplemento(QString::fromUtf8(bytes));
+    const QString cfdi = cfdi::CorrigeNamespacesComplemento(QString::fromUtf8(bytes));
 
     pugi::xml_document peticion;
     llenaTimbrado(peticion, cuenta, cfdi);

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "payroll/EscapaCaracteresXML.h"
+#include "cfdi/EscapaCaracteresXML.h"
 #include "platform/Clock.h"
 #include "shell/Session.h"
 #include "stamping/GeneraCodigoQR.h"
@@ -17,7 +17,7 @@ namespace stamping {
 QString TextoTimbre(const TimbreFiscal& t) {
     const auto atributo = [](const char* nombre, const QString& valor) {
         return QStringLiteral(" %1=\"%2\"")
-            .arg(QLatin1String(nombre), payroll::EscapaCaracteresXML(valor));
+            .arg(QLatin1String(nombre), cfdi::EscapaCaracteresXML(valor));
     };
     return QStringLiteral("<tfd:TimbreFiscalDigital") +
            atributo("xmlns:tfd", QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital")) +

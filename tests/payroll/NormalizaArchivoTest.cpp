@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "payroll/ProdigiaXMLPatch.h"
+#include "cfdi/ProdigiaXMLPatch.h"
 
 namespace {
 
-using payroll::CorrigeNamespacesComplemento;
+using cfdi::CorrigeNamespacesComplemento;
 
 const QString kRaiz = QStringLiteral(
     "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
@@ -64,14 +64,14 @@ TEST(NormalizaArchivoTest, IndentsWithTheDeclarationAndIsStable) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\"?>\n<r>  <a><b/></a><c>texto</c>\n</r>");
     f.close();
-    ASSERT_TRUE(payroll::NormalizaArchivoXML(ruta));
+    ASSERT_TRUE(cfdi::NormalizaArchivoXML(ruta));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray una = f.readAll();
     f.close();
     EXPECT_EQ(una.toStdString(),
               "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<r>\r\n  <a>\r\n    <b/>\r\n"
               "  </a>\r\n  <c>texto</c>\r\n</r>");
-    ASSERT_TRUE(payroll::NormalizaArchivoXML(ruta));
+    ASSERT_TRUE(cfdi::NormalizaArchivoXML(ruta));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), una);
     f.close();
@@ -80,7 +80,7 @@ TEST(NormalizaArchivoTest, IndentsWithTheDeclarationAndIsStable) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("no es <xml");
     f.close();
-    EXPECT_TRUE(payroll::NormalizaArchivoXML(ruta));
+    EXPECT_TRUE(cfdi::NormalizaArchivoXML(ruta));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "no es <xml");
 }

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "NominaPrueba.h"
-#include "payroll/EscapaCaracteresXML.h"
+#include "cfdi/EscapaCaracteresXML.h"
 #include "payroll/GuardaArchivoUTF8.h"
 #include "payroll/ObtenRfcProvCertif.h"
 
@@ -19,7 +19,7 @@ TEST(EscapaCaracteresXML, EscapesTheFiveSignsAndNothingElse) {
         {"&lt;", "&amp;lt;"},  // an entity already written is escaped again
         {"  Ñandú, sin signos  ", "  Ñandú, sin signos  "},
     };
-    for (const auto& c : casos) EXPECT_EQ(payroll::EscapaCaracteresXML(c.texto), c.esperado);
+    for (const auto& c : casos) EXPECT_EQ(cfdi::EscapaCaracteresXML(c.texto), c.esperado);
 }
 
 class TextoXmlTest : public BaseNomina {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace pruebapac;
 using nominaprueba::Recibo;
-using Estado = payroll::ResultadoTimbrado::Estado;
+using Estado = stamping::ResultadoTimbrado::Estado;
 
 const QString kTrabajador = QStringLiteral("Íñigo Ñandú Óscar Úrsula Éder O’Brien");
 

@@ -114,7 +114,7 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
         activa(caso.activos);
         intentos.clear();
         const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio);
-        EXPECT_EQ(resultado.estado, payroll::ResultadoTimbrado::Estado::NoEnviado);
+        EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
         QStringList orden;
         for (const auto& [pac, direccion] : intentos) {
             orden << pac;
@@ -150,7 +150,7 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
     const auto resultado = timbra(r);
     mira.stop();
     stamping::instalaEspera(nullptr);
-    EXPECT_EQ(resultado.estado, payroll::ResultadoTimbrado::Estado::Timbrado);
+    EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::Timbrado);
     ASSERT_FALSE(vistos.isEmpty());
     vistos.removeDuplicates();
     EXPECT_EQ(vistos, QStringList{" Enviando a Web Service SAT... |       Enviando a Web Service SAT... |modal"});

@@ -20,7 +20,7 @@ namespace {
 
 using namespace pruebapac;
 using nominaprueba::Recibo;
-using Estado = payroll::ResultadoTimbrado::Estado;
+using Estado = stamping::ResultadoTimbrado::Estado;
 
 QString leeTexto(const QString& ruta) {
     QFile f(ruta);

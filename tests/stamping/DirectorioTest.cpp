@@ -82,7 +82,7 @@ TEST_F(DirectorioTest, AnswersRewriteTheTablesAndTheDispatcherFollowsThem) {
 
     // DFACTURE first, at the directory's address with its SOAP action.
     const auto resultado = timbra(r);
-    EXPECT_EQ(resultado.estado, payroll::ResultadoTimbrado::Estado::Timbrado) << resultado.mensaje.toStdString();
+    EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::Timbrado) << resultado.mensaje.toStdString();
     ASSERT_EQ(dfacture.peticiones().size(), 1u);
     EXPECT_EQ(dfacture.peticiones()[0].ruta, "/d'f");
     EXPECT_EQ(dfacture.peticiones()[0].problemas, QStringList());
@@ -92,7 +92,7 @@ TEST_F(DirectorioTest, AnswersRewriteTheTablesAndTheDispatcherFollowsThem) {
     configuraAteb("https://127.0.0.1:9");
     const Recibo otro = sellado("NOM", 2);
     const auto ateb = timbra(otro);
-    EXPECT_EQ(ateb.estado, payroll::ResultadoTimbrado::Estado::NoEnviado);
+    EXPECT_EQ(ateb.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
     EXPECT_EQ(ateb.mensaje, "La dirección de timbrado del PAC ATEB no es https (http://ateb.example/x); "
                             "no se le envió el documento.");
 }

@@ -8,7 +8,7 @@
 
 #include "TimbradoPrueba.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "payroll/ProdigiaXMLPatch.h"
+#include "cfdi/ProdigiaXMLPatch.h"
 #include "platform/Settings.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
@@ -21,7 +21,7 @@ namespace {
 
 using namespace pruebapac;
 using nominaprueba::Recibo;
-using Estado = payroll::ResultadoTimbrado::Estado;
+using Estado = stamping::ResultadoTimbrado::Estado;
 
 const QString kContrato = "a7e03b94-6c1f-4e27-9b85-3d0c2f6a81e4";
 const QString kPassword = "R902817364#";
@@ -73,12 +73,12 @@ protected:
         if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
         QFile f(dir.filePath("corregido.xml"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(payroll::CorrigeNamespacesComplemento(texto).toUtf8());
+        f.write(cfdi::CorrigeNamespacesComplemento(texto).toUtf8());
     }
     // Writes and stamps the receipt. With `enComplemento` the payroll namespace and its schema
     // location are first moved from the root onto nomina12:Nomina, as a 3.3 rewrite writes them.
-    payroll::ResultadoTimbrado timbra(const Recibo& r, bool enComplemento = false) {
-        payroll::ResultadoTimbrado resultado;
+    stamping::ResultadoTimbrado timbra(const Recibo& r, bool enComplemento = false) {
+        stamping::ResultadoTimbrado resultado;
         const auto escrito = payroll::GeneraArchivoXML40(
             db, datos, r.serie, r.folio, {},
             [&](const QString& ruta) {

@@ -46,8 +46,8 @@ Recibo BaseTimbrado::sellado(const QString& serie, long long folio, const QStrin
     return r;
 }
 
-payroll::ResultadoTimbrado BaseTimbrado::timbra(const Recibo& r) {
-    payroll::ResultadoTimbrado resultado;
+stamping::ResultadoTimbrado BaseTimbrado::timbra(const Recibo& r) {
+    stamping::ResultadoTimbrado resultado;
     const auto escrito = payroll::GeneraArchivoXML40(
         db, datos, r.serie, r.folio, {}, stamping::Timbrador(db, r.serie, r.folio), &resultado);
     EXPECT_TRUE(escrito.ok) << escrito.mensaje.toStdString();

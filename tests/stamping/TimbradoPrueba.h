@@ -6,7 +6,7 @@
 
 #include "ServidorPac.h"
 #include "payroll/NominaPrueba.h"
-#include "payroll/ResultadoTimbrado.h"
+#include "stamping/ResultadoTimbrado.h"
 
 namespace pruebapac {
 
@@ -19,7 +19,7 @@ protected:
     nominaprueba::Recibo sellado(const QString& serie, long long folio,
                                  const QString& trabajador = {});
     // GeneraArchivoXML40 with the stamping dispatcher.
-    payroll::ResultadoTimbrado timbra(const nominaprueba::Recibo& r);
+    stamping::ResultadoTimbrado timbra(const nominaprueba::Recibo& r);
 
     // The directory: these PACs active, in this order.
     void activa(const QStringList& pacs);

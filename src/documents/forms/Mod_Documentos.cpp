@@ -34,7 +34,7 @@ namespace {
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
-using Estado = payroll::ResultadoTimbrado::Estado;
+using Estado = stamping::ResultadoTimbrado::Estado;
 
 const QString kTitulo = QStringLiteral("TOLVEXCFDi");
 
@@ -53,14 +53,14 @@ struct Accion {
     bool pendiente = false;
 };
 
-void avisaPendiente(const payroll::ResultadoTimbrado& r) {
+void avisaPendiente(const stamping::ResultadoTimbrado& r) {
     aviso(QStringLiteral("No se sabe aún si el PAC timbró el documento; queda pendiente y se le "
                          "preguntará de nuevo en el siguiente intento de timbrado.") +
           (r.mensaje.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensaje));
 }
 
 // A stamping that did not stamp says why, never in silence.
-void avisaNoTimbrado(const payroll::ResultadoTimbrado& r) {
+void avisaNoTimbrado(const stamping::ResultadoTimbrado& r) {
     const QString motivo = r.mensaje.trimmed().isEmpty() ? shell::session().sMensajePac : r.mensaje;
     aviso(QStringLiteral("No se pudo timbrar el documento.") +
           (motivo.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + motivo));
@@ -96,7 +96,7 @@ void GeneraXMLDocumento(Accion& a, const QString& archivo) {
 }
 
 void RegeneraXMLDocumento(Accion& a) {
-    payroll::ResultadoTimbrado resultado;
+    stamping::ResultadoTimbrado resultado;
     const auto escrito = payroll::GeneraArchivoXML40(cn(), cn().dataFolder(), a.serie, a.folio, {},
                                                      stamping::Timbrador(cn(), a.serie, a.folio),
                                                      &resultado);

@@ -428,7 +428,7 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
         payroll::ServiciosGeneracion s;
         s.timbra = [&](const QString&, const QString&, long long) {
             ++llamadas;
-            return payroll::ResultadoTimbrado(true);
+            return stamping::ResultadoTimbrado(true);
         };
         const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
         EXPECT_EQ(r.desenlace, Desenlace::Eliminado);

@@ -8,7 +8,7 @@ namespace pugi {
 class xml_node;
 }
 
-namespace payroll {
+namespace cfdi {
 
 // The document's text with each complement's namespace declaration and schema-location pair
 // moved onto cfdi:Comprobante; the text unchanged when it is not well-formed XML or its root has
@@ -21,4 +21,4 @@ void IndentaXML(pugi::xml_node nodo, int nivel);
 // false when the file could not be written.
 bool NormalizaArchivoXML(const QString& ruta);
 
-}  // namespace payroll
+}  // namespace cfdi

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace payroll {
+namespace stamping {
 
 struct ResultadoTimbrado {
     enum class Estado {
@@ -25,4 +25,4 @@ struct ResultadoTimbrado {
     bool timbrado() const { return estado == Estado::Timbrado; }
 };
 
-}  // namespace payroll
+}  // namespace stamping

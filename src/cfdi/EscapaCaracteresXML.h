@@ -4,10 +4,10 @@
 
 #include <QString>
 
-namespace payroll {
+namespace cfdi {
 
 // "&" first, then ">", "<", the double quote and the apostrophe become their entities; nothing
 // else changes, blanks at the ends included.
 QString EscapaCaracteresXML(const QString& texto);
 
-}  // namespace payroll
+}  // namespace cfdi

@@ -1,7 +1,7 @@
 // Escaping of attribute values.
-#include "payroll/EscapaCaracteresXML.h"
+#include "cfdi/EscapaCaracteresXML.h"
 
-namespace payroll {
+namespace cfdi {
 
 QString EscapaCaracteresXML(const QString& texto) {
     QString r = texto;
@@ -14,4 +14,4 @@ QString EscapaCaracteresXML(const QString& texto) {
     return r;
 }
 
-}  // namespace payroll
+}  // namespace cfdi

@@ -1,5 +1,5 @@
 // Moving complement namespaces to the root and indenting stamped CFDI files.
-#include "payroll/ProdigiaXMLPatch.h"
+#include "cfdi/ProdigiaXMLPatch.h"
 
 #include <pugixml.hpp>
 
@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <sstream>
 
-namespace payroll {
+namespace cfdi {
 
 namespace {
 
@@ -125,4 +125,4 @@ bool NormalizaArchivoXML(const QString& ruta) {
            destino.commit();
 }
 
-}  // namespace payroll
+}  // namespace cfdi
