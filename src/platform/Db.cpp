@@ -13,10 +13,22 @@ namespace platform::db {
 namespace {
 constexpr const char* kSuffix = ".sqlite3";
 
+constexpr int kBusyTimeoutMs = 10000;
+
 QString errorText(const QSqlError& e) {
     QString t = e.databaseText();
     if (t.isEmpty()) t = e.text();
-    return t.trimmed();
+    t = t.trimmed();
+    // SQLITE_BUSY and SQLITE_LOCKED, extended codes included: another writer held the file past
+    // the wait, which the engine's own words do not tell the operator.
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric);
+    if (numeric && ((code & 0xff) == 5 || (code & 0xff) == 6))
+        return QStringLiteral("La base de datos está ocupada por otro usuario o proceso y no se "
+                              "liberó en %1 segundos; intente de nuevo (%2)")
+            .arg(kBusyTimeoutMs / 1000)
+            .arg(t);
+    return t;
 }
 
 bool configure(QSqlDatabase& db, QString* error, bool wal = true) {
@@ -126,7 +138,7 @@ bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     durableRequested_ = false;
     synchronousFull_ = false;
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) return fail(errorText(db.lastError()));
     wal_ = wal;
     if (!configure(db, &lastError_, wal)) {
@@ -315,7 +327,9 @@ bool Connection::begin(bool durable) {
     if (depth_ == 0) {
         // The mode cannot change inside a transaction: FULL syncs the log at this commit.
         if (durable && !execControl(QStringLiteral("PRAGMA synchronous=FULL"))) return false;
-        if (!execControl(QStringLiteral("BEGIN"))) {
+        // IMMEDIATE takes the write lock now, waiting for it within the busy time-out; a deferred
+        // BEGIN that reads first cannot wait when it later upgrades to write.
+        if (!execControl(QStringLiteral("BEGIN IMMEDIATE"))) {
             if (durable && wal_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
             return false;
         }
@@ -338,11 +352,22 @@ void Connection::endOutermost() {
 bool Connection::commit() {
     if (depth_ == 0) return fail(QStringLiteral("No hay transacción abierta"));
     if (depth_ > 1) {
-        const bool ok = execControl(QStringLiteral("RELEASE sp%1").arg(depth_ - 1));
-        if (ok) --depth_;
-        return ok;
+        if (execControl(QStringLiteral("RELEASE sp%1").arg(depth_ - 1))) {
+            --depth_;
+            return true;
+        }
+        // The savepoint's work is undone so the depth stays true to the engine's.
+        const QString error = lastError_;
+        rollback();
+        return fail(error);
     }
-    if (!execControl(QStringLiteral("COMMIT"))) return false;
+    if (!execControl(QStringLiteral("COMMIT"))) {
+        // A failed COMMIT leaves the transaction open: undo it, or every later begin would be a
+        // savepoint inside it and nothing after would ever be committed.
+        const QString error = lastError_;
+        rollback();
+        return fail(error);
+    }
     --depth_;
     // Begun ordinary but asked to be durable: a checkpoint syncs the log before it copies.
     const bool ok = synchronousFull_ || !durableRequested_ ||

@@ -1,7 +1,13 @@
 // The per-user settings store backed by QSettings.
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -11,16 +17,34 @@ std::unique_ptr<QSettings>& instance() {
     return s;
 }
 QString keyOf(const QString& section, const QString& key) { return section + "/" + key; }
+
+// The store holds PAC and mail accounts: only its owner may read it. The file is made owner-only
+// before the store first writes it; its rewrites keep the permissions of the file they replace.
+void ownerOnly(const QString& path) {
+    if (path.isEmpty()) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::unique_ptr<QSettings> openStore(std::unique_ptr<QSettings> s) {
+    ownerOnly(s->fileName());
+    return s;
+}
 }  // namespace
 
 QSettings& Settings::store() {
     auto& s = instance();
-    if (!s) s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "TOLVEX", "VELSARIO");
+    if (!s)
+        s = openStore(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "TOLVEX",
+                                                  "VELSARIO"));
     return *s;
 }
 
 void Settings::useFile(const QString& iniPath) {
-    instance() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    instance() = openStore(std::make_unique<QSettings>(iniPath, QSettings::IniFormat));
 }
 
 QString Settings::value(const QString& section, const QString& key, const QString& fallback) {
@@ -51,6 +75,7 @@ void Settings::remove(const QString& section, const QString& key) { store().remo
 
 bool Settings::sync() {
     store().sync();
+    ownerOnly(store().fileName());
     return store().status() == QSettings::NoError;
 }
 

@@ -1,29 +1,12 @@
 // Listing and correcting the company's PAC accounts.
 #include "stamping/UsuariosPacs.h"
 
-#include <QRegularExpression>
 #include <stdexcept>
 
 #include "platform/Secrets.h"
 #include "stamping/DirectorioPacs.h"
 
 namespace stamping {
-
-bool CoincideLike(const QString& valor, const QString& patron) {
-    QString expresion;
-    for (const QChar c : patron) {
-        if (c == u'%')
-            expresion += QStringLiteral(".*");
-        else if (c == u'_')
-            expresion += u'.';
-        else
-            expresion += QRegularExpression::escape(QString(c));
-    }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(expresion),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::DotMatchesEverythingOption);
-    return re.match(valor).hasMatch();
-}
 
 std::optional<std::vector<CuentaUsuarioPac>> ListaUsuariosPacs(platform::db::Connection& db,
                                                                const QString& columna,
@@ -34,7 +17,7 @@ std::optional<std::vector<CuentaUsuarioPac>> ListaUsuariosPacs(platform::db::Con
         return std::nullopt;
     }
     const QString patron = texto + u'%';
-    const bool enSql = !columna.isEmpty() && columna != QLatin1String("PASSWORDPAC");
+    const bool enSql = !columna.isEmpty();
     // The column comes from the fixed list above; the pattern is bound.
     QString sql = QStringLiteral("SELECT RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO FROM USUARIOSPACS");
     platform::db::Params valores;
@@ -53,13 +36,7 @@ std::optional<std::vector<CuentaUsuarioPac>> ListaUsuariosPacs(platform::db::Con
         cuenta.conPassword = !c.value(3).isNull();
         const QString guardada = c.text(3);
         cuenta.passwordGuardada = !guardada.isEmpty();
-        cuenta.password = platform::secrets::isEncrypted(guardada)
-                              ? platform::secrets::decrypt(guardada).value_or(QString())
-                              : guardada;
         cuenta.contrato = c.text(4);
-        if (columna == QLatin1String("PASSWORDPAC") &&
-            (!cuenta.conPassword || !CoincideLike(cuenta.password, patron)))
-            continue;
         cuentas.push_back(cuenta);
     }
     if (!c.ok()) {

@@ -13,27 +13,23 @@ namespace stamping {
 
 struct CuentaUsuarioPac {
     QString rfc, pac, usuario;
-    QString password;  // decrypted; empty when none is stored or it cannot be decrypted
     bool conPassword = false;       // the column is not Null
     bool passwordGuardada = false;  // it holds a password (shown masked)
     QString contrato;
 };
 
 // The columns the list can be searched by.
-inline const QStringList kColumnasBusquedaPac = {QStringLiteral("PAC"), QStringLiteral("USUARIOPAC"),
-                                                 QStringLiteral("PASSWORDPAC")};
+// Passwords are not among them: a search that matched a prefix would tell them a character at a
+// time.
+inline const QStringList kColumnasBusquedaPac = {QStringLiteral("PAC"), QStringLiteral("USUARIOPAC")};
 // The widest values the columns take, in characters.
 inline constexpr int kLargoUsuarioPac = 50;
 inline constexpr int kLargoPasswordPac = 50;
 inline constexpr int kLargoContratoPac = 99;
 
-// Whether `valor` matches `patron` as LIKE does: "%" any run of characters, "_" any one, the
-// rest compared without regard to case.
-bool CoincideLike(const QString& valor, const QString& patron);
-
 // The accounts in PAC order. With a search column of the list above, only the rows whose column
-// begins with `texto` ("%" and "_" keep their LIKE meaning; a Null column never matches); a
-// search on PASSWORDPAC compares the decrypted passwords. nullopt with the database's message in
+// begins with `texto` ("%" and "_" keep their LIKE meaning; a Null column never matches). Stored
+// passwords are never decrypted here. nullopt with the database's message in
 // `error` when the table cannot be read or the column is not one of the list.
 std::optional<std::vector<CuentaUsuarioPac>> ListaUsuariosPacs(platform::db::Connection& db,
                                                                const QString& columna,

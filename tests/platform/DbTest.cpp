@@ -3,7 +3,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "platform/Db.h"
 
@@ -149,6 +152,76 @@ TEST_F(DbTest, RolledBackTransactionLeavesNothing) {
         EXPECT_TRUE(tx.commit());
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 1);
+}
+
+// A COMMIT the engine refuses (a deferred key check) undoes the transaction, says why, and leaves
+// the connection outside any transaction, so the next one is committed for real.
+TEST_F(DbTest, FailedCommitRollsBackAndTheNextTransactionCommits) {
+    run("CREATE TABLE P (ID int PRIMARY KEY)");
+    run("CREATE TABLE H (P int REFERENCES P(ID) DEFERRABLE INITIALLY DEFERRED)");
+    {
+        Transaction tx(db);
+        run("INSERT INTO H (P) VALUES (7)");
+        EXPECT_FALSE(tx.commit());
+        EXPECT_TRUE(db.lastError().contains("FOREIGN KEY", Qt::CaseInsensitive)) << db.lastError().toStdString();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    {
+        Transaction tx(db);
+        run("INSERT INTO P (ID) VALUES (1)");
+        EXPECT_TRUE(tx.commit()) << db.lastError().toStdString();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    // Seen from another connection: really on disk, and the refused row is not.
+    Connection otra("otra");
+    otra.setDataFolder(dir.path());
+    ASSERT_TRUE(otra.open("CFDIKESTA"));
+    EXPECT_EQ(otra.scalar("SELECT COUNT(*) FROM P")->toInt(), 1);
+    EXPECT_EQ(otra.scalar("SELECT COUNT(*) FROM H")->toInt(), 0);
+}
+
+// Writers wait for one another: a transaction begun while another connection writes goes on once
+// that one commits; held past the busy time-out, it fails with a message that names the cause.
+TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
+    run("CREATE TABLE T (A int)");
+    const QString folder = dir.path();
+    // A reader that means to write (the folio's read-then-insert) waits too.
+    std::atomic<bool> tomado{false};
+    std::thread otro([&] {
+        Connection c("escritor");
+        c.setDataFolder(folder);
+        if (!c.open("CFDIKESTA") || !c.begin()) return;
+        c.exec("INSERT INTO T (A) VALUES (1)");
+        tomado = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        c.commit();
+    });
+    while (!tomado) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(tx.ok()) << db.lastError().toStdString();
+        const int visto = db.scalar("SELECT COALESCE(MAX(A), 0) FROM T")->toInt();
+        run("INSERT INTO T (A) VALUES (?)", {visto + 1});
+        EXPECT_TRUE(tx.commit()) << db.lastError().toStdString();
+    }
+    otro.join();
+    EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT A) FROM T")->toInt(), 2);
+
+    // Held past the wait.
+    Connection duena("duena");
+    duena.setDataFolder(folder);
+    ASSERT_TRUE(duena.open("CFDIKESTA"));
+    ASSERT_TRUE(duena.begin());
+    ASSERT_TRUE(duena.exec("INSERT INTO T (A) VALUES (9)"));
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_FALSE(db.begin());
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(9));
+    EXPECT_TRUE(db.lastError().startsWith("La base de datos está ocupada por otro usuario o proceso"))
+        << db.lastError().toStdString();
+    EXPECT_FALSE(db.inTransaction());
+    ASSERT_TRUE(duena.commit());
+    EXPECT_TRUE(db.begin()) << db.lastError().toStdString();
+    EXPECT_TRUE(db.commit());
 }
 
 TEST_F(DbTest, BackupThenRestoreRoundTrip) {

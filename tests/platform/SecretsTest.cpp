@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Secrets.h"
+#include "platform/Settings.h"
 
 using namespace platform::secrets;
 
@@ -126,6 +127,36 @@ TEST_F(SecretsTest, KeyFileIsCreatedOwnerOnly) {
     ASSERT_EQ(::stat(QFile::encodeName(keyFile()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 32);
+}
+
+// The settings hold account names and encrypted passwords: owner-only, new or already there
+// with wider permissions, and still so after every rewrite.
+TEST_F(SecretsTest, SettingsFileIsOwnerOnly) {
+    const QString nuevo = dir.filePath("conf/nuevo.ini");
+    const QString viejo = dir.filePath("viejo.ini");
+    {
+        QFile f(viejo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[VELSARIO]\nDfactureUsuario=cuenta\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(viejo, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const auto modo = [](const QString& ruta) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(ruta).constData(), &info) == 0 ? info.st_mode & 0777 : 0777u;
+    };
+    for (const QString& ruta : {nuevo, viejo}) {
+        SCOPED_TRACE(ruta.toStdString());
+        platform::Settings::useFile(ruta);
+        for (const char* valor : {"uno", "dos"}) {
+            platform::Settings::setValue("VELSARIO", "DfacturePassword", valor);
+            ASSERT_TRUE(platform::Settings::sync());
+            EXPECT_EQ(modo(ruta), 0600u);
+        }
+        EXPECT_EQ(platform::Settings::value("VELSARIO", "DfacturePassword"), "dos");
+    }
+    EXPECT_EQ(platform::Settings::value("VELSARIO", "DfactureUsuario"), "cuenta");
+    platform::Settings::useFile(dir.filePath("fin.ini"));
 }
 
 TEST_F(SecretsTest, KeyFileIsReadBackNotReplaced) {

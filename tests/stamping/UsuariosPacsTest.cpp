@@ -145,12 +145,6 @@ TEST_F(UsuariosPacsTest, SearchByAColumnOfTheListWithBoundPatterns) {
         {"USUARIOPAC", "E_U", {"PRODIGIA EKU9003173C9"}},
         {"USUARIOPAC", "USR_", {"DFACTURE EKU9003173C9"}},
         {"USUARIOPAC", "ZZ", {}},
-        // Compared with the decrypted passwords, case aside; a Null password never matches.
-        {"PASSWORDPAC", "sec", {"PRODIGIA EKU9003173C9"}},
-        {"PASSWORDPAC", "OTRA'", {"PRODIGIA XAXX010101000"}},
-        {"PASSWORDPAC", "%", {"DFACTURE EKU9003173C9", "PRODIGIA EKU9003173C9",
-                              "PRODIGIA XAXX010101000"}},
-        {"PASSWORDPAC", "_LARA", {"DFACTURE EKU9003173C9"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.columna) + " " + c.texto.toStdString());
@@ -158,7 +152,13 @@ TEST_F(UsuariosPacsTest, SearchByAColumnOfTheListWithBoundPatterns) {
         EXPECT_EQ(pacsRfc(), c.encontradas);
         EXPECT_EQ(control<QComboBox>(lista, "cmbBuscar")->currentText(), c.columna);
     }
-    EXPECT_EQ(control<QLineEdit>(lista, "Text1")->text(), "_LARA");
+    EXPECT_EQ(control<QLineEdit>(lista, "Text1")->text(), "ZZ");
+    // Passwords cannot be searched: a prefix search would give them away a letter at a time.
+    auto* combo = control<QComboBox>(lista, "cmbBuscar");
+    EXPECT_EQ(combo->findText("PASSWORDPAC"), -1);
+    QString error;
+    EXPECT_FALSE(stamping::ListaUsuariosPacs(db, "PASSWORDPAC", "S", &error));
+    EXPECT_EQ(error, "No se puede buscar por la columna PASSWORDPAC.");
     busca("PAC", "p");
     EXPECT_EQ(control<QLineEdit>(lista, "Text1")->text(), "P") << "typed letters as capitals";
     // Activated again: every row, PAC chosen, the search text kept.

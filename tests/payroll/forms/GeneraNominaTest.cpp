@@ -2,6 +2,7 @@
 // its printed receipt and mail offer, the failure roads against a local PAC service, the saved
 // rows, the chain of checks and the preview.
 #include <QCheckBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +21,9 @@
 #include "seal/Base64SinRelleno.h"
 #include "stamping/AjustesPac.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "support/ProcesoPropio.h"
+#include <set>
+#include <thread>
 
 using namespace pruebageneracion;
 using platform::Decimal;
@@ -439,6 +443,65 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
         EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).isEmpty());
     }
+}
+
+namespace {
+
+// One workstation saving receipts one after another on its own connection: the folios it got,
+// or the first error.
+const bool kGuardadoConcurrente = test::registraTrabajoPropio("guarda-recibos", [](const QByteArray& e) {
+    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+    platform::db::Connection cn(QStringLiteral("estacion"));
+    cn.setDataFolder(entrada["datos"].toString());
+    QJsonObject salida;
+    if (!cn.open(entrada["base"].toString())) {
+        salida["error"] = cn.lastError();
+        return QJsonDocument(salida).toJson();
+    }
+    QJsonArray folios;
+    for (int i = 0; i < entrada["recibos"].toInt(); ++i) {
+        const auto r = payroll::GuardaNomina(cn, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+        if (!r.ok) {
+            salida["error"] = r.error;
+            break;
+        }
+        folios.append(r.folio);
+    }
+    salida["folios"] = folios;
+    return QJsonDocument(salida).toJson();
+});
+
+}  // namespace
+
+// Three workstations saving at once: every save succeeds (each waits for the others' writes)
+// and no folio is handed out twice.
+TEST_F(PruebaGeneracion, TresEstacionesGuardanALaVezSinFallarNiRepetirFolio) {
+    ASSERT_TRUE(kGuardadoConcurrente);
+    constexpr int kRecibos = 12;
+    QJsonObject entrada;
+    entrada["datos"] = cn().dataFolder();
+    entrada["base"] = cn().databaseName();
+    entrada["recibos"] = kRecibos;
+    std::vector<std::optional<QByteArray>> salidas(3);
+    std::vector<std::thread> estaciones;
+    for (auto& salida : salidas)
+        estaciones.emplace_back([&salida, &entrada] {
+            salida = test::correEnProcesoPropio("guarda-recibos", QJsonDocument(entrada).toJson());
+        });
+    for (auto& t : estaciones) t.join();
+    std::set<long long> folios;
+    for (const auto& salida : salidas) {
+        ASSERT_TRUE(salida.has_value());
+        const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+        EXPECT_FALSE(r.contains("error")) << str(r["error"].toString());
+        const auto lista = r["folios"].toArray();
+        EXPECT_EQ(lista.size(), kRecibos);
+        for (const auto& f : lista) EXPECT_TRUE(folios.insert(f.toInteger()).second) << "folio repeated: " << f.toInteger();
+    }
+    EXPECT_EQ(folios.size(), 3u * kRecibos);
+    EXPECT_EQ(*folios.begin(), 1);
+    EXPECT_EQ(*folios.rbegin(), 3 * kRecibos);
+    EXPECT_EQ(consulta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), QStringList{QString::number(3 * kRecibos)});
 }
 
 TEST_F(PruebaGeneracion, ElGuardadoLigaCadaRenglonASuPartidaYEscribeAntesElLigado) {
