@@ -2,6 +2,7 @@
 // its printed receipt and mail offer, the failure roads against a local PAC service, the saved
 // rows, the chain of checks and the preview.
 #include <QCheckBox>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include "stamping/AjustesPac.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "support/ProcesoPropio.h"
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -458,6 +460,9 @@ const bool kGuardadoConcurrente = test::registraTrabajoPropio("guarda-recibos", 
         salida["error"] = cn.lastError();
         return QJsonDocument(salida).toJson();
     }
+    // All three start together, so their saves overlap.
+    while (QDateTime::currentMSecsSinceEpoch() < entrada["inicio"].toInteger())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QJsonArray folios;
     for (int i = 0; i < entrada["recibos"].toInt(); ++i) {
         const auto r = payroll::GuardaNomina(cn, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
@@ -477,8 +482,9 @@ const bool kGuardadoConcurrente = test::registraTrabajoPropio("guarda-recibos", 
 // and no folio is handed out twice.
 TEST_F(PruebaGeneracion, TresEstacionesGuardanALaVezSinFallarNiRepetirFolio) {
     ASSERT_TRUE(kGuardadoConcurrente);
-    constexpr int kRecibos = 12;
+    constexpr int kRecibos = 30;
     QJsonObject entrada;
+    entrada["inicio"] = QDateTime::currentMSecsSinceEpoch() + 3000;
     entrada["datos"] = cn().dataFolder();
     entrada["base"] = cn().databaseName();
     entrada["recibos"] = kRecibos;
