@@ -10,6 +10,8 @@
 
 namespace payroll {
 
+using stamping::ResultadoTimbrado;
+
 // What the road needs of the subsystems that stand on this one. An empty one is skipped.
 struct ServiciosGeneracion {
     // The stamping dispatcher for the written XML of (serie, folio).
