@@ -170,11 +170,12 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
                         descripciones(resultado);
         if (!s.sMensajePac.contains(QLatin1String("El documento ya fue timbrado."))) return r;
         QByteArray respuestaRecuperacion;
+        const QString problema = s.sMensajePac;
         const QString recuperado =
             RecuperaTimbreAteb(rutaXml, serie, folio, cuenta, &respuestaRecuperacion);
         if (recuperado.contains(QLatin1String("Error"))) {
             // ATEB holds a stamp of this document that could not be had: it must not be lost.
-            const QString motivo = s.sMensajePac;
+            const QString motivo = s.sMensajePac != problema ? s.sMensajePac : QString();
             s.sMensajePac = QStringLiteral("ProblemaRec: \r\nDocumento: %1%2").arg(serie).arg(folio) +
                             descripciones(recuperado);
             // The recovery's own reason when its service gave no descriptions (a fault, no answer).
