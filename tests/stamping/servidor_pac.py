@@ -10,6 +10,12 @@ real stamps with the SAT's test key AAA010101AAA and writes every request it rec
 CONFIG: {"pac": "DFACTURE", "ca_dir": dir with ca.pem (created when missing), "puerto": file
 the port is written to, "bitacora": log file, "csd": folder of the SAT's test CSD, "esperado":
 {...}, "respuestas": [answer, ...]}. Answers are used in order; the last one repeats.
+
+A hostile PAC: an answer that carries a stamp may also name "otro" (the file of another
+document, whose stamp and stamped XML the answer carries instead), "timbre" (attributes of the
+stamp replaced after it was sealed), "crudo" (attributes written without escaping) and, for
+PRODIGIA, "datos" (children of servicioTimbrado replaced). "falla" answers HTTP 200 with a SOAP
+fault.
 """
 import base64
 import datetime
@@ -94,21 +100,37 @@ def escapa(v):
             .replace('"', "&quot;"))
 
 
-def elemento_timbre(t):
+def elemento_timbre(t, crudos=()):
     """The stamp element as a PAC issues it: its own attribute order, Leyenda kept."""
     orden = ["Version", "UUID", "FechaTimbrado", "RfcProvCertif", "Leyenda", "SelloCFD",
              "NoCertificadoSAT", "SelloSAT"]
-    valores = dict(t, Version="1.1")
-    attrs = " ".join('%s="%s"' % (k, escapa(valores[k])) for k in orden if k in valores)
+    valores = dict({"Version": "1.1", "xmlns:tfd": TFD}, **t)
+    attrs = " ".join('%s="%s"' % (k, valores[k] if k in crudos else escapa(valores[k]))
+                     for k in orden if k in valores)
     return ('<tfd:TimbreFiscalDigital xmlns:tfd="%s" '
             'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
             'xsi:schemaLocation="%s http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/'
-            'TimbreFiscalDigitalv11.xsd" %s/>' % (TFD, TFD, attrs))
+            'TimbreFiscalDigitalv11.xsd" %s/>' % (valores["xmlns:tfd"], TFD, attrs))
 
 
-def documento_timbrado(cfdi, t):
+def documento_timbrado(cfdi, t, crudos=()):
     texto = cfdi.decode("utf-8-sig")
-    return texto.replace("</cfdi:Complemento>", elemento_timbre(t) + "</cfdi:Complemento>", 1)
+    return texto.replace("</cfdi:Complemento>", elemento_timbre(t, crudos) + "</cfdi:Complemento>", 1)
+
+
+def documento(cfdi, r):
+    """The document an answer is about: the one sent, or another document's file."""
+    return open(r["otro"], "rb").read() if "otro" in r else cfdi
+
+
+def altera(t, r):
+    """The stamp as the answer carries it, with the attributes it replaces."""
+    return dict(t, **r.get("timbre", {}))
+
+
+def falla_soap(texto):
+    return ('<s:Envelope xmlns:s="%s"><s:Body><s:Fault><faultcode>s:Server</faultcode>'
+            '<faultstring>%s</faultstring></s:Fault></s:Body></s:Envelope>' % (SOAP, escapa(texto)))
 
 
 def sello_de(cfdi):
@@ -148,16 +170,17 @@ class Dfacture:
     def responde(self, r, cfdi, ruta):
         ns = 'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33"'
         cuerpo = ""
+        cfdi = documento(cfdi, r)
         if r["tipo"] == "100":
-            t = SAT.timbre(sello_de(cfdi))
+            t = altera(SAT.timbre(sello_de(cfdi)), r)
             campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(t[k]), k) for k in
                              ["FechaTimbrado", "NoCertificadoSAT", "RfcProvCertif", "SelloCFD",
                               "SelloSAT", "UUID"] if k not in r.get("sin", []))
             cuerpo = "<a:codigo>100</a:codigo><a:mensaje>Timbrado</a:mensaje>" \
                      "<a:Timbre>%s</a:Timbre>" % campos
         elif r["tipo"] == "506":
-            t = SAT.timbre(sello_de(cfdi), r.get("leyenda"))
-            xml = base64.b64encode(documento_timbrado(cfdi, t).encode("utf-8")).decode()
+            t = altera(SAT.timbre(sello_de(cfdi), r.get("leyenda")), r)
+            xml = base64.b64encode(documento_timbrado(cfdi, t, r.get("crudo", ())).encode("utf-8")).decode()
             cuerpo = "<a:codigo>506</a:codigo><a:mensaje>Comprobante timbrado previamente" \
                      "</a:mensaje><a:xml>%s</a:xml>" % xml
         elif r["tipo"] == "rechazo":
@@ -202,10 +225,11 @@ class Ateb:
         return cfdi
 
     def timbre(self, cfdi, r):
+        cfdi = documento(cfdi, r)
         sello = sello_de(cfdi)
         if sello not in Ateb.emitidos:
             Ateb.emitidos[sello] = SAT.timbre(sello, r.get("leyenda"))
-        return elemento_timbre(Ateb.emitidos[sello])
+        return elemento_timbre(altera(Ateb.emitidos[sello], r), r.get("crudo", ()))
 
     def resultado(self, r, cfdi):
         if r["tipo"] in ("texto", "timbre"):
@@ -285,14 +309,16 @@ class Prodigia:
     def responde(self, r, cfdi, ruta):
         tipo = r["tipo"]
         datos = {"id": "1"}
+        cfdi = documento(cfdi, r)
         if tipo in ("true", "307", "prueba", "sin_timbre"):
             sello = sello_de(cfdi)
             if sello not in Prodigia.emitidos:
                 Prodigia.emitidos[sello] = SAT.timbre(sello)
-            t = Prodigia.emitidos[sello]
-            timbrado = documento_timbrado(cfdi, t) if tipo != "sin_timbre" else cfdi.decode()
+            t = altera(Prodigia.emitidos[sello], r)
+            crudos = r.get("crudo", ())
+            timbrado = documento_timbrado(cfdi, t, crudos) if tipo != "sin_timbre" else cfdi.decode()
             if tipo != "sin_timbre":
-                self.emitido = elemento_timbre(t)
+                self.emitido = elemento_timbre(t, crudos)
             datos.update({
                 "timbradoOk": "false" if tipo == "307" else r.get("ok", "true"),
                 "contrato": CONFIG["esperado"]["contrato"],
@@ -306,6 +332,7 @@ class Prodigia:
                 "xmlBase64": base64.b64encode(timbrado.encode("utf-8")).decode()})
             if tipo == "prueba":
                 datos["mensaje"] = "  " + datos["mensaje"] + "  "
+            datos.update(r.get("datos", {}))
         elif tipo == "rechazo":
             datos.update({"timbradoOk": r.get("ok", "false"), "codigo": r["codigo"],
                           "mensaje": r["mensaje"]})
@@ -395,11 +422,9 @@ class Manejador(BaseHTTPRequestHandler):
             time.sleep(r["segundos"])
             return
         estado, texto = 200, ""
-        if r["tipo"] == "500":
-            estado = 500
-            texto = ('<s:Envelope xmlns:s="%s"><s:Body><s:Fault><faultcode>s:Server</faultcode>'
-                     '<faultstring>Falla interna</faultstring></s:Fault></s:Body></s:Envelope>'
-                     % SOAP)
+        if r["tipo"] in ("500", "falla"):
+            estado = 500 if r["tipo"] == "500" else 200
+            texto = falla_soap(r.get("falla", "Falla interna"))
         elif r["tipo"] == "malformado":
             texto = "<s:Envelope><s:Body><sin cerrar"
         elif r["tipo"] == "vacio":
