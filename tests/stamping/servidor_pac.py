@@ -9,7 +9,14 @@ real stamps with the SAT's test key AAA010101AAA and writes every request it rec
 
 CONFIG: {"pac": "DFACTURE", "ca_dir": dir with ca.pem (created when missing), "puerto": file
 the port is written to, "bitacora": log file, "csd": folder of the SAT's test CSD, "esperado":
-{...}, "respuestas": [answer, ...]}. Answers are used in order; the last one repeats.
+{...}, "respuestas": [answer, ...], "estado": file of the stamps issued}. Answers are used in
+order; the last one repeats.
+
+Like a PAC, it remembers the stamps it issued by the document's seal (SelloCFD), in the "estado"
+file, so that a server started again on the same file knows them too, and it answers a document
+it stamped before as that PAC does: DFACTURE with code 506 and the stamped document, PRODIGIA
+with code 307 and the stamped document, ATEB with "El documento ya fue timbrado." and, at its
+recovery service, the earlier stamp. The file also counts the stamps issued ("emitidos").
 """
 import base64
 import datetime
@@ -89,6 +96,40 @@ class Sat:
         return t
 
 
+class Memoria:
+    """The stamps issued, by the document's seal, and how many; kept in a file when one is given."""
+
+    def __init__(self, archivo):
+        self.archivo = archivo
+        self.candado = threading.Lock()
+        self.timbres, self.emitidos = {}, 0
+        if archivo and os.path.exists(archivo):
+            datos = json.load(open(archivo))
+            self.timbres, self.emitidos = datos["timbres"], datos["emitidos"]
+
+    def previo(self, sello):
+        with self.candado:
+            return self.timbres.get(sello)
+
+    def timbre(self, sello, leyenda=None):
+        """The document's stamp: the one issued before, or a new one (counted)."""
+        with self.candado:
+            if sello not in self.timbres:
+                self.timbres[sello] = SAT.timbre(sello, leyenda)
+                self.emitidos += 1
+                self.guarda()
+            return self.timbres[sello]
+
+    def guarda(self):
+        if not self.archivo:
+            return
+        with open(self.archivo + ".tmp", "w") as f:
+            json.dump({"timbres": self.timbres, "emitidos": self.emitidos}, f)
+            f.flush()
+            os.fsync(f.fileno())
+        os.rename(self.archivo + ".tmp", self.archivo)
+
+
 def escapa(v):
     return (v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
             .replace('"', "&quot;"))
@@ -148,19 +189,25 @@ class Dfacture:
     def responde(self, r, cfdi, ruta):
         ns = 'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33"'
         cuerpo = ""
-        if r["tipo"] == "100":
-            t = SAT.timbre(sello_de(cfdi))
+        tipo = r["tipo"]
+        # A document stamped before gets its earlier stamp back, with code 506.
+        if tipo == "100" and MEMORIA.previo(sello_de(cfdi)):
+            tipo = "506"
+        if tipo == "100":
+            t = MEMORIA.timbre(sello_de(cfdi))
+            self.emitido = elemento_timbre(t)
             campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(t[k]), k) for k in
                              ["FechaTimbrado", "NoCertificadoSAT", "RfcProvCertif", "SelloCFD",
                               "SelloSAT", "UUID"] if k not in r.get("sin", []))
             cuerpo = "<a:codigo>100</a:codigo><a:mensaje>Timbrado</a:mensaje>" \
                      "<a:Timbre>%s</a:Timbre>" % campos
-        elif r["tipo"] == "506":
-            t = SAT.timbre(sello_de(cfdi), r.get("leyenda"))
+        elif tipo == "506":
+            t = MEMORIA.timbre(sello_de(cfdi), r.get("leyenda"))
+            self.emitido = elemento_timbre(t)
             xml = base64.b64encode(documento_timbrado(cfdi, t).encode("utf-8")).decode()
             cuerpo = "<a:codigo>506</a:codigo><a:mensaje>Comprobante timbrado previamente" \
                      "</a:mensaje><a:xml>%s</a:xml>" % xml
-        elif r["tipo"] == "rechazo":
+        elif tipo == "rechazo":
             cuerpo = "<a:codigo>%s</a:codigo><a:mensaje>%s</a:mensaje>" \
                      "<a:mensajedetallado>%s</a:mensajedetallado>" % (
                          r["codigo"], escapa(r["mensaje"]), escapa(r["detalle"]))
@@ -172,7 +219,6 @@ class Dfacture:
 
 class Ateb:
     """ATEB's GeneraTimbre, and GeneraTimbreRec at /wsTimbradoRec.asmx."""
-    emitidos = {}  # the stamps issued, by the document's seal
 
     def revisa(self, cabeceras, cuerpo, problemas, ruta):
         esperado = CONFIG["esperado"]
@@ -202,10 +248,8 @@ class Ateb:
         return cfdi
 
     def timbre(self, cfdi, r):
-        sello = sello_de(cfdi)
-        if sello not in Ateb.emitidos:
-            Ateb.emitidos[sello] = SAT.timbre(sello, r.get("leyenda"))
-        return elemento_timbre(Ateb.emitidos[sello])
+        self.emitido = elemento_timbre(MEMORIA.timbre(sello_de(cfdi), r.get("leyenda")))
+        return self.emitido
 
     def resultado(self, r, cfdi):
         if r["tipo"] in ("texto", "timbre"):
@@ -221,6 +265,10 @@ class Ateb:
         esperado = CONFIG["esperado"]
         if ruta.endswith("/wsTimbradoRec.asmx"):
             r = CONFIG["recuperacion"]
+            if not r:
+                # Unscripted, the recovery gives the stamp issued before, or says there is none.
+                r = {"tipo": "timbre"} if MEMORIA.previo(sello_de(cfdi)) else \
+                    {"tipo": "error", "descripciones": ["No existe un timbre previo"]}
             return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s">'
                     '<soap:Body><GeneraTimbreRecResponse xmlns="%s"><GeneraTimbreRecResult>%s'
                     '</GeneraTimbreRecResult></GeneraTimbreRecResponse></soap:Body></soap:Envelope>'
@@ -232,6 +280,9 @@ class Ateb:
                         ' Ambiente="Pruebas" xmlns="%s"><CFDI Id="NOM1" FechaHora="2024-03-15T10:06:01"'
                         ' RFCEmisor="EKU9003173C9" RFCReceptor="NUPJ800101AB1" /></ResponseHeader>'
                         '</soap:Header>' % (escapa(r.get("detalle", "Sin detalle")), esperado["espacio"]))
+        # A document stamped before is refused as such; its stamp is had from the recovery.
+        if r["tipo"] in ("texto", "timbre", "marcado") and MEMORIA.previo(sello_de(cfdi)):
+            r = {"tipo": "error", "descripciones": ["El documento ya fue timbrado."]}
         if r["tipo"] == "sin_resultado":
             cuerpo = '<GeneraTimbreResponse xmlns="%s"/>' % esperado["espacio"]
         else:
@@ -244,7 +295,6 @@ class Ateb:
 
 class Prodigia:
     """PRODIGIA's timbrado: the CFDI in one CDATA section, the stamped CFDI back in xmlBase64."""
-    emitidos = {}  # the stamps issued, by the document's seal
 
     def revisa(self, cabeceras, cuerpo, problemas, ruta):
         esperado = CONFIG["esperado"]
@@ -285,11 +335,11 @@ class Prodigia:
     def responde(self, r, cfdi, ruta):
         tipo = r["tipo"]
         datos = {"id": "1"}
+        # A document stamped before comes back with code 307 and the stamped document.
+        if tipo in ("true", "prueba") and MEMORIA.previo(sello_de(cfdi)):
+            tipo = "307"
         if tipo in ("true", "307", "prueba", "sin_timbre"):
-            sello = sello_de(cfdi)
-            if sello not in Prodigia.emitidos:
-                Prodigia.emitidos[sello] = SAT.timbre(sello)
-            t = Prodigia.emitidos[sello]
+            t = MEMORIA.timbre(sello_de(cfdi))
             timbrado = documento_timbrado(cfdi, t) if tipo != "sin_timbre" else cfdi.decode()
             if tipo != "sin_timbre":
                 self.emitido = elemento_timbre(t)
@@ -375,7 +425,7 @@ class Manejador(BaseHTTPRequestHandler):
         respuestas = CONFIG["respuestas"]
         r = respuestas[min(n, len(respuestas) - 1)]
         if self.path.endswith("/wsTimbradoRec.asmx"):
-            r = CONFIG["recuperacion"]
+            r = CONFIG["recuperacion"] or {"tipo": "recuperacion"}
         problemas = []
         cliente = CLIENTES[CONFIG["pac"]]()
         try:
@@ -419,6 +469,7 @@ class Manejador(BaseHTTPRequestHandler):
 CONFIG = json.load(open(sys.argv[1]))
 cert, llave = certificados(CONFIG["ca_dir"])
 SAT = Sat(CONFIG["csd"], CONFIG["ca_dir"])
+MEMORIA = Memoria(CONFIG.get("estado"))
 servidor = ThreadingHTTPServer(("127.0.0.1", 0), Manejador)
 contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 contexto.load_cert_chain(cert, llave)
