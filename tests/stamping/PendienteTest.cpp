@@ -88,6 +88,7 @@ TEST_F(PendienteTest, WithoutTheDirectoryAnUnreachableFirstPacGivesWayToTheNext)
     EXPECT_EQ(ateb.peticiones().size(), 1u);
     EXPECT_EQ(respuesta(r), (QStringList{"ATEB", "", "0"}));
     juzgaTimbrado(rutaXml(r));
+    copiaMuestra(rutaXml(r), "ATEB");
 }
 
 // What one attempt of a scripted client comes to.

@@ -534,6 +534,7 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
     ASSERT_EQ(ateb.uuidsEmitidos(), QStringList{uuid});
     EXPECT_TRUE(contenido(xml(1)).contains("UUID=\"" + uuid + "\""));
     juzga(xml(1));
+    copiaMuestra(xml(1), false);
     EXPECT_EQ(correos.size(), 1u);
 }
 
