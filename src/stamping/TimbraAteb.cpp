@@ -158,8 +158,9 @@ bool leeRespuesta(const QByteArray& respuesta, pugi::xml_document& documento) {
 }
 
 IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
-                             const QByteArray& original, const QString& rutaXml,
-                             const QString& serie, long long folio, const CuentaPac& cuenta) {
+                             QByteArray original, const QString& rutaXml, const QString& serie,
+                             long long folio, const CuentaPac& cuenta,
+                             const QString& selloDocumento) {
     auto& s = shell::session();
     IntentoPac r;
     r.alcance = Reach::Answered;
@@ -168,27 +169,36 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
         s.sMensajePac = QStringLiteral("Problema: \r\nDocumento: %1%2").arg(serie).arg(folio) +
                         descripciones(resultado);
         if (!s.sMensajePac.contains(QLatin1String("El documento ya fue timbrado."))) return r;
-        const QString recuperado = RecuperaTimbreAteb(rutaXml, serie, folio, cuenta);
+        QByteArray respuestaRecuperacion;
+        const QString problema = s.sMensajePac;
+        const QString recuperado =
+            RecuperaTimbreAteb(rutaXml, serie, folio, cuenta, &respuestaRecuperacion);
         if (recuperado.contains(QLatin1String("Error"))) {
             // ATEB holds a stamp of this document that could not be had: it must not be lost.
+            const QString motivo = s.sMensajePac != problema ? s.sMensajePac : QString();
             s.sMensajePac = QStringLiteral("ProblemaRec: \r\nDocumento: %1%2").arg(serie).arg(folio) +
                             descripciones(recuperado);
+            // The recovery's own reason when its service gave no descriptions (a fault, no answer).
+            if (recuperado == QLatin1String("Error") && !motivo.isEmpty())
+                s.sMensajePac += QStringLiteral("\r\n") + motivo;
             r.timbreSinGuardar = true;
             return r;
         }
         resultado = recuperado;
+        original = respuestaRecuperacion;
     }
     const auto timbre = CortaTimbre(resultado);
     QString error;
     if (timbre && !timbre->uuid.trimmed().isEmpty()) {
-        TimbreFiscal t = *timbre;
-        t.texto = resultado;
-        if (GuardaTimbre(db, serie, folio, t, &error)) {
+        // The element as ATEB issued it; whatever else the result holds is not the stamp.
+        if (const auto motivo = RevisaTimbre(*timbre, selloDocumento))
+            return TimbreNoCorresponde(db, QStringLiteral("ATEB"), serie, folio, original, *motivo);
+        if (GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error)) {
             s.DocumentoTimbrado = true;
             s.sMensajePac.clear();
             r.timbreGuardado = true;
-            r.uuid = t.uuid;
-            r.timbre = resultado;
+            r.uuid = timbre->uuid;
+            r.timbre = timbre->texto;
             if (!GeneraQRDocumento(db, serie, folio)) {
                 if (s.sMensajePac == QLatin1String("Encode Error") ||
                     s.sMensajePac == QLatin1String("Error al generar imagen CBB"))
@@ -196,7 +206,7 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
                 return r;
             }
             r.resultado = true;
-            AvisaTimbrePrueba(resultado);
+            AvisaTimbrePrueba(timbre->texto);
             return r;
         }
     }
@@ -212,7 +222,7 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
 }  // namespace
 
 QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
-                           const CuentaPac& cuenta) {
+                           const CuentaPac& cuenta, QByteArray* respuesta) {
     auto& s = shell::session();
     QFile archivo(rutaXml);
     if (!archivo.open(QIODevice::ReadOnly)) return QStringLiteral("Error");
@@ -227,10 +237,13 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
         EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "), cuenta.direccionRecuperacion,
                   cuenta.espacio + QStringLiteral("/GeneraTimbreRec"), sobre);
     if (!http.answered()) return QStringLiteral("Error");
+    if (respuesta) *respuesta = http.body;
+    const auto falla = FallaSoap(http.body);
     if (http.status != 200) {
         s.sMensajePac = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2")
                             .arg(http.status)
                             .arg(http.statusText);
+        if (falla) s.sMensajePac += QStringLiteral("\r\n") + TextoFallaSoap(*falla);
         return QStringLiteral("Error");
     }
     pugi::xml_document documento;
@@ -240,8 +253,9 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
         "/soap:Envelope/soap:Body/GeneraTimbreRecResponse/GeneraTimbreRecResult",
         "GeneraTimbreRecResult");
     if (!texto) {
-        s.sMensajePac = QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
-                                       "GeneraTimbreRecResult");
+        s.sMensajePac = falla ? TextoFallaSoap(*falla)
+                              : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
+                                               "GeneraTimbreRecResult");
         return QStringLiteral("Error");
     }
     return *texto;
@@ -254,6 +268,8 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
     IntentoPac r;
     const auto cfdi = LeeDocumentoATimbrar(rutaXml, r);
     if (!cfdi) return r;
+    const auto sello = SelloATimbrar(*cfdi, rutaXml, r);
+    if (!sello) return r;
     const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbre"), *cfdi);
     s.sMensajePac.clear();
     const platform::net::Response http = EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "),
@@ -274,11 +290,13 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
         documento, http.body, "/soap:Envelope/soap:Body/GeneraTimbreResponse/GeneraTimbreResult",
         "GeneraTimbreResult");
     if (!resultado) {
-        s.sMensajePac = QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
-                                       "GeneraTimbreResult");
+        const auto falla = FallaSoap(http.body);
+        s.sMensajePac = falla ? TextoFallaSoap(*falla)
+                              : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
+                                               "GeneraTimbreResult");
         return respuestaIlegible();
     }
-    return ProcesaTimbreAteb(db, *resultado, http.body, rutaXml, serie, folio, cuenta);
+    return ProcesaTimbreAteb(db, *resultado, http.body, rutaXml, serie, folio, cuenta, *sello);
 }
 
 }  // namespace stamping

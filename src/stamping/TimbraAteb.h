@@ -26,12 +26,14 @@ std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString&
 QByteArray SobreAteb(const CuentaPac& cuenta, const QString& operacion, const QByteArray& archivo);
 
 // One attempt. After "El documento ya fue timbrado." the earlier stamp is recovered and stored
-// like a fresh one; a test stamp shows its warning once the QR image is stored.
+// like a fresh one; either is stored only once it passes RevisaTimbre, as the element ATEB
+// issued. A test stamp shows its warning once the QR image is stored.
 IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                       long long folio, const CuentaPac& cuenta);
 
-// The earlier stamp of the document, or "Error".
+// The earlier stamp of the document, or "Error"; `respuesta`, when given, gets the service's whole
+// answer whenever one came.
 QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
-                           const CuentaPac& cuenta);
+                           const CuentaPac& cuenta, QByteArray* respuesta = nullptr);
 
 }  // namespace stamping

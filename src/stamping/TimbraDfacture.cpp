@@ -75,7 +75,7 @@ namespace {
 
 IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_document& respuesta,
                                  const QByteArray& original, const QString& serie, long long folio,
-                                 const QString& codigo) {
+                                 const QString& codigo, const QString& selloDocumento) {
     auto& s = shell::session();
     IntentoPac r;
     r.alcance = Reach::Answered;
@@ -90,9 +90,9 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
                                  texto(respuesta, ruta("a:mensajedetallado").toUtf8()));
         return r;
     }
-    RegistraConsumoTimbrado(db);
 
     std::optional<TimbreFiscal> timbre;
+    std::optional<QString> ajeno;
     if (codigo == QLatin1String("100")) {
         const auto campo = [&](const char* nombre) -> std::optional<QString> {
             const pugi::xml_node n =
@@ -114,23 +114,29 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
         if (uuid && fecha && rfc && selloCfd && noCertificado && selloSat) timbre = t;
     } else {
         try {
-            const QByteArray xml =
-                ModBase64::DecodificaBase64Bytes(texto(respuesta, ruta("a:xml").toUtf8()));
-            // The stamp element exactly as the PAC issued it.
-            timbre = CortaTimbre(QString::fromUtf8(xml));
+            const QString xml = QString::fromUtf8(
+                ModBase64::DecodificaBase64Bytes(texto(respuesta, ruta("a:xml").toUtf8())));
+            // The stamp element exactly as the PAC issued it, of the document the PAC returns.
+            timbre = CortaTimbre(xml);
+            if (timbre) ajeno = RevisaComprobanteTimbrado(xml, selloDocumento);
         } catch (const ModBase64::ErrorBase64&) {
         }
     }
     if (!timbre || timbre->uuid.trimmed().isEmpty()) {
         // The PAC says stamped but its stamp cannot be had: keep its answer, it is the only copy.
+        RegistraConsumoTimbrado(db);
         s.sMensajePac = QStringLiteral("Error al obtener los datos del timbre");
         r.timbreSinGuardar = true;
         const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
         if (!archivo.isEmpty()) s.sMensajePac += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
         return r;
     }
+    if (!ajeno) ajeno = RevisaTimbre(*timbre, selloDocumento);
+    if (ajeno)
+        return TimbreNoCorresponde(db, QStringLiteral("DFACTURE"), serie, folio, original, *ajeno);
+    RegistraConsumoTimbrado(db);
     QString error;
-    if (!GuardaTimbre(db, serie, folio, *timbre, &error)) {
+    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error)) {
         s.sMensajePac = QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
         r.timbreSinGuardar = true;
         const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
@@ -155,7 +161,8 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
 }  // namespace
 
 IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& respuesta,
-                                const QString& serie, long long folio) {
+                                const QString& serie, long long folio,
+                                const QString& selloDocumento) {
     auto& s = shell::session();
     pugi::xml_document documento;
     // pugixml reads no DTD and expands no external entity.
@@ -172,15 +179,17 @@ IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& 
     }
     const pugi::xml_node codigo = documento.first_element_by_path(ruta("a:codigo").toUtf8().constData());
     if (!codigo) {
-        s.sMensajePac = QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae el elemento "
-                                       "a:codigo");
+        const auto falla = FallaSoap(respuesta);
+        s.sMensajePac = falla ? TextoFallaSoap(*falla)
+                              : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae el "
+                                               "elemento a:codigo");
         IntentoPac r;
         r.alcance = Reach::MaybeReached;
         r.estatus = 200;
         return r;
     }
     return ProcesaTimbreDfacture(db, documento, respuesta, serie, folio,
-                                 QString::fromUtf8(codigo.text().get()));
+                                 QString::fromUtf8(codigo.text().get()), selloDocumento);
 }
 
 IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
@@ -190,12 +199,14 @@ IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, 
     IntentoPac r;
     const auto documento = LeeDocumentoATimbrar(rutaXml, r);
     if (!documento) return r;
+    const auto sello = SelloATimbrar(*documento, rutaXml, r);
+    if (!sello) return r;
     const QByteArray sobre = SobreDfacture(cuenta, *documento);
     s.sMensajePac.clear();
     const platform::net::Response http = EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "),
                                                    cuenta.direccion, cuenta.soapAction, sobre);
     if (!RevisaTransporte(http, serie, folio, r)) return r;
-    return LeeRespuestaDfacture(db, http.body, serie, folio);
+    return LeeRespuestaDfacture(db, http.body, serie, folio, *sello);
 }
 
 }  // namespace stamping

@@ -18,13 +18,15 @@ std::optional<CuentaPac> CuentaDfacture(const QString& soapActionPacs, const QSt
 // without padding.
 QByteArray SobreDfacture(const CuentaPac& cuenta, const QByteArray& archivo);
 
-// One attempt: sends the document, stores the stamp of code "100" or "506", counts it for the day
-// and stores its QR image. sMensajePac, sEstatusHttp and DocumentoTimbrado as the session's.
+// One attempt: sends the document, stores the stamp of code "100" or "506" once it passes
+// RevisaTimbre (and, for "506", the returned CFDI RevisaComprobanteTimbrado), counts it for the
+// day and stores its QR image. sMensajePac, sEstatusHttp and DocumentoTimbrado as the session's.
 IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                           long long folio, const CuentaPac& cuenta);
 
-// Reads an HTTP 200 answer; public for the answers that never need a server.
+// Reads an HTTP 200 answer to the request for the document sealed with `selloDocumento`.
 IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& respuesta,
-                                const QString& serie, long long folio);
+                                const QString& serie, long long folio,
+                                const QString& selloDocumento);
 
 }  // namespace stamping

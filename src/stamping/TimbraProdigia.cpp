@@ -149,10 +149,12 @@ QString EnviaPeticionProdigia(const QString& url, const QString& soapAction,
         return {};
     }
     if (r.status != 200) {
+        // A SOAP fault is told by its faultstring, not by its envelope.
+        const auto falla = FallaSoap(r.body);
         error = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2 , Respuesta "
                                "recibida: %3")
                     .arg(r.status)
-                    .arg(r.statusText, QString::fromUtf8(r.body));
+                    .arg(r.statusText, falla ? TextoFallaSoap(*falla) : QString::fromUtf8(r.body));
         return {};
     }
     return QString::fromUtf8(r.body);
@@ -234,7 +236,8 @@ IntentoPac timbreSinGuardar(platform::db::Connection& db, const QString& serie, 
 }  // namespace
 
 IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& respuesta,
-                                const QString& serie, long long folio) {
+                                const QString& serie, long long folio,
+                                const QString& selloDocumento) {
     auto& s = shell::session();
     pugi::xml_document sobre;
     // pugixml reads no DTD and expands no external entity.
@@ -248,11 +251,14 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     const QByteArray ruta =
         "S:Envelope/S:Body/" + RespuestaProdigia(kTimbrado).toUtf8() + "/return";
     const pugi::xml_node retorno = sobre.first_element_by_path(ruta.constData());
-    if (!retorno)
+    if (!retorno) {
+        const auto falla = FallaSoap(respuesta);
         return sinRespuestaClara(db, serie, folio,
-                                 QStringLiteral("Ocurrio un error al procesar la respuesta XML del "
-                                                "Web Service Error: No se encontró el nodo Return "
-                                                "en la respuesta"));
+                                 falla ? TextoFallaSoap(*falla)
+                                       : QStringLiteral("Ocurrio un error al procesar la respuesta "
+                                                        "XML del Web Service Error: No se encontró "
+                                                        "el nodo Return en la respuesta"));
+    }
 
     pugi::xml_document servicio;
     const char* interior = retorno.text().get();
@@ -302,8 +308,17 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     timbre->selloSat = hijo(datos, "selloSAT");
     if (timbre->uuid.trimmed().isEmpty())
         return timbreSinGuardar(db, serie, folio, respuesta, QStringLiteral("la respuesta no trae UUID"));
+    // The CFDI returned must be the one sent, and its stamp this document's, in the SAT's shape.
+    auto motivo = RevisaComprobanteTimbrado(cfdi, selloDocumento);
+    if (!motivo) motivo = RevisaTimbre(*timbre, selloDocumento);
+    if (motivo) {
+        const IntentoPac ajeno =
+            TimbreNoCorresponde(db, QStringLiteral("PRODIGIA"), serie, folio, respuesta, *motivo);
+        platform::prompt().message(s.sMensajePac, kTitulo, platform::Icon::Critical);
+        return ajeno;
+    }
     QString error;
-    if (!GuardaTimbre(db, serie, folio, *timbre, &error))
+    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error))
         return timbreSinGuardar(db, serie, folio, respuesta,
                                 QStringLiteral("no se pudo guardar el timbre: ") + error);
     s.sMensajePac.clear();
@@ -342,6 +357,8 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
         r.detener = true;
         return r;
     }
+    const auto sello = SelloATimbrar(bytes, rutaXml, r);
+    if (!sello) return r;
     const QString cfdi = cfdi::CorrigeNamespacesComplemento(QString::fromUtf8(bytes));
 
     pugi::xml_document peticion;
@@ -357,7 +374,7 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
         GuardaErrorProdigia(db, serie, folio, error);
         return r;
     }
-    return LeeRespuestaProdigia(db, http.body, serie, folio);
+    return LeeRespuestaProdigia(db, http.body, serie, folio, *sello);
 }
 
 }  // namespace stamping

@@ -46,7 +46,7 @@ void AsignaCredencialesProdigia(pugi::xml_document& peticion, const QString& ope
 // Posts one request under the status window (" Enviando petición, espere un momento... "),
 // Content-Type "text/xml; charset=utf-8" and the SOAPAction header as given (empty too). Returns
 // the answer's text when the PAC answered HTTP 200; otherwise an empty text and the failure in
-// `error`. sEstatusHttp gets the status; `http`, when given, the whole exchange.
+// `error` (with the answer's text, or a SOAP fault's faultstring). sEstatusHttp gets the status; `http`, when given, the whole exchange.
 QString EnviaPeticionProdigia(const QString& url, const QString& soapAction,
                               const pugi::xml_document& peticion, QString& error,
                               platform::net::Response* http = nullptr);
@@ -66,13 +66,15 @@ bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long l
                       const pugi::xml_document& cfdiTimbrado);
 
 // One attempt: sends the namespace-corrected document, stores the stamp of an answer "true" or
-// "307" exactly as issued, counts it for the day, stores its QR image and warns of a test stamp.
+// "307" exactly as issued once the returned CFDI passes RevisaComprobanteTimbrado and its stamp
+// RevisaTimbre, counts it for the day, stores its QR image and warns of a test stamp.
 // `cuenta.soapAction` is not used: PRODIGIA takes an empty one.
 IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                           long long folio, const CuentaPac& cuenta);
 
-// Reads an HTTP 200 answer.
+// Reads an HTTP 200 answer to the request for the document sealed with `selloDocumento`.
 IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& respuesta,
-                                const QString& serie, long long folio);
+                                const QString& serie, long long folio,
+                                const QString& selloDocumento);
 
 }  // namespace stamping

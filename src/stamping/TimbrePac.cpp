@@ -3,12 +3,17 @@
 
 #include <pugixml.hpp>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
+#include <cstring>
 
 #include "cfdi/EscapaCaracteresXML.h"
 #include "platform/Clock.h"
+#include "platform/PkiEncoding.h"
 #include "shell/Session.h"
 #include "stamping/GeneraCodigoQR.h"
 
@@ -31,6 +36,48 @@ QString TextoTimbre(const TimbreFiscal& t) {
            atributo("SelloCFD", t.selloCfd) + atributo("NoCertificadoSAT", t.noCertificadoSat) +
            atributo("SelloSAT", t.selloSat) + QStringLiteral("  />");
 }
+
+namespace {
+
+// The namespace the tfd prefix has at the first tfd:TimbreFiscalDigital element of a whole
+// document, declared on the element or on one of its ancestors; empty when none is.
+QString espacioEnDocumento(const QString& documento) {
+    pugi::xml_document xml;
+    const QByteArray bytes = documento.toUtf8();
+    if (!xml.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()))) return {};
+    const pugi::xml_node timbre = xml.find_node([](const pugi::xml_node& n) {
+        return n.type() == pugi::node_element && std::strcmp(n.name(), "tfd:TimbreFiscalDigital") == 0;
+    });
+    for (pugi::xml_node n = timbre; n; n = n.parent())
+        if (const pugi::xml_attribute a = n.attribute("xmlns:tfd")) return QString::fromUtf8(a.value());
+    return {};
+}
+
+bool coincide(const QString& patron, const QString& valor) {
+    const QRegularExpression re(QRegularExpression::anchoredPattern(patron));
+    return re.match(valor).hasMatch();
+}
+
+// Standard Base64 read strictly: the alphabet only, "=" only as the padding of the last group,
+// and no stray bits in the last character.
+std::optional<QByteArray> base64Estricto(const QString& texto) {
+    const qsizetype n = texto.size();
+    if (n == 0 || n % 4 != 0) return std::nullopt;
+    const qsizetype relleno = texto.endsWith(QLatin1String("==")) ? 2 : texto.endsWith(u'=') ? 1 : 0;
+    for (qsizetype i = 0; i < n - relleno; ++i)
+        if (platform::pki::base64Index(texto.at(i)) < 0) return std::nullopt;
+    if (relleno == 1 && platform::pki::base64Index(texto.at(n - 2)) % 4 != 0) return std::nullopt;
+    if (relleno == 2 && platform::pki::base64Index(texto.at(n - 3)) % 16 != 0) return std::nullopt;
+    return QByteArray::fromBase64(texto.toLatin1());
+}
+
+// Attribute names in a message: the PAC's text, kept short.
+QString nombreCorto(const char* nombre) {
+    const QString n = QString::fromUtf8(nombre);
+    return n.size() > 40 ? n.left(40) + QStringLiteral("…") : n;
+}
+
+}  // namespace
 
 std::optional<TimbreFiscal> CortaTimbre(const QString& documento) {
     const QString inicio = QStringLiteral("<tfd:TimbreFiscalDigital");
@@ -70,15 +117,147 @@ std::optional<TimbreFiscal> CortaTimbre(const QString& documento) {
     t.selloCfd = valor("SelloCFD");
     t.noCertificadoSat = valor("NoCertificadoSAT");
     t.selloSat = valor("SelloSAT");
+    if (!e.attribute("xmlns:tfd")) t.espacio = espacioEnDocumento(documento);
     return t;
 }
 
+std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloDocumento) {
+    // The element, comments and processing instructions included, so that nothing rides along.
+    pugi::xml_document xml;
+    const QByteArray bytes = t.texto.toUtf8();
+    const unsigned opciones = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+    if (!xml.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), opciones))
+        return QStringLiteral("no es un elemento XML legible");
+    const pugi::xml_node e = xml.first_child();
+    if (!e || e.type() != pugi::node_element || e.next_sibling() ||
+        std::strcmp(e.name(), "tfd:TimbreFiscalDigital") != 0)
+        return QStringLiteral("no es un solo elemento tfd:TimbreFiscalDigital");
+    if (e.first_child())
+        return QStringLiteral("trae contenido dentro del elemento, que el estándar del timbre no admite");
+
+    static const QSet<QString> kAtributos = {
+        QStringLiteral("Version"),       QStringLiteral("UUID"),
+        QStringLiteral("FechaTimbrado"), QStringLiteral("RfcProvCertif"),
+        QStringLiteral("Leyenda"),       QStringLiteral("SelloCFD"),
+        QStringLiteral("NoCertificadoSAT"), QStringLiteral("SelloSAT"),
+        QStringLiteral("xsi:schemaLocation")};
+    QSet<QString> vistos;
+    for (const pugi::xml_attribute& a : e.attributes()) {
+        const QString nombre = QString::fromUtf8(a.name());
+        if (vistos.contains(nombre))
+            return QStringLiteral("repite el atributo %1").arg(nombreCorto(a.name()));
+        vistos.insert(nombre);
+        if (!kAtributos.contains(nombre) && nombre != QLatin1String("xmlns") &&
+            !nombre.startsWith(QLatin1String("xmlns:")))
+            return QStringLiteral("trae el atributo %1, que el estándar del timbre no tiene")
+                .arg(nombreCorto(a.name()));
+    }
+    const pugi::xml_attribute declarado = e.attribute("xmlns:tfd");
+    const QString espacio = declarado ? QString::fromUtf8(declarado.value()) : t.espacio;
+    if (espacio != kEspacioTimbreFiscal)
+        return QStringLiteral("su espacio de nombres no es %1").arg(kEspacioTimbreFiscal);
+    if (QString::fromUtf8(e.attribute("Version").value()) != QLatin1String("1.1"))
+        return QStringLiteral("su Version no es 1.1");
+
+    // What is stored in the columns is what the stored element says.
+    const std::pair<const char*, const QString*> valores[] = {
+        {"UUID", &t.uuid},         {"FechaTimbrado", &t.fechaTimbrado},
+        {"RfcProvCertif", &t.rfcProvCertif}, {"SelloCFD", &t.selloCfd},
+        {"NoCertificadoSAT", &t.noCertificadoSat}, {"SelloSAT", &t.selloSat}};
+    for (const auto& [nombre, valor] : valores) {
+        const pugi::xml_attribute a = e.attribute(nombre);
+        if (!a) return QStringLiteral("le falta el atributo %1").arg(QLatin1String(nombre));
+        if (QString::fromUtf8(a.value()) != *valor)
+            return QStringLiteral("el %1 de la respuesta no es el del timbre que trae")
+                .arg(QLatin1String(nombre));
+    }
+
+    if (selloDocumento.isEmpty() || t.selloCfd != selloDocumento)
+        return QStringLiteral("su SelloCFD no es el sello del documento");
+    if (!coincide(QStringLiteral("[a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-"
+                                 "[a-f0-9A-F]{12}"),
+                  t.uuid))
+        return QStringLiteral("su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos "
+                              "hexadecimales)");
+    if (!coincide(QStringLiteral("(20[1-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T"
+                                 "(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])"),
+                  t.fechaTimbrado) ||
+        !QDate::fromString(t.fechaTimbrado.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
+        return QStringLiteral("su FechaTimbrado no es una fecha y hora AAAA-MM-DDThh:mm:ss válida");
+    if (!coincide(QStringLiteral("[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])"
+                                 "[A-Z0-9]{2}[0-9A]"),
+                  t.rfcProvCertif))
+        return QStringLiteral("su RfcProvCertif no es un RFC de persona moral");
+    if (!coincide(QStringLiteral("[0-9]{20}"), t.noCertificadoSat))
+        return QStringLiteral("su NoCertificadoSAT no es de 20 dígitos");
+    const auto selloSat = base64Estricto(t.selloSat);
+    if (!selloSat) return QStringLiteral("su SelloSAT no es Base64");
+    if (selloSat->size() != 256)
+        return QStringLiteral("su SelloSAT no es de 256 bytes (trae %1)").arg(selloSat->size());
+    return std::nullopt;
+}
+
+std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi, const QString& selloDocumento) {
+    const QByteArray bytes = cfdi.toUtf8();
+    pugi::xml_document xml;
+    if (!xml.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())) ||
+        std::strcmp(xml.document_element().name(), "cfdi:Comprobante") != 0)
+        return QStringLiteral("el comprobante que trae la respuesta no es un CFDI legible");
+    if (selloDocumento.isEmpty() ||
+        QString::fromUtf8(xml.document_element().attribute("Sello").value()) != selloDocumento)
+        return QStringLiteral("el comprobante que trae la respuesta no es el documento enviado (su "
+                              "Sello es otro)");
+    return std::nullopt;
+}
+
+QString SelloComprobante(const QByteArray& cfdi) {
+    pugi::xml_document xml;
+    if (!xml.load_buffer(cfdi.constData(), static_cast<size_t>(cfdi.size()))) return {};
+    const pugi::xml_node raiz = xml.document_element();
+    if (std::strcmp(raiz.name(), "cfdi:Comprobante") != 0) return {};
+    return QString::fromUtf8(raiz.attribute("Sello").value());
+}
+
+std::optional<QString> SelloATimbrar(const QByteArray& documento, const QString& rutaXml,
+                                     IntentoPac& intento) {
+    const QString sello = SelloComprobante(documento);
+    if (!sello.isEmpty()) return sello;
+    shell::session().sMensajePac =
+        QStringLiteral("El archivo XML del documento no trae el sello del comprobante "
+                       "(cfdi:Comprobante/@Sello); no se envió a ningún PAC: %1")
+            .arg(rutaXml);
+    intento.detener = true;
+    return std::nullopt;
+}
+
+IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString& pac,
+                               const QString& serie, long long folio, const QByteArray& respuesta,
+                               const QString& motivo) {
+    auto& s = shell::session();
+    const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
+    const QString guardada =
+        archivo.isEmpty()
+            ? QStringLiteral("La respuesta no se pudo guardar en XmlErrores")
+            : QStringLiteral("La respuesta se guardó en %1").arg(archivo);
+    s.sMensajePac = QStringLiteral("El timbre recibido de %1 no corresponde al documento %2%3: %4. "
+                                   "%5; el documento queda pendiente.")
+                        .arg(pac, serie, QString::number(folio), motivo, guardada);
+    s.DocumentoTimbrado = false;
+    IntentoPac r;
+    r.alcance = platform::net::Reach::Answered;
+    r.estatus = 200;
+    r.timbreSinGuardar = true;
+    return r;
+}
+
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
-                  const TimbreFiscal& t, QString* error) {
+                  const TimbreFiscal& t, const QString& selloDocumento, QString* error) {
     const auto falla = [&](const QString& texto) {
         if (error) *error = texto;
         return false;
     };
+    if (const auto motivo = RevisaTimbre(t, selloDocumento))
+        return falla(QStringLiteral("el timbre no corresponde al documento: %1").arg(*motivo));
     // A stamp is the one thing that cannot be made again: it must survive a power cut.
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return falla(db.lastError());
@@ -127,6 +306,35 @@ QString TextoRespuestaIlegible(int codigo, const QString& razon) {
         .arg(razon);
 }
 
+std::optional<QString> FallaSoap(const QByteArray& respuesta) {
+    pugi::xml_document xml;
+    if (!xml.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()))) return std::nullopt;
+    const auto local = [](const pugi::xml_node& n) {
+        const char* nombre = n.name();
+        const char* dosPuntos = std::strchr(nombre, ':');
+        return QLatin1String(dosPuntos ? dosPuntos + 1 : nombre);
+    };
+    const auto hijo = [&](const pugi::xml_node& n, const char* nombre) {
+        for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling())
+            if (h.type() == pugi::node_element && local(h) == QLatin1String(nombre)) return h;
+        return pugi::xml_node();
+    };
+    const pugi::xml_node sobre = xml.document_element();
+    if (local(sobre) != QLatin1String("Envelope")) return std::nullopt;
+    const pugi::xml_node falla = hijo(hijo(sobre, "Body"), "Fault");
+    if (!falla) return std::nullopt;
+    pugi::xml_node texto = hijo(falla, "faultstring");
+    if (!texto) texto = hijo(hijo(falla, "Reason"), "Text");  // SOAP 1.2
+    QString motivo = QString::fromUtf8(texto.child_value()).simplified();
+    if (motivo.size() > 500) motivo = motivo.left(500) + QStringLiteral("…");
+    return motivo;
+}
+
+QString TextoFallaSoap(const QString& falla) {
+    return falla.isEmpty() ? QStringLiteral("El PAC respondió con una falla SOAP sin descripción")
+                           : QStringLiteral("El PAC respondió con una falla SOAP: %1").arg(falla);
+}
+
 bool RevisaTransporte(const platform::net::Response& http, const QString& serie, long long folio,
                       IntentoPac& intento) {
     auto& s = shell::session();
@@ -152,6 +360,8 @@ bool RevisaTransporte(const platform::net::Response& http, const QString& serie,
                             .arg(http.status)
                             .arg(http.statusText, serie)
                             .arg(folio);
+        if (const auto falla = FallaSoap(http.body))
+            s.sMensajePac += QStringLiteral("\r\n") + TextoFallaSoap(*falla);
         return false;
     }
     return true;

@@ -43,7 +43,13 @@ struct IntentoPac {
 struct TimbreFiscal {
     QString uuid, fechaTimbrado, rfcProvCertif, selloCfd, noCertificadoSat, selloSat;
     QString texto;
+    // The namespace the tfd prefix has in the document the element was cut from, for an element
+    // that does not declare it itself.
+    QString espacio;
 };
+
+// The SAT's namespace of the stamp.
+inline const QString kEspacioTimbreFiscal = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
 
 // The stamp text built from its six values, in the order namespace declarations, Version, UUID,
 // FechaTimbrado, RfcProvCertif, SelloCFD, NoCertificadoSAT, SelloSAT; values escaped.
@@ -52,10 +58,36 @@ QString TextoTimbre(const TimbreFiscal& t);
 // its values read by attribute name; nullopt when there is none or it is not well formed.
 std::optional<TimbreFiscal> CortaTimbre(const QString& documento);
 
+// Whether a stamp may be stored for the document whose seal is `selloDocumento`: its text is one
+// tfd:TimbreFiscalDigital 1.1 element of the SAT's namespace with only the standard's attributes,
+// whose values are the six values given; its SelloCFD is the document's seal; its UUID,
+// FechaTimbrado, RfcProvCertif, NoCertificadoSAT and SelloSAT have the SAT's forms (SelloSAT:
+// Base64 of 256 bytes). nullopt when it passes; otherwise the failed check, a Spanish clause that
+// names it (for instance "su SelloCFD no es el sello del documento").
+std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloDocumento);
+// Whether the stamped CFDI an answer carries whole is the document sent: its cfdi:Comprobante's
+// Sello is `selloDocumento`. nullopt when it is; otherwise the failed check, as RevisaTimbre's.
+std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi, const QString& selloDocumento);
+
+// The Sello attribute of a CFDI's cfdi:Comprobante; empty when the text is not a CFDI or has none.
+QString SelloComprobante(const QByteArray& cfdi);
+// The seal of the document about to be sent. When it has none: nullopt, sMensajePac says so and
+// `intento` stops the dispatcher (no stamp could ever be told to be this document's).
+std::optional<QString> SelloATimbrar(const QByteArray& documento, const QString& rutaXml,
+                                     IntentoPac& intento);
+
+// A stamp that failed RevisaTimbre or RevisaComprobanteTimbrado: nothing is stored, the answer is
+// kept under XmlErrores, sMensajePac names the PAC, the document and the failed check, and the
+// attempt counts as a stamp not stored (the document stays pending at that PAC).
+IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString& pac,
+                               const QString& serie, long long folio, const QByteArray& respuesta,
+                               const QString& motivo);
+
 // Stores the stamp in the document's DATOSELECTRONICA row (values bound). False, with the reason
-// in `error`, when the row is missing or the update fails.
+// in `error`, when the stamp fails RevisaTimbre for `selloDocumento`, the row is missing or the
+// update fails.
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
-                  const TimbreFiscal& t, QString* error);
+                  const TimbreFiscal& t, const QString& selloDocumento, QString* error);
 // Keeps a PAC answer whose stamp was not stored under the data folder's XmlErrores, so that the
 // stamp can be recovered by hand. Returns the file's path, empty when it could not be written.
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
@@ -68,9 +100,16 @@ std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPa
 // The message of a PAC answer that is not well-formed XML, with the parser's code and reason.
 QString TextoRespuestaIlegible(int codigo, const QString& razon);
 
+// The faultstring of an answer that is a SOAP fault (Envelope/Body/Fault, SOAP 1.1 or 1.2),
+// blanks collapsed; nullopt for any other answer.
+std::optional<QString> FallaSoap(const QByteArray& respuesta);
+// How a SOAP fault is told to the operator: its faultstring, never the envelope.
+QString TextoFallaSoap(const QString& falla);
+
 // The transport's outcome as the clients report it: false, with sMensajePac set ("Error: " and
-// the transport's explanation, or "Error Codigo de Estado Web Service Status: "), unless the PAC
-// answered with HTTP 200. sEstatusHttp is set either way.
+// the transport's explanation, or "Error Codigo de Estado Web Service Status: " followed, for a
+// SOAP fault, by its faultstring), unless the PAC answered with HTTP 200. sEstatusHttp is set
+// either way.
 bool RevisaTransporte(const platform::net::Response& http, const QString& serie, long long folio,
                       IntentoPac& intento);
 

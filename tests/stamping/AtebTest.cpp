@@ -130,6 +130,126 @@ TEST_F(AtebTest, AnswersOfTheStampingAndRecoveryServices) {
     }
 }
 
+// Stamps of another document or not of the SAT's shape, from the stamping service or from the
+// recovery of an earlier stamp.
+TEST_F(AtebTest, AStampThatIsNotThisDocumentsIsNeverStored) {
+    QString otroSello;
+    const QString otro = otroDocumento(&otroSello);
+    const QString uuidConComilla = "5E2C7A10-3B4D-4F6E-8A9B-0C1D2E3F4A5B\" Extra=\"1";
+    const QJsonObject yaTimbrado{
+        {"tipo", "error"}, {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
+    const struct {
+        const char* nombre;
+        QJsonObject respuesta, recuperacion;
+        QString revision;
+    } casos[] = {
+        {"another document's stamp", {{"tipo", "texto"}, {"otro", otro}}, {},
+         "su SelloCFD no es el sello del documento"},
+        {"another document's stamp as markup", {{"tipo", "marcado"}, {"otro", otro}}, {},
+         "su SelloCFD no es el sello del documento"},
+        {"a UUID with a quote", {{"tipo", "marcado"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}}, {},
+         "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
+        {"a UUID whose quote opens another attribute",
+         {{"tipo", "texto"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
+         {}, "trae el atributo Extra, que el estándar del timbre no tiene"},
+        {"SelloSAT not Base64", {{"tipo", "texto"}, {"timbre", QJsonObject{{"SelloSAT", "****"}}}}, {},
+         "su SelloSAT no es Base64"},
+        {"SelloSAT of 255 bytes",
+         {{"tipo", "texto"},
+          {"timbre", QJsonObject{{"SelloSAT", QString::fromLatin1(QByteArray(255, '\x7f').toBase64())}}}},
+         {}, "su SelloSAT no es de 256 bytes (trae 255)"},
+        {"the recovery brings another document's stamp", yaTimbrado,
+         {{"tipo", "timbre"}, {"otro", otro}}, "su SelloCFD no es el sello del documento"},
+        {"the recovery brings our stamp certifying another seal", yaTimbrado,
+         {{"tipo", "timbre"}, {"timbre", QJsonObject{{"SelloCFD", otroSello}}}},
+         "su SelloCFD no es el sello del documento"},
+        {"the recovery brings a UUID whose quote opens another attribute", yaTimbrado,
+         {{"tipo", "timbre"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
+         "trae el atributo Extra, que el estándar del timbre no tiene"},
+    };
+    activa({"ATEB"});
+    long long folio = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const Recibo r = sellado("NOM", ++folio, kTrabajador);
+        const bool recupera = !caso.recuperacion.isEmpty();
+        // The hostile answer, then, asked again later, the document's genuine stamp.
+        ServidorPac ateb("ATEB", esperadoAteb(r),
+                         QJsonArray{caso.respuesta, QJsonObject{{"tipo", "texto"}}}, carpetaCa(),
+                         caso.recuperacion);
+        configuraAteb(ateb.direccion(""));
+        {
+            test::ScriptedPrompt prompt;
+            const auto resultado = timbra(r);
+            revisaTimbreRechazado(r, "ATEB", resultado, caso.revision);
+            EXPECT_TRUE(prompt.shown().empty());
+            EXPECT_EQ(ateb.peticiones().size(), recupera ? 2u : 1u);
+            // What is kept is the answer that carried the stamp.
+            const QStringList guardadas =
+                QDir(QDir(datos).filePath("XmlErrores")).entryList({QString("NOM%1_ATEB_*.xml").arg(folio)});
+            ASSERT_EQ(guardadas.size(), 1);
+            QFile guardada(QDir(datos).filePath("XmlErrores/" + guardadas[0]));
+            ASSERT_TRUE(guardada.open(QIODevice::ReadOnly));
+            EXPECT_EQ(guardada.readAll().contains("GeneraTimbreRecResponse"), recupera);
+        }
+
+        const auto otraVez = timbra(r);
+        EXPECT_EQ(otraVez.estado, Estado::Timbrado) << otraVez.mensaje.toStdString();
+        EXPECT_EQ(respuesta(r), (QStringList{"ATEB", "", "0"}));
+        EXPECT_EQ(columna(r, "UUID"), otraVez.uuid);
+        QFile xml(rutaXml(r));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xml.readAll().contains("UUID=\"" + otraVez.uuid.toUtf8() + "\""));
+    }
+}
+
+// A SOAP fault of the stamping or the recovery service is told by its faultstring.
+TEST_F(AtebTest, ASoapFaultShowsItsFaultstring) {
+    const QString falla = "Servicio en mantenimiento: 'ventana' de 10 & <20> min";
+    const QJsonObject yaTimbrado{
+        {"tipo", "error"}, {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
+    const struct {
+        const char* nombre;
+        QJsonObject respuesta, recuperacion;
+        QString empieza;
+        int peticiones;
+    } casos[] = {
+        {"HTTP 500", {{"tipo", "500"}, {"falla", falla}}, {},
+         "No se pudo confirmar con el PAC ATEB si el documento NOM1 quedó timbrado: Error Codigo de "
+         "Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: NOM1\r\n",
+         4},
+        {"HTTP 200", {{"tipo", "falla"}, {"falla", falla}}, {},
+         "No se pudo confirmar con el PAC ATEB si el documento NOM2 quedó timbrado: ", 4},
+        {"recovery, HTTP 500", yaTimbrado, {{"tipo", "500"}, {"falla", falla}},
+         "No se pudo confirmar con el PAC ATEB si el documento NOM3 quedó timbrado: ProblemaRec: "
+         "\r\nDocumento: NOM3\r\nError Codigo de Estado Web Service Status: 500: Internal Server "
+         "Error\r\n",
+         2},
+        {"recovery, HTTP 200", yaTimbrado, {{"tipo", "falla"}, {"falla", falla}},
+         "No se pudo confirmar con el PAC ATEB si el documento NOM4 quedó timbrado: ProblemaRec: "
+         "\r\nDocumento: NOM4\r\n",
+         2},
+    };
+    activa({"ATEB"});
+    long long folio = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const Recibo r = sellado("NOM", ++folio);
+        ServidorPac ateb("ATEB", esperadoAteb(r), QJsonArray{caso.respuesta}, carpetaCa(),
+                         caso.recuperacion);
+        configuraAteb(ateb.direccion(""));
+        const auto resultado = timbra(r);
+        EXPECT_EQ(resultado.estado, Estado::Pendiente);
+        EXPECT_TRUE(resultado.mensaje.startsWith(caso.empieza)) << resultado.mensaje.toStdString();
+        EXPECT_TRUE(resultado.mensaje.contains("El PAC respondió con una falla SOAP: " + falla))
+            << resultado.mensaje.toStdString();
+        EXPECT_FALSE(resultado.mensaje.contains("Envelope"));
+        EXPECT_FALSE(resultado.mensaje.contains("faultstring"));
+        EXPECT_EQ(static_cast<int>(ateb.peticiones().size()), caso.peticiones);
+        EXPECT_EQ(columna(r, "UUID"), "");
+    }
+}
+
 TEST_F(AtebTest, WithoutThePacPasswordNothingIsSentAndTheNextPacStamps) {
     activa({"ATEB", "DFACTURE"});
     const Recibo r = sellado("NOM", 1);

@@ -281,6 +281,102 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
     juzgaTimbrado(rutaXml(r));
 }
 
+// Answers that say stamped but whose stamp is not this document's, or not of the SAT's shape.
+TEST_F(DfactureTest, AStampThatIsNotThisDocumentsIsNeverStored) {
+    QString otroSello;
+    const QString otro = otroDocumento(&otroSello);
+    const QString uuidConComilla = "5E2C7A10-3B4D-4F6E-8A9B-0C1D2E3F4A5B\" Extra=\"1";
+    const QString sello128 = QString::fromLatin1(QByteArray(128, '\x5a').toBase64());
+    const struct {
+        const char* nombre;
+        QJsonObject respuesta;
+        QString revision;
+    } casos[] = {
+        {"100 carrying another document's stamp", {{"tipo", "100"}, {"otro", otro}},
+         "su SelloCFD no es el sello del documento"},
+        {"506 carrying another document", {{"tipo", "506"}, {"otro", otro}},
+         "el comprobante que trae la respuesta no es el documento enviado (su Sello es otro)"},
+        {"506 carrying another document with our SelloCFD in its stamp",
+         {{"tipo", "506"}, {"otro", otro}, {"timbre", QJsonObject{{"SelloCFD", "{sello}"}}}},
+         "el comprobante que trae la respuesta no es el documento enviado (su Sello es otro)"},
+        {"506 carrying our document with another's stamp",
+         {{"tipo", "506"}, {"timbre", QJsonObject{{"SelloCFD", otroSello}}}},
+         "su SelloCFD no es el sello del documento"},
+        {"100, a UUID with a quote", {{"tipo", "100"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
+         "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
+        {"506, a UUID with an escaped quote",
+         {{"tipo", "506"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
+         "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
+        {"506, a UUID whose quote opens another attribute",
+         {{"tipo", "506"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
+         "trae el atributo Extra, que el estándar del timbre no tiene"},
+        {"100, SelloSAT not Base64", {{"tipo", "100"}, {"timbre", QJsonObject{{"SelloSAT", "no es Base64!"}}}},
+         "su SelloSAT no es Base64"},
+        {"506, SelloSAT of 128 bytes", {{"tipo", "506"}, {"timbre", QJsonObject{{"SelloSAT", sello128}}}},
+         "su SelloSAT no es de 256 bytes (trae 128)"},
+        {"100, a FechaTimbrado that is no date",
+         {{"tipo", "100"}, {"timbre", QJsonObject{{"FechaTimbrado", "2023-02-29T10:00:00"}}}},
+         "su FechaTimbrado no es una fecha y hora AAAA-MM-DDThh:mm:ss válida"},
+        {"100, RfcProvCertif of a person",
+         {{"tipo", "100"}, {"timbre", QJsonObject{{"RfcProvCertif", "GODE561231GR8"}}}},
+         "su RfcProvCertif no es un RFC de persona moral"},
+        {"100, NoCertificadoSAT of 19 digits",
+         {{"tipo", "100"}, {"timbre", QJsonObject{{"NoCertificadoSAT", "3000100000030002370"}}}},
+         "su NoCertificadoSAT no es de 20 dígitos"},
+        {"506, Version 1.0", {{"tipo", "506"}, {"timbre", QJsonObject{{"Version", "1.0"}}}},
+         "su Version no es 1.1"},
+        {"506, another namespace",
+         {{"tipo", "506"}, {"timbre", QJsonObject{{"xmlns:tfd", "http://www.sat.gob.mx/TimbreFiscalDigital11"}}}},
+         "su espacio de nombres no es http://www.sat.gob.mx/TimbreFiscalDigital"},
+    };
+    activa({"DFACTURE"});
+    long long folio = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ejecuta("DELETE FROM TOLVEX_CONSUMOTIMBRADO");
+        const Recibo r = sellado("NOM", ++folio);
+        // The hostile answer, then, asked again later, the document's genuine stamp.
+        ServidorPac pac("DFACTURE", esperadoDfacture(r),
+                        QJsonArray{conSello(caso.respuesta, r), QJsonObject{{"tipo", "506"}}},
+                        carpetaCa());
+        configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+        const auto resultado = timbra(r);
+        revisaTimbreRechazado(r, "DFACTURE", resultado, caso.revision);
+        // Asked once: what it answered is kept, not asked over.
+        EXPECT_EQ(pac.peticiones().size(), 1u);
+        EXPECT_EQ(consumoHoy(), 0);
+
+        const auto otraVez = timbra(r);
+        EXPECT_EQ(otraVez.estado, Estado::Timbrado) << otraVez.mensaje.toStdString();
+        EXPECT_EQ(respuesta(r), (QStringList{"DFACTURE", "", "0"}));
+        EXPECT_EQ(columna(r, "UUID"), otraVez.uuid);
+        QFile xml(rutaXml(r));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xml.readAll().contains("UUID=\"" + otraVez.uuid.toUtf8() + "\""));
+    }
+}
+
+// A SOAP fault is told by its faultstring, never by its envelope.
+TEST_F(DfactureTest, ASoapFaultShowsItsFaultstring) {
+    const QString falla = "Servicio en mantenimiento: 'ventana' de 10 & <20> min";
+    activa({"DFACTURE"});
+    long long folio = 0;
+    for (const char* tipo : {"500", "falla"}) {
+        SCOPED_TRACE(tipo);
+        const Recibo r = sellado("NOM", ++folio);
+        ServidorPac pac("DFACTURE", esperadoDfacture(r),
+                        QJsonArray{QJsonObject{{"tipo", tipo}, {"falla", falla}}}, carpetaCa());
+        configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+        const auto resultado = timbra(r);
+        EXPECT_EQ(resultado.estado, Estado::Pendiente);
+        EXPECT_TRUE(resultado.mensaje.contains("El PAC respondió con una falla SOAP: " + falla))
+            << resultado.mensaje.toStdString();
+        EXPECT_FALSE(resultado.mensaje.contains("Envelope"));
+        EXPECT_FALSE(resultado.mensaje.contains("faultstring"));
+        EXPECT_EQ(pac.peticiones().size(), 4u);
+    }
+}
+
 TEST_F(DfactureTest, QrTextAndTheDocumentTableOverEveryBranch) {
     const struct {
         const char* total;

@@ -209,8 +209,13 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
         {"HTTP 500 with a SOAP fault", {QJsonObject{{"tipo", "500"}}}, Estado::Pendiente, "500",
          pendiente,
          "Error Codigo de Estado Web Service Status: 500: Internal Server Error , Respuesta "
-         "recibida: <s:Envelope",
+         "recibida: El PAC respondió con una falla SOAP: Falla interna",
          4, false, "", "1"},
+        {"HTTP 200 with a SOAP fault",
+         {QJsonObject{{"tipo", "falla"}, {"falla", "Servicio en mantenimiento: 'ventana' & <20> min"}}},
+         Estado::Pendiente, "200", pendiente,
+         "El PAC respondió con una falla SOAP: Servicio en mantenimiento: 'ventana' & <20> min", 4,
+         false, "", "1"},
         {"HTTP 200, empty body, then stamped", {QJsonObject{{"tipo", "vacio"}}, QJsonObject{{"tipo", "307"}}},
          Estado::Timbrado, "200", "", tfd, 2, true, "", "0"},
         {"HTTP 200, empty body four times", {QJsonObject{{"tipo", "vacio"}}}, Estado::Pendiente, "200",
@@ -269,11 +274,81 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
         } else {
             EXPECT_FALSE(leeTexto(rutaXml(r)).contains("TimbreFiscalDigital"));
         }
-        if (caso.nombre == QString("HTTP 500 with a SOAP fault")) {
-            EXPECT_TRUE(timbrado.contains("<faultstring>Falla interna</faultstring>"));
-        }
+        // A SOAP fault is told by its faultstring, never by its envelope.
+        EXPECT_FALSE(timbrado.contains("Envelope")) << timbrado.toStdString();
+        EXPECT_FALSE(resultado.mensaje.contains("Envelope")) << resultado.mensaje.toStdString();
         sinCuenta({resultado.mensaje, timbrado, fila.join('|')});
         for (const auto& s : prompt.shown()) sinCuenta({s.text});
+    }
+}
+
+// Answers that say stamped but carry another document, another document's stamp, or a stamp
+// not of the SAT's shape.
+TEST_F(ProdigiaTest, AStampThatIsNotThisDocumentsIsNeverStored) {
+    QString otroSello;
+    const QString otro = otroDocumento(&otroSello);
+    const QString uuidConComilla = "5E2C7A10-3B4D-4F6E-8A9B-0C1D2E3F4A5B\" Extra=\"1";
+    const QString otroComprobante =
+        "el comprobante que trae la respuesta no es el documento enviado (su Sello es otro)";
+    const struct {
+        const char* nombre;
+        QJsonObject respuesta;
+        QString revision;
+    } casos[] = {
+        {"true carrying another document", {{"tipo", "true"}, {"otro", otro}}, otroComprobante},
+        {"307 carrying another document", {{"tipo", "307"}, {"otro", otro}}, otroComprobante},
+        {"another document carrying our SelloCFD in its stamp",
+         {{"tipo", "true"}, {"otro", otro}, {"timbre", QJsonObject{{"SelloCFD", "{sello}"}}}},
+         otroComprobante},
+        {"our document carrying another's stamp",
+         {{"tipo", "307"}, {"timbre", QJsonObject{{"SelloCFD", otroSello}}}},
+         "su SelloCFD no es el sello del documento"},
+        {"a UUID with a quote", {{"tipo", "true"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
+         "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
+        {"a UUID whose quote opens another attribute",
+         {{"tipo", "true"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
+         "trae el atributo Extra, que el estándar del timbre no tiene"},
+        {"SelloSAT not Base64", {{"tipo", "true"}, {"timbre", QJsonObject{{"SelloSAT", "%%%%"}}}},
+         "su SelloSAT no es Base64"},
+        {"SelloSAT of 200 bytes",
+         {{"tipo", "true"},
+          {"timbre", QJsonObject{{"SelloSAT", QString::fromLatin1(QByteArray(200, 'S').toBase64())}}}},
+         "su SelloSAT no es de 256 bytes (trae 200)"},
+        {"a UUID in the answer that is not its stamp's",
+         {{"tipo", "true"}, {"datos", QJsonObject{{"UUID", "5E2C7A10-3B4D-4F6E-8A9B-0C1D2E3F4A5B"}}}},
+         "el UUID de la respuesta no es el del timbre que trae"},
+    };
+    long long folio = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ejecuta("DELETE FROM TOLVEX_CONSUMOTIMBRADO");
+        const Recibo r = sellado("NOM", ++folio);
+        // The hostile answer, then, asked again later, the document's genuine stamp.
+        ServidorPac pac("PRODIGIA", esperado(),
+                        QJsonArray{conSello(caso.respuesta, r), QJsonObject{{"tipo", "307"}}},
+                        carpetaCa());
+        configura(pac);
+        {
+            test::ScriptedPrompt prompt;
+            prompt.answer(platform::Answer::Ok);
+            const auto resultado = timbra(r);
+            revisaTimbreRechazado(r, "PRODIGIA", resultado, caso.revision);
+            EXPECT_EQ(pac.peticiones().size(), 1u);
+            EXPECT_EQ(consumoHoy(), 0);
+            ASSERT_EQ(prompt.shown().size(), 1u);
+            EXPECT_EQ(prompt.last().title, "Error al Timbrar");
+            EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+            EXPECT_TRUE(prompt.last().text.contains(caso.revision));
+            EXPECT_EQ(columna(r, "TIMBRADO"), "");
+        }
+
+        const auto otraVez = timbra(r);
+        EXPECT_EQ(otraVez.estado, Estado::Timbrado) << otraVez.mensaje.toStdString();
+        EXPECT_EQ(respuesta(r), (QStringList{"PRODIGIA", "", "0"}));
+        EXPECT_EQ(columna(r, "UUID"), otraVez.uuid);
+        QFile xml(rutaXml(r));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xml.readAll().contains("UUID=\"" + otraVez.uuid.toUtf8() + "\""));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "payroll/GeneraArchivoXML40.h"
@@ -122,6 +123,59 @@ QString BaseTimbrado::columna(const Recibo& r, const QString& columna) {
 
 int BaseTimbrado::consumoHoy() {
     return uno("SELECT COALESCE(SUM(FOLIOSCONSUMIDOS), 0) FROM TOLVEX_CONSUMOTIMBRADO").toInt();
+}
+
+QString BaseTimbrado::otroDocumento(QString* sello) {
+    const Recibo otro = sellado("NOM", 900, QStringLiteral("Otro Trabajador"));
+    EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, otro.serie, otro.folio).ok);
+    const QString copia = dir.filePath(QStringLiteral("otro.xml"));
+    QFile::remove(copia);
+    EXPECT_TRUE(QFile::copy(rutaXml(otro), copia));
+    if (sello) *sello = columna(otro, QStringLiteral("SELLO"));
+    return copia;
+}
+
+QJsonObject BaseTimbrado::conSello(QJsonObject respuesta, const Recibo& r) {
+    const QString sello = columna(r, QStringLiteral("SELLO"));
+    for (auto it = respuesta.begin(); it != respuesta.end(); ++it) {
+        if (it->isString())
+            *it = it->toString().replace(QStringLiteral("{sello}"), sello);
+        else if (it->isObject())
+            *it = conSello(it->toObject(), r);
+    }
+    return respuesta;
+}
+
+void BaseTimbrado::revisaTimbreRechazado(const Recibo& r, const QString& pac,
+                                         const stamping::ResultadoTimbrado& resultado,
+                                         const QString& revision) {
+    using Estado = stamping::ResultadoTimbrado::Estado;
+    EXPECT_EQ(resultado.estado, Estado::Pendiente) << resultado.mensaje.toStdString();
+    EXPECT_FALSE(shell::session().DocumentoTimbrado);
+    EXPECT_EQ(columna(r, "UUID"), "");
+    EXPECT_EQ(columna(r, "SELLOSAT"), "");
+    QFile xml(rutaXml(r));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(xml.readAll().contains("TimbreFiscalDigital"));
+
+    const QString documento = r.serie + QString::number(r.folio);
+    const QString aviso = QStringLiteral("El timbre recibido de %1 no corresponde al documento %2: %3. "
+                                         "La respuesta se guardó en ")
+                              .arg(pac, documento, revision);
+    EXPECT_TRUE(resultado.mensaje.contains(aviso)) << resultado.mensaje.toStdString();
+    EXPECT_FALSE(resultado.mensaje.contains("fue timbrado"));
+    const QStringList fila = respuesta(r);
+    EXPECT_EQ(fila, (QStringList{pac, resultado.mensaje, "1"}));
+
+    // The PAC's answer, whole, where the message says.
+    const QDir errores(QDir(datos).filePath(QStringLiteral("XmlErrores")));
+    const QStringList guardadas = errores.entryList({documento + "_" + pac + "_*.xml"});
+    ASSERT_EQ(guardadas.size(), 1);
+    const QString ruta = errores.filePath(guardadas[0]);
+    EXPECT_TRUE(resultado.mensaje.contains(ruta + "; el documento queda pendiente."));
+    QFile guardada(ruta);
+    ASSERT_TRUE(guardada.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(guardada.readAll().contains(":Envelope"));
 }
 
 void BaseTimbrado::copiaMuestra(const QString& xml, const QString& pac) {

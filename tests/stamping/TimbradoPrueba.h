@@ -37,6 +37,18 @@ protected:
     QString columna(const nominaprueba::Recibo& r, const QString& columna);
     int consumoHoy();
 
+    // Another sealed receipt of the series (folio 900) and a copy of its XML, for a PAC that
+    // answers with another document's stamp; its seal in `sello`.
+    QString otroDocumento(QString* sello = nullptr);
+    // An answer of the PAC service with "{sello}" in its texts replaced by the receipt's seal.
+    QJsonObject conSello(QJsonObject respuesta, const nominaprueba::Recibo& r);
+    // What a stamp refused by its check leaves: nothing stored and the XML unstamped, the answer
+    // under XmlErrores, the document pending at `pac`, and the message naming the PAC, the
+    // document and the check (`revision`).
+    void revisaTimbreRechazado(const nominaprueba::Recibo& r, const QString& pac,
+                               const stamping::ResultadoTimbrado& resultado,
+                               const QString& revision);
+
     // Copies a document a PAC stamped under VELSARIO_SAMPLE_DIR/pac/<pac>/.
     static void copiaMuestra(const QString& xml, const QString& pac);
     // The SAT's checks of a stamped file: schema, seal, and the stamp's seal over its string.

@@ -17,6 +17,13 @@ file, so that a server started again on the same file knows them too, and it ans
 it stamped before as that PAC does: DFACTURE with code 506 and the stamped document, PRODIGIA
 with code 307 and the stamped document, ATEB with "El documento ya fue timbrado." and, at its
 recovery service, the earlier stamp. The file also counts the stamps issued ("emitidos").
+
+A hostile PAC: an answer that carries a stamp may also name "otro" (the file of another
+document, whose stamp and stamped XML the answer carries instead), "timbre" (attributes of the
+stamp replaced after it was sealed), "crudo" (attributes written without escaping) and, for
+PRODIGIA, "datos" (children of servicioTimbrado replaced). "falla" answers HTTP 200 with a SOAP
+fault. A hostile answer is given as scripted, repeat or not; a hostile "recuperacion" only once,
+the recovery then being the PAC's own.
 """
 import base64
 import datetime
@@ -135,21 +142,42 @@ def escapa(v):
             .replace('"', "&quot;"))
 
 
-def elemento_timbre(t):
+def elemento_timbre(t, crudos=()):
     """The stamp element as a PAC issues it: its own attribute order, Leyenda kept."""
     orden = ["Version", "UUID", "FechaTimbrado", "RfcProvCertif", "Leyenda", "SelloCFD",
              "NoCertificadoSAT", "SelloSAT"]
-    valores = dict(t, Version="1.1")
-    attrs = " ".join('%s="%s"' % (k, escapa(valores[k])) for k in orden if k in valores)
+    valores = dict({"Version": "1.1", "xmlns:tfd": TFD}, **t)
+    attrs = " ".join('%s="%s"' % (k, valores[k] if k in crudos else escapa(valores[k]))
+                     for k in orden if k in valores)
     return ('<tfd:TimbreFiscalDigital xmlns:tfd="%s" '
             'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
             'xsi:schemaLocation="%s http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/'
-            'TimbreFiscalDigitalv11.xsd" %s/>' % (TFD, TFD, attrs))
+            'TimbreFiscalDigitalv11.xsd" %s/>' % (valores["xmlns:tfd"], TFD, attrs))
 
 
-def documento_timbrado(cfdi, t):
+def documento_timbrado(cfdi, t, crudos=()):
     texto = cfdi.decode("utf-8-sig")
-    return texto.replace("</cfdi:Complemento>", elemento_timbre(t) + "</cfdi:Complemento>", 1)
+    return texto.replace("</cfdi:Complemento>", elemento_timbre(t, crudos) + "</cfdi:Complemento>", 1)
+
+
+def documento(cfdi, r):
+    """The document an answer is about: the one sent, or another document's file."""
+    return open(r["otro"], "rb").read() if "otro" in r else cfdi
+
+
+def honesta(r):
+    """Whether an answer is the PAC's own, not one of the hostile ones."""
+    return not any(k in r for k in ("otro", "timbre", "crudo", "datos"))
+
+
+def altera(t, r):
+    """The stamp as the answer carries it, with the attributes it replaces."""
+    return dict(t, **r.get("timbre", {}))
+
+
+def falla_soap(texto):
+    return ('<s:Envelope xmlns:s="%s"><s:Body><s:Fault><faultcode>s:Server</faultcode>'
+            '<faultstring>%s</faultstring></s:Fault></s:Body></s:Envelope>' % (SOAP, escapa(texto)))
 
 
 def sello_de(cfdi):
@@ -190,11 +218,12 @@ class Dfacture:
         ns = 'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33"'
         cuerpo = ""
         tipo = r["tipo"]
+        cfdi = documento(cfdi, r)
         # A document stamped before gets its earlier stamp back, with code 506.
-        if tipo == "100" and MEMORIA.previo(sello_de(cfdi)):
+        if tipo == "100" and honesta(r) and MEMORIA.previo(sello_de(cfdi)):
             tipo = "506"
         if tipo == "100":
-            t = MEMORIA.timbre(sello_de(cfdi))
+            t = altera(MEMORIA.timbre(sello_de(cfdi)), r)
             self.emitido = elemento_timbre(t)
             campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(t[k]), k) for k in
                              ["FechaTimbrado", "NoCertificadoSAT", "RfcProvCertif", "SelloCFD",
@@ -202,9 +231,9 @@ class Dfacture:
             cuerpo = "<a:codigo>100</a:codigo><a:mensaje>Timbrado</a:mensaje>" \
                      "<a:Timbre>%s</a:Timbre>" % campos
         elif tipo == "506":
-            t = MEMORIA.timbre(sello_de(cfdi), r.get("leyenda"))
-            self.emitido = elemento_timbre(t)
-            xml = base64.b64encode(documento_timbrado(cfdi, t).encode("utf-8")).decode()
+            t = altera(MEMORIA.timbre(sello_de(cfdi), r.get("leyenda")), r)
+            self.emitido = elemento_timbre(t, r.get("crudo", ()))
+            xml = base64.b64encode(documento_timbrado(cfdi, t, r.get("crudo", ())).encode("utf-8")).decode()
             cuerpo = "<a:codigo>506</a:codigo><a:mensaje>Comprobante timbrado previamente" \
                      "</a:mensaje><a:xml>%s</a:xml>" % xml
         elif tipo == "rechazo":
@@ -248,7 +277,9 @@ class Ateb:
         return cfdi
 
     def timbre(self, cfdi, r):
-        self.emitido = elemento_timbre(MEMORIA.timbre(sello_de(cfdi), r.get("leyenda")))
+        cfdi = documento(cfdi, r)
+        t = altera(MEMORIA.timbre(sello_de(cfdi), r.get("leyenda")), r)
+        self.emitido = elemento_timbre(t, r.get("crudo", ()))
         return self.emitido
 
     def resultado(self, r, cfdi):
@@ -264,8 +295,7 @@ class Ateb:
     def responde(self, r, cfdi, ruta):
         esperado = CONFIG["esperado"]
         if ruta.endswith("/wsTimbradoRec.asmx"):
-            r = CONFIG["recuperacion"]
-            if not r:
+            if r["tipo"] == "recuperacion":
                 # Unscripted, the recovery gives the stamp issued before, or says there is none.
                 r = {"tipo": "timbre"} if MEMORIA.previo(sello_de(cfdi)) else \
                     {"tipo": "error", "descripciones": ["No existe un timbre previo"]}
@@ -281,7 +311,7 @@ class Ateb:
                         ' RFCEmisor="EKU9003173C9" RFCReceptor="NUPJ800101AB1" /></ResponseHeader>'
                         '</soap:Header>' % (escapa(r.get("detalle", "Sin detalle")), esperado["espacio"]))
         # A document stamped before is refused as such; its stamp is had from the recovery.
-        if r["tipo"] in ("texto", "timbre", "marcado") and MEMORIA.previo(sello_de(cfdi)):
+        if r["tipo"] in ("texto", "timbre", "marcado") and honesta(r) and MEMORIA.previo(sello_de(cfdi)):
             r = {"tipo": "error", "descripciones": ["El documento ya fue timbrado."]}
         if r["tipo"] == "sin_resultado":
             cuerpo = '<GeneraTimbreResponse xmlns="%s"/>' % esperado["espacio"]
@@ -335,14 +365,16 @@ class Prodigia:
     def responde(self, r, cfdi, ruta):
         tipo = r["tipo"]
         datos = {"id": "1"}
+        cfdi = documento(cfdi, r)
         # A document stamped before comes back with code 307 and the stamped document.
-        if tipo in ("true", "prueba") and MEMORIA.previo(sello_de(cfdi)):
+        if tipo in ("true", "prueba") and honesta(r) and MEMORIA.previo(sello_de(cfdi)):
             tipo = "307"
         if tipo in ("true", "307", "prueba", "sin_timbre"):
-            t = MEMORIA.timbre(sello_de(cfdi))
-            timbrado = documento_timbrado(cfdi, t) if tipo != "sin_timbre" else cfdi.decode()
+            t = altera(MEMORIA.timbre(sello_de(cfdi)), r)
+            crudos = r.get("crudo", ())
+            timbrado = documento_timbrado(cfdi, t, crudos) if tipo != "sin_timbre" else cfdi.decode()
             if tipo != "sin_timbre":
-                self.emitido = elemento_timbre(t)
+                self.emitido = elemento_timbre(t, crudos)
             datos.update({
                 "timbradoOk": "false" if tipo == "307" else r.get("ok", "true"),
                 "contrato": CONFIG["esperado"]["contrato"],
@@ -356,6 +388,7 @@ class Prodigia:
                 "xmlBase64": base64.b64encode(timbrado.encode("utf-8")).decode()})
             if tipo == "prueba":
                 datos["mensaje"] = "  " + datos["mensaje"] + "  "
+            datos.update(r.get("datos", {}))
         elif tipo == "rechazo":
             datos.update({"timbradoOk": r.get("ok", "false"), "codigo": r["codigo"],
                           "mensaje": r["mensaje"]})
@@ -408,6 +441,7 @@ class Directorio:
 CLIENTES = {"DFACTURE": Dfacture, "ATEB": Ateb, "PRODIGIA": Prodigia, "DIRECTORIO": Directorio}
 CANDADO = threading.Lock()
 CUENTA = [0]
+RECUPERACIONES = [0]
 
 
 class Manejador(BaseHTTPRequestHandler):
@@ -425,7 +459,14 @@ class Manejador(BaseHTTPRequestHandler):
         respuestas = CONFIG["respuestas"]
         r = respuestas[min(n, len(respuestas) - 1)]
         if self.path.endswith("/wsTimbradoRec.asmx"):
-            r = CONFIG["recuperacion"] or {"tipo": "recuperacion"}
+            with CANDADO:
+                m = RECUPERACIONES[0]
+                RECUPERACIONES[0] += 1
+            r = CONFIG["recuperacion"]
+            # A hostile recovery answer is given once; after it the recovery is the PAC's own.
+            if r and not honesta(r) and m > 0:
+                r = {}
+            r = r or {"tipo": "recuperacion"}
         problemas = []
         cliente = CLIENTES[CONFIG["pac"]]()
         try:
@@ -445,11 +486,9 @@ class Manejador(BaseHTTPRequestHandler):
             time.sleep(r["segundos"])
             return
         estado, texto = 200, ""
-        if r["tipo"] == "500":
-            estado = 500
-            texto = ('<s:Envelope xmlns:s="%s"><s:Body><s:Fault><faultcode>s:Server</faultcode>'
-                     '<faultstring>Falla interna</faultstring></s:Fault></s:Body></s:Envelope>'
-                     % SOAP)
+        if r["tipo"] in ("500", "falla"):
+            estado = 500 if r["tipo"] == "500" else 200
+            texto = falla_soap(r.get("falla", "Falla interna"))
         elif r["tipo"] == "malformado":
             texto = "<s:Envelope><s:Body><sin cerrar"
         elif r["tipo"] == "vacio":
