@@ -35,7 +35,10 @@ ConsultaDocumentos ArmaBusquedaDocumentos(const FiltrosDocumentos& f) {
         "ELSE 'Sin Timbrar' END ELSE 'Cancelada' END STATUS,"
         "F.CORREO,F.SUCURSAL,F.TOTAL,D.UUID,F.RFC FROM ");
     sql += f.tabla;
-    sql += QStringLiteral(" AS F INNER JOIN DATOSELECTRONICA AS D ON F.SERIE=D.SERIE AND F.FOLIO=D.FOLIO ");
+    // A saved receipt without electronic data (cut short before its seal was stored) is listed
+    // too, as unstamped, so that it can be sealed and stamped from here.
+    sql += QStringLiteral(
+        " AS F LEFT JOIN DATOSELECTRONICA AS D ON F.SERIE=D.SERIE AND F.FOLIO=D.FOLIO ");
     bool filtrada = false;
     const auto filtro = [&](const char* condicion, const QVariant& valor) {
         sql += filtrada ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
@@ -54,7 +57,9 @@ ConsultaDocumentos ArmaBusquedaDocumentos(const FiltrosDocumentos& f) {
         sql += QStringLiteral("and F.FECHA<? ");
         consulta.valores.emplace_back(f.hasta.addDays(1).toString(Qt::ISODate));
     }
-    sql += QStringLiteral(" AND F.SUCURSAL=?");
+    // In the WHERE clause even without another filter: in the outer join's ON clause it would not
+    // leave out the other branches' receipts.
+    sql += filtrada ? QStringLiteral(" AND F.SUCURSAL=?") : QStringLiteral(" WHERE F.SUCURSAL=?");
     consulta.valores.emplace_back(f.sucursal);
     sql += filtrada ? QStringLiteral(" ORDER BY  F.FOLIO ASC")
                     : QStringLiteral(" ORDER BY  F.SERIE,F.FOLIO ASC");
@@ -202,17 +207,82 @@ std::optional<bool> AjustesCorreoCompletos(Connection& db, QString* error) {
     return true;
 }
 
-bool CancelacionInterna(Connection& db, const QString& tabla, const QString& serie,
-                        long long folio, QString* error) {
-    if (!nombrePlano(tabla)) {
-        if (error) *error = QStringLiteral("Tabla no válida");
-        return false;
+namespace {
+
+using Cancelacion = ResultadoCancelacionInterna;
+
+Cancelacion cancelacion(Cancelacion::Estado estado, const QString& mensaje = {}) {
+    return Cancelacion{estado, mensaje};
+}
+
+// What keeps a document from the internal cancellation: its stamp, or a PAC that may hold one.
+// Cancelado when nothing does.
+Cancelacion impedimento(Connection& db, const QString& serie, long long folio, bool conPendiente) {
+    using E = Cancelacion::Estado;
+    const QString documento = serie.trimmed() + QString::number(folio);
+    auto timbre =
+        db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
+    while (timbre.next()) {
+        const QString uuid = timbre.text(0).trimmed();
+        if (!uuid.isEmpty())
+            return cancelacion(E::Timbrado,
+                               QStringLiteral("El documento %1 está timbrado (UUID %2); no se "
+                                              "puede cancelar internamente.")
+                                   .arg(documento, uuid));
     }
-    if (db.exec(QStringLiteral("UPDATE %1  SET CANCELADA=1 WHERE SERIE=? AND FOLIO=?").arg(tabla),
-                {serie, folio}))
-        return true;
-    if (error) *error = db.lastError();
-    return false;
+    if (!timbre.ok()) return cancelacion(E::ErrorBaseDatos, timbre.error());
+    if (!conPendiente) return cancelacion(E::Cancelado);
+    auto pendiente =
+        db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
+                                "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
+                 {serie, folio});
+    if (pendiente.next()) {
+        QString pac = pendiente.text(0).trimmed();
+        if (pac.isEmpty()) pac = QStringLiteral("un PAC");
+        return cancelacion(E::Pendiente,
+                           QStringLiteral("El documento %1 está pendiente de timbrar en %2; no "
+                                          "se puede cancelar internamente hasta conocer su "
+                                          "timbrado.")
+                               .arg(documento, pac));
+    }
+    if (!pendiente.ok()) return cancelacion(E::ErrorBaseDatos, pendiente.error());
+    return cancelacion(E::Cancelado);
+}
+
+}  // namespace
+
+ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& tabla,
+                                               const QString& serie, long long folio) {
+    using E = Cancelacion::Estado;
+    if (!nombrePlano(tabla))
+        return cancelacion(E::ErrorBaseDatos, QStringLiteral("Tabla no válida"));
+    // An old database may lack the pending mark; then no document can carry it.
+    const bool conPendiente =
+        db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"));
+    const Cancelacion antes = impedimento(db, serie, folio, conPendiente);
+    if (!antes.ok()) return antes;
+
+    // The same conditions again in the statement: a stamp or a pending mark committed since the
+    // check keeps the document as it is.
+    QString sql =
+        QStringLiteral(
+            "UPDATE %1  SET CANCELADA=1 WHERE SERIE=? AND FOLIO=? AND NOT EXISTS (SELECT 1 FROM "
+            "DATOSELECTRONICA D WHERE D.SERIE=%1.SERIE AND D.FOLIO=%1.FOLIO AND "
+            "RTRIM(COALESCE(D.UUID,''))<>'')")
+            .arg(tabla);
+    if (conPendiente)
+        sql += QStringLiteral(
+                   " AND NOT EXISTS (SELECT 1 FROM DATOS_RESPONSE R WHERE R.SERIE=%1.SERIE AND "
+                   "R.FOLIO=%1.FOLIO AND R.TIMBRADOPENDIENTE=1)")
+                   .arg(tabla);
+    if (!db.exec(sql, {serie, folio})) return cancelacion(E::ErrorBaseDatos, db.lastError());
+    if (db.rowsAffected() > 0) return cancelacion(E::Cancelado);
+    // Nothing changed: say why.
+    const Cancelacion despues = impedimento(db, serie, folio, conPendiente);
+    if (!despues.ok()) return despues;
+    return cancelacion(E::NoExiste, QStringLiteral("No existe el documento %1%2.")
+                                        .arg(serie.trimmed(), QString::number(folio)));
 }
 
 ResultadoCorreo ActualizaCorreoDocumento(Connection& db, const QString& sucursal,

@@ -48,7 +48,8 @@ struct ConsultaDocumentos {
     platform::db::Params valores;
 };
 
-// The statement: the list's twelve columns with the status computed, the filters in their order
+// The statement: the list's twelve columns with the status computed (a receipt without
+// electronic data is "Sin Timbrar"), the filters in their order
 // (the first opening with WHERE, the others with AND), the branch, ordered by series and folio
 // without a filter and by folio with any. A table that is not a plain name gives an empty text.
 ConsultaDocumentos ArmaBusquedaDocumentos(const FiltrosDocumentos& filtros);
@@ -97,9 +98,18 @@ std::optional<DocumentoEnProceso> PrimerDocumentoEnProceso(platform::db::Connect
 // Whether the company's mail settings are complete: server, sender, user, password and port.
 std::optional<bool> AjustesCorreoCompletos(platform::db::Connection& db, QString* error = nullptr);
 
-// The internal cancellation of a document that never got a stamp.
-bool CancelacionInterna(platform::db::Connection& db, const QString& tabla, const QString& serie,
-                        long long folio, QString* error = nullptr);
+// The internal cancellation of a document that never got a stamp. A document with a UUID, or one
+// pending at a PAC (DATOS_RESPONSE.TIMBRADOPENDIENTE = 1: the PAC may hold its stamp), is refused
+// with the reason in `mensaje`; the UPDATE itself excludes both, so a mark committed between the
+// check and the update still holds.
+struct ResultadoCancelacionInterna {
+    enum class Estado { Cancelado, Timbrado, Pendiente, NoExiste, ErrorBaseDatos };
+    Estado estado = Estado::ErrorBaseDatos;
+    QString mensaje;  // the refusal or the database's reason; empty once cancelled
+    bool ok() const { return estado == Estado::Cancelado; }
+};
+ResultadoCancelacionInterna CancelacionInterna(platform::db::Connection& db, const QString& tabla,
+                                               const QString& serie, long long folio);
 
 // The mail address of a stored receipt, named by series and folio as typed.
 enum class ResultadoCorreo {

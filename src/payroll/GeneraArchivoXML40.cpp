@@ -122,10 +122,15 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
         if (!sello) return Resultado::falla(error);
         const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, numero,
                                                               sello->sello, sello->digesto);
-        if (!guardado.ok) return guardado;
-        comprobante.Sello = sello->sello;
-        comprobante.Certificado = contexto.certificadoBase64();
-        return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
+        if (guardado.ok) {
+            comprobante.Sello = sello->sello;
+            comprobante.Certificado = contexto.certificadoBase64();
+            return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
+        }
+        // Another workstation stored the receipt's row meanwhile: the stored seal is the one,
+        // taken below as for any document that has its string.
+        datos = LeeDatosElectronicos(db, serie, folio, &error);
+        if (!datos) return guardado;
     }
 
     // Its string is kept; a seal still missing is made from it, then the document must be the

@@ -62,7 +62,13 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
             QStringLiteral("La cadena original del documento excede %1 caracteres.")
                 .arg(kLargoMaximoCadena));
 
-    return GuardaCadenaOriginal(db, serie, folio, cadena, *numero);
+    const Resultado guardado = GuardaCadenaOriginal(db, serie, folio, cadena, *numero);
+    if (guardado.ok) return guardado;
+    // Stored meanwhile by another workstation: the row stays as it is, as when found above.
+    const auto ahora = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio});
+    return ahora && ahora->toLongLong() > 0 ? Resultado::exito() : guardado;
 }
 
 Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
@@ -73,30 +79,41 @@ Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long lo
         tx.ok() &&
         InsertaCadenaOriginal(db, serie, folio, cadena, numeroCertificado, sello, digesto) &&
         tx.commit();
-    if (!guardado)
-        return Resultado::falla(QStringLiteral("No se pudo guardar la cadena original: ") +
-                                db.lastError());
-    return Resultado::exito();
+    if (guardado) return Resultado::exito();
+    // Refused without a database error: the row was there already.
+    if (db.lastError().isEmpty())
+        return Resultado::falla(
+            QStringLiteral("El documento %1%2 ya tiene su cadena original guardada "
+                           "(otra estación pudo sellarlo al mismo tiempo); no se "
+                           "guarda otra.")
+                .arg(serie, QString::number(folio)));
+    return Resultado::falla(QStringLiteral("No se pudo guardar la cadena original: ") +
+                            db.lastError());
 }
 
 bool InsertaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
                            const QString& cadena, const QString& numeroCertificado,
                            const QString& sello, const QString& digesto) {
     const auto& sesion = shell::session();
-    return db.exec(QStringLiteral(
-                       "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, "
-                       "SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, "
-                       "NOCERTIFICADO, FACELEC, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, "
-                       "CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
-                       "CODIGOCANCELACION) VALUES (?, ?, 0, '', ?, COALESCE(?, ''), COALESCE(?, ''), '', "
-                       "'A', ?, ?, ?, 0, ?, "
-                       "0, 0, 0, '', '', '', '', '', NULL, '', '')"),
-                   {folio, serie, cadena, sello, digesto, sesion.sUsuario, platform::Clock::now(),
-                    sesion.sNombrePc, numeroCertificado}) &&
-           db.exec(
-               QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
-                              "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
-               {serie, folio, serie, folio});
+    // One row per document, even when two workstations seal the same receipt at once: the row
+    // is written only where none is, in the same statement, and a row already there fails.
+    return db.exec(
+               QStringLiteral(
+                   "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, ANIOAPROB, NOAPROB, CADENAORIG, "
+                   "SELLO, CERTIFICADO, SERIECERTIFICADO, QUE, QUIEN, CUANDO, DONDE, POLIZA, "
+                   "NOCERTIFICADO, FACELEC, NOFOLIOS, GENERADOS, TIMBRADO, SELLOSAT, "
+                   "CERTIFICADOSAT, FECHATIMBRADO, UUID, IMGCBBPAC, ACUSECANCELACION, "
+                   "CODIGOCANCELACION) SELECT ?, ?, 0, '', ?, COALESCE(?, ''), COALESCE(?, ''), "
+                   "'', 'A', ?, ?, ?, 0, ?, 0, 0, 0, '', '', '', '', '', NULL, '', '' "
+                   "WHERE NOT EXISTS (SELECT 1 FROM "
+                   "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?)"),
+               {folio, serie, cadena, sello, digesto, sesion.sUsuario, platform::Clock::now(),
+                sesion.sNombrePc, numeroCertificado, serie, folio}) &&
+           db.rowsAffected() == 1 &&
+           db.exec(QStringLiteral(
+                       "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
+                       "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
+                   {serie, folio, serie, folio});
 }
 
 QString GeneraCadenaComplementoNomina(db::Connection& db, const QString& serie, long long folio,

@@ -22,12 +22,15 @@ Resultado GeneraCadenaOriginal40(platform::db::Connection& db, const QString& se
                                  long long folio);
 
 // The DATOSELECTRONICA row of a new document's string (with its seal and digest when already
-// made) and its DATOS_RESPONSE row when missing, in one transaction.
+// made) and its DATOS_RESPONSE row when missing, in one transaction. A document that has its
+// row already (another workstation sealed it meanwhile) keeps it: nothing is written and the
+// reason says so.
 Resultado GuardaCadenaOriginal(platform::db::Connection& db, const QString& serie, long long folio,
                                const QString& cadena, const QString& numeroCertificado,
                                const QString& sello = {}, const QString& digesto = {});
 // The same two rows written in the transaction the caller holds, which must roll back on
-// failure (the first row may stand): for runs that store many documents with one commit.
+// failure (the first row may stand): for runs that store many documents with one commit. False
+// with an empty lastError() when the document has its DATOSELECTRONICA row already.
 bool InsertaCadenaOriginal(platform::db::Connection& db, const QString& serie, long long folio,
                            const QString& cadena, const QString& numeroCertificado,
                            const QString& sello, const QString& digesto);

@@ -337,3 +337,175 @@ TEST_F(AccionesTest, SendDocumentMailsBothFilesWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace documentosprueba;
+using platform::Answer;
+using test::pulsa;
+using correoprueba::XmlSinTimbre;
+
+TEST_F(AccionesTest, ViewingAStampedReceiptFirstGivesItsXmlItsStamp) {
+    const std::pair<const char*, XmlSinTimbre> casos[] = {{"rewritten as sealed", XmlSinTimbre::Reescrito},
+                                                          {"missing", XmlSinTimbre::Borrado}};
+    const QString xml = timbrado("A", 15) + ".xml";
+    const QString uuid = uuidGuardado("A", 15);
+    eligeDocumento("A", 15);
+    for (const auto& [nombre, como] : casos) {
+        SCOPED_TRACE(nombre);
+        quitaTimbre("A", 15, como);
+        test::ScriptedPrompt prompt;
+        vistos.clear();
+        pulsa(ventana, "cmdVisualizarPDF");
+        EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+        EXPECT_EQ(vistos.size(), 1u);
+        EXPECT_EQ(uuidDelTimbre(lee(xml)), uuid);
+        juzga(xml);
+    }
+    // A repair that cannot be made is said; the receipt, printed from the stored rows, is shown.
+    quitaTimbre("A", 15, XmlSinTimbre::Reescrito);
+    danaTimbreGuardado("A", 15);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    vistos.clear();
+    pulsa(ventana, "cmdVisualizarPDF");
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_TRUE(prompt.last().text.startsWith("El XML del documento A15")) << prompt.last().text.toStdString();
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+    EXPECT_EQ(vistos.size(), 1u);
+}
+
+TEST_F(AccionesTest, SendDocumentAttachesTheStampedXmlOrRefuses) {
+    correoprueba::ServidorSmtp servidor(correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false, "nomina", "secreto");
+    struct Caso {
+        const char* nombre;
+        XmlSinTimbre como;
+        bool danado;  // the stored stamp no longer fits: no repair
+    };
+    const Caso casos[] = {
+        {"rewritten as sealed", XmlSinTimbre::Reescrito, false},
+        {"missing", XmlSinTimbre::Borrado, false},
+        {"unrepairable", XmlSinTimbre::Reescrito, true},
+    };
+    std::vector<QString> xmls, uuids;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const long long folio = 31 + static_cast<long long>(i);
+        xmls.push_back(timbrado("A", folio) + ".xml");
+        uuids.push_back(uuidGuardado("A", folio));
+        quitaTimbre("A", folio, casos[i].como);
+        if (casos[i].danado) danaTimbreGuardado("A", folio);
+    }
+    abre();
+    busca();
+    size_t enviados = 0;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.nombre);
+        const long long folio = 31 + static_cast<long long>(i);
+        selecciona("A", folio);
+        test::ScriptedPrompt prompt;
+        if (!c.danado) prompt.onModal([](QWidget*) { return 0; });
+        prompt.answer(Answer::Ok);
+        pulsa(ventana, "cmdEnviarDocto");
+        const auto recibidos = servidor.recibidos();
+        if (c.danado) {
+            EXPECT_EQ(recibidos.size(), enviados);
+            ASSERT_EQ(prompt.shown().size(), 1u);
+            EXPECT_TRUE(prompt.last().text.startsWith("No se envió el correo. El XML del documento A" +
+                                                      QString::number(folio)))
+                << prompt.last().text.toStdString();
+            EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+            continue;
+        }
+        EXPECT_EQ(prompt.last().text, "Mensaje enviado");
+        ASSERT_EQ(recibidos.size(), ++enviados);
+        const QByteArray adjunto = adjuntoXml(recibidos.back());
+        EXPECT_EQ(uuidDelTimbre(adjunto), uuids[i]);
+        EXPECT_EQ(adjunto, lee(xmls[i]));
+        juzga(xmls[i]);
+    }
+}
+
+TEST_F(AccionesTest, AReceiptSavedWithoutItsSealIsListedThenSealedAndStamped) {
+    // Saved, and stopped before its original string and seal were stored.
+    seriePropia("A");
+    auto r = nominaprueba::reciboMinimo("A", 16);
+    nominaprueba::pon(r.nomina, "NOMBRE", "W");
+    nominaprueba::pon(r.nomina, "VERSIONCFDI", "4.0");
+    nominaprueba::pon(r.nomina, "CLABE", "002180700123456788");
+    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS", {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"},
+                                                              {"CONCEPTO", "Subsidio para el empleo"}, {"IMPORTE", "0"}}});
+    r.detalles.push_back({"DETNOMINASUBSIDIOALEMPLEO",
+                          {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
+    guarda(r);
+    const QString xml = rutaXml(r);
+    // A stale file of the short name is not what gets stamped.
+    QFile corto(QDir(salida).filePath("A16.xml"));
+    ASSERT_TRUE(corto.open(QIODevice::WriteOnly));
+    corto.write("<no-es-el-documento/>");
+    corto.close();
+    pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    eligeDocumento("A", 16);
+    EXPECT_EQ(lista(), QStringList{"A 16 Sin Timbrar"});
+
+    {  // No: nothing is sealed, nothing removed.
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::No);
+        pulsa(ventana, "cmdVisualizarPDF");
+        EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+        prompt.answer(Answer::Ok);
+        pulsa(ventana, "cmdDuplicadoXML");
+        EXPECT_EQ(prompt.last().text, "El Documento aún no Esta Timbrado");
+    }
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16"), "0");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 16"), "1");
+    EXPECT_TRUE(pac.peticiones().empty());
+    EXPECT_TRUE(vistos.empty());
+
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes);
+    pulsa(ventana, "cmdVisualizarPDF");
+    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    ASSERT_EQ(pac.peticiones().size(), 1u);
+    EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
+    EXPECT_EQ(lista(), QStringList{"A 16 Timbrada"});
+    // Sealed once, as generation seals: the stored string is the SAT's string of the XML.
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16"), "1");
+    EXPECT_EQ(satprueba::cadena(xml).trimmed(),
+              uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16"));
+    EXPECT_EQ(uuidDelTimbre(lee(xml)), uuidGuardado("A", 16));
+    EXPECT_FALSE(uuidGuardado("A", 16).isEmpty());
+    juzga(xml);
+    EXPECT_TRUE(QFile::exists(pdfDe(xml)));
+    EXPECT_TRUE(vistos.empty());
+    copiaMuestra(xml, "sin-sello");
+}
+
+TEST_F(AccionesTest, AReceiptWithoutItsSealThatCannotBeSealedSaysWhyAndStays) {
+    seriePropia("A");
+    auto r = nominaprueba::reciboMinimo("A", 16);
+    nominaprueba::pon(r.nomina, "VERSIONCFDI", "4.0");
+    guarda(r);
+    // The series' certificate cannot be read: nothing can be sealed.
+    ejecuta("UPDATE CLAFIEL SET ARCHIVOCER = 'no-existe.cer' WHERE SERIE = 'A'");
+    pruebapac::ServidorPac pac("DFACTURE", esperado(rutaXml(r)), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    eligeDocumento("A", 16);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
+    pulsa(ventana, "cmdVisualizarPDF");
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo generar el XML del documento: "))
+        << prompt.last().text.toStdString();
+    EXPECT_TRUE(pac.peticiones().empty());
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_FALSE(QFile::exists(rutaXml(r)));
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 16"), "1");
+    EXPECT_EQ(lista(), QStringList{"A 16 Sin Timbrar"});
+}
+
+}  // namespace

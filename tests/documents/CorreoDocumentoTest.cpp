@@ -207,6 +207,45 @@ TEST_F(OfertaCorreoTest, AcceptedOfferMailsTheReceiptAndMarksIt) {
     EXPECT_EQ(facelec("A", 15), "2");
 }
 
+TEST_F(OfertaCorreoTest, TheOfferMailsTheStampedXmlOrRefusesAndLeavesTheReceiptUnmarked) {
+    ServidorSmtp servidor(ServidorSmtp::Opciones(Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    const QString base = reciboTimbrado("A", 15, "W", "ana.perez@escuela.mx", 15);
+    const QString otro = reciboTimbrado("A", 16, "X", "x@escuela.mx", 16);
+    // Stopped after the stamp was stored and before the file was rewritten.
+    quitaTimbre("A", 15, XmlSinTimbre::Reescrito);
+    quitaTimbre("A", 16, XmlSinTimbre::Reescrito);
+    danaTimbreGuardado("A", 16);
+    const QByteArray sinTimbre = lee(otro + ".xml");
+    const auto acepta = [](QWidget* w) {
+        pulsa(w, "CmdEnviarDocumentos");
+        return 0;
+    };
+    {
+        test::ScriptedPrompt prompt;
+        prompt.onModal(acepta).answer(platform::Answer::Ok);
+        EXPECT_TRUE(documents::OfreceCorreo("A", 15));
+        EXPECT_EQ(prompt.last().text, "Mensaje enviado");
+    }
+    {
+        test::ScriptedPrompt prompt;
+        prompt.onModal(acepta).answer(platform::Answer::Ok);
+        EXPECT_TRUE(documents::OfreceCorreo("A", 16));
+        EXPECT_TRUE(prompt.last().text.startsWith("No se envió el correo. El XML del documento A16"))
+            << prompt.last().text.toStdString();
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    }
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana.perez@escuela.mx");
+    EXPECT_EQ(uuidDelTimbre(adjuntoXml(recibidos[0])), uuidGuardado("A", 15));
+    EXPECT_EQ(adjuntoXml(recibidos[0]), lee(base + ".xml"));
+    EXPECT_EQ(facelec("A", 15), "2");
+    // Refused: nothing sent, the file as it was, and left for a later mailing.
+    EXPECT_EQ(lee(otro + ".xml"), sinTimbre);
+    EXPECT_EQ(facelec("A", 16), "0");
+}
+
 TEST_F(OfertaCorreoTest, FailedMailIsMarkedAllTheSameAndRefusalsMarkNothing) {
     reciboTimbrado("A", 15, "W", "ana.perez@escuela.mx", 15);
     configuraCorreo("127.0.0.1", puertoCerrado(), false, false);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraXMLTimbrado40.h"
+#include "payroll/NombreBaseDocumento.h"
 #include "payroll/SatTools.h"
 #include "platform/PkiCertificate.h"
 #include "platform/PkiKey.h"
@@ -205,6 +207,7 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
     nominaprueba::pon(r.nomina, "NOMBRE", nombre);
     nominaprueba::pon(r.nomina, "CORREO", correo);
     nominaprueba::pon(r.nomina, "FOLIOANTERIOR", folioAnterior);
+    nominaprueba::pon(r.nomina, "VERSIONCFDI", "4.0");
     // A wage earner states the employment subsidy even when none is paid.
     nominaprueba::pon(r.nomina, "CLABE", "002180700123456788");
     r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS", {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"},
@@ -260,6 +263,70 @@ void BaseCorreo::configuraCorreo(const QString& servidor, int puerto, bool ssl, 
 QString BaseCorreo::facelec(const QString& serie, long long folio) {
     return uno("SELECT COALESCE(FACELEC, 'NULL') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
                {serie, folio});
+}
+
+void BaseCorreo::quitaTimbre(const QString& serie, long long folio, XmlSinTimbre como) {
+    QString error;
+    const auto base = payroll::NombreBaseDocumento(db, serie, folio, &error);
+    ASSERT_TRUE(base) << error.toStdString();
+    const QString ruta = payroll::RutaDocumento(salida, *base, QStringLiteral(".xml"));
+    switch (como) {
+        case XmlSinTimbre::Reescrito:
+            ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, serie, folio).ok);
+            break;
+        case XmlSinTimbre::Borrado:
+            ASSERT_TRUE(QFile::remove(ruta));
+            break;
+        case XmlSinTimbre::Cortado: {
+            const QByteArray entero = lee(ruta);
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(entero.left(entero.size() / 2));
+            break;
+        }
+        case XmlSinTimbre::Ajeno: {
+            QByteArray texto = lee(ruta);
+            const QString propio = uuidGuardado(serie, folio);
+            texto.replace(propio.toUtf8(), QByteArrayLiteral("11111111-2222-4333-8444-555555555555"));
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(texto);
+            break;
+        }
+    }
+    if (QFile::exists(ruta)) {
+        ASSERT_NE(uuidDelTimbre(lee(ruta)), uuidGuardado(serie, folio));
+    }
+}
+
+void BaseCorreo::danaTimbreGuardado(const QString& serie, long long folio) {
+    ejecuta("UPDATE DATOSELECTRONICA SET TIMBRADO = REPLACE(TIMBRADO, UUID, "
+            "'11111111-2222-4333-8444-555555555555') WHERE SERIE = ? AND FOLIO = ?",
+            {serie, folio});
+}
+
+QString BaseCorreo::uuidGuardado(const QString& serie, long long folio) {
+    return uno("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+}
+
+QString BaseCorreo::uuidDelTimbre(const QByteArray& xml) {
+    static const QRegularExpression timbre(QStringLiteral("<tfd:TimbreFiscalDigital\\b[^>]*>"));
+    static const QRegularExpression uuid(QStringLiteral("\\sUUID=\"([^\"]*)\""));
+    const QString texto = QString::fromUtf8(xml);
+    auto hallados = timbre.globalMatch(texto);
+    QStringList uuids;
+    while (hallados.hasNext()) uuids << uuid.match(hallados.next().captured(0)).captured(1);
+    return uuids.size() == 1 ? uuids.front() : QString();
+}
+
+QByteArray BaseCorreo::adjuntoXml(const ServidorSmtp::Recibido& recibido) {
+    for (const auto& a : recibido.leido["adjuntos"].toArray()) {
+        const QJsonObject adjunto = a.toObject();
+        if (adjunto["nombre"].toString().endsWith(".xml", Qt::CaseInsensitive))
+            return QByteArray::fromBase64(adjunto["datos"].toString().toLatin1());
+    }
+    ADD_FAILURE() << "el correo no lleva XML";
+    return {};
 }
 
 QByteArray BaseCorreo::lee(const QString& ruta) {

@@ -68,6 +68,14 @@ struct Eventos {
 };
 std::shared_ptr<Eventos> escucha(clsCDOmail& correo);  // read after Enviar_Backup
 
+// How a stamped receipt's XML in the series' folder can come to lack its stamp.
+enum class XmlSinTimbre {
+    Reescrito,  // written again as it was sealed, without the stamp
+    Borrado,    // missing
+    Cortado,    // cut off halfway, as by a stop while it was written
+    Ajeno,      // carrying another stamp in place of its own
+};
+
 // The payroll fixture with a company ready to mail: the session's connection on the same
 // database, the test CA trusted, a key file of its own for the secrets.
 class BaseCorreo : public nominaprueba::BaseNomina {
@@ -85,6 +93,17 @@ protected:
                          const QString& usuario = {}, const QString& password = {});
     QString facelec(const QString& serie, long long folio);
     static QByteArray lee(const QString& ruta);
+
+    void quitaTimbre(const QString& serie, long long folio, XmlSinTimbre como);
+    // The stored stamp no longer matches the document (its UUID changed inside the stamp), so
+    // the stamped XML cannot be written again.
+    void danaTimbreGuardado(const QString& serie, long long folio);
+    QString uuidGuardado(const QString& serie, long long folio);
+    // The UUID of the one tfd:TimbreFiscalDigital in the XML text; empty when there is none or
+    // more than one. Read with a plain pattern, apart from the program's own reader.
+    static QString uuidDelTimbre(const QByteArray& xml);
+    // The received message's XML attachment.
+    static QByteArray adjuntoXml(const ServidorSmtp::Recibido& recibido);
 
     QString claves;
 };

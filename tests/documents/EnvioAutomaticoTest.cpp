@@ -40,6 +40,8 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
     ServidorSmtp servidor({ServidorSmtp::Modo::StartTls, "nomina@escuela.mx", "Clave-123"});
     configuraCorreo("127.0.0.1", servidor.puerto(), true, true, "nomina@escuela.mx", "Clave-123");
     ejecuta("UPDATE VARSIS SET ASUNTOCORREO = 'No debe usarse', MENSAJECORREO = 'Tampoco'");
+    const QString a13 = reciboTimbrado("A", 13, "Sin Timbre", "sintimbre@escuela.mx", 13);
+    reciboTimbrado("A", 14, "Timbre Dañado", "danado@escuela.mx", 14);
     const QString a15 = reciboTimbrado("A", 15, "W", "ana@escuela.mx", 15);
     const QString a16 = reciboTimbrado("A", 16, "Luis Ñúñez  Ávila", " luis@escuela.mx ", 16);
     reciboTimbrado("A", 17, "Ya Enviado", "ya@escuela.mx", 17);
@@ -55,7 +57,12 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
     QFile vacio(a21 + ".pdf");
     ASSERT_TRUE(vacio.open(QIODevice::WriteOnly | QIODevice::Truncate));
     vacio.close();
-    ASSERT_TRUE(QFile::remove(a22 + ".xml"));
+    // A missing XML, and one that lost its stamp, are written again before they go; one that
+    // cannot be is not sent.
+    quitaTimbre("A", 22, XmlSinTimbre::Borrado);
+    quitaTimbre("A", 13, XmlSinTimbre::Reescrito);
+    quitaTimbre("A", 14, XmlSinTimbre::Reescrito);
+    danaTimbreGuardado("A", 14);
 
     QStringList lineas;
     test::ScriptedPrompt prompt;
@@ -72,21 +79,28 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
     EXPECT_TRUE(documents::AbreEnvioDelDia());
 
     const auto recibidos = servidor.recibidos();
-    ASSERT_EQ(recibidos.size(), 2u);
-    EXPECT_EQ(recibidos[0].leido["subject"].toString(), "Nomina/A15 W");
-    EXPECT_EQ(recibidos[1].leido["subject"].toString(), "Nomina/A16 Luis Ñúñez  Ávila");
-    EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana@escuela.mx");
-    EXPECT_EQ(recibidos[1].sobre["rcpt_tos"].toArray().first().toString(), "luis@escuela.mx");
-    for (const auto& [r, base] : {std::pair{recibidos[0], a15}, std::pair{recibidos[1], a16}}) {
+    ASSERT_EQ(recibidos.size(), 4u);
+    EXPECT_EQ(recibidos[0].leido["subject"].toString(), "Nomina/A13 Sin Timbre");
+    EXPECT_EQ(recibidos[1].leido["subject"].toString(), "Nomina/A15 W");
+    EXPECT_EQ(recibidos[2].leido["subject"].toString(), "Nomina/A16 Luis Ñúñez  Ávila");
+    EXPECT_EQ(recibidos[3].leido["subject"].toString(), "Nomina/A22 Sin Xml");
+    EXPECT_EQ(recibidos[1].sobre["rcpt_tos"].toArray().first().toString(), "ana@escuela.mx");
+    EXPECT_EQ(recibidos[2].sobre["rcpt_tos"].toArray().first().toString(), "luis@escuela.mx");
+    const std::pair<long long, QString> enviados[] = {{13, a13}, {15, a15}, {16, a16}, {22, a22}};
+    for (size_t i = 0; i < std::size(enviados); ++i) {
+        const auto& r = recibidos[i];
+        const auto& [folio, base] = enviados[i];
         EXPECT_EQ(r.leido["cuerpo"].toString(), "");
         const auto adjuntos = r.leido["adjuntos"].toArray();
         ASSERT_EQ(adjuntos.size(), 2);
         EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(base + ".pdf"));
         EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(base + ".xml"));
+        EXPECT_EQ(uuidDelTimbre(adjuntoXml(r)), uuidGuardado("A", folio)) << "folio " << folio;
     }
 
-    const std::pair<long long, const char*> marcas[] = {{15, "2"}, {16, "2"}, {17, "2"}, {18, "NULL"}, {19, "0"},
-                                                        {20, "0"}, {21, "0"}, {22, "0"}, {23, "2"}};
+    const std::pair<long long, const char*> marcas[] = {{13, "2"}, {14, "0"}, {15, "2"}, {16, "2"}, {17, "2"},
+                                                        {18, "NULL"}, {19, "0"}, {20, "0"}, {21, "0"}, {22, "2"},
+                                                        {23, "2"}};
     for (const auto& [folio, esperado] : marcas) EXPECT_EQ(facelec("A", folio), esperado) << "folio " << folio;
 
     // The list shows the last mail's lines only, its error among them.
@@ -96,6 +110,9 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
     EXPECT_EQ(prompt.last().title, kTitulo);
     EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
     EXPECT_TRUE(prompt.last().text.contains("Serie A Folio 23 - Mal Correo: La dirección de correo")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("Serie A Folio 14 - Timbre Dañado: No se envió el correo. El XML del "
+                                            "documento A14"))
+        << prompt.last().text.toStdString();
     EXPECT_FALSE(prompt.last().text.contains("Folio 15"));
 }
 

@@ -31,8 +31,9 @@ protected:
         documento("A", 1, "MATRIZ", "Ana O'Neil", "OEAA800101AB1", "2024-03-11 00:00:00", 0, "U-A1");
         documento("B", 4, "MATRIZ", "", "XAXX010101000", "2024-03-13 09:00:00");
         documento("N", 1, "NORTE", "Ana O'Neil", "OEAA800101AB1", "2024-03-12 10:00:00", 0, "U-N1");
-        // A receipt without electronic data is never listed.
-        inserta("NOMINAS", {{"SERIE", "A"}, {"FOLIO", 9}, {"SUCURSAL", "MATRIZ"}, {"NOMBRE", "Sin Datos"}});
+        // A receipt saved without electronic data (stopped before its seal was stored) is listed
+        // as unstamped.
+        inserta("NOMINAS", {{"SERIE", "A"}, {"FOLIO", 9}, {"SUCURSAL", "MATRIZ"}, {"NOMBRE", "Sin Datos"}, {"CANCELADA", 0}});
     }
 
     void filtra(const QString& nombre, const QString& rfc, const QString& serie, const QString& folio) {
@@ -52,11 +53,12 @@ TEST_F(NavegadorTest, SearchFiltersAndOrder) {
         QStringList esperado;
     };
     const std::vector<Caso> casos = {
-        {"no filter: series then folio", "", "", "", "", {"A 1 Timbrada", "A 3 Timbrada", "B 2 Timbrada", "B 4 Sin Timbrar"}},
+        {"no filter: series then folio", "", "", "", "", {"A 1 Timbrada", "A 3 Timbrada", "A 9 Sin Timbrar", "B 2 Timbrada", "B 4 Sin Timbrar"}},
         {"a series: by folio", "", "", "B", "", {"B 2 Timbrada", "B 4 Sin Timbrar"}},
         {"a name with an apostrophe, folios interleaved", "Ana O'Neil", "", "", "", {"A 1 Timbrada", "B 2 Timbrada"}},
         {"an RFC, trimmed", "", " OEAA800101AB1 ", "", "", {"A 1 Timbrada", "B 2 Timbrada"}},
-        {"folio 0 is no filter", "", "", "A", "0", {"A 1 Timbrada", "A 3 Timbrada"}},
+        {"folio 0 is no filter", "", "", "A", "0", {"A 1 Timbrada", "A 3 Timbrada", "A 9 Sin Timbrar"}},
+        {"the receipt without electronic data by its folio", "", "", "A", "9", {"A 9 Sin Timbrar"}},
         {"a folio", "", "", "", "3", {"A 3 Timbrada"}},
         {"name and folio", "Ana O'Neil", "", "", "2", {"B 2 Timbrada"}},
         {"a box of blanks filters on the empty value", "   ", "", "", "", {"B 4 Sin Timbrar"}},
@@ -470,7 +472,139 @@ TEST_F(NavegadorTest, ADatabaseErrorIsShownAndTheWindowStaysUsable) {
     EXPECT_EQ(lista(), antes);
     EXPECT_TRUE(control<QPushButton>(ventana, "cmdbuscar")->isEnabled());
     ejecuta("ALTER TABLE DATOSELECTRONICA_FUERA RENAME TO DATOSELECTRONICA");
-    EXPECT_EQ(busca().size(), 4);
+    EXPECT_EQ(busca().size(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+using Cancelacion = documents::ResultadoCancelacionInterna::Estado;
+
+class CancelacionInternaTest : public NavegadorTest {
+protected:
+    void SetUp() override {
+        NavegadorTest::SetUp();
+        if (!db.columnExists("DATOS_RESPONSE", "TIMBRADOPENDIENTE"))
+            ejecuta("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int");
+        seriePropia("A");
+    }
+    // The PAC's response row: `pendiente` 1 while the PAC may hold the document's stamp.
+    void respuesta(long long folio, const QString& pac, int pendiente) {
+        inserta("DATOS_RESPONSE", {{"SERIE", "A"}, {"FOLIO", folio}, {"PROVEEDORTIMBRADO", pac},
+                                   {"TIMBRADOPENDIENTE", pendiente}});
+    }
+    QString cancelada(long long folio) {
+        return uno("SELECT COALESCE(CANCELADA, 'NULL') FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = ?", {folio});
+    }
+    static platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
+};
+
+TEST_F(CancelacionInternaTest, RefusesAStampedDocumentAndOnePendingAtAPac) {
+    documento("A", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
+    documento("A", 2, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
+    respuesta(2, "DFACTURE", 1);
+    documento("A", 3, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "U-A3");
+    documento("A", 4, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
+    respuesta(4, "ATEB", 0);
+    inserta("NOMINAS", {{"SERIE", "A"}, {"FOLIO", 5}, {"SUCURSAL", "MATRIZ"}, {"CANCELADA", 0}});
+    documento("A", 6, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
+    respuesta(6, "", 1);
+    struct Caso {
+        long long folio;
+        Cancelacion estado;
+        const char* mensaje;
+        const char* cancelada;
+    };
+    const Caso casos[] = {
+        {1, Cancelacion::Cancelado, "", "1"},
+        {2, Cancelacion::Pendiente,
+         "El documento A2 está pendiente de timbrar en DFACTURE; no se puede cancelar internamente hasta "
+         "conocer su timbrado.",
+         "0"},
+        {3, Cancelacion::Timbrado, "El documento A3 está timbrado (UUID U-A3); no se puede cancelar internamente.",
+         "0"},
+        {4, Cancelacion::Cancelado, "", "1"},  // the PAC answered: no longer pending
+        {5, Cancelacion::Cancelado, "", "1"},  // saved without electronic data: no PAC received it
+        {6, Cancelacion::Pendiente,
+         "El documento A6 está pendiente de timbrar en un PAC; no se puede cancelar internamente hasta "
+         "conocer su timbrado.",
+         "0"},
+        {7, Cancelacion::NoExiste, "No existe el documento A7.", "<none>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.folio);
+        const auto r = documents::CancelacionInterna(cn(), "NOMINAS", "A", c.folio);
+        EXPECT_EQ(r.estado, c.estado);
+        EXPECT_EQ(r.ok(), c.estado == Cancelacion::Cancelado);
+        EXPECT_EQ(r.mensaje, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(cancelada(c.folio), c.cancelada);
+    }
+}
+
+TEST_F(CancelacionInternaTest, AMarkOrStampCommittedAfterTheCheckStillHolds) {
+    struct Caso {
+        const char* nombre;
+        const char* cambio;  // run by another connection just before the UPDATE
+        Cancelacion estado;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"pending mark", "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'ATEB', TIMBRADOPENDIENTE = 1 "
+                         "WHERE SERIE = 'A' AND FOLIO = ?",
+         Cancelacion::Pendiente,
+         "El documento A%1 está pendiente de timbrar en ATEB; no se puede cancelar internamente hasta conocer "
+         "su timbrado."},
+        {"stamp", "UPDATE DATOSELECTRONICA SET UUID = 'U-NUEVO' WHERE SERIE = 'A' AND FOLIO = ?",
+         Cancelacion::Timbrado, "El documento A%1 está timbrado (UUID U-NUEVO); no se puede cancelar internamente."},
+    };
+    long long folio = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++folio;
+        documento("A", folio, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
+        respuesta(folio, "", 0);
+        int cambios = 0;
+        cn().setStatementObserver([&](const QString& sql, const auto&) {
+            if (!sql.startsWith("UPDATE NOMINAS")) return;
+            ++cambios;
+            ASSERT_TRUE(db.exec(QString::fromUtf8(c.cambio), {folio})) << db.lastError().toStdString();
+        });
+        const auto r = documents::CancelacionInterna(cn(), "NOMINAS", "A", folio);
+        cn().setStatementObserver({});
+        EXPECT_EQ(cambios, 1);
+        EXPECT_EQ(r.estado, c.estado);
+        EXPECT_EQ(r.mensaje, QString::fromUtf8(c.mensaje).arg(folio));
+        EXPECT_EQ(cancelada(folio), "0");
+    }
+}
+
+TEST_F(CancelacionInternaTest, AnOldDatabaseWithoutThePendingMarkStillCancels) {
+    ASSERT_TRUE(db.dropColumn("DATOS_RESPONSE", "TIMBRADOPENDIENTE")) << db.lastError().toStdString();
+    documento("A", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
+    inserta("DATOS_RESPONSE", {{"SERIE", "A"}, {"FOLIO", 1}, {"PROVEEDORTIMBRADO", "DFACTURE"}});
+    documento("A", 2, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "U-A2");
+    EXPECT_EQ(documents::CancelacionInterna(cn(), "NOMINAS", "A", 1).estado, Cancelacion::Cancelado);
+    EXPECT_EQ(cancelada(1), "1");
+    EXPECT_EQ(documents::CancelacionInterna(cn(), "NOMINAS", "A", 2).estado, Cancelacion::Timbrado);
+    EXPECT_EQ(cancelada(2), "0");
+}
+
+TEST_F(CancelacionInternaTest, TheBrowserSaysWhyAPendingDocumentIsNotCancelled) {
+    documento("A", 12, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
+    respuesta(12, "DFACTURE", 1);
+    abre();
+    busca();
+    selecciona("A", 12);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
+    pulsa(ventana, "cmdCancelarXML");
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_EQ(prompt.last().text, "El documento A12 está pendiente de timbrar en DFACTURE; no se puede cancelar "
+                                  "internamente hasta conocer su timbrado.");
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+    EXPECT_EQ(lista(), QStringList{"A 12 Sin Timbrar"});
+    EXPECT_EQ(cancelada(12), "0");
 }
 
 }  // namespace

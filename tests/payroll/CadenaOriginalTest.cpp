@@ -243,6 +243,40 @@ TEST_F(CadenaOriginalTest, StoredOnceWithTheCertificateNumberAndTheResponseRow) 
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 1"), "1");
 }
 
+TEST_F(CadenaOriginalTest, TwoWorkstationsSealingOneReceiptStoreOneRow) {
+    guarda(reciboMinimo("A", 1));
+    // The other workstation stores its row after this one found none and before it writes its own
+    // (while this one reads the series' certificate number).
+    platform::db::Connection otra(QStringLiteral("otraestacion"));
+    otra.setDataFolder(datos);
+    ASSERT_TRUE(otra.open(db.databaseName())) << otra.lastError().toStdString();
+    int escrituras = 0;
+    db.setStatementObserver([&](const QString& sql, const auto&) {
+        if (!sql.startsWith("SELECT CERTIFICADO FROM CLAFIEL")) return;
+        ++escrituras;
+        ASSERT_TRUE(otra.exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG) VALUES ('A', 1, '||ajena||')"))
+            << otra.lastError().toStdString();
+    });
+    const auto r = seal::GeneraCadenaOriginal40(db, "A", 1);
+    db.setStatementObserver({});
+    EXPECT_EQ(escrituras, 1);
+    // As when the row is found at the start: it stays as it is.
+    EXPECT_TRUE(r.ok) << r.mensaje.toStdString();
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "1");
+    EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "||ajena||");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 1"), "0");
+    // Storing string and seal together says why it stored nothing.
+    const auto otraVez = seal::GuardaCadenaOriginal(db, "A", 1, "||otra||", "30001000000500003416", "c2VsbG8=",
+                                                    "00");
+    EXPECT_FALSE(otraVez.ok);
+    EXPECT_EQ(otraVez.mensaje, "El documento A1 ya tiene su cadena original guardada (otra estación pudo "
+                               "sellarlo al mismo tiempo); no se guarda otra.");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "1");
+    EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "||ajena||");
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 1"), "0");
+    otra.close();
+}
+
 TEST_F(CadenaOriginalTest, IncompleteDocumentsStopWithTheirReasonAndStoreNothing) {
     registraSerie("SINCERT");
     ejecuta("UPDATE CLAFIEL SET CERTIFICADO = '' WHERE SERIE = 'SINCERT'");

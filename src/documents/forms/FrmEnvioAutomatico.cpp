@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "documents/AseguraXmlTimbrado.h"
 #include "documents/CorreoDocumento.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -97,6 +98,15 @@ void FrmEnvioAutomatico::enviaRecibos() {
         if (!r.error.isEmpty()) {
             agregaLinea(QStringLiteral("Error: ") + r.error);
             noEnviados_ << recibo + QStringLiteral(": ") + r.error;
+            continue;
+        }
+        // A stamped receipt's XML carries its stamp before it goes anywhere; one that cannot be
+        // repaired is not mailed nor marked, and is listed at the end.
+        const auto xml = documents::AseguraXmlTimbrado(db, r.serie, r.folio);
+        if (!xml.ok()) {
+            agregaLinea(QStringLiteral("Error: ") + xml.mensaje);
+            noEnviados_ << recibo + QStringLiteral(": ") + documents::kCorreoRechazado +
+                               xml.mensaje;
             continue;
         }
         // Skipped until its files are complete: a later run the same day takes it up.

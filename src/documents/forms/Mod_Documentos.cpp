@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "cfdi33/GanchosCfdi33.h"
+#include "documents/AseguraXmlTimbrado.h"
+#include "documents/ReciboSinSellar.h"
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/frmEMail.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "payroll/GeneraXMLTimbrado40.h"
 #include "payroll/NombreBaseDocumento.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -51,6 +51,9 @@ struct Accion {
     long long folio = 0;
     // The stamping left the document pending at a PAC: nothing is printed.
     bool pendiente = false;
+    // Saved without electronic data: it is sealed before it is stamped, and has nothing to print
+    // until then.
+    bool sinSellar = false;
 };
 
 void avisaPendiente(const stamping::ResultadoTimbrado& r) {
@@ -67,27 +70,18 @@ void avisaNoTimbrado(const stamping::ResultadoTimbrado& r) {
 }
 
 void GeneraXMLDocumento(Accion& a, const QString& archivo) {
-    if (a.version == QLatin1String("4.0")) {
-        const auto escrito = payroll::GeneraXMLTimbrado40(cn(), cn().dataFolder(), a.serie, a.folio,
-                                                          {}, archivo);
-        if (!escrito.ok) {
-            error(QStringLiteral("No se pudo generar el XML del documento: ") + escrito.mensaje);
+    using E = documents::EscrituraXml::Estado;
+    const auto escrito = documents::EscribeXmlTimbrado(cn(), a.version, a.serie, a.folio, archivo);
+    switch (escrito.estado) {
+        case E::Escrito:
+            break;
+        case E::SinEscritor:
+            return aviso(escrito.mensaje);
+        case E::Falla:
+            return error(QStringLiteral("No se pudo generar el XML del documento: ") +
+                         escrito.mensaje);
+        case E::VersionDesconocida:
             return;
-        }
-    } else if (a.version.isEmpty()) {
-        const auto& genera = cfdi33::ganchos().GeneraXMLTimbrado33;
-        if (!genera) {
-            aviso(QStringLiteral("El XML de documentos versión 3.3 no está disponible en esta "
-                                 "versión del sistema."));
-            return;
-        }
-        QString falla;
-        if (!genera(cn(), a.serie, a.folio, archivo, &falla)) {
-            error(QStringLiteral("No se pudo generar el XML del documento: ") + falla);
-            return;
-        }
-    } else {
-        return;
     }
     documents::RefrescaDocumentos();
     platform::prompt().message(QStringLiteral("Documento Generado ") + a.tabla + QStringLiteral("  ") +
@@ -97,10 +91,19 @@ void GeneraXMLDocumento(Accion& a, const QString& archivo) {
 
 void RegeneraXMLDocumento(Accion& a) {
     stamping::ResultadoTimbrado resultado;
-    const auto escrito = payroll::GeneraArchivoXML40(cn(), cn().dataFolder(), a.serie, a.folio, {},
-                                                     stamping::Timbrador(cn(), a.serie, a.folio),
-                                                     &resultado);
+    // The whole road from the stored rows: a receipt without its original string and seal gets
+    // them first (stored together), one with them is checked to be what was sealed; then the XML,
+    // the stamping and the stamped rewrite.
+    seal::ContextoSello contexto(cn(), cn().dataFolder(), a.serie);
+    const auto escrito = payroll::GeneraReciboSellado(
+        contexto, a.folio, {}, stamping::Timbrador(cn(), a.serie, a.folio), &resultado);
     documents::RefrescaDocumentos();
+    if (a.sinSellar) {
+        QString falla;
+        a.sinSellar =
+            documents::LeeReciboSinSellar(cn(), a.tabla, a.serie, a.folio, &falla).has_value() ||
+            !falla.isEmpty();
+    }
     if (!escrito.ok) {
         error(QStringLiteral("No se pudo generar el XML del documento: ") + escrito.mensaje);
         bTimbradoAhora = false;
@@ -143,7 +146,8 @@ void ReintentaTimbrado(Accion& a) {
         QDir(ruta.text(0)).filePath(a.serie + QString::number(a.folio) + QStringLiteral(".xml"));
     if (a.version != QLatin1String("4.0"))
         return aviso(QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3"));
-    if (QFileInfo::exists(corto)) {
+    // A file of that name cannot be the sealed document of a receipt that has no seal yet.
+    if (!a.sinSellar && QFileInfo::exists(corto)) {
         const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio);
         if (resultado.timbrado()) {
             bTimbradoAhora = true;
@@ -161,6 +165,13 @@ void ReintentaTimbrado(Accion& a) {
         RegeneraXMLDocumento(a);
     }
     sIntentoTimbrado = QStringLiteral("SI");
+}
+
+// The stamped XML is made sure of before the receipt is shown: the printed receipt comes from
+// the stored rows, so a failed repair is said and the receipt still shown.
+void AseguraXmlAntesDeMostrar(const Accion& a) {
+    const auto r = documents::AseguraXmlTimbrado(cn(), a.serie, a.folio);
+    if (!r.ok()) aviso(r.mensaje);
 }
 
 void ImprimeDocumento(const Accion& a) {
@@ -188,13 +199,23 @@ void ProcesaArchivoDocumento(const QString& accion, const QString& tabla, const 
     {
         auto c = cn().query(a.consulta.texto, a.consulta.valores);
         if (!c.ok()) return error(c.error());
-        if (!c.next()) {
+        if (c.next()) {
+            a.version = c.text("VERSIONCFDI").trimmed();
+            cancelada = c.value("CANCELADA").toInt() != 0;
+            uuid = c.text("UUID").trimmed();
+        } else {
             if (!c.ok()) return error(c.error());
-            return aviso(QStringLiteral("Hubo un detalle con el nombre del Tipo de Documeno."));
+            // The receipt's statement needs its electronic data; a receipt saved without them is
+            // still a live, unstamped one.
+            QString falla;
+            const auto sinSellar = documents::LeeReciboSinSellar(cn(), tabla, serie, folio, &falla);
+            if (!falla.isEmpty()) return error(falla);
+            if (!sinSellar)
+                return aviso(QStringLiteral("Hubo un detalle con el nombre del Tipo de Documeno."));
+            a.sinSellar = true;
+            a.version = sinSellar->version;
+            cancelada = sinSellar->cancelada;
         }
-        a.version = c.text("VERSIONCFDI").trimmed();
-        cancelada = c.value("CANCELADA").toInt() != 0;
-        uuid = c.text("UUID").trimmed();
     }
 
     if (accion == QLatin1String("PDF")) {
@@ -202,8 +223,11 @@ void ProcesaArchivoDocumento(const QString& accion, const QString& tabla, const 
             ReintentaTimbrado(a);
         else
             bTimbradoAhora = true;
-        if (!a.pendiente && (sIntentoTimbrado == QLatin1String("SI") || bTimbradoAhora))
+        if (!a.pendiente && !a.sinSellar &&
+            (sIntentoTimbrado == QLatin1String("SI") || bTimbradoAhora)) {
+            AseguraXmlAntesDeMostrar(a);
             ImprimeDocumento(a);
+        }
     } else if (accion == QLatin1String("XML")) {
         if (uuid.isEmpty()) return aviso(QStringLiteral("El Documento aún no Esta Timbrado"));
         Dialogo& dialogo = Cmdialog();
@@ -235,11 +259,18 @@ void PreparaCorreoDocumento(const QString& /*accion*/, const QString& tabla, con
     QString falla;
     const auto base = payroll::NombreBaseDocumento(cn(), serie, folio, &falla);
     if (!base) return error(falla);
+    // Never the unstamped XML of a stamped document: the file is repaired first, or nothing goes.
+    const auto xml = documents::AseguraXmlTimbrado(cn(), serie, folio);
+    if (!xml.ok()) return error(documents::kCorreoRechazado + xml.mensaje);
+    if (xml.estado == documents::ResultadoXmlTimbrado::Estado::SinTimbre)
+        return aviso(documents::kCorreoRechazado +
+                     QStringLiteral("El documento %1%2 no está timbrado.")
+                         .arg(serie.trimmed(), QString::number(folio)));
     const QString asunto = tabla + QStringLiteral("/") + serie.trimmed() + QString::number(folio) +
                            QStringLiteral(" ") + nombre.trimmed();
     documents::EnviaCorreoDocumento(direccion, asunto, QString(),
                                     payroll::RutaDocumento(carpeta, *base, QStringLiteral(".pdf")),
-                                    payroll::RutaDocumento(carpeta, *base, QStringLiteral(".xml")));
+                                    xml.ruta);
 }
 
 }  // namespace Mod_Documentos

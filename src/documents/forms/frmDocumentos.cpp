@@ -679,9 +679,12 @@ void frmDocumentos::cmdCancelarXML_Click() {
     if (status != documents::kCancelada && uuid.isEmpty() &&
         pregunta(QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
                                 "Interna al Documento con") + documento)) {
-        QString error;
-        if (!documents::CancelacionInterna(cn(), sTablaDocumento, serie, folio, &error))
-            return errorBaseDatos(error);
+        using Estado = documents::ResultadoCancelacionInterna::Estado;
+        const auto r = documents::CancelacionInterna(cn(), sTablaDocumento, serie, folio);
+        if (r.estado == Estado::ErrorBaseDatos) return errorBaseDatos(r.mensaje);
+        if (!r.ok())
+            platform::prompt().message(r.mensaje, aplicacion(), Icon::Warning, Buttons::Ok);
+        // Refreshed either way: a refusal may come from a change the list does not show yet.
         cmdbuscar_Click();
         return;
     }

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "documents/AseguraXmlTimbrado.h"
 #include "documents/CorreoDocumento.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
@@ -58,6 +59,16 @@ void frmEMailAutomatico::CmdEnviarDocumentos_Click() {
         cierraDespues();
         return;
     }
+    // Never the unstamped XML of a stamped receipt: repaired first, or the mail is refused and the
+    // receipt left unmarked, for a later mailing.
+    const auto xml = documents::AseguraXmlTimbrado(shell::session().cnBaseDatos, serie, FOLIO);
+    if (!xml.ok()) {
+        platform::prompt().message(documents::kCorreoRechazado + xml.mensaje,
+                                   QStringLiteral("VELSARIO"), platform::Icon::Critical);
+        cierraDespues();
+        return;
+    }
+    if (!xml.ruta.isEmpty()) valores_->VArchivoXML = xml.ruta;
     CmdEnviarDocumentos->setEnabled(false);
     cmdSalir->setEnabled(false);
     EnviaCorreo();
