@@ -1,6 +1,7 @@
 // A stamping killed at each moment where a crash could lose or double a stamp: the process that
-// starts again with that PAC unreachable and another first sends nothing elsewhere and keeps the
-// document; with the PAC back it stores the stamp the PAC issued, the only one it issued.
+// starts again with that PAC unreachable and another first sends nothing elsewhere, and neither
+// deletes nor cancels the document; with the PAC back it stores the stamp the PAC issued, the only
+// one it issued.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "TimbradoPrueba.h"
+#include "documents/BusquedaDocumentos.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -146,11 +148,18 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
         QString error;
         EXPECT_FALSE(ModEstandar::BorraNomina(db, r.serie, QString::number(r.folio), &error));
         EXPECT_NE(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}), "0");
+        const auto cancelacion = documents::CancelacionInterna(db, "NOMINAS", r.serie, r.folio);
+        EXPECT_EQ(uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}),
+                  "0");
         if (caso.guardado) {
             // Its stamp is here: the file is written with it, and no PAC is asked.
             EXPECT_EQ(sinPac.estado, Estado::Timbrado) << sinPac.mensaje.toStdString();
             EXPECT_TRUE(error.contains("timbrado")) << error.toStdString();
+            EXPECT_EQ(cancelacion.estado, documents::ResultadoCancelacionInterna::Estado::Timbrado);
         } else {
+            EXPECT_EQ(cancelacion.estado, documents::ResultadoCancelacionInterna::Estado::Pendiente);
+            EXPECT_TRUE(cancelacion.mensaje.contains("pendiente de timbrar en " + caso.pac))
+                << cancelacion.mensaje.toStdString();
             EXPECT_EQ(sinPac.estado, Estado::Pendiente) << sinPac.mensaje.toStdString();
             EXPECT_TRUE(sinPac.mensaje.contains("PAC " + caso.pac)) << sinPac.mensaje.toStdString();
             EXPECT_EQ(respuesta(r).value(0), caso.pac);
