@@ -50,8 +50,9 @@ QString unir(const QString& a, const QString& b) {
     return a + QLatin1Char('\n') + b;
 }
 
-// A document that did not come out stamped: its files out of the series' folder, its rows out
-// of every table, so its folio is free again. Paths come only from the checked base name.
+// A document that did not come out stamped: its rows out of every table, so its folio is free
+// again, then its files out of the series' folder. Paths come only from the checked base name.
+// When its rows cannot be removed it is kept as it is, files included, and the outcome says why.
 ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, const QString& serie,
                            long long folio, const QString& motivo) {
     ResultadoGeneracion r;
@@ -62,33 +63,44 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
         r.desenlace = c.uuid.isEmpty() ? Desenlace::Pendiente : Desenlace::ConservadoConError;
         return r;
     }
+    // Its files are named from its rows: found before the rows go.
+    QString pdf, xml, base;
     auto fila = cn.query(QStringLiteral("SELECT n.RFC, n.FECHAPAGO FROM NOMINAS n JOIN DATOSELECTRONICA d "
                                         "ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
                                         "WHERE d.SERIE = ? AND d.FOLIO = ?"),
                          {serie, folio});
     if (fila.ok() && fila.next()) {
-        const auto base = NombreBase(serie, folio, fila.text(0), fila.text(1));
+        const auto nombre = NombreBase(serie, folio, fila.text(0), fila.text(1));
         const auto carpeta = CarpetaDocumento(cn, serie, {});
-        if (base && carpeta) {
-            const QString pdf = RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
-            if (QFileInfo(pdf).size() > 0 && !QFile::remove(pdf))
-                r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo borrar ") + pdf);
-            const QString xml = RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
-            if (QFileInfo(xml).size() > 0) {
-                const auto copia = ModEstandar::CopiaArchivoConsecutivo(
-                    xml, QDir(carpetaPrograma).filePath(QStringLiteral("XmlErrores")), *base,
-                    QStringLiteral(".xml"));
-                // Without its copy the XML stays where it is.
-                if (copia) QFile::remove(xml);
-                else r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
-                                                     QStringLiteral(" a XmlErrores; se deja en su carpeta."));
-            }
+        if (nombre && carpeta) {
+            base = *nombre;
+            pdf = RutaDocumento(*carpeta, base, QStringLiteral(".pdf"));
+            xml = RutaDocumento(*carpeta, base, QStringLiteral(".xml"));
         }
     }
+    fila = {};
     QString error;
-    if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error))
-        r.mensaje = unir(r.mensaje, error);
+    if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error)) {
+        r.desenlace = Desenlace::ConservadoSinTimbre;
+        r.mensaje = unir(motivo, QStringLiteral("El documento %1 no se timbró y no se pudo eliminar: "
+                                                "%2\nSe conserva sin timbrar, con su folio; "
+                                                "cancélelo o vuelva a timbrarlo desde los "
+                                                "documentos guardados.")
+                                     .arg(documento(serie, folio), error));
+        return r;
+    }
     r.desenlace = Desenlace::Eliminado;
+    if (!pdf.isEmpty() && QFileInfo(pdf).size() > 0 && !QFile::remove(pdf))
+        r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo borrar ") + pdf);
+    if (!xml.isEmpty() && QFileInfo(xml).size() > 0) {
+        const auto copia = ModEstandar::CopiaArchivoConsecutivo(
+            xml, QDir(carpetaPrograma).filePath(QStringLiteral("XmlErrores")), base,
+            QStringLiteral(".xml"));
+        // Without its copy the XML stays where it is.
+        if (copia) QFile::remove(xml);
+        else r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
+                                             QStringLiteral(" a XmlErrores; se deja en su carpeta."));
+    }
     return r;
 }
 

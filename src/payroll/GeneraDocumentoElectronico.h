@@ -30,6 +30,7 @@ struct ResultadoGeneracion {
         Eliminado,      // certainly not stamped: rows removed, folio free, XML under XmlErrores
         Pendiente,      // a PAC may have stamped it: kept with its XML and folio
         ConservadoConError,  // stamped, but a later step failed: kept, never removed
+        ConservadoSinTimbre, // not stamped, but its rows could not be removed: kept, folio taken
         VistaPrevia,    // shown (when a viewer is registered) and removed again
     };
     Desenlace desenlace = Desenlace::Eliminado;
@@ -40,16 +41,18 @@ struct ResultadoGeneracion {
     QString xml, pdf;  // the document's files, when written
     bool existe() const {
         return desenlace == Desenlace::Generado || desenlace == Desenlace::Pendiente ||
-               desenlace == Desenlace::ConservadoConError;
+               desenlace == Desenlace::ConservadoConError ||
+               desenlace == Desenlace::ConservadoSinTimbre;
     }
 };
 
 // Runs the road of the receipt (serie, folio) just saved. `ModoOperacion` 1 generates; any other
 // value previews. The outcome is decided on this document's own results alone. The session's
 // sMensajePac is cleared before anything is sent. Only a document certainly not stamped, or
-// stopped before stamping, is removed: its PDF deleted, its XML copied to
-// `carpetaPrograma`/XmlErrores/<base>_n.xml and deleted, its rows removed (its folio free). A
-// preview never keeps rows, whatever happens.
+// stopped before stamping, is removed: its rows removed (its folio free), then its PDF deleted
+// and its XML copied to `carpetaPrograma`/XmlErrores/<base>_n.xml and deleted. When its rows
+// cannot be removed nothing of it is touched and the outcome says so. A preview never keeps
+// rows, whatever happens.
 ResultadoGeneracion GeneraDocumentoElectronico(platform::db::Connection& db,
                                                const QString& carpetaPrograma,
                                                const QString& serie, long long folio,

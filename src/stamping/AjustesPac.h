@@ -22,6 +22,11 @@ inline const QString kAjusteDfactureEspacio = QStringLiteral("DfactureEspacio");
 inline const QString kAjusteDfactureUsuario = QStringLiteral("DfactureUsuario");
 inline const QString kAjusteDfacturePassword = QStringLiteral("DfacturePassword");
 
+// Without the vendor's directory: the PACs tried, in this order, among those whose settings are
+// complete (names separated by commas).
+inline const QString kAjustePacsActivos = QStringLiteral("PacsActivos");
+inline const QString kPacsActivosOmision = QStringLiteral("DFACTURE,ATEB,PRODIGIA");
+
 // The SAT's public verification page that the QR text points to.
 inline const QString kAjustePaginaVerificacion = QStringLiteral("PaginaVerificacionCfdi");
 QString PaginaVerificacion();

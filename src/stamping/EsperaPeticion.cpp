@@ -1,6 +1,8 @@
 // Running PAC requests under the installed waiter.
 #include "stamping/EsperaPeticion.h"
 
+#include "stamping/PuntoDeCorte.h"
+
 namespace stamping {
 
 namespace {
@@ -32,6 +34,7 @@ platform::net::Response EnviaSoap(const QString& leyenda, const QString& direcci
     peticion.body = sobre;
     platform::net::Response respuesta;
     espera().espera(leyenda, [&] { respuesta = platform::net::post(peticion); });
+    if (respuesta.answered()) PuntoDeCorte("respuesta-recibida");
     return respuesta;
 }
 

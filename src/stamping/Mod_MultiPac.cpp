@@ -2,6 +2,9 @@
 #include "stamping/Mod_MultiPac.h"
 
 #include "shell/Session.h"
+#include "stamping/AjustesPac.h"
+#include "stamping/DirectorioPacs.h"
+#include "stamping/PuntoDeCorte.h"
 #include "stamping/TimbraAteb.h"
 #include "stamping/TimbraDfacture.h"
 #include "stamping/TimbraProdigia.h"
@@ -14,10 +17,16 @@ using platform::net::Reach;
 QStringList ListaPacsActivos;
 int NumPacsActivos = 0;
 
-void CargaPacsActivos(platform::db::Connection& db) {
-    ListaPacsActivos.clear();
-    static const QStringList kConocidos = {QStringLiteral("ATEB"), QStringLiteral("DFACTURE"),
-                                           QStringLiteral("PRODIGIA")};
+namespace {
+
+const QStringList kConocidos = {QStringLiteral("ATEB"), QStringLiteral("DFACTURE"),
+                                QStringLiteral("PRODIGIA")};
+
+std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& pac,
+                                  QString* faltante);
+
+// The directory's list: TOLVEX_MULTIPAC, with its DFACTURE-only fallback.
+void listaDelDirectorio(platform::db::Connection& db) {
     auto c = db.query(
         QStringLiteral("SELECT PAC FROM TOLVEX_MULTIPAC WHERE ACTIVO = 1 ORDER BY PRINCIPAL ASC"));
     while (c.ok() && c.next()) {
@@ -30,6 +39,34 @@ void CargaPacsActivos(platform::db::Connection& db) {
                             QStringLiteral("PRODIGIA")};
         NumPacsActivos = 1;
     }
+}
+
+// The settings stand in for the directory: the configured PACs in the order of PacsActivos.
+void listaDeLosAjustes(platform::db::Connection& db) {
+    QStringList orden;
+    for (const QString& nombre : AjusteTexto(kAjustePacsActivos, kPacsActivosOmision)
+                                     .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString pac = nombre.trimmed().toUpper();
+        if (kConocidos.contains(pac) && !orden.contains(pac)) orden << pac;
+    }
+    if (orden.isEmpty()) orden = kPacsActivosOmision.split(QLatin1Char(','));
+    for (const QString& pac : orden) {
+        QString faltante;
+        if (cuentaDe(db, pac, &faltante)) ListaPacsActivos << pac;
+    }
+    // None is ready: every one stays, so that the attempt names what each lacks.
+    if (ListaPacsActivos.isEmpty()) ListaPacsActivos = orden;
+    NumPacsActivos = static_cast<int>(ListaPacsActivos.size());
+}
+
+}  // namespace
+
+void CargaPacsActivos(platform::db::Connection& db) {
+    ListaPacsActivos.clear();
+    if (AjusteTexto(kAjusteDirectorio).isEmpty())
+        listaDeLosAjustes(db);
+    else
+        listaDelDirectorio(db);
 }
 
 std::map<QString, Pac>& ClientesPac() {
@@ -51,30 +88,78 @@ namespace {
 
 const QString kPendiente = QStringLiteral("TIMBRADOPENDIENTE");
 
-// Whether an earlier stamping of this document was left pending, and at which PAC.
-QString pacPendiente(platform::db::Connection& db, const QString& serie, long long folio) {
-    if (!db.columnExists(QStringLiteral("DATOS_RESPONSE"), kPendiente) &&
-        !db.exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int")))
-        return {};
+QString documento(const QString& serie, long long folio) { return serie + QString::number(folio); }
+
+// The pending mark's column, added to databases made before it existed.
+bool aseguraMarca(platform::db::Connection& db) {
+    return db.columnExists(QStringLiteral("DATOS_RESPONSE"), kPendiente) ||
+           db.exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int"));
+}
+
+// Whether an earlier stamping of this document was left pending, and at which PAC (empty when
+// the row names none).
+std::optional<QString> pacPendiente(platform::db::Connection& db, const QString& serie,
+                                    long long folio) {
     auto c = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
                                      "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
                       {serie, folio});
-    return c.next() ? c.text(0).trimmed().toUpper() : QString();
+    if (!c.next()) return std::nullopt;
+    return c.text(0).trimmed().toUpper();
 }
 
+QString uuidGuardado(platform::db::Connection& db, const QString& serie, long long folio) {
+    auto c = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    return c.next() ? c.text(0).trimmed() : QString();
+}
+
+bool tieneImagenQR(platform::db::Connection& db, const QString& serie, long long folio) {
+    auto c = db.query(QStringLiteral("SELECT IMGCBBPAC FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+                                     "FOLIO = ?"),
+                      {serie, folio});
+    return c.next() && !c.blob(QStringLiteral("IMGCBBPAC")).isEmpty();
+}
+
+// The write-ahead: the PAC about to be asked and the pending mark, on the disk before the
+// request leaves, so that a crash while the PAC holds it leaves the document pending there.
+// False, with the reason in `error`, when that cannot be made sure.
+bool marcaPendiente(platform::db::Connection& db, const QString& serie, long long folio,
+                    const QString& pac, QString* error) {
+    const auto falla = [&] {
+        *error = db.lastError();
+        return false;
+    };
+    platform::db::Transaction tx(db, true);
+    if (!tx.ok()) return falla();
+    // The row is opened with the original string; one made before that gets it now.
+    if (!db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
+                                "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
+                 {serie, folio, serie, folio}))
+        return falla();
+    if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, "
+                                "TIMBRADOPENDIENTE = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                 {pac, serie, folio}))
+        return falla();
+    if (!tx.commit()) return falla();
+    return true;
+}
+
+// The attempt's PAC and message; with `pendiente`, the mark too, durably: clearing it lets the
+// document be deleted, setting it keeps it.
 void registra(platform::db::Connection& db, const QString& serie, long long folio,
               const QString& pac, const QString& mensaje, std::optional<bool> pendiente) {
     if (pendiente) {
-        // A pending mark keeps the document from being deleted: it must outlive a power cut.
-        platform::db::Transaction tx(db, *pendiente);
+        platform::db::Transaction tx(db, true);
+        if (!tx.ok()) return;
         db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
                                "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
                 {pac, mensaje, *pendiente ? 1 : 0, serie, folio});
         tx.commit();
-    } else
+    } else {
         db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
                                "WHERE SERIE = ? AND FOLIO = ?"),
                 {pac, mensaje, serie, folio});
+    }
 }
 
 struct DireccionesPacs {
@@ -110,6 +195,26 @@ std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& p
     return cuenta;
 }
 
+// A stamp already stored is the document's: nothing is asked of any PAC, the mark goes.
+ResultadoTimbrado yaTimbrado(platform::db::Connection& db, const QString& serie, long long folio,
+                             const QString& uuid) {
+    auto& s = shell::session();
+    ResultadoTimbrado r;
+    r.estado = ResultadoTimbrado::Estado::Timbrado;
+    r.uuid = uuid;
+    if (pacPendiente(db, serie, folio)) {
+        platform::db::Transaction tx(db, true);
+        if (tx.ok() && db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE "
+                                              "SERIE = ? AND FOLIO = ?"),
+                               {serie, folio}))
+            tx.commit();
+    }
+    r.completo = tieneImagenQR(db, serie, folio) || GeneraQRDocumento(db, serie, folio);
+    s.DocumentoTimbrado = true;
+    r.mensaje = s.sMensajePac;
+    return r;
+}
+
 }  // namespace
 
 ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
@@ -118,20 +223,44 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     s.DocumentoTimbrado = false;
     s.sMensajePac.clear();
     s.sEstatusHttp.clear();
-    CargaPacsActivos(db);
-    QStringList orden = ListaPacsActivos.mid(0, NumPacsActivos);
-    // A document left pending goes back first to the PAC that may hold its stamp.
-    const QString pendiente = pacPendiente(db, serie, folio);
-    if (!pendiente.isEmpty()) {
-        orden.removeAll(pendiente);
-        orden.prepend(pendiente);
-    }
-
     ResultadoTimbrado resultado;
     resultado.estado = ResultadoTimbrado::Estado::NoEnviado;
+    const auto noEnviado = [&](const QString& motivo) {
+        s.sMensajePac = QStringLiteral("No se envió el documento %1 a timbrar: %2")
+                            .arg(documento(serie, folio), motivo);
+        resultado.mensaje = s.sMensajePac;
+        return resultado;
+    };
+    // Inside a transaction the mark would be a savepoint that a crash or a rollback undoes.
+    if (db.inTransaction())
+        return noEnviado(QStringLiteral("la conexión a la base de datos tiene una transacción "
+                                        "abierta y no se puede asegurar el registro del envío."));
+    if (!aseguraMarca(db))
+        return noEnviado(QStringLiteral("no se pudo preparar el registro del envío: ") + db.lastError());
+    const QString uuid = uuidGuardado(db, serie, folio);
+    if (!uuid.isEmpty()) return yaTimbrado(db, serie, folio, uuid);
+
+    CargaPacsActivos(db);
+    QStringList orden = ListaPacsActivos.mid(0, NumPacsActivos);
+    // A document left pending goes to the PAC that may hold its stamp, and to no other.
+    const auto pendiente = pacPendiente(db, serie, folio);
+    QString pacDudoso;  // the PAC that may have received the document
+    if (pendiente) {
+        if (pendiente->isEmpty()) {
+            resultado.estado = ResultadoTimbrado::Estado::Pendiente;
+            s.sMensajePac = QStringLiteral("El documento %1 quedó pendiente de timbrar sin que se "
+                                           "sepa en qué PAC; no se envía a ninguno.")
+                                .arg(documento(serie, folio));
+            resultado.mensaje = s.sMensajePac;
+            return resultado;
+        }
+        pacDudoso = *pendiente;
+        orden = {pacDudoso};
+    }
+
     QStringList omitidos;
-    QString pacDudoso = pendiente;  // the PAC that may have received the document
     int intentos = 0, fila = 0, seguidosOmitidos = 0;
+    bool detenido = false;
     while (intentos < 4) {
         const QString pac = pacDudoso.isEmpty() ? orden.at(fila % orden.size()) : pacDudoso;
         QString faltante;
@@ -143,16 +272,25 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             continue;
         }
         seguidosOmitidos = 0;
+        QString error;
+        if (!marcaPendiente(db, serie, folio, pac, &error)) {
+            s.sMensajePac = QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, error);
+            detenido = true;
+            break;
+        }
+        PuntoDeCorte("antes-de-enviar");
         ++intentos;
         s.sEstatusHttp.clear();
         const IntentoPac intento = ClientesPac().at(pac).cliente(db, rutaXml, serie, folio, *cuenta);
         resultado.estatusHttp = s.sEstatusHttp;
         if (intento.detener) {
-            resultado.mensaje = s.sMensajePac;
-            return resultado;
+            // Nothing left this process in this attempt.
+            detenido = true;
+            if (pacDudoso.isEmpty()) registra(db, serie, folio, pac, s.sMensajePac, false);
+            break;
         }
-        registra(db, serie, folio, pac, s.sMensajePac, std::nullopt);
         if (intento.timbreGuardado) {
+            PuntoDeCorte("timbre-guardado");
             registra(db, serie, folio, pac, s.sMensajePac, false);
             resultado.estado = ResultadoTimbrado::Estado::Timbrado;
             resultado.uuid = intento.uuid;
@@ -170,10 +308,14 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             resultado.mensaje = s.sMensajePac;
             return resultado;
         }
-        if (intento.alcance == Reach::NotReached && pacDudoso.isEmpty())
+        if (intento.alcance == Reach::NotReached && pacDudoso.isEmpty()) {
+            // Certainly not received: the mark goes, and the next PAC may be asked.
+            registra(db, serie, folio, pac, s.sMensajePac, false);
             ++fila;
-        else
+        } else {
+            registra(db, serie, folio, pac, s.sMensajePac, std::nullopt);
             pacDudoso = pac;
+        }
     }
 
     if (!pacDudoso.isEmpty()) {
@@ -181,13 +323,14 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         const QString motivo = s.sMensajePac.isEmpty() ? omitidos.join(QLatin1Char('\n')) : s.sMensajePac;
         s.sMensajePac = QStringLiteral("No se pudo confirmar con el PAC %1 si el documento %2%3 quedó "
                                        "timbrado: %4\nEl documento queda pendiente: no se borra ni "
-                                       "se reutiliza su folio, y al volver a timbrarlo se pedirá "
-                                       "primero a %1.")
+                                       "se reutiliza su folio, y su timbrado se pedirá solo a %1.")
                             .arg(pacDudoso, serie)
                             .arg(folio)
                             .arg(motivo);
         registra(db, serie, folio, pacDudoso, s.sMensajePac, true);
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;
+    } else if (detenido) {
+        // Stopped before anything was sent in this attempt, with no earlier doubt.
     } else if (intentos == 0) {
         s.sMensajePac = omitidos.join(QLatin1Char('\n'));
         registra(db, serie, folio, orden.value(0), s.sMensajePac, std::nullopt);

@@ -12,9 +12,11 @@
 
 namespace stamping {
 
-// The active PACs: "ATEB", "DFACTURE" or "PRODIGIA" in ascending TOLVEX_MULTIPAC.PRINCIPAL. When
-// none is listed (or the table cannot be read) the list is DFACTURE, ATEB, PRODIGIA and only the
-// first is used.
+// The active PACs, "ATEB", "DFACTURE" or "PRODIGIA". With the vendor's directory configured
+// (DirectorioDireccion), those of TOLVEX_MULTIPAC in ascending PRINCIPAL; when none is listed (or
+// the table cannot be read) the list is DFACTURE, ATEB, PRODIGIA and only the first is used.
+// Without it, the PACs whose settings are complete, in the order of the setting PacsActivos; when
+// none is, all of that order, so that each is named with what it lacks.
 extern QStringList ListaPacsActivos;
 extern int NumPacsActivos;
 void CargaPacsActivos(platform::db::Connection& db);
@@ -35,11 +37,15 @@ struct Pac {
 // The clients known, by name; a PAC without one is skipped as not configured.
 std::map<QString, Pac>& ClientesPac();
 
-// Stamps the sealed document at `rutaXml`: at most four attempts over the active PACs. A PAC
-// that was certainly not reached gives way to the next; one that may have received the document
-// (a time-out, another HTTP status, an answer that cannot be read) is asked again, and when it
-// still cannot be told the document is pending at that PAC, which is asked first next time. An
-// answer with HTTP 200 settles it. Each attempt is recorded in DATOS_RESPONSE.
+// Stamps the sealed document at `rutaXml`: at most four attempts over the active PACs. Before
+// each request the PAC and the pending mark (DATOS_RESPONSE.TIMBRADOPENDIENTE 1) are committed
+// durably; nothing is sent when they cannot be, nor while the connection has a transaction
+// open. A stored stamp, a refusal the PAC answered (HTTP 200), or a request that certainly did
+// not reach the PAC clears the mark; anything else leaves the document pending at that PAC,
+// which alone is asked from then on (it answers the same sealed document with its earlier
+// stamp), whatever the order of the PACs. Only a PAC that was certainly not reached gives way
+// to the next. A document whose stamp is stored is never sent again. Each attempt is recorded
+// in DATOS_RESPONSE.
 stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
                                           const QString& serie, long long folio);
 

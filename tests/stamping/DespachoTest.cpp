@@ -15,6 +15,7 @@
 #include "stamping/TimbraDfacture.h"
 #include "stamping/AjustesPac.h"
 #include "platform/Settings.h"
+#include "stamping/DirectorioPacs.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ using nominaprueba::Recibo;
 class DespachoTest : public BaseTimbrado {};
 
 TEST_F(DespachoTest, ActivePacsInTheirOrderWithTheFallback) {
+    // The directory's list counts only with a directory service configured.
+    platform::Settings::setValue(stamping::kSeccionAjustes, stamping::kAjusteDirectorio,
+                                 "https://directorio.invalid");
     using Fila = std::tuple<const char*, int, QVariant>;  // PAC, ACTIVO, PRINCIPAL
     const struct {
         const char* caso;

@@ -383,11 +383,20 @@ TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
         anotaCorregido(archivo);
         test::ScriptedPrompt prompt;
         if (otra["tipo"] == "rechazo") prompt.answer(platform::Answer::Ok);
-        stamping::TimbraMultiPac(db, archivo, r.serie, r.folio);
+        // The dispatcher never sends a stamped document again; the client itself keeps the stamp too.
+        const auto cuenta = stamping::CuentaProdigia({}, nullptr);
+        ASSERT_TRUE(cuenta);
+        stamping::TimbraProdigia(db, archivo, r.serie, r.folio, *cuenta);
         EXPECT_FALSE(pac.peticiones().empty());
         EXPECT_EQ(columna(r, "TIMBRADO"), timbre);
         EXPECT_EQ(columna(r, "UUID"), uuid);
         EXPECT_FALSE(columna(r, "SELLOSAT").isEmpty());
+
+        const auto otraVez = stamping::TimbraMultiPac(db, archivo, r.serie, r.folio);
+        EXPECT_EQ(otraVez.estado, Estado::Timbrado);
+        EXPECT_EQ(otraVez.uuid, uuid);
+        EXPECT_EQ(pac.peticiones().size(), 1u);
+        EXPECT_EQ(columna(r, "TIMBRADO"), timbre);
     }
 }
 

@@ -26,7 +26,10 @@ int puertoCerrado() {
 
 ServidorPac::ServidorPac(const QString& pac, const QJsonObject& esperado,
                          const QJsonArray& respuestas, const QString& caDir,
-                         const QJsonObject& recuperacion, const QJsonObject& directorio) {
+                         const QJsonObject& recuperacion, const QJsonObject& directorio,
+                         const QString& carpetaEstado)
+    : archivoEstado_(QDir(carpetaEstado.isEmpty() ? dir_.path() : carpetaEstado)
+                         .filePath(QStringLiteral("timbres.json"))) {
     const QString puerto = dir_.filePath(QStringLiteral("puerto"));
     const QJsonObject config{{"pac", pac},
                              {"ca_dir", caDir},
@@ -36,7 +39,8 @@ ServidorPac::ServidorPac(const QString& pac, const QJsonObject& esperado,
                              {"esperado", esperado},
                              {"respuestas", respuestas},
                              {"recuperacion", recuperacion},
-                             {"directorio", directorio}};
+                             {"directorio", directorio},
+                             {"estado", archivoEstado_}};
     QFile f(dir_.filePath(QStringLiteral("config.json")));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(config).toJson());
@@ -75,6 +79,21 @@ std::vector<Peticion> ServidorPac::peticiones() const {
         lista.push_back(p);
     }
     return lista;
+}
+
+QJsonObject ServidorPac::estado() const {
+    QFile f(archivoEstado_);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+int ServidorPac::emitidos() const { return estado()["emitidos"].toInt(); }
+
+QStringList ServidorPac::uuidsEmitidos() const {
+    QStringList uuids;
+    const QJsonObject timbres = estado()["timbres"].toObject();
+    for (const auto& t : timbres) uuids << t.toObject()["UUID"].toString();
+    return uuids;
 }
 
 }  // namespace pruebapac

@@ -22,16 +22,24 @@ class ServidorPac {
 public:
     // `esperado`: what the PAC checks (account, SOAP action, namespace, the file sent);
     // `respuestas`: its answers in order, the last one repeating. `caDir` holds the CA: the
-    // shared one of the tests, or another that the client does not trust.
+    // shared one of the tests, or another that the client does not trust. `carpetaEstado` keeps
+    // the stamps it issued, for a server started again on it; by default a folder of its own.
     ServidorPac(const QString& pac, const QJsonObject& esperado, const QJsonArray& respuestas,
                 const QString& caDir, const QJsonObject& recuperacion = {},
-                const QJsonObject& directorio = {});
+                const QJsonObject& directorio = {}, const QString& carpetaEstado = {});
     ~ServidorPac();
     QString direccion(const QString& ruta = QStringLiteral("/servicio")) const;
     std::vector<Peticion> peticiones() const;
+    // The stamps it has issued (on its state folder, by every server run on it): how many, and
+    // their UUIDs.
+    int emitidos() const;
+    QStringList uuidsEmitidos() const;
 
 private:
+    QJsonObject estado() const;
+
     QTemporaryDir dir_;
+    QString archivoEstado_;
     QProcess proceso_;
     int puerto_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
+#include "stamping/DirectorioPacs.h"
 #include "stamping/Mod_MultiPac.h"
 
 namespace pruebapac {
@@ -56,6 +57,9 @@ stamping::ResultadoTimbrado BaseTimbrado::timbra(const Recibo& r) {
 }
 
 void BaseTimbrado::activa(const QStringList& pacs) {
+    // The list is the directory's only with a directory service configured; none is called here.
+    platform::Settings::setValue(stamping::kSeccionAjustes, stamping::kAjusteDirectorio,
+                                 QStringLiteral("https://directorio.invalid"));
     ejecuta("DELETE FROM TOLVEX_MULTIPAC");
     int i = 0;
     for (const QString& pac : pacs) {

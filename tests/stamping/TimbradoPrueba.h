@@ -21,7 +21,7 @@ protected:
     // GeneraArchivoXML40 with the stamping dispatcher.
     stamping::ResultadoTimbrado timbra(const nominaprueba::Recibo& r);
 
-    // The directory: these PACs active, in this order.
+    // The vendor's directory (its address set): these PACs active, in this order.
     void activa(const QStringList& pacs);
     // DFACTURE's settings, pointed at `direccion`.
     void configuraDfacture(const QString& direccion);

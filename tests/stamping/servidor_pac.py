@@ -9,13 +9,21 @@ real stamps with the SAT's test key AAA010101AAA and writes every request it rec
 
 CONFIG: {"pac": "DFACTURE", "ca_dir": dir with ca.pem (created when missing), "puerto": file
 the port is written to, "bitacora": log file, "csd": folder of the SAT's test CSD, "esperado":
-{...}, "respuestas": [answer, ...]}. Answers are used in order; the last one repeats.
+{...}, "respuestas": [answer, ...], "estado": file of the stamps issued}. Answers are used in
+order; the last one repeats.
+
+Like a PAC, it remembers the stamps it issued by the document's seal (SelloCFD), in the "estado"
+file, so that a server started again on the same file knows them too, and it answers a document
+it stamped before as that PAC does: DFACTURE with code 506 and the stamped document, PRODIGIA
+with code 307 and the stamped document, ATEB with "El documento ya fue timbrado." and, at its
+recovery service, the earlier stamp. The file also counts the stamps issued ("emitidos").
 
 A hostile PAC: an answer that carries a stamp may also name "otro" (the file of another
 document, whose stamp and stamped XML the answer carries instead), "timbre" (attributes of the
 stamp replaced after it was sealed), "crudo" (attributes written without escaping) and, for
 PRODIGIA, "datos" (children of servicioTimbrado replaced). "falla" answers HTTP 200 with a SOAP
-fault.
+fault. A hostile answer is given as scripted, repeat or not; a hostile "recuperacion" only once,
+the recovery then being the PAC's own.
 """
 import base64
 import datetime
@@ -95,6 +103,40 @@ class Sat:
         return t
 
 
+class Memoria:
+    """The stamps issued, by the document's seal, and how many; kept in a file when one is given."""
+
+    def __init__(self, archivo):
+        self.archivo = archivo
+        self.candado = threading.Lock()
+        self.timbres, self.emitidos = {}, 0
+        if archivo and os.path.exists(archivo):
+            datos = json.load(open(archivo))
+            self.timbres, self.emitidos = datos["timbres"], datos["emitidos"]
+
+    def previo(self, sello):
+        with self.candado:
+            return self.timbres.get(sello)
+
+    def timbre(self, sello, leyenda=None):
+        """The document's stamp: the one issued before, or a new one (counted)."""
+        with self.candado:
+            if sello not in self.timbres:
+                self.timbres[sello] = SAT.timbre(sello, leyenda)
+                self.emitidos += 1
+                self.guarda()
+            return self.timbres[sello]
+
+    def guarda(self):
+        if not self.archivo:
+            return
+        with open(self.archivo + ".tmp", "w") as f:
+            json.dump({"timbres": self.timbres, "emitidos": self.emitidos}, f)
+            f.flush()
+            os.fsync(f.fileno())
+        os.rename(self.archivo + ".tmp", self.archivo)
+
+
 def escapa(v):
     return (v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
             .replace('"', "&quot;"))
@@ -121,6 +163,11 @@ def documento_timbrado(cfdi, t, crudos=()):
 def documento(cfdi, r):
     """The document an answer is about: the one sent, or another document's file."""
     return open(r["otro"], "rb").read() if "otro" in r else cfdi
+
+
+def honesta(r):
+    """Whether an answer is the PAC's own, not one of the hostile ones."""
+    return not any(k in r for k in ("otro", "timbre", "crudo", "datos"))
 
 
 def altera(t, r):
@@ -170,20 +217,26 @@ class Dfacture:
     def responde(self, r, cfdi, ruta):
         ns = 'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33"'
         cuerpo = ""
+        tipo = r["tipo"]
         cfdi = documento(cfdi, r)
-        if r["tipo"] == "100":
-            t = altera(SAT.timbre(sello_de(cfdi)), r)
+        # A document stamped before gets its earlier stamp back, with code 506.
+        if tipo == "100" and honesta(r) and MEMORIA.previo(sello_de(cfdi)):
+            tipo = "506"
+        if tipo == "100":
+            t = altera(MEMORIA.timbre(sello_de(cfdi)), r)
+            self.emitido = elemento_timbre(t)
             campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(t[k]), k) for k in
                              ["FechaTimbrado", "NoCertificadoSAT", "RfcProvCertif", "SelloCFD",
                               "SelloSAT", "UUID"] if k not in r.get("sin", []))
             cuerpo = "<a:codigo>100</a:codigo><a:mensaje>Timbrado</a:mensaje>" \
                      "<a:Timbre>%s</a:Timbre>" % campos
-        elif r["tipo"] == "506":
-            t = altera(SAT.timbre(sello_de(cfdi), r.get("leyenda")), r)
+        elif tipo == "506":
+            t = altera(MEMORIA.timbre(sello_de(cfdi), r.get("leyenda")), r)
+            self.emitido = elemento_timbre(t, r.get("crudo", ()))
             xml = base64.b64encode(documento_timbrado(cfdi, t, r.get("crudo", ())).encode("utf-8")).decode()
             cuerpo = "<a:codigo>506</a:codigo><a:mensaje>Comprobante timbrado previamente" \
                      "</a:mensaje><a:xml>%s</a:xml>" % xml
-        elif r["tipo"] == "rechazo":
+        elif tipo == "rechazo":
             cuerpo = "<a:codigo>%s</a:codigo><a:mensaje>%s</a:mensaje>" \
                      "<a:mensajedetallado>%s</a:mensajedetallado>" % (
                          r["codigo"], escapa(r["mensaje"]), escapa(r["detalle"]))
@@ -195,7 +248,6 @@ class Dfacture:
 
 class Ateb:
     """ATEB's GeneraTimbre, and GeneraTimbreRec at /wsTimbradoRec.asmx."""
-    emitidos = {}  # the stamps issued, by the document's seal
 
     def revisa(self, cabeceras, cuerpo, problemas, ruta):
         esperado = CONFIG["esperado"]
@@ -226,10 +278,9 @@ class Ateb:
 
     def timbre(self, cfdi, r):
         cfdi = documento(cfdi, r)
-        sello = sello_de(cfdi)
-        if sello not in Ateb.emitidos:
-            Ateb.emitidos[sello] = SAT.timbre(sello, r.get("leyenda"))
-        return elemento_timbre(altera(Ateb.emitidos[sello], r), r.get("crudo", ()))
+        t = altera(MEMORIA.timbre(sello_de(cfdi), r.get("leyenda")), r)
+        self.emitido = elemento_timbre(t, r.get("crudo", ()))
+        return self.emitido
 
     def resultado(self, r, cfdi):
         if r["tipo"] in ("texto", "timbre"):
@@ -244,7 +295,10 @@ class Ateb:
     def responde(self, r, cfdi, ruta):
         esperado = CONFIG["esperado"]
         if ruta.endswith("/wsTimbradoRec.asmx"):
-            r = CONFIG["recuperacion"]
+            if r["tipo"] == "recuperacion":
+                # Unscripted, the recovery gives the stamp issued before, or says there is none.
+                r = {"tipo": "timbre"} if MEMORIA.previo(sello_de(cfdi)) else \
+                    {"tipo": "error", "descripciones": ["No existe un timbre previo"]}
             return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s">'
                     '<soap:Body><GeneraTimbreRecResponse xmlns="%s"><GeneraTimbreRecResult>%s'
                     '</GeneraTimbreRecResult></GeneraTimbreRecResponse></soap:Body></soap:Envelope>'
@@ -256,6 +310,9 @@ class Ateb:
                         ' Ambiente="Pruebas" xmlns="%s"><CFDI Id="NOM1" FechaHora="2024-03-15T10:06:01"'
                         ' RFCEmisor="EKU9003173C9" RFCReceptor="NUPJ800101AB1" /></ResponseHeader>'
                         '</soap:Header>' % (escapa(r.get("detalle", "Sin detalle")), esperado["espacio"]))
+        # A document stamped before is refused as such; its stamp is had from the recovery.
+        if r["tipo"] in ("texto", "timbre", "marcado") and honesta(r) and MEMORIA.previo(sello_de(cfdi)):
+            r = {"tipo": "error", "descripciones": ["El documento ya fue timbrado."]}
         if r["tipo"] == "sin_resultado":
             cuerpo = '<GeneraTimbreResponse xmlns="%s"/>' % esperado["espacio"]
         else:
@@ -268,7 +325,6 @@ class Ateb:
 
 class Prodigia:
     """PRODIGIA's timbrado: the CFDI in one CDATA section, the stamped CFDI back in xmlBase64."""
-    emitidos = {}  # the stamps issued, by the document's seal
 
     def revisa(self, cabeceras, cuerpo, problemas, ruta):
         esperado = CONFIG["esperado"]
@@ -310,11 +366,11 @@ class Prodigia:
         tipo = r["tipo"]
         datos = {"id": "1"}
         cfdi = documento(cfdi, r)
+        # A document stamped before comes back with code 307 and the stamped document.
+        if tipo in ("true", "prueba") and honesta(r) and MEMORIA.previo(sello_de(cfdi)):
+            tipo = "307"
         if tipo in ("true", "307", "prueba", "sin_timbre"):
-            sello = sello_de(cfdi)
-            if sello not in Prodigia.emitidos:
-                Prodigia.emitidos[sello] = SAT.timbre(sello)
-            t = altera(Prodigia.emitidos[sello], r)
+            t = altera(MEMORIA.timbre(sello_de(cfdi)), r)
             crudos = r.get("crudo", ())
             timbrado = documento_timbrado(cfdi, t, crudos) if tipo != "sin_timbre" else cfdi.decode()
             if tipo != "sin_timbre":
@@ -385,6 +441,7 @@ class Directorio:
 CLIENTES = {"DFACTURE": Dfacture, "ATEB": Ateb, "PRODIGIA": Prodigia, "DIRECTORIO": Directorio}
 CANDADO = threading.Lock()
 CUENTA = [0]
+RECUPERACIONES = [0]
 
 
 class Manejador(BaseHTTPRequestHandler):
@@ -402,7 +459,14 @@ class Manejador(BaseHTTPRequestHandler):
         respuestas = CONFIG["respuestas"]
         r = respuestas[min(n, len(respuestas) - 1)]
         if self.path.endswith("/wsTimbradoRec.asmx"):
+            with CANDADO:
+                m = RECUPERACIONES[0]
+                RECUPERACIONES[0] += 1
             r = CONFIG["recuperacion"]
+            # A hostile recovery answer is given once; after it the recovery is the PAC's own.
+            if r and not honesta(r) and m > 0:
+                r = {}
+            r = r or {"tipo": "recuperacion"}
         problemas = []
         cliente = CLIENTES[CONFIG["pac"]]()
         try:
@@ -444,6 +508,7 @@ class Manejador(BaseHTTPRequestHandler):
 CONFIG = json.load(open(sys.argv[1]))
 cert, llave = certificados(CONFIG["ca_dir"])
 SAT = Sat(CONFIG["csd"], CONFIG["ca_dir"])
+MEMORIA = Memoria(CONFIG.get("estado"))
 servidor = ThreadingHTTPServer(("127.0.0.1", 0), Manejador)
 contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 contexto.load_cert_chain(cert, llave)

@@ -27,20 +27,31 @@ bool registraTrabajoPropio(const char* nombre, TrabajoPropio trabajo) {
     return true;
 }
 
-std::optional<QByteArray> correEnProcesoPropio(const char* nombre, const QByteArray& entrada) {
-    QProcess p;
+std::unique_ptr<QProcess> arrancaProcesoPropio(const char* nombre, const QByteArray& entrada,
+                                               const QMap<QString, QString>& entorno) {
+    auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(kNombre), QLatin1String(nombre));
     env.insert(QLatin1String(kEntrada), QString::fromLatin1(entrada.toBase64()));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
+    for (auto it = entorno.begin(); it != entorno.end(); ++it) env.insert(it.key(), it.value());
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), {});
+    return p;
+}
+
+std::optional<QByteArray> leeProcesoPropio(QProcess& p) {
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     const QByteArray salida = p.readAllStandardOutput();
     const qsizetype i = salida.lastIndexOf(kMarca);
     if (i < 0) return std::nullopt;
     return QByteArray::fromBase64(salida.mid(i + kMarca.size()).trimmed());
+}
+
+std::optional<QByteArray> correEnProcesoPropio(const char* nombre, const QByteArray& entrada) {
+    const auto p = arrancaProcesoPropio(nombre, entrada);
+    if (!p->waitForFinished(120000)) return std::nullopt;
+    return leeProcesoPropio(*p);
 }
 
 bool esProcesoPropio(int* codigo) {

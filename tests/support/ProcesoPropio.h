@@ -3,7 +3,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace test {
@@ -16,6 +20,14 @@ bool registraTrabajoPropio(const char* nombre, TrabajoPropio trabajo);
 // Runs the work registered as `nombre` in a new process of this binary with `entrada`; what it
 // returned, or nullopt when the process failed.
 std::optional<QByteArray> correEnProcesoPropio(const char* nombre, const QByteArray& entrada);
+
+// Starts the work registered as `nombre` in a new process of this binary with `entrada` and the
+// environment variables `entorno` added, and returns at once: the caller waits for it, or kills
+// it; what the work returned is then leeProcesoPropio()'s.
+std::unique_ptr<QProcess> arrancaProcesoPropio(const char* nombre, const QByteArray& entrada,
+                                               const QMap<QString, QString>& entorno = {});
+// What the work of a finished process returned; nullopt when it did not return.
+std::optional<QByteArray> leeProcesoPropio(QProcess& proceso);
 
 // For main(): when this process was started to run such work, runs it and returns true.
 bool esProcesoPropio(int* codigo);

@@ -18,6 +18,7 @@
 #include "catalogs/forms/NumberBox.h"
 #include "payroll/RecibosPrueba.h"
 #include "payroll/ValidacionCaptura.h"
+#include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "seal/Base64SinRelleno.h"
 #include "stamping/AjustesPac.h"
@@ -564,4 +565,71 @@ TEST_F(PruebaGeneracion, UnaVistaPreviaQueFallaTampocoDejaFilas) {
     EXPECT_EQ(visores, 0);
     EXPECT_EQ(filas(1), 0);
     EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
+}
+
+// A new installation as the README leaves it: no directory service and nothing in the PAC
+// tables, only ATEB's settings and the company's account at ATEB.
+TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
+    ejecuta("DELETE FROM TOLVEX_MULTIPAC");
+    ejecuta("DELETE FROM PACS");
+    const QString espacio = QStringLiteral("https://ateb.pruebas/timbradov2");
+    pruebapac::ServidorPac ateb("ATEB",
+                                {{"soapAction", espacio + "/GeneraTimbre"},
+                                 {"espacio", espacio},
+                                 {"usuario", "EKU9003173C9"},
+                                 {"password", "Clave'Ateb&1"},
+                                 {"archivo", xml(1)}},
+                                QJsonArray{QJsonObject{{"tipo", "texto"}}}, pruebapac::carpetaCa());
+    platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("AtebEspacio"), espacio);
+    platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("AtebDireccion"),
+                                 ateb.direccion("/timbradov2/wsTimbrado.asmx"));
+    platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("AtebDireccionRecuperacion"),
+                                 ateb.direccion("/wsTimbradoRec.asmx"));
+    ejecuta("UPDATE VARSIS SET USUARIOPAC = ?, PASSWORDPAC = ?",
+            {QStringLiteral("EKU9003173C9"), platform::secrets::encrypt(QStringLiteral("Clave'Ateb&1"))});
+    abre();
+    capturaRecibo();
+    prompt.clear();
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    ASSERT_EQ(ateb.peticiones().size(), 1u);
+    EXPECT_TRUE(ateb.peticiones()[0].problemas.isEmpty()) << str(ateb.peticiones()[0].problemas.join(';'));
+    EXPECT_EQ(consulta("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' "
+                       "AND FOLIO = 1"),
+              QStringList{"ATEB|0"});
+    const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
+    ASSERT_EQ(ateb.uuidsEmitidos(), QStringList{uuid});
+    EXPECT_TRUE(contenido(xml(1)).contains("UUID=\"" + uuid + "\""));
+    juzga(xml(1));
+    copiaMuestra(xml(1), false);
+    EXPECT_EQ(correos.size(), 1u);
+}
+
+// A receipt the PAC refused whose rows cannot be removed stays whole, and the operator is told.
+TEST_F(PruebaGeneracion, UnRechazoQueNoSePuedeBorrarConservaElDocumentoYLoDice) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo}, pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    ejecuta("CREATE TRIGGER no_borra BEFORE DELETE ON DETNOMINA BEGIN SELECT RAISE(ABORT, 'disco "
+            "de solo lectura'); END");
+    abre();
+    capturaRecibo();
+    prompt.clear();
+    prompt.answer(platform::Answer::Ok);
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    const auto& r = *ventana->UltimaGeneracion;
+    EXPECT_EQ(r.desenlace, Desenlace::ConservadoSinTimbre);
+    EXPECT_TRUE(r.mensaje.startsWith("Problema: \r\nDocumento: NOM1\r\n Código: 301")) << str(r.mensaje);
+    EXPECT_TRUE(r.mensaje.contains("El documento NOM1 no se timbró y no se pudo eliminar: ")) << str(r.mensaje);
+    EXPECT_TRUE(r.mensaje.contains("disco de solo lectura")) << str(r.mensaje);
+    EXPECT_TRUE(r.mensaje.contains("Se conserva sin timbrar")) << str(r.mensaje);
+    EXPECT_EQ(prompt.last().text, r.mensaje);
+    // Nothing of it was taken away: rows, folio and XML.
+    EXPECT_GT(filas(1), 0);
+    EXPECT_TRUE(QFileInfo::exists(xml(1)));
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() && !QDir(dir.filePath("XmlErrores")).isEmpty());
+    EXPECT_EQ(payroll::traefolio(cn(), "Nomina", "MATRIZ", "NOM")->folio, 2);
+    EXPECT_TRUE(correos.empty());
 }
