@@ -156,6 +156,12 @@ private:
         if (const auto tc = monto(c, "TipoCambio", 6); tc && !(*tc == Monto{1000000, 0}))
             falta("CFDI40114", QStringLiteral("TipoCambio is %1 with MXN").arg(tc->texto()));
         const Nodo receptor = hijo(c, "Receptor");
+        // The worker is a natural person (13 characters); a legal person issuer has no CURP.
+        if (attr(receptor, "Rfc").value_or(QString()).size() != 13)
+            falta("NOM137", QStringLiteral("the receiver's RFC is not a natural person's"));
+        if (attr(hijo(c, "Emisor"), "Rfc").value_or(QString()).size() == 12 &&
+            attr(hijo(n, "Emisor"), "Curp"))
+            falta("NOM135", QStringLiteral("a legal person issuer with a CURP"));
         if (v40) {
             ausente("CFDI40103", c, "FormaPago");
             clave("X-EXPORTACION", c, "Exportacion", QStringLiteral("01"));
@@ -405,6 +411,22 @@ private:
     // The worker's node: the bank account and the seniority.
     void receptorNomina(Nodo n, const QDate& finalPago) {
         const Nodo r = hijo(n, "Receptor");
+        // An employer's registration goes with contracts 01 to 08, and brings the social
+        // security data with it.
+        const QString contrato = attr(r, "TipoContrato").value_or(QString());
+        const bool registro = attr(hijo(n, "Emisor"), "RegistroPatronal").has_value();
+        const bool laboral = contrato >= QLatin1String("01") && contrato <= QLatin1String("08");
+        if (laboral && !registro)
+            falta("NOM162",
+                  QStringLiteral("TipoContrato %1 without RegistroPatronal").arg(contrato));
+        if (!laboral && registro)
+            falta("NOM163", QStringLiteral("TipoContrato %1 with RegistroPatronal").arg(contrato));
+        if (registro)
+            for (const char* dato : {"NumSeguridadSocial", "FechaInicioRelLaboral", "Antigüedad",
+                                     "RiesgoPuesto", "SalarioDiarioIntegrado"})
+                if (!attr(r, dato))
+                    falta("NOM164",
+                          QStringLiteral("RegistroPatronal without the worker's %1").arg(dato));
         if (const auto cuenta = attr(r, "CuentaBancaria")) {
             const bool banco = attr(r, "Banco").has_value();
             const auto largo = cuenta->size();
