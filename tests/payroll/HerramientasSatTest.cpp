@@ -3,17 +3,18 @@
 // other than the SAT's transformation's fails them.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "NominaPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "platform/PkiCertificate.h"
-#include "platform/PkiEncoding.h"
 #include "platform/PkiKey.h"
 #include "platform/PkiSign.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
+#include "support/Lectores.h"
 
 namespace {
 
@@ -52,16 +53,18 @@ protected:
     static QString cambia(const QString& xml, const QString& elemento, const QString& atributo,
                           const QString& valor) {
         const QRegularExpression re(
-            QStringLiteral("(<%1\\b(?:[^>\"]|\"[^\"]*\")*\\s%2=\")[^\"]*(\")").arg(elemento, atributo));
+            QStringLiteral("(<%1\\b(?:[^>\"]|\"[^\"]*\")*\\s%2=\")[^\"]*(\")")
+                .arg(elemento, atributo));
         const auto m = re.match(xml);
         EXPECT_TRUE(m.hasMatch()) << elemento.toStdString() << "@" << atributo.toStdString();
         return QString(xml).replace(m.capturedStart(), m.capturedLength(),
                                     m.captured(1) + valor + m.captured(2));
     }
     static QString atributo(const QString& xml, const QString& elemento, const QString& nombre) {
-        const auto m = QRegularExpression(
-                           QStringLiteral("<%1\\b(?:[^>\"]|\"[^\"]*\")*\\s%2=\"([^\"]*)\"").arg(elemento, nombre))
-                           .match(xml);
+        const auto m =
+            QRegularExpression(QStringLiteral("<%1\\b(?:[^>\"]|\"[^\"]*\")*\\s%2=\"([^\"]*)\"")
+                                   .arg(elemento, nombre))
+                .match(xml);
         EXPECT_TRUE(m.hasMatch()) << elemento.toStdString() << "@" << nombre.toStdString();
         return m.captured(1);
     }
@@ -98,6 +101,9 @@ TEST_F(HerramientasSatTest, TheGeneratedReceiptPassesEveryCheck) {
     EXPECT_TRUE(sello.texto.contains("Verified OK")) << sello.texto.toStdString();
     const auto reglas = satprueba::reglasNomina(xml);
     EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
+    if (!HasFailure())
+        lectores::copiaMuestra(xml, {},
+                               QStringLiteral("herramientas-") + QFileInfo(xml).fileName());
 }
 
 // A wrong amount keeps the schema's shape, so only the payroll rules catch it.
