@@ -192,7 +192,8 @@ private:
             if (k.first_child()) falta("NOM139", QStringLiteral("the concept has child elements"));
             clave("NOM140", k, "ClaveProdServ", QStringLiteral("84111505"));
             ausente("NOM141", k, "NoIdentificacion");
-            clave("NOM142", k, "Cantidad", QStringLiteral("1"));
+            igual("NOM142", QStringLiteral("Concepto@Cantidad"), monto(k, "Cantidad", 6),
+                  Monto{1000000, 0});
             clave("NOM143", k, "ClaveUnidad", QStringLiteral("ACT"));
             ausente("NOM144", k, "Unidad");
             clave("NOM145", k, "Descripcion", QStringLiteral("Pago de nómina"));
@@ -285,7 +286,7 @@ private:
         igual("NOM194", QStringLiteral("TotalExento"), te, exento);
 
         const Nodo sep = hijo(per, "SeparacionIndemnizacion");
-        if (haySeparacion != (tsi.has_value() && sep))
+        if (haySeparacion ? !(tsi && sep) : (tsi || sep))
             falta(
                 "NOM198",
                 QStringLiteral("perceptions 022/023/025 %1 but TotalSeparacionIndemnizacion %2 and "
@@ -293,7 +294,7 @@ private:
                     .arg(haySeparacion ? "present" : "absent", muestra(tsi),
                          sep ? "present" : "absent"));
         const Nodo jub = hijo(per, "JubilacionPensionRetiro");
-        if (hayJubilacion != (tjp.has_value() && jub))
+        if (hayJubilacion ? !(tjp && jub) : (tjp || jub))
             falta("NOM199",
                   QStringLiteral("perceptions 039/044 %1 but TotalJubilacionPensionRetiro %2 and "
                                  "JubilacionPensionRetiro %3")
