@@ -22,6 +22,15 @@ function(velsario_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# Where a test or benchmark finds the repository's test data (tests/data: the SAT's schemas,
+# transformations, catalogues and test certificates) and the scripts that check documents
+# against them (tests/support/sat), read in place from the source tree.
+function(velsario_test_data target)
+  target_compile_definitions(${target} PRIVATE
+    VELSARIO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    VELSARIO_TEST_SAT_TOOLS="${PROJECT_SOURCE_DIR}/tests/support/sat")
+endfunction()
+
 # One GoogleTest binary per folder of tests/, linked with the given libraries.
 function(velsario_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -33,10 +42,9 @@ function(velsario_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${VELSARIO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gmock)
-  # Only tests and benchmarks see this path, so the libraries' objects do not depend on the checkout.
-  target_compile_definitions(${name} PRIVATE VELSARIO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  velsario_test_data(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELSARIO_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # One Google Benchmark binary per folder of bench/, run by scripts/bench and never by CTest.
@@ -47,6 +55,6 @@ function(velsario_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
   target_compile_options(${name} PRIVATE ${VELSARIO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchsupport benchmark::benchmark)
-  target_compile_definitions(${name} PRIVATE VELSARIO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  velsario_test_data(${name})
   add_dependencies(velsario_benchmarks ${name})
 endfunction()

@@ -16,7 +16,7 @@ constexpr int kLargoCadena = 1800;
 
 void BM_RsaSign(benchmark::State& state) {
     const auto llave = pki::readPrivateKeyFile(
-        QStringLiteral(VELSARIO_SHARED_DIR "/sat/csd/EKU9003173C9.key"),
+        QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/EKU9003173C9.key"),
         QStringLiteral("12345678a"));
     if (!llave) {
         state.SkipWithError("the SAT test key cannot be read");

@@ -43,7 +43,7 @@ const QString kSerie = QStringLiteral("NOM");
 constexpr long long kPorRonda = 400;
 
 QString rutaCsd(const char* archivo) {
-    return QStringLiteral(VELSARIO_SHARED_DIR "/sat/csd/") + QLatin1String(archivo);
+    return QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/") + QLatin1String(archivo);
 }
 
 // Rich and minimal receipts in turn, each with its own worker.
@@ -249,7 +249,7 @@ public:
             {"ca_dir", dir_.path()},
             {"puerto", puerto},
             {"bitacora", dir_.filePath(QStringLiteral("bitacora.jsonl"))},
-            {"csd", QStringLiteral(VELSARIO_SHARED_DIR "/sat/csd")},
+            {"csd", QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd")},
             {"esperado", QJsonObject{{"soapAction", "http://tempuri.org/IWSTimbradoSOAP/TimbrarCFDI33"},
                                      {"espacio", "http://tempuri.org/"},
                                      {"usuario", "REVENDEDOR1"},

@@ -132,7 +132,7 @@ TEST_F(EnvioTest, TlsFromTheStartWithAndWithoutLogIn) {
     // What travels is a real stamped receipt.
     const auto validacion = satprueba::valida(base + ".xml");
     ASSERT_EQ(validacion.codigo, 0) << validacion.texto.toStdString();
-    const auto reglas = satprueba::ejecuta("sat-nomina-rules", {base + ".xml"});
+    const auto reglas = satprueba::reglasNomina(base + ".xml");
     EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
     for (const bool acceso : {false, true}) {
         SCOPED_TRACE(acceso ? "con acceso" : "sin acceso");

@@ -1,9 +1,13 @@
-// The SAT's own checks of a CFDI file, run as the authority's published tools.
+// The SAT's own checks of a CFDI file: its published schemas and original-string transformations
+// kept in tests/data/sat, run through the scripts of tests/support/sat (xmllint, xsltproc,
+// openssl), and the payroll rules a PAC applies (ReglasNomina.h).
 #pragma once
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include "ReglasNomina.h"
 
 namespace satprueba {
 
@@ -12,19 +16,17 @@ struct Salida {
     QString texto;  // standard output and error, UTF-8
 };
 
-inline QString carpetaCompartida() {
-    const QString env = qEnvironmentVariable("VELSARIO_SHARED_DIR");
-    return env.isEmpty() ? QStringLiteral(VELSARIO_SHARED_DIR) : env;
-}
+// The SAT's material: schemas, transformations, catalogues (catalogos/) and test CSDs (csd/).
+inline QString carpetaSat() { return QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat"); }
 
 inline Salida ejecuta(const QString& herramienta, const QStringList& argumentos,
                       QProcess::ProcessChannelMode canales = QProcess::MergedChannels) {
     QProcess p;
     p.setProcessChannelMode(canales);
-    p.start(carpetaCompartida() + QStringLiteral("/tools/") + herramienta, argumentos);
+    p.start(QStringLiteral(VELSARIO_TEST_SAT_TOOLS "/") + herramienta, argumentos);
     Salida s;
     if (!p.waitForFinished(60000)) {
-        s.texto = p.errorString();
+        s.texto = herramienta + QStringLiteral(": ") + p.errorString();
         return s;
     }
     s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -32,20 +34,26 @@ inline Salida ejecuta(const QString& herramienta, const QStringList& argumentos,
     return s;
 }
 
-inline Salida valida(const QString& xml) { return ejecuta("sat-validate", {xml}); }
-inline Salida verificaSello(const QString& xml) { return ejecuta("sat-verify-seal", {xml}); }
-// The arithmetic and consistency rules PACs apply to a payroll CFDI before stamping.
-inline Salida reglasNomina(const QString& xml) { return ejecuta("sat-nomina-rules", {xml}); }
+// The document against the SAT's schemas (CFDI 4.0 or 3.3, payroll 1.2, stamp 1.1).
+inline Salida valida(const QString& xml) { return ejecuta("valida", {xml}); }
+// The seal against the SAT's original string and the certificate the document carries;
+// "Verified OK" when it holds.
+inline Salida verificaSello(const QString& xml) { return ejecuta("verifica-sello", {xml}); }
+// The payroll rules a PAC applies before stamping; exit code 1 and one line per broken rule.
+inline Salida reglasNomina(const QString& xml) {
+    const QStringList faltas = reglasnomina::faltas(xml);
+    return {faltas.isEmpty() ? 0 : 1, faltas.join(QLatin1Char('\n'))};
+}
 // The original string as the SAT's transformation derives it (standard output only).
 inline QString cadena(const QString& xml) {
-    return ejecuta("sat-cadena", {xml}, QProcess::SeparateChannels).texto;
+    return ejecuta("cadena-original", {xml}, QProcess::SeparateChannels).texto;
 }
 inline QString cadenaTimbre(const QString& xml) {
-    return ejecuta("sat-cadena", {"--tfd", xml}, QProcess::SeparateChannels).texto;
+    return ejecuta("cadena-original", {"--timbre", xml}, QProcess::SeparateChannels).texto;
 }
 
 inline QString rutaCsd(const QString& archivo) {
-    return carpetaCompartida() + QStringLiteral("/sat/csd/") + archivo;
+    return carpetaSat() + QStringLiteral("/csd/") + archivo;
 }
 
 }  // namespace satprueba

@@ -8,7 +8,7 @@
 namespace {
 
 QByteArray read(const QString& name) {
-    QFile f(QStringLiteral(VELSARIO_SHARED_DIR "/sat/csd/") + name);
+    QFile f(QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/") + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
 }

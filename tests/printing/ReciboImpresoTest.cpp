@@ -72,8 +72,11 @@ Recibo reciboTipico(const QString& serie, long long folio) {
 // Rows of a SAT catalogue file: id, then text.
 QList<QStringList> catalogo(const QString& archivo) {
     QList<QStringList> filas;
-    QFile f(satprueba::carpetaCompartida() + QStringLiteral("/sat/catalogos/") + archivo);
-    if (!f.open(QIODevice::ReadOnly)) return filas;
+    QFile f(satprueba::carpetaSat() + QStringLiteral("/catalogos/") + archivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing SAT catalogue " << f.fileName().toStdString();
+        return filas;
+    }
     QTextStream in(&f);
     in.readLine();
     while (!in.atEnd()) {

@@ -1,5 +1,5 @@
-// Workbooks in the SAT's catalogue layout, written by the tests from the SAT's own lists in
-// ../shared/sat/catalogos/, and a company database to import them into.
+// Workbooks in the SAT's catalogue layout, written by the tests from the SAT's own lists kept in
+// tests/data/sat/catalogos/, and a company database to import them into.
 #pragma once
 
 #include <QDir>
@@ -21,11 +21,7 @@ inline Cell T(const QString& s) { return Cell::ofText(s); }
 inline Cell T(const char* s) { return Cell::ofText(QString::fromUtf8(s)); }
 inline Cell N(double v) { return Cell::ofNumber(v); }
 
-inline QString carpetaSat() {
-    const QByteArray env = qgetenv("VELSARIO_SHARED_DIR");
-    return QDir(env.isEmpty() ? QStringLiteral(VELSARIO_SHARED_DIR) : QString::fromLocal8Bit(env))
-        .filePath(QStringLiteral("sat/catalogos"));
-}
+inline QString carpetaSat() { return QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/catalogos"); }
 
 // One CSV line split on commas outside double quotes.
 inline QStringList campos(const QString& linea) {
@@ -56,11 +52,12 @@ inline QStringList campos(const QString& linea) {
     return r;
 }
 
-// The rows of a SAT list (header left out), as text fields.
+// The rows of a SAT list (header left out), as text fields. A list that is not there stops the
+// run: a workbook without its rows would prove nothing.
 inline std::vector<QStringList> lista(const char* archivo) {
     QFile f(QDir(carpetaSat()).filePath(QString::fromUtf8(archivo)));
     std::vector<QStringList> r;
-    if (!f.open(QIODevice::ReadOnly)) return r;
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing SAT list %s", qPrintable(f.fileName()));
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     in.readLine();

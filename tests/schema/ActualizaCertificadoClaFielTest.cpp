@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kCsd = QStringLiteral(VELSARIO_SHARED_DIR "/sat/csd/");
+const QString kCsd = QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/");
 
 class ActualizaCertificadoClaFielTest : public loadtest::CompanyLoadDatabase {
 protected:

@@ -21,11 +21,8 @@ namespace pruebasat {
 
 inline const QString kPassword = QStringLiteral("12345678a");
 
-inline QString carpetaCsd() {
-    const QByteArray env = qgetenv("VELSARIO_SHARED_DIR");
-    const QString shared = env.isEmpty() ? QStringLiteral(VELSARIO_SHARED_DIR) : QString::fromLocal8Bit(env);
-    return QDir(shared).filePath(QStringLiteral("sat/csd"));
-}
+// The SAT's test CSDs, kept with the tests.
+inline QString carpetaCsd() { return QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd"); }
 // "EKU9003173C9.cer", "AAA010101AAA.key", ...
 inline QString csd(const QString& nombre) { return QDir(carpetaCsd()).filePath(nombre); }
 
