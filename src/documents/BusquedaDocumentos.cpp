@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include "shell/ModEstandarBorraNomina.h"
+
 namespace documents {
 
 using platform::db::Connection;
@@ -233,20 +235,17 @@ Cancelacion impedimento(Connection& db, const QString& serie, long long folio, b
     }
     if (!timbre.ok()) return cancelacion(E::ErrorBaseDatos, timbre.error());
     if (!conPendiente) return cancelacion(E::Cancelado);
-    auto pendiente =
-        db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
-                                "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
-                 {serie, folio});
-    if (pendiente.next()) {
-        QString pac = pendiente.text(0).trimmed();
-        if (pac.isEmpty()) pac = QStringLiteral("un PAC");
+    QString fallaLectura;
+    const auto pendiente = ModEstandar::PacPendiente(db, serie, folio, &fallaLectura);
+    if (pendiente) {
+        const QString pac = pendiente->isEmpty() ? QStringLiteral("un PAC") : *pendiente;
         return cancelacion(E::Pendiente,
                            QStringLiteral("El documento %1 está pendiente de timbrar en %2; no "
                                           "se puede cancelar internamente hasta conocer su "
                                           "timbrado.")
                                .arg(documento, pac));
     }
-    if (!pendiente.ok()) return cancelacion(E::ErrorBaseDatos, pendiente.error());
+    if (!fallaLectura.isEmpty()) return cancelacion(E::ErrorBaseDatos, fallaLectura);
     return cancelacion(E::Cancelado);
 }
 

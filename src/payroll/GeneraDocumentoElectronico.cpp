@@ -34,13 +34,8 @@ Conservacion conservacion(db::Connection& cn, const QString& serie, long long fo
     auto t = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                       {serie, folio});
     if (t.ok() && t.next()) c.uuid = t.text(0).trimmed();
-    if (cn.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"))) {
-        auto p = cn.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
-                                         "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
-                          {serie, folio});
-        if (p.ok() && p.next()) c.pacPendiente = p.text(0).trimmed().isEmpty() ? QStringLiteral("PAC")
-                                                                                : p.text(0).trimmed();
-    }
+    if (const auto pac = ModEstandar::PacPendiente(cn, serie, folio))
+        c.pacPendiente = pac->isEmpty() ? QStringLiteral("PAC") : *pac;
     return c;
 }
 

@@ -31,6 +31,18 @@ bool borraTodas(platform::db::Connection& cn, const QString& serie, const QStrin
 
 }  // namespace
 
+std::optional<QString> PacPendiente(platform::db::Connection& cn, const QString& serie,
+                                    const platform::db::Param& folio, QString* error) {
+    if (!cn.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")))
+        return std::nullopt;
+    auto c = cn.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
+                                     "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
+                      {serie, folio});
+    if (c.next()) return c.text(0).trimmed();
+    if (!c.ok() && error) *error = c.error();
+    return std::nullopt;
+}
+
 bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QString& folio,
                  QString* error) {
     // The reason is taken before a rollback can replace it.
@@ -51,17 +63,17 @@ bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QStri
         return false;
     }
     // Nor one a PAC may have stamped: its outcome is still to be asked.
-    if (cn.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"))) {
-        auto pendiente = cn.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE "
-                                                 "SERIE = ? AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
-                                  {serie, folioParam(folio)});
-        if (!pendiente.ok()) return falla();
-        if (pendiente.next()) {
-            if (error)
-                *error = QStringLiteral("El documento %1 %2 está pendiente de timbrar en %3; no se borra")
-                             .arg(serie, folio, pendiente.text(0).trimmed());
-            return false;
-        }
+    QString fallaLectura;
+    const auto pendiente = PacPendiente(cn, serie, folioParam(folio), &fallaLectura);
+    if (!fallaLectura.isEmpty()) {
+        if (error) *error = fallaLectura;
+        return false;
+    }
+    if (pendiente) {
+        if (error)
+            *error = QStringLiteral("El documento %1 %2 está pendiente de timbrar en %3; no se borra")
+                         .arg(serie, folio, *pendiente);
+        return false;
     }
     if (!borraTodas(cn, serie, folio)) return falla();  // tx rolls back
     return tx.commit() || falla();

@@ -3,10 +3,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-namespace platform::db {
-class Connection;
-}
+#include "platform/Db.h"
 
 namespace ModEstandar {
 
@@ -21,6 +20,11 @@ const QStringList& TablasNomina();
 // false, saying so.
 bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QString& folio,
                  QString* error = nullptr);
+// Whether the document's stamping is pending at a PAC (DATOS_RESPONSE.TIMBRADOPENDIENTE 1), and
+// at which (trimmed; empty when the row names none). nullopt when it is not pending, when the
+// database predates the mark, or when the lookup failed: then `error` holds the reason.
+std::optional<QString> PacPendiente(platform::db::Connection& cn, const QString& serie,
+                                    const platform::db::Param& folio, QString* error = nullptr);
 // The same on the session's connection.
 bool BorraNomina(const QString& serie, const QString& folio, QString* error = nullptr);
 

@@ -1,6 +1,7 @@
 // Dispatching a document to the PACs.
 #include "stamping/Mod_MultiPac.h"
 
+#include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
@@ -100,11 +101,9 @@ bool aseguraMarca(platform::db::Connection& db) {
 // the row names none).
 std::optional<QString> pacPendiente(platform::db::Connection& db, const QString& serie,
                                     long long folio) {
-    auto c = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
-                                     "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
-                      {serie, folio});
-    if (!c.next()) return std::nullopt;
-    return c.text(0).trimmed().toUpper();
+    const auto pac = ModEstandar::PacPendiente(db, serie, folio);
+    if (!pac) return std::nullopt;
+    return pac->toUpper();
 }
 
 QString uuidGuardado(platform::db::Connection& db, const QString& serie, long long folio) {
