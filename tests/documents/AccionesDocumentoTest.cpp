@@ -481,7 +481,8 @@ TEST_F(AccionesTest, AReceiptSavedWithoutItsSealIsListedThenSealedAndStamped) {
     juzga(xml);
     EXPECT_TRUE(QFile::exists(pdfDe(xml)));
     EXPECT_TRUE(vistos.empty());
-    copiaMuestra(xml, "sin-sello");
+    copiaMuestra(xml, "pac/DFACTURE");
+    copiaMuestra(pdfDe(xml), "pac/DFACTURE");
 }
 
 TEST_F(AccionesTest, AReceiptWithoutItsSealThatCannotBeSealedSaysWhyAndStays) {

@@ -9,6 +9,7 @@
 #include "cfdi33/GanchosCfdi33.h"
 #include "documents/AseguraXmlTimbrado.h"
 #include "payroll/SatTools.h"
+#include "support/Lectores.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ protected:
         EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
         EXPECT_EQ(satprueba::cadena(xml).trimmed(),
                   uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 15"));
-        const QString muestras = qEnvironmentVariable("VELSARIO_SAMPLE_DIR");
-        if (muestras.isEmpty()) return;
-        const QString carpeta = QDir(muestras).filePath(QStringLiteral("reparado"));
-        QDir().mkpath(carpeta);
-        const QString copia = QDir(carpeta).filePath(QFileInfo(xml).fileName());
-        QFile::remove(copia);
-        QFile::copy(xml, copia);
+        lectores::copiaMuestra(xml, {}, "reparado-" + QFileInfo(xml).fileName());
     }
 };
 

@@ -101,7 +101,7 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     const QString impreso = pdfTexto(pdf(1));
     EXPECT_TRUE(impreso.contains(uuid, Qt::CaseInsensitive)) << str(impreso.left(400));
     EXPECT_TRUE(impreso.contains("ANA PEREZ"));
-    copiaMuestra(xml(1), true);
+    copiaMuestra(xml(1), "DFACTURE");
     const auto recibidos = smtp.recibidos();
     ASSERT_EQ(recibidos.size(), 1u);
     EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana@ejemplo.mx");
@@ -339,7 +339,7 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
               QStringList{"1|2"});
     ASSERT_TRUE(QFileInfo::exists(archivo));
     juzga(archivo);
-    copiaMuestra(archivo, true);
+    copiaMuestra(archivo, "DFACTURE");
 }
 
 namespace {
@@ -603,7 +603,7 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
     ASSERT_EQ(ateb.uuidsEmitidos(), QStringList{uuid});
     EXPECT_TRUE(contenido(xml(1)).contains("UUID=\"" + uuid + "\""));
     juzga(xml(1));
-    copiaMuestra(xml(1), false);
+    copiaMuestra(xml(1), "ATEB");
     EXPECT_EQ(correos.size(), 1u);
 }
 

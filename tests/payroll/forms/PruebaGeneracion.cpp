@@ -125,11 +125,11 @@ void PruebaGeneracion::juzga(const QString& archivo) {
         EXPECT_EQ(r.codigo, 0) << str(r.texto);
 }
 
-void PruebaGeneracion::copiaMuestra(const QString& xml, bool pac) {
+void PruebaGeneracion::copiaMuestra(const QString& xml, const QString& pac) {
     const QString carpeta = qEnvironmentVariable("VELSARIO_SAMPLE_DIR");
     if (carpeta.isEmpty()) return;
     QStringList destinos{carpeta};
-    if (pac) destinos << QDir(carpeta).filePath(QStringLiteral("pac/DFACTURE"));
+    if (!pac.isEmpty()) destinos << QDir(carpeta).filePath(QStringLiteral("pac/") + pac);
     for (const QString& destino : destinos) {
         QDir().mkpath(destino);
         for (const QString& origen : {xml, QString(xml).replace(".xml", ".pdf")}) {

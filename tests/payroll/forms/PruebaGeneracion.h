@@ -48,8 +48,9 @@ protected:
     void configuraDfacture(const QString& direccion);
     // The SAT's judge of a CFDI: schema, original string, seal and the payroll rules.
     void juzga(const QString& archivo);
-    // Copies a document and its PDF under VELSARIO_SAMPLE_DIR (and pac/DFACTURE/).
-    static void copiaMuestra(const QString& xml, bool pac);
+    // Copies a document and its PDF under VELSARIO_SAMPLE_DIR, and the document under pac/<pac>/
+    // when that PAC stamped it.
+    static void copiaMuestra(const QString& xml, const QString& pac = {});
 
     QString salida;
     std::vector<std::pair<QString, long long>> correos;  // mail offers
