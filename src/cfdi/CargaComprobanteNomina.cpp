@@ -5,6 +5,7 @@
 
 #include "cfdi/CargaNomina12.h"
 #include "cfdi/CfdiValores.h"
+#include "cfdi/TotalesNomina.h"
 
 namespace cfdi {
 
@@ -38,23 +39,14 @@ bool leeRelacionados(db::Connection& db, const QString& serie, long long folio,
     return true;
 }
 
+// The concept rows; their amounts are the receipt's totals (SumaTotalesComprobante).
 bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
-                  const std::optional<QString>& descuento, cfdi::Conceptos& destino,
-                  QString* error) {
-    auto c = db.query(QStringLiteral("SELECT PRECIO, IMPORTE FROM DETNOMINA "
+                  cfdi::Conceptos& destino, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT PARTIDA FROM DETNOMINA "
                                      "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
                       {serie, folio});
     if (!c.ok()) return falla(error, QStringLiteral("No se pudo leer DETNOMINA: ") + c.error());
-    while (c.next()) {
-        cfdi::Concepto concepto;
-        concepto.ValorUnitario =
-            values::amount(c.decimal(QStringLiteral("PRECIO")), values::kTwoToFourDecimals);
-        concepto.Importe =
-            values::amount(c.decimal(QStringLiteral("IMPORTE")), values::kTwoDecimals);
-        // The receipt's discount goes on its one concept as well.
-        concepto.Descuento = descuento;
-        destino.conceptos.push_back(concepto);
-    }
+    while (c.next()) destino.conceptos.push_back(cfdi::Concepto{});
     if (destino.conceptos.empty())
         return falla(error, QStringLiteral("El recibo no tiene concepto en DETNOMINA."));
     return true;
@@ -75,16 +67,14 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
     // holds rows of the receipt, so that empty ones are not read.
     auto n = db.query(
         QStringLiteral(
-            "SELECT RFC, FECHAPAGO, FECHA, SUBTOTAL, DESCUENTO, MONEDA, TIPOCAMBIO, TOTAL, "
+            "SELECT RFC, FECHAPAGO, FECHA, MONEDA, TIPOCAMBIO, "
             "COMP_RELACIONADOS, REGIMEN, NOMBRE, CP, TIPONOMINA, FECHAINICIALPAGO, "
-            "FECHAFINALPAGO, NUMDIASPAGADOS, TOTALPERCEPCIONES, TOTALDEDUCCIONES, "
-            "TOTALOTROSPAGOS, TIPOREGIMEN, TIPOCONTRATO, CURPEMI, REGISTROPATRONAL, RFCPORIEMI, "
+            "FECHAFINALPAGO, NUMDIASPAGADOS, "
+            "TIPOREGIMEN, TIPOCONTRATO, CURPEMI, REGISTROPATRONAL, RFCPORIEMI, "
             "ORIRECEMI, MOREPREMI, CURP, NUMSEGURIDADSOCIAL, FECHAINICIORELLABORAL, ANTIGUEDAD, "
             "SINDICALIZADO, TIPOJORNADA, NUMEMPLEADO, DEPARTAMENTO, PUESTO, RIESGOPUESTO, "
             "PERIODICIDADPAGO, CLABE, BANCO, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
-            "CLAVEENTFED, RFCLABORA, PORCENTAJETIEMPO, TOTALSUELDOS, TOTALSEPARACIONINDEM, "
-            "TOTALJUBILACIONRET, TOTALGRAVADOPERCEPCIONES, TOTALEXENTOPERCEPCIONES, "
-            "TOTALOTRASDEDUCCIONES, TOTALIMPRETENIDOS, "
+            "CLAVEENTFED, RFCLABORA, PORCENTAJETIEMPO, "
             "EXISTS (SELECT 1 FROM DETNOMINAPERCEPCIONES WHERE SERIE = ? AND FOLIO = ?) "
             "AS HAY_PERCEPCIONES, "
             "EXISTS (SELECT 1 FROM DETNOMINAPERCEPCIONESJUBILACION WHERE SERIE = ? AND FOLIO = ?) "
@@ -132,15 +122,11 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
         return std::nullopt;
     }
     c.Fecha = values::dateTime(fecha);
-    c.SubTotal = values::amount(n.decimal(QStringLiteral("SUBTOTAL")), values::kTwoDecimals);
-    const Decimal descuento = n.decimal(QStringLiteral("DESCUENTO"));
-    if (descuento > Decimal()) c.Descuento = values::amount(descuento, values::kTwoDecimals);
     c.Moneda = values::text(n.text(QStringLiteral("MONEDA")));
     if (c.Moneda.isEmpty()) c.Moneda = QStringLiteral("MXN");
     if (c.Moneda != QLatin1String("MXN"))
         c.TipoCambio =
             values::amount(n.decimal(QStringLiteral("TIPOCAMBIO")), values::kTwoDecimals);
-    c.Total = values::amount(n.decimal(QStringLiteral("TOTAL")), values::kTwoDecimals);
     c.LugarExpedicion = values::text(n.text("EMPRESA_CP"));
 
     if (n.integer(QStringLiteral("COMP_RELACIONADOS")) == 1 &&
@@ -157,11 +143,14 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
     c.receptor.Nombre = values::text(n.text(QStringLiteral("NOMBRE")));
     c.receptor.DomicilioFiscalReceptor = values::text(n.text(QStringLiteral("CP")));
 
-    if (!leeConceptos(db, serie, folio, c.Descuento, c.conceptos, error)) return std::nullopt;
+    if (!leeConceptos(db, serie, folio, c.conceptos, error)) return std::nullopt;
 
     auto nomina = CargaNomina12(db, n, serie, folio, rfcEmpresa, error);
     if (!nomina) return std::nullopt;
     c.complemento.nomina = std::move(*nomina);
+    // The document's amounts follow the complement's totals, so every rendering of the receipt
+    // (XML, original string, QR, print) shows the same figures.
+    SumaTotalesComprobante(c);
     return recibo;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cfdi/CfdiValores.h"
+#include "cfdi/TotalesNomina.h"
 
 namespace cfdi {
 
@@ -160,12 +161,6 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     nomina.FechaInicialPago = values::date(n.text("FECHAINICIALPAGO"));
     nomina.FechaFinalPago = values::date(n.text("FECHAFINALPAGO"));
     nomina.NumDiasPagados = values::amount(n.decimal("NUMDIASPAGADOS"), values::kThreeDecimals);
-    nomina.TotalPercepciones = siPositivo(n.decimal("TOTALPERCEPCIONES"));
-    nomina.TotalDeducciones = siPositivo(n.decimal("TOTALDEDUCCIONES"));
-    nomina.TotalOtrosPagos = siPositivo(n.decimal("TOTALOTROSPAGOS"));
-    // Wage earners state their other payments even when there are none.
-    if (!nomina.TotalOtrosPagos && values::key(n.text("TIPOREGIMEN")) == QLatin1String("02"))
-        nomina.TotalOtrosPagos = dos(n, "TOTALOTROSPAGOS");
 
     const QString contrato = values::key(n.text("TIPOCONTRATO"));
     const bool relacionLaboral = contrato != QLatin1String("09") &&
@@ -183,11 +178,6 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
 
     // Perceptions: the SAT ties overtime to type 019 and shares to type 045.
     nomina12::Percepciones percepciones;
-    percepciones.TotalSueldos = siPositivo(n.decimal("TOTALSUELDOS"));
-    percepciones.TotalSeparacionIndemnizacion = siPositivo(n.decimal("TOTALSEPARACIONINDEM"));
-    percepciones.TotalJubilacionPensionRetiro = siPositivo(n.decimal("TOTALJUBILACIONRET"));
-    percepciones.TotalGravado = dos(n, "TOTALGRAVADOPERCEPCIONES");
-    percepciones.TotalExento = dos(n, "TOTALEXENTOPERCEPCIONES");
     std::vector<long long> partidasPercepciones;
     bool leido =
         !tiene("HAY_PERCEPCIONES") ||
@@ -267,8 +257,6 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     if (!percepciones.percepciones.empty()) nomina.percepciones = percepciones;
 
     nomina12::Deducciones deducciones;
-    deducciones.TotalOtrasDeducciones = siPositivo(n.decimal("TOTALOTRASDEDUCCIONES"));
-    deducciones.TotalImpuestosRetenidos = siPositivo(n.decimal("TOTALIMPRETENIDOS"));
     leido =
         leido &&
         (!tiene("HAY_DEDUCCIONES") ||
@@ -331,6 +319,9 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     if (!incapacidades.incapacidades.empty()) nomina.incapacidades = incapacidades;
 
     if (!leido) return std::nullopt;
+    // The stored totals were added before the lines were rounded: each total is the sum of the
+    // lines as written. Wage earners state their other payments even when there are none.
+    SumaTotalesNomina(nomina, values::key(n.text("TIPOREGIMEN")) == QLatin1String("02"));
     return nomina;
 }
 

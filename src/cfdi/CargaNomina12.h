@@ -10,7 +10,8 @@
 namespace cfdi {
 
 // `nomina` is positioned on the receipt's NOMINAS row; `rfcEmpresa` is VARSIS.RFC as stored.
-// Every detail table is read by SERIE and FOLIO, in ascending PARTIDA. nullopt, with the reason
+// Every detail table is read by SERIE and FOLIO, in ascending PARTIDA; the totals are the sums of
+// the lines as written (SumaTotalesNomina), not the stored ones. nullopt, with the reason
 // in `error`, when a table cannot be read.
 std::optional<nomina12::Nomina> CargaNomina12(platform::db::Connection& db,
                                               const platform::db::Cursor& nomina,

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <memory>
 
+#include "cfdi/CargaComprobanteNomina.h"
 #include "platform/NumberFormat.h"
 #include "stamping/AjustesPac.h"
 #include "shell/Session.h"
@@ -50,9 +51,15 @@ std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, c
                           .arg(*tabla),
                       {folio, serie});
     if (!c.next()) return std::nullopt;
+    platform::Decimal total = c.decimal(QStringLiteral("TOTAL"));
+    // A payroll receipt's total is the one its XML carries: the sum of its lines as written.
+    if (*tabla == QLatin1String("NOMINAS")) {
+        const auto documento = cfdi::CargaComprobanteNomina(db, serie, folio, nullptr);
+        if (!documento) return std::nullopt;
+        total = platform::Decimal::fromText(documento->Total);
+    }
     return TextoVerificacion(c.text(QStringLiteral("UUID")), c.text(QStringLiteral("RFCEMISOR")),
-                             c.text(QStringLiteral("RFC")), c.decimal(QStringLiteral("TOTAL")),
-                             c.text(QStringLiteral("SELLO")));
+                             c.text(QStringLiteral("RFC")), total, c.text(QStringLiteral("SELLO")));
 }
 
 QByteArray ImagenQR(const QString& texto) {

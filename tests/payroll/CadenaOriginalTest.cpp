@@ -113,11 +113,19 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
              });
          },
          {{"|0.00|002|002|Subsidio para el empleo|0.00|0.00", "|0.00"}}},
-        {"days and amounts round half away from zero to the schema's decimals",
-         nomina({{"NUMDIASPAGADOS", "15.0625"},
-                 {"TOTALPERCEPCIONES", "1234.125"},
-                 {"SALARIOBASECOTAPOR", "350.125"}}),
-         {{"|15.000|5000.00|", "|15.063|1234.13|"}, {"|350.50|", "|350.13|"}}},
+        {"days and amounts round half away from zero to the schema's decimals; totals follow the "
+         "written lines",
+         [](Recibo& r) {
+             for (const auto& [c, v] : Fila{{"NUMDIASPAGADOS", "15.0625"},
+                                            {"TOTALPERCEPCIONES", "1234.12"},
+                                            {"SALARIOBASECOTAPOR", "350.125"}})
+                 pon(r.nomina, c, v);
+             pon(r.detalles.front().second, "IMPORTEGRAVADO", "1234.125");
+         },
+         {{"|15.000|5000.00|", "|15.063|1234.13|"},
+          {"|350.50|", "|350.13|"},
+          {"|DIF|5000.00|5000.00|0.00|001|001|Sueldo|5000.00|",
+           "|DIF|1234.13|1234.13|0.00|001|001|Sueldo|1234.13|"}}},
         {"subcontracting follows the federal entity",
          nomina({{"RFCLABORA", "AAA010101AAA"}, {"PORCENTAJETIEMPO", "50"}}),
          {{"|DIF|", "|DIF|AAA010101AAA|50.00|"}}},
@@ -136,20 +144,23 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(1, 2)});
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(2, 2)});
          },
-         {{"|Sueldo|5000.00|0.00",
+         {{"|15.000|5000.00|", "|15.000|5010.00|"}, {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
+          {"|Sueldo|5000.00|0.00",
            "|Sueldo|5000.00|0.00|019|HEX|Extra|10.00|0.00|1|01|3|10.00|1|01|3|10.00"}}},
         {"a line of another type keeps no overtime even with the key 019",
          [&](Recibo& r) {
              r.detalles.push_back({"DETNOMINAPERCEPCIONES", perc(2, "001", "019")});
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(1, 2)});
          },
-         {{"|Sueldo|5000.00|0.00", "|Sueldo|5000.00|0.00|001|019|Extra|10.00|0.00"}}},
+         {{"|15.000|5000.00|", "|15.000|5010.00|"}, {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
+          {"|Sueldo|5000.00|0.00", "|Sueldo|5000.00|0.00|001|019|Extra|10.00|0.00"}}},
         {"overtime rows of another line stay with that line",
          [&](Recibo& r) {
              r.detalles.push_back({"DETNOMINAPERCEPCIONES", perc(2, "019", "019")});
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(1, 1)});
          },
-         {{"|Sueldo|5000.00|0.00", "|Sueldo|5000.00|0.00|019|019|Extra|10.00|0.00"}}},
+         {{"|15.000|5000.00|", "|15.000|5010.00|"}, {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
+          {"|Sueldo|5000.00|0.00", "|Sueldo|5000.00|0.00|019|019|Extra|10.00|0.00"}}},
     };
     long long folio = 0;
     for (const auto& caso : casos) {
@@ -190,8 +201,17 @@ TEST_F(CadenaOriginalTest, DocumentFieldsFollowTheirRules) {
     EXPECT_EQ(cadena(r), inicio + emisor + concepto + kComplementoMinimo + "||")
         << "the certificate number is filled when the string is stored";
 
+    // The discount and the concept follow the lines, not the stored totals or concept row.
     Recibo d = reciboMinimo("A", 2);
-    pon(d.nomina, "DESCUENTO", "12.5");
+    pon(d.nomina, "DESCUENTO", "99");
+    pon(d.nomina, "TOTALDEDUCCIONES", "12.5");
+    pon(d.nomina, "TOTALOTRASDEDUCCIONES", "12.5");
+    d.detalles.push_back({"DETNOMINADEDUCCIONES",
+                          {{"PARTIDA", 1},
+                           {"TIPO", "001"},
+                           {"CLAVE", "001"},
+                           {"CONCEPTO", "Cuota"},
+                           {"IMPORTEGRAVADO", "12.5"}}});
     pon(d.nomina, "MONEDA", "USD");
     pon(d.nomina, "TIPOCAMBIO", "17.255");
     pon(d.nomina, "COMP_RELACIONADOS", 1);  // flagged, but no related rows
@@ -202,9 +222,11 @@ TEST_F(CadenaOriginalTest, DocumentFieldsFollowTheirRules) {
     guarda(d);
     EXPECT_EQ(cadena(d), cambia(inicio + emisor + concepto + kComplementoMinimo + "||",
                                 {{"|A|1|", "|A|2|"},
-                                 {"|5000.00|MXN|5000.00|", "|5000.00|12.50|USD|17.26|5000.00|"},
+                                 {"|5000.00|MXN|5000.00|", "|5000.00|12.50|USD|17.26|4987.50|"},
                                  {"|601|", "|622|"},
-                                 {"|5000.00|5000.00|01", "|1500.1234|1500.50|12.50|01"}}));
+                                 {"|5000.00|5000.00|01", "|5000.00|5000.00|12.50|01"},
+                                 {"|15.000|5000.00|0.00|", "|15.000|5000.00|12.50|0.00|"},
+                                 {"|Sueldo|5000.00|0.00|", "|Sueldo|5000.00|0.00|12.50|001|001|Cuota|12.50|"}}));
 
     Recibo s = reciboMinimo("   ", 3);
     guarda(s);

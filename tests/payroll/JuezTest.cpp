@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Recibos, JuezTest,
                          ::testing::Values(Caso{"Rico", &reciboRico, "NOM"},
                                            Caso{"JubilacionEnParcialidades",
                                                 &reciboJubilacionEnParcialidades, "JUB"},
-                                           Caso{"MinimoSinSerie", &reciboMinimo, ""}),
+                                           Caso{"MinimoSinSerie", &reciboMinimo, ""},
+                                           Caso{"Centavos", &reciboCentavos, "CEN"}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 class TimbradoTest : public JuezTest {};

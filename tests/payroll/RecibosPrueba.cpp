@@ -218,6 +218,47 @@ Recibo reciboMinimo(const QString& serie, long long folio) {
     return r;
 }
 
+Recibo reciboCentavos(const QString& serie, long long folio) {
+    Recibo r = reciboMinimo(serie, folio);
+    r.concepto = concepto("1003.8149");
+    for (const auto& [c, v] : Fila{
+             {"SUBTOTAL", "1003.8149"},
+             {"DESCUENTO", "200.1249"},
+             {"TOTAL", "803.69"},
+             {"TOTALPERCEPCIONES", "1003.8149"},
+             {"TOTALDEDUCCIONES", "200.1249"},
+             {"TOTALOTROSPAGOS", "0.004"},
+             {"TOTALSUELDOS", "1003.8149"},
+             {"TOTALGRAVADOPERCEPCIONES", "1002.805"},
+             {"TOTALEXENTOPERCEPCIONES", "1.0099"},
+             {"TOTALOTRASDEDUCCIONES", "99.9999"},
+             {"TOTALIMPRETENIDOS", "100.125"},
+         })
+        pon(r.nomina, c, v);
+    const QString p = QStringLiteral("DETNOMINAPERCEPCIONES");
+    const QString d = QStringLiteral("DETNOMINADEDUCCIONES");
+    r.detalles = {{p, linea(1, "001", "001", "Sueldo", "1000.125", "0.0049")},
+                  {p, linea(2, "002", "002", "Aguinaldo", "2.675", "1.005")},
+                  {p, linea(3, "001", "001", "Medio centavo", "0.005", "0")},
+                  {p, linea(4, "001", "001", "Otro medio centavo", "0", "0.005")},
+                  {d, linea(1, "001", "001", "Cuota uno", "33.3333", "0")},
+                  {d, linea(2, "001", "001", "Cuota dos", "33.3333", "0")},
+                  {d, linea(3, "001", "001", "Cuota tres", "33.3333", "0")},
+                  {d, linea(4, "002", "002", "ISR", "100.125", "0")},
+                  {"DETNOMINASUBSIDIOALEMPLEO",
+                   {{"PARTIDA", 1},
+                    {"PARTIDAPADRE", 1},
+                    {"TIPOOTROPAGO", "002"},
+                    {"SUBSIDIOCAUSADO", "0.004"}}},
+                  {"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                   {{"PARTIDA", 1},
+                    {"TIPOOTROPAGO", "002"},
+                    {"CLAVE", "002"},
+                    {"CONCEPTO", "Subsidio para el empleo"},
+                    {"IMPORTE", "0.004"}}}};
+    return r;
+}
+
 Recibo reciboJubilacionEnParcialidades(const QString& serie, long long folio) {
     Recibo r = reciboRico(serie, folio);
     for (auto& [tabla, fila] : r.detalles) {

@@ -32,6 +32,10 @@ Recibo reciboRico(const QString& serie, long long folio);
 Recibo reciboJubilacionEnParcialidades(const QString& serie, long long folio);
 // One perception, no deductions, and the subsidy's other payment of 0.00 a salaried worker gets.
 Recibo reciboMinimo(const QString& serie, long long folio);
+// Lines typed with four decimals whose halves and fourth decimals the SAT rounds (0.005, 2.675,
+// 1000.1250, 33.3333 three times), and its totals as the capture stores them: added before any
+// rounding.
+Recibo reciboCentavos(const QString& serie, long long folio);
 
 inline const QString kSucursal = QStringLiteral("MATRIZ");
 inline const QString kPassword = QStringLiteral("12345678a");
