@@ -199,13 +199,16 @@ std::optional<bool> AjustesCorreoCompletos(Connection& db, QString* error) {
     auto c = db.query(QStringLiteral(
         "SELECT COALESCE(DOMINIO,'')DOMINIO,COALESCE(REMITENTE,'')REMITENTE,"
         "COALESCE(USUARIOCORREO,'')USUARIOCORREO,COALESCE(PASSWORDCORREO,'')PASSWORDCORREO,"
-        "COALESCE(PUERTOCORREO,'')PUERTOCORREO  FROM VARSIS LIMIT 1"));
+        "COALESCE(PUERTOCORREO,'')PUERTOCORREO,COALESCE(REQUIEREAUTENTICACION,0)AUTENTICACION "
+        "FROM VARSIS LIMIT 1"));
     if (!c.next()) {
         if (!c.ok()) return falla<bool>(c.error(), error);
         return false;
     }
-    for (int i = 0; i < 5; ++i)
-        if (c.text(i).isEmpty()) return false;
+    // User and password count only for a server that asks for a log-in.
+    const bool autenticacion = c.integer(5) != 0;
+    for (int i : {0, 1, 2, 3, 4})
+        if ((autenticacion || (i != 2 && i != 3)) && c.text(i).isEmpty()) return false;
     return true;
 }
 

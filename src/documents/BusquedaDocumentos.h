@@ -95,7 +95,8 @@ struct DocumentoEnProceso {
 std::optional<DocumentoEnProceso> PrimerDocumentoEnProceso(platform::db::Connection& db,
                                                            QString* error = nullptr);
 
-// Whether the company's mail settings are complete: server, sender, user, password and port.
+// Whether the company's mail settings are complete: server, sender and port, and user and
+// password when the server requires a log-in.
 std::optional<bool> AjustesCorreoCompletos(platform::db::Connection& db, QString* error = nullptr);
 
 // The internal cancellation of a document that never got a stamp. A document with a UUID, or one

@@ -510,3 +510,44 @@ TEST_F(AccionesTest, AReceiptWithoutItsSealThatCannotBeSealedSaysWhyAndStays) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace documentosprueba;
+using platform::Answer;
+using test::pulsa;
+
+// A server that asks for no log-in needs no user nor password; one that asks for it still does.
+TEST_F(AccionesTest, SendDocumentThroughAServerWithoutLogIn) {
+    correoprueba::ServidorSmtp servidor(
+        correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    const QString base = timbrado("A", 21);
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false, "", "");
+    ejecuta("UPDATE VARSIS SET USUARIOCORREO = NULL, PASSWORDCORREO = NULL");
+    eligeDocumento("A", 21);
+    {
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget*) { return 0; });
+        prompt.answer(Answer::Ok);
+        pulsa(ventana, "cmdEnviarDocto");
+        EXPECT_EQ(prompt.last().text, "Mensaje enviado") << prompt.messages().join('\n').toStdString();
+    }
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    EXPECT_TRUE(servidor.auth().isEmpty()) << servidor.auth().join('\n').toStdString();
+    const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+              lee(base + ".xml"));
+
+    // The same settings with the log-in asked for: user and password are required again.
+    ejecuta("UPDATE VARSIS SET REQUIEREAUTENTICACION = 1");
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    pulsa(ventana, "cmdEnviarDocto");
+    EXPECT_EQ(prompt.messages(), QStringList{"Primero debe Configurar la Información del Envió de "
+                                             "Correos: SMTP,Correo,Password,Remitente,Puerto, etc."});
+    EXPECT_EQ(servidor.recibidos().size(), 1u);
+}
+
+}  // namespace
