@@ -1,8 +1,9 @@
 // Saved rows to a sealed XML on disk, one receipt after another of one series, in a company that
 // already stores 500 or 20,000 receipts: the rate to hold against BM_RsaSign. BM_StampedXml goes
-// on to the stamp of a local PAC service and the stamped rewrite. Rates are of
-// process time (user and system), which a busy machine disturbs less than the wall clock; the
-// files and the log are written without waiting for the disk, so no time is spent off it.
+// on to the stamp of a local PAC service and the stamped XML. Rates are of process time (user and
+// system), which a busy machine disturbs less than the wall clock; the files and the log are
+// written without waiting for the disk, so no time is spent off it. BM_StampedXml/real_time is
+// the same on the wall clock, waiting for the PAC and the disk included.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -239,7 +240,8 @@ BENCHMARK(BM_SealedXmlBatch)
 
 // DFACTURE's service on 127.0.0.1 (the stamping tests' own), stamping every document it gets
 // with the SAT's test certificate; the company's settings and directory pointed at it. Its
-// answer time is its own process's, outside this one's.
+// answer time is its own process's, outside this one's; it says how long it took over each
+// request, and how many connections it accepted.
 class PacLocal {
 public:
     explicit PacLocal(db::Connection& cn) {
@@ -249,6 +251,7 @@ public:
             {"ca_dir", dir_.path()},
             {"puerto", puerto},
             {"bitacora", dir_.filePath(QStringLiteral("bitacora.jsonl"))},
+            {"conexiones", dir_.filePath(QStringLiteral("conexiones"))},
             {"csd", QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd")},
             {"esperado", QJsonObject{{"soapAction", "http://tempuri.org/IWSTimbradoSOAP/TimbrarCFDI33"},
                                      {"espacio", "http://tempuri.org/"},
@@ -289,6 +292,23 @@ public:
         platform::secrets::setKeyFile({});
     }
     bool listo() const { return listo_; }
+    // The service's own mean time per request, in milliseconds.
+    double msPorPeticion() const {
+        QFile f(dir_.filePath(QStringLiteral("bitacora.jsonl")));
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        double total = 0;
+        int peticiones = 0;
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+            if (linea.trimmed().isEmpty()) continue;
+            total += QJsonDocument::fromJson(linea).object()["segundos"].toDouble();
+            ++peticiones;
+        }
+        return peticiones ? 1000 * total / peticiones : 0;
+    }
+    int conexiones() const {
+        QFile f(dir_.filePath(QStringLiteral("conexiones")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toInt() : 0;
+    }
 
 private:
     QTemporaryDir dir_;
@@ -328,7 +348,13 @@ void BM_StampedXml(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
+    // Beside ours, the PAC's own time per stamp and the TLS handshakes of the run.
+    state.counters["pac_ms"] = pac.msPorPeticion();
+    state.counters["handshakes"] = pac.conexiones();
 }
-BENCHMARK(BM_StampedXml)->Unit(benchmark::kMicrosecond);
+// The whole process's CPU, so that work on another thread counts; the plain name stays (see
+// bench/support/main.cpp).
+BENCHMARK(BM_StampedXml)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StampedXml)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

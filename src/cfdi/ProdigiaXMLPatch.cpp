@@ -100,15 +100,11 @@ void IndentaXML(pugi::xml_node nodo, int nivel) {
     nodo.parent().insert_child_after(pugi::node_pcdata, nodo).set_value("\r\n");
 }
 
-bool NormalizaArchivoXML(const QString& ruta) {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return true;
-    const QByteArray bytes = archivo.readAll();
-    archivo.close();
+std::optional<QByteArray> NormalizaXML(const QByteArray& bytes) {
     pugi::xml_document d;
     // Blank text between elements is dropped: the old layout goes.
     if (!d.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default))
-        return true;
+        return std::nullopt;
     corrige(d);
     for (pugi::xml_node n = d.first_child(); n;) {
         const pugi::xml_node siguiente = n.next_sibling();
@@ -118,10 +114,19 @@ bool NormalizaArchivoXML(const QString& ruta) {
     pugi::xml_node raiz = d.document_element();
     IndentaXML(raiz, 0);
     const std::string cuerpo = texto(d, pugi::format_raw | pugi::format_no_declaration);
-    const QByteArray salida = QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n") +
-                              QByteArray::fromStdString(cuerpo);
+    return QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n") +
+           QByteArray::fromStdString(cuerpo);
+}
+
+bool NormalizaArchivoXML(const QString& ruta) {
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) return true;
+    const QByteArray bytes = archivo.readAll();
+    archivo.close();
+    const auto salida = NormalizaXML(bytes);
+    if (!salida) return true;
     QSaveFile destino(ruta);
-    return destino.open(QIODevice::WriteOnly) && destino.write(salida) == salida.size() &&
+    return destino.open(QIODevice::WriteOnly) && destino.write(*salida) == salida->size() &&
            destino.commit();
 }
 

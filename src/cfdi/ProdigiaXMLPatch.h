@@ -2,7 +2,9 @@
 // declaration and two-space indentation.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace pugi {
 class xml_node;
@@ -16,6 +18,9 @@ namespace cfdi {
 QString CorrigeNamespacesComplemento(const QString& xml);
 // Indents the subtree with CR LF and two spaces a level; text-only elements stay on one line.
 void IndentaXML(pugi::xml_node nodo, int nivel);
+// The text of a stamped CFDI in that final form: namespaces corrected, declaration version='1.0'
+// encoding='UTF-8', the byte-order mark, indented with CR LF; nothing when it is not XML.
+std::optional<QByteArray> NormalizaXML(const QByteArray& xml);
 // Rewrites the file in place: namespaces corrected, declaration version='1.0' encoding='UTF-8',
 // the byte-order mark, indented with CR LF. A file that cannot be parsed is left as it was;
 // false when the file could not be written.

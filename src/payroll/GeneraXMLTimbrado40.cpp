@@ -1,13 +1,19 @@
 // Adding the stored stamp to the document as it was sealed.
 #include "payroll/GeneraXMLTimbrado40.h"
 
+#include <unistd.h>
+
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
 #include "payroll/NombreBaseDocumento.h"
 #include "cfdi/ProdigiaXMLPatch.h"
+#include "stamping/PuntoDeCorte.h"
 
 namespace payroll {
 
@@ -103,16 +109,42 @@ void preparaTimbre(pugi::xml_document& documento) {
     declaracion.attribute("encoding").set_value("UTF-8");
 }
 
+// The stamped document in its final form, the stored stamp element in place of the mark.
 std::optional<QByteArray> conTimbre(const pugi::xml_document& documento, const QString& timbrado) {
-    QByteArray bytes = BytesArchivoXml(documento);
+    std::ostringstream texto;
+    documento.save(texto, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    QByteArray bytes = QByteArray::fromStdString(texto.str());
     const QByteArray lugar = QByteArray("<?") + kLugarTimbre + "?>";
     if (bytes.count(lugar) != 1) return std::nullopt;
     bytes.replace(lugar, elementoTimbre(timbrado).toUtf8());
     // What is written must read back as XML.
-    pugi::xml_document prueba;
-    if (!prueba.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
-        return std::nullopt;
-    return bytes;
+    return cfdi::NormalizaXML(bytes);
+}
+
+// Written beside the sealed file and renamed over it once it is on the disk: until then the
+// sealed file stands whole, and a crash leaves either it or the stamped one.
+Resultado guardaTimbrado(const QByteArray& bytes, const QString& ruta) {
+    const QString parcial = ruta + QStringLiteral(".part");
+    QFile archivo(parcial);
+    QString error;
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        archivo.write(bytes) != bytes.size() || !archivo.flush())
+        error = archivo.errorString();
+    else if (::fsync(archivo.handle()) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    archivo.close();
+    if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
+    // The kill point of the tests: the stamped file written, the sealed one still in its place.
+    if (error.isEmpty()) stamping::PuntoDeCorte("timbrado-escrito");
+    if (error.isEmpty() &&
+        std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(ruta).constData()) !=
+            0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!error.isEmpty()) {
+        QFile::remove(parcial);
+        return Resultado::falla(QStringLiteral("No se pudo escribir el XML timbrado %1: %2").arg(ruta, error));
+    }
+    return Resultado::exito();
 }
 
 // The document's stored electronic data when it holds a usable stamp; else the reason.
@@ -133,19 +165,15 @@ std::optional<DatosElectronicos> datosTimbrados(platform::db::Connection& db, co
     return datos;
 }
 
-// The sealed document with its stamp, saved at `ruta` in its final form: complement declarations
-// on the root, indented.
+// The sealed document with its stamp, saved at `ruta` in its final form (complement declarations
+// on the root, indented) in one write.
 Resultado guardaConTimbre(pugi::xml_document& documento, const DatosElectronicos& datos,
                           const QString& ruta) {
     preparaTimbre(documento);
     const auto bytes = conTimbre(documento, datos.timbrado);
     if (!bytes)
         return Resultado::falla(QStringLiteral("No se pudo agregar el timbre al XML del documento."));
-    const Resultado guardado = GuardaBytesXml(*bytes, ruta);
-    if (!guardado.ok) return guardado;
-    if (!cfdi::NormalizaArchivoXML(ruta))
-        return Resultado::falla(QStringLiteral("No se pudo reescribir el XML timbrado: %1").arg(ruta));
-    return guardado;
+    return guardaTimbrado(*bytes, ruta);
 }
 
 }  // namespace

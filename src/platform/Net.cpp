@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/Settings.h"
 #include "platform/TlsTrust.h"
@@ -62,7 +64,7 @@ QByteArray caBundle(const QString& extra) {
 // The trusted roots as one certificate store, parsed once and kept while neither file changes:
 // reading the whole system bundle at every request cost more than the rest of a stamping.
 // A new reference for the caller, or null when no root could be read.
-X509_STORE* trustStore(const QString& extra) {
+X509_STORE* trustStore(const QString& extra, QString* identity) {
     static std::mutex lock;
     static X509_STORE* kept = nullptr;
     static QString keptKey;
@@ -73,6 +75,7 @@ X509_STORE* trustStore(const QString& extra) {
         key += QLatin1Char('|') + QString::number(f.exists() ? f.lastModified().toMSecsSinceEpoch() : -1) +
                  QLatin1Char('/') + QString::number(f.exists() ? f.size() : -1);
     }
+    if (identity) *identity = key;
     const std::lock_guard<std::mutex> guard(lock);
     if (!kept || key != keptKey) {
         const QByteArray pem = caBundle(extra);
@@ -104,6 +107,75 @@ CURLcode useTrustStore(CURL*, void* context, void* store) {
     return CURLE_OK;
 }
 
+// Kept transfer handles, each holding its open connection to one address: a new connection costs
+// a TLS handshake, a kept one a fraction of a millisecond. A handle serves one request at a time
+// (a thread takes it and gives it back), so parallel requests each get their own. Handles are
+// kept per address and per trusted roots: a changed CA file drops those made with the old one,
+// and a new connection is always verified (no TLS session is resumed).
+class Handles {
+public:
+    struct Handle {
+        CURL* curl = nullptr;
+        QString address, trust;
+        X509_STORE* store = nullptr;  // the roots its connections are verified with, or null
+    };
+
+    Handle take(const QString& address, const QString& trust, X509_STORE* store) {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            auto& idle = idle_[address];
+            for (auto it = idle.begin(); it != idle.end();) {
+                if (it->trust == trust) {
+                    Handle h = *it;
+                    idle.erase(it);
+                    return h;
+                }
+                drop(*it);
+                it = idle.erase(it);
+            }
+        }
+        Handle h{curl_easy_init(), address, trust, store};
+        if (store) X509_STORE_up_ref(store);
+        return h;
+    }
+
+    void give(Handle h) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        auto& idle = idle_[h.address];
+        // More idle handles than threads that ever ask at once serve nobody.
+        if (idle.size() >= kMaxIdle) {
+            drop(idle.front());
+            idle.erase(idle.begin());
+        }
+        idle.push_back(h);
+    }
+
+    static void drop(const Handle& h) {
+        if (h.curl) curl_easy_cleanup(h.curl);
+        if (h.store) X509_STORE_free(h.store);
+    }
+
+private:
+    static constexpr size_t kMaxIdle = 8;
+    std::mutex lock_;
+    std::map<QString, std::vector<Handle>> idle_;
+};
+
+// Never destroyed: at exit the system closes the connections, and cleaning them up then could
+// run after OpenSSL's own clean-up.
+Handles& handles() {
+    static Handles* kept = new Handles;
+    return *kept;
+}
+
+// Called once a connection, new or kept, is ready and the request is about to go on it: from
+// then on a failure may have reached the peer, and libcurl may send the same request again on a
+// new connection to the same address when a kept one turns out dead.
+int requestStarted(void* started, char*, char*, int, int) {
+    *static_cast<bool*>(started) = true;
+    return CURL_PREREQFUNC_OK;
+}
+
 Response failure(Reach reach, int code, const QString& text) {
     Response r;
     r.reach = reach;
@@ -122,18 +194,34 @@ Response perform(const Request& request, bool isPost) {
                        QStringLiteral("Solo se admiten direcciones https; no se envió nada a \"%1\"")
                            .arg(request.url));
     initialise();
-    CURL* curl = curl_easy_init();
-    if (!curl) return failure(Reach::NotReached, kCannotConnect, QStringLiteral("libcurl"));
+    QString trustIdentity;
+    X509_STORE* trust = trustStore(request.extraCaFile, &trustIdentity);
+    // Scheme, host and port: what a connection is made to.
+    const QString address = url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() +
+                            QLatin1Char(':') + QString::number(url.port(443));
+    Handles::Handle handle = handles().take(address, trustIdentity, trust);
+    if (trust) X509_STORE_free(trust);
+    CURL* curl = handle.curl;
+    if (!curl) {
+        Handles::drop(handle);
+        return failure(Reach::NotReached, kCannotConnect, QStringLiteral("libcurl"));
+    }
+    // Every option is set again; the handle keeps only its connections.
+    curl_easy_reset(curl);
 
     Response r;
     QString reason;
     char error[CURL_ERROR_SIZE] = {};
-    const QByteArray address = request.url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    const QByteArray target = request.url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    bool started = false;
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, requestStarted);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &started);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
@@ -143,17 +231,16 @@ Response perform(const Request& request, bool isPost) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reason);
     QByteArray bundle;
     curl_blob blob{};
-    X509_STORE* trust = trustStore(request.extraCaFile);
-    if (trust) {
+    if (handle.store) {
         curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, useTrustStore);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, trust);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, handle.store);
     } else if (!request.extraCaFile.isEmpty()) {
         bundle = caBundle(request.extraCaFile);
         blob.data = bundle.data();
         blob.len = static_cast<size_t>(bundle.size());
-        blob.flags = CURL_BLOB_NOCOPY;
+        blob.flags = CURL_BLOB_COPY;
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
     curl_slist* headers = nullptr;
@@ -177,8 +264,13 @@ Response perform(const Request& request, bool isPost) {
     curl_off_t secured = 0;
     curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &secured);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (trust) X509_STORE_free(trust);
+    // Back without pointers into this call; libcurl has closed a connection that cannot serve
+    // again and keeps the others.
+    curl_easy_reset(curl);
+    handles().give(handle);
+    // Sent, or about to be, on a connection that was ready: the answer may have been lost after
+    // the peer acted on it. On a kept connection there is no handshake to time.
+    started = started || secured > 0;
 
     const QString explanation =
         QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)).trimmed();
@@ -188,11 +280,14 @@ Response perform(const Request& request, bool isPost) {
         r.statusText = reason;
         return r;
     }
+    // A failure to resolve, connect or prove the peer is certain to have sent nothing unless a
+    // kept connection had already taken the request (libcurl then tries a new one).
+    const Reach reach = started ? Reach::MaybeReached : Reach::NotReached;
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        return failure(Reach::NotReached, kNameNotResolved, explanation);
+        return failure(reach, kNameNotResolved, explanation);
     case CURLE_COULDNT_CONNECT:
-        return failure(Reach::NotReached, kCannotConnect, explanation);
+        return failure(reach, kCannotConnect, explanation);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
@@ -201,14 +296,12 @@ Response perform(const Request& request, bool isPost) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_UNSUPPORTED_PROTOCOL:
         // The request is sent only after the peer proved who it is.
-        return failure(Reach::NotReached, kSecureFailure, explanation);
+        return failure(reach, kSecureFailure, explanation);
     case CURLE_OPERATION_TIMEDOUT:
         // Before the secure channel stood nothing was sent.
-        return failure(secured > 0 ? Reach::MaybeReached : Reach::NotReached, kTimeout,
-                       explanation);
+        return failure(reach, kTimeout, explanation);
     default:
-        return failure(secured > 0 ? Reach::MaybeReached : Reach::NotReached,
-                       status > 0 ? static_cast<int>(status) : kTimeout, explanation);
+        return failure(reach, status > 0 ? static_cast<int>(status) : kTimeout, explanation);
     }
 }
 

@@ -39,7 +39,9 @@ struct Response {
 };
 
 // POST `request.body`; only https addresses are used (another scheme is refused: kNotHttps,
-// nothing sent). Safe to call from any thread.
+// nothing sent). Safe to call from any thread. Connections are kept open for later requests to
+// the same address with the same trusted roots while the process lives; each request made at
+// the same time as another gets a connection of its own.
 Response post(const Request& request);
 // GET, with the same rules.
 Response get(const Request& request);

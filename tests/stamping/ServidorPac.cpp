@@ -40,7 +40,8 @@ ServidorPac::ServidorPac(const QString& pac, const QJsonObject& esperado,
                              {"respuestas", respuestas},
                              {"recuperacion", recuperacion},
                              {"directorio", directorio},
-                             {"estado", archivoEstado_}};
+                             {"estado", archivoEstado_},
+                             {"conexiones", dir_.filePath(QStringLiteral("conexiones"))}};
     QFile f(dir_.filePath(QStringLiteral("config.json")));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(config).toJson());
@@ -74,11 +75,16 @@ std::vector<Peticion> ServidorPac::peticiones() const {
         if (linea.trimmed().isEmpty()) continue;
         const QJsonObject o = QJsonDocument::fromJson(linea).object();
         Peticion p{o["ruta"].toString(), o["soapAction"].toString(), o["tipo"].toString(), {},
-                   o["timbre"].toString()};
+                   o["timbre"].toString(), o["conexion"].toInt(), o["segundos"].toDouble()};
         for (const auto& v : o["problemas"].toArray()) p.problemas << v.toString();
         lista.push_back(p);
     }
     return lista;
+}
+
+int ServidorPac::conexiones() const {
+    QFile f(const_cast<QTemporaryDir&>(dir_).filePath(QStringLiteral("conexiones")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toInt() : 0;
 }
 
 QJsonObject ServidorPac::estado() const {

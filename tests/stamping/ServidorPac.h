@@ -16,6 +16,8 @@ struct Peticion {
     QString ruta, soapAction, tipo;
     QStringList problemas;  // what the server found wrong in the request
     QString timbre;         // the stamp element it issued, when it issued one
+    int conexion = 0;       // the connection it came on, numbered from 1 in order of arrival
+    double segundos = 0;    // the server's own time on it
 };
 
 class ServidorPac {
@@ -30,6 +32,8 @@ public:
     ~ServidorPac();
     QString direccion(const QString& ruta = QStringLiteral("/servicio")) const;
     std::vector<Peticion> peticiones() const;
+    // The connections it accepted: each one a TLS handshake.
+    int conexiones() const;
     // The stamps it has issued (on its state folder, by every server run on it): how many, and
     // their UUIDs.
     int emitidos() const;

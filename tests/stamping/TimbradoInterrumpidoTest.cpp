@@ -3,6 +3,8 @@
 // deletes nor cancels the document; with the PAC back it stores the stamp the PAC issued, the only
 // one it issued.
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,6 +91,8 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
          timbreDfacture, 1, false},
         {"DFACTURE, stored, the XML not rewritten", "DFACTURE", "ATEB", "timbre-guardado",
          timbreDfacture, 1, true},
+        {"DFACTURE, the stamped XML written beside the sealed one, not renamed", "DFACTURE", "ATEB",
+         "timbrado-escrito", timbreDfacture, 1, true},
         {"ATEB, while it holds the request", "ATEB", "DFACTURE", "",
          QJsonObject{{"tipo", "texto"}, {"demora", 60}}, 1, false},
         {"ATEB, its answer arrived, not stored", "ATEB", "DFACTURE", "respuesta-recibida", timbreAteb,
@@ -136,6 +140,16 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
             for (const auto& p : pac.peticiones()) EXPECT_EQ(p.problemas, QStringList());
         }
         EXPECT_EQ(columna(r, "UUID") != "", caso.guardado);
+        if (caso.corte == "timbrado-escrito") {
+            // The sealed file stands whole, byte for byte as it was written; the stamped one
+            // lies beside it.
+            QTemporaryDir otra;
+            ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio, otra.path(), {}).ok);
+            const QString sellado = QDir(otra.path()).filePath(QFileInfo(rutaXml(r)).fileName());
+            EXPECT_EQ(contenido(rutaXml(r)), contenido(sellado));
+            EXPECT_FALSE(contenido(rutaXml(r)).contains("TimbreFiscalDigital"));
+            EXPECT_TRUE(contenido(rutaXml(r) + ".part").contains("UUID=\"" + columna(r, "UUID") + "\""));
+        }
 
         // Started again: the PAC is gone, another is first and ready.
         ServidorPac otro(caso.otro, esperado(caso.otro, r),

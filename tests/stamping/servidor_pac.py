@@ -23,7 +23,14 @@ document, whose stamp and stamped XML the answer carries instead), "timbre" (att
 stamp replaced after it was sealed), "crudo" (attributes written without escaping) and, for
 PRODIGIA, "datos" (children of servicioTimbrado replaced). "falla" answers HTTP 200 with a SOAP
 fault. A hostile answer is given as scripted, repeat or not; a hostile "recuperacion" only once,
-the recovery then being the PAC's own.
+the recovery then being the PAC's own. "muere" ends the server once it has read the request,
+without answering; an answer with "cierra" closes its connection once it is sent.
+
+Connections are kept open between requests, as a PAC's service does; "conexiones" in CONFIG
+names a file that holds how many
+connections it accepted (each one a TLS handshake). Each logged request carries the number of the connection
+it came on ("conexion", from 1, counting the connections whose TLS handshake succeeded) and the
+server's own time on it in seconds ("segundos": from the request read to the answer ready).
 """
 import base64
 import datetime
@@ -38,6 +45,9 @@ import time
 import uuid as uuidlib
 import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import padding
 
 SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 TFD = "http://www.sat.gob.mx/TimbreFiscalDigital"
@@ -86,6 +96,9 @@ class Sat:
                 f.write(bytes.fromhex(serie).decode("ascii"))
             os.rename(numero + ".tmp", numero)
         self.numero = open(numero).read()
+        # Signed here: a signing process per stamp would cost more than the rest of the answer.
+        with open(self.pem, "rb") as f:
+            self.llave = serialization.load_pem_private_key(f.read(), password=None)
 
     def timbre(self, sello_cfd, leyenda=None):
         t = {"UUID": str(uuidlib.uuid4()).upper(),
@@ -98,7 +111,7 @@ class Sat:
         if leyenda:
             cadena += leyenda + "|"
         cadena += "{SelloCFD}|{NoCertificadoSAT}||".format(**t)
-        firma = openssl("dgst", "-sha256", "-sign", self.pem, entrada=cadena.encode("utf-8"))
+        firma = self.llave.sign(cadena.encode("utf-8"), padding.PKCS1v15(), hashes.SHA256())
         t["SelloSAT"] = base64.b64encode(firma).decode()
         return t
 
@@ -442,6 +455,7 @@ CLIENTES = {"DFACTURE": Dfacture, "ATEB": Ateb, "PRODIGIA": Prodigia, "DIRECTORI
 CANDADO = threading.Lock()
 CUENTA = [0]
 RECUPERACIONES = [0]
+CONEXIONES = [0]
 
 
 class Manejador(BaseHTTPRequestHandler):
@@ -450,8 +464,19 @@ class Manejador(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def setup(self):
+        super().setup()
+        with CANDADO:
+            CONEXIONES[0] += 1
+            self.conexion = CONEXIONES[0]
+            if "conexiones" in CONFIG:
+                with open(CONFIG["conexiones"] + ".tmp", "w") as f:
+                    f.write(str(self.conexion))
+                os.rename(CONFIG["conexiones"] + ".tmp", CONFIG["conexiones"])
+
     def do_POST(self):
         cuerpo = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        inicio = time.perf_counter()
         with CANDADO:
             n = CUENTA[0]
             if not self.path.endswith("/wsTimbradoRec.asmx"):
@@ -479,12 +504,17 @@ class Manejador(BaseHTTPRequestHandler):
             with CANDADO, open(CONFIG["bitacora"], "a") as f:
                 f.write(json.dumps({"ruta": self.path, "problemas": problemas,
                                     "soapAction": self.headers.get("SOAPAction"),
-                                    "tipo": r["tipo"], "timbre": timbre}) + "\n")
+                                    "tipo": r["tipo"], "timbre": timbre,
+                                    "conexion": self.conexion,
+                                    "segundos": time.perf_counter() - inicio}) + "\n")
 
         if r["tipo"] == "espera":
             anota()
             time.sleep(r["segundos"])
             return
+        if r["tipo"] == "muere":
+            anota()
+            os._exit(0)
         estado, texto = 200, ""
         if r["tipo"] in ("500", "falla"):
             estado = 500 if r["tipo"] == "500" else 200
@@ -503,6 +533,9 @@ class Manejador(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(datos)))
         self.end_headers()
         self.wfile.write(datos)
+        # As a PAC's service may: the connection closed after the answer, without a word.
+        if r.get("cierra"):
+            self.close_connection = True
 
 
 CONFIG = json.load(open(sys.argv[1]))
