@@ -30,6 +30,8 @@ public:
     ~ServidorPac();
     QString direccion(const QString& ruta = QStringLiteral("/servicio")) const;
     std::vector<Peticion> peticiones() const;
+    // The folder of its log, where a service may keep what it received and sent.
+    QString carpeta() const { return dir_.path(); }
     // The stamps it has issued (on its state folder, by every server run on it): how many, and
     // their UUIDs.
     int emitidos() const;
