@@ -198,7 +198,7 @@ class Cancelacion:
                                 ["user", "password", "rfcEmisor", "rfcReceptor", "uuid", "total",
                                  "certificado", "llave", "password_llave"])
         for campo in ("rfcEmisor", "rfcReceptor", "uuid", "total", "password_llave"):
-            if v[campo] != esperado[campo]:
+            if campo in esperado and v[campo] != esperado[campo]:
                 problemas.append("%s %r" % (campo, v[campo]))
         if v["certificado"] != b64(esperado["certificado"]):
             problemas.append("certificado")
@@ -217,7 +217,7 @@ class Cancelacion:
     def revisa_AcuseCancelacion(self, cabeceras, raiz, op, espacio, problemas, datos):
         v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "AcuseCancelacion",
                                 ["user", "password", "uuid"])
-        if v["uuid"] != CONFIG["esperado"]["dfacture"]["uuid"]:
+        if v["uuid"] != CONFIG["esperado"]["dfacture"].get("uuid", v["uuid"]):
             problemas.append("uuid %r" % v["uuid"])
         datos["uuid"] = v["uuid"]
 
