@@ -12,6 +12,7 @@
 #include "company/forms/frmfoliacion.h"
 #include "documents/EntradasCorreo.h"
 #include "cancellation/GanchosCancelacion.h"
+#include "cancellation/forms/RegistraCancelacion.h"
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/frmDocumentos.h"
@@ -79,6 +80,8 @@ void registraVentanas() {
                               [] { return frmDocumentos::Muestra(); });
     // The cancellation window refreshes the stored-documents browser when it ends.
     cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
+    // The SAT status query and the cancellation request form behind the browser's buttons.
+    cancellation::forms::RegistraCancelacion();
 
     // The mail windows that generation and the import open.
     documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);

@@ -1,4 +1,4 @@
-// RSA-SHA256 seals checked by the openssl tool, digest recovery, and PKCS#12 containers.
+// RSA-SHA256 seals and RSA-SHA1 signatures checked by the openssl tool, digest recovery, and PKCS#12 containers.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -60,6 +60,48 @@ TEST_F(PkiSello, SealVerifiesWithTheOpensslToolAndTheCertificatesKey) {
     EXPECT_NE(pruebasat::openssl({"dgst", "-sha256", "-verify", clavePublica, "-signature", firma,
                                   datos}),
               0);
+}
+
+// The SAT's cancellation request is signed with SHA-1: the raw private-key operation over the
+// EMSA-PKCS1-v1_5 block 00 01 FF..FF 00, SHA-1's DigestInfo prefix and the 20-byte digest.
+TEST_F(PkiSello, Sha1SignatureIsTheRawOperationOverThePkcs1Block) {
+    const QByteArray mensaje = kCadena.toUtf8();
+    const auto firma = pki::signSha1(*llave, mensaje);
+    ASSERT_TRUE(firma);
+    ASSERT_EQ(firma->size(), llave->sizeBytes());
+    EXPECT_EQ(pki::sha1(mensaje), QCryptographicHash::hash(mensaje, QCryptographicHash::Sha1));
+    EXPECT_TRUE(pki::verifySha1(*publica, mensaje, *firma));
+    EXPECT_FALSE(pki::verifySha1(*publica, mensaje + "x", *firma));
+    EXPECT_FALSE(pki::verifySha256(*publica, mensaje, *firma));
+
+    const QByteArray prefijo = QByteArray::fromHex("3021300906052b0e03021a05000414");
+    const QByteArray bloque = QByteArray::fromHex("0001") +
+                              QByteArray(llave->sizeBytes() - 3 - prefijo.size() - 20, '\xff') +
+                              QByteArray(1, '\0') + prefijo + pki::sha1(mensaje);
+    const QString firmaArchivo = ruta(QStringLiteral("firma1.bin"));
+    const QString clavePublica = ruta(QStringLiteral("publica1.pem"));
+    const QString recuperado = ruta(QStringLiteral("bloque.bin"));
+    const QString datos = ruta(QStringLiteral("datos1.txt"));
+    ASSERT_TRUE(pruebasat::escribe(firmaArchivo, *firma));
+    ASSERT_TRUE(pruebasat::escribe(datos, mensaje));
+    QString salida;
+    ASSERT_EQ(pruebasat::openssl({"x509", "-inform", "DER", "-in", csd("EKU9003173C9.cer"),
+                                  "-noout", "-pubkey", "-out", clavePublica},
+                                 &salida),
+              0)
+        << salida.toStdString();
+    ASSERT_EQ(pruebasat::openssl({"pkeyutl", "-verifyrecover", "-pubin", "-inkey", clavePublica,
+                                  "-pkeyopt", "rsa_padding_mode:none", "-in", firmaArchivo, "-out",
+                                  recuperado},
+                                 &salida),
+              0)
+        << salida.toStdString();
+    EXPECT_EQ(pruebasat::lee(recuperado).toHex(), bloque.toHex());
+    EXPECT_EQ(pruebasat::openssl({"dgst", "-sha1", "-verify", clavePublica, "-signature",
+                                  firmaArchivo, datos},
+                                 &salida),
+              0)
+        << salida.toStdString();
 }
 
 TEST_F(PkiSello, VerificationAndDigestRecovery) {

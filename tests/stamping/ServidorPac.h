@@ -34,6 +34,8 @@ public:
     std::vector<Peticion> peticiones() const;
     // The connections it accepted: each one a TLS handshake.
     int conexiones() const;
+    // The folder of its log, where a service may keep what it received and sent.
+    QString carpeta() const { return dir_.path(); }
     // The stamps it has issued (on its state folder, by every server run on it): how many, and
     // their UUIDs.
     int emitidos() const;

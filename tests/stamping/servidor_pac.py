@@ -452,6 +452,9 @@ class Directorio:
 
 
 CLIENTES = {"DFACTURE": Dfacture, "ATEB": Ateb, "PRODIGIA": Prodigia, "DIRECTORIO": Directorio}
+# The SAT status query and the PACs' cancellation, kept in their own module.
+import cancelacion_pac  # noqa: E402
+CLIENTES.update(cancelacion_pac.CLIENTES)
 CANDADO = threading.Lock()
 CUENTA = [0]
 RECUPERACIONES = [0]
@@ -539,6 +542,7 @@ class Manejador(BaseHTTPRequestHandler):
 
 
 CONFIG = json.load(open(sys.argv[1]))
+cancelacion_pac.CONFIG = CONFIG
 cert, llave = certificados(CONFIG["ca_dir"])
 SAT = Sat(CONFIG["csd"], CONFIG["ca_dir"])
 MEMORIA = Memoria(CONFIG.get("estado"))

@@ -1,0 +1,50 @@
+// Reading the cancellation's settings and the bounded repetition.
+#include "cancellation/AjustesCancelacion.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+#include "stamping/AjustesPac.h"
+
+namespace cancellation {
+
+namespace {
+
+int entero(const QString& clave, int porOmision, int minimo) {
+    bool ok = false;
+    const int v = stamping::AjusteTexto(clave).trimmed().toInt(&ok);
+    return ok ? std::max(v, minimo) : porOmision;
+}
+
+// The pause keeps the window painted when there is one.
+void pausa(int ms) {
+    if (ms <= 0) return;
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        QEventLoop espera;
+        QTimer::singleShot(ms, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        QThread::msleep(static_cast<unsigned long>(ms));
+    }
+}
+
+}  // namespace
+
+int IntentosCancelacion() { return entero(kAjusteIntentos, 3, 1); }
+
+int PausaCancelacionMs() { return entero(kAjustePausa, 2000, 0); }
+
+bool RepiteAcotado(const std::function<bool()>& intento) {
+    const int intentos = IntentosCancelacion();
+    for (int i = 0; i < intentos; ++i) {
+        if (i > 0) pausa(PausaCancelacionMs());
+        if (intento()) return true;
+    }
+    return false;
+}
+
+}  // namespace cancellation

@@ -1,0 +1,26 @@
+// ATEB's cancellation (CancelaCFDIs): the signed request in Base64 under the company's account.
+#pragma once
+
+#include <QString>
+
+#include "platform/Db.h"
+
+namespace cancellation {
+
+// "&amp;" first, then "&gt;", "&lt;", "&quot;" and "&apos;" back to their characters.
+QString RestauraCaracteresXML(const QString& texto);
+
+struct DireccionAteb {
+    QString soapAction, endpoint, espacio;
+};
+
+// Sends the signed request at `rutaSolicitud` (its bytes but the final CR LF, in Base64), up to
+// the bounded attempts while no usable answer comes, and records ATEB's word: EstatusUUID 201 as
+// "211" and 202 with the acknowledgement (column and file `carpetaAcuse` + "CancelXMLAcuse..."),
+// 203 and 205 alone, an error answer with the whole answer; each shown once. True when an answer
+// was handled. The request file is deleted at the end.
+bool CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
+                     const QString& carpetaAcuse, const QString& serie, long long folio,
+                     const DireccionAteb& direccion);
+
+}  // namespace cancellation

@@ -1,0 +1,31 @@
+// DFACTURE's cancellation (CancelarCFDI) and its acknowledgement (AcuseCancelacion), under the
+// reseller account of the stamping client.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/Db.h"
+#include "platform/Decimal.h"
+#include "stamping/TimbrePac.h"
+
+namespace cancellation {
+
+// The total as DFACTURE takes it: plain decimal text with only the decimals it needs (250.50
+// gives "250.5", 300 gives "300").
+QString TotalDfacture(const platform::Decimal& total);
+
+// The SAT's acknowledgement of the cancelled UUID: `a:acuse` decoded from Base64 (kept as it
+// came when it is not Base64) from its first "<"; empty when the answer has none or none came.
+QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QString& uuid);
+
+// Cancels the document with the series' material (APROBACION, else CLAFIEL) and records
+// DFACTURE's code: 201 and 202 with the acknowledgement (column and file), the others alone,
+// each with its message. True when DFACTURE answered with a code; false when nothing was sent
+// (the reason shown) or no code came after the bounded attempts (nothing stored). The request
+// file at `rutaSolicitud` is deleted when there is one.
+bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
+                         const QString& serie, long long folio, const QString& tabla,
+                         const QString& soapAction, const QString& endpoint);
+
+}  // namespace cancellation

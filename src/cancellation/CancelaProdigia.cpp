@@ -1,0 +1,176 @@
+// The PRODIGIA cancellation client.
+#include "cancellation/CancelaProdigia.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <pugixml.hpp>
+
+#include "cancellation/AjustesCancelacion.h"
+#include "cancellation/MaterialFirma.h"
+#include "cancellation/RegistroCancelacion.h"
+#include "platform/NumberFormat.h"
+#include "platform/PkiEncoding.h"
+#include "platform/Prompt.h"
+#include "shell/Session.h"
+#include "stamping/TimbraProdigia.h"
+
+namespace cancellation {
+
+namespace {
+
+using platform::Icon;
+const QString kTitulo = QStringLiteral("Error al Cancelar");
+
+std::optional<QByteArray> leeArchivo(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray b = f.readAll();
+    if (b.isEmpty()) return std::nullopt;
+    return b;
+}
+
+pugi::xml_node retorno(const pugi::xml_document& d) {
+    return d.find_node([](pugi::xml_node n) {
+        return n.type() == pugi::node_element && std::string_view(n.name()) == "return";
+    });
+}
+
+QString texto(pugi::xml_node n, const char* ruta) {
+    return QString::fromUtf8(n.first_element_by_path(ruta).text().get());
+}
+
+}  // namespace
+
+QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const QString& rfcEmisor,
+                        const platform::Decimal& total, const QString& motivo,
+                        const QString& uuidSustituye) {
+    QString entrada = uuid + u'|' + rfcReceptor + u'|' + rfcEmisor + u'|' +
+                      platform::formatNumber(total, QStringLiteral("#0.00")) + u'|' + motivo;
+    if (motivo == QStringLiteral("01")) entrada += u'|' + uuidSustituye;
+    return entrada;
+}
+
+bool CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud, const QString& serie,
+                     long long folio, const QString& endpoint) {
+    auto p = platform::prompt;
+    auto& sesion = shell::session();
+    const QString documento = serie + QString::number(folio);
+    const auto detiene = [&](const QString& t) {
+        p().message(t, kTitulo, Icon::Critical);
+        return false;
+    };
+    QString error;
+    const auto cuenta = stamping::CuentaProdigia(endpoint, &error);
+    if (!cuenta) return detiene(error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
+
+    // The request as the form stored it: what the operator chose, the total as stored.
+    auto c = db.query(QStringLiteral("SELECT UUID, RFCRECEPTOR, UUIDSUSTITUYE, TOTAL, MOTIVO FROM "
+                                     "CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (!c.ok()) return detiene(c.error());
+    if (!c.next()) return detiene(QStringLiteral("El documento %1 no tiene solicitud de cancelación.").arg(documento));
+    const QString uuid = c.text(0).trimmed();
+    const QString rfcReceptor = c.text(1), sustituye = c.text(2), motivo = c.text(4);
+    const platform::Decimal total = c.decimal(QStringLiteral("TOTAL"));
+    c = platform::db::Cursor();
+    if (uuid.isEmpty())
+        return detiene(QStringLiteral("El documento %1 no tiene Folio Fiscal (UUID); no se envió a cancelar.")
+                           .arg(documento));
+    auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
+    const QString rfcEmisor = v.ok() && v.next() ? v.text(0) : QString();
+    v = platform::db::Cursor();
+
+    auto material = MaterialFirmaSerie(db, serie, OrigenFirma::Clafiel, &error);
+    if (!material) return detiene(error);
+    const bool abre = AbreMaterial(*material, &error).has_value();
+    const auto certificado = leeArchivo(material->rutaCertificado);
+    const auto llave = leeArchivo(material->rutaLlave);
+    if (!abre || !certificado || !llave) {
+        BorraMemoria(material->password);
+        return detiene(abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.").arg(serie)
+                            : error);
+    }
+
+    pugi::xml_document peticion;
+    const QString operacion = stamping::OperacionProdigia(QStringLiteral("CANCELACION"));
+    stamping::CargaPlantillaProdigia(peticion, QStringLiteral("CANCELACION"), *cuenta);
+    const auto pon = [&](const char* hijo, const QString& valor) {
+        const QByteArray ruta = "/soapenv:Envelope/soapenv:Body/" + operacion.toUtf8() + "/" + hijo;
+        peticion.first_element_by_path(ruta.constData()).text().set(valor.toUtf8().constData());
+    };
+    pon("rfcEmisor", rfcEmisor);
+    pon("arregloUUID", ArmaArregloUUID(uuid, rfcReceptor, rfcEmisor, total, motivo, sustituye));
+    pon("cert", platform::pki::toBase64(*certificado));
+    pon("key", platform::pki::toBase64(*llave));
+    pon("keyPass", material->password);
+    BorraMemoria(material->password);
+
+    enum class Falla { Ninguna, Transporte, Ilegible, SinRetorno };
+    Falla falla = Falla::Ninguna;
+    QString ultimo;
+    pugi::xml_document interior;
+    const bool respondio = RepiteAcotado([&] {
+        QString e;
+        platform::net::Response http;
+        const QString respuesta = stamping::EnviaPeticionProdigia(cuenta->direccion, QString(), peticion, e, &http);
+        if (!e.isEmpty()) {
+            falla = Falla::Transporte;
+            ultimo = e;
+            return false;
+        }
+        pugi::xml_document d;
+        const auto leido = d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
+        if (!leido) {
+            falla = Falla::Ilegible;
+            ultimo = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
+                                    "Code: %1 Razon:  %2")
+                         .arg(static_cast<int>(leido.status))
+                         .arg(QString::fromUtf8(leido.description()));
+            return false;
+        }
+        const auto r = retorno(d);
+        const std::string contenido = r.text().get();
+        if (!r || !interior.load_buffer(contenido.data(), contenido.size()) ||
+            !interior.child("servicioCancel")) {
+            falla = Falla::SinRetorno;
+            ultimo = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: "
+                                    "No se encontró el nodo Return en la respuesta");
+            return false;
+        }
+        return true;
+    });
+    pon("key", QString());
+    pon("keyPass", QString());
+    if (!respondio) {
+        BorraSolicitud(rutaSolicitud);
+        p().message(falla == Falla::Transporte ? QStringLiteral("No se pudo Cancelar: ") + ultimo : ultimo,
+                    kTitulo, falla == Falla::Transporte ? Icon::Warning : Icon::Critical);
+        return false;
+    }
+    const auto servicio = interior.child("servicioCancel");
+    QString error2;
+    bool aceptada = false;
+    QByteArray guardar;
+    if (texto(servicio, "statusOk") == QStringLiteral("true")) {
+        QString codigo = texto(servicio, "cancelaciones/cancelacion/codigo").trimmed();
+        const QByteArray acuse = DesdePrimerMenor(
+            platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
+        GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio), acuse);
+        if (codigo == QStringLiteral("201")) codigo = QStringLiteral("211");
+        if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2))
+            ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2);
+        aceptada = true;
+    } else {
+        const QString codigo = texto(servicio, "codigo");
+        sesion.sMensajePac = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + codigo +
+                             QStringLiteral(".\n Mensaje de respuesta: ") + texto(servicio, "mensaje");
+        if (!GuardaCodigoCancelacion(db, serie, folio, codigo, QByteArray(), true, &error2))
+            ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio,
+                              sesion.sMensajePac.toUtf8(), error2);
+        p().message(sesion.sMensajePac, kTitulo, Icon::Critical);
+    }
+    BorraSolicitud(rutaSolicitud);
+    return aceptada;
+}
+
+}  // namespace cancellation

@@ -1,0 +1,94 @@
+// Reading a series' signing material.
+#include "cancellation/MaterialFirma.h"
+
+#include <QDir>
+
+#include "seal/ClaveLlave.h"
+
+namespace cancellation {
+
+namespace {
+
+QString enCarpeta(platform::db::Connection& db, const QString& nombre) {
+    return QDir(db.dataFolder()).filePath(nombre.trimmed());
+}
+
+}  // namespace
+
+std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, const QString& serie,
+                                                OrigenFirma origen, QString* error) {
+    const auto falla = [&](const QString& texto) -> std::optional<MaterialFirma> {
+        if (error) *error = texto;
+        return std::nullopt;
+    };
+    QString certificado, llave, guardada;
+    bool hallado = false;
+    if (origen == OrigenFirma::AprobacionOClafiel && db.tableExists(QStringLiteral("APROBACION"))) {
+        auto c = db.query(QStringLiteral("SELECT ARCHCERTIFCADO, SELLO, CONTRAS FROM APROBACION "
+                                         "WHERE SERIE = ? AND ACTIVO = 1 ORDER BY rowid LIMIT 1"),
+                          {serie});
+        if (!c.ok()) return falla(c.error());
+        if (c.next()) {
+            hallado = true;
+            certificado = c.text(0);
+            llave = c.text(1);
+            guardada = c.text(2);
+        }
+    }
+    if (!hallado) {
+        auto c = db.query(QStringLiteral("SELECT ARCHIVOCER, ARCHIVO, CLAVE FROM CLAFIEL WHERE "
+                                         "SERIE = ?"),
+                          {serie});
+        if (!c.ok()) return falla(c.error());
+        if (!c.next())
+            return falla(QStringLiteral("La serie %1 no está registrada.").arg(serie));
+        certificado = c.text(0);
+        llave = c.text(1);
+        guardada = c.text(2);
+    }
+    if (certificado.trimmed().isEmpty() || llave.trimmed().isEmpty())
+        return falla(QStringLiteral("La serie %1 no tiene certificado y llave para firmar.").arg(serie));
+    auto password = seal::LeeClaveLlave(guardada.trimmed());
+    BorraMemoria(guardada);
+    if (!password)
+        return falla(QStringLiteral("La contraseña de la llave de la serie %1 no se puede leer con "
+                                    "la clave de este usuario.")
+                         .arg(serie));
+    MaterialFirma m{enCarpeta(db, certificado), enCarpeta(db, llave), password->trimmed()};
+    BorraMemoria(*password);
+    return m;
+}
+
+std::optional<FirmaAbierta> AbreMaterial(const MaterialFirma& material, QString* error) {
+    namespace pki = platform::pki;
+    QString motivo;
+    auto certificado = pki::readCertificateFile(material.rutaCertificado, &motivo);
+    if (!certificado) {
+        if (error)
+            *error = QStringLiteral("No se pudo leer el certificado %1: %2")
+                         .arg(material.rutaCertificado, motivo);
+        return std::nullopt;
+    }
+    pki::KeyReadError falla;
+    auto llave = pki::readPrivateKeyFile(material.rutaLlave, material.password, &falla);
+    if (!llave) {
+        QString porque;
+        switch (falla.code) {
+            case pki::KeyError::FileUnreadable: porque = QStringLiteral("el archivo no existe o no se puede leer"); break;
+            case pki::KeyError::WrongPassword: porque = QStringLiteral("la contraseña no corresponde al archivo key"); break;
+            case pki::KeyError::Unsupported: porque = QStringLiteral("su cifrado no se puede usar en este equipo"); break;
+            default: porque = QStringLiteral("no es una llave privada"); break;
+        }
+        if (error)
+            *error = QStringLiteral("No se pudo abrir la llave privada %1: %2.").arg(material.rutaLlave, porque);
+        return std::nullopt;
+    }
+    return FirmaAbierta{*certificado, *llave};
+}
+
+void BorraMemoria(QString& texto) {
+    texto.fill(QChar(u'\0'));
+    texto.clear();
+}
+
+}  // namespace cancellation

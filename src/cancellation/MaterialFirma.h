@@ -1,0 +1,43 @@
+// The certificate, key and key password with which a series' cancellation requests are signed,
+// read afresh for every request so that no call keeps another series' key.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "platform/Db.h"
+#include "platform/PkiCertificate.h"
+#include "platform/PkiKey.h"
+
+namespace cancellation {
+
+struct MaterialFirma {
+    QString rutaCertificado, rutaLlave;  // in the program folder
+    QString password;                    // in the clear: wipe it with BorraMemoria after use
+};
+
+enum class OrigenFirma {
+    // The first active APROBACION row of the series, else the series' own CLAFIEL material.
+    AprobacionOClafiel,
+    // The series' CLAFIEL material alone.
+    Clafiel,
+};
+
+// nullopt, with the reason in `error` (no secret in it), when the series has no material or
+// its password cannot be read.
+std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, const QString& serie,
+                                                OrigenFirma origen, QString* error);
+
+// The material opened: the certificate read and the key opened with the password. False, with
+// the reason in `error` (naming the file, never the password), when either fails.
+struct FirmaAbierta {
+    platform::pki::Certificate certificado;
+    platform::pki::PrivateKey llave;
+};
+std::optional<FirmaAbierta> AbreMaterial(const MaterialFirma& material, QString* error);
+
+// Overwrites the text's characters and empties it.
+void BorraMemoria(QString& texto);
+
+}  // namespace cancellation

@@ -1,0 +1,76 @@
+// Storing a PAC's cancellation answer.
+#include "cancellation/RegistroCancelacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/Prompt.h"
+#include "stamping/TimbrePac.h"
+
+namespace cancellation {
+
+QByteArray DesdePrimerMenor(const QByteArray& acuse) {
+    const qsizetype i = acuse.indexOf('<');
+    return i < 0 ? acuse : acuse.mid(i);
+}
+
+bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie, long long folio,
+                             const QString& codigo, const std::optional<QByteArray>& acuse,
+                             bool cancelacion, QString* error) {
+    // An empty text is stored as such, never as Null.
+    const QString valor = codigo.isNull() ? QStringLiteral("") : codigo;
+    QString texto = acuse ? QString::fromUtf8(*acuse) : QString();
+    if (texto.isNull()) texto = QStringLiteral("");
+    platform::db::Transaction tx(db, true);
+    const auto actualiza = [&](const QString& tabla) {
+        if (acuse)
+            return db.exec(QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? "
+                                          "WHERE SERIE = ? AND FOLIO = ?")
+                               .arg(tabla),
+                           {valor, texto, serie, folio});
+        return db.exec(QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?")
+                           .arg(tabla),
+                       {valor, serie, folio});
+    };
+    if (!tx.ok() || !actualiza(QStringLiteral("DATOSELECTRONICA")) ||
+        (cancelacion && !actualiza(QStringLiteral("CANCELACION"))) || !tx.commit()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse) {
+    QSaveFile archivo(ruta);
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(acuse) == acuse.size() && archivo.commit())
+        return true;
+    platform::prompt().message(QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"),
+                               QString(), platform::Icon::Critical);
+    return false;
+}
+
+QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio) {
+    return QDir(carpeta).filePath(QStringLiteral("CancelXMLAcuse") + serie + QString::number(folio) +
+                                  QStringLiteral(".xml"));
+}
+
+void ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
+                       long long folio, const QByteArray& respuesta, const QString& error) {
+    const QString archivo = stamping::GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
+    const QString donde = archivo.isEmpty()
+                              ? QStringLiteral("La respuesta tampoco se pudo guardar en XmlErrores.")
+                              : QStringLiteral("La respuesta se guardó en %1.").arg(archivo);
+    platform::prompt().message(
+        QStringLiteral("%1 respondió a la cancelación del documento %2%3, pero su respuesta no se "
+                       "pudo guardar: %4\n%5 No vuelva a enviar la cancelación; consulte el estatus "
+                       "en el SAT.")
+            .arg(pac, serie, QString::number(folio), error, donde),
+        QStringLiteral("TOLVEXFAC"), platform::Icon::Critical);
+}
+
+void BorraSolicitud(const QString& ruta) {
+    if (!ruta.isEmpty() && QFile::exists(ruta)) QFile::remove(ruta);
+}
+
+}  // namespace cancellation

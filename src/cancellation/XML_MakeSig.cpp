@@ -1,0 +1,144 @@
+// Building and signing the SAT's cancellation request.
+#include "cancellation/XML_MakeSig.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include "cancellation/MaterialFirma.h"
+#include "cancellation/TablaDocumento.h"
+#include "platform/PkiEncoding.h"
+#include "platform/PkiSign.h"
+#include "platform/Prompt.h"
+
+namespace cancellation {
+
+namespace {
+
+const QString kDsig = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
+const QString kXsd = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QString kC14n = QStringLiteral("http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
+
+// SignedInfo's children; the canonical form closes each of the four empty elements with an end
+// tag, the written one with " />".
+QString hijosSignedInfo(const QString& digesto, bool canonico) {
+    const auto elemento = [&](const QString& nombre, const QString& algoritmo) {
+        return QStringLiteral("<%1 Algorithm=\"%2\"").arg(nombre, algoritmo) +
+               (canonico ? QStringLiteral("></%1>").arg(nombre) : QStringLiteral(" />"));
+    };
+    return elemento(QStringLiteral("CanonicalizationMethod"), kC14n) +
+           elemento(QStringLiteral("SignatureMethod"), kDsig + QStringLiteral("rsa-sha1")) +
+           QStringLiteral("<Reference URI=\"\"><Transforms>") +
+           elemento(QStringLiteral("Transform"), kDsig + QStringLiteral("enveloped-signature")) +
+           QStringLiteral("</Transforms>") +
+           elemento(QStringLiteral("DigestMethod"), kDsig + QStringLiteral("sha1")) +
+           QStringLiteral("<DigestValue>") + digesto + QStringLiteral("</DigestValue></Reference>");
+}
+
+const QString kTitulo = QStringLiteral("TOLVEXFAC");
+
+SolicitudFirmada falla(const QString& texto) {
+    platform::prompt().message(texto, kTitulo, platform::Icon::Critical);
+    return {};
+}
+
+}  // namespace
+
+QString EscapaTextoXML(const QString& texto) {
+    QString t = texto;
+    t.replace(u'&', QStringLiteral("&amp;"));
+    t.replace(u'>', QStringLiteral("&gt;"));
+    t.replace(u'<', QStringLiteral("&lt;"));
+    t.replace(u'"', QStringLiteral("&quot;"));
+    t.replace(u'\'', QStringLiteral("&apos;"));
+    return t;
+}
+
+QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const QString& uuid) {
+    return QStringLiteral("<Cancelacion xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" Fecha=\"%4\" "
+                          "RfcEmisor=\"%5\"><Folios><UUID>%6</UUID></Folios></Cancelacion>")
+        .arg(kEspacioCancelacionSat, kXsd, kXsi,
+             fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), EscapaTextoXML(rfcEmisor),
+             uuid);
+}
+
+QString TextoSignedInfo(const QString& digesto) {
+    return QStringLiteral("<SignedInfo xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\">")
+               .arg(kDsig, kXsd, kXsi) +
+           hijosSignedInfo(digesto, true) + QStringLiteral("</SignedInfo>");
+}
+
+QString DigestoCancelacion(const QString& texto) {
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return platform::pki::toBase64(platform::pki::sha1(t.toUtf8()));
+}
+
+std::optional<QString> FirmaXMLCancelacion(const QString& texto,
+                                           const platform::pki::PrivateKey& llave,
+                                           const platform::pki::Certificate& certificado,
+                                           QString* error) {
+    const QString digesto = DigestoCancelacion(texto);
+    const auto firma = platform::pki::signSha1(llave, TextoSignedInfo(digesto).toUtf8());
+    if (!firma) {
+        if (error) *error = QStringLiteral("La llave privada no pudo firmar la solicitud.");
+        return std::nullopt;
+    }
+    // The request's end tag gives way to the signature.
+    const QString cierre = QStringLiteral("</Cancelacion>");
+    const QString cuerpo = texto.left(texto.size() - cierre.size());
+    return QStringLiteral("<?xml version=\"1.0\" ?>") + cuerpo +
+           QStringLiteral("<Signature xmlns=\"%1\"><SignedInfo>").arg(kDsig) +
+           hijosSignedInfo(digesto, false) + QStringLiteral("</SignedInfo>") +
+           QStringLiteral("<SignatureValue>") + platform::pki::toBase64(*firma) +
+           QStringLiteral("</SignatureValue><KeyInfo><X509Data><X509IssuerSerial><X509IssuerName>") +
+           EscapaTextoXML(certificado.issuerText(QStringLiteral(","))) +
+           QStringLiteral("</X509IssuerName><X509SerialNumber>") +
+           EscapaTextoXML(certificado.number) +
+           QStringLiteral("</X509SerialNumber></X509IssuerSerial><X509Certificate>") +
+           EscapaTextoXML(certificado.base64()) +
+           QStringLiteral("</X509Certificate></X509Data></KeyInfo></Signature>") + cierre;
+}
+
+SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const QString& serie,
+                                             long long folio, const QString& tabla) {
+    const QString documento = serie + QString::number(folio);
+    const auto datos = DatosDocumento(db, serie, folio, tabla);
+    if (!datos.error.isEmpty()) return falla(datos.error);
+    if (!datos.documento || !datos.fecha.isValid())
+        return falla(QStringLiteral("No se encontró el documento %1.").arg(documento));
+    if (datos.uuid.isEmpty())
+        return falla(QStringLiteral("El documento %1 no tiene Folio Fiscal (UUID); no se puede "
+                                    "solicitar su cancelación.")
+                         .arg(documento));
+    if (datos.ruta.isEmpty())
+        return falla(QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA).").arg(serie));
+
+    QString error;
+    auto material = MaterialFirmaSerie(db, serie, OrigenFirma::AprobacionOClafiel, &error);
+    if (!material) return falla(error);
+    auto abierta = AbreMaterial(*material, &error);
+    BorraMemoria(material->password);
+    if (!abierta) return falla(error);
+
+    const QString texto = TextoCancelacion(datos.fecha, datos.rfcEmisor, datos.uuid);
+    const auto firmado = FirmaXMLCancelacion(texto, abierta->llave, abierta->certificado, &error);
+    abierta->llave = {};  // the last copy: its private part is cleared now
+    if (!firmado) return falla(error + QStringLiteral("\nError al Crear el Archivo XML con la Firma"));
+
+    SolicitudFirmada s;
+    s.carpeta = datos.ruta;
+    s.ruta = QDir(datos.ruta).filePath(QStringLiteral("CancelXML") + documento + QStringLiteral(".xml"));
+    QSaveFile archivo(s.ruta);
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
+        !archivo.commit()) {
+        platform::prompt().message(QStringLiteral("Failed to create XML file"), QString(),
+                                   platform::Icon::Critical);
+        return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma"));
+    }
+    s.ok = true;
+    return s;
+}
+
+}  // namespace cancellation

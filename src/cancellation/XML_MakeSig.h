@@ -1,0 +1,51 @@
+// The SAT's cancellation request (Cancelacion of http://cancelacfd.sat.gob.mx) with its enveloped
+// XML signature (RSA-SHA1, Canonical XML 1.0), written beside the document for ATEB.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "platform/Db.h"
+#include "platform/PkiCertificate.h"
+#include "platform/PkiKey.h"
+
+namespace cancellation {
+
+inline const QString kEspacioCancelacionSat = QStringLiteral("http://cancelacfd.sat.gob.mx");
+
+// "&", ">", "<", the double quote and the apostrophe as entities, in that order.
+QString EscapaTextoXML(const QString& texto);
+
+// The request as it is digested, which is also its canonical form: the Cancelacion start tag
+// (xmlns, xmlns:xsd, xmlns:xsi, Fecha, RfcEmisor), Folios and one UUID; no whitespace, no
+// declaration. `rfcEmisor` is escaped here.
+QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const QString& uuid);
+// The canonical SignedInfo (the text that is signed) over the Base64 SHA-1 digest.
+QString TextoSignedInfo(const QString& digesto);
+// Base64 of the SHA-1 of the UTF-8 text, CR LF taken as LF.
+QString DigestoCancelacion(const QString& texto);
+
+// The signed document: the declaration, the request and its Signature (SignedInfo as written,
+// SignatureValue, KeyInfo with the issuer, the serial and the certificate). nullopt, with the
+// reason in `error`, when the key cannot sign.
+std::optional<QString> FirmaXMLCancelacion(const QString& texto,
+                                           const platform::pki::PrivateKey& llave,
+                                           const platform::pki::Certificate& certificado,
+                                           QString* error = nullptr);
+
+struct SolicitudFirmada {
+    bool ok = false;
+    QString ruta;     // RUTA + "CancelXML" + serie + folio + ".xml"
+    QString carpeta;  // the series' output folder, where the acknowledgement goes
+};
+
+// Builds, signs and writes the request of the document held in `tabla` ("NOMINAS"): the UTF-8
+// byte-order mark, the signed document and CR LF, replacing an older file. The series signs with
+// its first active APROBACION row, else its CLAFIEL material. Every failure is shown (title
+// "TOLVEXFAC") and nothing is written.
+SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const QString& serie,
+                                             long long folio, const QString& tabla);
+
+}  // namespace cancellation

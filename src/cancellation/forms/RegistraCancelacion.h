@@ -1,0 +1,8 @@
+// Fills the browser's cancellation hooks at start-up: the SAT status query and the request form.
+#pragma once
+
+namespace cancellation::forms {
+
+void RegistraCancelacion();
+
+}  // namespace cancellation::forms

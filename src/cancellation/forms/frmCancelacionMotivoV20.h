@@ -1,0 +1,76 @@
+// "Cancelación Motivo V2.0": the operator states the SAT reason (and, for 01, the substitute
+// UUID) of a stamped document's cancellation; the request is recorded in CANCELACION and sent to
+// the principal PAC.
+#pragma once
+
+#include <QWidget>
+
+#include "cancellation/GanchosCancelacion.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+class frmCancelacionMotivoV20 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmCancelacionMotivoV20(QWidget* parent = nullptr);
+
+    // Opens the one window on the document (one already open is closed first) through the shell,
+    // which places it in the main window.
+    static frmCancelacionMotivoV20* Muestra(const cancellation::ValoresCancelacion& valores);
+    static frmCancelacionMotivoV20* Abierta();
+
+    // The public values, set before Form_Load.
+    QString SucursalCan, SerieCan, UUIDCan, TipoDocumentoCan, RFCReceptorCan;
+    long long FolioCan = 0;
+    double TotalFacCan = 0;
+
+    // The key of the combo's item: its first blank-separated word when it has two or more.
+    static QString ObtenClaveCombo(const QComboBox* combo, int largo = -1);
+    // Selects the item whose key is `clave` (case-blind); with an empty list, writes the key.
+    static void SeleccionaClaveCombo(QComboBox* combo, const QString& clave, int largo = -1);
+
+public Q_SLOTS:
+    void Form_Load();
+    void Form_Activate() {}
+    void cmbMotivoCancelacion_Click();
+    void cmdbuscar_Click();
+    void txtUUIDSustituye_Click();
+    void txtUUIDSustituye_LostFocus();
+    void cmdEnviarCancelacion_Click();
+    void cmdSalir_Click();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    bool ValidaDatosCancelacion();
+    void CargaCancelacionExistente();
+    bool ValidaFolioBusqueda();
+    bool ValidaCampoExpresion(QLineEdit* campo, const QString& patron);
+    void errorBaseDatos(const QString& error);
+
+    int PartidaCancelacion = 0;
+    QString totalGuardado_;  // the document's stored TOTAL, exact
+
+    QLineEdit* txtSucursal;
+    QLineEdit* txtSerie;
+    QLineEdit* TDBFolio;
+    QLineEdit* TDBTotalFac;
+    QLineEdit* txtUUID;
+    QComboBox* cmbMotivoCancelacion;
+    QLabel* lblDescripcion;
+    QLabel* lblAccion;
+    QGroupBox* frameBuscador;
+    QLineEdit* txtSerieBuscar;
+    QSpinBox* TDBNFolioBuscar;
+    QPushButton* cmdbuscar;
+    QLineEdit* txtUUIDSustituye;
+    QPushButton* cmdEnviarCancelacion;
+    QPushButton* cmdSalir;
+};

@@ -1,0 +1,55 @@
+// The cancellation tests' company: the stamping tests' one with stamped receipts, the session's
+// connection on it, short repeats, and the local cancellation services (servidor_pac.py).
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <memory>
+
+#include "stamping/TimbradoPrueba.h"
+#include "support/ScriptedPrompt.h"
+
+namespace pruebacancelacion {
+
+inline const QString kUuid = QStringLiteral("6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A69");
+inline const QString kUuidNuevo = QStringLiteral("0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9");
+inline const QString kRfcTrabajador = QStringLiteral("NUPJ800101AB1");
+
+class BaseCancelacion : public pruebapac::BaseTimbrado {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void ajuste(const QString& clave, const QString& valor);
+    // A stamped receipt: its rows and its UUID as a stored stamp leaves them.
+    nominaprueba::Recibo timbrado(const QString& serie, long long folio, const QString& uuid,
+                                  const QString& total = QStringLiteral("1500"));
+
+    // The cancellation services, checking `esperado` (with "guion", the answers per operation).
+    std::unique_ptr<pruebapac::ServidorPac> servicios(const QJsonObject& esperado);
+    // The SAT status service at the server (or at a closed port).
+    void apuntaSat(const QString& direccion);
+    // What each service expects of the receipt `r` (folio NOM 7 unless said).
+    QJsonObject esperadoSat(const QString& expresion) const;
+    QJsonObject esperadoAteb(const QString& uuid) const;
+    QJsonObject esperadoDfacture(const QString& uuid, const QString& total) const;
+    QJsonObject esperadoProdigia(const QString& arreglo) const;
+    // The PACs' settings pointed at the server, the PAC principal.
+    void configuraAteb(const pruebapac::ServidorPac& s);
+    void configuraDfacture(const pruebapac::ServidorPac& s);
+    void configuraProdigia(const pruebapac::ServidorPac& s);
+
+    // A file the server kept (its request, the acknowledgement it sent); empty when none.
+    static QByteArray recibido(const pruebapac::ServidorPac& s, const QString& nombre);
+    // Copies every signed request the server received to VELSARIO_SAMPLE_DIR/cancelacion/.
+    static void copiaSolicitudes(const pruebapac::ServidorPac& s, const QString& prueba);
+    static QByteArray lee(const QString& ruta);
+    // The stored code, acknowledgement and CANCELADA of a receipt.
+    QString codigo(const QString& serie, long long folio);
+    QString acuseGuardado(const QString& serie, long long folio);
+    QString cancelada(const QString& serie, long long folio);
+
+    std::unique_ptr<test::ScriptedPrompt> prompt;
+};
+
+}  // namespace pruebacancelacion

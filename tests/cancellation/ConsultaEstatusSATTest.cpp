@@ -1,0 +1,154 @@
+// The SAT status query against the local status service: the printed expression, the three
+// rules, the boxes, and a service that cannot be reached.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "CancelacionPrueba.h"
+#include "cancellation/ConsultaEstatusSAT.h"
+#include "shell/Session.h"
+
+namespace {
+
+using namespace pruebacancelacion;
+using platform::Answer;
+using platform::Icon;
+
+const QString kExito = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
+
+QJsonObject estadoSat(const QString& estado, const QString& estatus, const QString& cancelable = {}) {
+    return {{"CodigoEstatus", kExito}, {"Estado", estado}, {"EstatusCancelacion", estatus},
+            {"EsCancelable", cancelable}};
+}
+
+class ConsultaSat : public BaseCancelacion {
+protected:
+    // A receipt whose code (and its request's) is `guardado`; nullopt stores Null.
+    void documento(long long folio, const std::optional<QString>& guardado) {
+        timbrado("NOM", folio, kUuid);
+        const QVariant valor = guardado ? QVariant(*guardado) : QVariant();
+        ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+                {valor, folio});
+        inserta("CANCELACION", {{"SERIE", "NOM"}, {"FOLIO", folio}, {"PARTIDA", 1}, {"CodigoCancelacion", valor}});
+    }
+    QString codigoSolicitud(long long folio) {
+        return uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+                   {folio});
+    }
+};
+
+TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
+    const struct {
+        const char* caso;
+        std::optional<QString> guardado;
+        const char* estado;
+        const char* estatus;
+        const char* codigo;
+        const char* cancelada;
+    } casos[] = {
+        {"A: sin código y Cancelado", QString(""), "Cancelado", "", "201", "1"},
+        {"A: en proceso 211 y Cancelado", QString("211"), "Cancelado", "", "201", "1"},
+        {"A: en proceso 214 y Cancelado", QString("214"), "Cancelado", "", "201", "1"},
+        {"A no toca un código nulo", std::nullopt, "Cancelado", "", "<null>", "0"},
+        {"A no toca un 201", QString("201"), "Cancelado", "", "201", "0"},
+        {"B: 211 vigente sin proceso", QString("211"), "Vigente", "", "", "0"},
+        {"B: 214 vigente rechazada", QString("214"), "Vigente", "Solicitud rechazada", "", "0"},
+        {"B no toca un código vacío", QString(""), "Vigente", "", "", "0"},
+        {"C: un error del PAC en proceso", QString("203"), "Vigente", "En proceso", "211", "0"},
+        {"C: nulo en proceso", std::nullopt, "Vigente", "En proceso", "211", "0"},
+        {"C: 211 en proceso", QString("211"), "Vigente", "En proceso", "211", "0"},
+    };
+    QJsonArray guion;
+    for (const auto& c : casos) guion.append(estadoSat(c.estado, c.estatus, "Cancelable sin aceptación"));
+    auto s = servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=1500.00&id=" + kUuid)},
+                        {"guion", QJsonObject{{"Consulta", guion}}}});
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    long long folio = 10;
+    for (const auto& c : casos) {
+        documento(folio, c.guardado);
+        EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO")) << c.caso;
+        EXPECT_EQ(codigo("NOM", folio), c.codigo) << c.caso;
+        EXPECT_EQ(codigoSolicitud(folio), c.codigo) << c.caso;
+        EXPECT_EQ(cancelada("NOM", folio), c.cancelada) << c.caso;
+        ++folio;
+    }
+    EXPECT_TRUE(prompt->shown().empty()) << "MASIVO shows no answer";
+    const auto peticiones = s->peticiones();
+    ASSERT_EQ(peticiones.size(), std::size(casos));
+    for (const auto& p : peticiones) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+}
+
+TEST_F(ConsultaSat, TotalsAreSentWithTwoToSixDecimals) {
+    EXPECT_EQ(cancellation::TotalExpresion(platform::Decimal(1500)), "1500.00");
+    EXPECT_EQ(cancellation::TotalExpresion(*platform::Decimal::parse("1234.5")), "1234.50");
+    EXPECT_EQ(cancellation::TotalExpresion(*platform::Decimal::parse("12.3456789")), "12.345679");
+    EXPECT_EQ(cancellation::TotalExpresion(platform::Decimal(0)), "0.00");
+
+    timbrado("NOM", 8, kUuid, "12.3456789");
+    auto s = servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=12.345679&id=" + kUuid)},
+                        {"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Vigente", "")}}}}});
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 8, "MASIVO"));
+    ASSERT_EQ(s->peticiones().size(), 1u);
+    EXPECT_TRUE(s->peticiones()[0].problemas.isEmpty()) << s->peticiones()[0].problemas.join(", ").toStdString();
+}
+
+TEST_F(ConsultaSat, PasivaShowsTheAnswerAndFailuresShowInBothModes) {
+    timbrado("NOM", 7, kUuid);
+    auto s = servicios(
+        {{"guion",
+          QJsonObject{{"Consulta",
+                       QJsonArray{estadoSat("Vigente", "", "Cancelable sin aceptación"),
+                                  estadoSat("", ""),
+                                  QJsonObject{{"CodigoEstatus", "N - 602: Comprobante no encontrado."}},
+                                  QJsonObject{{"tipo", "html"}}}}}}});
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    for (int i = 0; i < 4; ++i) prompt->answer(Answer::Ok);
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA"));
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA"));
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    EXPECT_EQ(prompt->messages(),
+              (QStringList{"Comprobante: " + kUuid + "\r\nEstado: Vigente.\r\nInformacion del comprobante: "
+                                                     "Cancelable sin aceptación.",
+                           "Comprobante: " + kUuid,
+                           "Ocurrieron problemas al consultar los documentos pendientes: N - 602: "
+                           "Comprobante no encontrado.",
+                           "Ocurrieron problemas al consultar los documentos pendientes: "}));
+    EXPECT_EQ(prompt->shown()[0].icon, Icon::Information);
+    EXPECT_EQ(prompt->shown()[2].icon, Icon::Critical);
+    EXPECT_EQ(codigo("NOM", 7), "");
+}
+
+TEST_F(ConsultaSat, AnUnreachableServiceIsAskedABoundedNumberOfTimes) {
+    timbrado("NOM", 7, kUuid);
+    ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE SERIE = 'NOM'");
+    ajuste("CancelacionIntentos", "3");
+    apuntaSat(QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl").arg(pruebapac::puertoCerrado()));
+    prompt->answer(Answer::Ok);
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_FALSE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    EXPECT_LT(reloj.elapsed(), 10000);
+    ASSERT_EQ(prompt->messages().size(), 1);
+    EXPECT_TRUE(prompt->messages()[0].startsWith("No se pudo consultar el estatus del documento NOM7 en el SAT"));
+    EXPECT_EQ(codigo("NOM", 7), "211");
+    EXPECT_EQ(shell::session().sMensajePac, "Sin conexión a internet");
+}
+
+TEST_F(ConsultaSat, WithoutTheDocumentsDataNothingIsSent) {
+    auto s = servicios({});
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    // No document, no DATOSELECTRONICA: false, silent.
+    EXPECT_FALSE(cancellation::ConsultaEstatusSAT(db, "NOM", 99, "PASIVA"));
+    EXPECT_TRUE(prompt->shown().empty());
+    // A series that is not registered as written is reported.
+    timbrado("NOM", 7, kUuid);
+    prompt->answer(Answer::Ok);
+    EXPECT_FALSE(cancellation::ConsultaEstatusSAT(db, "nom", 7, "PASIVA"));
+    EXPECT_EQ(prompt->messages(),
+              QStringList{"La serie nom no está registrada; no se consultó el estatus del documento en el SAT."});
+    EXPECT_TRUE(s->peticiones().empty());
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+"""The cancellation services beside servidor_pac.py: the SAT's CFDI status query (Consulta),
+ATEB's CancelaCFDIs, DFACTURE's CancelarCFDI and AcuseCancelacion, and PRODIGIA's cancelar.
+
+servidor_pac.py serves them as the PAC "CANCELACION" (its answers: one {"tipo": "cancelacion"}).
+CONFIG["esperado"] holds what each service checks ("sat", "ateb", "dfacture", "prodigia") and
+"guion": the answers of each operation in order, the last one repeating. Beside the log, the
+server keeps what it received and sent: <operacion>_<n>.peticion (the request body),
+CancelaCFDIs_<n>.solicitud.xml (ATEB's signed request as decoded) and <operacion>_<n>.acuse
+(the acknowledgement's bytes as the service gave them, from their first "<").
+"""
+import base64
+import os
+import re
+import subprocess
+import tempfile
+import threading
+import xml.etree.ElementTree as ET
+
+SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
+DSIG = "http://www.w3.org/2000/09/xmldsig#"
+SAT_CANCELACION = "http://cancelacfd.sat.gob.mx"
+TEMPURI = "http://tempuri.org/"
+CONFIG = {}  # set by servidor_pac.py
+CANDADO = threading.Lock()
+CUENTAS = {}
+
+
+def escapa(v):
+    return (v.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace('"', "&quot;"))
+
+
+def siguiente(operacion):
+    """The operation's answer and its number (0, 1, ...)."""
+    with CANDADO:
+        n = CUENTAS.get(operacion, 0)
+        CUENTAS[operacion] = n + 1
+    guion = CONFIG["esperado"].get("guion", {}).get(operacion, [{}])
+    return guion[min(n, len(guion) - 1)], n
+
+
+def guarda(nombre, datos):
+    carpeta = os.path.dirname(CONFIG["bitacora"])
+    with open(os.path.join(carpeta, nombre), "wb") as f:
+        f.write(datos)
+
+
+def b64(ruta):
+    return base64.b64encode(open(ruta, "rb").read()).decode()
+
+
+def acuse(uuid, estatus, rfc="EKU9003173C9"):
+    """An acknowledgement as the SAT signs it: a declaration, CR LF, a name with an accent and an
+    apostrophe, so that a store that changes bytes shows."""
+    return ('<?xml version="1.0" encoding="utf-8"?>\r\n<Acuse Fecha="2024-03-15T10:06:00" '
+            'RfcEmisor="%s"><Folios><UUID>%s</UUID><EstatusUUID>%s</EstatusUUID></Folios>'
+            '<Nota>Comprobante de Peña O\'Neil</Nota><Signature Id="SelloSAT" xmlns="%s">'
+            '<SignatureValue>QUJD</SignatureValue></Signature></Acuse>' % (rfc, uuid, estatus, DSIG)
+            ).encode("utf-8")
+
+
+def xmlsec_verifica(solicitud, certificado, problemas):
+    """xmlsec1's word on the signed request, with the series' certificate as the key."""
+    with tempfile.TemporaryDirectory() as d:
+        archivo = os.path.join(d, "solicitud.xml")
+        with open(archivo, "wb") as f:
+            f.write(solicitud)
+        r = subprocess.run(["xmlsec1", "--verify", "--pubkey-cert-der", certificado,
+                            "--enabled-key-data", "key-name", archivo],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            problemas.append("xmlsec1: " + (r.stderr or r.stdout).strip()[-400:])
+
+
+class Cancelacion:
+    """The services by operation: the SOAP body's one element names it."""
+
+    def revisa(self, cabeceras, cuerpo, problemas, ruta):
+        raiz = ET.fromstring(cuerpo)
+        cuerpo_soap = raiz.find("{%s}Body" % SOAP)
+        if raiz.tag != "{%s}Envelope" % SOAP or cuerpo_soap is None or len(cuerpo_soap) != 1:
+            problemas.append("sobre")
+            return {"operacion": "", "cuerpo": cuerpo}
+        op = cuerpo_soap[0]
+        espacio, _, nombre = op.tag[1:].partition("}")
+        if not cabeceras.get("Content-Type", "").startswith("text/xml; charset=utf-8"):
+            problemas.append("Content-Type %r" % cabeceras.get("Content-Type"))
+        r, n = siguiente(nombre)
+        guarda("%s_%d.peticion" % (nombre, n), cuerpo)
+        revisor = getattr(self, "revisa_" + nombre, None)
+        datos = {"operacion": nombre, "n": n, "r": r, "cuerpo": cuerpo}
+        if revisor is None:
+            problemas.append("operacion %r" % nombre)
+        else:
+            revisor(cabeceras, raiz, op, espacio, problemas, datos)
+        return datos
+
+    # --- the SAT's status service -----------------------------------------------------------
+
+    def revisa_Consulta(self, cabeceras, raiz, op, espacio, problemas, datos):
+        esperado = CONFIG["esperado"].get("sat", {})
+        if cabeceras.get("SOAPAction") != TEMPURI + "IConsultaCFDIService/Consulta":
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        if espacio != TEMPURI or raiz.find("{%s}Header" % SOAP) is None:
+            problemas.append("sobre de Consulta")
+        hijos = [h.tag for h in op]
+        if hijos != ["{%s}expresionImpresa" % TEMPURI]:
+            problemas.append("hijos %r" % hijos)
+        expresion = op.findtext("{%s}expresionImpresa" % TEMPURI)
+        if "expresion" in esperado and expresion != esperado["expresion"]:
+            problemas.append("expresionImpresa %r" % expresion)
+
+    def responde_Consulta(self, r):
+        campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(r[k]), k) for k in
+                         ("CodigoEstatus", "EsCancelable", "Estado", "EstatusCancelacion") if k in r)
+        return ('<s:Envelope xmlns:s="%s"><s:Body><ConsultaResponse xmlns="%s"><ConsultaResult '
+                'xmlns:a="http://schemas.datacontract.org/2004/07/Sat.Cfdi.Negocio.ConsultaCfdi.Servicio" '
+                'xmlns:i="http://www.w3.org/2001/XMLSchema-instance">%s</ConsultaResult>'
+                '</ConsultaResponse></s:Body></s:Envelope>' % (SOAP, TEMPURI, campos))
+
+    # --- ATEB -------------------------------------------------------------------------------
+
+    def revisa_CancelaCFDIs(self, cabeceras, raiz, op, espacio, problemas, datos):
+        esperado = CONFIG["esperado"]["ateb"]
+        if cabeceras.get("SOAPAction") != esperado["soapAction"]:
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        ns = "{%s}" % esperado["espacio"]
+        if espacio != esperado["espacio"]:
+            problemas.append("espacio %r" % espacio)
+        aut = raiz.find("{%s}Header/%sAuthenticationHeader" % (SOAP, ns))
+        if aut is None or [h.tag for h in aut] != [ns + "UserName", ns + "Password"] or \
+                aut.findtext(ns + "UserName") != esperado["usuario"] or \
+                aut.findtext(ns + "Password") != esperado["password"]:
+            problemas.append("cuenta")
+        solicitud = base64.b64decode(op.findtext(ns + "xmlBytes") or "", validate=True)
+        guarda("CancelaCFDIs_%d.solicitud.xml" % datos["n"], solicitud)
+        if not solicitud.startswith(b"\xef\xbb\xbf"):
+            problemas.append("sin marca de orden de bytes")
+        if solicitud.endswith(b"\r\n"):
+            problemas.append("el salto final del archivo viaja")
+        documento = ET.fromstring(solicitud[3:])
+        if documento.tag != "{%s}Cancelacion" % SAT_CANCELACION:
+            problemas.append("raiz %r" % documento.tag)
+        if documento.get("RfcEmisor") != esperado["rfc"]:
+            problemas.append("RfcEmisor %r" % documento.get("RfcEmisor"))
+        uuid = documento.findtext("{%s}Folios/{%s}UUID" % (SAT_CANCELACION, SAT_CANCELACION))
+        if uuid != esperado["uuid"]:
+            problemas.append("UUID %r" % uuid)
+        datos["uuid"] = uuid
+        firma = documento.find("{%s}Signature" % DSIG)
+        if firma is None:
+            problemas.append("sin firma")
+            return
+        datos_x509 = "{%s}KeyInfo/{%s}X509Data/" % (DSIG, DSIG)
+        if firma.findtext(datos_x509 + "{%s}X509Certificate" % DSIG) != b64(esperado["certificado"]):
+            problemas.append("X509Certificate no es el certificado de la serie")
+        if firma.findtext(datos_x509 + "{%s}X509IssuerSerial/{%s}X509SerialNumber" % (DSIG, DSIG)) \
+                != esperado["numero"]:
+            problemas.append("X509SerialNumber")
+        xmlsec_verifica(solicitud, esperado["certificado"], problemas)
+
+    def responde_CancelaCFDIs(self, r, datos):
+        esperado = CONFIG["esperado"]["ateb"]
+        if "CodigoError" in r:
+            resultado = "<CodigoError>%s</CodigoError><Mensaje>%s</Mensaje>" % (
+                escapa(r["CodigoError"]), escapa(r.get("Mensaje", "")))
+        else:
+            texto = acuse(datos.get("uuid", ""), r.get("EstatusUUID", "201"))
+            guarda("CancelaCFDIs_%d.acuse" % datos["n"], texto)
+            resultado = "<CodigoError /><Mensaje>Solicitud procesada</Mensaje>"
+            if not r.get("sin_acuse"):
+                resultado += "<XmlAcuseSAT>%s</XmlAcuseSAT>" % escapa(texto.decode("utf-8"))
+        return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s" '
+                'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><soap:Body>'
+                '<CancelaCFDIsResponse xmlns="%s"><CancelaCFDIsResult>%s</CancelaCFDIsResult>'
+                '</CancelaCFDIsResponse></soap:Body></soap:Envelope>'
+                % (SOAP, esperado["espacio"], resultado))
+
+    # --- DFACTURE ---------------------------------------------------------------------------
+
+    def hijos_dfacture(self, cabeceras, op, espacio, problemas, operacion, nombres):
+        esperado = CONFIG["esperado"]["dfacture"]
+        if cabeceras.get("SOAPAction") != esperado["espacio"] + "IWSTimbradoSOAP/" + operacion:
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        if espacio != esperado["espacio"]:
+            problemas.append("espacio %r" % espacio)
+        ns = "{%s}" % espacio
+        if [h.tag for h in op] != [ns + n for n in nombres]:
+            problemas.append("hijos %r" % [h.tag for h in op])
+        valores = {n: op.findtext(ns + n) or "" for n in nombres}
+        if valores["user"] != esperado["usuario"] or valores["password"] != esperado["password"]:
+            problemas.append("cuenta")
+        return valores
+
+    def revisa_CancelarCFDI(self, cabeceras, raiz, op, espacio, problemas, datos):
+        esperado = CONFIG["esperado"]["dfacture"]
+        v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "CancelarCFDI",
+                                ["user", "password", "rfcEmisor", "rfcReceptor", "uuid", "total",
+                                 "certificado", "llave", "password_llave"])
+        for campo in ("rfcEmisor", "rfcReceptor", "uuid", "total", "password_llave"):
+            if campo in esperado and v[campo] != esperado[campo]:
+                problemas.append("%s %r" % (campo, v[campo]))
+        if v["certificado"] != b64(esperado["certificado"]):
+            problemas.append("certificado")
+        if v["llave"] != b64(esperado["llave"]):
+            problemas.append("llave")
+
+    def responde_CancelarCFDI(self, r, datos):
+        cuerpo = "<a:codigo>%s</a:codigo><a:mensaje>%s</a:mensaje>" % (
+            escapa(r.get("codigo", "")), escapa(r.get("mensaje", "")))
+        return ('<s:Envelope xmlns:s="%s"><s:Body><CancelarCFDIResponse xmlns="%s"><CancelarCFDIResult '
+                'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33" '
+                'xmlns:i="http://www.w3.org/2001/XMLSchema-instance">%s</CancelarCFDIResult>'
+                '</CancelarCFDIResponse></s:Body></s:Envelope>'
+                % (SOAP, CONFIG["esperado"]["dfacture"]["espacio"], cuerpo))
+
+    def revisa_AcuseCancelacion(self, cabeceras, raiz, op, espacio, problemas, datos):
+        v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "AcuseCancelacion",
+                                ["user", "password", "uuid"])
+        if v["uuid"] != CONFIG["esperado"]["dfacture"].get("uuid", v["uuid"]):
+            problemas.append("uuid %r" % v["uuid"])
+        datos["uuid"] = v["uuid"]
+
+    def responde_AcuseCancelacion(self, r, datos):
+        texto = acuse(datos.get("uuid", ""), r.get("EstatusUUID", "201"))
+        guarda("AcuseCancelacion_%d.acuse" % datos["n"], texto)
+        # A byte-order mark and a blank line before the document, as the PAC sends it.
+        carga = base64.b64encode(b"\xef\xbb\xbf\r\n" + texto).decode()
+        return ('<s:Envelope xmlns:s="%s"><s:Body><AcuseCancelacionResponse xmlns="%s">'
+                '<AcuseCancelacionResult xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.'
+                'RespuestaTFD33"><a:acuse>%s</a:acuse></AcuseCancelacionResult>'
+                '</AcuseCancelacionResponse></s:Body></s:Envelope>'
+                % (SOAP, CONFIG["esperado"]["dfacture"]["espacio"], carga))
+
+    # --- PRODIGIA ---------------------------------------------------------------------------
+
+    def revisa_cancelar(self, cabeceras, raiz, op, espacio, problemas, datos):
+        esperado = CONFIG["esperado"]["prodigia"]
+        if "SOAPAction" not in cabeceras or cabeceras.get("SOAPAction") != "":
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        if espacio != esperado["espacio"]:
+            problemas.append("espacio %r" % espacio)
+        nombres = ["contrato", "usuario", "passwd", "rfcEmisor", "arregloUUID", "cert", "key", "keyPass"]
+        if [h.tag for h in op] != nombres:
+            problemas.append("hijos %r" % [h.tag for h in op])
+        v = {n: op.findtext(n) or "" for n in nombres}
+        for campo in ("contrato", "usuario", "passwd", "rfcEmisor", "arregloUUID", "keyPass"):
+            if v[campo] != esperado[campo]:
+                problemas.append("%s %r" % (campo, v[campo]))
+        if v["cert"] != b64(esperado["certificado"]) or v["key"] != b64(esperado["llave"]):
+            problemas.append("cert o key")
+        datos["uuid"] = v["arregloUUID"].split("|")[0]
+
+    def responde_cancelar(self, r, datos):
+        if r.get("statusOk", "true") == "true":
+            texto = acuse(datos.get("uuid", ""), r.get("codigo", "201"))
+            guarda("cancelar_%d.acuse" % datos["n"], texto)
+            interior = ("<servicioCancel><statusOk>true</statusOk><cancelaciones><cancelacion>"
+                        "<uuid>%s</uuid><codigo> %s </codigo></cancelacion></cancelaciones>"
+                        "<acuseCancelBase64>%s</acuseCancelBase64></servicioCancel>"
+                        % (datos.get("uuid", ""), escapa(r.get("codigo", "201")),
+                           base64.b64encode(texto).decode().rstrip("=")))
+        else:
+            interior = ("<servicioCancel><statusOk>false</statusOk><codigo>%s</codigo>"
+                        "<mensaje>%s</mensaje></servicioCancel>"
+                        % (escapa(r.get("codigo", "")), escapa(r.get("mensaje", ""))))
+        interior = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + interior
+        retorno = "" if r.get("sin_return") else "<return>%s</return>" % escapa(interior)
+        return ('<S:Envelope xmlns:S="%s"><S:Body><ns2:cancelarResponse xmlns:ns2="%s">%s'
+                '</ns2:cancelarResponse></S:Body></S:Envelope>'
+                % (SOAP, CONFIG["esperado"]["prodigia"]["espacio"], retorno))
+
+    # --- the answer -------------------------------------------------------------------------
+
+    def responde(self, r, datos, ruta):
+        if not isinstance(datos, dict):  # a request that could not be read
+            return ""
+        a = datos.get("r", {})
+        if a.get("tipo") == "html":
+            return "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>"
+        respondedor = getattr(self, "responde_" + datos.get("operacion", ""), None)
+        if respondedor is None:
+            return ""
+        if datos["operacion"] == "Consulta":
+            return respondedor(a)
+        return respondedor(a, datos)
+
+
+CLIENTES = {"CANCELACION": Cancelacion}
