@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "platform/WorkbookReaders.h"
 
@@ -11,31 +13,32 @@ namespace platform::workbook {
 
 namespace detail {
 
-Sheet tableOf(const QString& name, std::map<int, std::vector<Cell>>& rows) {
+Sheet tableOf(const QString& name, std::vector<Row>& rows) {
     Sheet sheet;
     sheet.name = name;
-    auto hasValue = [](const std::vector<Cell>& cells) {
-        for (const Cell& c : cells)
-            if (!c.isEmpty()) return true;
-        return false;
-    };
+    if (rows.empty()) return sheet;
     auto it = rows.begin();
-    while (it != rows.end() && !hasValue(it->second)) ++it;
-    if (it == rows.end()) return sheet;
-    const int headerRow = it->first;
-    for (const Cell& c : it->second) sheet.header.push_back(c.toText());
-    int last = headerRow;
-    for (auto r = std::next(it); r != rows.end(); ++r)
-        if (hasValue(r->second)) last = r->first;
+    // Header cells as text, by column, with no text for the columns left blank.
+    for (const auto& [column, cell] : it->cells) {
+        if (sheet.header.size() <= static_cast<size_t>(column))
+            sheet.header.resize(static_cast<size_t>(column) + 1);
+        sheet.header[static_cast<size_t>(column)] = cell.toText();
+    }
+    const int headerRow = it->number;
+    const int last = rows.back().number;
+    // Every row number from the header to the last row holding something; the numbers are
+    // bounded by Excel's grid, so the blanks between cost little.
+    sheet.rows.reserve(static_cast<size_t>(last - headerRow));
     auto r = std::next(it);
     for (int n = headerRow + 1; n <= last; ++n) {
-        Row row;
-        row.number = n;
-        if (r != rows.end() && r->first == n) {
-            row.cells = std::move(r->second);
+        if (r != rows.end() && r->number == n) {
+            sheet.rows.push_back(std::move(*r));
             ++r;
+        } else {
+            Row row;
+            row.number = n;
+            sheet.rows.push_back(std::move(row));
         }
-        sheet.rows.push_back(std::move(row));
     }
     return sheet;
 }
@@ -59,9 +62,61 @@ Cell dateCell(double serial, bool system1904) {
 
 }  // namespace detail
 
+namespace {
+
+QString outOfMemory() {
+    return QStringLiteral("No hay memoria suficiente para leer el libro.");
+}
+
+}  // namespace
+
+QStringList Workbook::columns(QString* error) {
+    QString ignored;
+    if (!error) error = &ignored;
+    error->clear();
+    try {
+        return readColumns(error);
+    } catch (const std::bad_alloc&) {
+        *error = outOfMemory();
+    } catch (const std::exception& e) {
+        *error = QStringLiteral("No se pudo leer el libro: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        *error = QStringLiteral("No se pudo leer el libro.");
+    }
+    return {};
+}
+
+std::optional<Sheet> Workbook::sheet(const QString& name, QString* error) {
+    QString ignored;
+    if (!error) error = &ignored;
+    try {
+        return readSheet(name, error);
+    } catch (const std::bad_alloc&) {
+        *error = outOfMemory();
+    } catch (const std::exception& e) {
+        *error = QStringLiteral("No se pudo leer la hoja %1: %2").arg(name, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        *error = QStringLiteral("No se pudo leer la hoja %1.").arg(name);
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<Workbook> Workbook::open(const QString& path, QString* error) {
     QString ignored;
     if (!error) error = &ignored;
+    try {
+        return openChecked(path, error);
+    } catch (const std::bad_alloc&) {
+        *error = outOfMemory();
+    } catch (const std::exception& e) {
+        *error = QStringLiteral("No se pudo abrir el libro: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        *error = QStringLiteral("No se pudo abrir el libro.");
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Workbook> Workbook::openChecked(const QString& path, QString* error) {
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("No se pudo abrir el archivo %1").arg(path);

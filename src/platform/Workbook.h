@@ -1,5 +1,7 @@
 // The workbook layer: .xlsx and .xls read as sheets of typed cells (a header row and data
 // rows), and .xlsx written. Files are opened read-only and the reader is chosen by content.
+// Nothing read from a file is trusted: references beyond Excel's grid, parts that unpack beyond
+// kMaxPartBytes and damaged data fail the read with a message; no call throws.
 #pragma once
 
 #include <QDate>
@@ -7,16 +9,28 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform::workbook {
 
+// Excel's grid: no reference beyond it is read.
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxRows = 1048576;
+// The most one part of an .xlsx may unpack to, well above the SAT's largest sheet.
+constexpr long long kMaxPartBytes = 100LL * 1024 * 1024;
+
+// "A1" style name of a cell (column from 0, row from 1).
+QString cellName(int column, int row);
+
 // One cell with the type the workbook gave it; no per-column guessing.
 struct Cell {
-    enum class Type { Empty, Number, Text, Date, Boolean };
+    // Unreadable: the file holds something for the cell that is not a value (a formula never
+    // calculated, text that is not UTF-8); `text` says what, for the caller's message.
+    enum class Type { Empty, Number, Text, Date, Boolean, Unreadable };
     Type type = Type::Empty;
     double number = 0;  // Number; for Date the serial as the workbook holds it
-    QString text;       // Text
+    QString text;       // Text; for Unreadable the reason
     QDate date;         // Date (invalid for the 1900 system's phantom 29 February)
     bool boolean = false;
 
@@ -24,10 +38,12 @@ struct Cell {
     static Cell ofText(const QString& v) { Cell c; c.type = Type::Text; c.text = v; return c; }
     static Cell ofDate(const QDate& d);
     static Cell ofBoolean(bool v) { Cell c; c.type = Type::Boolean; c.boolean = v; return c; }
+    static Cell unreadable(const QString& why) { Cell c; c.type = Type::Unreadable; c.text = why; return c; }
 
     bool isEmpty() const { return type == Type::Empty; }
     // The value as text: numbers in plain decimal (15 significant digits) below 10^15 and in
-    // exponent form above ("1.23456789012346E+17"), dates dd/mm/yyyy, booleans True/False.
+    // exponent form above ("1.23456789012346E+17"), dates dd/mm/yyyy, booleans True/False; an
+    // unreadable cell gives no text.
     QString toText() const;
     bool operator==(const Cell& o) const;
 };
@@ -37,7 +53,9 @@ QString numberText(double v);
 
 struct Row {
     int number = 0;  // the workbook's row number, 1-based
-    std::vector<Cell> cells;
+    // The cells that hold something, by column (from 0) in column order: a cell far to the
+    // right costs no room for the columns before it.
+    std::vector<std::pair<int, Cell>> cells;
 };
 
 // A sheet as a table: its first row is the header, the rows after it up to the last one
@@ -49,7 +67,7 @@ struct Sheet {
 
     // The column whose header equals `name` ignoring case and surrounding blanks; -1 if none.
     int column(const QString& name) const;
-    // The cell of `row` in column `index`; an empty cell beyond the row's end.
+    // The cell of `row` in column `index`; an empty cell where the row has none.
     const Cell& cell(const Row& row, int index) const;
 };
 
@@ -63,11 +81,20 @@ public:
 
     // Each sheet as its name followed by "$", then the named ranges where the format has them.
     virtual QStringList tables() const = 0;
-    // The headers of every sheet: each sheet's first row only.
-    virtual QStringList columns(QString* error) = 0;
+    // The headers of every sheet: each sheet's first row only. Empty with the reason in `error`
+    // when a sheet cannot be read.
+    QStringList columns(QString* error);
     // Reads sheet `name` (with or without the trailing "$", case-blind). Nullopt with the reason
     // in `error` when it is missing or cannot be read.
-    virtual std::optional<Sheet> sheet(const QString& name, QString* error) = 0;
+    std::optional<Sheet> sheet(const QString& name, QString* error);
+
+private:
+    static std::unique_ptr<Workbook> openChecked(const QString& path, QString* error);
+
+protected:
+    // What each format implements; the public calls turn anything thrown into an error.
+    virtual QStringList readColumns(QString* error) = 0;
+    virtual std::optional<Sheet> readSheet(const QString& name, QString* error) = 0;
 };
 
 // Writes an .xlsx. Cells are addressed from 0; dates are shown dd/mm/yyyy.

@@ -1,4 +1,5 @@
 // Cell values and the sheet-as-table view shared by both readers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,6 +61,7 @@ QString Cell::toText() const {
             return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy"))
                                   : QStringLiteral("29/02/1900");
         case Type::Boolean: return boolean ? QStringLiteral("True") : QStringLiteral("False");
+        case Type::Unreadable: return QString();
     }
     return QString();
 }
@@ -72,6 +74,7 @@ bool Cell::operator==(const Cell& o) const {
         case Type::Text: return text == o.text;
         case Type::Date: return date == o.date;
         case Type::Boolean: return boolean == o.boolean;
+        case Type::Unreadable: return text == o.text;
     }
     return false;
 }
@@ -85,8 +88,16 @@ int Sheet::column(const QString& name) const {
 
 const Cell& Sheet::cell(const Row& row, int index) const {
     static const Cell empty;
-    if (index < 0 || static_cast<size_t>(index) >= row.cells.size()) return empty;
-    return row.cells[static_cast<size_t>(index)];
+    const auto at = std::lower_bound(row.cells.begin(), row.cells.end(), index,
+                                     [](const std::pair<int, Cell>& c, int i) { return c.first < i; });
+    return at != row.cells.end() && at->first == index ? at->second : empty;
+}
+
+QString cellName(int column, int row) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row);
 }
 
 }  // namespace platform::workbook

@@ -115,7 +115,8 @@ bool Writer::save(const QString& path, QString* error) {
             lxw_format* plain = entry.bold ? boldFormat : nullptr;
             lxw_error e = LXW_NO_ERROR;
             switch (cell.type) {
-                case Cell::Type::Empty: break;
+                case Cell::Type::Empty:
+                case Cell::Type::Unreadable: break;  // nothing a reader could take back
                 case Cell::Type::Number: e = worksheet_write_number(ws, row, col, cell.number, plain); break;
                 case Cell::Type::Text:
                     e = worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), plain);

@@ -47,7 +47,8 @@ public:
         return r;
     }
 
-    QStringList columns(QString* error) override {
+protected:
+    QStringList readColumns(QString* error) override {
         QStringList r;
         for (const QString& n : names_) {
             const auto s = sheet(n, error);
@@ -58,7 +59,7 @@ public:
         return r;
     }
 
-    std::optional<Sheet> sheet(const QString& name, QString* error) override {
+    std::optional<Sheet> readSheet(const QString& name, QString* error) override {
         QString wanted = name;
         if (wanted.endsWith(QLatin1Char('$'))) wanted.chop(1);
         for (int i = 0; i < names_.size(); ++i) {
@@ -70,9 +71,20 @@ public:
                 *error = QStringLiteral("No se pudo leer la hoja %1").arg(names_[i]);
                 return std::nullopt;
             }
-            std::map<int, std::vector<Cell>> rows;
+            if (rowCount > static_cast<unsigned>(kMaxRows) || colCount > kMaxColumns) {
+                *error = QStringLiteral("La hoja %1 dice medir %2 renglones y %3 columnas, más de lo que "
+                                        "cabe en una hoja de Excel (%4 renglones, %5 columnas).")
+                             .arg(names_[i])
+                             .arg(rowCount)
+                             .arg(colCount)
+                             .arg(kMaxRows)
+                             .arg(kMaxColumns);
+                return std::nullopt;
+            }
+            std::vector<Row> rows;
             for (unsigned int r = 0; r < rowCount; ++r) {
-                std::vector<Cell> cells;
+                Row row;
+                row.number = static_cast<int>(r) + 1;
                 for (unsigned short c = 0; c < colCount; ++c) {
                     FreeXL_CellValue v;
                     if (freexl_get_cell_value(handle_, r, c, &v) != FREEXL_OK) {
@@ -82,11 +94,9 @@ public:
                         return std::nullopt;
                     }
                     Cell cell = cellOf(v);
-                    if (cell.isEmpty()) continue;
-                    if (cells.size() <= c) cells.resize(c + 1u);
-                    cells[c] = std::move(cell);
+                    if (!cell.isEmpty()) row.cells.emplace_back(c, std::move(cell));
                 }
-                if (!cells.empty()) rows[static_cast<int>(r) + 1] = std::move(cells);
+                if (!row.cells.empty()) rows.push_back(std::move(row));
             }
             return tableOf(names_[i], rows);
         }

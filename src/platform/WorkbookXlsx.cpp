@@ -2,8 +2,15 @@
 #include <zip.h>
 
 #include <QFile>
-#include <cstring>
+#include <QFileInfo>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <string>
 #include <pugixml.hpp>
 
 #include "platform/WorkbookReaders.h"
@@ -60,21 +67,6 @@ QString unescape(const QString& s) {
     return out;
 }
 
-// Text of a shared or inline string: its own <t>, or the <t> of each rich run (phonetic runs
-// left out).
-QString stringItem(const pugi::xml_node& si) {
-    QString text;
-    for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (is(c, "t")) {
-            text += qs(c.child_value());
-        } else if (is(c, "r")) {
-            if (pugi::xml_node t = child(c, "t")) text += qs(t.child_value());
-        }
-    }
-    return unescape(text);
-}
-
 bool isDateFormat(int id, const QString& code) {
     if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
         (id >= 50 && id <= 58))
@@ -103,24 +95,161 @@ bool isDateFormat(int id, const QString& code) {
             !plain.contains(QLatin1Char('s')));
 }
 
-// Column index of a reference such as "AB12"; -1 when it has no letters.
-int columnOf(const char* ref) {
+// A reference such as "AB12" as column (from 0) and row (from 1; 0 when it has no digits);
+// false when it is not letters then digits inside Excel's grid.
+bool parseCellReference(const char* ref, int* column, int* row) {
+    const char* p = ref;
     int col = 0;
     int letters = 0;
-    for (const char* p = ref; *p; ++p) {
-        if (*p >= 'A' && *p <= 'Z') col = col * 26 + (*p - 'A' + 1);
-        else if (*p >= 'a' && *p <= 'z') col = col * 26 + (*p - 'a' + 1);
-        else break;
-        ++letters;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+        if (++letters > 3) return false;  // "XFD" is the last column
+        col = col * 26 + ((*p | 0x20) - 'a' + 1);
     }
-    return letters ? col - 1 : -1;
+    if (letters == 0 || col > kMaxColumns) return false;
+    int r = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 7) return false;
+        r = r * 10 + (*p - '0');
+    }
+    if (*p || (digits && (r < 1 || r > kMaxRows))) return false;
+    *column = col - 1;
+    *row = r;
+    return true;
+}
+
+// A row's number: digits only, inside Excel's grid.
+bool parseRowNumber(const char* s, int* row) {
+    int r = 0;
+    int digits = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        if (++digits > 7) return false;
+        r = r * 10 + (*s - '0');
+    }
+    if (*s || digits == 0 || r < 1 || r > kMaxRows) return false;
+    *row = r;
+    return true;
+}
+
+// Text from the file for a message, cut short: a hostile attribute may be megabytes long.
+QString shown(const char* s) {
+    const size_t n = std::strlen(s);
+    if (n <= 24) return QString::fromUtf8(s, static_cast<qsizetype>(n));
+    return QString::fromUtf8(s, 24) + QStringLiteral("…");
 }
 
 bool toDouble(const char* s, double* out) {
     while (*s == ' ') ++s;
     const char* end = s + std::strlen(s);
     auto [p, ec] = std::from_chars(s, end, *out);
-    return ec == std::errc() && p == end;
+    return ec == std::errc() && p == end && p != s && std::isfinite(*out);
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool validUtf8(const unsigned char* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1Fu;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0Fu;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07u;
+        else return false;
+        if (n - i < len) return false;
+        for (size_t k = 1; k < len; ++k) {
+            const unsigned char d = p[i + k];
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// The text of a cell's bytes, or an unreadable cell when they are not UTF-8.
+Cell textCell(const char* s) {
+    const size_t n = std::strlen(s);
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i) ascii = u[i] < 0x80;
+    if (ascii) return Cell::ofText(unescape(QString::fromLatin1(s, static_cast<qsizetype>(n))));
+    if (!validUtf8(u, n))
+        return Cell::unreadable(QStringLiteral("el texto no es UTF-8 válido (el archivo está dañado o "
+                                               "lo escribió un programa con otra codificación)"));
+    return Cell::ofText(unescape(QString::fromUtf8(s, static_cast<qsizetype>(n))));
+}
+
+// Text of a shared or inline string: its own <t>, or the <t> of each rich run (phonetic runs
+// left out).
+Cell stringItem(const pugi::xml_node& si) {
+    const pugi::xml_node first = si.first_child();
+    // The common case, one plain <t>, without a copy.
+    if (first && !first.next_sibling() && first.type() == pugi::node_element && is(first, "t"))
+        return textCell(first.child_value());
+    std::string bytes;
+    for (pugi::xml_node c = first; c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (is(c, "t")) {
+            bytes += c.child_value();
+        } else if (is(c, "r")) {
+            if (pugi::xml_node t = child(c, "t")) bytes += t.child_value();
+        }
+    }
+    return textCell(bytes.c_str());
+}
+
+QString megabytes(long long bytes) {
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 0);
+}
+
+QString partTooBig(const QString& part, const QString& size) {
+    return QStringLiteral("La parte %1 del libro ocupa %2 MB al descomprimirse; se admiten hasta %3 MB por "
+                          "parte. El archivo no es un libro de catálogo o está dañado.")
+        .arg(part, size, megabytes(kMaxPartBytes));
+}
+
+// libzip's reason for a failed read, in words the operator can act on.
+QString zipReason(zip_error_t* e) {
+    switch (zip_error_code_zip(e)) {
+        case ZIP_ER_CRC: return QStringLiteral("sus datos no coinciden con su suma de verificación (CRC)");
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("sus datos comprimidos están dañados");
+        case ZIP_ER_EOF:
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK: return QStringLiteral("el archivo termina antes que la parte (está cortado)");
+        case ZIP_ER_INCONS: return QStringLiteral("sus tamaños declarados no concuerdan con su contenido");
+        case ZIP_ER_COMPNOTSUPP: return QStringLiteral("usa un método de compresión que no se admite");
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD: return QStringLiteral("está cifrada");
+        case ZIP_ER_MEMORY: return QStringLiteral("no hay memoria suficiente");
+        default: return QString::fromUtf8(zip_error_strerror(e));
+    }
+}
+
+// Why a part is not XML, with where.
+QString xmlReason(const pugi::xml_parse_result& r, size_t size) {
+    if (static_cast<size_t>(r.offset) + 1 >= size && r.status != pugi::status_no_document_element)
+        return QStringLiteral("termina a la mitad (la parte está cortada)");
+    QString what;
+    switch (r.status) {
+        case pugi::status_no_document_element: what = QStringLiteral("no tiene contenido XML"); break;
+        case pugi::status_end_element_mismatch:
+        case pugi::status_bad_end_element: what = QStringLiteral("sus etiquetas no cierran en orden"); break;
+        case pugi::status_bad_attribute: what = QStringLiteral("tiene un atributo mal escrito"); break;
+        case pugi::status_out_of_memory: what = QStringLiteral("no hay memoria suficiente"); break;
+        default: what = QStringLiteral("no es XML válido"); break;
+    }
+    return QStringLiteral("%1 (byte %2)").arg(what).arg(static_cast<long long>(r.offset));
 }
 
 class XlsxWorkbook final : public Workbook {
@@ -136,6 +265,7 @@ public:
             *error = QStringLiteral("El archivo no es un libro de Excel válido (zip dañado)");
             return false;
         }
+        fileSize_ = QFileInfo(path).size();
         pugi::xml_document doc;
         QString workbookPart = QStringLiteral("xl/workbook.xml");
         if (read(QStringLiteral("_rels/.rels"), &doc, nullptr)) {
@@ -184,52 +314,63 @@ public:
         return r;
     }
 
-    QStringList columns(QString* error) override {
+protected:
+    QStringList readColumns(QString* error) override {
         QStringList r;
         for (const auto& s : sheets_) {
             QByteArray xml;
-            if (!readEntry(s.part, &xml, error, true)) return {};
+            if (!readEntry(s.part, &xml, error, true)) {
+                *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
+                return {};
+            }
             pugi::xml_document doc;
             const auto result = doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
                                                 pugi::parse_default | pugi::parse_ws_pcdata);
             // The sheet was cut after its first row, so only unclosed elements may be reported.
             if (!result && result.status != pugi::status_end_element_mismatch &&
                 result.status != pugi::status_bad_end_element) {
-                *error = QStringLiteral("La hoja %1 no es XML válido").arg(s.name);
+                *error = QStringLiteral("La hoja %1 está dañada: la parte %2 %3.")
+                             .arg(s.name, s.part, xmlReason(result, static_cast<size_t>(xml.size())));
                 return {};
             }
-            std::map<int, std::vector<Cell>> rows;
-            if (!readRows(doc, s.name, &rows, error, 1)) return {};
+            std::vector<Row> rows;
+            if (!readRows(doc, s.name, &rows, error, true)) return {};
             if (rows.empty() && xml.contains("row>")) {
                 // The first row was blank: the header lies further down.
-                const auto whole = sheet(s.name, error);
+                const auto whole = readSheet(s.name, error);
                 if (!whole) return {};
                 for (const QString& h : whole->header)
                     if (!h.isEmpty()) r << h;
                 continue;
             }
             if (!rows.empty())
-                for (const Cell& c : rows.begin()->second)
-                    if (!c.isEmpty()) r << c.toText();
+                for (const auto& [column, cell] : rows.front().cells)
+                    if (!cell.isEmpty()) r << cell.toText();
         }
         return r;
     }
 
-    std::optional<Sheet> sheet(const QString& name, QString* error) override {
+    std::optional<Sheet> readSheet(const QString& name, QString* error) override {
         QString wanted = name;
         if (wanted.endsWith(QLatin1Char('$'))) wanted.chop(1);
         for (const auto& s : sheets_) {
             if (s.name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
             QByteArray xml;
-            if (!readEntry(s.part, &xml, error, false)) return std::nullopt;
-            pugi::xml_document doc;
-            if (!doc.load_buffer_inplace(xml.data(), static_cast<size_t>(xml.size()),
-                                         pugi::parse_default | pugi::parse_ws_pcdata)) {
-                *error = QStringLiteral("La hoja %1 no es XML válido").arg(s.name);
+            if (!readEntry(s.part, &xml, error, false)) {
+                *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return std::nullopt;
             }
-            std::map<int, std::vector<Cell>> rows;
-            if (!readRows(doc, s.name, &rows, error, 0)) return std::nullopt;
+            pugi::xml_document doc;
+            const size_t size = static_cast<size_t>(xml.size());
+            const auto result =
+                doc.load_buffer_inplace(xml.data(), size, pugi::parse_default | pugi::parse_ws_pcdata);
+            if (!result) {
+                *error = QStringLiteral("La hoja %1 está dañada: la parte %2 %3.")
+                             .arg(s.name, s.part, xmlReason(result, size));
+                return std::nullopt;
+            }
+            std::vector<Row> rows;
+            if (!readRows(doc, s.name, &rows, error, false)) return std::nullopt;
             return tableOf(s.name, rows);
         }
         *error = QStringLiteral("No existe la hoja %1").arg(name);
@@ -242,40 +383,78 @@ private:
         QString part;
     };
 
+    // Unpacks one part, never past kMaxPartBytes: the declared size is refused first, then the
+    // bytes are counted as they inflate, since a declared size can lie. `firstRowOnly` stops
+    // after the sheet's first row.
     bool readEntry(const QString& part, QByteArray* out, QString* error, bool firstRowOnly) {
+        QString ignored;
+        if (!error) error = &ignored;
         const QByteArray name = part.toUtf8();
-        zip_file_t* f = zip_fopen(zip_, name.constData(), 0);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip_, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_INDEX)) {
+            *error = QStringLiteral("Falta la parte %1 del libro").arg(part);
+            return false;
+        }
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(kMaxPartBytes)) {
+            *error = partTooBig(part, megabytes(static_cast<long long>(std::min<zip_uint64_t>(
+                                          st.size, static_cast<zip_uint64_t>(LLONG_MAX)))));
+            return false;
+        }
+        zip_file_t* f = zip_fopen_index(zip_, st.index, 0);
         if (!f) {
-            if (error) *error = QStringLiteral("Falta la parte %1 del libro").arg(part);
+            *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(part, zipReason(zip_get_error(zip_)));
             return false;
         }
         out->clear();
-        char buf[65536];
-        zip_int64_t n;
-        bool failed = false;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0) {
-            out->append(buf, static_cast<qsizetype>(n));
+        if (!firstRowOnly && (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE)) {
+            // Room for the whole part at once, but never more than deflate can give from the
+            // bytes the file really holds.
+            const long long packed = std::min<long long>(static_cast<long long>(std::min<zip_uint64_t>(
+                                                             st.comp_size, static_cast<zip_uint64_t>(fileSize_))),
+                                                         fileSize_);
+            const long long most = std::min(packed * 1032 + 4096, kMaxPartBytes);
+            out->reserve(static_cast<qsizetype>(std::min(static_cast<long long>(st.size), most)) + 1);
+        }
+        const qsizetype chunk = firstRowOnly ? 65536 : (1 << 20);
+        while (true) {
+            const qsizetype at = out->size();
+            // One byte past the bound is enough to know the bound was passed.
+            const qsizetype room = std::min<qsizetype>(chunk, static_cast<qsizetype>(kMaxPartBytes) + 1 - at);
+            out->resize(at + room);
+            const zip_int64_t n = zip_fread(f, out->data() + at, static_cast<zip_uint64_t>(room));
+            if (n < 0) {
+                *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(part, zipReason(zip_file_get_error(f)));
+                zip_fclose(f);
+                out->clear();
+                return false;
+            }
+            out->resize(at + static_cast<qsizetype>(n));
+            if (n == 0) break;
+            if (out->size() > kMaxPartBytes) {
+                *error = partTooBig(part, QStringLiteral("más de %1").arg(megabytes(kMaxPartBytes)));
+                zip_fclose(f);
+                out->clear();
+                out->squeeze();
+                return false;
+            }
             if (firstRowOnly) {
-                const qsizetype end = firstRowEnd(*out);
+                // Only what came in is searched (with a few bytes before it for a tag cut in
+                // two), so the header read stays linear in the part's size.
+                const qsizetype end = firstRowEnd(*out, std::max<qsizetype>(0, at - 16));
                 if (end >= 0) {
                     out->truncate(end);
                     break;
                 }
             }
         }
-        if (n < 0) failed = true;
         zip_fclose(f);
-        if (failed) {
-            if (error) *error = QStringLiteral("La parte %1 del libro está dañada").arg(part);
-            return false;
-        }
         return true;
     }
 
     // Where the first row of a sheet ends (after its closing tag), or where the sheet data ends
-    // when it has no row; -1 when neither has been read yet.
-    static qsizetype firstRowEnd(const QByteArray& xml) {
-        qsizetype from = 0;
+    // when it has no row; -1 when neither lies at or after `from`.
+    static qsizetype firstRowEnd(const QByteArray& xml, qsizetype from) {
         while (true) {
             const qsizetype at = xml.indexOf("row>", from);
             if (at < 0) break;
@@ -287,7 +466,7 @@ private:
             from = at + 4;
         }
         for (const char* end : {"<sheetData/>", "</sheetData>"}) {
-            const qsizetype at = xml.indexOf(end);
+            const qsizetype at = xml.indexOf(end, std::max<qsizetype>(0, from - 16));
             if (at >= 0) return at + static_cast<qsizetype>(std::strlen(end));
         }
         return -1;
@@ -296,9 +475,12 @@ private:
     bool read(const QString& part, pugi::xml_document* doc, QString* error) {
         QByteArray xml;
         if (!readEntry(part, &xml, error, false)) return false;
-        if (!doc->load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
-                              pugi::parse_default | pugi::parse_ws_pcdata)) {
-            if (error) *error = QStringLiteral("La parte %1 del libro no es XML válido").arg(part);
+        const auto result = doc->load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
+                                             pugi::parse_default | pugi::parse_ws_pcdata);
+        if (!result) {
+            if (error)
+                *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
+                             .arg(part, xmlReason(result, static_cast<size_t>(xml.size())));
             return false;
         }
         return true;
@@ -321,77 +503,142 @@ private:
 
     bool loadSharedStrings(QString* error) {
         if (sharedLoaded_) return true;
-        sharedLoaded_ = true;
         QString part = base_ + QStringLiteral("sharedStrings.xml");
-        if (zip_name_locate(zip_, part.toUtf8().constData(), 0) < 0) return true;
-        pugi::xml_document doc;
-        if (!read(part, &doc, error)) {
-            sharedLoaded_ = false;
-            return false;
+        if (zip_name_locate(zip_, part.toUtf8().constData(), 0) < 0) {
+            sharedLoaded_ = true;
+            return true;
         }
+        pugi::xml_document doc;
+        if (!read(part, &doc, error)) return false;
         for (pugi::xml_node si : doc.first_child().children())
             if (si.type() == pugi::node_element && is(si, "si")) shared_.push_back(stringItem(si));
+        sharedLoaded_ = true;
         return true;
     }
 
-    bool readRows(const pugi::xml_document& doc, const QString& sheetName,
-                  std::map<int, std::vector<Cell>>* rows, QString* error, int limit) {
+    bool readRows(const pugi::xml_document& doc, const QString& sheetName, std::vector<Row>* rows,
+                  QString* error, bool firstOnly) {
         const pugi::xml_node data = child(doc.first_child(), "sheetData");
         int rowNumber = 0;
+        bool ascending = true;
         for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
             if (r.type() != pugi::node_element || !is(r, "row")) continue;
-            const int n = r.attribute("r").as_int();
-            rowNumber = n > 0 ? n : rowNumber + 1;
-            std::vector<Cell>& cells = (*rows)[rowNumber];
+            if (const pugi::xml_attribute n = r.attribute("r")) {
+                if (!parseRowNumber(n.value(), &rowNumber)) {
+                    *error = QStringLiteral("Hoja %1: el renglón %2 está fuera de los límites de una hoja de "
+                                            "Excel (renglones 1 a %3); el archivo está dañado.")
+                                 .arg(sheetName, shown(n.value()), QString::number(kMaxRows));
+                    return false;
+                }
+            } else if (++rowNumber > kMaxRows) {
+                *error = QStringLiteral("Hoja %1: tiene más de %2 renglones, el límite de una hoja de Excel.")
+                             .arg(sheetName)
+                             .arg(kMaxRows);
+                return false;
+            }
+            Row row;
+            row.number = rowNumber;
+            bool ordered = true;
             int col = -1;
             for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
                 if (c.type() != pugi::node_element || !is(c, "c")) continue;
-                const int at = columnOf(c.attribute("r").value());
-                col = at >= 0 ? at : col + 1;
-                if (col > 16383) {
-                    *error = QStringLiteral("Hoja %1, renglón %2: referencia de celda inválida")
+                const char* ref = c.attribute("r").value();
+                if (*ref) {
+                    int refRow = 0;
+                    if (!parseCellReference(ref, &col, &refRow)) {
+                        *error = QStringLiteral("Hoja %1, celda %2: la referencia no es válida o está fuera de "
+                                                "los límites de una hoja de Excel (%3 columnas, %4 renglones); "
+                                                "el archivo está dañado.")
+                                     .arg(sheetName, shown(ref), QString::number(kMaxColumns),
+                                          QString::number(kMaxRows));
+                        return false;
+                    }
+                } else if (++col >= kMaxColumns) {
+                    *error = QStringLiteral("Hoja %1, renglón %2: tiene más de %3 columnas, el límite de una "
+                                            "hoja de Excel.")
                                  .arg(sheetName)
-                                 .arg(rowNumber);
+                                 .arg(rowNumber)
+                                 .arg(kMaxColumns);
                     return false;
                 }
                 Cell cell;
                 if (!cellOf(c, &cell, error)) {
-                    *error = QStringLiteral("Hoja %1, renglón %2: %3").arg(sheetName).arg(rowNumber).arg(*error);
+                    *error = QStringLiteral("Hoja %1, celda %2: %3").arg(sheetName, cellName(col, rowNumber), *error);
                     return false;
                 }
                 if (cell.isEmpty()) continue;
-                if (cells.size() <= static_cast<size_t>(col)) cells.resize(static_cast<size_t>(col) + 1);
-                cells[static_cast<size_t>(col)] = std::move(cell);
+                if (!row.cells.empty() && row.cells.back().first >= col) ordered = false;
+                row.cells.emplace_back(col, std::move(cell));
             }
-            if (limit > 0) {
-                // Only the first row holding a value is wanted.
-                if (cells.empty()) rows->erase(rowNumber);
-                else break;
-            }
+            if (row.cells.empty()) continue;
+            if (!ordered) inOrder(&row.cells);
+            if (!rows->empty() && rows->back().number >= rowNumber) ascending = false;
+            rows->push_back(std::move(row));
+            if (firstOnly) break;  // only the first row holding a value is wanted
         }
+        if (!ascending) inOrder(rows);
         return true;
     }
 
+    // Cells by column; a column given twice keeps its later cell.
+    static void inOrder(std::vector<std::pair<int, Cell>>* cells) {
+        std::stable_sort(cells->begin(), cells->end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<int, Cell>> out;
+        out.reserve(cells->size());
+        for (auto& c : *cells) {
+            if (!out.empty() && out.back().first == c.first) out.back() = std::move(c);
+            else out.push_back(std::move(c));
+        }
+        *cells = std::move(out);
+    }
+
+    // Rows by number; a row given twice has its cells merged, the later ones winning.
+    static void inOrder(std::vector<Row>* rows) {
+        std::stable_sort(rows->begin(), rows->end(),
+                         [](const Row& a, const Row& b) { return a.number < b.number; });
+        std::vector<Row> out;
+        out.reserve(rows->size());
+        for (auto& r : *rows) {
+            if (!out.empty() && out.back().number == r.number) {
+                for (auto& c : r.cells) out.back().cells.push_back(std::move(c));
+                inOrder(&out.back().cells);
+            } else {
+                out.push_back(std::move(r));
+            }
+        }
+        *rows = std::move(out);
+    }
+
+    // The cell's value; false (with the reason) only when the file is damaged past the cell.
     bool cellOf(const pugi::xml_node& c, Cell* cell, QString* error) {
         const char* t = c.attribute("t").value();
-        const pugi::xml_node v = child(c, "v");
         if (std::strcmp(t, "inlineStr") == 0) {
-            if (pugi::xml_node is_ = child(c, "is")) *cell = Cell::ofText(stringItem(is_));
+            if (pugi::xml_node is_ = child(c, "is")) *cell = stringItem(is_);
             return true;
         }
-        if (!v) return true;
+        const pugi::xml_node v = child(c, "v");
+        if (!v) {
+            if (child(c, "f"))
+                *cell = Cell::unreadable(QStringLiteral("es una fórmula sin valor calculado (abra el libro en "
+                                                        "Excel y guárdelo para que la calcule)"));
+            return true;
+        }
         const char* value = v.child_value();
         if (std::strcmp(t, "s") == 0) {
             if (!loadSharedStrings(error)) return false;
             char* end = nullptr;
             const long index = std::strtol(value, &end, 10);
             if (end == value || *end || index < 0 || static_cast<size_t>(index) >= shared_.size()) {
-                *error = QStringLiteral("índice de texto compartido inválido (%1)").arg(qs(value));
+                *error = QStringLiteral("el índice de texto compartido %1 no existe (el libro tiene %2 textos); "
+                                        "el archivo está dañado.")
+                             .arg(shown(value))
+                             .arg(shared_.size());
                 return false;
             }
-            *cell = Cell::ofText(shared_[static_cast<size_t>(index)]);
+            *cell = shared_[static_cast<size_t>(index)];
         } else if (std::strcmp(t, "str") == 0) {
-            *cell = Cell::ofText(unescape(qs(value)));
+            *cell = textCell(value);
         } else if (std::strcmp(t, "b") == 0) {
             *cell = Cell::ofBoolean(std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
         } else if (std::strcmp(t, "e") == 0) {
@@ -399,16 +646,24 @@ private:
         } else if (std::strcmp(t, "d") == 0) {
             const QDate d = QDate::fromString(qs(value).left(10), Qt::ISODate);
             if (d.isValid()) *cell = Cell::ofDate(d);
+            else *cell = Cell::unreadable(QStringLiteral("la fecha \"%1\" no es válida").arg(shown(value)));
         } else {
             double number = 0;
             if (!toDouble(value, &number)) {
-                *error = QStringLiteral("valor numérico inválido (%1)").arg(qs(value));
-                return false;
+                *cell = Cell::unreadable(QStringLiteral("el valor numérico \"%1\" no es válido").arg(shown(value)));
+                return true;
             }
             const int style = c.attribute("s").as_int();
             if (style >= 0 && static_cast<size_t>(style) < dateStyles_.size() &&
-                dateStyles_[static_cast<size_t>(style)])
-                *cell = dateCell(number, date1904_);
+                dateStyles_[static_cast<size_t>(style)]) {
+                // 2958465 is 31/12/9999, the last day Excel shows.
+                if (number < 0 || number >= 2958466)
+                    *cell = Cell::unreadable(QStringLiteral("la fecha (número de serie %1) está fuera del "
+                                                            "calendario de Excel")
+                                                 .arg(shown(value)));
+                else
+                    *cell = dateCell(number, date1904_);
+            }
             else
                 *cell = Cell::ofNumber(number);
         }
@@ -416,12 +671,13 @@ private:
     }
 
     zip_t* zip_ = nullptr;
+    long long fileSize_ = 0;
     QString base_;
     bool date1904_ = false;
     std::vector<SheetEntry> sheets_;
     QStringList names_;
     std::vector<bool> dateStyles_;
-    std::vector<QString> shared_;
+    std::vector<Cell> shared_;
     bool sharedLoaded_ = false;
 };
 
