@@ -7,38 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "cfdi/RecorridoNodos.h"
+
 namespace payroll {
 
 namespace {
-
-class Escritor {
-public:
-    explicit Escritor(pugi::xml_node nodo) : nodo_(nodo) {}
-
-    void atributo(const char* nombre, const QString& valor) {
-        nodo_.append_attribute(nombre).set_value(valor.toUtf8().constData());
-    }
-    void atributo(const char* nombre, const std::optional<QString>& valor) {
-        if (valor) atributo(nombre, *valor);
-    }
-    void soloXml(const char* nombre, const QString& valor) { atributo(nombre, valor); }
-    template <class Nodo>
-    void hijo(const Nodo& nodo) {
-        Escritor sub(nodo_.append_child(Nodo::kNombre));
-        nodo.recorre(sub);
-    }
-    template <class Nodo>
-    void hijo(const std::optional<Nodo>& nodo) {
-        if (nodo) hijo(*nodo);
-    }
-    template <class Nodo>
-    void hijos(const std::vector<Nodo>& nodos) {
-        for (const Nodo& n : nodos) hijo(n);
-    }
-
-private:
-    pugi::xml_node nodo_;
-};
 
 struct Texto : pugi::xml_writer {
     std::string bytes;
@@ -64,7 +37,7 @@ void EscribeComprobante(const cfdi::Comprobante& comprobante, pugi::xml_document
     pugi::xml_node declaracion = destino.append_child(pugi::node_declaration);
     declaracion.append_attribute("version").set_value("1.0");
     declaracion.append_attribute("encoding").set_value("UTF-8");
-    Escritor raiz(destino);
+    cfdi::RecorridoXml raiz(destino);
     raiz.hijo(comprobante);
 }
 
@@ -98,16 +71,6 @@ seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta) {
             QStringLiteral("No se pudo escribir el XML %1: %2").arg(ruta, error));
     }
     return seal::Resultado::exito();
-}
-
-QString FragmentoNomina12(const cfdi::nomina12::Nomina& nomina) {
-    pugi::xml_document documento;
-    Escritor raiz(documento);
-    raiz.hijo(nomina);
-    Texto texto;
-    documento.save(texto, "\t", pugi::format_indent | pugi::format_no_declaration,
-                   pugi::encoding_utf8);
-    return QString::fromUtf8(conFinesDeLineaCrLf(texto.bytes));
 }
 
 }  // namespace payroll

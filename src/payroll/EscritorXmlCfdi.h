@@ -23,8 +23,4 @@ QByteArray BytesArchivoXml(const pugi::xml_document& documento);
 seal::Resultado GuardaArchivoXml(const pugi::xml_document& documento, const QString& ruta);
 seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta);
 
-// The nomina12:Nomina element alone, as text in the file's layout, without declaration or
-// namespace declaration (the document's root declares the prefix).
-QString FragmentoNomina12(const cfdi::nomina12::Nomina& nomina);
-
 }  // namespace payroll

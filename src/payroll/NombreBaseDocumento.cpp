@@ -3,7 +3,7 @@
 
 #include <QDir>
 
-#include "platform/Text.h"
+#include "cfdi/NombreArchivo.h"
 
 namespace payroll {
 
@@ -24,18 +24,7 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
 
 std::optional<QString> NombreBase(const QString& serie, long long folio, const QString& rfc,
                                   const QString& fechaPago, QString* error) {
-    const QString nombre =
-        serie + QString::number(folio) + QLatin1Char('_') + rfc + QLatin1Char('_') + fechaPago;
-    // The name must not lead the file out of the series' folder.
-    if (!platform::text::isSafeFileNamePart(nombre)) {
-        if (error)
-            *error = QStringLiteral("El nombre de archivo \"%1\" del recibo no es válido: no "
-                                    "puede contener \"/\", \"\\\", \"..\" ni caracteres de "
-                                    "control.")
-                         .arg(nombre);
-        return std::nullopt;
-    }
-    return nombre;
+    return cfdi::NombreBaseArchivo(serie, folio, rfc, fechaPago, error);
 }
 
 std::optional<QString> CarpetaDocumento(platform::db::Connection& db, const QString& serie,

@@ -12,7 +12,4 @@ namespace seal {
 // value normalised as the transformation does (normalize-space).
 QString CadenaOriginal(const cfdi::Comprobante& comprobante);
 
-// The payroll complement's part: "|1.2|..." with no closing bar.
-QString CadenaComplementoNomina(const cfdi::nomina12::Nomina& nomina);
-
 }  // namespace seal

@@ -116,16 +116,4 @@ bool InsertaCadenaOriginal(db::Connection& db, const QString& serie, long long f
                    {serie, folio, serie, folio});
 }
 
-QString GeneraCadenaComplementoNomina(db::Connection& db, const QString& serie, long long folio,
-                                      const QString& tipoDocumento, QString* error) {
-    if (tipoDocumento != QLatin1String("NOMINA")) return {};
-    QString motivo;
-    const auto comprobante = cfdi::CargaComprobanteNomina(db, serie, folio, &motivo);
-    if (!comprobante) {
-        if (error) *error = motivo;
-        return {};
-    }
-    return CadenaComplementoNomina(comprobante->complemento.nomina);
-}
-
 }  // namespace seal

@@ -35,11 +35,4 @@ bool InsertaCadenaOriginal(platform::db::Connection& db, const QString& serie, l
                            const QString& cadena, const QString& numeroCertificado,
                            const QString& sello, const QString& digesto);
 
-// The payroll complement's part of the string ("|1.2|..."), for the kind "NOMINA" only (any
-// other kind gives the empty text). Empty, with the reason in `error`, when the receipt cannot
-// be read.
-QString GeneraCadenaComplementoNomina(platform::db::Connection& db, const QString& serie,
-                                      long long folio, const QString& tipoDocumento,
-                                      QString* error = nullptr);
-
 }  // namespace seal

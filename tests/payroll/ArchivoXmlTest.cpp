@@ -7,7 +7,7 @@
 #include "NominaPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "payroll/GeneraComplementoNomina12.h"
+#include "cfdi/GeneraComplementoNomina12.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
@@ -142,11 +142,11 @@ TEST_F(ArchivoXmlTest, UnstampedDocumentStaysWhenTheProvidersRefuseIt) {
 TEST_F(ArchivoXmlTest, ComplementFragmentDeclaresNoNamespace) {
     registraSerie("A");
     guarda(reciboMinimo("A", 1));
-    const QString fragmento = payroll::GeneraComplementoNomina12(db, "A", 1, "NOMINA");
+    const QString fragmento = cfdi::GeneraComplementoNomina12(db, "A", 1, "NOMINA");
     EXPECT_TRUE(fragmento.startsWith("<nomina12:Nomina Version=\"1.2\" TipoNomina=\"O\""));
     EXPECT_TRUE(fragmento.endsWith("</nomina12:Nomina>\r\n"));
     EXPECT_FALSE(fragmento.contains("xmlns"));
-    EXPECT_EQ(payroll::GeneraComplementoNomina12(db, "A", 1, "Nomina"), QString());
+    EXPECT_EQ(cfdi::GeneraComplementoNomina12(db, "A", 1, "Nomina"), QString());
 }
 
 }  // namespace

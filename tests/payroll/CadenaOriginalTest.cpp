@@ -5,6 +5,7 @@
 #include "NominaPrueba.h"
 #include "seal/CadenaOriginal.h"
 #include "cfdi/CargaComprobanteNomina.h"
+#include "cfdi/GeneraCadenaComplementoNomina.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "support/ScriptedPrompt.h"
 
@@ -30,7 +31,7 @@ protected:
     QString complemento(const Recibo& r) {
         QString error;
         const QString texto =
-            seal::GeneraCadenaComplementoNomina(db, r.serie, r.folio, "NOMINA", &error);
+            cfdi::GeneraCadenaComplementoNomina(db, r.serie, r.folio, "NOMINA", &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return texto;
     }
@@ -184,8 +185,8 @@ TEST_F(CadenaOriginalTest, EmployerCurpOnlyForANaturalPersonIssuer) {
 
 TEST_F(CadenaOriginalTest, OnlyThePayrollKindGivesTheComplement) {
     guarda(reciboMinimo("A", 1));
-    EXPECT_EQ(seal::GeneraCadenaComplementoNomina(db, "A", 1, "nomina"), QString());
-    EXPECT_EQ(seal::GeneraCadenaComplementoNomina(db, "A", 1, "NOMINA"), kComplementoMinimo);
+    EXPECT_EQ(cfdi::GeneraCadenaComplementoNomina(db, "A", 1, "nomina"), QString());
+    EXPECT_EQ(cfdi::GeneraCadenaComplementoNomina(db, "A", 1, "NOMINA"), kComplementoMinimo);
 }
 
 TEST_F(CadenaOriginalTest, DocumentFieldsFollowTheirRules) {
