@@ -163,7 +163,7 @@ void frmReporteNomina::construye() {
         caja->setSpacing(2);
         caja->addWidget(etiqueta(titulo, this, true));
         g->setFixedWidth(twips(600 + 2800 + 300) + 28);
-        g->setMinimumHeight(twips(1500));
+        g->setFixedHeight(twips(2250));
         caja->addWidget(g);
         rejillas->addLayout(caja, fila, col);
     };
