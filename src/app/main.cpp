@@ -21,6 +21,7 @@
 #include "platform/ui/QtPrompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
+#include "reports/forms/frmReporteNomina.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "satcatalogs/forms/AbreTrasCarga.h"
 #include "satcatalogs/forms/frmImportaCatalogos33.h"
@@ -78,6 +79,8 @@ void registraVentanas() {
 
     shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
                               [] { return frmDocumentos::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmReporteNomina"), Tipo::Hija,
+                              [] { return frmReporteNomina::Muestra(); });
     // The cancellation window refreshes the stored-documents browser when it ends.
     cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
     // The SAT status query and the cancellation request form behind the browser's buttons.

@@ -97,6 +97,14 @@ protected:
     virtual std::optional<Sheet> readSheet(const QString& name, QString* error) = 0;
 };
 
+// How a written cell looks; each default leaves the workbook's own.
+struct Style {
+    bool bold = false;
+    double size = 0;          // font size in points; 0 the default
+    int color = -1;           // font colour as 0xRRGGBB; -1 the default (automatic)
+    bool centreAcross = false;  // horizontal alignment "centre across selection"
+};
+
 // Writes an .xlsx. Cells are addressed from 0; dates are shown dd/mm/yyyy.
 class Writer {
 public:
@@ -108,6 +116,7 @@ public:
     // Adds a sheet and makes it the one written to; false when the name is refused.
     bool addSheet(const QString& name);
     bool write(int row, int column, const Cell& cell, bool bold = false);
+    bool write(int row, int column, const Cell& cell, const Style& style);
     bool writeRow(int row, const std::vector<Cell>& cells);
     // Layout of the current sheet: widths in characters, heights in points.
     void setColumnWidth(int column, double width);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <map>
+#include <tuple>
 
 #include "platform/Workbook.h"
 
@@ -15,7 +16,7 @@ namespace platform::workbook {
 struct Writer::Impl {
     struct Entry {
         Cell cell;
-        bool bold = false;
+        Style style;
     };
     struct SheetData {
         QString name;
@@ -42,9 +43,15 @@ bool Writer::addSheet(const QString& name) {
 }
 
 bool Writer::write(int row, int column, const Cell& cell, bool bold) {
+    Style style;
+    style.bold = bold;
+    return write(row, column, cell, style);
+}
+
+bool Writer::write(int row, int column, const Cell& cell, const Style& style) {
     if (d_->sheets.empty() || row < 0 || column < 0 || row >= 1048576 || column >= 16384) return false;
     if (cell.type == Cell::Type::Text && cell.text.size() > 32767) return false;
-    d_->sheets.back().cells[{row, column}] = {cell, bold};
+    d_->sheets.back().cells[{row, column}] = {cell, style};
     return true;
 }
 
@@ -89,13 +96,23 @@ bool Writer::save(const QString& path, QString* error) {
         *error = QStringLiteral("No se pudo crear el libro");
         return false;
     }
-    lxw_format* dateFormat = workbook_add_format(wb);
-    format_set_num_format(dateFormat, "dd/mm/yyyy");
-    lxw_format* boldFormat = workbook_add_format(wb);
-    format_set_bold(boldFormat);
-    lxw_format* boldDateFormat = workbook_add_format(wb);
-    format_set_num_format(boldDateFormat, "dd/mm/yyyy");
-    format_set_bold(boldDateFormat);
+    // One format per look in use; a plain non-date cell needs none.
+    std::map<std::tuple<bool, double, int, bool, bool>, lxw_format*> formats;
+    const auto formatFor = [&](const Style& st, bool date) -> lxw_format* {
+        if (!date && !st.bold && st.size <= 0 && st.color < 0 && !st.centreAcross) return nullptr;
+        const auto key = std::make_tuple(st.bold, st.size, st.color, st.centreAcross, date);
+        if (const auto it = formats.find(key); it != formats.end()) return it->second;
+        lxw_format* f = workbook_add_format(wb);
+        if (date) format_set_num_format(f, "dd/mm/yyyy");
+        if (st.bold) format_set_bold(f);
+        if (st.size > 0) format_set_font_size(f, st.size);
+        // The library reads 0 as "no colour": black has its own code.
+        if (st.color >= 0)
+            format_set_font_color(f, st.color == 0 ? LXW_COLOR_BLACK : static_cast<lxw_color_t>(st.color));
+        if (st.centreAcross) format_set_align(f, LXW_ALIGN_CENTER_ACROSS);
+        formats.emplace(key, f);
+        return f;
+    };
     bool ok = true;
     for (const auto& s : d_->sheets) {
         lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.toUtf8().constData());
@@ -112,7 +129,7 @@ bool Writer::save(const QString& path, QString* error) {
             const auto row = static_cast<lxw_row_t>(at.first);
             const auto col = static_cast<lxw_col_t>(at.second);
             const Cell& cell = entry.cell;
-            lxw_format* plain = entry.bold ? boldFormat : nullptr;
+            lxw_format* plain = formatFor(entry.style, false);
             lxw_error e = LXW_NO_ERROR;
             switch (cell.type) {
                 case Cell::Type::Empty:
@@ -125,7 +142,7 @@ bool Writer::save(const QString& path, QString* error) {
                 case Cell::Type::Date: {
                     lxw_datetime dt{cell.date.year(), static_cast<uint8_t>(cell.date.month()),
                                     static_cast<uint8_t>(cell.date.day()), 0, 0, 0};
-                    e = worksheet_write_datetime(ws, row, col, &dt, entry.bold ? boldDateFormat : dateFormat);
+                    e = worksheet_write_datetime(ws, row, col, &dt, formatFor(entry.style, true));
                     break;
                 }
             }

@@ -33,6 +33,7 @@
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/CajasTrabajador.h"
 #include "shell/forms/TecleoFecha.h"
 #include "shell/forms/VentanaUnica.h"
 
@@ -122,38 +123,27 @@ void frmDocumentos::construye() {
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    txtNombreCliente = comboEditable(QStringLiteral("txtNombreCliente"), Frame1);
-    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    txtNombreCliente->setMinimumWidth(twips(3900));
-    txtRFC = comboEditable(QStringLiteral("txtRFC"), Frame1);
-    txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
-    txtRFC->setMinimumWidth(twips(2200));
-    // The opened list is a popup over the box; typing stays in the box.
-    for (auto [caja, completa] : {std::pair{txtNombreCliente, &completaNombre_}, std::pair{txtRFC, &completaRFC_}}) {
-        auto* c = new QCompleter(new QStringListModel(caja), caja);
-        c->setCaseSensitivity(Qt::CaseInsensitive);
-        c->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-        c->setMaxVisibleItems(15);
-        caja->setCompleter(c);
-        *completa = c;
-        c->popup()->installEventFilter(this);
-        caja->lineEdit()->installEventFilter(this);
-        connect(c, qOverload<const QString&>(&QCompleter::activated), this, [this, caja](const QString& t) {
-            caja->lineEdit()->setText(t);
-            if (caja == txtNombreCliente) {
-                if (!t.trimmed().isEmpty() && tipoElegido()) LlenarCampos_txtNombreCliente();
-            } else if (!t.trimmed().isEmpty() && tipoElegido()) {
-                LlenarCampos_txtRFC();
-            }
-        });
+    {
+        shell::forms::CajasTrabajador::Opciones op;
+        op.completaNombre = false;
+        op.habilitada = [this](bool avisa) { return avisa ? tipoElegido() : cmbDocumento->currentIndex() >= 0; };
+        op.porRFC = [this](const QString& texto, QString* error) -> std::optional<shell::forms::CajasTrabajador::Par> {
+            const auto r = documents::BuscaPorRFC(cn(), sTablaDocumento, texto, error);
+            if (!r) return std::nullopt;
+            return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
+        };
+        op.porNombre = [this](const QString& texto, QString* error) -> std::optional<shell::forms::CajasTrabajador::Par> {
+            const auto r = documents::BuscaPorNombre(cn(), sTablaDocumento, texto, error);
+            if (!r) return std::nullopt;
+            return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
+        };
+        op.error = [this](const QString& texto) { errorBaseDatos(texto); };
+        cajas_ = new shell::forms::CajasTrabajador(Frame1, std::move(op));
     }
-    shell::forms::AplicaFiltroTeclas(txtNombreCliente->lineEdit(), ModEstandar::SoloCaracteresValidos, true);
-    shell::forms::AplicaFiltroTeclas(txtRFC->lineEdit(), ModEstandar::SoloCaracteresRFC, true);
-    // Installed after the filters, so it sees each key first.
-    txtNombreCliente->lineEdit()->removeEventFilter(this);
-    txtNombreCliente->lineEdit()->installEventFilter(this);
-    txtRFC->lineEdit()->removeEventFilter(this);
-    txtRFC->lineEdit()->installEventFilter(this);
+    txtNombreCliente = cajas_->txtNombreCliente();
+    txtNombreCliente->setMinimumWidth(twips(3900));
+    txtRFC = cajas_->txtRFC();
+    txtRFC->setMinimumWidth(twips(2200));
 
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -346,14 +336,6 @@ void frmDocumentos::construye() {
     connect(cmdStatusXML, &QPushButton::clicked, this, &frmDocumentos::cmdStatusXML_Click);
     connect(cmdCancelarXML, &QPushButton::clicked, this, &frmDocumentos::cmdCancelarXML_Click);
     connect(cmdActCorreo, &QPushButton::clicked, this, &frmDocumentos::cmdActCorreo_Click);
-    connect(txtRFC->lineEdit(), &QLineEdit::textChanged, this, &frmDocumentos::txtRFC_Change);
-    connect(txtNombreCliente, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (tipoElegido() && !txtNombreCliente->currentText().trimmed().isEmpty())
-            LlenarCampos_txtNombreCliente();
-    });
-    connect(txtRFC, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (tipoElegido() && !txtRFC->currentText().trimmed().isEmpty()) LlenarCampos_txtRFC();
-    });
 }
 
 // --- Load, lists and search -------------------------------------------------------------
@@ -481,17 +463,7 @@ void frmDocumentos::LlenaListasNombreRFC() {
     QString error;
     const auto listas = documents::LeeListasNombreRFC(cn(), sTablaDocumento, &error);
     if (!listas) return errorBaseDatos(error);
-    // The boxes keep their texts.
-    for (auto [caja, lista] : {std::pair{txtRFC, &listas->rfcs}, std::pair{txtNombreCliente, &listas->nombres}}) {
-        const QString texto = caja->currentText();
-        completando_ = true;
-        caja->clear();
-        caja->addItems(*lista);
-        caja->setCurrentIndex(-1);
-        caja->setEditText(texto);
-        completando_ = false;
-        static_cast<QStringListModel*>(caja->completer()->model())->setStringList(*lista);
-    }
+    cajas_->PonListas(listas->rfcs, listas->nombres);
 }
 
 bool frmDocumentos::ValidaBusqueda() {
@@ -781,134 +753,8 @@ bool frmDocumentos::tipoElegido() {
     return false;
 }
 
-void frmDocumentos::LlenarCampos_txtNombreCliente() {
-    if (!tipoElegido()) return;
-    QString error;
-    const auto r = documents::BuscaPorNombre(cn(), sTablaDocumento, txtNombreCliente->currentText(), &error);
-    if (!r) {
-        if (!error.isEmpty()) errorBaseDatos(error);
-        return;
-    }
-    txtRFC->setEditText(r->rfc);
-    txtNombreCliente->setEditText(r->nombre);
-}
+void frmDocumentos::LlenarCampos_txtNombreCliente() { cajas_->LlenarCampos_txtNombreCliente(); }
+void frmDocumentos::LlenarCampos_txtRFC() { cajas_->LlenarCampos_txtRFC(); }
+void frmDocumentos::BorrarAutoCompletar_txtRFC() { cajas_->BorrarAutoCompletar(txtRFC); }
+void frmDocumentos::AutoCompletar_txtRFC() { cajas_->AutoCompletar(txtRFC); }
 
-void frmDocumentos::LlenarCampos_txtRFC() {
-    if (!tipoElegido()) return;
-    QString error;
-    const auto r = documents::BuscaPorRFC(cn(), sTablaDocumento, txtRFC->currentText(), &error);
-    if (!r) {
-        if (!error.isEmpty()) errorBaseDatos(error);
-        return;
-    }
-    txtRFC->setEditText(r->rfc);
-    txtNombreCliente->setEditText(r->nombre);
-}
-
-void frmDocumentos::BorrarAutoCompletar_txtRFC() {
-    if (!txtRFC->currentText().trimmed().isEmpty()) return;
-    if (!txtRFC->currentText().isEmpty()) txtRFC->setEditText(QString());
-    txtNombreCliente->setEditText(QString());
-}
-
-void frmDocumentos::AutoCompletar_txtRFC() {
-    QLineEdit* caja = txtRFC->lineEdit();
-    const QString texto = caja->text();
-    if (texto.isEmpty() || bBorrando) {
-        bBorrando = false;
-        return;
-    }
-    for (int i = 0; i < txtRFC->count(); ++i) {
-        const QString entrada = txtRFC->itemText(i);
-        if (!entrada.startsWith(texto, Qt::CaseInsensitive)) continue;
-        const int cursor = caja->cursorPosition();
-        caja->setText(entrada);
-        caja->setSelection(cursor, static_cast<int>(entrada.size()) - cursor);
-        return;
-    }
-}
-
-void frmDocumentos::txtRFC_Change() {
-    // The completion's own change starts none of its own.
-    if (completando_) return;
-    completando_ = true;
-    BorrarAutoCompletar_txtRFC();
-    AutoCompletar_txtRFC();
-    completando_ = false;
-}
-
-void frmDocumentos::muestraLista(QComboBox* caja) {
-    QCompleter* c = caja->completer();
-    if (!c || c->model()->rowCount() == 0) return;
-    c->setCompletionPrefix(QString());
-    c->complete();
-}
-
-void frmDocumentos::teclaEnCaja(QComboBox* caja, QKeyEvent* tecla) {
-    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
-        caja->completer()->popup()->hide();
-        if (!tipoElegido()) return;
-        if (caja->currentText().trimmed().isEmpty()) return;
-        if (caja == txtNombreCliente)
-            LlenarCampos_txtNombreCliente();
-        else
-            LlenarCampos_txtRFC();
-        return;
-    }
-    if ((tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete) &&
-        !caja->currentText().isEmpty())
-        bBorrando = true;
-}
-
-bool frmDocumentos::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        for (QComboBox* caja : {txtNombreCliente, txtRFC}) {
-            QLineEdit* linea = caja->lineEdit();
-            if (objeto == caja->completer()->popup()) {
-                // Typing while the list is open goes on in the box, through its filter.
-                switch (tecla->key()) {
-                    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
-                    case Qt::Key_Escape: case Qt::Key_Tab: case Qt::Key_Backtab:
-                        return false;
-                    case Qt::Key_Return: case Qt::Key_Enter:
-                        // A highlighted entry is the choice; otherwise the typed text.
-                        if (caja->completer()->popup()->currentIndex().isValid()) return false;
-                        break;
-                    default:
-                        break;
-                }
-                QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->text(),
-                                tecla->isAutoRepeat(), tecla->count());
-                QCoreApplication::sendEvent(linea, &copia);
-                return true;
-            }
-            if (objeto == linea) {
-                if (!tipoElegido()) return true;
-                teclaEnCaja(caja, tecla);
-                const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-                if (enter) return true;
-                const bool navegacion = tecla->text().isEmpty() && tecla->key() != Qt::Key_Backspace &&
-                                        tecla->key() != Qt::Key_Delete;
-                if (!navegacion) {
-                    // The list opens once the key has reached the box.
-                    QMetaObject::invokeMethod(this, [this, caja] { muestraLista(caja); }, Qt::QueuedConnection);
-                }
-                return false;
-            }
-        }
-    } else if (evento->type() == QEvent::FocusOut) {
-        for (QComboBox* caja : {txtNombreCliente, txtRFC}) {
-            if (objeto != caja->lineEdit()) continue;
-            // Validate: the focus leaves the box (not for its own list).
-            if (caja->completer()->popup()->isVisible()) return false;
-            if (!caja->currentText().trimmed().isEmpty() && cmbDocumento->currentIndex() >= 0) {
-                if (caja == txtNombreCliente)
-                    LlenarCampos_txtNombreCliente();
-                else
-                    LlenarCampos_txtRFC();
-            }
-        }
-    }
-    return QWidget::eventFilter(objeto, evento);
-}

@@ -17,6 +17,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class ModeloDocumentos;
+namespace shell::forms {
+class CajasTrabajador;
+}
 
 class frmDocumentos : public QWidget {
     Q_OBJECT
@@ -53,15 +56,11 @@ public Q_SLOTS:
     void LlenarCampos_txtRFC();
     void AutoCompletar_txtRFC();
     void BorrarAutoCompletar_txtRFC();
-    void txtRFC_Change();
 
 public:
     // True, with the box yellow, its message shown and the focus on it, when it is blank.
     bool ValidaCampoCorreo(QLineEdit* caja);
     void LimpiaCamposCorreo();
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void construye();
@@ -81,12 +80,9 @@ private:
     void actualizaGanchos();
     void errorBaseDatos(const QString& texto);
     void pintaAmarillo(QWidget* caja, bool amarillo);
-    void muestraLista(QComboBox* caja);
-    void teclaEnCaja(QComboBox* caja, QKeyEvent* tecla);
 
     ModeloDocumentos* modelo_;
-    bool bBorrando = false;
-    bool completando_ = false;
+    shell::forms::CajasTrabajador* cajas_ = nullptr;
 
     QLabel* LblBusquedaPor;
     QComboBox* cmbSucursal;
@@ -94,8 +90,6 @@ private:
     QGroupBox* Frame1;
     QComboBox* txtNombreCliente;
     QComboBox* txtRFC;
-    QCompleter* completaNombre_;
-    QCompleter* completaRFC_;
     QGroupBox* Frame2;
     QComboBox* TXTSERIE;
     QLineEdit* TDBFolio;
