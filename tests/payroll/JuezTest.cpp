@@ -6,6 +6,7 @@
 
 #include "NominaPrueba.h"
 #include "SatTools.h"
+#include "cfdi/ProdigiaXMLPatch.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraXMLTimbrado40.h"
 #include "platform/PkiCertificate.h"
@@ -118,7 +119,12 @@ protected:
         // The stamp stands in the file exactly as it was returned.
         QFile archivo(xml);
         ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromUtf8(archivo.readAll()).contains(t.xml));
+        const QByteArray bytes = archivo.readAll();
+        EXPECT_TRUE(QString::fromUtf8(bytes).contains(t.xml));
+        // Written in its final form: normalising it again changes nothing.
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n"));
+        EXPECT_EQ(cfdi::NormalizaXML(bytes), std::optional<QByteArray>(bytes));
+        EXPECT_FALSE(QFile::exists(xml + ".part"));
     }
 };
 

@@ -27,10 +27,9 @@ the recovery then being the PAC's own. "muere" ends the server once it has read 
 without answering; an answer with "cierra" closes its connection once it is sent.
 
 Connections are kept open between requests, as a PAC's service does; "conexiones" in CONFIG
-names a file that holds how many
-connections it accepted (each one a TLS handshake). Each logged request carries the number of the connection
-it came on ("conexion", from 1, counting the connections whose TLS handshake succeeded) and the
-server's own time on it in seconds ("segundos": from the request read to the answer ready).
+names a file that holds how many connections it accepted (each one a TLS handshake). Each logged
+request carries the number of the connection it came on ("conexion", from 1) and the server's own
+time on it in seconds ("segundos": from the request read to the answer ready).
 """
 import base64
 import datetime
