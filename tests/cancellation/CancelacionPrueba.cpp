@@ -137,7 +137,7 @@ void BaseCancelacion::copiaSolicitudes(const pruebapac::ServidorPac& s, const QS
     const QString destino = QDir(carpeta).filePath(QStringLiteral("cancelacion"));
     QDir().mkpath(destino);
     const QDir origen(s.carpeta());
-    for (const QString& archivo : origen.entryList({QStringLiteral("CancelaCFDIs_*.solicitud.xml")})) {
+    for (const QString& archivo : origen.entryList({QStringLiteral("*.solicitud.xml")})) {
         const QString copia = QDir(destino).filePath(prueba + QLatin1Char('_') + archivo);
         QFile::remove(copia);
         QFile::copy(origen.filePath(archivo), copia);
