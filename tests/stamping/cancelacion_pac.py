@@ -59,6 +59,26 @@ def acuse(uuid, estatus, rfc="EKU9003173C9"):
             ).encode("utf-8")
 
 
+def pdf_minimo(texto):
+    """A one-page PDF with its cross-reference table, which pdfinfo and pdftotext read."""
+    contenido = ("BT /F1 12 Tf 72 720 Td (%s) Tj ET" % texto).encode("latin-1")
+    objetos = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               b"/Resources << /Font << /F1 5 0 R >> >> >>",
+               b"<< /Length %d >>\nstream\n" % len(contenido) + contenido + b"\nendstream",
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    salida, posiciones = b"%PDF-1.4\n", []
+    for i, o in enumerate(objetos, 1):
+        posiciones.append(len(salida))
+        salida += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+    xref = len(salida)
+    salida += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objetos) + 1)
+    salida += b"".join(b"%010d 00000 n \n" % p for p in posiciones)
+    salida += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objetos) + 1, xref)
+    return salida
+
+
 def xmlsec_verifica(solicitud, certificado, problemas):
     """xmlsec1's word on the signed request, with the series' certificate as the key."""
     with tempfile.TemporaryDirectory() as d:
@@ -363,6 +383,25 @@ class Cancelacion:
             cuerpo += bloque("UuidsRelacionadosHijos", "<a:UuidHijo/>", r.get("hijos", []))
             cuerpo += bloque("UuidsRelacionadosPadres", "<a:UuidPadre/>", r.get("padres", []))
         return self.resultado_dfacture("ConsultarRelacionadosCFDI", cuerpo)
+
+    def revisa_FirmaManifiesto(self, cabeceras, raiz, op, espacio, problemas, datos):
+        esperado = CONFIG["esperado"]["dfacture"]
+        v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "FirmaManifiesto",
+                                ["user", "password", "rfc", "nombre", "llave", "password_llave"])
+        if v["rfc"] != esperado["rfcEmisor"] or v["llave"] != b64(esperado["llave"]) or \
+                v["password_llave"] != esperado["password_llave"]:
+            problemas.append("rfc, llave o password_llave")
+        if "nombre" in esperado and v["nombre"] != esperado["nombre"]:
+            problemas.append("nombre %r" % v["nombre"])
+
+    def responde_FirmaManifiesto(self, r, datos):
+        if "texto" in r:
+            manifiesto = escapa(r["texto"])
+        else:
+            pdf = pdf_minimo("Manifiesto de servicio de timbrado")
+            guarda("FirmaManifiesto_%d.pdf" % datos["n"], pdf)
+            manifiesto = base64.b64encode(pdf).decode()
+        return self.resultado_dfacture("FirmaManifiesto", "<a:manifiesto>%s</a:manifiesto>" % manifiesto)
 
     # --- PRODIGIA ---------------------------------------------------------------------------
 
