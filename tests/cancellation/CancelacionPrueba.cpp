@@ -1,7 +1,10 @@
 // The cancellation tests' fixture.
 #include "CancelacionPrueba.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 
 #include "payroll/SatTools.h"
@@ -120,6 +123,16 @@ void BaseCancelacion::configuraProdigia(const pruebapac::ServidorPac& s) {
     ajuste(kAjusteProdigiaEspacio, QStringLiteral("http://timbrado.ws.pade.mx"));
     ajuste(kAjusteProdigiaDireccion, s.direccion(QStringLiteral("/servicio/Timbrado4.0")));
     activa({QStringLiteral("PRODIGIA")});
+}
+
+void BaseCancelacion::etapa() {
+    const int pausa = qEnvironmentVariableIntValue("VELSARIO_PAUSA_VENTANAS");
+    QElapsedTimer reloj;
+    reloj.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (pausa > 0) QThread::msleep(20);
+    } while (reloj.elapsed() < pausa);
 }
 
 QByteArray BaseCancelacion::lee(const QString& ruta) {
