@@ -25,8 +25,10 @@ namespace {
 using platform::Icon;
 const QString kTitulo = QStringLiteral("TOLVEXFAC");
 
-QByteArray sobre(const QString& operacion, const QString& espacio,
-                 const std::vector<std::pair<QString, QString>>& hijos) {
+}  // namespace
+
+QByteArray SobreOperacionDfacture(const QString& operacion, const QString& espacio,
+                                  const std::vector<std::pair<QString, QString>>& hijos) {
     QString cuerpo;
     for (const auto& [nombre, valor] : hijos)
         cuerpo += QStringLiteral("<%1>%2</%1>").arg(nombre, EscapaTextoXML(valor));
@@ -36,6 +38,8 @@ QByteArray sobre(const QString& operacion, const QString& espacio,
                 .arg(operacion, EscapaTextoXML(espacio), cuerpo))
         .toUtf8();
 }
+
+namespace {
 
 QString texto(const pugi::xml_document& d, const char* ruta) {
     return QString::fromUtf8(d.first_element_by_path(ruta).text().get());
@@ -73,7 +77,7 @@ std::optional<Aviso> avisoDe(const QString& codigo) {
 QString TotalDfacture(const platform::Decimal& total) { return total.toString(); }
 
 QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QString& uuid) {
-    const QByteArray envio = sobre(QStringLiteral("AcuseCancelacion"), cuenta.espacio,
+    const QByteArray envio = SobreOperacionDfacture(QStringLiteral("AcuseCancelacion"), cuenta.espacio,
                                    {{QStringLiteral("user"), cuenta.usuario},
                                     {QStringLiteral("password"), cuenta.password},
                                     {QStringLiteral("uuid"), uuid}});
@@ -130,7 +134,7 @@ bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolici
         return detiene(abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.").arg(serie)
                             : error);
     }
-    QByteArray envio = sobre(QStringLiteral("CancelarCFDI"), cuenta->espacio,
+    QByteArray envio = SobreOperacionDfacture(QStringLiteral("CancelarCFDI"), cuenta->espacio,
                              {{QStringLiteral("user"), cuenta->usuario},
                               {QStringLiteral("password"), cuenta->password},
                               {QStringLiteral("rfcEmisor"), datos.rfcEmisor},

@@ -4,12 +4,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "platform/Db.h"
 #include "platform/Decimal.h"
 #include "stamping/TimbrePac.h"
 
 namespace cancellation {
+
+// A DFACTURE request: the declaration, s:Envelope and s:Body, and the operation in the service's
+// namespace with its children, in order, their texts escaped.
+QByteArray SobreOperacionDfacture(const QString& operacion, const QString& espacio,
+                                  const std::vector<std::pair<QString, QString>>& hijos);
 
 // The total as DFACTURE takes it: plain decimal text with only the decimals it needs (250.50
 // gives "250.5", 300 gives "300").

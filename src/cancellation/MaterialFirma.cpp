@@ -59,6 +59,39 @@ std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, co
     return m;
 }
 
+std::optional<MaterialFirma> MaterialFirmaSucursal(platform::db::Connection& db, QString* error,
+                                                   QString* ruta) {
+    // The branches' payroll series, in the branches' order.
+    auto c = db.query(QStringLiteral(
+        "SELECT C.SERIE, C.RUTA, (SELECT COUNT(*) FROM APROBACION A WHERE A.SERIE = C.SERIE AND "
+        "A.ACTIVO = 1) FROM CLAFIEL C INNER JOIN SUCURSALES S ON S.SUCURSAL = C.SUCURSAL WHERE "
+        "UPPER(C.TIPO_DOCUMENTO) LIKE 'NOMINA%' ORDER BY S.rowid, C.rowid"));
+    if (!c.ok()) {
+        if (error) *error = c.error();
+        return std::nullopt;
+    }
+    QString primera, rutaPrimera;
+    while (c.next()) {
+        if (primera.isEmpty()) {
+            primera = c.text(0);
+            rutaPrimera = c.text(1).trimmed();
+        }
+        if (c.integer(2) > 0) {
+            if (ruta) *ruta = c.text(1).trimmed();
+            const QString serie = c.text(0);
+            c = platform::db::Cursor();
+            return MaterialFirmaSerie(db, serie, OrigenFirma::AprobacionOClafiel, error);
+        }
+    }
+    c = platform::db::Cursor();
+    if (primera.isEmpty()) {
+        if (error) *error = QStringLiteral("Ninguna sucursal tiene una serie de nómina con certificado y llave.");
+        return std::nullopt;
+    }
+    if (ruta) *ruta = rutaPrimera;
+    return MaterialFirmaSerie(db, primera, OrigenFirma::Clafiel, error);
+}
+
 std::optional<FirmaAbierta> AbreMaterial(const MaterialFirma& material, QString* error) {
     namespace pki = platform::pki;
     QString motivo;

@@ -29,6 +29,12 @@ enum class OrigenFirma {
 std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, const QString& serie,
                                                 OrigenFirma origen, QString* error);
 
+// The company's material for the requests it makes as a receiver: the first active APROBACION
+// row of a branch's payroll series (branches in their order), else the first branch's payroll
+// series' own CLAFIEL material. `ruta`, when given, gets that series' output folder.
+std::optional<MaterialFirma> MaterialFirmaSucursal(platform::db::Connection& db, QString* error,
+                                                   QString* ruta = nullptr);
+
 // The material opened: the certificate read and the key opened with the password. False, with
 // the reason in `error` (naming the file, never the password), when either fails.
 struct FirmaAbierta {

@@ -62,6 +62,14 @@ QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const
              uuid);
 }
 
+QString TextoConsultaRelacionados(const QString& rfcPac, const QString& rfcReceptor, const QString& uuid) {
+    return QStringLiteral("<PeticionConsultaRelacionados xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" "
+                          "RfcPacEnviaSolicitud=\"%4\" RfcReceptor=\"%5\" Uuid=\"%6\">"
+                          "</PeticionConsultaRelacionados>")
+        .arg(kEspacioCancelacionSat, kXsd, kXsi, EscapaTextoXML(rfcPac), EscapaTextoXML(rfcReceptor),
+             EscapaTextoXML(uuid));
+}
+
 QString TextoSignedInfo(const QString& digesto) {
     return QStringLiteral("<SignedInfo xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\">")
                .arg(kDsig, kXsd, kXsi) +
@@ -85,8 +93,9 @@ std::optional<QString> FirmaXMLCancelacion(const QString& texto,
         return std::nullopt;
     }
     // The request's end tag gives way to the signature.
-    const QString cierre = QStringLiteral("</Cancelacion>");
-    const QString cuerpo = texto.left(texto.size() - cierre.size());
+    const qsizetype fin = texto.lastIndexOf(QStringLiteral("</"));
+    const QString cierre = texto.mid(fin);
+    const QString cuerpo = texto.left(fin);
     return QStringLiteral("<?xml version=\"1.0\" ?>") + cuerpo +
            QStringLiteral("<Signature xmlns=\"%1\"><SignedInfo>").arg(kDsig) +
            hijosSignedInfo(digesto, false) + QStringLiteral("</SignedInfo>") +

@@ -27,8 +27,13 @@ QString TextoSignedInfo(const QString& digesto);
 // Base64 of the SHA-1 of the UTF-8 text, CR LF taken as LF.
 QString DigestoCancelacion(const QString& texto);
 
+// The related-documents query as it is digested: PeticionConsultaRelacionados with the forwarding
+// PAC's RFC, the receiver's RFC (escaped here) and the UUID, and its end tag at once.
+QString TextoConsultaRelacionados(const QString& rfcPac, const QString& rfcReceptor, const QString& uuid);
+
 // The signed document: the declaration, the request and its Signature (SignedInfo as written,
-// SignatureValue, KeyInfo with the issuer, the serial and the certificate). nullopt, with the
+// SignatureValue, KeyInfo with the issuer, the serial and the certificate) before the request's
+// end tag. nullopt, with the
 // reason in `error`, when the key cannot sign.
 std::optional<QString> FirmaXMLCancelacion(const QString& texto,
                                            const platform::pki::PrivateKey& llave,

@@ -1,7 +1,10 @@
 // The cancellation tests' fixture.
 #include "CancelacionPrueba.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 
 #include "payroll/SatTools.h"
@@ -122,6 +125,16 @@ void BaseCancelacion::configuraProdigia(const pruebapac::ServidorPac& s) {
     activa({QStringLiteral("PRODIGIA")});
 }
 
+void BaseCancelacion::etapa() {
+    const int pausa = qEnvironmentVariableIntValue("VELSARIO_PAUSA_VENTANAS");
+    QElapsedTimer reloj;
+    reloj.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (pausa > 0) QThread::msleep(20);
+    } while (reloj.elapsed() < pausa);
+}
+
 QByteArray BaseCancelacion::lee(const QString& ruta) {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -137,7 +150,7 @@ void BaseCancelacion::copiaSolicitudes(const pruebapac::ServidorPac& s, const QS
     const QString destino = QDir(carpeta).filePath(QStringLiteral("cancelacion"));
     QDir().mkpath(destino);
     const QDir origen(s.carpeta());
-    for (const QString& archivo : origen.entryList({QStringLiteral("CancelaCFDIs_*.solicitud.xml")})) {
+    for (const QString& archivo : origen.entryList({QStringLiteral("*.solicitud.xml")})) {
         const QString copia = QDir(destino).filePath(prueba + QLatin1Char('_') + archivo);
         QFile::remove(copia);
         QFile::copy(origen.filePath(archivo), copia);

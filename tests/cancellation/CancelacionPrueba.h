@@ -49,6 +49,10 @@ protected:
     QString acuseGuardado(const QString& serie, long long folio);
     QString cancelada(const QString& serie, long long folio);
 
+    // Lets the windows paint; with VELSARIO_PAUSA_VENTANAS (milliseconds) set, the stage stays on
+    // screen that long, for a look under a display.
+    static void etapa();
+
     std::unique_ptr<test::ScriptedPrompt> prompt;
 };
 

@@ -40,7 +40,7 @@ bool bienFormado(const QString& texto) {
     return !r.hasError();
 }
 
-TEST(TextosCancelacion, RequestAndSignedInfoAreThePartsTextsByteForByte) {
+TEST(TextosCancelacion, RequestAndSignedInfoAreTheCanonicalTextsByteForByte) {
     const QString r = cancellation::TextoCancelacion(QDateTime(QDate(2024, 3, 5), QTime(17, 4, 9)),
                                                      QStringLiteral("EKU9003173C9"), kUuid);
     EXPECT_EQ(r, QStringLiteral(

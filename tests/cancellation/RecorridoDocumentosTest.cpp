@@ -1,7 +1,6 @@
 // The cancellation as an operator meets it in "Documentos": the browser with the hooks filled
 // as at start-up, the request form, the SAT's answers, a receipt left in process and one pending
-// at a PAC. With VELSARIO_PAUSA_VENTANAS (milliseconds) set, each stage stays on screen that long,
-// for a look under a display.
+// at a PAC.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,16 +27,6 @@ namespace {
 using namespace pruebacancelacion;
 using platform::Answer;
 using test::control;
-
-void etapa() {
-    const int pausa = qEnvironmentVariableIntValue("VELSARIO_PAUSA_VENTANAS");
-    QElapsedTimer reloj;
-    reloj.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (pausa > 0) QThread::msleep(20);
-    } while (reloj.elapsed() < pausa);
-}
 
 QJsonObject sat(const QString& estado, const QString& estatus = {}) {
     return {{"CodigoEstatus", "S - Comprobante obtenido satisfactoriamente."},

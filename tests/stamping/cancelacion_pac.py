@@ -59,6 +59,26 @@ def acuse(uuid, estatus, rfc="EKU9003173C9"):
             ).encode("utf-8")
 
 
+def pdf_minimo(texto):
+    """A one-page PDF with its cross-reference table, which pdfinfo and pdftotext read."""
+    contenido = ("BT /F1 12 Tf 72 720 Td (%s) Tj ET" % texto).encode("latin-1")
+    objetos = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               b"/Resources << /Font << /F1 5 0 R >> >> >>",
+               b"<< /Length %d >>\nstream\n" % len(contenido) + contenido + b"\nendstream",
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    salida, posiciones = b"%PDF-1.4\n", []
+    for i, o in enumerate(objetos, 1):
+        posiciones.append(len(salida))
+        salida += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+    xref = len(salida)
+    salida += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objetos) + 1)
+    salida += b"".join(b"%010d 00000 n \n" % p for p in posiciones)
+    salida += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objetos) + 1, xref)
+    return salida
+
+
 def xmlsec_verifica(solicitud, certificado, problemas):
     """xmlsec1's word on the signed request, with the series' certificate as the key."""
     with tempfile.TemporaryDirectory() as d:
@@ -176,6 +196,72 @@ class Cancelacion:
                 '</CancelaCFDIsResponse></soap:Body></soap:Envelope>'
                 % (SOAP, esperado["espacio"], resultado))
 
+    # ATEB's receiver-side queries.
+
+    def cabecera_ateb(self, cabeceras, raiz, espacio, problemas, operacion):
+        esperado = CONFIG["esperado"]["ateb"]
+        if cabeceras.get("SOAPAction") != esperado["espacio"] + "/" + operacion:
+            problemas.append("SOAPAction %r" % cabeceras.get("SOAPAction"))
+        if espacio != esperado["espacio"]:
+            problemas.append("espacio %r" % espacio)
+        ns = "{%s}" % esperado["espacio"]
+        aut = raiz.find("{%s}Header/%sAuthenticationHeader" % (SOAP, ns))
+        if aut is None or aut.findtext(ns + "UserName") != esperado["usuario"] or \
+                aut.findtext(ns + "Password") != esperado["password"]:
+            problemas.append("cuenta")
+        return ns
+
+    def revisa_ConsultaRelacionados(self, cabeceras, raiz, op, espacio, problemas, datos):
+        esperado = CONFIG["esperado"]["ateb"]
+        ns = self.cabecera_ateb(cabeceras, raiz, espacio, problemas, "ConsultaRelacionados")
+        solicitud = base64.b64decode(op.findtext(ns + "xmlBytes") or "", validate=True)
+        guarda("ConsultaRelacionados_%d.solicitud.xml" % datos["n"], solicitud)
+        if not solicitud.startswith(b"\xef\xbb\xbf") or solicitud.endswith(b"\r\n"):
+            problemas.append("marca de orden de bytes o salto final")
+        documento = ET.fromstring(solicitud[3:])
+        if documento.tag != "{%s}PeticionConsultaRelacionados" % SAT_CANCELACION:
+            problemas.append("raiz %r" % documento.tag)
+        for atributo, valor in (("Uuid", esperado.get("uuid")), ("RfcReceptor", esperado.get("rfc")),
+                                ("RfcPacEnviaSolicitud", esperado.get("rfcPac"))):
+            if documento.get(atributo) != valor:
+                problemas.append("%s %r" % (atributo, documento.get(atributo)))
+        xmlsec_verifica(solicitud, esperado["certificado"], problemas)
+
+    def revisa_PeticionesPendientes(self, cabeceras, raiz, op, espacio, problemas, datos):
+        ns = self.cabecera_ateb(cabeceras, raiz, espacio, problemas, "PeticionesPendientes")
+        if op.findtext(ns + "rfcReceptor") != CONFIG["esperado"]["ateb"]["rfc"]:
+            problemas.append("rfcReceptor %r" % op.findtext(ns + "rfcReceptor"))
+
+    def resultado_ateb(self, operacion, r, acuse, datos):
+        if "CodigoError" in r:
+            resultado = "<CodigoError>%s</CodigoError><Mensaje>%s</Mensaje>" % (
+                escapa(r["CodigoError"]), escapa(r.get("Mensaje", "")))
+        else:
+            guarda("%s_%d.acuse" % (operacion, datos["n"]), acuse.encode("utf-8"))
+            resultado = "<CodigoError /><Mensaje /><XmlAcuseSAT>%s</XmlAcuseSAT>" % escapa(acuse)
+        return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>'
+                '<%sResponse xmlns="%s"><%sResult>%s</%sResult></%sResponse></soap:Body></soap:Envelope>'
+                % (SOAP, operacion, CONFIG["esperado"]["ateb"]["espacio"], operacion, resultado,
+                   operacion, operacion))
+
+    def responde_ConsultaRelacionados(self, r, datos):
+        def bloque(nombre, lista):
+            return "<%s>%s</%s>" % (nombre, "".join(
+                "<UuidRelacionado><RfcEmisor>%s</RfcEmisor><Uuid>%s</Uuid></UuidRelacionado>"
+                % (escapa(i["RfcEmisor"]), escapa(i["Uuid"])) for i in lista), nombre)
+        acuse = ('<?xml version="1.0" encoding="utf-8"?>\r\n<ConsultaRelacionados xmlns="%s">'
+                 '<Resultado>Clave: %s Descripcion</Resultado>%s%s</ConsultaRelacionados>'
+                 % (SAT_CANCELACION, r.get("clave", ""), bloque("UuidsRelacionadosHijos", r.get("hijos", [])),
+                    bloque("UuidsRelacionadosPadres", r.get("padres", []))))
+        return self.resultado_ateb("ConsultaRelacionados", r, acuse, datos)
+
+    def responde_PeticionesPendientes(self, r, datos):
+        acuse = ('<?xml version="1.0" encoding="utf-8"?>\r\n<AcusePeticionesPendientes xmlns="%s" '
+                 'CodEstatus="%s">%s</AcusePeticionesPendientes>'
+                 % (SAT_CANCELACION, r.get("CodEstatus", ""),
+                    "".join("<UUID>%s</UUID>" % escapa(u) for u in r.get("uuids", []))))
+        return self.resultado_ateb("PeticionesPendientes", r, acuse, datos)
+
     # --- DFACTURE ---------------------------------------------------------------------------
 
     def hijos_dfacture(self, cabeceras, op, espacio, problemas, operacion, nombres):
@@ -231,6 +317,91 @@ class Cancelacion:
                 'RespuestaTFD33"><a:acuse>%s</a:acuse></AcuseCancelacionResult>'
                 '</AcuseCancelacionResponse></s:Body></s:Envelope>'
                 % (SOAP, CONFIG["esperado"]["dfacture"]["espacio"], carga))
+
+    # DFACTURE's receiver-side operations: their children checked, their answers from the script.
+
+    def revisa_ConsultarPendientesCFDI(self, cabeceras, raiz, op, espacio, problemas, datos):
+        v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "ConsultarPendientesCFDI",
+                                ["user", "password", "rfcReceptor"])
+        if v["rfcReceptor"] != CONFIG["esperado"]["dfacture"].get("rfcEmisor"):
+            problemas.append("rfcReceptor %r" % v["rfcReceptor"])
+
+    def material(self, v, problemas):
+        esperado = CONFIG["esperado"]["dfacture"]
+        if v["certificado"] != b64(esperado["certificado"]) or v["llave"] != b64(esperado["llave"]) \
+                or v["password_llave"] != esperado["password_llave"]:
+            problemas.append("material de firma")
+
+    def revisa_AceptacionRechazoCFDI(self, cabeceras, raiz, op, espacio, problemas, datos):
+        v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "AceptacionRechazoCFDI",
+                                ["user", "password", "rfc", "certificado", "llave", "password_llave",
+                                 "aceptacion", "rechazo"])
+        self.material(v, problemas)
+        esperado = CONFIG["esperado"]["dfacture"]
+        for campo in ("aceptacion", "rechazo"):
+            if campo in esperado and v[campo] != esperado[campo]:
+                problemas.append("%s %r" % (campo, v[campo]))
+
+    def revisa_ConsultarRelacionadosCFDI(self, cabeceras, raiz, op, espacio, problemas, datos):
+        v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "ConsultarRelacionadosCFDI",
+                                ["user", "password", "uuid", "rfc", "certificado", "llave",
+                                 "password_llave"])
+        self.material(v, problemas)
+
+    def resultado_dfacture(self, operacion, cuerpo):
+        return ('<s:Envelope xmlns:s="%s"><s:Body><%sResponse xmlns="%s"><%sResult '
+                'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33" '
+                'xmlns:i="http://www.w3.org/2001/XMLSchema-instance">%s</%sResult></%sResponse>'
+                '</s:Body></s:Envelope>' % (SOAP, operacion, CONFIG["esperado"]["dfacture"]["espacio"],
+                                            operacion, cuerpo, operacion, operacion))
+
+    def codigo_mensaje(self, r):
+        return "<a:codigo>%s</a:codigo><a:mensaje>%s</a:mensaje>" % (
+            escapa(r.get("codigo", "")), escapa(r.get("mensaje", "")))
+
+    def responde_ConsultarPendientesCFDI(self, r, datos):
+        uuids = "".join("<a:uuids>%s</a:uuids>" % escapa(u) for u in r.get("uuids", []))
+        return self.resultado_dfacture("ConsultarPendientesCFDI", self.codigo_mensaje(r) + uuids)
+
+    def responde_AceptacionRechazoCFDI(self, r, datos):
+        items = "".join("<a:ListaResultado><a:codigo>%s</a:codigo><a:respuesta>%s</a:respuesta>"
+                        "<a:uuid>%s</a:uuid></a:ListaResultado>"
+                        % (escapa(i.get("codigo", "")), escapa(i.get("respuesta", "")),
+                           escapa(i.get("uuid", ""))) for i in r.get("items", []))
+        return self.resultado_dfacture("AceptacionRechazoCFDI", self.codigo_mensaje(r) + items)
+
+    def responde_ConsultarRelacionadosCFDI(self, r, datos):
+        def bloque(nombre, vacio, lista):
+            if not lista:
+                return "<a:%s>%s</a:%s>" % (nombre, vacio, nombre)
+            return "<a:%s>%s</a:%s>" % (nombre, "".join(
+                "<a:value><a:RfcEmisor>%s</a:RfcEmisor><a:Uuid>%s</a:Uuid></a:value>"
+                % (escapa(i["RfcEmisor"]), escapa(i["Uuid"])) for i in lista), nombre)
+        cuerpo = "<a:codigo>%s</a:codigo><a:Resultado>Clave: %s</a:Resultado>" % (
+            escapa(r.get("codigo", "")), escapa(r.get("codigo", "")))
+        if r.get("codigo") == "2000":
+            cuerpo += bloque("UuidsRelacionadosHijos", "<a:UuidHijo/>", r.get("hijos", []))
+            cuerpo += bloque("UuidsRelacionadosPadres", "<a:UuidPadre/>", r.get("padres", []))
+        return self.resultado_dfacture("ConsultarRelacionadosCFDI", cuerpo)
+
+    def revisa_FirmaManifiesto(self, cabeceras, raiz, op, espacio, problemas, datos):
+        esperado = CONFIG["esperado"]["dfacture"]
+        v = self.hijos_dfacture(cabeceras, op, espacio, problemas, "FirmaManifiesto",
+                                ["user", "password", "rfc", "nombre", "llave", "password_llave"])
+        if v["rfc"] != esperado["rfcEmisor"] or v["llave"] != b64(esperado["llave"]) or \
+                v["password_llave"] != esperado["password_llave"]:
+            problemas.append("rfc, llave o password_llave")
+        if "nombre" in esperado and v["nombre"] != esperado["nombre"]:
+            problemas.append("nombre %r" % v["nombre"])
+
+    def responde_FirmaManifiesto(self, r, datos):
+        if "texto" in r:
+            manifiesto = escapa(r["texto"])
+        else:
+            pdf = pdf_minimo("Manifiesto de servicio de timbrado")
+            guarda("FirmaManifiesto_%d.pdf" % datos["n"], pdf)
+            manifiesto = base64.b64encode(pdf).decode()
+        return self.resultado_dfacture("FirmaManifiesto", "<a:manifiesto>%s</a:manifiesto>" % manifiesto)
 
     # --- PRODIGIA ---------------------------------------------------------------------------
 

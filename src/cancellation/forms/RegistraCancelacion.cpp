@@ -4,6 +4,8 @@
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/GanchosCancelacion.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
+#include "cancellation/forms/frmManifiestoDfacture.h"
+#include "shell/Ventanas.h"
 #include "shell/Session.h"
 
 namespace cancellation::forms {
@@ -14,6 +16,9 @@ void RegistraCancelacion() {
         return ConsultaEstatusSAT(shell::session().cnBaseDatos, serie, folio, modo);
     };
     g.frmCancelacionMotivoV20 = [](const ValoresCancelacion& v) { frmCancelacionMotivoV20::Muestra(v); };
+    // Opened by name only: no toolbar or menu entry leads to it.
+    shell::Ventanas::registra(QStringLiteral("frmManifiestoDfacture"), shell::Ventanas::Tipo::Hija,
+                              [] { return frmManifiestoDfacture::Muestra(); });
 }
 
 }  // namespace cancellation::forms

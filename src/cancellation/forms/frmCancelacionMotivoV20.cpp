@@ -110,10 +110,11 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(QWidget* parent)
 
     txtSucursal = caja(this, "txtSucursal", false);
     txtSerie = caja(this, "txtSerie", false);
-    TDBFolio = caja(this, "TDBFolio");
+    // Shown only: the request records the document's own folio and stored total.
+    TDBFolio = caja(this, "TDBFolio", false);
     TDBFolio->setReadOnly(true);
     TDBFolio->setAlignment(Qt::AlignRight);
-    TDBTotalFac = caja(this, "TDBTotalFac");
+    TDBTotalFac = caja(this, "TDBTotalFac", false);
     TDBTotalFac->setReadOnly(true);
     TDBTotalFac->setAlignment(Qt::AlignRight);
     txtUUID = caja(this, "txtUUID", false);
@@ -351,6 +352,7 @@ void frmCancelacionMotivoV20::cmdbuscar_Click() {
         return;
     }
     txtUUIDSustituye->setText(uuid);
+    txtUUIDSustituye->setStyleSheet(QString());
 }
 
 bool frmCancelacionMotivoV20::ValidaCampoExpresion(QLineEdit* campo, const QString& patron) {

@@ -1,0 +1,35 @@
+// DFACTURE's services for the company as the receiver of other issuers' CFDI: the cancellation
+// requests waiting for its answer, its acceptance or rejection, the documents related to a UUID,
+// and the reading of a status answer.
+#pragma once
+
+#include <QString>
+
+#include "platform/Db.h"
+
+namespace cancellation {
+
+// ConsultarPendientesCFDI for the receiver RFC: code 1100 lists each UUID not listed yet in
+// PPENDIENTES. False without sending for an empty RFC or DFACTURE not configured (said), or when
+// no answer came after the bounded attempts.
+bool ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor);
+
+// AceptacionRechazoCFDI of one UUID ("ACEPTACION" or "RECHAZO", any case) with the company's
+// material (MaterialFirmaSucursal): code 1000 records each answered item in ARECHAZO and takes it
+// off PPENDIENTES.
+bool AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
+                               const QString& tipo);
+
+// ConsultarRelacionadosCFDI, sent once: code 2000 replaces CRELACIONADO with the UUID's children
+// ("HIJO") and parents ("PADRE"); True only then. sEstatusHttp gets the HTTP status.
+bool ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid);
+
+// Reads an answer of ConsultarEstatusCFDI for the document (`descripcion` names it in the boxes):
+// "Cancelado" over a code in process fetches and keeps the acknowledgement and marks the
+// document cancelled; "Vigente" over "211" not in process clears the code. "PASIVA" reports every
+// outcome, another mode only failures. False only for an answer that is not XML.
+bool ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respuesta,
+                            const QString& descripcion, const QString& serie, long long folio,
+                            const QString& modo);
+
+}  // namespace cancellation
