@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "catalogs/forms/FrmGridTrabajadores.h"
+#include "cfdi33/RegistraCfdi33.h"
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "catalogs/forms/frmGridFoliado.h"
 #include "company/forms/brwusuarios.h"
@@ -77,6 +78,8 @@ void registraVentanas() {
 
     shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
                               [] { return frmDocumentos::Muestra(); });
+    // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
+    cfdi33::RegistraCfdi33();
     // The cancellation window refreshes the stored-documents browser when it ends.
     cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
 
