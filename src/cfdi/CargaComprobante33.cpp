@@ -71,9 +71,10 @@ bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
 bool sinJubilacionNiSeparacion(db::Connection& db, const QString& serie, long long folio,
                                QString* error) {
     const auto filas = db.scalar(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM DETNOMINAPERCEPCIONESJUBILACION WHERE SERIE = ? "
-                       "AND FOLIO = ?) + (SELECT COUNT(*) FROM "
-                       "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION WHERE SERIE = ? AND FOLIO = ?)"),
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM DETNOMINAPERCEPCIONESJUBILACION WHERE SERIE = ? "
+            "AND FOLIO = ?) + (SELECT COUNT(*) FROM "
+            "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION WHERE SERIE = ? AND FOLIO = ?)"),
         {serie, folio, serie, folio});
     if (!filas)
         return falla(error, QStringLiteral("No se pudieron leer los datos de jubilación y "

@@ -59,8 +59,7 @@ std::optional<QString> rutaSalida(db::Connection& db, const QString& serie, cons
 std::optional<DocumentoSellado33> ArmaDocumentoSellado33(db::Connection& db,
                                                          const QString& carpetaPrograma,
                                                          const QString& serie, long long folio,
-                                                         const QString& archivo,
-                                                         Resultado& falla) {
+                                                         const QString& archivo, Resultado& falla) {
     auto datos = leeDatos(db, serie, folio, falla);
     if (!datos) return std::nullopt;
     if (!datos->cadena.startsWith(QLatin1String("||3.3|"))) {

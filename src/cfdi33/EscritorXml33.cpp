@@ -38,10 +38,10 @@ void declaraTimbre(pugi::xml_node raiz) {
     pugi::xml_attribute ubicacion = raiz.attribute("xsi:schemaLocation");
     const QString ubicaciones = QString::fromUtf8(ubicacion.value());
     if (!ubicaciones.contains(kEspacioTimbre))
-        ubicacion.set_value((ubicaciones + QLatin1Char(' ') + kEspacioTimbre + QLatin1Char(' ') +
-                             kEsquemaTimbre)
-                                .toUtf8()
-                                .constData());
+        ubicacion.set_value(
+            (ubicaciones + QLatin1Char(' ') + kEspacioTimbre + QLatin1Char(' ') + kEsquemaTimbre)
+                .toUtf8()
+                .constData());
 }
 
 }  // namespace
@@ -63,8 +63,7 @@ std::optional<QByteArray> BytesXml33(const cfdi::v33::Comprobante& comprobante,
     // The layout the normaliser gives every stamped file.
     cfdi::IndentaXML(documento.document_element(), 0);
     std::ostringstream cuerpo;
-    documento.save(cuerpo, "", pugi::format_raw | pugi::format_no_declaration,
-                   pugi::encoding_utf8);
+    documento.save(cuerpo, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n") +
            QByteArray::fromStdString(cuerpo.str());
 }

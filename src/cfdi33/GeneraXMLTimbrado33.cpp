@@ -27,7 +27,8 @@ Resultado GeneraXMLTimbrado33(platform::db::Connection& db, const QString& carpe
     }
     const auto bytes = BytesXml33(comprobante, timbre);
     if (!bytes)
-        return Resultado::falla(QStringLiteral("No se pudo agregar el timbre al XML del documento."));
+        return Resultado::falla(
+            QStringLiteral("No se pudo agregar el timbre al XML del documento."));
     return GuardaXml33(*bytes, documento->ruta);
 }
 

@@ -37,7 +37,7 @@ TEST_F(CasosCfdi33Test, CurrencyRuleGivesTheSameCodeAndRateInStringAndXml) {
         const char* codigo;
         const char* tipoCambio;
     } casos[] = {
-        {" PESOS ", "MXN", "<ninguno>"}, {"P", "MXN", "<ninguno>"}, {"pesos", "pesos", "18.25"},
+        {" PESOS ", "MXN", "<ninguno>"}, {"P", "MXN", "<ninguno>"},   {"pesos", "pesos", "18.25"},
         {"U", "USD", "18.25"},           {"DOLARES", "USD", "18.25"}, {"E", "EUR", "18.25"},
         {QVariant(), "", "18.25"},
     };
@@ -79,8 +79,8 @@ TEST_F(CasosCfdi33Test, ContractKeysDropTheEmploymentDataAndAccountLengthsChoose
         {"01 Contrato de trabajo por tiempo indeterminado", "002180700123456788", true, false,
          true},
         {"10 Jubilación, pensión, retiro.", "1234567890", false, true, true},
-        {"09 Modalidades de contratación donde no existe relación de trabajo", "12345678901",
-         false, true, true},
+        {"09 Modalidades de contratación donde no existe relación de trabajo", "12345678901", false,
+         true, true},
         {"99 Otro contrato", "1234567890123456", false, true, true},
         {"02 Contrato de trabajo para obra determinada", "123456789012", true, false, false},
         {"03 Contrato de trabajo por tiempo determinado", " 002180700123456788 ", true, false,
@@ -93,10 +93,8 @@ TEST_F(CasosCfdi33Test, ContractKeysDropTheEmploymentDataAndAccountLengthsChoose
         pon(r.nomina, "TIPOCONTRATO", caso.contrato);
         pon(r.nomina, "CLABE", caso.clabe);
         const Documento d(escribe(r));
-        const auto receptor = d.raiz()
-                                  .child("cfdi:Complemento")
-                                  .child("nomina12:Nomina")
-                                  .child("nomina12:Receptor");
+        const auto receptor =
+            d.raiz().child("cfdi:Complemento").child("nomina12:Nomina").child("nomina12:Receptor");
         ASSERT_TRUE(receptor);
         for (const char* laboral : {"NumSeguridadSocial", "FechaInicioRelLaboral", "Antigüedad",
                                     "RiesgoPuesto", "SalarioDiarioIntegrado"})
@@ -119,7 +117,7 @@ TEST_F(CasosCfdi33Test, RelatedDocumentsGoUnderTheFirstRowsTypeOnlyWhenFlagged) 
         bool conFilas;
         const char* tipo;  // nullptr: no related documents
     } casos[] = {
-        {1, true, "04"}, {1, false, nullptr}, {0, true, nullptr},
+        {1, true, "04"},    {1, false, nullptr},         {0, true, nullptr},
         {2, true, nullptr}, {QVariant(), true, nullptr},
     };
     for (const auto& caso : casos) {
@@ -166,9 +164,9 @@ TEST_F(CasosCfdi33Test, OutputNameIsTheSeriesFolderAFolderOrExactlyTheFileGiven)
         const Recibo r = minimo33("C", ++folio_);
         sella(r, false);
         const QString base = QFileInfo(rutaXml(r)).fileName();
-        const QString esperado =
-            caso.esperado.isEmpty() ? rutaXml(r)
-                                    : dir.filePath(QString(caso.esperado).replace("%1", base));
+        const QString esperado = caso.esperado.isEmpty()
+                                     ? rutaXml(r)
+                                     : dir.filePath(QString(caso.esperado).replace("%1", base));
         const auto escrito = cfdi33::GeneraArchivoXML33(db, datos, r.serie, r.folio, caso.archivo);
         ASSERT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
         ASSERT_TRUE(QFile::exists(esperado)) << esperado.toStdString();
@@ -198,7 +196,8 @@ TEST_F(CasosCfdi33Test, TextsAreCleanedAlikeAndTheFileStaysWellFormed) {
     const Documento d(xml);
     ASSERT_TRUE(d.raiz());
     const auto concepto = d.raiz().child("cfdi:Conceptos").child("cfdi:Concepto");
-    EXPECT_EQ(Documento::attr(concepto, "Descripcion"), "Pago de nómina 'extra' & <bono> \"anual\"");
+    EXPECT_EQ(Documento::attr(concepto, "Descripcion"),
+              "Pago de nómina 'extra' & <bono> \"anual\"");
     EXPECT_EQ(Documento::attr(d.raiz().child("cfdi:Emisor"), "Nombre"),
               "Escuela Kemper Urgate & Hijos <Ñandú> \"Ávila\" O'Neil");
     EXPECT_EQ(Documento::attr(d.raiz().child("cfdi:Emisor"), "RegimenFiscal"), "601");

@@ -34,9 +34,7 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
         const char* mensaje;
     } casos[] = {
         {"no certificate file",
-         [this](const Recibo&) {
-             QFile::remove(QDir(datos).filePath("EKU9003173C9.cer"));
-         },
+         [this](const Recibo&) { QFile::remove(QDir(datos).filePath("EKU9003173C9.cer")); },
          "certificado"},
         {"no header row",
          [this](const Recibo& r) {
@@ -51,13 +49,13 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
         {"no electronic data",
          [this](const Recibo& r) {
              ejecuta("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
-                       {r.serie, r.folio});
+                     {r.serie, r.folio});
          },
          "Cadena Original"},
         {"rows changed since the seal",
          [this](const Recibo& r) {
              ejecuta("UPDATE NOMINAS SET NOMBRE = 'Otra Persona' WHERE SERIE = ? AND FOLIO = ?",
-                       {r.serie, r.folio});
+                     {r.serie, r.folio});
          },
          "ya no son los que se sellaron"},
         {"company renamed since the seal",
@@ -79,30 +77,32 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
          "ninguna percepción"},
         {"a 4.0 string",
          [this](const Recibo& r) {
-             ejecuta("UPDATE DATOSELECTRONICA SET CADENAORIG = '||4.0|' || substr(CADENAORIG, 7) "
-                       "WHERE SERIE = ? AND FOLIO = ?",
-                       {r.serie, r.folio});
+             ejecuta(
+                 "UPDATE DATOSELECTRONICA SET CADENAORIG = '||4.0|' || substr(CADENAORIG, 7) "
+                 "WHERE SERIE = ? AND FOLIO = ?",
+                 {r.serie, r.folio});
          },
          "no es de un CFDI 3.3"},
         {"a seal that is not the string's",
          [this](const Recibo& r) {
              ejecuta("UPDATE DATOSELECTRONICA SET SELLO = ? WHERE SERIE = ? AND FOLIO = ?",
-                       {QStringLiteral("c2VsbG8gYWplbm8="), r.serie, r.folio});
+                     {QStringLiteral("c2VsbG8gYWplbm8="), r.serie, r.folio});
          },
          "sello"},
         {"a foreign stamp",
          [this](const Recibo& r) {
-             ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND "
-                       "FOLIO = ?",
-                       {kUuid, timbra(kUuid, "otro sello").xml, r.serie, r.folio});
+             ejecuta(
+                 "UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND "
+                 "FOLIO = ?",
+                 {kUuid, timbra(kUuid, "otro sello").xml, r.serie, r.folio});
          },
          "timbre"},
         {"a stamp that is no XML",
          [this](const Recibo& r) {
-             ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND "
-                       "FOLIO = ?",
-                       {kUuid, QStringLiteral("<tfd:TimbreFiscalDigital UUID="), r.serie,
-                        r.folio});
+             ejecuta(
+                 "UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND "
+                 "FOLIO = ?",
+                 {kUuid, QStringLiteral("<tfd:TimbreFiscalDigital UUID="), r.serie, r.folio});
          },
          "timbre"},
     };
@@ -124,11 +124,11 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
         EXPECT_TRUE(escrito.mensaje.contains(QString::fromUtf8(caso.mensaje), Qt::CaseInsensitive))
             << escrito.mensaje.toStdString();
         bool enviado = false;
-        const auto generado = cfdi33::GeneraArchivoXML33(db, datos, r.serie, r.folio, {},
-                                                          [&](const QString&) {
-                                                              enviado = true;
-                                                              return true;
-                                                          });
+        const auto generado =
+            cfdi33::GeneraArchivoXML33(db, datos, r.serie, r.folio, {}, [&](const QString&) {
+                enviado = true;
+                return true;
+            });
         EXPECT_FALSE(generado.ok);
         EXPECT_FALSE(enviado);
         EXPECT_EQ(lee(rutaXml(r)), anterior);
@@ -165,13 +165,15 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
     registraSerie("A");
     guarda(r);
     const auto cuenta = [&] {
-        return uno("SELECT (SELECT COUNT(*) FROM DATOSELECTRONICA) || '/' || "
-                   "(SELECT COUNT(*) FROM DATOS_RESPONSE)");
+        return uno(
+            "SELECT (SELECT COUNT(*) FROM DATOSELECTRONICA) || '/' || "
+            "(SELECT COUNT(*) FROM DATOS_RESPONSE)");
     };
     // No APROBACION row: nothing written.
     const auto sinAprobacion = cfdi33::GeneraCadenaOriginal33(db, "A", 6);
     EXPECT_FALSE(sinAprobacion.ok);
-    EXPECT_TRUE(sinAprobacion.mensaje.contains("APROBACION")) << sinAprobacion.mensaje.toStdString();
+    EXPECT_TRUE(sinAprobacion.mensaje.contains("APROBACION"))
+        << sinAprobacion.mensaje.toStdString();
     EXPECT_EQ(cuenta(), "0/0");
 
     // A series wider than the electronic record's column.

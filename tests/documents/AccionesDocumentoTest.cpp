@@ -312,11 +312,11 @@ TEST_F(AccionesTest, DuplicateXmlOfAMigrated33ReceiptWithItsStoredStamp) {
     cfdi33::RegistraCfdi33();
 
     eligeDocumento("T", 30);
-    const QString copia = dir.filePath("DuplicadoT30.XML");
+    const QString copia = dir.filePath("DuplicadoT30.xml");
     test::ScriptedPrompt prompt;
     prompt.answerFile(copia).answer(Answer::Ok);
     pulsa(ventana, "cmdDuplicadoXML");
-    EXPECT_EQ(prompt.last().text, "Documento Generado NOMINAS  DuplicadoT30.XML");
+    EXPECT_EQ(prompt.last().text, "Documento Generado NOMINAS  DuplicadoT30.xml");
     juzga(copia);
     EXPECT_EQ(satprueba::cadena(copia),
               uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'T' AND FOLIO = 30"));
