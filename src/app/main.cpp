@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "catalogs/forms/FrmGridTrabajadores.h"
+#include "cfdi33/RegistraCfdi33.h"
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "catalogs/forms/frmGridFoliado.h"
 #include "company/forms/brwusuarios.h"
@@ -81,6 +82,8 @@ void registraVentanas() {
                               [] { return frmDocumentos::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmReporteNomina"), Tipo::Hija,
                               [] { return frmReporteNomina::Muestra(); });
+    // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
+    cfdi33::RegistraCfdi33();
     // The cancellation window refreshes the stored-documents browser when it ends.
     cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
     // The SAT status query and the cancellation request form behind the browser's buttons.

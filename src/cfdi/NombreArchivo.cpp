@@ -12,9 +12,10 @@ std::optional<QString> NombreBaseArchivo(const QString& serie, long long folio, 
     // The name must not lead the file out of the series' folder.
     if (!platform::text::isSafeFileNamePart(nombre)) {
         if (error)
-            *error = QStringLiteral("El nombre de archivo \"%1\" del recibo no es válido: no "
-                                    "puede contener \"/\", \"\\\", \"..\" ni caracteres de "
-                                    "control.")
+            *error = QStringLiteral(
+                         "El nombre de archivo \"%1\" del recibo no es válido: no "
+                         "puede contener \"/\", \"\\\", \"..\" ni caracteres de "
+                         "control.")
                          .arg(nombre);
         return std::nullopt;
     }

@@ -5,6 +5,9 @@
 #include <QPushButton>
 
 #include "DocumentosPrueba.h"
+#include "cfdi33/Cfdi33Prueba.h"
+#include "cfdi33/GeneraCadenaOriginal33.h"
+#include "cfdi33/RegistraCfdi33.h"
 #include "stamping/ServidorPac.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/SatTools.h"
@@ -288,6 +291,37 @@ TEST_F(AccionesTest, DuplicateXmlToTheChosenFile) {
     prompt.answer(Answer::Ok);
     pulsa(ventana, "cmdDuplicadoXML");
     EXPECT_EQ(prompt.messages(), QStringList{"El Documento aún no Esta Timbrado"});
+}
+
+TEST_F(AccionesTest, DuplicateXmlOfAMigrated33ReceiptWithItsStoredStamp) {
+    // A receipt of the earlier CFDI 3.3 form, as a migrated database holds it: its string,
+    // seal and stamp stored, its version column empty.
+    seriePropia("T");
+    inserta("APROBACION", cfdi33prueba::filaAprobacion("T"));
+    ejecuta("UPDATE VARSIS SET CONTRIBUYENTE = 'Escuela Kemper Urgate'");
+    auto r = cfdi33prueba::minimo33("T", 30);
+    nominaprueba::pon(r.nomina, "VERSIONCFDI", QVariant());
+    guarda(r);
+    ASSERT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "T", 30).ok);
+    ASSERT_TRUE(seal::GeneraSello(db, datos, "T", 30).ok);
+    const QString uuid = QStringLiteral("0B6C5A1E-9D3F-4E2A-8B7C-6D5E4F3A2B1C");
+    const auto timbre = cfdi33prueba::timbrePrueba(
+        uuid, uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'T' AND FOLIO = 30"));
+    ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = 'T' AND FOLIO = 30",
+            {uuid, timbre.xml});
+    cfdi33::RegistraCfdi33();
+
+    eligeDocumento("T", 30);
+    const QString copia = dir.filePath("DuplicadoT30.xml");
+    test::ScriptedPrompt prompt;
+    prompt.answerFile(copia).answer(Answer::Ok);
+    pulsa(ventana, "cmdDuplicadoXML");
+    EXPECT_EQ(prompt.last().text, "Documento Generado NOMINAS  DuplicadoT30.xml");
+    juzga(copia);
+    EXPECT_EQ(satprueba::cadena(copia),
+              uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'T' AND FOLIO = 30"));
+    EXPECT_EQ(satprueba::cadenaTimbre(copia), timbre.cadena);
+    copiaMuestra(copia, QStringLiteral("cfdi33"));
 }
 
 TEST_F(AccionesTest, SendDocumentMailsBothFilesWhole) {

@@ -1,0 +1,170 @@
+// Reading a saved payroll receipt into the CFDI 3.3 model.
+#include "cfdi/CargaComprobante33.h"
+
+#include "cfdi/CargaNomina12.h"
+#include "cfdi/CfdiValores.h"
+
+namespace cfdi {
+
+namespace db = platform::db;
+using platform::Decimal;
+
+namespace {
+
+std::optional<QString> siNoVacio(const QString& texto) {
+    if (texto.isEmpty()) return std::nullopt;
+    return texto;
+}
+
+bool falla(QString* error, const QString& mensaje) {
+    if (error) *error = mensaje;
+    return false;
+}
+
+// One group: the first row's relation type (its key, the first two characters) and every UUID,
+// in the order the rows were stored.
+bool leeRelacionados(db::Connection& db, const QString& serie, long long folio,
+                     std::optional<v33::CfdiRelacionados>& destino, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS "
+                                     "WHERE SERIE = ? AND FOLIO = ? ORDER BY rowid"),
+                      {serie, folio});
+    if (!c.ok())
+        return falla(error, QStringLiteral("No se pudo leer COMP_RELACIONADOS: ") + c.error());
+    while (c.next()) {
+        if (!destino)
+            destino = v33::CfdiRelacionados{
+                values::text(c.text(QStringLiteral("TIPORELACION")).trimmed().left(2)), {}};
+        destino->relacionados.push_back({values::text(c.text(QStringLiteral("UUID")))});
+    }
+    return true;
+}
+
+bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
+                  const std::optional<QString>& descuento, v33::Conceptos& destino,
+                  QString* error) {
+    auto c = db.query(QStringLiteral("SELECT ARTICULO, CANTIDAD, UNIDAD, DESCRIPCION, PRECIO, "
+                                     "IMPORTE FROM DETNOMINA WHERE SERIE = ? AND FOLIO = ? "
+                                     "ORDER BY PARTIDA"),
+                      {serie, folio});
+    if (!c.ok()) return falla(error, QStringLiteral("No se pudo leer DETNOMINA: ") + c.error());
+    while (c.next()) {
+        v33::Concepto concepto;
+        concepto.ClaveProdServ = values::text(c.text(QStringLiteral("ARTICULO")));
+        concepto.Cantidad = values::plainNumber(c.decimal(QStringLiteral("CANTIDAD")));
+        concepto.ClaveUnidad = values::cleaned(c.text(QStringLiteral("UNIDAD")));
+        concepto.Descripcion = values::cleaned(c.text(QStringLiteral("DESCRIPCION")));
+        concepto.ValorUnitario =
+            values::amount(c.decimal(QStringLiteral("PRECIO")), values::kTwoToFourDecimals);
+        concepto.Importe =
+            values::amount(c.decimal(QStringLiteral("IMPORTE")), values::kTwoDecimals);
+        // The receipt's discount stands on every concept as well.
+        concepto.Descuento = descuento;
+        destino.conceptos.push_back(concepto);
+    }
+    if (destino.conceptos.empty())
+        return falla(error, QStringLiteral("El recibo no tiene concepto en DETNOMINA."));
+    return true;
+}
+
+// Retirement and severance data stand inside the perceptions: a receipt that has them but no
+// perception row cannot carry them, and is not written without them.
+bool sinJubilacionNiSeparacion(db::Connection& db, const QString& serie, long long folio,
+                               QString* error) {
+    const auto filas = db.scalar(
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM DETNOMINAPERCEPCIONESJUBILACION WHERE SERIE = ? "
+            "AND FOLIO = ?) + (SELECT COUNT(*) FROM "
+            "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION WHERE SERIE = ? AND FOLIO = ?)"),
+        {serie, folio, serie, folio});
+    if (!filas)
+        return falla(error, QStringLiteral("No se pudieron leer los datos de jubilación y "
+                                           "separación: ") +
+                                db.lastError());
+    if (filas->toLongLong() > 0)
+        return falla(error, QStringLiteral("El recibo tiene datos de jubilación o de separación "
+                                           "pero ninguna percepción; no se puede escribir."));
+    return true;
+}
+
+}  // namespace
+
+QString Moneda33(const QString& almacenada, const Decimal& tipoCambio,
+                 std::optional<QString>& destinoTipoCambio) {
+    const QString m = almacenada.trimmed();
+    destinoTipoCambio = values::amount(tipoCambio, values::kTwoDecimals);
+    if (m == QLatin1String("P") || m == QLatin1String("PESOS")) {
+        destinoTipoCambio.reset();
+        return QStringLiteral("MXN");
+    }
+    if (m == QLatin1String("D") || m == QLatin1String("U") || m == QLatin1String("DOLARES"))
+        return QStringLiteral("USD");
+    if (m == QLatin1String("E") || m == QLatin1String("EUROS")) return QStringLiteral("EUR");
+    return values::text(almacenada);
+}
+
+std::optional<Recibo33> CargaComprobante33(db::Connection& db, const QString& serie,
+                                           long long folio, QString* error) {
+    auto n = db.query(QStringLiteral("SELECT NOMINAS.*, "
+                                     "EXISTS (SELECT 1 FROM VARSIS) AS HAY_EMPRESA, "
+                                     "(SELECT RFC FROM VARSIS LIMIT 1) AS EMPRESA_RFC, "
+                                     "(SELECT CP FROM VARSIS LIMIT 1) AS EMPRESA_CP, "
+                                     "(SELECT CONTRIBUYENTE FROM VARSIS LIMIT 1) AS EMPRESA_NOMBRE "
+                                     "FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (!n.ok()) {
+        falla(error, QStringLiteral("No se pudo leer NOMINAS: ") + n.error());
+        return std::nullopt;
+    }
+    if (!n.next()) {
+        falla(error, QStringLiteral("No existe el recibo de nómina %1%2.").arg(serie).arg(folio));
+        return std::nullopt;
+    }
+    if (n.integer("HAY_EMPRESA") == 0) {
+        falla(error, QStringLiteral("No se pudieron leer los datos de la empresa (VARSIS)."));
+        return std::nullopt;
+    }
+
+    Recibo33 recibo;
+    recibo.rfc = n.text(QStringLiteral("RFC"));
+    recibo.fechaPago = n.text(QStringLiteral("FECHAPAGO"));
+    v33::Comprobante& c = recibo.comprobante;
+    if (!serie.trimmed().isEmpty()) c.Serie = values::text(serie);
+    c.Folio = QString::number(folio);
+    const QDateTime fecha = n.dateTime(QStringLiteral("FECHA"));
+    if (!fecha.isValid()) {
+        falla(error, QStringLiteral("El recibo no tiene una fecha válida."));
+        return std::nullopt;
+    }
+    c.Fecha = values::dateTime(fecha);
+    c.SubTotal = values::amount(n.decimal(QStringLiteral("SUBTOTAL")), values::kTwoDecimals);
+    const Decimal descuento = n.decimal(QStringLiteral("DESCUENTO"));
+    if (descuento > Decimal()) c.Descuento = values::amount(descuento, values::kTwoDecimals);
+    c.Moneda = Moneda33(n.text(QStringLiteral("MONEDA")), n.decimal(QStringLiteral("TIPOCAMBIO")),
+                        c.TipoCambio);
+    c.Total = values::amount(n.decimal(QStringLiteral("TOTAL")), values::kTwoDecimals);
+    c.LugarExpedicion = values::cleaned(n.text("EMPRESA_CP"));
+
+    if (n.integer(QStringLiteral("COMP_RELACIONADOS")) == 1 &&
+        !leeRelacionados(db, serie, folio, c.cfdiRelacionados, error))
+        return std::nullopt;
+
+    const QString rfcEmpresa = n.text("EMPRESA_RFC");
+    c.emisor.Rfc = values::text(rfcEmpresa);
+    c.emisor.Nombre = siNoVacio(values::cleaned(n.text("EMPRESA_NOMBRE")));
+    c.emisor.RegimenFiscal = values::key(n.text(QStringLiteral("REGIMEN")));
+
+    c.receptor.Rfc = values::cleaned(n.text(QStringLiteral("RFC")));
+    c.receptor.Nombre = siNoVacio(values::cleaned(n.text(QStringLiteral("NOMBRE"))));
+    c.receptor.UsoCFDI = values::text(n.text(QStringLiteral("USOCFDI")).left(3));
+
+    if (!leeConceptos(db, serie, folio, c.Descuento, c.conceptos, error)) return std::nullopt;
+
+    auto nomina = CargaNomina12(db, n, serie, folio, rfcEmpresa, error);
+    if (!nomina) return std::nullopt;
+    if (!nomina->percepciones && !sinJubilacionNiSeparacion(db, serie, folio, error))
+        return std::nullopt;
+    c.complemento = cfdi::Complemento{std::move(*nomina)};
+    return recibo;
+}
+
+}  // namespace cfdi
