@@ -20,6 +20,7 @@
 #include "platform/ui/QtPrompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
+#include "reports/forms/FRMREPORTES.h"
 #include "reports/forms/frmReporteNomina.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "satcatalogs/forms/AbreTrasCarga.h"
@@ -80,6 +81,8 @@ void registraVentanas() {
                               [] { return frmDocumentos::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmReporteNomina"), Tipo::Hija,
                               [] { return frmReporteNomina::Muestra(); });
+    // Opened by name only: no menu entry leads to it.
+    shell::Ventanas::registra(QStringLiteral("FRMREPORTES"), Tipo::Hija, [] { return FRMREPORTES::Muestra(); });
     // The cancellation window refreshes the stored-documents browser when it ends.
     cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
 
