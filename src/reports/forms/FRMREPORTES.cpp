@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <map>
 
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -148,28 +149,27 @@ QWidget* FRMREPORTES::pestanaDetallada() {
     filaFechas->addWidget(dtpfechafin);
     filaFechas->addStretch(1);
 
-    // The boxes at their places, in rows by their design top.
+    // The boxes at their places: rows by their design top, columns by their design left.
     auto* columnas = new QGridLayout;
-    std::map<int, int> filas;
-    for (const auto& c : reports::CajasResumen()) filas.emplace(c.top, 0);
+    std::map<int, int> filas, cols;
+    for (const auto& c : reports::CajasResumen()) {
+        filas.emplace(c.top, 0);
+        cols.emplace(c.left / 100, 0);
+    }
     int i = 0;
     for (auto& [top, fila] : filas) fila = i++;
-    std::map<int, std::vector<const reports::CajaColumna*>> porFila;
-    for (const auto& c : reports::CajasResumen()) porFila[c.top].push_back(&c);
-    for (auto& [top, cajas] : porFila) {
-        std::sort(cajas.begin(), cajas.end(), [](auto* a, auto* b) { return a->left < b->left; });
-        int col = 0;
-        for (const auto* c : cajas) {
-            auto* caja = new QCheckBox(QString::fromUtf8(c->titulo), p);
-            caja->setObjectName(QString::fromLatin1(c->nombre));
-            caja->setToolTip(QString::fromUtf8(c->ayuda));
-            if (c->fija) {
-                caja->setTristate(true);
-                caja->setCheckState(Qt::PartiallyChecked);
-                caja->setEnabled(false);
-            }
-            columnas->addWidget(caja, filas[top], col++);
+    i = 0;
+    for (auto& [left, col] : cols) col = i++;
+    for (const auto& c : reports::CajasResumen()) {
+        auto* caja = new QCheckBox(QString::fromUtf8(c.titulo), p);
+        caja->setObjectName(QString::fromLatin1(c.nombre));
+        caja->setToolTip(QString::fromUtf8(c.ayuda));
+        if (c.fija) {
+            caja->setTristate(true);
+            caja->setCheckState(Qt::PartiallyChecked);
+            caja->setEnabled(false);
         }
+        columnas->addWidget(caja, filas[c.top], cols[c.left / 100]);
     }
     auto* v = new QVBoxLayout(p);
     v->addLayout(g);
