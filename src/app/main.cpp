@@ -22,6 +22,7 @@
 #include "platform/ui/QtPrompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
+#include "reports/forms/FRMREPORTES.h"
 #include "reports/forms/frmReporteNomina.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "satcatalogs/forms/AbreTrasCarga.h"
@@ -82,6 +83,8 @@ void registraVentanas() {
                               [] { return frmDocumentos::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmReporteNomina"), Tipo::Hija,
                               [] { return frmReporteNomina::Muestra(); });
+    // Opened by name only: no menu entry leads to it.
+    shell::Ventanas::registra(QStringLiteral("FRMREPORTES"), Tipo::Hija, [] { return FRMREPORTES::Muestra(); });
     // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
     cfdi33::RegistraCfdi33();
     // The cancellation window refreshes the stored-documents browser when it ends.

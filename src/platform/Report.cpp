@@ -1,6 +1,8 @@
 // Running a report: binding fields, raising the section events and cutting the result into pages.
 #include "platform/Report.h"
 
+#include <optional>
+
 #include <QDate>
 #include <QDateTime>
 #include <QFontInfo>
@@ -182,7 +184,7 @@ Item textItem(const Control& c, double top, double height, std::vector<TextLine>
 // Lays out one section as formatted: text that needs more lines than its box grows it, a
 // sub-report grows with its rows; growth first fills the free space under the control and
 // then pushes the controls below it down.
-Band layoutSection(Section& s) {
+Band layoutSection(Section& s, double width = 0) {
     Band band;
     if (!s.visible) return band;
     struct Placed {
@@ -280,6 +282,14 @@ Band layoutSection(Section& s) {
     }
     band.height = std::max<double>(s.height, maxBottom);
     std::sort(band.breaks.begin(), band.breaks.end());
+    // The section's own colour goes under its controls, across the printed width.
+    if (s.backColor.isValid() && width > 0) {
+        Item fondo;
+        fondo.type = Item::Type::Rect;
+        fondo.width = width, fondo.height = band.height;
+        fondo.backColor = s.backColor;
+        band.items.insert(band.items.begin(), std::move(fondo));
+    }
     return band;
 }
 
@@ -306,12 +316,14 @@ public:
         if (!s.visible) return {};
         bindFields(r_, s);
         if (s.format) s.format(r_);
-        return layoutSection(s);
+        const int ancho = r_.printWidth > 0 ? r_.printWidth : r_.pageWidth - r_.marginLeft - r_.marginRight;
+        return layoutSection(s, ancho);
     }
 
-    void openPage() {
+    void openPage(Band* antes = nullptr) {
         doc_->pages.emplace_back();
         y_ = r_.marginTop;
+        if (antes) add(antes->items, 0, antes->height);
         const Section& header = r_.section(SectionType::PageHeader);
         if (header.visible && (header.height > 0 || !header.controls.empty())) {
             Band b = format(SectionType::PageHeader);
@@ -433,14 +445,50 @@ bool Report::run(QString* error) {
     if (onReportStart) onReportStart(*this);
     Layouter l(*this);
     Band header = l.format(SectionType::ReportHeader);
-    l.openPage();
-    l.place(std::move(header));
-    l.place(l.format(SectionType::GroupHeader));
-    for (size_t i = 0; i < data.rows.size(); ++i) {
-        row_ = static_cast<int>(i);
-        l.place(l.format(SectionType::Detail));
+    // The first group's header too is formatted before the first page header.
+    std::optional<Band> firstGroup;
+    if (!groupField.isEmpty() && !data.rows.empty()) firstGroup = l.format(SectionType::GroupHeader);
+    if (reportHeaderFirst) {
+        l.openPage(&header);
+    } else {
+        l.openPage();
+        l.place(std::move(header));
     }
-    l.place(l.format(SectionType::GroupFooter));
+    if (groupField.isEmpty()) {
+        l.place(l.format(SectionType::GroupHeader));
+        for (size_t i = 0; i < data.rows.size(); ++i) {
+            row_ = static_cast<int>(i);
+            l.place(l.format(SectionType::Detail));
+        }
+        l.place(l.format(SectionType::GroupFooter));
+    } else {
+        // A group's footer is formatted on its last row; at a break the next group's header is
+        // formatted after the page closes and before the next opens, so that each page's header
+        // and footer show what their own group set.
+        QString key;
+        bool breakPending = false;
+        for (size_t i = 0; i < data.rows.size(); ++i) {
+            row_ = static_cast<int>(i);
+            const QString k = value(groupField).toString();
+            const bool starts = i == 0 || k != key;
+            if (i > 0 && starts) {
+                row_ = static_cast<int>(i) - 1;
+                l.place(l.format(SectionType::GroupFooter));
+                breakPending = section(SectionType::GroupFooter).newPageAfter;
+                row_ = static_cast<int>(i);
+            }
+            if (starts) {
+                if (breakPending) l.closePage();
+                Band header = i == 0 ? std::move(*firstGroup) : l.format(SectionType::GroupHeader);
+                if (breakPending) l.openPage();
+                breakPending = false;
+                l.place(std::move(header));
+            }
+            key = k;
+            l.place(l.format(SectionType::Detail));
+        }
+        if (!data.rows.empty()) l.place(l.format(SectionType::GroupFooter));
+    }
     Band footer = l.format(SectionType::ReportFooter);
     footer.breaks.clear();  // the report footer moves whole
     l.place(std::move(footer));

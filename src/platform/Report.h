@@ -74,6 +74,7 @@ inline constexpr int kSectionTypes = 7;
 struct Section {
     int height = 0;
     bool visible = true;
+    bool newPageAfter = false;  // a page break after the section; its events may switch it
     QColor backColor;  // invalid: transparent
     std::vector<Control> controls;
     std::function<void(Report&)> format;  // the section's Format event
@@ -129,6 +130,11 @@ public:
     int pageWidth = kLetterWidth, pageHeight = kLetterHeight;
     int marginLeft = 1440, marginRight = 1440, marginTop = 1440, marginBottom = 1440;
     QImage watermark;  // drawn under every page's content when set
+    int printWidth = 0;  // the sections' width (their back colour spans it); 0: page less margins
+    bool reportHeaderFirst = false;  // the first page prints the report header above the page header
+    // The column whose change starts a group: each group prints its header, its rows and its
+    // footer. Empty: the group sections print once around all the rows.
+    QString groupField;
     bool rulerVisible = false;
     int fromPage = 0, toPage = 0;  // printer range; -1 or 0 prints every page
     Rows data;
