@@ -298,11 +298,21 @@ TEST_F(PruebaCaptura, HorasExtraLigadasASuPercepcion019) {
     escribe(ventana, QStringLiteral("TDBHorasExtra"), QStringLiteral("4"));
     escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QStringLiteral("150"));
     pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
-    escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QStringLiteral("151"));
-    pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    // A row of no 019 line's amount, or of one that has its row already: refused, the boxes kept.
+    for (const char* monto : {"151", "150"}) {
+        escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QString::fromLatin1(monto));
+        prompt.answer(platform::Answer::Ok);
+        pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
+        ASSERT_EQ(prompt.messages().size(), 1) << monto;
+        EXPECT_TRUE(prompt.messages().first().contains(QStringLiteral("percepción 019")));
+        prompt.clear();
+        EXPECT_EQ(platform::Decimal::fromText(importe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"))),
+                  platform::Decimal::fromText(QString::fromLatin1(monto)));
+        EXPECT_EQ(importe(ventana, QStringLiteral("TDBHorasExtra")), QStringLiteral("4"));
+    }
     EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridHorasExtra")),
-              (QStringList{QStringLiteral("2|02|4|150|2"), QStringLiteral("2|02|4|151|")}));
+              (QStringList{QStringLiteral("2|02|4|150|2")}));
     EXPECT_EQ(ventana->captura.valhrs(), QStringLiteral("019"));
     // Removing the salary above moves the 019 line up and its overtime row with it.
     selecciona(QStringLiteral("MSFlexGridPercepciones"), 0);
@@ -311,7 +321,7 @@ TEST_F(PruebaCaptura, HorasExtraLigadasASuPercepcion019) {
     selecciona(QStringLiteral("MSFlexGridPercepciones"), 0);
     prompt.answer(platform::Answer::Ok);
     pulsa(ventana, QStringLiteral("CmdBorrarPercepcion"));
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridHorasExtra")), QStringList{QStringLiteral("2|02|4|151|")});
+    EXPECT_EQ(ventana->captura.partidaHorasExtra(), 0);
     EXPECT_EQ(ventana->captura.valhrs(), QString());
 }
 
