@@ -51,7 +51,7 @@ const Definicion& definicion(Lista l) {
           {"Horas Extra", "HORASEXTRA", 1910, 992, {}}, {"Importe", "IMPORTEPAGADO", 2900, 1417, kMoneda}}},
         {"ARIncapacidad", "DIASINCAPACIDAD,TIPOINCAPACIDAD,DESCUENTO", "DETNOMINAINCAPACIDAD", 240,
          {{"Días", "DIASINCAPACIDAD", 60, 465, {}}, {"Clave Incapacidad", "TIPOINCAPACIDAD", 520, 1500, {}},
-          {"Importe", "DESCUENTO", 2000, 1000, kNumeroSimple}}},
+          {"Importe", "DESCUENTO", 2000, 1000, kMoneda}}},
         {"ARSubsidioEmpleo", "SUBSIDIOCAUSADO", "DETNOMINASUBSIDIOALEMPLEO", 225,
          {{"Subsidio Causado", "SUBSIDIOCAUSADO", 60, 1275, kMoneda}}},
         {"ARAcionesTitulos", "VALORMERCADO,PRECIOALOTORGARSE", "DETNOMINAACCIONESOTITULOS", 240,

@@ -790,3 +790,42 @@ TEST_F(ReciboImpresoTest, EveryTextStaysInsideThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text too long for its box stays inside it (shrunk, then cut), never over the row below: the
+// SAT's wording of regime 02 leaves the social security number under it readable. Every amount of
+// the lists carries its "$", the incapacity's too.
+TEST_F(ReciboImpresoTest, ALongTextStaysInItsBoxAndEveryListAmountHasItsSign) {
+    Recibo r = reciboRico("A", 7);
+    pon(r.nomina, "TIPOREGIMEN",
+        "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)");
+    pon(r.nomina, "NUMSEGURIDADSOCIAL", "98765432109");
+    generaTimbrado(r);
+    for (const char* version : {"4.0", ""}) {
+        SCOPED_TRACE(*version ? version : "3.3");
+        const auto res = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, false);
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        const QString texto = lectores::textoPdf(res.pdf);
+        EXPECT_TRUE(texto.contains(QRegularExpression("Num Seguridad Social\\s+98765432109\\b"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QRegularExpression("02\\s+\\$250\\.00"))) << "incapacity amount";
+        const auto doc = res.reporte->pages();
+        const platform::report::Item* regimen = nullptr;
+        const platform::report::Item* nss = nullptr;
+        for (const auto& it : doc->pages[0].items) {
+            if (it.type != platform::report::Item::Type::Text) continue;
+            if (it.text.startsWith("02 Sueldos")) regimen = &it;
+            if (it.text == "98765432109") nss = &it;
+        }
+        ASSERT_TRUE(regimen && nss);
+        ASSERT_FALSE(regimen->lines.empty());
+        const double fondo = regimen->top + regimen->lines.back().baseline +
+                             QFontMetricsF(platform::report::reportFont(regimen->fontSize, regimen->bold)).descent();
+        EXPECT_LE(fondo, nss->top + nss->lines.front().baseline -
+                             QFontMetricsF(platform::report::reportFont(nss->fontSize, nss->bold)).ascent() + 1)
+            << "the regime's text reaches into the social security number's row";
+        EXPECT_GE(regimen->fontSize, platform::report::kMinFontSize);
+    }
+}
+
+}  // namespace
