@@ -742,6 +742,21 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
             EXPECT_FALSE(texto.contains(QRegularExpression("Banco\\s+\\d"))) << "the XML has no Banco";
         EXPECT_TRUE(texto.contains(IniciaProyecto::ImporteConLetra(
             platform::Decimal::fromText(atributo("cfdi:Comprobante", "Total")), "PESOS")));
+        // Each perception prints the sum of its two amounts as written.
+        for (pugi::xml_node p = doc.find_node([](const pugi::xml_node& e) {
+                 return QLatin1String(e.name()) == QLatin1String("nomina12:Percepcion");
+             });
+             p; p = p.next_sibling("nomina12:Percepcion")) {
+            const auto suma = platform::Decimal::fromText(QString::fromUtf8(p.attribute("ImporteGravado").value())) +
+                              platform::Decimal::fromText(QString::fromUtf8(p.attribute("ImporteExento").value()));
+            QStringList partes{QString::fromUtf8(p.attribute("TipoPercepcion").value())};
+            for (const QString& palabra :
+                 QString::fromUtf8(p.attribute("Concepto").value()).split(' ', Qt::SkipEmptyParts))
+                partes << QRegularExpression::escape(palabra);
+            partes << QRegularExpression::escape(platform::formatNumber(suma, "$#,##0.00"));
+            const QString linea = partes.join(QStringLiteral("\\s+"));
+            EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << linea.toStdString();
+        }
 
         // The drawn QR: the stamping's page and the XML's total.
         QString leido;
