@@ -288,16 +288,39 @@ void CapturaNomina::BorraIncapacidad(int indice) {
         ArregloIncapacidades.erase(ArregloIncapacidades.begin() + indice);
 }
 
-int CapturaNomina::AgregaHorasExtra(PartidaHorasExtra h) {
+std::optional<Rechazo> CapturaNomina::AgregaHorasExtra(PartidaHorasExtra h) {
     h.PARTIDAPADRE.reset();
-    for (int i = 0; i < partidaPercepciones(); ++i) {
+    const auto conFila = [this](int partida) {
+        return std::any_of(ArregloHorasExtra.begin(), ArregloHorasExtra.end(),
+                           [partida](const PartidaHorasExtra& x) { return x.PARTIDAPADRE == partida; });
+    };
+    for (int i = 0; i < partidaPercepciones() && !h.PARTIDAPADRE; ++i) {
         const PartidaPercepcion& p = ArregloPercepciones[size_t(i)];
         if (p.CLAVE.trimmed() == Claves::HorasExtra &&
-            p.IMPORTEGRAVADO + p.IMPORTEEXENTO == h.IMPORTEPAGADO)
+            p.IMPORTEGRAVADO + p.IMPORTEEXENTO == h.IMPORTEPAGADO && !conFila(i + 1))
             h.PARTIDAPADRE = i + 1;
     }
+    // A row of no line would be left out of the document, and the PAC refuses a 019 line
+    // without its overtime.
+    if (!h.PARTIDAPADRE)
+        return Rechazo{QStringLiteral("El Importe Pagado de las Horas Extra debe ser igual al importe "
+                                      "(gravado más exento) de una percepción 019 que aún no tenga "
+                                      "sus Horas Extra. Para repartir un importe en varias filas, "
+                                      "capture una percepción 019 por cada fila."),
+                       QStringLiteral("TDBImportePagadoHorasExtras")};
     ArregloHorasExtra.push_back(h);
-    return partidaHorasExtra();
+    return std::nullopt;
+}
+
+std::vector<int> CapturaNomina::HorasExtraSinPercepcion() const {
+    std::vector<int> sueltas;
+    for (int i = 0; i < partidaHorasExtra(); ++i) {
+        const auto& padre = ArregloHorasExtra[size_t(i)].PARTIDAPADRE;
+        const bool ligada = padre && *padre >= 1 && *padre <= partidaPercepciones() &&
+                            ArregloPercepciones[size_t(*padre - 1)].CLAVE.trimmed() == Claves::HorasExtra;
+        if (!ligada) sueltas.push_back(i + 1);
+    }
+    return sueltas;
 }
 
 void CapturaNomina::BorraHorasExtra(int indice) {

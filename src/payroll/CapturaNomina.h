@@ -182,8 +182,12 @@ public:
     // Incapacities and overtime rows (no modification).
     void AgregaIncapacidad(const PartidaIncapacidad& i);
     void BorraIncapacidad(int indice);
-    // Links the row to the last 019 perception whose taxed plus exempt amount equals it.
-    int AgregaHorasExtra(PartidaHorasExtra h);
+    // Links the row to the first 019 perception whose taxed plus exempt amount equals it and
+    // that has no overtime row yet (one row per 019 line; a split is two 019 lines). A row that
+    // finds no such line is refused, nothing added.
+    std::optional<Rechazo> AgregaHorasExtra(PartidaHorasExtra h);
+    // Rows (1-based) linked to no 019 line, which the document would leave out.
+    std::vector<int> HorasExtraSinPercepcion() const;
     void BorraHorasExtra(int indice);
 
     // Other payments. The key is kept as typed and compared trimmed.

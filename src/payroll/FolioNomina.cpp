@@ -43,12 +43,14 @@ std::optional<Folio> traefolio(platform::db::Connection& db, const QString& docu
         if (error) *error = QStringLiteral("Tipo de documento no reconocido: ") + documento;
         return std::nullopt;
     }
-    // The table name comes from the fixed list above, never from input.
-    const auto siguiente =
-        db.scalar(QStringLiteral(
-                      "SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM %1 WHERE SERIE = ? AND SUCURSAL = ?")
-                      .arg(r.tablas.TablaDocumento),
-                  {SerieDocumento, sucursal});
+    // The table name comes from the fixed list above, never from input. The detail tables and the
+    // electronic data know a document by series and folio alone, so the folio follows the series
+    // over every branch: a series moved to another branch goes on from its highest folio.
+    (void)sucursal;
+    const auto siguiente = db.scalar(
+        QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM %1 WHERE SERIE = ?")
+            .arg(r.tablas.TablaDocumento),
+        {SerieDocumento});
     const auto registrada =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {SerieDocumento});
     if (!siguiente || !registrada) {

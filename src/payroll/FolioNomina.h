@@ -26,7 +26,8 @@ struct Folio {
     TablasDocumento tablas;
 };
 
-// The highest folio of the series in the branch plus one (1 when there is none); every stored
+// The highest folio of the series over every branch plus one (1 when there is none): a series
+// has one branch at a time, and a moved series goes on from its highest folio; every stored
 // receipt counts, cancelled ones too, so a freed folio comes back only when it was the highest.
 // Nothing is reserved. nullopt, with the reason in `error`, when the type is not one the system
 // saves or a query fails.

@@ -193,6 +193,7 @@ Band layoutSection(Section& s, double width = 0) {
         Band sub;
         double offset = 0;
         std::vector<TextLine> lines;
+        double fontSize = 0;  // a shrunk text's size; 0 keeps the control's
     };
     std::vector<Placed> placed;
     for (const Control& c : s.controls) {
@@ -201,7 +202,19 @@ Band layoutSection(Section& s, double width = 0) {
         if (c.kind == Kind::Label || c.kind == Kind::Field) {
             p.lines = layoutText(c.text, c.width, c.fontSize, c.bold, c.align);
             const double needed = p.lines.size() * lineHeight(c.fontSize, c.bold);
-            if (p.lines.size() > 1 && needed > c.height) p.natural = needed;
+            if (!c.canGrow && p.lines.size() > 1 && needed > c.height) {
+                p.fontSize = c.fontSize;
+                while (p.lines.size() > 1 && p.lines.size() * lineHeight(p.fontSize, c.bold) > c.height &&
+                       p.fontSize - 0.5 >= kMinFontSize) {
+                    p.fontSize -= 0.5;
+                    p.lines = layoutText(c.text, c.width, p.fontSize, c.bold, c.align);
+                }
+                const auto caben = static_cast<size_t>(
+                    std::max(1.0, std::floor(c.height / lineHeight(p.fontSize, c.bold) + 1e-9)));
+                if (p.lines.size() > caben) p.lines.resize(caben);
+            } else if (p.lines.size() > 1 && needed > c.height) {
+                p.natural = needed;
+            }
         } else if (c.kind == Kind::SubReport && c.subReport) {
             p.sub = c.subReport->runAsSubReport();
             p.natural = std::max<double>(c.height, p.sub.height);
@@ -240,6 +253,7 @@ Band layoutSection(Section& s, double width = 0) {
         case Kind::Label:
         case Kind::Field:
             band.items.push_back(textItem(c, top, p.natural, std::move(p.lines)));
+            if (p.fontSize > 0) band.items.back().fontSize = p.fontSize;
             break;
         case Kind::Shape: {
             Item it;

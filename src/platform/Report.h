@@ -24,6 +24,8 @@ namespace platform::report {
 
 inline constexpr int kLetterWidth = 12240;
 inline constexpr int kLetterHeight = 15840;
+// The smallest size a text that may not grow is shrunk to before it is cut.
+inline constexpr double kMinFontSize = 5;
 // The one family every report uses; metric-compatible with Arial.
 inline constexpr const char* kFontFamily = "Liberation Sans";
 
@@ -48,6 +50,9 @@ struct Control {
     QColor lineColor = Qt::black;
     int lineWidth = 15;  // borders and lines
     bool border = false;  // a text box framed like a Shape
+    // False keeps a text inside its box: a text too long for it is drawn smaller (down to
+    // kMinFontSize) and then cut to the lines the box holds, never over the controls below.
+    bool canGrow = true;
     Align align = Align::Left;
     bool visible = true;
     Summary summary = Summary::None;

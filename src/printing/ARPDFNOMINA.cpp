@@ -125,6 +125,7 @@ void ARPDFNOMINA::construye(bool cliente) {
                                    kLinea7, QString::fromUtf8(p.caption), 7, p.bold));
         c.push_back(Control::field(QStringLiteral("txt") + col, p.valLeft, p.top, p.valWidth, kLinea7, col, 7,
                                    false, Align::Left, p.format));
+        c.back().canGrow = false;  // a long text stays in its row
     }
     // Headings of the three lists of the detail band.
     banda(rh, "lblPercepciones", 105, 5775, 3645, 210, "P  E  R  C  E  P  C  I  O  N  E  S");

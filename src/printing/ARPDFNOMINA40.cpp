@@ -131,6 +131,8 @@ void ARPDFNOMINA40::construye(bool cliente) {
                                    kLinea7, QString::fromUtf8(p.caption), 7, p.bold && !cliente));
         c.push_back(Control::field(QStringLiteral("txt") + col, p.valLeft, p.top, p.valWidth, kLinea7, col,
                                    7, false, Align::Left, p.format));
+        // The rows stand 165 twips apart: a long text (the regime's SAT wording) stays in its row.
+        c.back().canGrow = false;
     }
 
     // Concept titles.

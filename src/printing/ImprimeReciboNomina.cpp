@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "cfdi/CargaComprobanteNomina.h"
 #include "platform/Settings.h"
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ArmaConsultaRecibo.h"
+#include "printing/ValoresDocumento.h"
 #include "shell/IniciaProyectoImporte.h"
 #include "shell/Session.h"
 
@@ -50,7 +52,7 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
                                        const QString& version, const QString& serie,
                                        long long folio, bool IsPreview, bool MustStateOpen) {
     const QString serieLimpia = serie.trimmed();
-    const QString documento = QStringLiteral("%1 %2").arg(serieLimpia).arg(folio);
+    const QString nombreDocumento = QStringLiteral("%1 %2").arg(serieLimpia).arg(folio);
 
     // Output folder: needed only when the PDF is written.
     QString ruta;
@@ -74,7 +76,7 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
                                          "FROM NOMINAS WHERE SERIE=? AND FOLIO=?"),
                           {serieLimpia, folio});
         if (!c.ok()) return falla(c.error());
-        if (!c.next()) return falla(QStringLiteral("No existe el recibo %1").arg(documento));
+        if (!c.next()) return falla(QStringLiteral("No existe el recibo %1").arg(nombreDocumento));
         cancelada = c.boolean(QStringLiteral("CANCELADA"));
         sucursal = c.text(QStringLiteral("SUCURSAL"));
         tipoNomina = c.text(QStringLiteral("TIPONOMINA")) == QLatin1String("O") ? QStringLiteral("Ordinaria")
@@ -82,6 +84,14 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         relacionados = static_cast<int>(c.integer(QStringLiteral("COMP_RELACIONADOS")));
         total = c.decimal(QStringLiteral("TOTAL"));
         moneda = c.text(QStringLiteral("MONEDA")).trimmed().toUpper();
+    }
+    // A CFDI 4.0 receipt prints its document as the XML writer loads it.
+    std::optional<cfdi::ReciboNomina> documento;
+    if (!version.isEmpty()) {
+        QString error;
+        documento = cfdi::CargaReciboNomina(cn, serie, folio, &error);
+        if (!documento) return falla(error);
+        total = platform::Decimal::fromText(documento->comprobante.Total);
     }
     QString letra;
     if (moneda == QLatin1String("MXN")) letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("PESOS"));
@@ -116,7 +126,7 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     {
         auto c = cn.query(QStringLiteral("SELECT CIUDAD,ESTADO,REGIMEN FROM SUCURSALES WHERE SUCURSAL=?"), {sucursal});
         if (!c.ok()) return falla(c.error());
-        if (!c.next()) return falla(QStringLiteral("No existe la sucursal %1 del recibo %2").arg(sucursal, documento));
+        if (!c.next()) return falla(QStringLiteral("No existe la sucursal %1 del recibo %2").arg(sucursal, nombreDocumento));
         expedido = c.text(0) + QStringLiteral(", ") + c.text(1);
         regimen = c.text(2).trimmed();
     }
@@ -126,7 +136,11 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     if (!cursor.ok()) return falla(cursor.error());
     platform::report::Rows filas = platform::report::Rows::fromCursor(cursor);
     if (filas.rows.empty())
-        return falla(QStringLiteral("El recibo %1 no tiene datos electrónicos, concepto o sucursal registrados").arg(documento));
+        return falla(QStringLiteral("El recibo %1 no tiene datos electrónicos, concepto o sucursal registrados").arg(nombreDocumento));
+    if (documento) {
+        PonValoresDocumento(documento->comprobante, filas);
+        regimen = documento->comprobante.emisor.RegimenFiscal;
+    }
 
     // An empty version is a CFDI 3.3 document.
     std::shared_ptr<LayoutRecibo> layout;

@@ -8,6 +8,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "stamping/GeneraCodigoQR.h"
 
 namespace printing {
 
@@ -102,12 +103,9 @@ void LayoutRecibo::ponQr() {
         const QString sello = value(QStringLiteral("SELLO")).toString();
         const auto total =
             platform::Decimal::parse(platform::report::formatValue(value(QStringLiteral("TOTAL")), {}));
-        const QString texto =
-            QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=") + uuid +
-            QStringLiteral("&re=") + rfcEmisor + QStringLiteral("&rr=") + value(QStringLiteral("RFC")).toString() +
-            QStringLiteral("&tt=") +
-            platform::formatNumber(total.value_or(platform::Decimal()), QStringLiteral("0.00####")) +
-            QStringLiteral("&fe=") + sello.right(8);
+        // The text the stamping encodes, at the SAT's page the stamping uses.
+        const QString texto = stamping::TextoVerificacion(uuid, rfcEmisor, value(QStringLiteral("RFC")).toString(),
+                                                          total.value_or(platform::Decimal()), sello);
         qr = platform::qr::encode(texto.toUtf8());
     }
     img->picture = uuid.isEmpty() ? QImage() : qr;

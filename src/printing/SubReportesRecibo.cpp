@@ -51,7 +51,7 @@ const Definicion& definicion(Lista l) {
           {"Horas Extra", "HORASEXTRA", 1910, 992, {}}, {"Importe", "IMPORTEPAGADO", 2900, 1417, kMoneda}}},
         {"ARIncapacidad", "DIASINCAPACIDAD,TIPOINCAPACIDAD,DESCUENTO", "DETNOMINAINCAPACIDAD", 240,
          {{"Días", "DIASINCAPACIDAD", 60, 465, {}}, {"Clave Incapacidad", "TIPOINCAPACIDAD", 520, 1500, {}},
-          {"Importe", "DESCUENTO", 2000, 1000, kNumeroSimple}}},
+          {"Importe", "DESCUENTO", 2000, 1000, kMoneda}}},
         {"ARSubsidioEmpleo", "SUBSIDIOCAUSADO", "DETNOMINASUBSIDIOALEMPLEO", 225,
          {{"Subsidio Causado", "SUBSIDIOCAUSADO", 60, 1275, kMoneda}}},
         {"ARAcionesTitulos", "VALORMERCADO,PRECIOALOTORGARSE", "DETNOMINAACCIONESOTITULOS", 240,
@@ -150,7 +150,8 @@ std::shared_ptr<Report> CreaLista(Lista lista, platform::db::Connection& cn, con
                             .arg(QString::fromLatin1(def.seleccion), QString::fromLatin1(def.tabla));
     if (!lee(cn, sql, serie, folio, r->data, error)) return nullptr;
     if (lista == Lista::Percepciones) {
-        // The sum through the decimal type, never the engine's floating point.
+        // The sum through the decimal type, never the engine's floating point, of the two
+        // amounts as the document writes them (each at two decimals).
         r->data.columns << QStringLiteral("SUMA");
         const int exento = r->data.indexOf(QStringLiteral("IMPORTEEXENTO"));
         const int gravado = r->data.indexOf(QStringLiteral("IMPORTEGRAVADO"));
@@ -162,7 +163,7 @@ std::shared_ptr<Report> CreaLista(Lista lista, platform::db::Connection& cn, con
                                                                     ? QString::number(v.toDouble(), 'g', 15)
                                                                     : v.toString());
             };
-            fila << (valor(exento) + valor(gravado)).toString();
+            fila << (valor(exento).rounded(2) + valor(gravado).rounded(2)).toString();
         }
     }
     if (def.alturaTitulos > 0 && !r->data.rows.empty()) {

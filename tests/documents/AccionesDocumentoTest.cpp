@@ -2,6 +2,7 @@
 // its stamp, through a local PAC service), duplicating its stamped XML and mailing it.
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 
 #include "DocumentosPrueba.h"
@@ -154,6 +155,8 @@ TEST_F(AccionesTest, RetryStampsTheShortNamedXmlThenWritesThePdf) {
     dfacture(pac);
     eligeDocumento("A", 16);
     EXPECT_EQ(lista(), QStringList{"A 16 Sin Timbrar"});
+    const auto cuenta = [this] { return control<QLabel>(ventana, "lblTotalDocumentos")->text(); };
+    EXPECT_EQ(cuenta(), "TOTAL DE DOCUMENTOS TIMBRADOS: 0");
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
@@ -162,6 +165,7 @@ TEST_F(AccionesTest, RetryStampsTheShortNamedXmlThenWritesThePdf) {
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
     // The list refreshed, the stamped XML under the base name, its PDF written, no viewer.
     EXPECT_EQ(lista(), QStringList{"A 16 Timbrada"});
+    EXPECT_EQ(cuenta(), "TOTAL DE DOCUMENTOS TIMBRADOS: 1");
     juzga(xml);
     EXPECT_TRUE(QFile::exists(pdfDe(xml)));
     EXPECT_TRUE(vistos.empty());

@@ -153,6 +153,10 @@ TEST_F(NavegadorTest, StatusWordsAndTheStampedCount) {
     EXPECT_EQ(busca(), esperado);
     // Every non-blank UUID of every branch.
     EXPECT_EQ(texto("lblTotalDocumentos"), "TOTAL DE DOCUMENTOS TIMBRADOS: 7");
+    // A document stamped while the browser is open (a re-stamp from it) counts at the next list.
+    ejecuta("UPDATE DATOSELECTRONICA SET UUID = 'U6' WHERE SERIE = 'S' AND FOLIO = 6");
+    busca();
+    EXPECT_EQ(texto("lblTotalDocumentos"), "TOTAL DE DOCUMENTOS TIMBRADOS: 8");
     EXPECT_FALSE(control<QPushButton>(ventana, "cmdStatusXML")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(ventana, "cmdStatusXML")->toolTip().isEmpty());
 }

@@ -18,13 +18,13 @@ int percepcion(CapturaNomina& c, const char* clave, const char* gravado, const c
         QStringLiteral("Concepto"), d(gravado), d(exento)));
 }
 
-void horas(CapturaNomina& c, const char* importe) {
+std::optional<payroll::Rechazo> horas(CapturaNomina& c, const char* importe) {
     payroll::PartidaHorasExtra h;
     h.DIAS = 1;
     h.TIPOHORAS = QStringLiteral("01");
     h.HORASEXTRA = 2;
     h.IMPORTEPAGADO = d(importe);
-    c.AgregaHorasExtra(h);
+    return c.AgregaHorasExtra(h);
 }
 
 std::vector<int> padres(const CapturaNomina& c) {
@@ -107,35 +107,60 @@ TEST(CapturaNomina, TotalesGuardanCadaDecimalYLosDelGridDosDecimales) {
     EXPECT_EQ(payroll::FormatoTipo(1000), QStringLiteral("1000"));
 }
 
-TEST(CapturaNomina, HorasExtraSeLiganALaUltima019DeSuImporteYSiguenASuPercepcion) {
+TEST(CapturaNomina, HorasExtraSeLiganALaPrimera019LibreDeSuImporteYSiguenASuPercepcion) {
     CapturaNomina c;
     percepcion(c, "001", "500");
     percepcion(c, "019", "100", "50");
     percepcion(c, "001", "20");
     percepcion(c, "019", "200");
-    horas(c, "150");
-    horas(c, "200");
-    horas(c, "999");  // no 019 of that amount: unlinked
-    EXPECT_EQ(padres(c), (std::vector<int>{2, 4, 0}));
+    EXPECT_FALSE(horas(c, "150"));
+    EXPECT_FALSE(horas(c, "200"));
+    EXPECT_EQ(padres(c), (std::vector<int>{2, 4}));
+    // No 019 line of that amount, or every one already has its row: refused, nothing added.
+    for (const char* importe : {"999", "150", "60"}) {
+        const auto rechazo = horas(c, importe);
+        ASSERT_TRUE(rechazo) << importe;
+        EXPECT_TRUE(rechazo->mensaje.contains("percepción 019")) << rechazo->mensaje.toStdString();
+        EXPECT_EQ(rechazo->caja, QStringLiteral("TDBImportePagadoHorasExtras"));
+    }
+    EXPECT_EQ(padres(c), (std::vector<int>{2, 4}));
+    EXPECT_TRUE(c.HorasExtraSinPercepcion().empty());
     // Removing a line above renumbers every parent below it, without matching amounts.
     c.BorraPercepcion(0);
-    EXPECT_EQ(padres(c), (std::vector<int>{1, 3, 0}));
+    EXPECT_EQ(padres(c), (std::vector<int>{1, 3}));
     // Removing a 019 line takes only its own rows.
     c.BorraPercepcion(0);
-    EXPECT_EQ(padres(c), (std::vector<int>{2, 0}));
+    EXPECT_EQ(padres(c), (std::vector<int>{2}));
     // Modifying a 019 line into another key removes its rows and renumbers nothing.
     percepcion(c, "019", "7");
-    horas(c, "7");
-    EXPECT_EQ(padres(c), (std::vector<int>{2, 0, 3}));
+    EXPECT_FALSE(horas(c, "7"));
+    EXPECT_EQ(padres(c), (std::vector<int>{2, 3}));
     const int id = c.ArregloPercepciones[1].id;
     c.ModificaPercepcion(id, CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"),
                                                             QStringLiteral("x"), d("200"), d("0")));
-    EXPECT_EQ(padres(c), (std::vector<int>{0, 3}));
+    EXPECT_EQ(padres(c), (std::vector<int>{3}));
     // An 014 line names no incapacity row: none goes with it.
     percepcion(c, "014", "10");
     c.AgregaIncapacidad({3, QStringLiteral("02"), d("10")});
     c.BorraPercepcion(c.partidaPercepciones() - 1);
     EXPECT_EQ(c.partidaIncapacidad(), 1);
+}
+
+TEST(CapturaNomina, UnaPartidaDivididaSonDos019ConUnaFilaCadaUna) {
+    CapturaNomina c;
+    percepcion(c, "019", "100");
+    percepcion(c, "019", "100");
+    EXPECT_FALSE(horas(c, "100"));
+    EXPECT_FALSE(horas(c, "100"));
+    EXPECT_EQ(padres(c), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(horas(c, "100"));
+    // A row whose line is no 019 (a receipt reloaded from before rows were refused) is named.
+    payroll::PartidaHorasExtra suelta;
+    suelta.IMPORTEPAGADO = d("60");
+    c.ArregloHorasExtra.push_back(suelta);
+    suelta.PARTIDAPADRE = 5;
+    c.ArregloHorasExtra.push_back(suelta);
+    EXPECT_EQ(c.HorasExtraSinPercepcion(), (std::vector<int>{3, 4}));
 }
 
 TEST(CapturaNomina, LaAccionDeUna045EsLaDeSuPosicionEntreLas045) {

@@ -21,13 +21,11 @@ protected:
     }
 };
 
-TEST_F(FolioNominaTest, NextFolioIsTheHighestOfTheSeriesAndBranchPlusOne) {
+TEST_F(FolioNominaTest, NextFolioIsTheHighestOfTheSeriesPlusOne) {
     registraSerie("A");
     EXPECT_EQ(siguiente(), 1) << "no receipt yet";
     recibos(kSucursal, {1, 2, 3, 4, 5, 6, 7});
-    recibos("SUR", {1, 2, 30});  // another branch's receipts do not count
     EXPECT_EQ(siguiente(), 8);
-    EXPECT_EQ(siguiente("SUR"), 31);
 
     const struct {
         const char* caso;
@@ -51,6 +49,20 @@ TEST_F(FolioNominaTest, NextFolioIsTheHighestOfTheSeriesAndBranchPlusOne) {
     ASSERT_TRUE(folio);
     EXPECT_EQ(folio->tablas.TablaDocumento, "NOMINAS");
     EXPECT_EQ(folio->tablas.TablaDetalle, "DETNOMINA");
+}
+
+// The detail tables and the electronic data know a receipt by series and folio: a series moved
+// to another branch, or deleted and registered again under another, goes on from its highest folio
+// so that no new receipt's rows join an older one's.
+TEST_F(FolioNominaTest, ASeriesMovedToAnotherBranchGoesOnFromItsHighestFolio) {
+    registraSerie("A", "SUR");
+    recibos("SUR", {1, 2, 30});
+    ejecuta("DELETE FROM CLAFIEL WHERE SERIE = 'A'");
+    registraSerie("A");
+    EXPECT_EQ(siguiente(), 31);
+    recibos(kSucursal, {31});
+    EXPECT_EQ(siguiente(), 32);
+    EXPECT_EQ(siguiente("SUR"), 32) << "moved back, it still goes on";
 }
 
 TEST_F(FolioNominaTest, SeriesMissingFromTheRegistryGivesNoFolio) {

@@ -385,7 +385,8 @@ using namespace nominaprueba;
 
 // The documents made from stored rows, byte for byte as they have always been made: any change
 // in how a receipt is read shows here. The digests are of the XML files (which carry string and
-// seal); set VELSARIO_MUESTRA_DIGESTOS to print the current ones.
+// seal); set VELSARIO_MUESTRA_DIGESTOS to print the current ones. The totals are the sums of the
+// lines as written, whatever total columns were stored beside them.
 class DocumentosFijosTest : public BaseNomina {};
 
 TEST_F(DocumentosFijosTest, ReceiptsOfEveryKindGiveTheSameBytes) {
@@ -446,9 +447,9 @@ TEST_F(DocumentosFijosTest, ReceiptsOfEveryKindGiveTheSameBytes) {
         {"minimal without series", reciboMinimo("", 3),
          "942150eaec446b1c4560b3b86669efbcc4b836548e56cc583a08fb6ec8b95037"},
         {"no labour relation, dollars, subcontracting", sinRelacion,
-         "2fbe6e141f72885035c9f4af3fea412a9928be53e56b1ecad2b19737e8514a8d"},
+         "81764c8618520420c90daa5518e2825f76744a025aa0fca77ce4c6fb218765db"},
         {"rows of other lines", huerfanos,
-         "9eeb221999d7c00cc7b1066c8997aed6d37e7a1ce804c2c4e666e30b09c04842"},
+         "4bb14bdb89aa47c8ef3a623de088fc03eeba1584a1208af98a95e2ec47eed6c0"},
     };
     const bool muestra = qEnvironmentVariableIsSet("VELSARIO_MUESTRA_DIGESTOS");
     for (const Caso& caso : casos) {

@@ -4,8 +4,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <pugixml.hpp>
 #include <iostream>
 
 #include "NominaPrueba.h"
@@ -114,7 +116,7 @@ protected:
                 "ESTADO = 'MEXICO', LADA = '722', TELEFONO = '2150000', LOGOTIPO = ''");
         shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
         const std::tuple<const char*, const char*, const char*, const char*, QStringList> cats[] = {
-            {"cfdi_40_regimenes_fiscales.csv", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "DESCRIPCION", {"601", "605"}},
+            {"cfdi_40_regimenes_fiscales.csv", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "DESCRIPCION", {"601", "605", "622"}},
             {"cfdi_40_usos_cfdi.csv", "CAT_USOCFDI", "C_USOCFDI", "DESCRIPCION", {"CN01"}},
             {"cfdi_40_metodos_pago.csv", "CAT_METODOPAGO", "C_METODOPAGO", "DESCRIPCION", {"PUE"}},
             {"cfdi_40_monedas.csv", "CAT_MONEDA", "C_MONEDA", "DESCRIPCION", {"MXN"}},
@@ -334,8 +336,16 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
         EXPECT_TRUE(x.contains("UsoCFDI=\"P01\"") && !x.contains("CN01"));
         EXPECT_FALSE(texto.contains("Pago de nómina"));
     } else {
-        for (const QString& d : descripciones)
-            if (!d.startsWith("603")) muestra(d, "descripción");
+        // The issuer's regime is the document's, not the branch's.
+        const QString regimen = QRegularExpression("\\sRegimenFiscal=\"(\\d+)\"").match(x).captured(1);
+        for (const QString& d : descripciones) {
+            if (d.startsWith("603")) continue;
+            if ((d.startsWith("601 ") || d.startsWith("622 ")) && !d.startsWith(regimen + " ")) {
+                EXPECT_FALSE(plano.contains(lectores::sinEspacios(d))) << d.toStdString();
+                continue;
+            }
+            muestra(d, "descripción");
+        }
         muestra("Nómina ordinaria", "tipo");
     }
     muestra("RECIBO DE NÓMINA", "título");
@@ -628,6 +638,208 @@ TEST_F(ReciboModosTest, CaptionsFitTheirBoxes) {
                         << version.toStdString() << (cliente ? " cliente " : " ") << c.name.toStdString() << ": "
                         << c.text.toStdString() << " needs " << lineas.size() << " lines";
                 }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Field by field: each caption of the printed receipt is followed by the XML's value of the same
+// field, whatever the stored rows say beside it (the capture leaves the concept's keys and
+// discount empty, keeps the bank of a CLABE the writer leaves out, and stores totals added
+// before rounding).
+TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
+    platform::Settings::setValue(QStringLiteral("VELSARIO"), QStringLiteral("PaginaVerificacionCfdi"),
+                                 QStringLiteral("https://verificacion.prueba/consulta.aspx"));
+    const struct {
+        const char* caso;
+        Recibo (*recibo)(const QString&, long long);
+        bool conBanco;
+    } casos[] = {{"rico", &reciboRico, true}, {"centavos", &reciboCentavos, false}};
+    long long folio = 20;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const Recibo r = caso.recibo("A", ++folio);
+        if (folio == 21) registraSerie("A");
+        guarda(r);
+        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+        ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
+        ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
+        guardaTimbre(r, false);  // no stored QR: the receipt draws it
+        ASSERT_TRUE(payroll::GeneraXMLTimbrado40(db, datos, r.serie, r.folio).ok);
+        // What the capture stores beside the document's fields.
+        ejecuta("UPDATE NOMINAS SET LUGAREXPEDICION = 'TOLUCA', USOCFDI = 'P01', "
+                "REGIMENFISCALRECEPTOR = '', METODOPAGO = '', TIPOCAMBIO = 1 WHERE FOLIO = ?", {folio});
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", folio, false, false);
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        const QString xml = rutaXml(r);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(xml.toLocal8Bit().constData()));
+        const auto atributo = [&](const char* elemento, const char* nombre) {
+            const pugi::xml_node n = doc.find_node([&](const pugi::xml_node& e) {
+                return QLatin1String(e.name()) == QLatin1String(elemento);
+            });
+            const pugi::xml_attribute v = n.attribute(nombre);
+            EXPECT_TRUE(v) << elemento << "@" << nombre;
+            return QString::fromUtf8(v.value());
+        };
+        const QString texto = lectores::textoPdf(res.pdf);
+        const auto a = [&](const char* elemento, const char* nombre) {
+            return QRegularExpression::escape(atributo(elemento, nombre));
+        };
+        const auto numero = [&](const char* elemento, const char* nombre, const char* patron) {
+            return QRegularExpression::escape(platform::formatNumber(
+                platform::Decimal::fromText(atributo(elemento, nombre)), QString::fromLatin1(patron)));
+        };
+        const QString pares[] = {
+            "Regimen fiscal:\\s+" + a("cfdi:Emisor", "RegimenFiscal") + "\\b",
+            "Lugar de Expedicion:\\s+" + a("cfdi:Comprobante", "LugarExpedicion") + "\\b",
+            "Uso del CFDI:\\s+" + a("cfdi:Receptor", "UsoCFDI") + "\\b",
+            "Fecha Emisión\\s+" + a("cfdi:Comprobante", "Fecha"),
+            "NOMBRE:\\s+" + a("cfdi:Receptor", "Nombre"),
+            "DomicilioFiscalReceptor:\\s+" + a("cfdi:Receptor", "DomicilioFiscalReceptor") + "\\b",
+            "RégimenFiscalReceptor:\\s+" + a("cfdi:Receptor", "RegimenFiscalReceptor") + "\\b",
+            "Registro Patronal\\s+" + a("nomina12:Emisor", "RegistroPatronal"),
+            "Num Empleado\\s+" + a("nomina12:Receptor", "NumEmpleado"),
+            "CURP:\\s+" + a("nomina12:Receptor", "Curp"),
+            "Num Seguridad Social\\s+" + a("nomina12:Receptor", "NumSeguridadSocial"),
+            "FechaPago\\s+" + a("nomina12:Nomina", "FechaPago"),
+            "Fecha Inicial Pago\\s+" + a("nomina12:Nomina", "FechaInicialPago"),
+            "Fecha Final Pago\\s+" + a("nomina12:Nomina", "FechaFinalPago"),
+            "FechaInicioRelLaboral\\s+" + a("nomina12:Receptor", "FechaInicioRelLaboral"),
+            "Antigüedad\\s+" + a("nomina12:Receptor", "Antigüedad"),
+            "SalarioBaseCotApor\\s+" + numero("nomina12:Receptor", "SalarioBaseCotApor", "0.00####"),
+            "SalarioDiarioIntegrado\\s+" + numero("nomina12:Receptor", "SalarioDiarioIntegrado", "0.00####"),
+            "CLABE\\s+" + a("nomina12:Receptor", "CuentaBancaria"),
+            "CLAVE UNIDAD\\s+" + a("cfdi:Concepto", "ClaveUnidad"),
+            "CLAVE PROD SERV\\s+" + a("cfdi:Concepto", "ClaveProdServ"),
+            "OBJETO IMP:\\s+" + a("cfdi:Concepto", "ObjetoImp"),
+            // The concept line: quantity, description, unit value, discount, amount.
+            a("cfdi:Concepto", "Cantidad") + "\\s+" + a("cfdi:Concepto", "Descripcion") + "\\s+" +
+                numero("cfdi:Concepto", "ValorUnitario", "#,##0.00##") + "\\s+" +
+                numero("cfdi:Concepto", "Descuento", "0.00####") + "\\s+" +
+                numero("cfdi:Concepto", "Importe", "#,##0.00"),
+            "TOTAL PERCEPCIONES:\\s+" + numero("nomina12:Nomina", "TotalPercepciones", "$#,##0.00"),
+            "TOTAL DEDUCCIONES:\\s+" + numero("nomina12:Nomina", "TotalDeducciones", "$#,##0.00"),
+            "TOTAL EXENTO PERCEPCIONES:\\s+" + numero("nomina12:Percepciones", "TotalExento", "$#,##0.00"),
+            "TOTAL GRAVADO PERCEPCIONES:\\s+" + numero("nomina12:Percepciones", "TotalGravado", "$#,##0.00"),
+            "TOTAL OTRASDEDUCCIONES:\\s+" + numero("nomina12:Deducciones", "TotalOtrasDeducciones", "$#,##0.00"),
+            "TOTAL IMPUESTOS RETENIDOS:\\s+" +
+                numero("nomina12:Deducciones", "TotalImpuestosRetenidos", "$#,##0.00"),
+            "TOTAL OTROS PAGOS:\\s+" + numero("nomina12:Nomina", "TotalOtrosPagos", "$#,##0.00"),
+            "NETO A PAGAR:\\s+" + numero("cfdi:Comprobante", "Total", "$#,##0.00"),
+            "Metodo de Pago:\\s+" + a("cfdi:Comprobante", "MetodoPago") + "\\b",
+            "Moneda\\s+" + a("cfdi:Comprobante", "Moneda") + "\\b",
+            // MXN carries no exchange rate.
+            "Tipo Cambio\\s*\\n",
+        };
+        for (const QString& par : pares)
+            EXPECT_TRUE(texto.contains(QRegularExpression(par))) << par.toStdString();
+        if (caso.conBanco)
+            EXPECT_TRUE(texto.contains(QRegularExpression("Banco\\s+" + a("nomina12:Receptor", "Banco"))));
+        else
+            EXPECT_FALSE(texto.contains(QRegularExpression("Banco\\s+\\d"))) << "the XML has no Banco";
+        EXPECT_TRUE(texto.contains(IniciaProyecto::ImporteConLetra(
+            platform::Decimal::fromText(atributo("cfdi:Comprobante", "Total")), "PESOS")));
+        // Each perception prints the sum of its two amounts as written.
+        for (pugi::xml_node p = doc.find_node([](const pugi::xml_node& e) {
+                 return QLatin1String(e.name()) == QLatin1String("nomina12:Percepcion");
+             });
+             p; p = p.next_sibling("nomina12:Percepcion")) {
+            const auto suma = platform::Decimal::fromText(QString::fromUtf8(p.attribute("ImporteGravado").value())) +
+                              platform::Decimal::fromText(QString::fromUtf8(p.attribute("ImporteExento").value()));
+            QStringList partes{QString::fromUtf8(p.attribute("TipoPercepcion").value())};
+            for (const QString& palabra :
+                 QString::fromUtf8(p.attribute("Concepto").value()).split(' ', Qt::SkipEmptyParts))
+                partes << QRegularExpression::escape(palabra);
+            partes << QRegularExpression::escape(platform::formatNumber(suma, "$#,##0.00"));
+            const QString linea = partes.join(QStringLiteral("\\s+"));
+            EXPECT_TRUE(texto.contains(QRegularExpression(linea))) << linea.toStdString();
+        }
+
+        // The drawn QR: the stamping's page and the XML's total.
+        QString leido;
+        const int paginas = lectores::infoPdf(res.pdf).contains(QRegularExpression("Pages:\\s+1\\b")) ? 1 : 2;
+        const QString png = dir.filePath("qr.png");
+        ASSERT_TRUE(lectores::imagenPdf(res.pdf, paginas, 200).save(png));
+        leido = lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed();
+        EXPECT_EQ(leido, "https://verificacion.prueba/consulta.aspx?id=" + kUuid + "&re=EKU9003173C9&rr=" +
+                             atributo("cfdi:Receptor", "Rfc") + "&tt=" +
+                             atributo("cfdi:Comprobante", "Total") + "&fe=" +
+                             atributo("cfdi:Comprobante", "Sello").right(8));
+        lectores::copiaMuestra(xml, {}, QStringLiteral("campos-%1.xml").arg(caso.caso));
+        lectores::copiaMuestra(res.pdf, {}, QStringLiteral("campos-%1.pdf").arg(caso.caso));
+    }
+}
+
+// Every text of the four layouts stays inside the page's margins: the seals and the stamp's
+// original string wrap inside them, whole.
+TEST_F(ReciboImpresoTest, EveryTextStaysInsideThePage) {
+    registraSerie("A");
+    generaTimbrado(reciboRico("A", 7));
+    for (const bool cliente : {false, true})
+        for (const char* version : {"4.0", ""}) {
+            SCOPED_TRACE(std::string(cliente ? "cliente " : "") + (*version ? version : "3.3"));
+            const auto res = printing::ImprimeReciboNomina(db, cliente, version, "A", 7, false, true);
+            ASSERT_TRUE(res.ok) << res.error.toStdString();
+            const auto doc = res.reporte->pages();
+            const double izquierda = res.reporte->marginLeft;
+            const double derecha = doc->width - res.reporte->marginRight;
+            QString unido;
+            for (const auto& pagina : doc->pages)
+                for (const auto& it : pagina.items) {
+                    if (it.type != platform::report::Item::Type::Text) continue;
+                    for (const auto& l : it.lines) {
+                        const QFontMetricsF m(platform::report::reportFont(it.fontSize, it.bold));
+                        // Items stand on the page, margins included.
+                        const double fin = it.left + l.x + m.horizontalAdvance(l.text);
+                        EXPECT_LE(fin, derecha + 1) << l.text.toStdString();
+                        EXPECT_GE(it.left + l.x, izquierda - 1) << l.text.toStdString();
+                        unido += l.text;
+                    }
+                }
+            EXPECT_TRUE(unido.contains(uno("SELECT SELLO FROM DATOSELECTRONICA WHERE FOLIO = 7")));
+            EXPECT_TRUE(unido.contains(uno("SELECT SELLOSAT FROM DATOSELECTRONICA WHERE FOLIO = 7")));
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// A text too long for its box stays inside it (shrunk, then cut), never over the row below: the
+// SAT's wording of regime 02 leaves the social security number under it readable. Every amount of
+// the lists carries its "$", the incapacity's too.
+TEST_F(ReciboImpresoTest, ALongTextStaysInItsBoxAndEveryListAmountHasItsSign) {
+    Recibo r = reciboRico("A", 7);
+    pon(r.nomina, "TIPOREGIMEN",
+        "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)");
+    pon(r.nomina, "NUMSEGURIDADSOCIAL", "98765432109");
+    generaTimbrado(r);
+    for (const char* version : {"4.0", ""}) {
+        SCOPED_TRACE(*version ? version : "3.3");
+        const auto res = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, false);
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        const QString texto = lectores::textoPdf(res.pdf);
+        EXPECT_TRUE(texto.contains(QRegularExpression("Num Seguridad Social\\s+98765432109\\b"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QRegularExpression("02\\s+\\$250\\.00"))) << "incapacity amount";
+        const auto doc = res.reporte->pages();
+        const platform::report::Item* regimen = nullptr;
+        const platform::report::Item* nss = nullptr;
+        for (const auto& it : doc->pages[0].items) {
+            if (it.type != platform::report::Item::Type::Text) continue;
+            if (it.text.startsWith("02 Sueldos")) regimen = &it;
+            if (it.text == "98765432109") nss = &it;
+        }
+        ASSERT_TRUE(regimen && nss);
+        ASSERT_FALSE(regimen->lines.empty());
+        const double fondo = regimen->top + regimen->lines.back().baseline +
+                             QFontMetricsF(platform::report::reportFont(regimen->fontSize, regimen->bold)).descent();
+        EXPECT_LE(fondo, nss->top + nss->lines.front().baseline -
+                             QFontMetricsF(platform::report::reportFont(nss->fontSize, nss->bold)).ascent() + 1)
+            << "the regime's text reaches into the social security number's row";
+        EXPECT_GE(regimen->fontSize, platform::report::kMinFontSize);
     }
 }
 

@@ -513,6 +513,8 @@ void frmDocumentos::cmdbuscar_Click() {
     std::vector<documents::FilaDocumento> filas;
     QString error;
     if (!documents::BuscaDocumentos(cn(), f, filas, &error)) return errorBaseDatos(error);
+    // The count follows the list: a stamping or cancellation since the load changed it.
+    muestraTotalTimbrados();
     if (filas.empty()) {
         lblTitulo->setText(QStringLiteral("No se encontró Información del Documento de ") +
                            cmbDocumento->currentText());

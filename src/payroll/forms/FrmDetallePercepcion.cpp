@@ -3,6 +3,7 @@
 #include "payroll/forms/FrmDetallePercepcion.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -177,8 +178,16 @@ void FrmDetallePercepcion::elige(const QString& tipo, const QString& clave, cons
 }
 
 void FrmDetallePercepcion::muestraAcciones(bool mostrar) {
+    const bool estaba = !Frame2->isHidden();
+    if (mostrar && !estaba) altoSinAcciones_ = height();
     Frame2->setVisible(mostrar);
     if (mostrar) pintaAcciones();
+    // The shares' section gives its height back when another key is chosen, so the amount
+    // boxes and "Aceptar" return to where they stood and do not move under the pointer.
+    if (!mostrar && estaba && altoSinAcciones_ > 0) {
+        layout()->activate();
+        resize(width(), std::max(altoSinAcciones_, minimumSizeHint().height()));
+    }
 }
 
 void FrmDetallePercepcion::pintaAcciones() {

@@ -61,4 +61,5 @@ private:
     catalogs::forms::NumberBox* TDBNVMercado;
     catalogs::forms::NumberBox* TDBNPOtorgarse;
     QTableWidget* MSFlexGridTitulos;
+    int altoSinAcciones_ = 0;  // the dialog's height before the shares' section showed
 };

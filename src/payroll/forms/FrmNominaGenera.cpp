@@ -127,6 +127,17 @@ bool FrmNomina::ConfiguraRFCLab(const QString& rfc) {
 }
 
 bool FrmNomina::ValidaHorasExtra(const QString& clave) {
+    // A row linked to no 019 line (one left by a removal) would be dropped from the document.
+    const std::vector<int> sueltas = captura.HorasExtraSinPercepcion();
+    if (!sueltas.empty()) {
+        QStringList filas;
+        for (int f : sueltas) filas << QString::number(f);
+        avisa(QStringLiteral("La fila %1 de Horas Extra no corresponde a ninguna percepción 019; "
+                             "bórrela o capture la percepción 019 de su importe.")
+                  .arg(filas.join(QStringLiteral(", "))),
+              kTolvex);
+        return true;
+    }
     if (clave != QLatin1String("019") || captura.partidaHorasExtra() > 0) return false;
     avisa(QStringLiteral("Debes indicar las horas extra ya que hay una clave de Horas Extra"), kTolvex);
     return true;

@@ -310,7 +310,9 @@ void FrmNomina::CmdAgregarHorasExtra_Click() {
     h.TIPOHORAS = ModEstandar::ObtenClaveNumerica(tipo);
     h.HORASEXTRA = horas->integerPart();
     h.IMPORTEPAGADO = *monto;
-    captura.AgregaHorasExtra(h);
+    // Refused, what was typed stays in the boxes.
+    if (const auto rechazo = captura.AgregaHorasExtra(h))
+        return rechaza(control(rechazo->caja), rechazo->mensaje);
     PintaPartidas();
 }
 

@@ -11,6 +11,7 @@
 #include "PruebaCaptura.h"
 #include "catalogs/forms/NumberBox.h"
 #include "payroll/forms/FrmDetalleDeduccion.h"
+#include "payroll/forms/BuscadorConceptos.h"
 #include "payroll/forms/FrmDetallePercepcion.h"
 
 using namespace pruebacaptura;
@@ -298,11 +299,21 @@ TEST_F(PruebaCaptura, HorasExtraLigadasASuPercepcion019) {
     escribe(ventana, QStringLiteral("TDBHorasExtra"), QStringLiteral("4"));
     escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QStringLiteral("150"));
     pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
-    escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QStringLiteral("151"));
-    pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    // A row of no 019 line's amount, or of one that has its row already: refused, the boxes kept.
+    for (const char* monto : {"151", "150"}) {
+        escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QString::fromLatin1(monto));
+        prompt.answer(platform::Answer::Ok);
+        pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
+        ASSERT_EQ(prompt.messages().size(), 1) << monto;
+        EXPECT_TRUE(prompt.messages().first().contains(QStringLiteral("percepción 019")));
+        prompt.clear();
+        EXPECT_EQ(platform::Decimal::fromText(importe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"))),
+                  platform::Decimal::fromText(QString::fromLatin1(monto)));
+        EXPECT_EQ(importe(ventana, QStringLiteral("TDBHorasExtra")), QStringLiteral("4"));
+    }
     EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridHorasExtra")),
-              (QStringList{QStringLiteral("2|02|4|150|2"), QStringLiteral("2|02|4|151|")}));
+              (QStringList{QStringLiteral("2|02|4|150|2")}));
     EXPECT_EQ(ventana->captura.valhrs(), QStringLiteral("019"));
     // Removing the salary above moves the 019 line up and its overtime row with it.
     selecciona(QStringLiteral("MSFlexGridPercepciones"), 0);
@@ -311,7 +322,7 @@ TEST_F(PruebaCaptura, HorasExtraLigadasASuPercepcion019) {
     selecciona(QStringLiteral("MSFlexGridPercepciones"), 0);
     prompt.answer(platform::Answer::Ok);
     pulsa(ventana, QStringLiteral("CmdBorrarPercepcion"));
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridHorasExtra")), QStringList{QStringLiteral("2|02|4|151|")});
+    EXPECT_EQ(ventana->captura.partidaHorasExtra(), 0);
     EXPECT_EQ(ventana->captura.valhrs(), QString());
 }
 
@@ -433,3 +444,45 @@ TEST_F(PruebaCaptura, BusquedaDelCatalogoTomaElTextoLiteral) {
     pulsa(ventana, QStringLiteral("CmdAgregarPercepcion"));
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
 }
+
+namespace {
+
+// After a 045 showed the shares' section, choosing 019 brings the dialog back to its own layout:
+// the amount boxes and "Aceptar" stand where they stood before.
+TEST_F(PruebaCaptura, ElDialogoDePercepcionVuelveASuAlturaTrasUna045) {
+    abre();
+    bool visto = false;
+    prompt.onModal([&](QWidget* w) {
+        auto* dialogo = qobject_cast<FrmDetallePercepcion*>(w);
+        EXPECT_NE(dialogo, nullptr);
+        if (!dialogo) return 0;
+        visto = true;
+        dialogo->show();
+        QCoreApplication::processEvents();
+        const auto donde = [&] {
+            QStringList r;
+            for (const char* n : {"TDBImporteGravadoPercepcion", "TDBImporteExentoPercepcion", "cmdAceptar"}) {
+                const QWidget* c = control<QWidget>(dialogo, QString::fromLatin1(n));
+                r << QStringLiteral("%1@%2").arg(QString::fromLatin1(n)).arg(c->mapTo(dialogo, QPoint(0, 0)).y());
+            }
+            return r << QString::number(dialogo->height());
+        };
+        const QStringList antes = donde();
+        auto* buscador = dialogo->findChild<payroll::forms::BuscadorConceptos*>();
+        EXPECT_NE(buscador, nullptr);
+        if (!buscador) return 0;
+        Q_EMIT buscador->elegido(QStringLiteral("045"), QStringLiteral("045"), QStringLiteral("Acciones"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(control<QWidget>(dialogo, QStringLiteral("Frame2"))->isVisible());
+        EXPECT_NE(donde(), antes) << "the shares' section takes room";
+        Q_EMIT buscador->elegido(QStringLiteral("019"), QStringLiteral("019"), QStringLiteral("Horas extra"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(control<QWidget>(dialogo, QStringLiteral("Frame2"))->isVisible());
+        EXPECT_EQ(donde(), antes);
+        return 0;
+    });
+    ventana->CmdAgregarPercepcion_Click();
+    EXPECT_TRUE(visto);
+}
+
+}  // namespace

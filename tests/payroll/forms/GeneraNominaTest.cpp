@@ -633,3 +633,61 @@ TEST_F(PruebaGeneracion, UnRechazoQueNoSePuedeBorrarConservaElDocumentoYLoDice) 
     EXPECT_EQ(payroll::traefolio(cn(), "Nomina", "MATRIZ", "NOM")->folio, 2);
     EXPECT_TRUE(correos.empty());
 }
+
+namespace {
+
+// Overtime split over two 019 lines: each row goes under its own line in the stamped document.
+// A row linked to no 019 line stops "Generar", named, before anything is saved.
+TEST_F(PruebaGeneracion, HorasExtraDeDosLineas019SeTimbranCadaUnaBajoSuLinea) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    capturaRecibo();
+    agregaPercepcion(QStringLiteral("019"), QStringLiteral("200"));
+    agregaPercepcion(QStringLiteral("019"), QStringLiteral("100"));
+    const auto horas = [&](const char* tipo, const char* importe) {
+        escribe(ventana, QStringLiteral("TDBDiasExtras"), QStringLiteral("1"));
+        control<QComboBox>(ventana, QStringLiteral("CmbTipoHorasExtra"))->setEditText(QString::fromUtf8(tipo));
+        escribe(ventana, QStringLiteral("TDBHorasExtra"), QStringLiteral("2"));
+        escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QString::fromLatin1(importe));
+        pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
+    };
+    horas("02 Triples", "100");
+    horas("01 Dobles", "200");
+    ASSERT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+
+    // A row left linked to no line (as a receipt saved before rows were refused reloads).
+    payroll::PartidaHorasExtra suelta;
+    suelta.DIAS = 1;
+    suelta.TIPOHORAS = QStringLiteral("01");
+    suelta.HORASEXTRA = 1;
+    suelta.IMPORTEPAGADO = Decimal(60);
+    ventana->captura.ArregloHorasExtra.push_back(suelta);
+    prompt.answer(platform::Answer::Ok);
+    genera();
+    EXPECT_TRUE(prompt.messages().join('\n').contains("fila 3 de Horas Extra")) << str(prompt.messages().join('\n'));
+    EXPECT_EQ(filas(1), 0);
+    EXPECT_TRUE(pac.peticiones().empty());
+    prompt.clear();
+
+    ventana->captura.ArregloHorasExtra.pop_back();
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    ASSERT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    juzga(xml(1));
+    copiaMuestra(xml(1), "DFACTURE");
+    const QString x = contenido(xml(1));
+    const QRegularExpression linea(
+        "<nomina12:Percepcion [^>]*TipoPercepcion=\"019\"[^>]*ImporteGravado=\"(\\d+\\.\\d\\d)\"[^>]*>\\s*"
+        "<nomina12:HorasExtra [^>]*TipoHoras=\"(\\d\\d)\"[^>]*ImportePagado=\"(\\d+\\.\\d\\d)\"/>\\s*"
+        "</nomina12:Percepcion>");
+    QStringList vistas;
+    for (auto it = linea.globalMatch(x); it.hasNext();) {
+        const auto m = it.next();
+        vistas << m.captured(1) + "/" + m.captured(2) + "/" + m.captured(3);
+    }
+    EXPECT_EQ(vistas, (QStringList{"200.00/01/200.00", "100.00/02/100.00"})) << str(x);
+}
+
+}  // namespace
