@@ -19,6 +19,7 @@
 #include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "payroll/forms/FrmNomina.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/QtPrompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
@@ -116,7 +117,8 @@ void registraImpresion() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // An exception that escapes an event handler is shown and the window stays.
+    platform::ui::GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("TOLVEX"));
     QApplication::setApplicationName(QStringLiteral("VELSARIO"));
     QApplication::setApplicationVersion(QStringLiteral(VELSARIO_VERSION));

@@ -179,6 +179,11 @@ public:
     Cursor query(const QString& sql, const Params& params = {});
     // Prepares `sql` for repeated runs; check ok() before use.
     Statement prepare(const QString& sql);
+    // Inserts many rows into `table`'s `columns`: `values` holds them row after row, one value
+    // per column, bound as exec() binds them. The engine's bulk path, far cheaper per row than a
+    // statement run per row; meant inside a transaction. False with lastError() at the first
+    // row refused (the rows before it stay, for the transaction to roll back).
+    bool insertRows(const QString& table, const QStringList& columns, const std::vector<Param>& values);
     // First column of the first row; nullopt when there is none or the query failed.
     std::optional<QVariant> scalar(const QString& sql, const Params& params = {});
     // Told of each statement exec() and query() run, before it runs: for diagnostics, such as

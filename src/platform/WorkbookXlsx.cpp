@@ -19,14 +19,13 @@ namespace platform::workbook::detail {
 
 namespace {
 
-// Element name without its namespace prefix.
-const char* localName(const pugi::xml_node& n) {
-    const char* name = n.name();
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
+// Whether an element has this name, with or without a namespace prefix.
+bool is(const pugi::xml_node& n, const char* name) {
+    const char* own = n.name();
+    if (std::strcmp(own, name) == 0) return true;  // the usual case: no prefix
+    const char* colon = std::strchr(own, ':');
+    return colon && std::strcmp(colon + 1, name) == 0;
 }
-
-bool is(const pugi::xml_node& n, const char* name) { return std::strcmp(localName(n), name) == 0; }
 
 pugi::xml_node child(const pugi::xml_node& n, const char* name) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())

@@ -6,8 +6,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
-#include <unordered_set>
+#include <string>
+#include <string_view>
 
 #include "platform/Decimal.h"
 #include "platform/Prompt.h"
@@ -42,26 +45,60 @@ QString sinBlancos(QString s) {
     return s;
 }
 
+// A cell's number when it is whole and short enough for every digit to be kept (the workbook
+// keeps 15): the common case of keys and codes, taken without going through text.
+std::optional<long long> entero(double d) {
+    if (!(std::fabs(d) < 1e15) || d != std::trunc(d)) return std::nullopt;
+    return static_cast<long long>(d);
+}
+
 // The text of a row-table value.
 QString textoDe(const QVariant& v) {
-    if (v.typeId() == QMetaType::Double) return platform::workbook::numberText(v.toDouble());
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (const auto n = entero(d)) return QString::number(*n);
+        return platform::workbook::numberText(d);
+    }
     return v.toString();
+}
+
+// A cell's number as the decimal its 15 significant digits spell, exponent or not ("1E+18" is
+// 1000000000000000000); nullopt when it is not finite or beyond the decimal's range.
+std::optional<Decimal> decimalDe(double d) {
+    if (const auto n = entero(d)) return Decimal(*n);
+    if (!std::isfinite(d)) return std::nullopt;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.14e", d);  // -d.dddddddddddddde+XX
+    const char* p = buf;
+    const bool negativo = *p == '-';
+    if (negativo) ++p;
+    QString digitos;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') digitos += QLatin1Char(*p);
+    const int exponente = *p == 'e' ? std::atoi(p + 1) : 0;
+    if (exponente > 40) return std::nullopt;
+    QString plano;
+    if (exponente >= 14) {
+        plano = digitos + QString(exponente - 14, QLatin1Char('0'));
+    } else if (exponente >= 0) {
+        plano = digitos.left(exponente + 1) + QLatin1Char('.') + digitos.mid(exponente + 1);
+    } else {
+        plano = QStringLiteral("0.") + QString(-exponente - 1, QLatin1Char('0')) + digitos;
+    }
+    if (negativo) plano.prepend(QLatin1Char('-'));
+    return Decimal::parse(plano);
 }
 
 // A number written in the plain notation, or nullopt.
 std::optional<Decimal> numeroDe(const QVariant& v) {
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d)) return std::nullopt;
-        return Decimal::parse(platform::workbook::numberText(d));
-    }
+    if (v.typeId() == QMetaType::Double) return decimalDe(v.toDouble());
     const QString t = v.toString().trimmed();
     if (t.isEmpty()) return std::nullopt;
     if (auto d = Decimal::parse(t)) return d;
     bool ok = false;
     const double d = t.toDouble(&ok);  // "1E+2" and the like
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return Decimal::parse(platform::workbook::numberText(d));
+    if (!ok) return std::nullopt;
+    return decimalDe(d);
 }
 
 bool esTexto(const platform::db::ColumnInfo& c) {
@@ -75,6 +112,24 @@ bool esEntero(const platform::db::ColumnInfo& c) {
     return t == QLatin1String("int") || t == QLatin1String("bigint") ||
            t == QLatin1String("smallint") || t == QLatin1String("tinyint") ||
            t == QLatin1String("bit") || t == QLatin1String("integer");
+}
+
+// Edits between two short texts (a header and the column it may misspell); stops counting
+// past 3.
+int distancia(const QString& a, const QString& b) {
+    if (std::abs(a.size() - b.size()) > 3 || a.size() > 64 || b.size() > 64) return 4;
+    std::vector<int> previa(static_cast<size_t>(b.size()) + 1), actual(previa.size());
+    for (size_t j = 0; j < previa.size(); ++j) previa[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        actual[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int cambio = previa[static_cast<size_t>(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            actual[static_cast<size_t>(j)] =
+                std::min({previa[static_cast<size_t>(j)] + 1, actual[static_cast<size_t>(j - 1)] + 1, cambio});
+        }
+        std::swap(previa, actual);
+    }
+    return previa.back();
 }
 
 // Digits of the whole part of a decimal.
@@ -141,7 +196,7 @@ std::optional<QStringList> columnasTabla(platform::db::Connection& db, const QSt
     return r;
 }
 
-bool columnasPresentes(Workbook& libro, const QStringList& columnas) {
+bool columnasPresentes(Workbook& libro, const QStringList& columnas, const QString& titulo) {
     QString error;
     const QStringList encabezados = libro.columns(&error);
     if (!error.isEmpty()) {
@@ -154,15 +209,31 @@ bool columnasPresentes(Workbook& libro, const QStringList& columnas) {
         const QString t = e.trimmed();
         if (!t.isEmpty()) vistos.insert(t.toUpper());
     }
+    QStringList faltan;
     for (const QString& c : columnas)
-        if (!vistos.contains(c.toUpper())) return false;
-    return true;
+        if (!vistos.contains(c.toUpper())) faltan << c;
+    if (faltan.isEmpty()) return true;
+    // Name what is missing, and the header that looks like a misspelling of it.
+    QStringList lineas;
+    for (const QString& c : faltan) {
+        QString parecida;
+        for (const QString& e : encabezados)
+            if (parecida.isEmpty() && distancia(e.trimmed().toUpper(), c.toUpper()) <= 2) parecida = e.trimmed();
+        lineas << (parecida.isEmpty()
+                       ? QStringLiteral("Falta la columna %1: ninguna hoja del libro la tiene en su encabezado.").arg(c)
+                       : QStringLiteral("Falta la columna %1; el libro tiene \"%2\", que se le parece: corrija el "
+                                        "encabezado.")
+                             .arg(c, parecida));
+    }
+    caja(conDetalle(QStringLiteral("El archivo Excel no tiene las columnas del Catálogo."), lineas.join(QLatin1Char('\n'))),
+         titulo);
+    return false;
 }
 
 std::optional<int> porcentaje(const Cell& celda) {
     if (celda.isEmpty()) return 0;
     std::optional<Decimal> valor;
-    if (celda.type == Cell::Type::Number) valor = Decimal::parse(platform::workbook::numberText(celda.number));
+    if (celda.type == Cell::Type::Number) valor = decimalDe(celda.number);
     else if (celda.type == Cell::Type::Text) valor = numeroDe(QVariant(celda.text));
     if (!valor) return std::nullopt;
     Decimal v = *valor;
@@ -179,11 +250,17 @@ std::optional<int> porcentaje(const Cell& celda) {
 }
 
 QString conMascara(const QVariant& valor, const QString& mascara) {
-    const auto numero = numeroDe(valor);
-    if (!numero) return textoDe(valor);
-    const QString entero = numero->rounded(0).toFixed(0);
-    const bool negativo = entero.startsWith(QLatin1Char('-'));
-    QString digitos = negativo ? entero.mid(1) : entero;
+    QString texto;
+    if (valor.typeId() == QMetaType::Double) {
+        if (const auto n = entero(valor.toDouble())) texto = QString::number(*n);
+    }
+    if (texto.isEmpty()) {
+        const auto numero = numeroDe(valor);
+        if (!numero) return textoDe(valor);
+        texto = numero->rounded(0).toFixed(0);
+    }
+    const bool negativo = texto.startsWith(QLatin1Char('-'));
+    QString digitos = negativo ? texto.mid(1) : texto;
     const qsizetype ancho = mascara.count(QLatin1Char('0'));
     if (digitos.size() < ancho) digitos = QString(ancho - digitos.size(), QLatin1Char('0')) + digitos;
     return negativo ? QLatin1Char('-') + digitos : digitos;
@@ -206,9 +283,19 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
         const auto hoja = libro.sheet(nombreHoja, &error);
         if (!hoja) return falla(error);
         if (hoja->rows.empty()) {
-            caja(QStringLiteral("No Existen registros "), tituloVacio);
+            // A catalogue in parts is replaced whole or not at all: one empty part stops it, so
+            // the table never keeps only the other parts' rows.
+            QString detalle = hoja->header.empty()
+                                  ? QStringLiteral("La hoja %1 está vacía.").arg(hoja->name)
+                                  : QStringLiteral("La hoja %1 no tiene renglones de datos, solo su encabezado.")
+                                        .arg(hoja->name);
+            if (catalogo.hojas.size() > 1)
+                detalle += QStringLiteral(" El Catálogo %1 ocupa las hojas %2 y se importa solo cuando todas "
+                                          "tienen renglones; no se cambió.")
+                               .arg(catalogo.nombre, catalogo.hojas.join(QStringLiteral(", ")));
+            caja(conDetalle(QStringLiteral("No Existen registros "), detalle), tituloVacio);
             *leido = false;
-            continue;
+            return false;
         }
         std::vector<int> indices;
         for (const Columna& c : catalogo.columnas) {
@@ -224,11 +311,14 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
             const int r = tabla.appendRow({hoja->name, fila.number});
             for (int c = 0; c < n; ++c) {
                 const Columna& col = catalogo.columnas[static_cast<size_t>(c)];
-                const Cell& celda = hoja->cell(fila, indices[static_cast<size_t>(c)]);
+                const int indice = indices[static_cast<size_t>(c)];
+                const Cell& celda = hoja->cell(fila, indice);
                 const auto lugar = [&] {
-                    return donde({hoja->name, fila.number},
-                                 hoja->header[static_cast<size_t>(indices[static_cast<size_t>(c)])].trimmed());
+                    return donde({hoja->name, fila.number}, hoja->header[static_cast<size_t>(indice)].trimmed()) +
+                           QStringLiteral(" (celda %1)").arg(platform::workbook::cellName(indice, fila.number));
                 };
+                if (celda.type == Cell::Type::Unreadable)
+                    return falla(lugar() + QStringLiteral(": ") + celda.text + QLatin1Char('.'));
                 switch (col.lectura) {
                     case Lectura::Crudo:
                         if (celda.type == Cell::Type::Number) tabla.set(r, c + 1, celda.number);
@@ -258,15 +348,109 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
     return *leido;
 }
 
-bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const RowTable& tabla) {
-    const QString titulo = kTolvex;
-    const QString primera = QStringLiteral("No se pudo importar el Catálogo %1.").arg(catalogo.nombre);
+namespace {
+
+// How one catalogue column is formed and checked, worked out once per import.
+struct Destino {
+    const Columna* columna;
+    platform::db::ColumnInfo info;
+    bool texto;   // a text column of the table
+    bool enteroDb;  // an integer column
+};
+
+// The largest value a decimal column holds, when the workbook cannot spell it: Excel keeps 15
+// significant digits, so a column's all-nines maximum of more digits (the SAT's
+// 999999999999999999.999999) comes as the next power of ten ("1E+18").
+std::optional<Decimal> maximoRedondeado(const platform::db::ColumnInfo& ci, const Decimal& numero) {
+    if (ci.precision <= 15 || ci.scale < 0 || ci.scale > Decimal::kScale || ci.precision > 30) return std::nullopt;
+    __int128 potencia = 1;
+    for (int i = 0; i < ci.precision - ci.scale + Decimal::kScale; ++i) potencia *= 10;
+    const __int128 magnitud = numero.raw() < 0 ? -numero.raw() : numero.raw();
+    if (magnitud != potencia) return std::nullopt;
+    __int128 paso = 1;
+    for (int i = 0; i < Decimal::kScale - ci.scale; ++i) paso *= 10;
+    const Decimal maximo = Decimal::fromRaw(potencia - paso);
+    return numero.isNegative() ? -maximo : maximo;
+}
+
+// The repeat check's keys: every key in one buffer and an open-addressed table of where each
+// starts, so a catalogue of a hundred thousand rows costs no allocation per row.
+class Llaves {
+public:
+    explicit Llaves(int filas) {
+        size_t tam = 16;
+        while (tam < static_cast<size_t>(filas) * 2) tam *= 2;
+        tabla_.assign(tam, 0);
+        texto_.reserve(static_cast<size_t>(filas) * 16);
+    }
+    // Adds the key being built; false when it was there already.
+    bool nueva(std::u16string_view llave) {
+        const size_t h = qHash(QStringView(llave.data(), static_cast<qsizetype>(llave.size())));
+        const size_t mascara = tabla_.size() - 1;
+        for (size_t i = h & mascara;; i = (i + 1) & mascara) {
+            if (tabla_[i] == 0) {
+                tramos_.push_back({texto_.size(), llave.size()});
+                texto_.append(llave);
+                tabla_[i] = static_cast<uint32_t>(tramos_.size());
+                if (tramos_.size() * 2 > tabla_.size()) crece();
+                return true;
+            }
+            const Tramo& t = tramos_[tabla_[i] - 1];
+            if (std::u16string_view(texto_).substr(t.desde, t.largo) == llave) return false;
+        }
+    }
+
+private:
+    struct Tramo {
+        size_t desde;
+        size_t largo;
+    };
+    void crece() {
+        std::vector<uint32_t> nueva(tabla_.size() * 2, 0);
+        const size_t mascara = nueva.size() - 1;
+        for (uint32_t k = 1; k <= tramos_.size(); ++k) {
+            const Tramo& t = tramos_[k - 1];
+            const size_t h = qHash(QStringView(texto_.data() + t.desde, static_cast<qsizetype>(t.largo)));
+            size_t i = h & mascara;
+            while (nueva[i] != 0) i = (i + 1) & mascara;
+            nueva[i] = k;
+        }
+        tabla_ = std::move(nueva);
+    }
+    std::u16string texto_;
+    std::vector<Tramo> tramos_;
+    std::vector<uint32_t> tabla_;
+};
+
+// Appends a value's part of the repeat key: upper case, trailing blanks ignored, as the server
+// compares text.
+void agregaLlave(std::u16string& llave, const QString& texto) {
+    qsizetype fin = texto.size();
+    while (fin > 0 && texto.at(fin - 1) == QLatin1Char(' ')) --fin;
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.utf16());
+    bool ascii = true;
+    for (qsizetype i = 0; i < fin && ascii; ++i) ascii = p[i] < 0x80;
+    if (ascii) {
+        for (qsizetype i = 0; i < fin; ++i)
+            llave.push_back(p[i] >= u'a' && p[i] <= u'z' ? static_cast<char16_t>(p[i] - 32) : p[i]);
+    } else {
+        const QString mayusculas = QStringView(texto).left(fin).toString().toUpper();
+        llave.append(reinterpret_cast<const char16_t*>(mayusculas.utf16()), static_cast<size_t>(mayusculas.size()));
+    }
+    llave.push_back(u'\x1F');
+}
+
+// Forms and checks every value, then replaces the table's rows in one transaction; false with
+// the reason in `error`. The transaction has ended (rolled back) by the time this returns, so
+// the caller's box never holds the write lock.
+bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const RowTable& tabla,
+                  QString* error) {
     auto falla = [&](const QString& detalle) {
-        caja(conDetalle(primera, detalle), titulo);
+        *error = detalle;
         return false;
     };
     // The columns as the database declares them, to refuse what the server would refuse.
-    std::vector<platform::db::ColumnInfo> info;
+    std::vector<Destino> destinos;
     const auto columnas = db.columns(catalogo.tabla);
     for (const Columna& c : catalogo.columnas) {
         auto it = std::find_if(columnas.begin(), columnas.end(), [&](const auto& i) {
@@ -274,25 +458,25 @@ bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const R
         });
         if (it == columnas.end())
             return falla(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(catalogo.tabla, c.columna));
-        info.push_back(*it);
+        destinos.push_back({&c, *it, esTexto(*it), esEntero(*it)});
     }
 
     // Every value formed and checked before anything is written.
     const int n = static_cast<int>(catalogo.columnas.size());
-    std::vector<std::vector<platform::db::Param>> filas;
-    filas.reserve(static_cast<size_t>(tabla.rowCount()));
-    std::unordered_set<std::string> vistas;
+    std::vector<platform::db::Param> valores;
+    valores.reserve(static_cast<size_t>(tabla.rowCount()) * static_cast<size_t>(n));
+    Llaves vistas(catalogo.sinRepetidos ? tabla.rowCount() : 0);
+    std::u16string llave;
     for (int r = 1; r <= tabla.rowCount(); ++r) {
-        std::vector<platform::db::Param> valores;
-        valores.reserve(static_cast<size_t>(n));
-        QString llave;
+        llave.clear();
         for (int c = 0; c < n; ++c) {
-            const Columna& col = catalogo.columnas[static_cast<size_t>(c)];
-            const auto& ci = info[static_cast<size_t>(c)];
+            const Destino& d = destinos[static_cast<size_t>(c)];
+            const Columna& col = *d.columna;
+            const auto& ci = d.info;
             const QVariant& v = tabla.get(r, c + 1);
             const auto lugar = [&] { return donde(tabla.origin(r), col.columna); };
             QString texto = col.escritura == Escritura::Clave ? conMascara(v, col.mascara) : textoDe(v);
-            if (esTexto(ci)) {
+            if (d.texto) {
                 if (col.escritura == Escritura::Numero && !numeroDe(v))
                     return falla(lugar() + QStringLiteral(": \"%1\" no es un número.").arg(texto));
                 if (ci.charLength > 0 && texto.size() > ci.charLength)
@@ -301,50 +485,50 @@ bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const R
                                                .arg(ci.charLength));
                 valores.emplace_back(texto);
             } else {
-                const auto numero = numeroDe(v);
+                auto numero = numeroDe(v);
                 if (!numero)
                     return falla(lugar() + (texto.trimmed().isEmpty()
                                                 ? QStringLiteral(": el valor está vacío y la columna es numérica.")
                                                 : QStringLiteral(": \"%1\" no es un número.").arg(texto)));
-                if (esEntero(ci)) {
+                if (d.enteroDb) {
                     if (!(numero->rounded(0) == *numero))
                         return falla(lugar() + QStringLiteral(": \"%1\" no es un número entero.").arg(texto));
                     valores.emplace_back(numero->integerPart());
                 } else {
-                    if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale)
-                        return falla(lugar() + QStringLiteral(": %1 no cabe en la columna (%2).")
-                                                   .arg(texto, QString(ci.declaredType).remove(QStringLiteral(" text"))));
+                    if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale) {
+                        const auto maximo =
+                            v.typeId() == QMetaType::Double ? maximoRedondeado(ci, *numero) : std::nullopt;
+                        if (!maximo)
+                            return falla(lugar() + QStringLiteral(": %1 no cabe en la columna (%2).")
+                                                       .arg(texto, QString(ci.declaredType).remove(QStringLiteral(" text"))));
+                        numero = maximo;
+                    }
                     valores.emplace_back(*numero);
                 }
                 texto = numero->toString();
             }
-            if (col.compara) {
-                // Compared as the server compares text: case-blind, trailing blanks ignored.
-                QString k = texto.toUpper();
-                while (k.endsWith(QLatin1Char(' '))) k.chop(1);
-                llave += k + QChar(0x1F);
-            }
+            if (col.compara) agregaLlave(llave, texto);
         }
-        if (catalogo.sinRepetidos && !vistas.insert(llave.toStdString()).second) continue;
-        filas.push_back(std::move(valores));
+        if (catalogo.sinRepetidos && !vistas.nueva(llave)) valores.erase(valores.end() - n, valores.end());
     }
 
-    QStringList nombres, marcas;
-    for (const Columna& c : catalogo.columnas) {
-        nombres << c.columna;
-        marcas << QStringLiteral("?");
-    }
+    QStringList nombres;
+    for (const Columna& c : catalogo.columnas) nombres << c.columna;
     platform::db::Transaction tx(db);
     if (!tx.ok()) return falla(db.lastError());
     if (!db.exec(QStringLiteral("DELETE FROM ") + catalogo.tabla)) return falla(db.lastError());
-    auto insert = db.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                 .arg(catalogo.tabla, nombres.join(QLatin1Char(',')),
-                                      marcas.join(QLatin1Char(','))));
-    if (!insert.ok()) return falla(insert.error());
-    for (const auto& valores : filas)
-        if (!insert.exec(valores)) return falla(insert.error());
+    if (!db.insertRows(catalogo.tabla, nombres, valores)) return falla(db.lastError());
     if (!tx.commit()) return falla(db.lastError());
     return true;
+}
+
+}  // namespace
+
+bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const RowTable& tabla) {
+    QString error;
+    if (escribeTabla(db, catalogo, tabla, &error)) return true;
+    caja(conDetalle(QStringLiteral("No se pudo importar el Catálogo %1.").arg(catalogo.nombre), error), kTolvex);
+    return false;
 }
 
 }  // namespace pasos

@@ -76,21 +76,26 @@ bool hojasPresentes(const platform::workbook::Workbook& libro, const QStringList
                     const QString& titulo = QStringLiteral("TOLVEXCFDI"),
                     const QString& texto = QStringLiteral(
                         "No se encontró el Catalogo en el archivo Excel."));
-// Whether every column of `columnas` is among the headers of some sheet; no box when a column
-// is missing, the provider's failure as a box.
-bool columnasPresentes(platform::workbook::Workbook& libro, const QStringList& columnas);
+// Whether every column of `columnas` is among the headers of some sheet; a box titled `titulo`
+// naming each missing column (and a header that looks like its misspelling), the provider's
+// failure as a box.
+bool columnasPresentes(platform::workbook::Workbook& libro, const QStringList& columnas,
+                       const QString& titulo = QStringLiteral("TOLVEXCFDI"));
 // The table's columns in upper case; the box "No se encontró el Catálogo en la Base de Datos."
 // and nullopt when the table does not exist.
 std::optional<QStringList> columnasTabla(platform::db::Connection& db, const QString& tabla);
 
-// Reads the catalogue's sheets into `tabla`; false after the reader's box. `leido` tells
-// whether the last sheet had data rows ("No Existen registros " shown for each that had none).
+// Reads the catalogue's sheets into `tabla`; false after the reader's box. A sheet without data
+// rows shows "No Existen registros " naming it and ends the read: a catalogue in parts is read
+// only when every part has rows. A cell that cannot be read fails with its sheet, row and
+// column. `leido` tells whether every sheet was read.
 bool leeHojas(platform::workbook::Workbook& libro, const Catalogo& catalogo,
               const std::function<QString(const QString&)>& limpia, platform::RowTable& tabla,
               bool* leido, const QString& tituloVacio = QStringLiteral("TOLVEXCFDI"));
 
 // Replaces the table's rows with `tabla`'s in one transaction: every value is checked against
-// its column first, repeats are dropped in memory. False after an error box.
+// its column first, repeats are dropped in memory. False after an error box, shown once the
+// transaction has been rolled back.
 bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo,
                  const platform::RowTable& tabla);
 

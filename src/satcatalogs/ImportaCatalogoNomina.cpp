@@ -165,8 +165,7 @@ bool ImportaCatalogoNomina(platform::db::Connection& db, const QString& rutaLibr
             if (!deTabla) return false;
             requeridas = *deTabla;
         }
-        // A column missing from every sheet fails without a box of its own.
-        if (!columnasPresentes(*libro, requeridas)) return false;
+        if (!columnasPresentes(*libro, requeridas, kVelsario)) return false;
         if (!LeeCatalogoNomina(*libro, nombre, tabla)) return false;
     }  // the workbook is closed before the table is written
     return GuardaCatalogoNomina(db, nombre, tabla);

@@ -243,6 +243,40 @@ TEST_F(WorkbookTest, DamagedFilesGiveAnErrorNotACrash) {
     }
 }
 
+TEST_F(WorkbookTest, ExcelsLastCellReadsAndRowsOutOfOrderAreMerged) {
+    Writer w;
+    ASSERT_TRUE(w.addSheet(QStringLiteral("Borde")));
+    ASSERT_TRUE(w.writeRow(0, {T("Clave")}));
+    ASSERT_TRUE(w.write(1048575, 16383, N(7)));
+    QString error;
+    ASSERT_TRUE(w.save(path("borde.xlsx"), &error)) << error.toStdString();
+    auto wb = Workbook::open(path("borde.xlsx"), &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    const auto borde = wb->sheet(QStringLiteral("Borde"), &error);
+    ASSERT_TRUE(borde) << error.toStdString();
+    ASSERT_EQ(borde->rows.size(), 1048575u);
+    EXPECT_EQ(borde->rows.back().number, 1048576);
+    EXPECT_EQ(show(borde->cell(borde->rows.back(), 16383)), show(N(7)));
+    EXPECT_EQ(platform::workbook::cellName(16383, 1048576), QStringLiteral("XFD1048576"));
+
+    // Rows and cells given out of order read in order; a cell given twice keeps the later one.
+    const QString desorden = writeBook("desorden.xlsx");
+    replacePart(desorden, "xl/worksheets/sheet1.xml",
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                "<row r=\"3\"><c r=\"B3\"><v>2</v></c><c r=\"A3\"><v>1</v></c></row>"
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Clave</t></is></c></row>"
+                "<row r=\"3\"><c r=\"A3\"><v>9</v></c></row>"
+                "</sheetData></worksheet>");
+    wb = Workbook::open(desorden, &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    const auto hoja = wb->sheet(QStringLiteral("Catálogo"), &error);
+    ASSERT_TRUE(hoja) << error.toStdString();
+    ASSERT_EQ(hoja->rows.size(), 2u);
+    EXPECT_EQ(hoja->header.front(), QStringLiteral("Clave"));
+    EXPECT_EQ(show(hoja->cell(hoja->rows[1], 0)), show(N(9)));
+    EXPECT_EQ(show(hoja->cell(hoja->rows[1], 1)), show(N(2)));
+}
+
 TEST(WorkbookCells, NumbersAndDatesReadAsTheProviderGaveThem) {
     using platform::workbook::numberText;
     const std::pair<double, const char*> numbers[] = {
