@@ -18,6 +18,7 @@
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
+#include "maintenance/forms/RegistraMantenimiento.h"
 #include "payroll/forms/FrmNomina.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/QtPrompt.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
                      [] { shell::session().cnBaseDatos.close(); });
     registraVentanas();
     registraImpresion();
+    // Backup, identity, migration, downloads and the update services.
+    maintenance::forms::RegistraMantenimiento();
     // The PAC directory, addresses and accounts from the vendor's directory service.
     auto& servicios = shell::servicios();
     servicios.ActualizaListaPacs = [] { stamping::ActualizaMultipac(shell::session().cnBaseDatos); };

@@ -46,6 +46,10 @@ Response post(const Request& request);
 // GET, with the same rules.
 Response get(const Request& request);
 
+// GET whose body goes to `file` rather than memory: written beside it and put in its place
+// only when the whole body arrived with status 200; otherwise `file` is left as it was.
+Response getToFile(const Request& request, const QString& file);
+
 // The time-outs of the settings (section VELSARIO): RedTiempoConexion (10 s), RedTiempoTotal
 // (60 s); the extra CA file of platform::tls.
 Request requestFromSettings(const QString& url);

@@ -138,6 +138,8 @@ void rebuild(Upgrade& up) {
 
 }  // namespace
 
+QString formerRightOf(const QString& right) { return formerRights().value(right); }
+
 void ActualizaTablaUsuarios(platform::db::Connection& db) {
     Upgrade up(db);
     const auto current =

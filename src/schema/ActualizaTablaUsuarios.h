@@ -19,4 +19,8 @@ inline const QString kRightsAdminPasswordDefault = QStringLiteral("ROTEL");
 // every right. Shows nothing; a failure leaves the table as it was.
 void ActualizaTablaUsuarios(platform::db::Connection& db);
 
+// The older layout's flag that grants what a current right column grants (PTODOS for p_todo);
+// empty when the older layout had none.
+QString formerRightOf(const QString& right);
+
 }  // namespace schema

@@ -29,6 +29,17 @@ void CreaTablasMultiPac(platform::db::Connection& db) {
             "Ha ocurrio un Error al procesar la conexion a la base de datos para el Create Table"),
         "TOLVEXFCFDI", kCreateFailed, "TOLVEXFACF"};
     for (const TableDef& t : multiPacTables()) createIfMissing(up, t, report);
+    // The update check keeps its state in one row, which starts as no update noted.
+    const QString registro = QStringLiteral("TOLVEX_DATOS_REGISTROCLIENTE");
+    if (db.tableExists(registro)) {
+        const auto filas = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TOLVEX_DATOS_REGISTROCLIENTE"));
+        if (filas && filas->toInt() == 0)
+            up.run(QStringLiteral("INSERT INTO TOLVEX_DATOS_REGISTROCLIENTE (ACTUALIZACION_DISPONIBLE, "
+                                  "VERSION_ACTUALIZACION, DESCRIPCION_ACTUALIZACION, URL_ACTUALIZACION) "
+                                  "VALUES (-1, '', '', '')"));
+        up.check(QStringLiteral("Ha ocurrio un Error al procesar la conexion a la base de datos para el Create Table"),
+                 QStringLiteral("TOLVEXFCFDI"));
+    }
 
     for (const auto& [column, type] : {std::pair{"ERRORTIMBRADO", "VARCHAR(MAX)"},
                                        std::pair{"PROVEEDORTIMBRADO", "VARCHAR(50)"}}) {

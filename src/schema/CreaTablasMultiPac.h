@@ -12,7 +12,8 @@ namespace schema {
 // TOLVEX_DATOS_REGISTROCLIENTE, TOLVEX_CONSUMOTIMBRADO and TOLVEX_MULTIPAC, in creation order.
 std::vector<TableDef> multiPacTables();
 
-// Creates the three tables when missing and adds ERRORTIMBRADO and PROVEEDORTIMBRADO to
+// Creates the three tables when missing, gives TOLVEX_DATOS_REGISTROCLIENTE its one row (no
+// update noted) when it has none, and adds ERRORTIMBRADO and PROVEEDORTIMBRADO to
 // DATOS_RESPONSE when missing; one box per failed table or column.
 void CreaTablasMultiPac(platform::db::Connection& db);
 
