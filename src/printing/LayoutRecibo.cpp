@@ -8,7 +8,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "shell/ModEstandarBorraNomina.h"
-#include "stamping/GeneraCodigoQR.h"
+#include "cfdi/TextoVerificacion.h"
 
 namespace printing {
 
@@ -103,8 +103,8 @@ void LayoutRecibo::ponQr() {
         const QString sello = value(QStringLiteral("SELLO")).toString();
         const auto total =
             platform::Decimal::parse(platform::report::formatValue(value(QStringLiteral("TOTAL")), {}));
-        // The text the stamping encodes, at the SAT's page the stamping uses.
-        const QString texto = stamping::TextoVerificacion(uuid, rfcEmisor, value(QStringLiteral("RFC")).toString(),
+        // The text the stamp encodes, at the same SAT page setting.
+        const QString texto = cfdi::TextoVerificacion(uuid, rfcEmisor, value(QStringLiteral("RFC")).toString(),
                                                           total.value_or(platform::Decimal()), sello);
         qr = platform::qr::encode(texto.toUtf8());
     }

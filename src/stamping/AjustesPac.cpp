@@ -34,10 +34,4 @@ bool GuardaAjusteSecreto(const QString& clave, const QString& valor) {
     return Settings::sync();
 }
 
-QString PaginaVerificacion() {
-    return AjusteTexto(
-        kAjustePaginaVerificacion,
-        QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx"));
-}
-
 }  // namespace stamping

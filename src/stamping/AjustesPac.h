@@ -28,7 +28,5 @@ inline const QString kAjustePacsActivos = QStringLiteral("PacsActivos");
 inline const QString kPacsActivosOmision = QStringLiteral("DFACTURE,ATEB,PRODIGIA");
 
 // The SAT's public verification page that the QR text points to.
-inline const QString kAjustePaginaVerificacion = QStringLiteral("PaginaVerificacionCfdi");
-QString PaginaVerificacion();
 
 }  // namespace stamping

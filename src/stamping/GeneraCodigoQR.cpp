@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cfdi/CargaComprobanteNomina.h"
+#include "cfdi/TextoVerificacion.h"
 #include "platform/NumberFormat.h"
 #include "stamping/AjustesPac.h"
 #include "shell/Session.h"
@@ -31,14 +32,6 @@ std::optional<QString> TablaDocumento(platform::db::Connection& db, const QStrin
     return std::nullopt;
 }
 
-QString TextoVerificacion(const QString& uuid, const QString& rfcEmisor, const QString& rfcReceptor,
-                          const platform::Decimal& total, const QString& sello) {
-    return PaginaVerificacion() + QStringLiteral("?id=") + uuid + QStringLiteral("&re=") +
-           rfcEmisor + QStringLiteral("&rr=") + rfcReceptor + QStringLiteral("&tt=") +
-           platform::formatNumber(total, QStringLiteral("#################0.00####")) +
-           QStringLiteral("&fe=") + sello.right(8);
-}
-
 std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, const QString& serie,
                                                  long long folio) {
     const auto tabla = TablaDocumento(db, serie);
@@ -58,7 +51,7 @@ std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, c
         if (!documento) return std::nullopt;
         total = platform::Decimal::fromText(documento->Total);
     }
-    return TextoVerificacion(c.text(QStringLiteral("UUID")), c.text(QStringLiteral("RFCEMISOR")),
+    return cfdi::TextoVerificacion(c.text(QStringLiteral("UUID")), c.text(QStringLiteral("RFCEMISOR")),
                              c.text(QStringLiteral("RFC")), total, c.text(QStringLiteral("SELLO")));
 }
 

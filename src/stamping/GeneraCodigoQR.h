@@ -14,11 +14,8 @@ namespace stamping {
 // branch row of SUCURSALES gives it; every branch row is looked at.
 std::optional<QString> TablaDocumento(platform::db::Connection& db, const QString& serie);
 
-// The verification text: page + "?id=" UUID + "&re=" issuer's RFC + "&rr=" receiver's RFC +
-// "&tt=" total ("#################0.00####") + "&fe=" the seal's last 8 characters.
-QString TextoVerificacion(const QString& uuid, const QString& rfcEmisor, const QString& rfcReceptor,
-                          const platform::Decimal& total, const QString& sello);
-// The same text from the stored document; nullopt when its table or rows are not found.
+// The verification text (cfdi::TextoVerificacion) from the stored document; nullopt when its
+// table or rows are not found.
 std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, const QString& serie,
                                                  long long folio);
 

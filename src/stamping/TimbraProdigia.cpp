@@ -1,4 +1,5 @@
 // Stamping at PRODIGIA, and what its cancellation client shares with it.
+#include "cfdi/TextoVerificacion.h"
 #include "stamping/TimbraProdigia.h"
 
 #include <pugixml.hpp>
@@ -196,7 +197,7 @@ bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long l
         return QString::fromUtf8(cfdiTimbrado.first_element_by_path(ruta).attribute("Rfc").value());
     };
     const auto total = platform::Decimal::parse(QString::fromUtf8(raiz.attribute("Total").value()));
-    const QString texto = TextoVerificacion(
+    const QString texto = cfdi::TextoVerificacion(
         QString::fromUtf8(timbre.attribute("UUID").value()), rfc("cfdi:Comprobante/cfdi:Emisor"),
         rfc("cfdi:Comprobante/cfdi:Receptor"), total.value_or(platform::Decimal()),
         QString::fromUtf8(raiz.attribute("Sello").value()));

@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
+#include "cfdi/TextoVerificacion.h"
 #include "stamping/GeneraCodigoQR.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraDfacture.h"
@@ -383,7 +384,7 @@ TEST_F(DfactureTest, QrTextAndTheDocumentTableOverEveryBranch) {
         const char* tt;
     } totales[] = {{"1500", "1500.00"}, {"1234.5678", "1234.5678"}, {"0.1", "0.10"}};
     for (const auto& t : totales)
-        EXPECT_EQ(stamping::TextoVerificacion("U", "E", "R", platform::Decimal::parse(t.total).value(),
+        EXPECT_EQ(cfdi::TextoVerificacion("U", "E", "R", platform::Decimal::parse(t.total).value(),
                                               "abcdefghij=="),
                   QString("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=U&re=E"
                           "&rr=R&tt=") + t.tt + "&fe=efghij==");
