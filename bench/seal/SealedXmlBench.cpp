@@ -264,7 +264,8 @@ public:
         if (!f.open(QIODevice::WriteOnly)) return;
         f.write(QJsonDocument(config).toJson());
         f.close();
-        proceso_.start(QStringLiteral("python3"),
+        // Debian's interpreter: the install script puts the server's libraries there.
+        proceso_.start(QStringLiteral("/usr/bin/python3"),
                        {QStringLiteral(STAMPING_TEST_DIR "/servidor_pac.py"), f.fileName()});
         for (int i = 0; i < 1500 && !QFile::exists(puerto); ++i) {
             if (proceso_.state() == QProcess::NotRunning) return;

@@ -30,7 +30,8 @@ ServidorActualizacion::ServidorActualizacion(const QJsonObject& rutas, const QSt
     f.write(QJsonDocument(config).toJson());
     f.close();
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proceso_.start(QStringLiteral("python3"),
+    // Debian's interpreter: the install script puts the server's libraries there.
+    proceso_.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(MAINTENANCE_TEST_DIR "/servidor_actualizacion.py"), f.fileName()});
     for (int i = 0; i < 1500 && !QFile::exists(puerto); ++i) {
         if (proceso_.state() == QProcess::NotRunning) break;

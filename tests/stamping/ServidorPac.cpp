@@ -47,7 +47,8 @@ ServidorPac::ServidorPac(const QString& pac, const QJsonObject& esperado,
     f.write(QJsonDocument(config).toJson());
     f.close();
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proceso_.start(QStringLiteral("python3"),
+    // Debian's interpreter: the install script puts the server's libraries there.
+    proceso_.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(STAMPING_TEST_DIR "/servidor_pac.py"), f.fileName()});
     for (int i = 0; i < 1500 && !QFile::exists(puerto); ++i) {
         if (proceso_.state() == QProcess::NotRunning) break;
