@@ -8,6 +8,8 @@
 #include <QPushButton>
 
 #include "MantenimientoPrueba.h"
+#include "cfdi33/Cfdi33Prueba.h"
+#include "cfdi33/GeneraXMLTimbrado33.h"
 #include "maintenance/forms/frmMigracion33.h"
 #include "platform/Secrets.h"
 #include "schema/ActualizaTablaUsuarios.h"
@@ -151,6 +153,107 @@ TEST_F(MigracionTest, ARunCopiesEveryTableAddsAndWidensColumnsAndConvertsSecrets
     p.answer(Answer::Ok);
     migra();
     EXPECT_EQ(p.last().title, QStringLiteral("Imposible Migrar"));
+}
+
+// A stamped 3.3 receipt of the older database, sealed with the SAT's test certificate: once
+// migrated, the 3.3 writer writes it again from the target's rows and the SAT's checks pass.
+TEST_F(MigracionTest, AMigrated33ReceiptWrittenAgainPassesTheSatChecks) {
+    namespace cp = cfdi33prueba;
+    const cp::Recibo r = cp::rico33(QStringLiteral("N33"), 8);
+    const QString salida = QDir(datos).filePath(QStringLiteral("salida33"));
+    ASSERT_TRUE(QDir().mkpath(salida));
+    for (const char* archivo : {"EKU9003173C9.cer", "EKU9003173C9.key"})
+        ASSERT_TRUE(QFile::copy(satprueba::rutaCsd(archivo), QDir(datos).filePath(archivo)));
+    QString cadena;
+    {
+        platform::db::Connection c{"migracion-sella"};
+        c.setDataFolder(datos);
+        ASSERT_TRUE(c.open(QStringLiteral("CFDIKEST")));
+        // The payroll tables as the older program's last version left them.
+        ASSERT_TRUE(c.exec(QStringLiteral("DROP TABLE NOMINAS")));
+        {
+            test::ScriptedPrompt callado;
+            schema::ActualizaBaseDatosEmpresa(c, {});
+        }
+        ASSERT_TRUE(c.exec(QStringLiteral("UPDATE VARSIS SET CP = '42501'")));
+        auto inserta = [&c](const QString& tabla, cp::Fila fila, const QVariant& serie = {},
+                            const QVariant& folio = {}) {
+            if (serie.isValid()) {
+                cp::pon(fila, QStringLiteral("SERIE"), serie);
+                cp::pon(fila, QStringLiteral("FOLIO"), folio);
+            }
+            QStringList columnas, marcas;
+            platform::db::Params params;
+            for (const auto& [col, v] : fila) {
+                columnas << col;
+                marcas << QStringLiteral("?");
+                params.emplace_back(v);
+            }
+            ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(tabla, columnas.join(','), marcas.join(',')),
+                               params))
+                << tabla.toStdString() << ": " << c.lastError().toStdString();
+        };
+        inserta(QStringLiteral("CLAFIEL"), {{"archivo", "EKU9003173C9.key"},
+                                            {"archivocer", "EKU9003173C9.cer"},
+                                            {"clave", "MTIzNDU2Nzhh"},
+                                            {"ruta", salida},
+                                            {"serie", r.serie},
+                                            {"TIPO_DOCUMENTO", "NOMINA"},
+                                            {"SUCURSAL", cp::kSucursal},
+                                            {"CERTIFICADO", cp::numeroCertificadoPrueba()}});
+        inserta(QStringLiteral("APROBACION"), cp::filaAprobacion(r.serie));
+        inserta(QStringLiteral("NOMINAS"), r.nomina, r.serie, r.folio);
+        inserta(QStringLiteral("DETNOMINA"), r.concepto, r.serie, r.folio);
+        for (const auto& [tabla, fila] : r.detalles) inserta(tabla, fila, r.serie, r.folio);
+        for (const QString& uuid : r.relacionados)
+            inserta(QStringLiteral("COMP_RELACIONADOS"),
+                    {{"FOLIO", r.folio}, {"SERIE", r.serie}, {"TIPORELACION", "04"}, {"UUID", uuid}});
+        const auto hecha = cfdi33::GeneraCadenaOriginal33(c, r.serie, r.folio);
+        ASSERT_TRUE(hecha.ok) << hecha.mensaje.toStdString();
+        const auto sello = seal::GeneraSello(c, datos, r.serie, r.folio);
+        ASSERT_TRUE(sello.ok) << sello.mensaje.toStdString();
+        const auto guardado = c.scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                       {r.serie, r.folio});
+        ASSERT_TRUE(guardado);
+        const cp::Timbre t = cp::timbrePrueba(cp::kUuid, guardado->toString());
+        ASSERT_TRUE(c.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                           {cp::kUuid, t.xml, r.serie, r.folio}));
+        cadena = c.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                          {r.serie, r.folio})->toString();
+        c.close();
+    }
+    abreVentana();
+    eligeDestino(destino);
+    test::ScriptedPrompt p;
+    p.answer(Answer::Ok);
+    migra();
+    ASSERT_EQ(p.last().title, QStringLiteral("Migración finalizada")) << lineas().join('\n').toStdString();
+
+    platform::db::Connection c{"migracion-escribe"};
+    c.setDataFolder(datos);
+    ASSERT_TRUE(c.open(destino));
+    const QString xml = QDir(salida).filePath(QStringLiteral("MigradoN33_8.xml"));
+    const auto escrito = cfdi33::GeneraXMLTimbrado33(c, datos, r.serie, r.folio, xml);
+    c.close();
+    ASSERT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
+    const auto validacion = satprueba::valida(xml);
+    EXPECT_EQ(validacion.codigo, 0) << validacion.texto.toStdString();
+    EXPECT_EQ(satprueba::cadena(xml), cadena);
+    const auto sello = satprueba::verificaSello(xml);
+    EXPECT_EQ(sello.codigo, 0) << sello.texto.toStdString();
+    EXPECT_TRUE(sello.texto.contains(QStringLiteral("Verified OK"))) << sello.texto.toStdString();
+    EXPECT_EQ(cp::Documento::attr(cp::Documento(xml).raiz().child("cfdi:Complemento").child("tfd:TimbreFiscalDigital"),
+                                  "UUID"),
+              cp::kUuid);
+    const QString muestras = qEnvironmentVariable("VELSARIO_SAMPLE_DIR");
+    if (!muestras.isEmpty()) {
+        const QString carpeta = QDir(muestras).filePath(QStringLiteral("cfdi33"));
+        QDir().mkpath(carpeta);
+        const QString copia = QDir(carpeta).filePath(QStringLiteral("Migrado_N33_8.xml"));
+        QFile::remove(copia);
+        QFile::copy(xml, copia);
+    }
 }
 
 TEST_F(MigracionTest, MigratedUsersSignInWithTheirFormerRights) {

@@ -14,9 +14,13 @@
 #include "RecibosPrueba.h"
 #include "platform/Db.h"
 
+// One printer of QString for the test headers a file may combine.
+#ifndef VELSARIO_PRINTTO_QSTRING
+#define VELSARIO_PRINTTO_QSTRING
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
+#endif
 
 namespace nominaprueba {
 

@@ -19,9 +19,12 @@
 #include "shell/forms/ModEstandarSistema.h"
 
 // Readable failures: texts print as text, lists one entry a line.
+#ifndef VELSARIO_PRINTTO_QSTRING
+#define VELSARIO_PRINTTO_QSTRING
 inline void PrintTo(const QString& texto, std::ostream* os) {
     *os << '"' << texto.toStdString() << '"';
 }
+#endif
 inline void PrintTo(const QStringList& lineas, std::ostream* os) {
     *os << "\n  " << lineas.join(QStringLiteral("\n  ")).toStdString();
 }
