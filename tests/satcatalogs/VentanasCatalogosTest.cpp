@@ -454,7 +454,7 @@ TEST_F(VentanasCatalogosTest, StartUpReminders) {
 }
 
 // Windows the reminders open inside the main window's load wait until it is on the screen, so
-// they take their size from its client area; they open in order, the last in front.
+// they take their size from its client area; the first asked opens last, so it is in front.
 TEST_F(VentanasCatalogosTest, RemindedWindowsWaitForTheMainWindow) {
     QStringList abiertas;
     for (const char* nombre : {"frmImportaCatalogos40", "frmEmpresasuc"})
@@ -478,7 +478,7 @@ TEST_F(VentanasCatalogosTest, RemindedWindowsWaitForTheMainWindow) {
     EXPECT_TRUE(abiertas.isEmpty());
     principal.show();
     espera(2000, [&] { return abiertas.size() == 2; });
-    EXPECT_EQ(abiertas, QStringList({"frmImportaCatalogos40", "frmEmpresasuc"}));
+    EXPECT_EQ(abiertas, QStringList({"frmEmpresasuc", "frmImportaCatalogos40"}));
     shell::session().frmPrincipal = nullptr;
 }
 

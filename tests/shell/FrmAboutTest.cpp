@@ -38,6 +38,7 @@ TEST_F(FrmAbout, OpensOnceInsideTheMainWindowWithTheProgramsFacts) {
     auto* principal = new MDITOLVEX;
     shell::session().frmPrincipal = principal;
     MDITOLVEX& w = *principal;
+    w.setGeometry(0, 0, 1366, 768);  // the screen it fills, as at sign-in
     w.show();
     test::ScriptedPrompt prompt;
     w.boton(15)->trigger();

@@ -8,6 +8,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -209,6 +212,72 @@ TEST_F(MDITOLVEXPrueba, AChildWindowOpensOnceInsideTheFrameAndItsFrameGoesWithIt
     EXPECT_TRUE(hija.isNull());
     EXPECT_TRUE(w.areaHijas()->subWindowList().isEmpty());
     EXPECT_FALSE(shell::Ventanas::abre("frmNoConstruida")) << "nothing registered, nothing opens";
+}
+
+// The windows a sign-in opens: the one opened last (the first the operator must use) is in
+// front and active, and each frame lies inside the client area above the status bar; a window
+// taller than that area scrolls inside its frame with its buttons reachable.
+TEST_F(MDITOLVEXPrueba, SignInWindowsFitTheClientAreaAndTheLastIsInFront) {
+    MDITOLVEX w;
+    w.setGeometry(0, 0, 1366, 768);
+    w.show();
+    QApplication::processEvents();
+    struct Hija {
+        const char* nombre;
+        QSize minimo;
+        QPointer<QWidget> ventana;
+        QPointer<QPushButton> guardar;
+    };
+    Hija hijas[] = {{"frmAlta", QSize(600, 900), {}, {}}, {"frmImporta", QSize(500, 300), {}, {}}};
+    for (Hija& h : hijas)
+        shell::Ventanas::registra(h.nombre, shell::Ventanas::Tipo::Hija, [&h]() -> QWidget* {
+            if (!h.ventana) {
+                h.ventana = new QWidget(shell::session().frmPrincipal);
+                h.ventana->setWindowTitle(QString::fromLatin1(h.nombre));
+                h.ventana->setMinimumSize(h.minimo);
+                h.guardar = new QPushButton(QStringLiteral("Guardar"), h.ventana);
+                h.guardar->move(h.minimo.width() - 120, h.minimo.height() - 40);
+            }
+            h.ventana->show();
+            return h.ventana;
+        });
+    ASSERT_TRUE(shell::Ventanas::abre("frmAlta"));
+    ASSERT_TRUE(shell::Ventanas::abre("frmImporta"));
+    ASSERT_NE(w.areaHijas()->activeSubWindow(), nullptr);
+    EXPECT_EQ(w.areaHijas()->activeSubWindow()->windowTitle(), QStringLiteral("frmImporta"));
+    QApplication::processEvents();
+
+    QMdiArea* area = w.areaHijas();
+    const QRect cliente = area->viewport()->rect();
+    const QRect barra(w.statusBar()->mapTo(&w, QPoint(0, 0)), w.statusBar()->size());
+    EXPECT_LE(area->viewport()->mapTo(&w, cliente.bottomLeft()).y(), barra.top());
+    const auto marcos = area->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(marcos.size(), 2);
+    EXPECT_EQ(marcos.last()->windowTitle(), QStringLiteral("frmImporta")) << "in front";
+    for (QMdiSubWindow* m : marcos) {
+        SCOPED_TRACE(m->windowTitle().toStdString());
+        EXPECT_TRUE(cliente.contains(m->geometry())) << m->geometry().y() << "+" << m->height();
+    }
+    // The tall one scrolls: its whole content stays reachable, its button brought into view.
+    auto* desliza = qobject_cast<QScrollArea*>(marcos.first()->widget());
+    ASSERT_NE(desliza, nullptr);
+    EXPECT_EQ(desliza->widget(), hijas[0].ventana.data());
+    EXPECT_EQ(desliza->windowTitle(), QStringLiteral("frmAlta"));
+    desliza->ensureWidgetVisible(hijas[0].guardar);
+    const QRect boton(hijas[0].guardar->mapTo(area->viewport(), QPoint(0, 0)),
+                      hijas[0].guardar->size());
+    EXPECT_TRUE(cliente.contains(boton));
+    // The short one sits in its frame directly; opening again finds the same frame.
+    EXPECT_EQ(marcos.last()->widget(), hijas[1].ventana.data());
+    ASSERT_TRUE(shell::Ventanas::abre("frmAlta"));
+    EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(area->activeSubWindow(), marcos.first());
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), marcos.first());
+    // Its own exit button closes the frame around the scroll area too.
+    hijas[0].ventana->close();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(area->subWindowList().size(), 1);
 }
 
 TEST_F(MDITOLVEXPrueba, CerrarAsksFirstWhileTheFramesCloseBoxEndsAtOnce) {

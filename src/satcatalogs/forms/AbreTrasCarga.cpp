@@ -21,8 +21,9 @@ void abrePendientes() {
         QTimer::singleShot(50, abrePendientes);
         return;
     }
+    // The last opened comes in front: the window the operator was asked to use first opens last.
     const QStringList lista = std::exchange(pendientes(), {});
-    for (const QString& v : lista) shell::Ventanas::abre(v);
+    for (auto v = lista.crbegin(); v != lista.crend(); ++v) shell::Ventanas::abre(*v);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 
 #include "schema/ActualizaBaseDatosEmpresa.h"
@@ -40,6 +42,17 @@ private:
     QPointer<QMdiSubWindow> marco_;
 };
 
+// The frame holding `ventana`, directly or through the scroll area it was put in.
+QMdiSubWindow* marcoDe(QWidget* ventana) {
+    QWidget* padre = ventana->parentWidget();
+    if (auto* marco = qobject_cast<QMdiSubWindow*>(padre)) return marco;
+    if (padre)
+        if (auto* desliza = qobject_cast<QScrollArea*>(padre->parentWidget()))
+            if (desliza->widget() == ventana)
+                return qobject_cast<QMdiSubWindow*>(desliza->parentWidget());
+    return nullptr;
+}
+
 }  // namespace
 
 void MDITOLVEX::Muestra() {
@@ -72,19 +85,40 @@ void MDITOLVEX::Form_Load() {
 
 void MDITOLVEX::muestraHija(QWidget* ventana) {
     if (!ventana) return;
-    auto* marco = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
+    auto* marco = marcoDe(ventana);
     if (!marco || marco->mdiArea() != mdiArea) {
         // A window that chose its own title-bar buttons keeps them in its frame.
         const Qt::WindowFlags propias = ventana->windowFlags();
+        const QSize area = mdiArea->viewport()->size();
+        // Content larger than the client area (less the frame) scrolls inside its frame.
+        const int borde = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        const QSize cabe = area - QSize(borde, borde + style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        const QSize pide = ventana->sizeHint().expandedTo(ventana->minimumSize());
+        QWidget* contenido = ventana;
+        if (!area.isEmpty() && (pide.width() > cabe.width() || pide.height() > cabe.height())) {
+            auto* desliza = new QScrollArea;
+            desliza->setWidgetResizable(true);
+            desliza->setFrameShape(QFrame::NoFrame);
+            desliza->setWindowTitle(ventana->windowTitle());
+            connect(ventana, &QWidget::windowTitleChanged, desliza, &QWidget::setWindowTitle);
+            desliza->setWidget(ventana);
+            desliza->resize(pide.boundedTo(cabe));
+            contenido = desliza;
+        }
         marco = mdiArea->addSubWindow(
-            ventana, propias.testFlag(Qt::CustomizeWindowHint)
-                         ? (propias & ~Qt::WindowType_Mask) | Qt::SubWindow
-                         : Qt::WindowFlags());
+            contenido, propias.testFlag(Qt::CustomizeWindowHint)
+                           ? (propias & ~Qt::WindowType_Mask) | Qt::SubWindow
+                           : Qt::WindowFlags());
         marco->setWindowIcon(ventana->windowIcon());
         ventana->installEventFilter(new CierraMarco(ventana, marco));
         marco->adjustSize();
-        // No larger than the client area (its content scrolls), at the corner or centred.
-        const QSize area = mdiArea->viewport()->size();
+        // A scrolled window takes all the room it needs that the area has.
+        if (contenido != ventana) {
+            const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            marco->resize(pide + QSize(borde + barra, borde + barra +
+                                                       style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+        }
+        // No larger than the client area, at the corner or centred.
         if (!area.isEmpty()) marco->resize(marco->size().boundedTo(area));
         const bool esquina = ventana->property(shell::Ventanas::kPropiedadColocacion).toString() ==
                              QLatin1String(shell::Ventanas::kEsquina);
