@@ -166,6 +166,10 @@ void FrmReinicializarSistema::configuraGrid() {
     const int anchos[] = {313, 100, 87};
     for (int i = 0; i < 3; ++i) DGEmpresas->setColumnWidth(i, anchos[i]);
     DGEmpresas->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A twelve- or thirteen-letter RFC is wider than its twips at this font: the column follows
+    // its contents and the database's column takes the rest of the grid.
+    DGEmpresas->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    DGEmpresas->horizontalHeader()->setStretchLastSection(true);
 }
 
 bool FrmReinicializarSistema::validaRFC(QLineEdit* c) {
