@@ -38,6 +38,14 @@ int IntentosCancelacion() { return entero(kAjusteIntentos, 3, 1); }
 
 int PausaCancelacionMs() { return entero(kAjustePausa, 2000, 0); }
 
+QString TextoSinRespuesta(const QString& pac, const QString& documento, const QString& ultimo) {
+    return QStringLiteral("El PAC %1 no respondió a la cancelación del documento %2 tras %3 "
+                          "intentos: %4")
+        .arg(pac, documento)
+        .arg(IntentosCancelacion())
+        .arg(ultimo);
+}
+
 bool RepiteAcotado(const std::function<bool()>& intento) {
     const int intentos = IntentosCancelacion();
     for (int i = 0; i < intentos; ++i) {

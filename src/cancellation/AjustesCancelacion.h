@@ -29,5 +29,7 @@ int PausaCancelacionMs();   // 2000 unless set
 // Runs `intento` until it gives true, at most IntentosCancelacion() times, pausing between two
 // runs; whether one gave true.
 bool RepiteAcotado(const std::function<bool()>& intento);
+// What is shown when a PAC gave no answer after every attempt; `ultimo` is the last failure.
+QString TextoSinRespuesta(const QString& pac, const QString& documento, const QString& ultimo);
 
 }  // namespace cancellation

@@ -167,11 +167,7 @@ bool CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
     envio.fill('\0');
     BorraSolicitud(rutaSolicitud);
     if (!respondio)
-        p().message(QStringLiteral("El PAC ATEB no respondió a la cancelación del documento %1 tras "
-                                   "%2 intentos: %3")
-                        .arg(documento)
-                        .arg(IntentosCancelacion())
-                        .arg(ultimo),
+        p().message(TextoSinRespuesta(QStringLiteral("ATEB"), documento, ultimo),
                     kTitulo, Icon::Critical);
     return respondio;
 }

@@ -197,11 +197,7 @@ bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolici
     envio.fill('\0');
     BorraSolicitud(rutaSolicitud);
     if (!respondio)
-        p().message(QStringLiteral("El PAC DFACTURE no respondió a la cancelación del documento %1 "
-                                   "tras %2 intentos: %3")
-                        .arg(documento)
-                        .arg(IntentosCancelacion())
-                        .arg(ultimo),
+        p().message(TextoSinRespuesta(QStringLiteral("DFACTURE"), documento, ultimo),
                     kTitulo, Icon::Critical);
     return respondio;
 }

@@ -221,14 +221,7 @@ void FRMREPORTES::LlenaCombosReporte() {
     const auto series = reports::LeeSeriesSucursales(cn(), true, &e);
     if (!series) return error(e);
     TXTSERIE->addItems(*series);
-    if (txtRFC->count() > 0) {
-        txtRFC->setCurrentIndex(0);
-        cajas_->LlenarCampos_txtRFC();
-    }
-    if (txtNombreCliente->count() > 0) {
-        txtNombreCliente->setCurrentIndex(0);
-        cajas_->LlenarCampos_txtNombreCliente();
-    }
+    cajas_->EligePrimeros();
     if (TXTSERIE->count() > 0) TXTSERIE->setCurrentIndex(0);
 }
 

@@ -216,15 +216,7 @@ void frmReporteNomina::LlenaCombosReporte() {
     const auto series = reports::LeeSeriesSucursales(cn(), false, &e);
     if (!series) return error(e);
     TXTSERIE->addItems(*series);
-    // Choosing the first item looks it up, as a click on it would.
-    if (txtRFC->count() > 0) {
-        txtRFC->setCurrentIndex(0);
-        cajas_->LlenarCampos_txtRFC();
-    }
-    if (txtNombreCliente->count() > 0) {
-        txtNombreCliente->setCurrentIndex(0);
-        cajas_->LlenarCampos_txtNombreCliente();
-    }
+    cajas_->EligePrimeros();
     if (TXTSERIE->count() > 0) TXTSERIE->setCurrentIndex(0);
 }
 

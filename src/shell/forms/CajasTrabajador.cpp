@@ -74,6 +74,17 @@ void CajasTrabajador::PonListas(const QStringList& rfcs, const QStringList& nomb
     }
 }
 
+void CajasTrabajador::EligePrimeros() {
+    if (rfc_->count() > 0) {
+        rfc_->setCurrentIndex(0);
+        LlenarCampos_txtRFC();
+    }
+    if (nombre_->count() > 0) {
+        nombre_->setCurrentIndex(0);
+        LlenarCampos_txtNombreCliente();
+    }
+}
+
 void CajasTrabajador::Vacia() {
     completando_ = true;
     for (QComboBox* caja : {nombre_, rfc_}) {

@@ -49,6 +49,8 @@ public:
     void PonListas(const QStringList& rfcs, const QStringList& nombres);
     // Empties both boxes, lists and texts.
     void Vacia();
+    // Chooses the first item of each list and looks it up, as a click on it would.
+    void EligePrimeros();
 
     void LlenarCampos_txtRFC();
     void LlenarCampos_txtNombreCliente();
