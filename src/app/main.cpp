@@ -25,6 +25,7 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
 #include "reports/forms/FRMREPORTES.h"
+#include "import/forms/frmImportacionDatos.h"
 #include "reports/forms/frmReporteNomina.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "satcatalogs/forms/AbreTrasCarga.h"
@@ -83,6 +84,8 @@ void registraVentanas() {
 
     shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
                               [] { return frmDocumentos::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmImportacionDatos"), Tipo::Hija,
+                              [] { return frmImportacionDatos::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmReporteNomina"), Tipo::Hija,
                               [] { return frmReporteNomina::Muestra(); });
     // Opened by name only: no menu entry leads to it.

@@ -1,0 +1,71 @@
+#include "import/UneHojasImportadas.h"
+
+#include <QSet>
+
+namespace import {
+
+namespace {
+
+// The key the server would compare: no trailing blanks, one case.
+const QString kLlave = QStringLiteral("UPPER(RTRIM(%1))");
+
+}  // namespace
+
+UnionHojas UneHojasImportadas(platform::db::Connection& db) {
+    UnionHojas r;
+    auto falla = [&] {
+        r.ok = false;
+        r.error = db.lastError();
+        return r;
+    };
+
+    // An RFC repeated on either sheet would join k x m rows under one folio.
+    const QString repetidas =
+        QStringLiteral("SELECT %1 FROM IMPNOMIEXPORTA WHERE RFC IS NOT NULL GROUP BY %1 HAVING COUNT(*) > 1 "
+                       "UNION SELECT %2 FROM IMPNOMIEXPORTA2 WHERE RFC IS NOT NULL GROUP BY %2 HAVING COUNT(*) > 1")
+            .arg(kLlave.arg(QStringLiteral("RFC")), kLlave.arg(QStringLiteral("RFC")));
+    {
+        auto c = db.query(QStringLiteral("SELECT RFC FROM IMPNOMIEXPORTA WHERE %1 IN (%2) ORDER BY FOLIO, RFC")
+                              .arg(kLlave.arg(QStringLiteral("RFC")), repetidas));
+        if (!c.ok()) return falla();
+        QSet<QString> vistos;
+        while (c.next()) {
+            ++r.duplicados;
+            const QString rfc = c.text(0);
+            if (!vistos.contains(rfc.trimmed().toUpper())) {
+                vistos.insert(rfc.trimmed().toUpper());
+                r.rfcsDuplicados << rfc.trimmed();
+            }
+        }
+    }
+    if (r.duplicados > 0 &&
+        !db.exec(QStringLiteral("UPDATE IMPNOMIEXPORTA SET REGISTRAR = COALESCE(REGISTRAR, 0) + 1 WHERE %1 IN (%2)")
+                     .arg(kLlave.arg(QStringLiteral("RFC")), repetidas)))
+        return falla();
+
+    // IMPNOMI's columns in order, each taken from the sheet that holds it; RFC, BANDERA and
+    // REGISTRAR, on both, from the Exporta row.
+    const auto destino = db.columns(QStringLiteral("IMPNOMI"));
+    if (destino.empty()) {
+        r.error = QStringLiteral("No existe la tabla IMPNOMI.");
+        return r;
+    }
+    QSet<QString> deExporta;
+    for (const auto& c : db.columns(QStringLiteral("IMPNOMIEXPORTA"))) deExporta.insert(c.name.toUpper());
+    QStringList nombres, fuentes;
+    for (const auto& c : destino) {
+        nombres << c.name;
+        fuentes << (deExporta.contains(c.name.toUpper()) ? QStringLiteral("IE.") : QStringLiteral("IE2.")) + c.name;
+    }
+    const QString sql =
+        QStringLiteral("INSERT INTO IMPNOMI (%1) SELECT %2 FROM IMPNOMIEXPORTA AS IE INNER JOIN IMPNOMIEXPORTA2 AS IE2 "
+                       "ON %3 = %4 WHERE %3 NOT IN (%5)")
+            .arg(nombres.join(QLatin1Char(',')), fuentes.join(QLatin1Char(',')),
+                 kLlave.arg(QStringLiteral("IE.RFC")), kLlave.arg(QStringLiteral("IE2.RFC")), repetidas);
+    if (!db.exec(sql)) return falla();
+    r.unidos = db.rowsAffected();
+    r.ok = true;
+    return r;
+}
+
+}  // namespace import

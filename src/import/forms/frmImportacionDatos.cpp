@@ -1,0 +1,554 @@
+#include "import/forms/frmImportacionDatos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "documents/EntradasCorreo.h"
+#include "import/PlantillaImportacion.h"
+#include "import/UneHojasImportadas.h"
+#include "platform/Prompt.h"
+#include "platform/Settings.h"
+#include "satcatalogs/Mod_Descargar_Plantilla.h"
+#include "schema/StagingTablesLock.h"
+#include "seal/VigenciaCertificado.h"
+#include "shell/Session.h"
+#include "shell/forms/VentanaUnica.h"
+
+namespace {
+
+const QString kDatos = QStringLiteral("Importación de Datos");
+const QString kDocumentos = QStringLiteral("Importación Documentos");
+const QColor kFaltante(0xFF, 0xFF, 0x80);  // &H80FFFF
+
+platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
+
+void caja(const QString& texto, const QString& titulo = {}, platform::Icon icono = platform::Icon::Information) {
+    platform::prompt().message(texto, titulo, icono, platform::Buttons::Ok);
+}
+
+// Holds the boxes back while the loads' transaction is open (an open box would keep the
+// database's write lock for as long as the operator takes) and shows them afterwards, in order.
+class CajasDiferidas final : public platform::Prompt {
+public:
+    CajasDiferidas() : anterior_(&platform::prompt()) { platform::installPrompt(this); }
+    ~CajasDiferidas() override { platform::installPrompt(anterior_); }
+    CajasDiferidas(const CajasDiferidas&) = delete;
+    CajasDiferidas& operator=(const CajasDiferidas&) = delete;
+
+    // Back to the real prompt, then every held box.
+    void muestra() {
+        platform::installPrompt(anterior_);
+        for (const auto& c : cajas_) anterior_->message(c.texto, c.titulo, c.icono, platform::Buttons::Ok);
+        cajas_.clear();
+    }
+
+    platform::Answer message(const QString& text, const QString& title, platform::Icon icon,
+                             platform::Buttons buttons) override {
+        cajas_.push_back({text, title, icon});
+        return platform::answersOf(buttons).front();
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+    int showModal(QWidget*) override { return 0; }
+
+private:
+    struct Caja {
+        QString texto, titulo;
+        platform::Icon icono;
+    };
+    platform::Prompt* anterior_;
+    std::vector<Caja> cajas_;
+};
+
+// The folder the open dialog starts in: the last workbook's, else the user's home.
+QString& ultimaCarpeta() {
+    static QString c;
+    return c;
+}
+
+QPushButton* boton(const char* nombre, const QString& texto, QWidget* padre) {
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QLatin1String(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* etiqueta(const char* nombre, const QString& texto, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(QLatin1String(nombre));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+void pintaFondo(QComboBox* c, const QColor& color) {
+    QPalette p = c->palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Button, color);
+    c->setPalette(p);
+    c->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+frmImportacionDatos::frmImportacionDatos(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmImportacionDatos"));
+    setWindowTitle(QStringLiteral("Importación de Datos "));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    generacion = [](platform::db::Connection& c, const importacion::ServiciosCorrida& s,
+                    schema::StagingTablesLock* candado) { return importacion::GeneraNominasImportadas(c, s, candado); };
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* arriba = new QHBoxLayout;
+    arriba->addStretch();
+    cmdDescargarPlantillas = boton("cmdDescargarPlantillas", QStringLiteral("Descargar Plantillas"), this);
+    arriba->addWidget(cmdDescargarPlantillas);
+    raiz->addLayout(arriba);
+
+    auto* g = new QGridLayout;
+    lblsucursal = etiqueta("lblsucursal", QStringLiteral("Sucursal:"), this);
+    cmbsucursal = new QComboBox(this);
+    cmbsucursal->setObjectName(QStringLiteral("cmbsucursal"));
+    Label5 = etiqueta("Label5", QStringLiteral("Serie:"), this);
+    txtSerie = new QComboBox(this);
+    txtSerie->setObjectName(QStringLiteral("txtSerie"));
+    txtSerie->setEditable(true);
+    txtSerie->setInsertPolicy(QComboBox::NoInsert);
+    lbldocumento = etiqueta("lbldocumento", QStringLiteral("Pestaña Excel:"), this);
+    cmbDocumento = new QComboBox(this);
+    cmbDocumento->setObjectName(QStringLiteral("cmbDocumento"));
+    cmbDocumento->addItem(QStringLiteral("Exporta"));
+    lblarchivo = etiqueta("lblarchivo", QStringLiteral("Cargar Archivo:"), this);
+    txtNomArchivo = new QLineEdit(this);
+    txtNomArchivo->setObjectName(QStringLiteral("txtNomArchivo"));
+    cmdArchivo = boton("cmdArchivo", QStringLiteral("Buscar"), this);
+    g->addWidget(lblsucursal, 0, 0);
+    g->addWidget(cmbsucursal, 0, 1);
+    g->addWidget(Label5, 0, 2);
+    g->addWidget(txtSerie, 0, 3);
+    g->addWidget(lbldocumento, 1, 0);
+    g->addWidget(cmbDocumento, 1, 1);
+    g->addWidget(lblarchivo, 2, 0);
+    g->addWidget(txtNomArchivo, 2, 1, 1, 3);
+    g->addWidget(cmdArchivo, 2, 4);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    raiz->addLayout(g);
+
+    // The status list scrolls sideways with a bar of its own under the frame, so a long line's
+    // end can be brought into view.
+    frameList = new QFrame(this);
+    frameList->setObjectName(QStringLiteral("frameList"));
+    auto* marco = new QVBoxLayout(frameList);
+    marco->setContentsMargins(0, 0, 0, 0);
+    ListStatus = new QListWidget(frameList);
+    ListStatus->setObjectName(QStringLiteral("ListStatus"));
+    ListStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListStatus->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ListStatus->setMinimumHeight(150);
+    marco->addWidget(ListStatus);
+    raiz->addWidget(frameList, 1);
+    FlatScrollBar1 = new QScrollBar(Qt::Horizontal, this);
+    FlatScrollBar1->setObjectName(QStringLiteral("FlatScrollBar1"));
+    FlatScrollBar1->setSingleStep(20);
+    FlatScrollBar1->setPageStep(100);
+    raiz->addWidget(FlatScrollBar1);
+    QScrollBar* interna = ListStatus->horizontalScrollBar();
+    connect(interna, &QScrollBar::rangeChanged, FlatScrollBar1, &QScrollBar::setRange);
+    connect(FlatScrollBar1, &QScrollBar::valueChanged, interna, &QScrollBar::setValue);
+    connect(interna, &QScrollBar::valueChanged, FlatScrollBar1, &QScrollBar::setValue);
+
+    auto* abajo = new QHBoxLayout;
+    CmdGenerar = boton("CmdGenerar", QStringLiteral("Generar"), this);
+    CmdEnviarDocumentos = boton("CmdEnviarDocumentos", QStringLiteral("Enviar por Correo"), this);
+    Command2 = boton("Command2", QStringLiteral("&Salir"), this);
+    Command1 = boton("Command1", QStringLiteral("Command1"), this);
+    Command1->setVisible(false);
+    abajo->addWidget(CmdGenerar);
+    abajo->addWidget(CmdEnviarDocumentos);
+    abajo->addStretch();
+    abajo->addWidget(Command2);
+    raiz->addLayout(abajo);
+
+    // Present for the mailing's status; this window never writes them.
+    lblStatus = new QLabel(QStringLiteral("Status Envio de Correo"), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lstStatus = new QListWidget(this);
+    lstStatus->setObjectName(QStringLiteral("lstStatus"));
+    lblProgress = new QLabel(QStringLiteral("Progreso del Envio..."), this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    for (QWidget* w : {static_cast<QWidget*>(lblStatus), static_cast<QWidget*>(lstStatus),
+                       static_cast<QWidget*>(lblProgress)})
+        w->setVisible(false);
+
+    connect(cmbsucursal, &QComboBox::currentIndexChanged, this, [this] { LlenaSeriesImportacion(); });
+    connect(cmdArchivo, &QPushButton::clicked, this, &frmImportacionDatos::cmdArchivo_Click);
+    connect(cmdDescargarPlantillas, &QPushButton::clicked, this, &frmImportacionDatos::cmdDescargarPlantillas_Click);
+    connect(CmdGenerar, &QPushButton::clicked, this, &frmImportacionDatos::CmdGenerar_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmImportacionDatos::Command2_Click);
+
+    resize(620, 420);
+    setFixedSize(size().expandedTo(sizeHint()));
+}
+
+frmImportacionDatos::~frmImportacionDatos() = default;
+
+frmImportacionDatos* frmImportacionDatos::Muestra() {
+    static QPointer<frmImportacionDatos> unica;
+    return shell::forms::MuestraUnica(unica, [] { return new frmImportacionDatos(shell::session().frmPrincipal); });
+}
+
+bool frmImportacionDatos::event(QEvent* e) {
+    // Inside the main window the frame keeps the fixed border: a close box, no minimise or
+    // maximise.
+    if (e->type() == QEvent::ParentChange)
+        if (auto* m = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            m->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    return QWidget::event(e);
+}
+
+void frmImportacionDatos::closeEvent(QCloseEvent* e) {
+    // A run keeps its window: the status lines and the mailing offer still come to it.
+    if (corriendo_) e->ignore();
+    else QWidget::closeEvent(e);
+}
+
+void frmImportacionDatos::Form_Load() {
+    move(100 / 15, 0);
+    cmbsucursal->blockSignals(true);
+    cmbsucursal->clear();
+    auto c = cn().query(QStringLiteral("select sucursal from sucursales order by sucursal"));
+    while (c.next()) cmbsucursal->addItem(c.text(0));
+    cmbsucursal->setCurrentIndex(-1);
+    cmbsucursal->blockSignals(false);
+    ListStatus->clear();
+    cmbDocumento->setCurrentIndex(0);
+    if (cmbsucursal->count() > 0) cmbsucursal->setCurrentIndex(0);
+    CmdEnviarDocumentos->setEnabled(false);
+    resultado = {};
+}
+
+QString frmImportacionDatos::Extraer(const QString& ruta, QChar caracter) {
+    const qsizetype i = ruta.lastIndexOf(caracter);
+    return i < 0 ? QString() : ruta.mid(i + 1);
+}
+
+void frmImportacionDatos::AgregaEstatus(const QString& linea) {
+    ListStatus->addItem(linea);
+    ListStatus->setCurrentRow(ListStatus->count() - 1);
+    // The run holds the thread: the list repaints as lines arrive, nothing else is handled.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmImportacionDatos::LlenaSeriesImportacion() {
+    txtSerie->clear();
+    txtSerie->setEditText(QString());
+    auto c = cn().query(QStringLiteral("SELECT COALESCE(SERIE, '') AS SERIE FROM CLAFIEL WHERE SUCURSAL = ? "
+                                       "AND TIPO_DOCUMENTO = 'Nominas'"),
+                        {cmbsucursal->currentText()});
+    while (c.next()) {
+        const QString s = c.text(0);
+        txtSerie->addItem(s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
+    }
+    txtSerie->setCurrentIndex(-1);
+    txtSerie->setEditText(QString());
+}
+
+bool frmImportacionDatos::ValidaSucursalSerie() {
+    if (cmbsucursal->currentText().isEmpty()) {
+        pintaFondo(cmbsucursal, kFaltante);
+        caja(QStringLiteral("Seleccione una Sucursal para realizar la Importación de Documentos."), {},
+             platform::Icon::Warning);
+        return false;
+    }
+    if (txtSerie->currentText().isEmpty()) {
+        pintaFondo(txtSerie, kFaltante);
+        caja(QStringLiteral("Seleccione un Tipo de Serie para realizar la Importación de Documentos."), {},
+             platform::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool frmImportacionDatos::ValidaCampoDocumento() {
+    serieGuardada_.clear();
+    auto c = cn().query(QStringLiteral("SELECT COALESCE(SERIE, '') AS SERIE FROM CLAFIEL WHERE SUCURSAL = ? "
+                                       "AND TIPO_DOCUMENTO = 'Nominas' AND SERIE = ?"),
+                        {cmbsucursal->currentText().trimmed(), txtSerie->currentText().trimmed()});
+    if (!c.next()) {
+        caja(QStringLiteral("No hay Información en Foliación con esta Serie para poder Timbrar."), {},
+             platform::Icon::None);
+        return true;
+    }
+    serieGuardada_ = c.text(0);
+    return false;
+}
+
+void frmImportacionDatos::cmdArchivo_Click() {
+    if (!ValidaSucursalSerie()) return;
+    QString carpeta = ultimaCarpeta();
+    const QFileInfo actual(txtNomArchivo->text().trimmed());
+    if (!actual.fileName().isEmpty() && actual.dir().exists()) carpeta = actual.absolutePath();
+    if (carpeta.isEmpty() || !QDir(carpeta).exists()) carpeta = QDir::homePath();
+    const QString elegido = platform::prompt().openFile(
+        QString(), carpeta, QStringLiteral("Libros de Excel (*.xls *.xlsx *.XLS *.XLSX);;Todos los archivos (*)"));
+    if (elegido.isEmpty()) return;  // cancelled: the earlier name stays
+    txtNomArchivo->setText(QDir::toNativeSeparators(elegido));
+    ultimaCarpeta() = QFileInfo(elegido).absolutePath();
+}
+
+void frmImportacionDatos::cmdDescargarPlantillas_Click() {
+    QString base = platform::Settings::value(QStringLiteral("VELSARIO"),
+                                             QLatin1String(Mod_Descargar_Plantilla::kAjustePlantilla))
+                       .trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    if (!base.isEmpty()) {
+        QDesktopServices::openUrl(QUrl(base + QStringLiteral("/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls")));
+        return;
+    }
+    // No template host: the blank workbook is written where the operator says.
+    const QString ruta = platform::prompt().saveFile(
+        QStringLiteral("Guardar la plantilla de importación"),
+        QDir(ultimaCarpeta().isEmpty() ? QDir::homePath() : ultimaCarpeta())
+            .filePath(QStringLiteral("PlantillaImportacionNomina.xlsx")),
+        QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (ruta.isEmpty()) return;
+    QString error;
+    if (import::EscribePlantillaImportacion(ruta, &error))
+        caja(QStringLiteral("La plantilla se guardó en %1").arg(QDir::toNativeSeparators(ruta)), kDatos);
+    else
+        caja(QStringLiteral("No se pudo guardar la plantilla: %1").arg(error), kDatos, platform::Icon::Critical);
+}
+
+void frmImportacionDatos::Command2_Click() { close(); }
+
+void frmImportacionDatos::CmdGenerar_Click() {
+    if (corriendo_) return;
+    if (txtNomArchivo->text().isEmpty()) {
+        caja(QStringLiteral("Se debe especificar el nombre del Archivo"), kDatos);
+        CmdGenerar->setEnabled(true);
+        return;
+    }
+    const QString extension = Extraer(txtNomArchivo->text(), QLatin1Char('.'));
+    if (extension == QLatin1String("TXT") || extension == QLatin1String("txt") || extension == QLatin1String("Txt"))
+        return;  // a text file is not imported
+    static const QStringList kLibros = {QStringLiteral("xlsm"), QStringLiteral("xls"),  QStringLiteral("XLS"),
+                                        QStringLiteral("Xls"),  QStringLiteral("xlsx"), QStringLiteral("XLSX")};
+    if (!kLibros.contains(extension)) {
+        caja(QStringLiteral("Debe Cargar un archivo con extension xls o txt"), {}, platform::Icon::None);
+        return;
+    }
+    ListStatus->clear();
+    ImportaNominasExcel();
+}
+
+void frmImportacionDatos::habilita(bool si) {
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbsucursal, txtSerie, cmbDocumento, txtNomArchivo, cmdArchivo,
+                                                      cmdDescargarPlantillas, CmdGenerar, Command2})
+        w->setEnabled(si);
+    CmdEnviarDocumentos->setEnabled(false);
+}
+
+importacion::ServiciosCorrida frmImportacionDatos::servicios() {
+    importacion::ServiciosCorrida s;
+    s.limpiaEstatus = [this] { ListStatus->clear(); };
+    s.agregaEstatus = [this](const QString& l) { AgregaEstatus(l); };
+    return s;
+}
+
+bool frmImportacionDatos::atiendeCorridaPendiente() {
+    if (!importacion::HayCorridaPendiente(cn())) return true;
+    const auto p = importacion::DescribeCorridaPendiente(cn());
+    const auto r = platform::prompt().message(
+        QStringLiteral("Hay una importación que no terminó: %1 documentos, %2 guardados, %3 por generar.\n\n"
+                       "Sí: terminarla ahora (los documentos guardados se generan y timbran; ninguno se timbra dos veces).\n"
+                       "No: abandonarla (los renglones sin guardar se descartan; los documentos guardados quedan en "
+                       "Documentos).\nCancelar: no hacer nada por ahora.\n\n"
+                       "No se puede importar otro archivo hasta terminarla o abandonarla.")
+            .arg(p.documentos)
+            .arg(p.guardados)
+            .arg(p.porGenerar),
+        kDatos, platform::Icon::Question, platform::Buttons::YesNoCancel);
+    if (r == platform::Answer::Yes) {
+        habilita(false);
+        corriendo_ = true;
+        ListStatus->clear();
+        resultado = importacion::TerminaCorridaPendiente(cn(), servicios());
+        corriendo_ = false;
+        if (!resultado.ok)
+            caja(QStringLiteral("No se pudo terminar la importación pendiente: %1").arg(resultado.error), kDatos,
+                 platform::Icon::Critical);
+        else if (resultado.NumListaEnvio() >= 1)
+            documents::AbreEnvioDelDia();
+        cierre(false);
+        return false;
+    }
+    if (r == platform::Answer::No) {
+        QString error;
+        if (!importacion::AbandonaCorridaPendiente(cn(), &error))
+            caja(QStringLiteral("No se pudo abandonar la importación pendiente: %1").arg(error), kDatos,
+                 platform::Icon::Critical);
+        else
+            caja(QStringLiteral("La importación pendiente se abandonó; puede importar el archivo."), kDatos);
+    }
+    return false;
+}
+
+void frmImportacionDatos::ImportaNominasExcel() {
+    corrida.IniciaCorrida();
+    if (!atiendeCorridaPendiente()) return;
+    habilita(false);
+    if (cmbDocumento->currentText().isEmpty()) {
+        caja(QStringLiteral("Se debe especificar el nombre de la Hoja en Excel"), kDatos);
+        habilita(true);
+        return;
+    }
+    if (cmbsucursal->currentText().isEmpty()) {
+        caja(QStringLiteral("Se debe especificar el número de Sucursal"), kDatos);
+        habilita(true);
+        return;
+    }
+    if (cmbDocumento->currentText() != QLatin1String("Exporta")) {
+        cierre(true);
+        return;
+    }
+    // A failed series or certificate check leaves the file name for another try.
+    if (ValidaCampoDocumento() || seal::VerificaVigenciaCertificado(serieGuardada_)) {
+        habilita(true);
+        return;
+    }
+
+    schema::StagingTablesLock candado(cn());
+    if (!candado.tryLock()) {
+        caja(candado.heldElsewhere()
+                 ? QStringLiteral("Otra importación de nómina está en curso con esta empresa. Espere a que "
+                                  "termine e inténtelo de nuevo; no se leyó el archivo.")
+                 : QStringLiteral("No se pudo apartar la importación de nómina (no se pudo escribir en la carpeta "
+                                  "de datos); no se leyó el archivo."),
+             kDatos, platform::Icon::Warning);
+        habilita(true);
+        return;
+    }
+    corriendo_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    const QString ruta = txtNomArchivo->text().trimmed();
+    const QString sucursal = cmbsucursal->currentText().trimmed();
+    const QString serie = txtSerie->currentText().trimmed();
+    bool exportaBien = false, exporta2Bien = false;
+    import::UnionHojas union_;
+    {
+        // Both loads and the join are one transaction: all staged, or nothing.
+        CajasDiferidas cajas;
+        const bool enTransaccion = cn().begin();
+        corrida.opi = 0;
+        corrida.ValidaHojaExporta(cn(), ruta, sucursal, serie);
+        exportaBien = corrida.opi == 1;
+        const int registros = corrida.totalregistros;
+        corrida.opi = 0;
+        corrida.ValidaHojaExporta2(cn(), ruta);
+        exporta2Bien = corrida.opi == 1;
+        corrida.totalregistros = registros;
+        if (enTransaccion && exportaBien && exporta2Bien) union_ = import::UneHojasImportadas(cn());
+        if (union_.ok) {
+            if (!cn().commit()) {
+                union_.ok = false;
+                union_.error = cn().lastError();
+                cn().rollback();
+            }
+        } else if (enTransaccion) {
+            cn().rollback();
+        }
+        if (!union_.ok) {
+            // Nothing half-staged is left for a later run to generate.
+            for (const char* t : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
+                cn().exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        cajas.muestra();
+        if (!enTransaccion)
+            caja(QStringLiteral("No se pudo iniciar la importación: %1").arg(cn().lastError()), kDatos,
+                 platform::Icon::Critical);
+        else if (exportaBien && exporta2Bien && !union_.ok)
+            caja(QStringLiteral("Ocurrio un error intentelo mas tarde\n\nNo se pudieron unir las hojas Exporta y "
+                                "Exporta2: %1")
+                     .arg(union_.error),
+                 kDatos, platform::Icon::Critical);
+    }
+    corrida.totalduplicados = union_.duplicados;
+    if (union_.duplicados > 0) {
+        corrida.Mensaje += QStringLiteral("RFC repetido en el libro; sus renglones no se generaron: %1\r\n")
+                               .arg(union_.rfcsDuplicados.join(QStringLiteral(", ")));
+    }
+
+    if (union_.ok && union_.unidos > 0) {
+        resultado = generacion(cn(), servicios(), &candado);
+        if (!resultado.ok)
+            caja(QStringLiteral("No se pudo generar la nómina importada: %1").arg(resultado.error), kDatos,
+                 platform::Icon::Critical);
+        txtNomArchivo->clear();
+        QApplication::restoreOverrideCursor();
+        if (resultado.NumListaEnvio() >= 1) documents::AbreEnvioDelDia();
+    } else {
+        QApplication::restoreOverrideCursor();
+        totales();
+    }
+    candado.unlock();
+    corriendo_ = false;
+    muestraReporte();
+    cierre(true);
+}
+
+void frmImportacionDatos::totales() {
+    caja(QStringLiteral("Total Documentos:  %1\nTotal Documentos Duplicados:  %2")
+             .arg(corrida.totalregistros)
+             .arg(corrida.totalduplicados),
+         kDocumentos);
+}
+
+void frmImportacionDatos::muestraReporte() {
+    if (corrida.Mensaje.trimmed().isEmpty()) return;
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("ReporteImportacion"));
+    d.setWindowTitle(QStringLiteral("Reporte de la Importación"));
+    auto* l = new QVBoxLayout(&d);
+    auto* texto = new QPlainTextEdit(&d);
+    texto->setObjectName(QStringLiteral("txtReporte"));
+    texto->setReadOnly(true);
+    texto->setPlainText(corrida.Mensaje);
+    l->addWidget(texto);
+    auto* b = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
+    connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    l->addWidget(b);
+    d.resize(560, 360);
+    platform::prompt().showModal(&d);
+}
+
+void frmImportacionDatos::cierre(bool limpiaArchivo) {
+    habilita(true);
+    if (limpiaArchivo) txtNomArchivo->clear();
+    cmdArchivo->setFocus();
+    resultado.ListaEnvio.clear();
+}

@@ -1,0 +1,109 @@
+// "Importación de Datos": the operator picks a branch, one of its payroll series and a payroll
+// workbook; "Generar" checks the series and its certificate, stages both sheets, joins them and
+// hands the receipts to the bulk generation, one status line per document, then offers the
+// mailing of the day's receipts.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "import/CorridaImportacion.h"
+#include "import/GeneraNominasImportadas.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+
+namespace platform::db {
+class Connection;
+}
+
+class frmImportacionDatos : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmImportacionDatos(QWidget* parent = nullptr);
+    ~frmImportacionDatos() override;
+
+    // The one window, created and loaded on first use.
+    static frmImportacionDatos* Muestra();
+    static frmImportacionDatos* Abierta();
+
+    // The bulk generation the run hands its receipts to; the program's own unless replaced.
+    using Generacion = std::function<importacion::ResultadoCorrida(
+        platform::db::Connection& cn, const importacion::ServiciosCorrida& servicios,
+        schema::StagingTablesLock* candado)>;
+    Generacion generacion;
+
+    // The run state the sheet loads keep.
+    import::CorridaImportacion corrida;
+    // The last run's stamped documents, for the mailing offer; emptied by the closing steps.
+    importacion::ResultadoCorrida resultado;
+    // Whether a run is going on (every control disabled, the window stays open).
+    bool corriendo() const { return corriendo_; }
+
+    QLabel* lblsucursal;
+    QComboBox* cmbsucursal;
+    QLabel* Label5;
+    QComboBox* txtSerie;
+    QLabel* lbldocumento;
+    QComboBox* cmbDocumento;
+    QLabel* lblarchivo;
+    QLineEdit* txtNomArchivo;
+    QPushButton* cmdArchivo;
+    QPushButton* cmdDescargarPlantillas;
+    QFrame* frameList;
+    QListWidget* ListStatus;
+    QScrollBar* FlatScrollBar1;
+    QPushButton* CmdGenerar;
+    QPushButton* Command2;
+    QPushButton* CmdEnviarDocumentos;
+    QLabel* lblStatus;
+    QListWidget* lstStatus;
+    QLabel* lblProgress;
+    QPushButton* Command1;
+
+    // The characters after the last `caracter` of `ruta`; empty when it does not occur.
+    static QString Extraer(const QString& ruta, QChar caracter);
+    // Appends a status line and selects it.
+    void AgregaEstatus(const QString& linea);
+    // Refills the series list with the payroll series of the branch shown.
+    void LlenaSeriesImportacion();
+    // True when a branch and a series are chosen; otherwise marks the missing one and says so.
+    bool ValidaSucursalSerie();
+    // The series check: true, after its message, when the run must stop.
+    bool ValidaCampoDocumento();
+
+public Q_SLOTS:
+    void Form_Load();
+    void Form_Activate() {}
+    void CmdGenerar_Click();
+    void cmdArchivo_Click();
+    void cmdDescargarPlantillas_Click();
+    void Command2_Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void ImportaNominasExcel();
+    // An unfinished run is finished or abandoned before a new import; false when the operator
+    // chose neither (or it failed), so nothing new is read.
+    bool atiendeCorridaPendiente();
+    importacion::ServiciosCorrida servicios();
+    void totales();
+    void muestraReporte();
+    void habilita(bool si);
+    void cierre(bool limpiaArchivo);
+
+    QString serieGuardada_;
+    bool corriendo_ = false;
+};

@@ -1,0 +1,313 @@
+// The payroll import window: choices, the extension test, the series and certificate checks, the
+// staging lock, both loads and the join in one transaction, and the hand-over to the generation
+// (a fake here, recording what it finds staged), the mailing offer and the closing steps.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "ImportacionPrueba.h"
+#include "documents/EntradasCorreo.h"
+#include "import/UneHojasImportadas.h"
+#include "import/forms/frmImportacionDatos.h"
+#include "platform/Clock.h"
+#include "schema/StagingTablesLock.h"
+#include "support/Controles.h"
+
+namespace importprueba {
+namespace {
+
+const QString kTitulo = QStringLiteral("Importación de Datos");
+
+class ImportacionDatosTest : public ImportacionPrueba {
+protected:
+    void SetUp() override {
+        ImportacionPrueba::SetUp();
+        // The series' certificate in the program folder (the data folder).
+        const QString cer = dir.filePath(QStringLiteral("EKU9003173C9.cer"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/EKU9003173C9.cer"), cer));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'EKU9003173C9.cer'")));
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM SUCURSALES")));
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES (?), ('NORTE')"), {kSucursal}));
+        platform::Clock::set(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
+        documents::registraEnvioDelDia([this] { ++envios; });
+
+        ventana = std::make_unique<frmImportacionDatos>();
+        ventana->generacion = [this](platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
+                                     schema::StagingTablesLock* candado) {
+            return generacionFalsa(cn, s, candado);
+        };
+        ventana->Form_Load();
+    }
+    void TearDown() override {
+        ventana.reset();
+        documents::registraEnvioDelDia({});
+        platform::Clock::reset();
+        ImportacionPrueba::TearDown();
+    }
+
+    // Records what is staged, writes a line per receipt, lists the clean ones as stamped and
+    // empties the staging tables, as the real run does.
+    importacion::ResultadoCorrida generacionFalsa(platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
+                                                  schema::StagingTablesLock* candado) {
+        ++generaciones;
+        EXPECT_TRUE(candado && candado->isLocked()) << "the run holds the staging lock";
+        EXPECT_FALSE(cn.inTransaction()) << "the loads were committed before the generation";
+        EXPECT_FALSE(ventana->CmdGenerar->isEnabled());
+        EXPECT_FALSE(ventana->Command2->isEnabled());
+        EXPECT_FALSE(ventana->cmbsucursal->isEnabled());
+        EXPECT_FALSE(ventana->close()) << "the window stays open while a run goes on";
+        importacion::ResultadoCorrida r;
+        r.ok = true;
+        vistos = filas(QStringLiteral("SELECT RFC, SERIE, REGISTRAR, BANDERA, P001G FROM IMPNOMI ORDER BY RFC"));
+        if (s.limpiaEstatus) s.limpiaEstatus();
+        auto c = cn.query(QStringLiteral("SELECT SERIE, FOLIO FROM IMPNOMI WHERE REGISTRAR = 0 ORDER BY FOLIO"));
+        while (c.next()) {
+            r.ListaEnvio.emplace_back(c.text(0), c.integer(1));
+            const QString linea = QStringLiteral("%1-%2 Timbrado").arg(c.text(0)).arg(c.integer(1));
+            r.lineas << linea;
+            if (s.agregaEstatus) s.agregaEstatus(linea);
+        }
+        for (const char* t : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
+            EXPECT_TRUE(cn.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t)));
+        return r;
+    }
+
+    QStringList estatus() const {
+        QStringList r;
+        for (int i = 0; i < ventana->ListStatus->count(); ++i) r << ventana->ListStatus->item(i)->text();
+        return r;
+    }
+    long long staging() {
+        return cuenta(QStringLiteral("IMPNOMI")) + cuenta(QStringLiteral("IMPNOMIEXPORTA")) +
+               cuenta(QStringLiteral("IMPNOMIEXPORTA2"));
+    }
+    void elige(const QString& serie, const QString& ruta) {
+        ventana->txtSerie->setEditText(serie);
+        ventana->txtNomArchivo->setText(ruta);
+    }
+
+    std::unique_ptr<frmImportacionDatos> ventana;
+    int generaciones = 0;
+    int envios = 0;
+    QStringList vistos;
+};
+
+TEST_F(ImportacionDatosTest, AWorkbookGoesFromTheFileToTheGenerationAndTheMailingOffer) {
+    EXPECT_EQ(ventana->windowTitle(), "Importación de Datos ");
+    EXPECT_EQ(ventana->cmbsucursal->currentText(), kSucursal) << "the first branch is offered";
+    ASSERT_EQ(ventana->txtSerie->count(), 1);
+    EXPECT_EQ(ventana->txtSerie->itemText(0), kSerie);
+    EXPECT_EQ(ventana->txtSerie->currentText(), "") << "no series chosen yet";
+    EXPECT_EQ(ventana->cmbDocumento->currentText(), "Exporta");
+    EXPECT_FALSE(ventana->CmdEnviarDocumentos->isEnabled());
+
+    Fila sinPar = filaExporta(QStringLiteral("SOLO800101AA1"));
+    Fila conError = filaExporta(QStringLiteral("ERRO800101AA1"));
+    conError.remove("CURP");
+    const QString ruta = libro({filaExporta(), sinPar, conError},
+                               {filaExporta2(), filaExporta2(QStringLiteral("ERRO800101AA1")),
+                                filaExporta2(QStringLiteral("OTRO800101AA1"))});
+    test::ScriptedPrompt p;
+    p.answerFile(ruta);
+    ventana->txtSerie->setCurrentIndex(0);
+    test::pulsa(ventana.get(), QStringLiteral("cmdArchivo"));
+    EXPECT_EQ(QDir::fromNativeSeparators(ventana->txtNomArchivo->text()), ruta);
+    p.onModal([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "ReporteImportacion") << "the run report of a row with problems";
+        return 1;
+    });
+    test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+    EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
+
+    EXPECT_EQ(generaciones, 1);
+    EXPECT_EQ(vistos, QStringList({"ERRO800101AA1|NOM|1|1|10000", "PEGJ800101AB1|NOM|0|1|10000"}))
+        << "only RFCs on both sheets are joined; REGISTRAR 0 exactly for the clean row";
+    EXPECT_EQ(estatus(), QStringList({"NOM-121 Timbrado"}));
+    EXPECT_EQ(envios, 1) << "the day's mailing is offered once";
+    EXPECT_EQ(staging(), 0);
+    EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+    EXPECT_TRUE(ventana->Command2->isEnabled());
+    EXPECT_EQ(ventana->txtNomArchivo->text(), "");
+    EXPECT_EQ(ventana->resultado.NumListaEnvio(), 0);
+}
+
+TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
+    struct Caso {
+        const char* nombre;
+        bool mensaje;  // the extension message
+    };
+    const Caso casos[] = {{"nomina.txt", false}, {"nomina.TXT", false}, {"nomina.Txt", false},
+                          {"nomina.tXt", true},  {"nomina.XLSM", true}, {"nomina.Xlsx", true},
+                          {"nomina", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ventana->ListStatus->clear();
+        ventana->ListStatus->addItem(QStringLiteral("línea anterior"));
+        test::ScriptedPrompt p;
+        elige(kSerie, dir.filePath(QLatin1String(c.nombre)));
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        EXPECT_EQ(p.messages(), c.mensaje ? QStringList({"Debe Cargar un archivo con extension xls o txt"})
+                                          : QStringList());
+        EXPECT_EQ(estatus(), QStringList({"línea anterior"})) << "nothing ran";
+    }
+    {
+        test::ScriptedPrompt p;
+        ventana->txtNomArchivo->clear();
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        EXPECT_EQ(p.messages(), QStringList({"Se debe especificar el nombre del Archivo"}));
+        EXPECT_EQ(p.last().title, kTitulo);
+    }
+    // .xlsm passes the extension test; the workbook reader then refuses the file.
+    QFile::copy(libro({filaExporta()}, {filaExporta2()}), dir.filePath(QStringLiteral("nomina.xlsm")));
+    test::ScriptedPrompt p;
+    elige(kSerie, dir.filePath(QStringLiteral("nomina.xlsm")));
+    test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+    EXPECT_EQ(generaciones, 0);
+    EXPECT_EQ(staging(), 0);
+    ASSERT_FALSE(p.messages().isEmpty());
+    EXPECT_TRUE(p.messages().last().startsWith("Total Documentos:  ")) << p.messages().join('\n').toStdString();
+    EXPECT_EQ(p.last().title, "Importación Documentos");
+    EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+}
+
+TEST_F(ImportacionDatosTest, ASeriesOrCertificateThatFailsStopsBeforeTheWorkbookIsRead) {
+    const QString ruta = libro({filaExporta()}, {filaExporta2()});
+    {
+        test::ScriptedPrompt p;
+        elige(QStringLiteral("ZZZ"), ruta);
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        EXPECT_EQ(p.messages(), QStringList({"No hay Información en Foliación con esta Serie para poder Timbrar."}));
+    }
+    EXPECT_EQ(staging(), 0) << "nothing read";
+    EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+    EXPECT_EQ(ventana->txtNomArchivo->text(), ruta) << "the file stays for another try";
+
+    platform::Clock::set(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
+    {
+        test::ScriptedPrompt p;
+        elige(kSerie, ruta);
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages().front().startsWith("El Certificado ya ha caducado"));
+    }
+    EXPECT_EQ(staging(), 0);
+    EXPECT_EQ(generaciones, 0);
+    EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+}
+
+TEST_F(ImportacionDatosTest, BuscarAsksForBranchAndSeriesFirst) {
+    test::ScriptedPrompt p;
+    ventana->cmbsucursal->setCurrentIndex(1);  // NORTE has no payroll series
+    EXPECT_EQ(ventana->txtSerie->count(), 0);
+    test::pulsa(ventana.get(), QStringLiteral("cmdArchivo"));
+    EXPECT_EQ(p.messages(), QStringList({"Seleccione un Tipo de Serie para realizar la Importación de Documentos."}));
+}
+
+// A prompt that, while a box is up, checks that another connection can write.
+class EscribeDuranteCaja final : public platform::Prompt {
+public:
+    EscribeDuranteCaja(platform::Prompt& base, const QString& carpeta) : base_(base), anterior_(&platform::prompt()) {
+        otra_.setDataFolder(carpeta);
+        EXPECT_TRUE(otra_.open(schema::kMasterDatabase));
+        platform::installPrompt(this);
+    }
+    ~EscribeDuranteCaja() override { platform::installPrompt(anterior_); }
+    platform::Answer message(const QString& text, const QString& title, platform::Icon icon,
+                             platform::Buttons buttons) override {
+        EXPECT_TRUE(otra_.exec(QStringLiteral("UPDATE VARSIS SET CURP = CURP"))) << otra_.lastError().toStdString();
+        return base_.message(text, title, icon, buttons);
+    }
+    std::optional<QString> input(const QString& t, const QString& ti, const QString& d) override {
+        return base_.input(t, ti, d);
+    }
+    QString openFile(const QString& t, const QString& d, const QString& f) override { return base_.openFile(t, d, f); }
+    QString saveFile(const QString& t, const QString& d, const QString& f) override { return base_.saveFile(t, d, f); }
+    QString folder(const QString& t, const QString& d) override { return base_.folder(t, d); }
+    int showModal(QWidget* w) override { return base_.showModal(w); }
+
+private:
+    platform::Prompt& base_;
+    platform::Prompt* anterior_;
+    platform::db::Connection otra_{QStringLiteral("escribe_durante_caja")};
+};
+
+TEST_F(ImportacionDatosTest, AFailedExportaLoadStagesNothingAndItsMessageComesAfterTheRollback) {
+    Fila mala = filaExporta();
+    mala["TOTAL"] = T("12a");
+    const QString ruta = libro({filaExporta(QStringLiteral("BUEN800101AA1")), mala}, {filaExporta2()});
+    test::ScriptedPrompt p;
+    EscribeDuranteCaja escribe(p, dir.path());
+    elige(kSerie, ruta);
+    p.onModal([](QWidget*) { return 1; });
+    test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+    const QStringList m = p.messages();
+    ASSERT_GE(m.size(), 2) << m.join('\n').toStdString();
+    EXPECT_TRUE(m.front().startsWith("Ocurrio un error intentelo mas tarde")) << m.front().toStdString();
+    EXPECT_TRUE(m.last().startsWith("Total Documentos:  ")) << m.last().toStdString();
+    EXPECT_EQ(generaciones, 0) << "a good Exporta2 after a failed Exporta generates nothing";
+    EXPECT_EQ(staging(), 0);
+    EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+}
+
+TEST_F(ImportacionDatosTest, ARunWhileAnotherHoldsTheStagingTablesReadsNothing) {
+    schema::StagingTablesLock otro(db);
+    ASSERT_TRUE(otro.tryLock());
+    test::ScriptedPrompt p;
+    elige(kSerie, libro({filaExporta()}, {filaExporta2()}));
+    test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+    ASSERT_EQ(p.messages().size(), 1);
+    EXPECT_TRUE(p.messages().front().startsWith("Otra importación de nómina está en curso"));
+    EXPECT_EQ(staging(), 0);
+    EXPECT_EQ(generaciones, 0);
+    EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+}
+
+// The join on its own, over rows staged directly.
+class UneHojasTest : public ImportacionPrueba {
+protected:
+    void exporta(int folio, const QString& rfc) {
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPNOMIEXPORTA (FOLIO, SERIE, RFC, BANDERA, REGISTRAR) "
+                                           "VALUES (?, 'NOM', ?, 1, 0)"),
+                            {folio, rfc}));
+    }
+    void exporta2(const QString& rfc, int p001g) {
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPNOMIEXPORTA2 (RFC, P001G, BANDERA) VALUES (?, ?, 0)"),
+                            {rfc, p001g}));
+    }
+};
+
+TEST_F(UneHojasTest, JoinsOnlyTheRfcsOnBothSheetsOnceEach) {
+    exporta(1, "AAAA800101AA1");
+    exporta(2, "BBBB800101AA1");
+    exporta(3, "DDDD800101AA1");
+    exporta(4, "DDDD800101AA1");
+    exporta2("bbbb800101aa1 ", 200);
+    exporta2("CCCC800101AA1", 300);
+    exporta2("DDDD800101AA1", 400);
+    exporta(5, "EEEE800101AA1");
+    exporta2("EEEE800101AA1", 500);
+    exporta2("EEEE800101AA1", 501);
+    const auto r = import::UneHojasImportadas(db);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.unidos, 1);
+    EXPECT_EQ(filas("SELECT FOLIO, RFC, P001G, BANDERA, REGISTRAR FROM IMPNOMI"), QStringList({"2|BBBB800101AA1|200|1|0"}))
+        << "the Exporta row's RFC, flag and error count; the case and trailing blanks of the other ignored";
+    EXPECT_EQ(r.duplicados, 3);
+    EXPECT_EQ(r.rfcsDuplicados, QStringList({"DDDD800101AA1", "EEEE800101AA1"}));
+    EXPECT_EQ(filas("SELECT FOLIO, REGISTRAR FROM IMPNOMIEXPORTA WHERE REGISTRAR > 0 ORDER BY FOLIO"),
+              QStringList({"3|1", "4|1", "5|1"}));
+}
+
+TEST_F(UneHojasTest, AnEmptySecondSheetJoinsNothing) {
+    exporta(1, "AAAA800101AA1");
+    const auto r = import::UneHojasImportadas(db);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.unidos, 0);
+    EXPECT_EQ(cuenta("IMPNOMI"), 0);
+}
+
+}  // namespace
+}  // namespace importprueba
