@@ -26,8 +26,9 @@ namespace {
 
 const QString kTolvex = QStringLiteral("TOLVEXCFDI");
 
-void caja(const QString& texto, const QString& titulo) {
-    platform::prompt().message(texto, titulo, platform::Icon::Information, platform::Buttons::Ok);
+void caja(const QString& texto, const QString& titulo,
+          platform::Icon icono = platform::Icon::Information) {
+    platform::prompt().message(texto, titulo, icono, platform::Buttons::Ok);
 }
 
 QString conDetalle(const QString& texto, const QString& detalle) {
@@ -152,7 +153,8 @@ bool existeArchivo(const QString& ruta) {
     return f.exists() && !f.isDir();
 }
 
-std::unique_ptr<Workbook> abreLibro(const QString& ruta, const QString& sinProveedor) {
+std::unique_ptr<Workbook> abreLibro(const QString& ruta, const QString& sinProveedor,
+                                    const QString& tituloSinProveedor) {
     const QChar ultima = ruta.isEmpty() ? QChar() : ruta.back().toUpper();
     QString detalle;
     std::unique_ptr<Workbook> libro;
@@ -164,23 +166,23 @@ std::unique_ptr<Workbook> abreLibro(const QString& ruta, const QString& sinProve
     caja(conDetalle(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
                     detalle),
          QStringLiteral("Importaciòn de Documentos"));
-    caja(sinProveedor, kTolvex);
+    caja(sinProveedor, tituloSinProveedor);
     return nullptr;
 }
 
 bool hojasPresentes(const Workbook& libro, const QStringList& hojas, const QString& titulo,
-                    const QString& texto) {
+                    const QString& texto, Qt::CaseSensitivity mayusculas, platform::Icon icono) {
     const QStringList tablas = libro.tables();
     QStringList faltan;
     for (const QString& hoja : hojas) {
-        const QString buscada = (hoja + QLatin1Char('$')).toUpper();
+        const QString buscada = hoja + QLatin1Char('$');
         bool esta = false;
-        for (const QString& t : tablas) esta = esta || t.toUpper() == buscada;
+        for (const QString& t : tablas) esta = esta || t.compare(buscada, mayusculas) == 0;
         if (!esta) faltan << hoja;
     }
     if (faltan.isEmpty()) return true;
     caja(conDetalle(texto, QStringLiteral("Falta la hoja %1.").arg(faltan.join(QStringLiteral(", ")))),
-         titulo);
+         titulo, icono);
     return false;
 }
 
@@ -196,7 +198,8 @@ std::optional<QStringList> columnasTabla(platform::db::Connection& db, const QSt
     return r;
 }
 
-bool columnasPresentes(Workbook& libro, const QStringList& columnas, const QString& titulo) {
+bool columnasPresentes(Workbook& libro, const QStringList& columnas, const QString& titulo,
+                       const QString& texto, Qt::CaseSensitivity mayusculas, platform::Icon icono) {
     QString error;
     const QStringList encabezados = libro.columns(&error);
     if (!error.isEmpty()) {
@@ -207,11 +210,11 @@ bool columnasPresentes(Workbook& libro, const QStringList& columnas, const QStri
     QSet<QString> vistos;
     for (const QString& e : encabezados) {
         const QString t = e.trimmed();
-        if (!t.isEmpty()) vistos.insert(t.toUpper());
+        if (!t.isEmpty()) vistos.insert(mayusculas == Qt::CaseInsensitive ? t.toUpper() : t);
     }
     QStringList faltan;
     for (const QString& c : columnas)
-        if (!vistos.contains(c.toUpper())) faltan << c;
+        if (!vistos.contains(mayusculas == Qt::CaseInsensitive ? c.toUpper() : c)) faltan << c;
     if (faltan.isEmpty()) return true;
     // Name what is missing, and the header that looks like a misspelling of it.
     QStringList lineas;
@@ -225,8 +228,7 @@ bool columnasPresentes(Workbook& libro, const QStringList& columnas, const QStri
                                         "encabezado.")
                              .arg(c, parecida));
     }
-    caja(conDetalle(QStringLiteral("El archivo Excel no tiene las columnas del Catálogo."), lineas.join(QLatin1Char('\n'))),
-         titulo);
+    caja(conDetalle(texto, lineas.join(QLatin1Char('\n'))), titulo, icono);
     return false;
 }
 
@@ -354,8 +356,7 @@ namespace {
 struct Destino {
     const Columna* columna;
     platform::db::ColumnInfo info;
-    bool texto;   // a text column of the table
-    bool enteroDb;  // an integer column
+    bool texto;  // a text column of the table
 };
 
 // The largest value a decimal column holds, when the workbook cannot spell it: Excel keeps 15
@@ -458,7 +459,7 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
         });
         if (it == columnas.end())
             return falla(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(catalogo.tabla, c.columna));
-        destinos.push_back({&c, *it, esTexto(*it), esEntero(*it)});
+        destinos.push_back({&c, *it, esTexto(*it)});
     }
 
     // Every value formed and checked before anything is written.
@@ -472,41 +473,15 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
         for (int c = 0; c < n; ++c) {
             const Destino& d = destinos[static_cast<size_t>(c)];
             const Columna& col = *d.columna;
-            const auto& ci = d.info;
             const QVariant& v = tabla.get(r, c + 1);
             const auto lugar = [&] { return donde(tabla.origin(r), col.columna); };
-            QString texto = col.escritura == Escritura::Clave ? conMascara(v, col.mascara) : textoDe(v);
-            if (d.texto) {
-                if (col.escritura == Escritura::Numero && !numeroDe(v))
-                    return falla(lugar() + QStringLiteral(": \"%1\" no es un número.").arg(texto));
-                if (ci.charLength > 0 && texto.size() > ci.charLength)
-                    return falla(lugar() + QStringLiteral(": el texto tiene %1 caracteres y la columna admite %2.")
-                                               .arg(texto.size())
-                                               .arg(ci.charLength));
-                valores.emplace_back(texto);
-            } else {
-                auto numero = numeroDe(v);
-                if (!numero)
-                    return falla(lugar() + (texto.trimmed().isEmpty()
-                                                ? QStringLiteral(": el valor está vacío y la columna es numérica.")
-                                                : QStringLiteral(": \"%1\" no es un número.").arg(texto)));
-                if (d.enteroDb) {
-                    if (!(numero->rounded(0) == *numero))
-                        return falla(lugar() + QStringLiteral(": \"%1\" no es un número entero.").arg(texto));
-                    valores.emplace_back(numero->integerPart());
-                } else {
-                    if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale) {
-                        const auto maximo =
-                            v.typeId() == QMetaType::Double ? maximoRedondeado(ci, *numero) : std::nullopt;
-                        if (!maximo)
-                            return falla(lugar() + QStringLiteral(": %1 no cabe en la columna (%2).")
-                                                       .arg(texto, QString(ci.declaredType).remove(QStringLiteral(" text"))));
-                        numero = maximo;
-                    }
-                    valores.emplace_back(*numero);
-                }
-                texto = numero->toString();
-            }
+            const QVariant formado = col.escritura == Escritura::Clave ? QVariant(conMascara(v, col.mascara)) : v;
+            if (d.texto && col.escritura == Escritura::Numero && !numeroDe(v))
+                return falla(lugar() + QStringLiteral(": \"%1\" no es un número.").arg(textoDe(formado)));
+            QString razon, texto;
+            auto valor = valorDeColumna(d.info, formado, &razon, &texto);
+            if (!valor) return falla(lugar() + QStringLiteral(": ") + razon);
+            valores.push_back(std::move(*valor));
             if (col.compara) agregaLlave(llave, texto);
         }
         if (catalogo.sinRepetidos && !vistas.nueva(llave)) valores.erase(valores.end() - n, valores.end());
@@ -523,6 +498,42 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
 }
 
 }  // namespace
+
+std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo& ci, const QVariant& v,
+                                                  QString* razon, QString* llave) {
+    QString texto = textoDe(v);
+    auto falla = [&](const QString& r) {
+        *razon = r;
+        return std::nullopt;
+    };
+    if (esTexto(ci)) {
+        if (ci.charLength > 0 && texto.size() > ci.charLength)
+            return falla(QStringLiteral("el texto tiene %1 caracteres y la columna admite %2.")
+                             .arg(texto.size())
+                             .arg(ci.charLength));
+        if (llave) *llave = texto;
+        return platform::db::Param(texto);
+    }
+    auto numero = numeroDe(v);
+    if (!numero)
+        return falla(texto.trimmed().isEmpty() ? QStringLiteral("el valor está vacío y la columna es numérica.")
+                                               : QStringLiteral("\"%1\" no es un número.").arg(texto));
+    if (llave) *llave = numero->toString();
+    if (esEntero(ci)) {
+        if (!(numero->rounded(0) == *numero))
+            return falla(QStringLiteral("\"%1\" no es un número entero.").arg(texto));
+        return platform::db::Param(numero->integerPart());
+    }
+    if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale) {
+        const auto maximo = v.typeId() == QMetaType::Double ? maximoRedondeado(ci, *numero) : std::nullopt;
+        if (!maximo)
+            return falla(QStringLiteral("%1 no cabe en la columna (%2).")
+                             .arg(texto, QString(ci.declaredType).remove(QStringLiteral(" text"))));
+        numero = maximo;
+        if (llave) *llave = numero->toString();
+    }
+    return platform::db::Param(*numero);
+}
 
 bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const RowTable& tabla) {
     QString error;

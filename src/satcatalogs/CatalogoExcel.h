@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Db.h"
+#include "platform/Prompt.h"
 #include "platform/RowTable.h"
 #include "platform/Workbook.h"
 
@@ -70,17 +71,26 @@ bool existeArchivo(const QString& ruta);
 // provider boxes (the second one `sinProveedor`) and nullptr.
 std::unique_ptr<platform::workbook::Workbook> abreLibro(
     const QString& ruta,
-    const QString& sinProveedor = QStringLiteral("No se encontro el proveedor de servicios"));
-// Whether every sheet is among the workbook's tables (upper case); the box when not.
+    const QString& sinProveedor = QStringLiteral("No se encontro el proveedor de servicios"),
+    const QString& tituloSinProveedor = QStringLiteral("TOLVEXCFDI"));
+// Whether every sheet is among the workbook's tables (case-blind unless `mayusculas` says
+// otherwise); the box, naming the missing sheets, when not.
 bool hojasPresentes(const platform::workbook::Workbook& libro, const QStringList& hojas,
                     const QString& titulo = QStringLiteral("TOLVEXCFDI"),
                     const QString& texto = QStringLiteral(
-                        "No se encontró el Catalogo en el archivo Excel."));
-// Whether every column of `columnas` is among the headers of some sheet; a box titled `titulo`
-// naming each missing column (and a header that looks like its misspelling), the provider's
-// failure as a box.
+                        "No se encontró el Catalogo en el archivo Excel."),
+                    Qt::CaseSensitivity mayusculas = Qt::CaseInsensitive,
+                    platform::Icon icono = platform::Icon::Information);
+// Whether every column of `columnas` is among the headers of some sheet (blanks around a
+// header ignored; case-blind unless `mayusculas` says otherwise); a box titled `titulo` naming
+// each missing column (and a header that looks like its misspelling), the provider's failure
+// as a box.
 bool columnasPresentes(platform::workbook::Workbook& libro, const QStringList& columnas,
-                       const QString& titulo = QStringLiteral("TOLVEXCFDI"));
+                       const QString& titulo = QStringLiteral("TOLVEXCFDI"),
+                       const QString& texto = QStringLiteral(
+                           "El archivo Excel no tiene las columnas del Catálogo."),
+                       Qt::CaseSensitivity mayusculas = Qt::CaseInsensitive,
+                       platform::Icon icono = platform::Icon::Information);
 // The table's columns in upper case; the box "No se encontró el Catálogo en la Base de Datos."
 // and nullopt when the table does not exist.
 std::optional<QStringList> columnasTabla(platform::db::Connection& db, const QString& tabla);
@@ -98,6 +108,15 @@ bool leeHojas(platform::workbook::Workbook& libro, const Catalogo& catalogo,
 // transaction has been rolled back.
 bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo,
                  const platform::RowTable& tabla);
+
+// A value checked against its column as the database declares it, which SQLite alone would not
+// refuse: a text within the column's width, a number (a cell's number or a text in the plain
+// notation) that fits a decimal column, a whole number for an integer one. The value to bind,
+// or nullopt with the reason in `razon` ("\"12a\" no es un número."); `llave` receives the
+// value's text as it is compared (a number in its canonical form).
+std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo& columna,
+                                                  const QVariant& valor, QString* razon,
+                                                  QString* llave = nullptr);
 
 // A whole number with at least the mask's digits ("00": 1 -> "01"); other text as it is.
 QString conMascara(const QVariant& valor, const QString& mascara);

@@ -1,0 +1,67 @@
+// The load of the sheet "Exporta2": the worker's RFC, the 188 amounts and BANDERA of each
+// flagged row, staged in IMPNOMIEXPORTA2 as amounts.
+#include "import/CargaHoja.h"
+#include "import/ColumnasImportacion.h"
+#include "import/CorridaImportacion.h"
+#include "platform/Prompt.h"
+
+namespace import {
+
+using namespace carga;
+
+void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::workbook::Workbook& libro) {
+    REGEXCEL.dimension(192);
+    ultimoError.clear();
+    const QString tabla = QStringLiteral("IMPNOMIEXPORTA2");
+    const QStringList& columnas = ColumnasExporta2();
+    try {
+        QString error;
+        const auto hoja = libro.sheet(kHojaExporta2, &error);
+        if (!hoja) throw Falla{error};
+        const auto filas = filasMarcadas(*hoja);
+        if (!db.exec(QStringLiteral("DELETE FROM IMPNOMI")) || !db.exec(QStringLiteral("DELETE FROM ") + tabla))
+            throw Falla{db.lastError()};
+        if (filas.empty()) {
+            platform::prompt().message(QStringLiteral("No Existen registros "), QStringLiteral("VELSARIO"),
+                                       platform::Icon::Information, platform::Buttons::Ok);
+            opi = 0;
+            return;
+        }
+        {
+            platform::db::Transaction tx(db);
+            if (!tx.ok()) throw Falla{db.lastError()};
+            Lector lector(*hoja, columnas);
+            Insercion insercion(db, tabla, columnas);
+            std::vector<QVariant> valores(static_cast<size_t>(columnas.size()));
+            int numero = 0;
+            for (const auto* f : filas) {
+                lector.fila(*f);
+                ++numero;
+                const int r = REGEXCEL.appendRow({kHojaExporta2, f->number});
+                REGERRORES.appendRow();
+                QString nota;
+                if (lector.celda(columnas[0]).isEmpty()) {
+                    REGEXCEL.set(r, 1, kRfcGenerico);
+                    nota = QStringLiteral("No tiene RFC se utiliza el generico,");
+                } else {
+                    REGEXCEL.set(r, 1, lector.crudo(columnas[0]));
+                }
+                for (int p = 2; p <= 190; ++p) {
+                    const QString& n = columnas[p - 1];
+                    REGEXCEL.set(r, p, lector.celda(n).isEmpty() ? QVariant(0) : QVariant(lector.importe(n).toString()));
+                }
+                for (int p = 1; p <= 190; ++p) valores[static_cast<size_t>(p - 1)] = REGEXCEL.get(r, p);
+                insercion.inserta(valores, lector, columnas);
+                if (!nota.isEmpty()) Mensaje += QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota;
+            }
+            if (!tx.commit()) throw Falla{db.lastError()};
+        }
+        opi = 1;
+    } catch (const Falla& f) {
+        ultimoError = f.detalle;
+        db.exec(QStringLiteral("DELETE FROM ") + tabla);
+        muestraFalla(f.detalle);
+    }
+}
+
+}  // namespace import

@@ -1,0 +1,111 @@
+// The shared parts of the payroll sheet loads.
+#include "import/CargaHoja.h"
+
+#include "platform/Prompt.h"
+#include "satcatalogs/CatalogoExcel.h"
+
+namespace import::carga {
+
+Lector::Lector(const platform::workbook::Sheet& hoja, const QStringList& columnas) : hoja_(hoja) {
+    for (const QString& c : columnas) indices_.insert(c, hoja.column(c));
+}
+
+const celdas::Cell& Lector::celda(const QString& columna) const {
+    const int i = indices_.value(columna, -1);
+    if (i < 0) falla(columna, QStringLiteral("la hoja no tiene esa columna."));
+    return hoja_.cell(*fila_, i);
+}
+
+QString Lector::donde(const QString& columna) const {
+    return QStringLiteral("Hoja %1, renglón %2, columna %3").arg(hoja_.name).arg(numeroFila()).arg(columna);
+}
+
+void Lector::falla(const QString& columna, const QString& razon) const {
+    throw Falla{donde(columna) + QStringLiteral(": ") + razon};
+}
+
+QVariant Lector::crudo(const QString& columna) const {
+    QString razon;
+    auto v = celdas::crudo(celda(columna), &razon);
+    if (!v) falla(columna, razon);
+    return *v;
+}
+
+QString Lector::texto(const QString& columna) const {
+    QString razon;
+    auto v = celdas::texto(celda(columna), &razon);
+    if (!v) falla(columna, razon);
+    return *v;
+}
+
+QString Lector::limpio(const QString& columna) const {
+    QString razon;
+    auto v = celdas::limpio(celda(columna), &razon);
+    if (!v) falla(columna, razon);
+    return *v;
+}
+
+QDate Lector::fecha(const QString& columna) const {
+    QString razon;
+    auto v = celdas::fecha(celda(columna), &razon);
+    if (!v) falla(columna, razon);
+    return *v;
+}
+
+platform::Decimal Lector::importe(const QString& columna) const {
+    QString razon;
+    auto v = celdas::importe(celda(columna), &razon);
+    if (!v) falla(columna, razon);
+    return *v;
+}
+
+Insercion::Insercion(platform::db::Connection& db, const QString& tabla, const QStringList& columnas)
+    : tabla_(tabla) {
+    const auto todas = db.columns(tabla);
+    for (const QString& c : columnas) {
+        auto it = std::find_if(todas.begin(), todas.end(),
+                               [&](const auto& i) { return i.name.compare(c, Qt::CaseInsensitive) == 0; });
+        if (it == todas.end()) throw Falla{QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, c)};
+        info_.push_back(*it);
+    }
+    QStringList marcas;
+    for (qsizetype i = 0; i < columnas.size(); ++i) marcas << QStringLiteral("?");
+    st_ = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))));
+    if (!st_.ok()) throw Falla{st_.error()};
+    params_.reserve(info_.size());
+}
+
+void Insercion::inserta(const std::vector<QVariant>& valores, const Lector& lector, const QStringList& nombres) {
+    params_.clear();
+    for (size_t i = 0; i < info_.size(); ++i) {
+        QString razon;
+        // An empty text is stored empty, not as NULL.
+        const QVariant& v = valores[i];
+        const bool vacio = v.typeId() == QMetaType::QString && v.toString().isNull();
+        auto p = satcatalogs::pasos::valorDeColumna(info_[i], vacio ? QVariant(QStringLiteral("")) : v, &razon);
+        if (!p) lector.falla(nombres[static_cast<qsizetype>(i)], razon);
+        params_.push_back(std::move(*p));
+    }
+    if (!st_.exec(params_))
+        throw Falla{QStringLiteral("Renglón %1 del libro: la tabla %2 no admitió el renglón: %3")
+                        .arg(lector.numeroFila())
+                        .arg(tabla_, st_.error())};
+}
+
+std::vector<const platform::workbook::Row*> filasMarcadas(const platform::workbook::Sheet& hoja) {
+    const int bandera = hoja.column(QStringLiteral("BANDERA"));
+    if (bandera < 0)
+        throw Falla{QStringLiteral("Hoja %1: la hoja no tiene la columna BANDERA.").arg(hoja.name)};
+    std::vector<const platform::workbook::Row*> filas;
+    for (const auto& r : hoja.rows)
+        if (celdas::banderaUno(hoja.cell(r, bandera))) filas.push_back(&r);
+    return filas;
+}
+
+void muestraFalla(const QString& detalle) {
+    platform::prompt().message(kErrorCarga + QLatin1Char('\n') + detalle, kTituloError,
+                               platform::Icon::Information, platform::Buttons::Ok);
+}
+
+}  // namespace import::carga

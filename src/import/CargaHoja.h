@@ -1,0 +1,70 @@
+// What the two sheet loads share: reading a sheet row's cells by header, the load's failure
+// with its place, and the staging insert that checks each value against its column.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+#include "import/CeldasImportacion.h"
+#include "platform/Db.h"
+#include "platform/Workbook.h"
+
+namespace import::carga {
+
+inline const QString kTituloError = QStringLiteral("Importaciòn de Notas de Nomina");
+inline const QString kErrorCarga = QStringLiteral("Ocurrio un error intentelo mas tarde");
+inline const QString kRfcGenerico = QStringLiteral("XAXX010101000");
+
+// A failure that ends a load, with the line that says where and why.
+struct Falla {
+    QString detalle;
+};
+
+// Reads the cells of one sheet row by header name (found case-blind, as the provider did).
+class Lector {
+public:
+    Lector(const platform::workbook::Sheet& hoja, const QStringList& columnas);
+    void fila(const platform::workbook::Row& fila) { fila_ = &fila; }
+    int numeroFila() const { return fila_ ? fila_->number : 0; }
+    // The cell; a header the sheet lacks ends the load.
+    const celdas::Cell& celda(const QString& columna) const;
+    QString donde(const QString& columna) const;
+    [[noreturn]] void falla(const QString& columna, const QString& razon) const;
+    // The row's readings, each ending the load with the cell named when it cannot be made.
+    QVariant crudo(const QString& columna) const;
+    QString texto(const QString& columna) const;
+    QString limpio(const QString& columna) const;
+    QDate fecha(const QString& columna) const;
+    platform::Decimal importe(const QString& columna) const;
+
+private:
+    const platform::workbook::Sheet& hoja_;
+    QHash<QString, int> indices_;
+    const platform::workbook::Row* fila_ = nullptr;
+};
+
+// A prepared INSERT naming `columnas` of `tabla`; each value is checked against its column's
+// declared type and width before it is bound.
+class Insercion {
+public:
+    Insercion(platform::db::Connection& db, const QString& tabla, const QStringList& columnas);
+    // Binds and runs one row; a value its column refuses ends the load, named as `nombres` says.
+    void inserta(const std::vector<QVariant>& valores, const Lector& lector, const QStringList& nombres);
+
+private:
+    std::vector<platform::db::ColumnInfo> info_;
+    platform::db::Statement st_;
+    QString tabla_;
+    std::vector<platform::db::Param> params_;
+};
+
+// The sheet's rows whose BANDERA is 1, in sheet order; a sheet without BANDERA ends the load.
+std::vector<const platform::workbook::Row*> filasMarcadas(const platform::workbook::Sheet& hoja);
+
+// Shows the load's error box with its detail line.
+void muestraFalla(const QString& detalle);
+
+}  // namespace import::carga

@@ -1,0 +1,56 @@
+// The run state of a payroll workbook import and the checks of its two sheets.
+#include "import/CorridaImportacion.h"
+
+#include "import/ColumnasImportacion.h"
+#include "satcatalogs/CatalogoExcel.h"
+#include "shell/Session.h"
+
+namespace import {
+
+namespace {
+
+// Opens the workbook and checks `hoja` and its columns; the open workbook, or null after the
+// check's boxes (none when the path names no file).
+std::unique_ptr<platform::workbook::Workbook> revisaHoja(const QString& ruta, const QString& hoja,
+                                                         const QStringList& columnas) {
+    using namespace satcatalogs::pasos;
+    if (!existeArchivo(ruta)) return nullptr;
+    const QString titulo = shell::session().sAplicacion;
+    auto libro = abreLibro(ruta, QStringLiteral("No se encontro el proveedor de servicios"),
+                           QStringLiteral("VELSARIO"));
+    if (!libro) return nullptr;
+    if (!hojasPresentes(*libro, {hoja}, titulo, QStringLiteral("No existe la hoja de NOMINA en el archivo"),
+                        Qt::CaseSensitive, platform::Icon::None))
+        return nullptr;
+    if (!columnasPresentes(*libro, columnas, titulo, QStringLiteral("El archivo no contiene la estructura solicitada"),
+                           Qt::CaseSensitive, platform::Icon::None))
+        return nullptr;
+    return libro;
+}
+
+}  // namespace
+
+CorridaImportacion::CorridaImportacion() { REGERRORES.dimension(137); }
+
+void CorridaImportacion::IniciaCorrida() {
+    totalregistros = totalduplicados = totalmalregistrados = totalregistrados = 0;
+    Mensaje.clear();
+    opi = 0;
+}
+
+const std::vector<int>& CorridaImportacion::banderasContadas() {
+    static const std::vector<int> b = {4,  8,  11, 33, 35, 36, 37, 38, 42, 43, 44, 45,
+                                       46, 47, 48, 50, 52, 53, 54, 55, 56, 57, 59, 61};
+    return b;
+}
+
+void CorridaImportacion::ValidaHojaExporta(platform::db::Connection& db, const QString& ruta,
+                                           const QString& sucursal, const QString& serie) {
+    if (auto libro = revisaHoja(ruta, kHojaExporta, ColumnasExporta())) CargarDatos3(db, *libro, sucursal, serie);
+}
+
+void CorridaImportacion::ValidaHojaExporta2(platform::db::Connection& db, const QString& ruta) {
+    if (auto libro = revisaHoja(ruta, kHojaExporta2, ColumnasExporta2())) CargarDatos4(db, *libro);
+}
+
+}  // namespace import
