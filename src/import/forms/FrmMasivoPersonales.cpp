@@ -145,6 +145,7 @@ void FrmMasivoPersonales::construye() {
                              QStringLiteral("08 Modalidad de trabajo por comisión laboral"),
                              QStringLiteral("09 Modalidades de contratación donde no existe relación de trabajo"),
                              QStringLiteral("10 Jubilación, pensión, retiro."), QStringLiteral("99 Otro contrato")}));
+    CmbContrato->setMinimumContentsLength(30);
     pon("Periodicidad de Pago:",
         Cmbperiodicidad = combo(Frame1, "Cmbperiodicidad",
                                 {"01 Diario", "02 Semanal", "03 Catorcenal", "04 Quincenal", "05 Mensual",
@@ -294,6 +295,9 @@ void FrmMasivoPersonales::Form_Load() {
     CmbUCfdi->setCurrentText(d->usocfdi);
     Cmbregimen->setCurrentText(d->tiporegimen);
     ChkRelacionados->setChecked(d->relacionados);
+    // Long catalogue texts show their key, not their end.
+    for (QComboBox* c : findChildren<QComboBox*>())
+        if (c->lineEdit()) c->lineEdit()->setCursorPosition(0);
     if (d->relacionados) {
         muestraPestana(true);
         for (const QString& u : masivo::UuidsRelacionados(db(), serie, folio)) {
