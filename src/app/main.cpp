@@ -18,6 +18,8 @@
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
+#include "import/forms/FrmMasivoLinea.h"
+#include "import/forms/FrmMasivoPersonales.h"
 #include "maintenance/forms/RegistraMantenimiento.h"
 #include "payroll/forms/FrmNomina.h"
 #include "platform/ui/GuardedApplication.h"
@@ -90,6 +92,16 @@ void registraVentanas() {
                               [] { return frmReporteNomina::Muestra(); });
     // Opened by name only: no menu entry leads to it.
     shell::Ventanas::registra(QStringLiteral("FRMREPORTES"), Tipo::Hija, [] { return FRMREPORTES::Muestra(); });
+    // The staged-receipt editors, also opened by name only; an opener that knows the staged
+    // receipt calls their Muestra with its series and folio.
+    shell::Ventanas::registra(QStringLiteral("FrmMasivoPersonales"), Tipo::Superior,
+                              [] { return FrmMasivoPersonales::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("FrmMasivoPercepcion"), Tipo::Superior,
+                              [] { return FrmMasivoPercepcion::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("FrmMasivoDeduccion"), Tipo::Superior,
+                              [] { return FrmMasivoDeduccion::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("FrmMasivoOtrosPagos"), Tipo::Superior,
+                              [] { return FrmMasivoOtrosPagos::Muestra(); });
     // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
     cfdi33::RegistraCfdi33();
     // The cancellation window refreshes the stored-documents browser when it ends.
