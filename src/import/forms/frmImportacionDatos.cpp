@@ -157,28 +157,24 @@ frmImportacionDatos::frmImportacionDatos(QWidget* parent) : QWidget(parent) {
     g->setColumnStretch(3, 1);
     raiz->addLayout(g);
 
-    // The status list scrolls sideways with a bar of its own under the frame, so a long line's
-    // end can be brought into view.
+    // The status list scrolls sideways with a bar always shown, so a long line's end can be
+    // brought into view.
     frameList = new QFrame(this);
     frameList->setObjectName(QStringLiteral("frameList"));
     auto* marco = new QVBoxLayout(frameList);
     marco->setContentsMargins(0, 0, 0, 0);
     ListStatus = new QListWidget(frameList);
     ListStatus->setObjectName(QStringLiteral("ListStatus"));
-    ListStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FlatScrollBar1 = new QScrollBar(Qt::Horizontal, ListStatus);
+    FlatScrollBar1->setObjectName(QStringLiteral("FlatScrollBar1"));
+    ListStatus->setHorizontalScrollBar(FlatScrollBar1);
+    ListStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListStatus->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ListStatus->setTextElideMode(Qt::ElideNone);  // a long line stays whole, to be scrolled to
+    ListStatus->setWordWrap(false);
     ListStatus->setMinimumHeight(150);
     marco->addWidget(ListStatus);
     raiz->addWidget(frameList, 1);
-    FlatScrollBar1 = new QScrollBar(Qt::Horizontal, this);
-    FlatScrollBar1->setObjectName(QStringLiteral("FlatScrollBar1"));
-    FlatScrollBar1->setSingleStep(20);
-    FlatScrollBar1->setPageStep(100);
-    raiz->addWidget(FlatScrollBar1);
-    QScrollBar* interna = ListStatus->horizontalScrollBar();
-    connect(interna, &QScrollBar::rangeChanged, FlatScrollBar1, &QScrollBar::setRange);
-    connect(FlatScrollBar1, &QScrollBar::valueChanged, interna, &QScrollBar::setValue);
-    connect(interna, &QScrollBar::valueChanged, FlatScrollBar1, &QScrollBar::setValue);
 
     auto* abajo = new QHBoxLayout;
     CmdGenerar = boton("CmdGenerar", QStringLiteral("Generar"), this);

@@ -1,3 +1,6 @@
+#include <QTest>
+#include <QApplication>
+#include <QScrollBar>
 // The payroll import window: choices, the extension test, the series and certificate checks, the
 // staging lock, both loads and the join in one transaction, and the hand-over to the generation
 // (a fake here, recording what it finds staged), the mailing offer and the closing steps.
@@ -132,6 +135,14 @@ TEST_F(ImportacionDatosTest, AWorkbookGoesFromTheFileToTheGenerationAndTheMailin
     EXPECT_TRUE(ventana->Command2->isEnabled());
     EXPECT_EQ(ventana->txtNomArchivo->text(), "");
     EXPECT_EQ(ventana->resultado.NumListaEnvio(), 0);
+
+    // A line wider than the list stays whole; the window's own bar brings its end into view.
+    ventana->AgregaEstatus(QStringLiteral("Error: NOM-122 ") + QString(300, QLatin1Char('x')));
+    ventana->show();
+    for (int i = 0; i < 10 && ventana->FlatScrollBar1->maximum() == 0; ++i) QTest::qWait(20);
+    EXPECT_EQ(ventana->ListStatus->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(ventana->FlatScrollBar1->maximum(), 0);
+    EXPECT_EQ(ventana->ListStatus->horizontalScrollBar(), ventana->FlatScrollBar1);
 }
 
 TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
@@ -147,6 +158,7 @@ TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
         ventana->ListStatus->clear();
         ventana->ListStatus->addItem(QStringLiteral("línea anterior"));
         test::ScriptedPrompt p;
+        if (c.mensaje) p.answer(platform::Answer::Ok);
         elige(kSerie, dir.filePath(QLatin1String(c.nombre)));
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         EXPECT_EQ(p.messages(), c.mensaje ? QStringList({"Debe Cargar un archivo con extension xls o txt"})
@@ -155,6 +167,7 @@ TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
     }
     {
         test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
         ventana->txtNomArchivo->clear();
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         EXPECT_EQ(p.messages(), QStringList({"Se debe especificar el nombre del Archivo"}));
@@ -163,12 +176,15 @@ TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
     // .xlsm passes the extension test; the workbook reader then refuses the file.
     QFile::copy(libro({filaExporta()}, {filaExporta2()}), dir.filePath(QStringLiteral("nomina.xlsm")));
     test::ScriptedPrompt p;
+    for (int i = 0; i < 5; ++i) p.answer(platform::Answer::Ok);
     elige(kSerie, dir.filePath(QStringLiteral("nomina.xlsm")));
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     EXPECT_EQ(generaciones, 0);
     EXPECT_EQ(staging(), 0);
-    ASSERT_FALSE(p.messages().isEmpty());
-    EXPECT_TRUE(p.messages().last().startsWith("Total Documentos:  ")) << p.messages().join('\n').toStdString();
+    const QStringList m = p.messages();
+    ASSERT_EQ(m.size(), 5) << m.join('\n').toStdString();
+    EXPECT_TRUE(m.front().contains("El archivo debe ser un libro .xls o .xlsx")) << m.front().toStdString();
+    EXPECT_EQ(m.last(), "Total Documentos:  0\nTotal Documentos Duplicados:  0");
     EXPECT_EQ(p.last().title, "Importación Documentos");
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
 }
@@ -177,6 +193,7 @@ TEST_F(ImportacionDatosTest, ASeriesOrCertificateThatFailsStopsBeforeTheWorkbook
     const QString ruta = libro({filaExporta()}, {filaExporta2()});
     {
         test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
         elige(QStringLiteral("ZZZ"), ruta);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         EXPECT_EQ(p.messages(), QStringList({"No hay Información en Foliación con esta Serie para poder Timbrar."}));
@@ -188,6 +205,7 @@ TEST_F(ImportacionDatosTest, ASeriesOrCertificateThatFailsStopsBeforeTheWorkbook
     platform::Clock::set(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
     {
         test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
         elige(kSerie, ruta);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         ASSERT_EQ(p.messages().size(), 1);
@@ -200,6 +218,7 @@ TEST_F(ImportacionDatosTest, ASeriesOrCertificateThatFailsStopsBeforeTheWorkbook
 
 TEST_F(ImportacionDatosTest, BuscarAsksForBranchAndSeriesFirst) {
     test::ScriptedPrompt p;
+    p.answer(platform::Answer::Ok);
     ventana->cmbsucursal->setCurrentIndex(1);  // NORTE has no payroll series
     EXPECT_EQ(ventana->txtSerie->count(), 0);
     test::pulsa(ventana.get(), QStringLiteral("cmdArchivo"));
@@ -239,12 +258,12 @@ TEST_F(ImportacionDatosTest, AFailedExportaLoadStagesNothingAndItsMessageComesAf
     mala["TOTAL"] = T("12a");
     const QString ruta = libro({filaExporta(QStringLiteral("BUEN800101AA1")), mala}, {filaExporta2()});
     test::ScriptedPrompt p;
+    p.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     EscribeDuranteCaja escribe(p, dir.path());
     elige(kSerie, ruta);
-    p.onModal([](QWidget*) { return 1; });
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     const QStringList m = p.messages();
-    ASSERT_GE(m.size(), 2) << m.join('\n').toStdString();
+    ASSERT_EQ(m.size(), 2) << m.join('\n').toStdString();
     EXPECT_TRUE(m.front().startsWith("Ocurrio un error intentelo mas tarde")) << m.front().toStdString();
     EXPECT_TRUE(m.last().startsWith("Total Documentos:  ")) << m.last().toStdString();
     EXPECT_EQ(generaciones, 0) << "a good Exporta2 after a failed Exporta generates nothing";
@@ -256,6 +275,7 @@ TEST_F(ImportacionDatosTest, ARunWhileAnotherHoldsTheStagingTablesReadsNothing) 
     schema::StagingTablesLock otro(db);
     ASSERT_TRUE(otro.tryLock());
     test::ScriptedPrompt p;
+    p.answer(platform::Answer::Ok);
     elige(kSerie, libro({filaExporta()}, {filaExporta2()}));
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     ASSERT_EQ(p.messages().size(), 1);
