@@ -116,7 +116,6 @@ void frmConsultaCancelacion::construye() {
     cmbStatus->setEnabled(false);
     TxtUuid = new QLineEdit(this);
     TxtUuid->setObjectName(QStringLiteral("TxtUuid"));
-    TxtUuid->setMaxLength(36);
     TxtUuid->setEnabled(false);
     shell::forms::AplicaMayusculas(TxtUuid);
     CmbConPor = lista(this, "CmbConPor", {kSat, kSistema});
