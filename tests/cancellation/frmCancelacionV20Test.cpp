@@ -225,6 +225,7 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
             control<QDateEdit>(f, "dtpfechafin")->setDate(c.hasta);
         }
         const QStringList l = busca();
+        etapa();
         if (c.esperados.isEmpty()) {
             EXPECT_EQ(l, QStringList{"  "}) << c.caso << ": one empty row";
             EXPECT_EQ(control<QLabel>(f, "lblTitulo")->text(), "No se encontró Información del Documento de Nómina")

@@ -294,6 +294,7 @@ TEST_F(VentanaServicios, TheAnswersAreFilteredByStatusUuidAndDates) {
             control<QDateEdit>(f, "dtpfechafin")->setDate(c.hasta);
         }
         consulta();
+        etapa();
         QStringList uuids;
         for (int i = 0; i < f->Respuestas().cargadas(); ++i) uuids << f->Respuestas().celda(i, 0);
         EXPECT_EQ(uuids, c.esperados) << c.caso;

@@ -217,12 +217,21 @@ void frmCancelacionV20::Form_Load() {
 void frmCancelacionV20::InicializaGridDocumentos() {
     // Before the first search the grid holds no row at all.
     modelo_->limpia();
+    ajustaColumnas();
+}
+
+void frmCancelacionV20::ajustaColumnas() {
     const QList<int>& anchos = ModeloCancelacionV20::Anchos();
+    const QFontMetrics letra = GridDocumentos->fontMetrics();
     for (int i = 0; i < anchos.size(); ++i) {
         GridDocumentos->setColumnHidden(i, anchos[i] == 0);
-        const int titulo = GridDocumentos->horizontalHeader()->fontMetrics().horizontalAdvance(
-                               ModeloCancelacionV20::Titulos()[i]) + 16;
-        if (anchos[i] > 0) GridDocumentos->setColumnWidth(i, std::max(twips(anchos[i]), titulo));
+        if (anchos[i] == 0) continue;
+        // As wide as the design asks, and never narrower than its caption or its values.
+        int ancho = std::max(twips(anchos[i]), GridDocumentos->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                   ModeloCancelacionV20::Titulos()[i]) + 16);
+        for (int f = 0; f < modelo_->rowCount(); ++f)
+            ancho = std::max(ancho, letra.horizontalAdvance(modelo_->celda(f, i)) + 16);
+        GridDocumentos->setColumnWidth(i, ancho);
     }
 }
 
@@ -291,6 +300,7 @@ void frmCancelacionV20::cmdbuscar_Click() {
     if (filas.empty())
         lblTitulo->setText(QStringLiteral("No se encontró Información del Documento de ") + cmbDocumento->currentText());
     modelo_->ponFilas(std::move(filas));
+    ajustaColumnas();
 }
 
 void frmCancelacionV20::cmdSalir_Click() { close(); }

@@ -48,6 +48,7 @@ public Q_SLOTS:
 private:
     void construye();
     void InicializaGridDocumentos();
+    void ajustaColumnas();
     void LlenaCombosTrabajadores();
     void LlenaComboSeries();
     void ofreceReconsulta();
