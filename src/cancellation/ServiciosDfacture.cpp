@@ -123,6 +123,15 @@ void fallaBase(platform::db::Connection& db) {
 
 }  // namespace
 
+bool DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial) {
+    if (!cuenta(operacion)) return false;
+    if (!conMaterial) return true;
+    auto s = sellos(db);
+    if (!s) return false;
+    BorraMemoria(s->password);
+    return true;
+}
+
 bool ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor) {
     if (rfcReceptor.trimmed().isEmpty()) return false;
     const auto c = cuenta(QStringLiteral("ConsultarPendientesCFDI"));

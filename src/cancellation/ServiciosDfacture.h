@@ -9,6 +9,10 @@
 
 namespace cancellation {
 
+// Whether `operacion` can be sent: DFACTURE configured and, with `conMaterial`, the company's
+// signing material (MaterialFirmaSucursal) readable and opening with its password. Says why not.
+bool DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial);
+
 // ConsultarPendientesCFDI for the receiver RFC: code 1100 lists each UUID not listed yet in
 // PPENDIENTES. False without sending for an empty RFC or DFACTURE not configured (said), or when
 // no answer came after the bounded attempts.
