@@ -70,6 +70,40 @@ int indicePorId(const std::vector<T>& filas, int id) {
     return -1;
 }
 
+// For each row the id of the line it belongs to (0: none). A row keeps its link while that
+// names a line of the key no earlier row has claimed; the waiting rows then go, in order, to the
+// lines of the key still without a row, in table order.
+template <class Fila, class Linea>
+std::vector<int> padresDe(const std::vector<Fila>& filas, const std::vector<Linea>& lineas,
+                          const QString& clave) {
+    std::vector<int> padres(filas.size(), 0);
+    const auto tomada = [&padres](int id) { return std::find(padres.begin(), padres.end(), id) != padres.end(); };
+    for (size_t i = 0; i < filas.size(); ++i) {
+        const int id = filas[i].idPadre;
+        const int linea = id == 0 ? -1 : indicePorId(lineas, id);
+        if (linea >= 0 && lineas[size_t(linea)].CLAVE.trimmed() == clave && !tomada(id)) padres[i] = id;
+    }
+    size_t f = 0;
+    for (const Linea& l : lineas) {
+        if (l.CLAVE.trimmed() != clave || tomada(l.id)) continue;
+        while (f < filas.size() && padres[f] != 0) ++f;
+        if (f == filas.size()) break;
+        padres[f++] = l.id;
+    }
+    return padres;
+}
+
+template <class Fila>
+void aplicaPadres(std::vector<Fila>& filas, const std::vector<int>& padres) {
+    for (size_t i = 0; i < filas.size(); ++i) filas[i].idPadre = padres[i];
+}
+
+int filaDe(const std::vector<int>& padres, int id) {
+    if (id == 0) return -1;
+    const auto it = std::find(padres.begin(), padres.end(), id);
+    return it == padres.end() ? -1 : int(it - padres.begin());
+}
+
 }  // namespace
 
 QString CapturaNomina::valinca() const {
@@ -150,9 +184,12 @@ PartidaPercepcion CapturaNomina::NuevaPercepcion(long long tipo, const QString& 
     return p;
 }
 
-int CapturaNomina::AgregaPercepcion(PartidaPercepcion p) {
+int CapturaNomina::AgregaPercepcion(PartidaPercepcion p, const std::vector<PartidaAccionTitulo>& accionesAntes,
+                                    const std::vector<PartidaAccionTitulo>& acciones) {
     p.id = ++ultimoId_;
     ArregloPercepciones.push_back(p);
+    // The dialog's new share row is this line's before any waiting row is handed out.
+    AplicaAcciones(accionesAntes, acciones, p.id);
     return p.id;
 }
 
@@ -171,12 +208,20 @@ void CapturaNomina::quitaHorasExtraDe(int partida) {
                   [partida](const PartidaHorasExtra& h) { return h.PARTIDAPADRE == partida; });
 }
 
-void CapturaNomina::quitaAccionDe(int posicion) {
-    if (posicion >= 1 && posicion <= partidaAcTitulos())
-        ArregloAccionesTitulos.erase(ArregloAccionesTitulos.begin() + (posicion - 1));
+int CapturaNomina::quitaAccionesDe(int id) {
+    const std::vector<int> padres = padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones);
+    int quitadas = 0;
+    for (size_t i = padres.size(); i-- > 0;)
+        if (padres[i] == id) {
+            ArregloAccionesTitulos.erase(ArregloAccionesTitulos.begin() + std::ptrdiff_t(i));
+            ++quitadas;
+        }
+    return quitadas;
 }
 
-std::optional<EfectoPercepcion> CapturaNomina::ModificaPercepcion(int id, PartidaPercepcion p) {
+std::optional<EfectoPercepcion> CapturaNomina::ModificaPercepcion(int id, PartidaPercepcion p,
+                                                                  const std::vector<PartidaAccionTitulo>& accionesAntes,
+                                                                  const std::vector<PartidaAccionTitulo>& acciones) {
     const int indice = IndicePercepcion(id);
     if (indice < 0) return std::nullopt;
     EfectoPercepcion e;
@@ -184,12 +229,10 @@ std::optional<EfectoPercepcion> CapturaNomina::ModificaPercepcion(int id, Partid
     const QString despues = p.CLAVE.trimmed();
     const bool igual = antes == despues;
     if (antes == Claves::Acciones) {
-        if (igual) {
+        if (igual)
             e.aviso = QStringLiteral("Cambio realizado");
-        } else if (PosicionEntreIguales(indice) <= partidaAcTitulos()) {
-            quitaAccionDe(PosicionEntreIguales(indice));
+        else if (quitaAccionesDe(id) > 0)
             e.accionesBorradas = 1;
-        }
     } else if (antes == Claves::Incapacidad || antes == Claves::HorasExtra) {
         if (igual)
             e.aviso = QStringLiteral("Cambio realizado, proceda a cambiar el importe");
@@ -206,6 +249,7 @@ std::optional<EfectoPercepcion> CapturaNomina::ModificaPercepcion(int id, Partid
     }
     p.id = id;
     ArregloPercepciones[size_t(indice)] = p;
+    AplicaAcciones(accionesAntes, acciones, id);
     return e;
 }
 
@@ -215,11 +259,7 @@ EfectoPercepcion CapturaNomina::BorraPercepcion(int indice) {
     const QString clave = ArregloPercepciones[size_t(indice)].CLAVE.trimmed();
     const int partida = indice + 1;
     if (clave == Claves::Acciones) {
-        const int k = PosicionEntreIguales(indice);
-        if (k <= partidaAcTitulos()) {
-            quitaAccionDe(k);
-            e.accionesBorradas = 1;
-        }
+        if (quitaAccionesDe(ArregloPercepciones[size_t(indice)].id) > 0) e.accionesBorradas = 1;
     } else if (clave == Claves::HorasExtra) {
         quitaHorasExtraDe(partida);
     } else if (Claves::EsSeparacion(clave)) {
@@ -231,11 +271,12 @@ EfectoPercepcion CapturaNomina::BorraPercepcion(int indice) {
     // The lines below moved up one place; their overtime rows follow them.
     for (PartidaHorasExtra& h : ArregloHorasExtra)
         if (h.PARTIDAPADRE && *h.PARTIDAPADRE > partida) *h.PARTIDAPADRE -= 1;
+    LigaPendientes();
     return e;
 }
 
 void CapturaNomina::AplicaAcciones(const std::vector<PartidaAccionTitulo>& original,
-                                   const std::vector<PartidaAccionTitulo>& editadas) {
+                                   const std::vector<PartidaAccionTitulo>& editadas, int idLinea) {
     auto contiene = [](const std::vector<PartidaAccionTitulo>& filas, int id) {
         return std::any_of(filas.begin(), filas.end(),
                            [id](const PartidaAccionTitulo& a) { return a.id == id; });
@@ -244,8 +285,17 @@ void CapturaNomina::AplicaAcciones(const std::vector<PartidaAccionTitulo>& origi
         if (!contiene(editadas, a.id))
             std::erase_if(ArregloAccionesTitulos,
                           [&a](const PartidaAccionTitulo& b) { return b.id == a.id; });
-    for (const PartidaAccionTitulo& a : editadas)
-        if (!contiene(original, a.id)) ArregloAccionesTitulos.push_back(a);
+    // Rows the line already owns keep it; the first new row is its own when it has none.
+    const int linea = idLinea == 0 ? -1 : IndicePercepcion(idLinea);
+    bool libre = linea >= 0 && ArregloPercepciones[size_t(linea)].CLAVE.trimmed() == Claves::Acciones &&
+                 filaDe(padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones), idLinea) < 0;
+    for (PartidaAccionTitulo a : editadas) {
+        if (contiene(original, a.id)) continue;
+        a.idPadre = libre ? idLinea : 0;
+        libre = false;
+        ArregloAccionesTitulos.push_back(a);
+    }
+    LigaPendientes();
 }
 
 PartidaDeduccion CapturaNomina::NuevaDeduccion(long long tipo, const QString& clave,
@@ -366,8 +416,15 @@ std::optional<QString> CapturaNomina::ReglasOtroPago(const QString& regimen, con
     if ((es002 || es007u008) && !sueldos)
         return QStringLiteral("No se puede agregar una Clave 002, 007 o 008, cuando el Tipo de Regimen "
                               "es diferente a 02 Sueldos.");
-    if (es002 && !ArregloSubsidioCausado.empty() &&
-        p.IMPORTE > ArregloSubsidioCausado.back().SUBSIDIOCAUSADO)
+    // Against the subsidy row the line would own once added or changed.
+    std::optional<Decimal> subsidio;
+    if (es002 && !ArregloSubsidioCausado.empty()) {
+        CapturaNomina despues = *this;
+        const int linea = id != 0 && despues.ModificaOtroPago(id, p) ? id : despues.AgregaOtroPago(p);
+        const int f = despues.SubsidioDe(linea);
+        if (f >= 0) subsidio = despues.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO;
+    }
+    if (subsidio && p.IMPORTE > *subsidio)
         return QStringLiteral("El Importe de la Clave 002 debe ser menor o igual que el importe del "
                               "Subsidio Causado.");
     return std::nullopt;
@@ -376,17 +433,74 @@ std::optional<QString> CapturaNomina::ReglasOtroPago(const QString& regimen, con
 int CapturaNomina::AgregaOtroPago(PartidaOtroPago p) {
     p.id = ++ultimoId_;
     ArregloOtrosPagos.push_back(p);
+    LigaPendientes();
     return p.id;
 }
 
 void CapturaNomina::quitaLigadaOtroPago(int indice) {
-    const QString clave = ArregloOtrosPagos[size_t(indice)].CLAVE.trimmed();
-    if (clave != Claves::Subsidio && clave != Claves::Compensacion) return;
-    int j = 0;
-    for (int i = 0; i <= indice; ++i)
-        if (ArregloOtrosPagos[size_t(i)].CLAVE.trimmed() == clave) ++j;
-    if (clave == Claves::Subsidio) BorraSubsidio(j - 1);
-    else BorraCompensacion(j - 1);
+    const PartidaOtroPago& o = ArregloOtrosPagos[size_t(indice)];
+    const QString clave = o.CLAVE.trimmed();
+    if (clave == Claves::Subsidio) {
+        const int f = SubsidioDe(o.id);
+        if (f >= 0) ArregloSubsidioCausado.erase(ArregloSubsidioCausado.begin() + f);
+    } else if (clave == Claves::Compensacion) {
+        const int f = CompensacionDe(o.id);
+        if (f >= 0) ArregloCompensaciones.erase(ArregloCompensaciones.begin() + f);
+    }
+}
+
+int CapturaNomina::SubsidioDe(int id) const {
+    return filaDe(padresDe(ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio), id);
+}
+int CapturaNomina::CompensacionDe(int id) const {
+    return filaDe(padresDe(ArregloCompensaciones, ArregloOtrosPagos, Claves::Compensacion), id);
+}
+int CapturaNomina::AccionDe(int id) const {
+    return filaDe(padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones), id);
+}
+
+void CapturaNomina::LigaPendientes() {
+    aplicaPadres(ArregloSubsidioCausado, padresDe(ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio));
+    aplicaPadres(ArregloCompensaciones, padresDe(ArregloCompensaciones, ArregloOtrosPagos, Claves::Compensacion));
+    aplicaPadres(ArregloAccionesTitulos, padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones));
+}
+
+namespace {
+
+// The first line of `clave` without its row, or the first row of no line, as a message.
+template <class Fila, class Linea>
+std::optional<QString> revisa(const std::vector<Fila>& filas, const std::vector<Linea>& lineas,
+                              const QString& clave, const QString& sinFila, const QString& sinLinea) {
+    const std::vector<int> padres = padresDe(filas, lineas, clave);
+    for (size_t i = 0; i < lineas.size(); ++i)
+        if (lineas[i].CLAVE.trimmed() == clave && filaDe(padres, lineas[i].id) < 0)
+            return sinFila.arg(i + 1).arg(lineas[i].CONCEPTO.trimmed());
+    for (size_t i = 0; i < padres.size(); ++i)
+        if (padres[i] == 0) return sinLinea.arg(i + 1);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> CapturaNomina::RevisaLigadas() const {
+    if (auto m = revisa(ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio,
+                        QStringLiteral("La línea %1 de Otros Pagos (clave 002, «%2») no tiene su propio "
+                                       "Subsidio Causado; agréguelo en \"Reg. Subsidio\" antes de generar."),
+                        QStringLiteral("La fila %1 de Subsidio Causado no corresponde a ninguna línea 002 "
+                                       "de Otros Pagos; bórrela o capture su línea 002.")))
+        return m;
+    if (auto m = revisa(ArregloCompensaciones, ArregloOtrosPagos, Claves::Compensacion,
+                        QStringLiteral("La línea %1 de Otros Pagos (clave 004, «%2») no tiene su propia "
+                                       "Compensación de Saldos a Favor; agréguela en \"Compensación\" "
+                                       "antes de generar."),
+                        QStringLiteral("La fila %1 de Compensación no corresponde a ninguna línea 004 de "
+                                       "Otros Pagos; bórrela o capture su línea 004.")))
+        return m;
+    return revisa(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones,
+                  QStringLiteral("La percepción %1 (clave 045, «%2») no tiene su propia fila de Acciones o "
+                                 "Títulos; agréguela al modificar la percepción."),
+                  QStringLiteral("La fila %1 de Acciones o Títulos no corresponde a ninguna percepción "
+                                 "045; bórrela o capture su percepción 045."));
 }
 
 std::optional<QString> CapturaNomina::ModificaOtroPago(int id, PartidaOtroPago p) {
@@ -402,6 +516,7 @@ std::optional<QString> CapturaNomina::ModificaOtroPago(int id, PartidaOtroPago p
     }
     p.id = id;
     ArregloOtrosPagos[size_t(indice)] = p;
+    LigaPendientes();
     return aviso;
 }
 
@@ -409,6 +524,7 @@ void CapturaNomina::BorraOtroPago(int indice) {
     if (indice < 0 || indice >= partidaOtrosPagos()) return;
     quitaLigadaOtroPago(indice);
     ArregloOtrosPagos.erase(ArregloOtrosPagos.begin() + indice);
+    LigaPendientes();
 }
 
 std::optional<Rechazo> CapturaNomina::AgregaSubsidio(const std::optional<Decimal>& subsidio,
@@ -420,12 +536,18 @@ std::optional<Rechazo> CapturaNomina::AgregaSubsidio(const std::optional<Decimal
                                       "resultado de multiplicar el factor 13.39 por el valor del atributo "
                                       "NumDiasPagados cuando el Numero de Días Pagados es mayor a 31 Días."),
                        {}};
-    if (subsidio)
-        for (const PartidaOtroPago& o : ArregloOtrosPagos)
-            if (o.CLAVE.trimmed() == Claves::Subsidio && *subsidio < o.IMPORTE)
-                return Rechazo{QStringLiteral("El Importe del Subsidio Causado debe ser mayor o igual al "
-                                              "importe de la Clave 002 de Otros Pagos."),
-                               {}};
+    // Against the 002 line the row goes to: the first one still without its subsidy.
+    std::optional<Decimal> importeLinea;
+    if (subsidio) {
+        CapturaNomina despues = *this;
+        despues.ArregloSubsidioCausado.push_back(PartidaSubsidio{});
+        const int padre = padresDe(despues.ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio).back();
+        if (padre != 0) importeLinea = ArregloOtrosPagos[size_t(IndiceOtroPago(padre))].IMPORTE;
+    }
+    if (subsidio && importeLinea && *subsidio < *importeLinea)
+        return Rechazo{QStringLiteral("El Importe del Subsidio Causado debe ser mayor o igual al "
+                                      "importe de la Clave 002 de Otros Pagos."),
+                       {}};
     if (!subsidio || subsidio->isNegative())
         return Rechazo{QStringLiteral("Debes indicar el Subsidio Causado"), QStringLiteral("TDBSubCausado")};
     if (dias && *subsidio > Decimal::fromText(QStringLiteral("407.02")) && *dias <= Decimal(31))
@@ -435,12 +557,14 @@ std::optional<Rechazo> CapturaNomina::AgregaSubsidio(const std::optional<Decimal
     PartidaSubsidio s;
     s.SUBSIDIOCAUSADO = *subsidio;
     ArregloSubsidioCausado.push_back(s);
+    LigaPendientes();
     return std::nullopt;
 }
 
 void CapturaNomina::BorraSubsidio(int indice) {
     if (indice >= 0 && indice < partidaSubCausado())
         ArregloSubsidioCausado.erase(ArregloSubsidioCausado.begin() + indice);
+    LigaPendientes();
 }
 
 std::optional<Rechazo> CapturaNomina::AgregaCompensacion(const std::optional<Decimal>& saldo,
@@ -468,12 +592,14 @@ std::optional<Rechazo> CapturaNomina::AgregaCompensacion(const std::optional<Dec
     c.ANIO = *anio;
     c.REMANENTESALFAV = *remanente;
     ArregloCompensaciones.push_back(c);
+    LigaPendientes();
     return std::nullopt;
 }
 
 void CapturaNomina::BorraCompensacion(int indice) {
     if (indice >= 0 && indice < partidaCSF())
         ArregloCompensaciones.erase(ArregloCompensaciones.begin() + indice);
+    LigaPendientes();
 }
 
 }  // namespace payroll

@@ -68,19 +68,25 @@ struct PartidaOtroPago {
     QString TIPOOTROPAGO, CLAVE, CONCEPTO;
     Decimal IMPORTE;
 };
+// A subsidy, compensation or share row belongs to one line, named by the line's id (idPadre), so
+// that it stays with that line whatever is added, changed or removed around it. A row captured
+// before its line waits (idPadre 0) and goes to the first line of its key still without a row.
 struct PartidaSubsidio {
     QString TIPOOTROPAGO = QStringLiteral("002");
     Decimal SUBSIDIOCAUSADO;
+    int idPadre = 0;  // its other payment keyed 002
 };
 struct PartidaCompensacion {
     QString TIPOOTROPAGO = QStringLiteral("004");
     Decimal SALDOAFAVOR;
     std::optional<long long> ANIO;
     Decimal REMANENTESALFAV;
+    int idPadre = 0;  // its other payment keyed 004
 };
 struct PartidaAccionTitulo {
     int id = 0;
     Decimal VALORMERCADO, PRECIOALOTORGARSE;
+    int idPadre = 0;  // its perception keyed 045
 };
 
 // What a change of perceptions did to the other sections, for the window to show.
@@ -156,9 +162,15 @@ public:
     static PartidaPercepcion NuevaPercepcion(long long tipo, const QString& clave,
                                              const QString& concepto, const Decimal& gravado,
                                              const Decimal& exento);
-    int AgregaPercepcion(PartidaPercepcion p);
-    // Rewrites the line `id`; nullopt (nothing changed) when that line is gone.
-    std::optional<EfectoPercepcion> ModificaPercepcion(int id, PartidaPercepcion p);
+    // Adds the line, with the share rows its dialog added (rows new in `acciones` against
+    // `accionesAntes`; the first of them becomes the line's when it is keyed 045).
+    int AgregaPercepcion(PartidaPercepcion p, const std::vector<PartidaAccionTitulo>& accionesAntes = {},
+                         const std::vector<PartidaAccionTitulo>& acciones = {});
+    // Rewrites the line `id` and applies its dialog's share rows as above; nullopt (nothing
+    // changed) when that line is gone. A line that leaves 045 takes its own share row with it.
+    std::optional<EfectoPercepcion> ModificaPercepcion(int id, PartidaPercepcion p,
+                                                       const std::vector<PartidaAccionTitulo>& accionesAntes = {},
+                                                       const std::vector<PartidaAccionTitulo>& acciones = {});
     EfectoPercepcion BorraPercepcion(int indice);
     int IndicePercepcion(int id) const;  // -1 when gone
     // 1-based position of the line among the lines of its own key (PosAT of a 045 line).
@@ -167,9 +179,10 @@ public:
     // Share rows: a dialog works on a copy and hands it back when accepted.
     int NuevoIdAccion() { return ++ultimoId_; }
     // Applies an edited copy of the share rows taken from `original`: rows removed from the
-    // copy go, rows new in it (id not in the original) are appended.
+    // copy go, rows new in it (id not in the original) are appended; the first new one belongs
+    // to line `idLinea` when that line is keyed 045 and has no row yet.
     void AplicaAcciones(const std::vector<PartidaAccionTitulo>& original,
-                        const std::vector<PartidaAccionTitulo>& editadas);
+                        const std::vector<PartidaAccionTitulo>& editadas, int idLinea = 0);
 
     // Deductions.
     static PartidaDeduccion NuevaDeduccion(long long tipo, const QString& clave,
@@ -215,13 +228,25 @@ public:
                                               const QDate& fechaPago);
     void BorraCompensacion(int indice);
 
+    // The row (0-based) of the subsidy, compensation or share that belongs to the line `id`;
+    // -1 when it has none. A row still waiting counts as the next free line's, as the next
+    // change would link it.
+    int SubsidioDe(int id) const;
+    int CompensacionDe(int id) const;
+    int AccionDe(int id) const;
+    // Gives every waiting row to the first line of its key without a row (after a reload).
+    void LigaPendientes();
+    // What the document would lose or the PAC refuse: a 002, 004 or 045 line without its own
+    // row, or a row of no line. The message naming the first such line or row; nullopt when
+    // every line has its row.
+    std::optional<QString> RevisaLigadas() const;
+
 private:
     int ultimoId_ = 0;
-    // The subsidy or compensation row of other-payment line `indice`: the one at its position
-    // among the lines of its key.
+    // Removes the subsidy or compensation row of other-payment line `indice`, and only it.
     void quitaLigadaOtroPago(int indice);
     void quitaHorasExtraDe(int partida);  // rows of 1-based perception `partida`
-    void quitaAccionDe(int posicion);     // share row at 1-based `posicion`
+    int quitaAccionesDe(int id);          // share rows of perception `id`; how many went
 };
 
 }  // namespace payroll

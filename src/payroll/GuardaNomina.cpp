@@ -185,12 +185,15 @@ bool escribe(db::Connection& cn, const QString& serie, long long folio,
                   {"OBJETOIMP", "01"}}))
         return false;
 
-    // The n-th perception keyed 045 owns share row n, written just before it.
+    // A share row is written just before the 045 line that owns it; rows are numbered in the
+    // order of their lines.
     int n = 0;
     for (int i = 0; i < c.partidaPercepciones(); ++i) {
         const PartidaPercepcion& p = c.ArregloPercepciones[i];
-        if (p.CLAVE.trimmed() == Claves::Acciones && ++n <= c.partidaAcTitulos()) {
-            const PartidaAccionTitulo& a = c.ArregloAccionesTitulos[n - 1];
+        const int fila = p.CLAVE.trimmed() == Claves::Acciones ? c.AccionDe(p.id) : -1;
+        if (fila >= 0) {
+            const PartidaAccionTitulo& a = c.ArregloAccionesTitulos[size_t(fila)];
+            ++n;
             if (!inserta(QStringLiteral("DETNOMINAACCIONESOTITULOS"),
                          {{"FOLIO", folio}, {"SERIE", serie}, {"PARTIDA", n},
                           {"VALORMERCADO", a.VALORMERCADO}, {"PRECIOALOTORGARSE", a.PRECIOALOTORGARSE},
@@ -233,15 +236,15 @@ bool escribe(db::Connection& cn, const QString& serie, long long folio,
                       {"PARTIDAPADRE", h.PARTIDAPADRE ? db::Param(*h.PARTIDAPADRE) : db::Param(nullptr)}}))
             return false;
     }
-    // Subsidy row s before the s-th other payment keyed 002, compensation row k before the k-th
-    // keyed 004.
+    // Each 002 line's own subsidy row and each 004 line's own compensation row, just before it.
     int s = 0, k = 0;
     for (int i = 0; i < c.partidaOtrosPagos(); ++i) {
         const PartidaOtroPago& o = c.ArregloOtrosPagos[i];
         const QString clave = o.CLAVE.trimmed();
         if (clave == Claves::Subsidio) {
-            if (++s <= c.partidaSubCausado()) {
-                const PartidaSubsidio& x = c.ArregloSubsidioCausado[s - 1];
+            if (const int fila = c.SubsidioDe(o.id); fila >= 0) {
+                const PartidaSubsidio& x = c.ArregloSubsidioCausado[size_t(fila)];
+                ++s;
                 if (!inserta(QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"),
                              {{"FOLIO", folio}, {"SERIE", serie}, {"PARTIDA", s},
                               {"PARTIDAPADRE", i + 1}, {"TIPOOTROPAGO", x.TIPOOTROPAGO},
@@ -249,8 +252,9 @@ bool escribe(db::Connection& cn, const QString& serie, long long folio,
                     return false;
             }
         } else if (clave == Claves::Compensacion) {
-            if (++k <= c.partidaCSF()) {
-                const PartidaCompensacion& x = c.ArregloCompensaciones[k - 1];
+            if (const int fila = c.CompensacionDe(o.id); fila >= 0) {
+                const PartidaCompensacion& x = c.ArregloCompensaciones[size_t(fila)];
+                ++k;
                 if (!inserta(QStringLiteral("DETNOMINACOMPENSACIONES"),
                              {{"FOLIO", folio}, {"SERIE", serie}, {"PARTIDA", k},
                               {"TIPOOTROPAGO", x.TIPOOTROPAGO}, {"PARTIDAPADRE", i + 1},

@@ -29,6 +29,16 @@ long long entero(const FilaGuardada& f, const char* columna) {
     return numero(f, columna).integerPart();
 }
 
+// The id of the line the stored PARTIDAPADRE names; 0 (the row waits for a line of its key)
+// when there is none.
+template <class Linea>
+int idDeLinea(const FilaGuardada& f, const std::vector<Linea>& lineas) {
+    const QVariant padre = ValorDe(f, QStringLiteral("PARTIDAPADRE"));
+    if (padre.isNull()) return 0;
+    const long long n = Decimal::fromText(padre.toString()).integerPart();
+    return n >= 1 && n <= (long long)lineas.size() ? lineas[size_t(n - 1)].id : 0;
+}
+
 }  // namespace
 
 QVariant ValorDe(const FilaGuardada& fila, const QString& columna) {
@@ -105,6 +115,7 @@ void CapturaDeRecibo(const ReciboGuardado& recibo, CapturaNomina& captura) {
         a.id = captura.NuevoIdAccion();
         a.VALORMERCADO = numero(f, "VALORMERCADO");
         a.PRECIOALOTORGARSE = numero(f, "PRECIOALOTORGARSE");
+        a.idPadre = idDeLinea(f, captura.ArregloPercepciones);
         captura.ArregloAccionesTitulos.push_back(a);
     }
     for (const auto& f : filas("DETNOMINAPERCEPCIONESOTROSPAGOS")) {
@@ -118,6 +129,7 @@ void CapturaDeRecibo(const ReciboGuardado& recibo, CapturaNomina& captura) {
         PartidaSubsidio s;
         s.TIPOOTROPAGO = texto(f, "TIPOOTROPAGO");
         s.SUBSIDIOCAUSADO = numero(f, "SUBSIDIOCAUSADO");
+        s.idPadre = idDeLinea(f, captura.ArregloOtrosPagos);
         captura.ArregloSubsidioCausado.push_back(s);
     }
     for (const auto& f : filas("DETNOMINACOMPENSACIONES")) {
@@ -126,8 +138,11 @@ void CapturaDeRecibo(const ReciboGuardado& recibo, CapturaNomina& captura) {
         c.SALDOAFAVOR = numero(f, "SALDOAFAVOR");
         if (!ValorDe(f, QStringLiteral("ANIO")).isNull()) c.ANIO = entero(f, "ANIO");
         c.REMANENTESALFAV = numero(f, "REMANENTESALFAV");
+        c.idPadre = idDeLinea(f, captura.ArregloOtrosPagos);
         captura.ArregloCompensaciones.push_back(c);
     }
+    // A link to a line of another key, or none stored, is dropped; such rows go by order.
+    captura.LigaPendientes();
     if (ValorDe(recibo.encabezado, QStringLiteral("COMP_RELACIONADOS")).toInt() == 1)
         for (const auto& f : filas("COMP_RELACIONADOS"))
             captura.Relacionados.push_back(ValorDe(f, QStringLiteral("UUID")).toString());

@@ -2,6 +2,9 @@
 // remembered keys read from the lines.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "cfdi/CfdiValores.h"
 #include "payroll/CapturaNomina.h"
 
@@ -423,4 +426,197 @@ TEST(CapturaNomina, SubsidioYCompensacionSonDeLaLineaEnSuPosicion) {
     EXPECT_EQ(c.partidaCSF(), 0);
     EXPECT_EQ(c.valorSub(), QStringLiteral("002"));
     EXPECT_EQ(c.valorCSF(), QString());
+}
+
+namespace {
+
+// What each line of `clave` owns, as "concept:value" ("concept:-" for a line without its row).
+QString ligadas(const CapturaNomina& c, const QString& clave) {
+    QStringList r;
+    if (clave == QLatin1String("045")) {
+        for (const auto& p : c.ArregloPercepciones) {
+            if (p.CLAVE.trimmed() != clave) continue;
+            const int f = c.AccionDe(p.id);
+            r << p.CONCEPTO + ":" +
+                     (f < 0 ? QStringLiteral("-") : c.ArregloAccionesTitulos[size_t(f)].VALORMERCADO.toString());
+        }
+        return r.join(' ');
+    }
+    for (const auto& o : c.ArregloOtrosPagos) {
+        if (o.CLAVE.trimmed() != clave) continue;
+        const int f = clave == QLatin1String("002") ? c.SubsidioDe(o.id) : c.CompensacionDe(o.id);
+        QString valor = QStringLiteral("-");
+        if (f >= 0)
+            valor = clave == QLatin1String("002") ? c.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO.toString()
+                                                  : c.ArregloCompensaciones[size_t(f)].SALDOAFAVOR.toString();
+        r << o.CONCEPTO + ":" + valor;
+    }
+    return r.join(' ');
+}
+
+payroll::PartidaOtroPago pago(const char* clave, const char* concepto, const char* importe) {
+    return CapturaNomina::NuevoOtroPago(QString::fromLatin1(clave).toLongLong(), QString::fromLatin1(clave),
+                                        QString::fromLatin1(concepto), d(importe));
+}
+
+payroll::PartidaPercepcion linea(const char* clave, const char* concepto) {
+    return CapturaNomina::NuevaPercepcion(QString::fromLatin1(clave).toLongLong(), QString::fromLatin1(clave),
+                                          QString::fromLatin1(concepto), d("100"), d("0"));
+}
+
+// The dialog's copy of the share rows with one more row of market value `valor`, less `sin`.
+std::vector<payroll::PartidaAccionTitulo> conAccion(CapturaNomina& c, const char* valor, int sin = -1) {
+    auto copia = c.ArregloAccionesTitulos;
+    if (sin >= 0) copia.erase(copia.begin() + sin);
+    payroll::PartidaAccionTitulo a;
+    a.id = c.NuevoIdAccion();
+    a.VALORMERCADO = d(valor);
+    a.PRECIOALOTORGARSE = d("1");
+    copia.push_back(a);
+    return copia;
+}
+
+}  // namespace
+
+// Each subsidy, compensation and share row stays with the line it was captured for through
+// adds, changes and removals around it, and Generar's check names the line left without one.
+TEST(CapturaNomina, CadaFilaLigadaSigueASuLineaNoASuPosicion) {
+    // Other payments A 001, B 002, C 004, D 001, E 002, F 004 and perceptions P 001, Q 045,
+    // R 001, S 045, captured as an operator does: the lines first, then their rows.
+    struct Ids {
+        std::map<char, int> l;
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void(CapturaNomina&, Ids&)> cambia;
+        const char* subsidios;
+        const char* compensaciones;
+        const char* acciones;
+        const char* falta;  // start of Generar's refusal, "" when none
+    };
+    const char* kSub = "B:100 E:200";
+    const char* kComp = "C:10 F:20";
+    const char* kAcc = "Q:10 S:20";
+    auto modifica = [](char n, const char* clave, const char* importe = "10") {
+        return [=](CapturaNomina& c, Ids& ids) {
+            const QByteArray concepto(1, n);
+            ASSERT_TRUE(c.ModificaOtroPago(ids.l[n], pago(clave, concepto.constData(), importe)));
+        };
+    };
+    auto cambiaPercepcion = [](char n, const char* clave) {
+        return [=](CapturaNomina& c, Ids& ids) {
+            const QByteArray concepto(1, n);
+            ASSERT_TRUE(c.ModificaPercepcion(ids.l[n], linea(clave, concepto.constData())));
+        };
+    };
+    auto borra = [](char n) {
+        return [=](CapturaNomina& c, Ids& ids) {
+            if (n >= 'P') c.BorraPercepcion(c.IndicePercepcion(ids.l[n]));
+            else c.BorraOtroPago(c.IndiceOtroPago(ids.l[n]));
+        };
+    };
+    const Caso casos[] = {
+        {"sin cambios", [](CapturaNomina&, Ids&) {}, kSub, kComp, kAcc, ""},
+        {"una línea anterior se vuelve 002", modifica('A', "002"), "A:- B:100 E:200", kComp, kAcc,
+         "La línea 1 de Otros Pagos (clave 002, «A») no tiene su propio Subsidio Causado"},
+        {"una línea intermedia se vuelve 002", modifica('D', "002"), "B:100 D:- E:200", kComp, kAcc,
+         "La línea 4 de Otros Pagos (clave 002, «D»)"},
+        {"una línea anterior se vuelve 004", modifica('A', "004"), kSub, "A:- C:10 F:20", kAcc,
+         "La línea 1 de Otros Pagos (clave 004, «A») no tiene su propia Compensación"},
+        {"la primera 004 se vuelve 002", modifica('C', "002"), "B:100 C:- E:200", "F:20", kAcc,
+         "La línea 3 de Otros Pagos (clave 002, «C»)"},
+        {"una percepción anterior se vuelve 045", cambiaPercepcion('P', "045"), kSub, kComp, "P:- Q:10 S:20",
+         "La percepción 1 (clave 045, «P») no tiene su propia fila de Acciones"},
+        {"una percepción intermedia se vuelve 045", cambiaPercepcion('R', "045"), kSub, kComp, "Q:10 R:- S:20",
+         "La percepción 3 (clave 045, «R»)"},
+        {"la primera 002 deja de serlo", modifica('B', "001"), "E:200", kComp, kAcc, ""},
+        {"la primera 004 deja de serlo", modifica('C', "001"), kSub, "F:20", kAcc, ""},
+        {"la primera 045 deja de serlo", cambiaPercepcion('Q', "001"), kSub, kComp, "S:20", ""},
+        {"la primera 002 cambia su importe", modifica('B', "002", "40"), kSub, kComp, kAcc, ""},
+        {"borrar una línea anterior", borra('A'), kSub, kComp, kAcc, ""},
+        {"borrar una percepción anterior", borra('P'), kSub, kComp, kAcc, ""},
+        {"borrar la primera 002", borra('B'), "E:200", kComp, kAcc, ""},
+        {"borrar la primera 004", borra('C'), kSub, "F:20", kAcc, ""},
+        {"borrar la primera 045", borra('Q'), kSub, kComp, "S:20", ""},
+        {"una 002 nueva al final",
+         [](CapturaNomina& c, Ids&) { c.AgregaOtroPago(pago("002", "G", "1")); }, "B:100 E:200 G:-", kComp,
+         kAcc, "La línea 7 de Otros Pagos (clave 002, «G»)"},
+        {"el subsidio de la primera se borra y se captura otra vez",
+         [](CapturaNomina& c, Ids&) {
+             c.BorraSubsidio(0);
+             ASSERT_FALSE(c.AgregaSubsidio(d("150"), std::nullopt));
+         },
+         "B:150 E:200", kComp, kAcc, ""},
+        {"la línea que se vuelve 002 recibe el subsidio que se captura después",
+         [&](CapturaNomina& c, Ids& ids) {
+             modifica('D', "002")(c, ids);
+             ASSERT_FALSE(c.AgregaSubsidio(d("300"), std::nullopt));
+         },
+         "B:100 D:300 E:200", kComp, kAcc, ""},
+        {"un subsidio capturado antes de su línea espera por ella",
+         [](CapturaNomina& c, Ids&) {
+             ASSERT_FALSE(c.AgregaSubsidio(d("300"), std::nullopt));
+             ASSERT_EQ(c.RevisaLigadas().value_or(QString()).left(37),
+                       QStringLiteral("La fila 3 de Subsidio Causado no corr"));
+             c.AgregaOtroPago(pago("002", "G", "1"));
+         },
+         "B:100 E:200 G:300", kComp, kAcc, ""},
+        {"una 045 nueva con su acción del diálogo",
+         [](CapturaNomina& c, Ids&) {
+             const auto antes = c.ArregloAccionesTitulos;
+             c.AgregaPercepcion(linea("045", "T"), antes, conAccion(c, "30"));
+         },
+         kSub, kComp, "Q:10 S:20 T:30", ""},
+        {"la segunda 045 repone su acción en el diálogo",
+         [](CapturaNomina& c, Ids& ids) {
+             const auto antes = c.ArregloAccionesTitulos;
+             ASSERT_TRUE(c.ModificaPercepcion(ids.l['S'], linea("045", "S"), antes, conAccion(c, "25", c.AccionDe(ids.l['S']))));
+         },
+         kSub, kComp, "Q:10 S:25", ""},
+    };
+    for (const Caso& caso : casos) {
+        CapturaNomina c;
+        Ids ids;
+        for (const auto& [n, clave] : {std::pair{'A', "001"}, {'B', "002"}, {'C', "004"}, {'D', "001"},
+                                       {'E', "002"}, {'F', "004"}}) {
+            const QByteArray concepto(1, n);
+            ids.l[n] = c.AgregaOtroPago(pago(clave, concepto.constData(), n == 'B' ? "50" : "60"));
+        }
+        ASSERT_FALSE(c.AgregaSubsidio(d("100"), std::nullopt));
+        ASSERT_FALSE(c.AgregaSubsidio(d("200"), std::nullopt));
+        ASSERT_FALSE(c.AgregaCompensacion(d("10"), 2015, d("5"), QDate(2023, 6, 15)));
+        ASSERT_FALSE(c.AgregaCompensacion(d("20"), 2015, d("5"), QDate(2023, 6, 15)));
+        for (const auto& [n, clave] : {std::pair{'P', "001"}, {'Q', "045"}, {'R', "001"}, {'S', "045"}}) {
+            const QByteArray concepto(1, n);
+            const auto antes = c.ArregloAccionesTitulos;
+            const bool acciones = QByteArray(clave) == "045";
+            ids.l[n] = c.AgregaPercepcion(linea(clave, concepto.constData()), antes,
+                                          acciones ? conAccion(c, n == 'Q' ? "10" : "20") : antes);
+        }
+        caso.cambia(c, ids);
+        EXPECT_EQ(ligadas(c, "002"), QString::fromUtf8(caso.subsidios)) << caso.nombre;
+        EXPECT_EQ(ligadas(c, "004"), QString::fromUtf8(caso.compensaciones)) << caso.nombre;
+        EXPECT_EQ(ligadas(c, "045"), QString::fromUtf8(caso.acciones)) << caso.nombre;
+        const QString falta = QString::fromUtf8(caso.falta);
+        EXPECT_EQ(c.RevisaLigadas().value_or(QString()).left(falta.size()), falta) << caso.nombre;
+        EXPECT_EQ(c.RevisaLigadas().has_value(), !falta.isEmpty()) << caso.nombre;
+    }
+}
+
+// The subsidy's amount rules compare a row with its own line, not with the last row or every line.
+TEST(CapturaNomina, ElSubsidioSeComparaConSuPropiaLinea002) {
+    CapturaNomina c;
+    otroPago(c, "002", "50");
+    ASSERT_FALSE(c.AgregaSubsidio(d("60"), std::nullopt));
+    const int segunda = otroPago(c, "002", "10");
+    // The second line's row may be below the first line's amount.
+    EXPECT_EQ(mensaje(c.AgregaSubsidio(d("9"), std::nullopt)), QStringLiteral("El Importe del Subsidio Causad"));
+    EXPECT_EQ(mensaje(c.AgregaSubsidio(d("20"), std::nullopt)), QString());
+    EXPECT_EQ(ligadas(c, "002"), QStringLiteral("x:60 x:20"));
+    // Changing the second line is checked against its own row (20), not the last nor the first.
+    EXPECT_FALSE(c.ReglasOtroPago(QStringLiteral("02 Sueldos"), pago("002", "x", "20"), segunda));
+    EXPECT_EQ(c.ReglasOtroPago(QStringLiteral("02 Sueldos"), pago("002", "x", "21"), segunda).value_or(QString()).left(30),
+              QStringLiteral("El Importe de la Clave 002 deb"));
+    // A new 002 line would have no row yet: nothing to compare with.
+    EXPECT_FALSE(c.ReglasOtroPago(QStringLiteral("02 Sueldos"), pago("002", "x", "500")));
 }

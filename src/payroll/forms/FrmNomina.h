@@ -96,6 +96,7 @@ public:
     bool ConfiguraRFC(const QString& rfc);
     bool ConfiguraRFCLab(const QString& rfc);
     bool ValidaHorasExtra(const QString& clave);
+    bool ValidaLigadas();
     bool ValidaIncapacidad(const QString& clave);
     bool ValidaSubsidio(const QString& clave);
     bool ValidaCompensacion(const QString& clave);

@@ -164,6 +164,14 @@ bool FrmNomina::ValidaCompensacion(const QString& clave) {
     return true;
 }
 
+bool FrmNomina::ValidaLigadas() {
+    // Each 002, 004 and 045 line carries its own row; the PAC refuses a line without it.
+    const auto falta = captura.RevisaLigadas();
+    if (!falta) return false;
+    avisa(*falta, kTolvex);
+    return true;
+}
+
 bool FrmNomina::ValidaJubilacion(const QString& clave) {
     NumberBox* totExhib = cajasJubilacion[0];
     NumberBox* totParcial = cajasJubilacion[1];
@@ -464,7 +472,8 @@ bool FrmNomina::pasoCadena(int n, bool vista) {
     case 40:
         return ValidaHorasExtra(captura.valhrs()) || ValidaIncapacidad(captura.valinca()) ||
                ValidaSubsidio(captura.valorSub()) || ValidaCompensacion(captura.valorCSF()) ||
-               ValidaJubilacion(captura.valjubila()) || ValidaSeparacion(captura.valindem());
+               ValidaLigadas() || ValidaJubilacion(captura.valjubila()) ||
+               ValidaSeparacion(captura.valindem());
     case 41:
         return seal::VerificaVigenciaCertificado(captura.SerieNomina);
     default:

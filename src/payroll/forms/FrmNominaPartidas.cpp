@@ -169,8 +169,7 @@ void FrmNomina::aplicaEfecto(const payroll::EfectoPercepcion& e) {
 void FrmNomina::AgregaPercepcion(const payroll::PartidaPercepcion& p,
                                  const std::vector<payroll::PartidaAccionTitulo>& accionesAntes,
                                  const std::vector<payroll::PartidaAccionTitulo>& acciones) {
-    captura.AplicaAcciones(accionesAntes, acciones);
-    captura.AgregaPercepcion(p);
+    captura.AgregaPercepcion(p, accionesAntes, acciones);
     PintaPartidas();
 }
 
@@ -183,8 +182,7 @@ bool FrmNomina::ModificaPercepcion(int id, const payroll::PartidaPercepcion& p,
             kTolvex, platform::Icon::Warning);
         return false;
     }
-    captura.AplicaAcciones(accionesAntes, acciones);
-    const auto efecto = captura.ModificaPercepcion(id, p);
+    const auto efecto = captura.ModificaPercepcion(id, p, accionesAntes, acciones);
     PintaPartidas();
     if (efecto) aplicaEfecto(*efecto);
     return true;

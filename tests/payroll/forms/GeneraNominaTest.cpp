@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -17,6 +18,8 @@
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
 #include "payroll/RecibosPrueba.h"
+#include "payroll/UltimoRecibo.h"
+#include "payroll/forms/FrmDetalleOtrosPagos.h"
 #include "payroll/ValidacionCaptura.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -688,6 +691,92 @@ TEST_F(PruebaGeneracion, HorasExtraDeDosLineas019SeTimbranCadaUnaBajoSuLinea) {
         vistas << m.captured(1) + "/" + m.captured(2) + "/" + m.captured(3);
     }
     EXPECT_EQ(vistas, (QStringList{"200.00/01/200.00", "100.00/02/100.00"})) << str(x);
+}
+
+}  // namespace
+
+namespace {
+
+// Two 002 lines with different subsidies, the second made by changing an earlier line: Generar
+// names the line still without its subsidy, and once it has one each subsidy is stamped, saved
+// and reloaded under its own line.
+TEST_F(PruebaGeneracion, DosLineas002SeTimbranCadaUnaConSuSubsidio) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    capturaRecibo();  // line 1: 002 of 0.00 with its subsidy of 0
+    agregaOtroPago(QStringLiteral("001"), QStringLiteral("30"));
+    agregaOtroPago(QStringLiteral("002"), QStringLiteral("50"));
+    escribe(ventana, QStringLiteral("TDBSubCausado"), QStringLiteral("80"));
+    pulsa(ventana, QStringLiteral("CmdAgregarSubsidio"));
+    ASSERT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+
+    // The earlier line 2 becomes a 002: it must not take line 3's subsidy.
+    selecciona(QStringLiteral("MSFlexGridOtrosPagos"), 1);
+    ventana->CmdModificarOtrosPagos_Click();
+    auto* dialogo = ventana->findChild<FrmDetalleOtrosPagos*>();
+    ASSERT_NE(dialogo, nullptr);
+    escribe(dialogo, QStringLiteral("TDBTipoOpago"), QStringLiteral("2"));
+    control<QLineEdit>(dialogo, QStringLiteral("TxtClaveOpago"))->setText(QStringLiteral("002"));
+    control<QLineEdit>(dialogo, QStringLiteral("TxtConceptoOpago"))->setText(QStringLiteral("Subsidio segunda"));
+    escribe(dialogo, QStringLiteral("TDBImporteOpago"), QStringLiteral("20"));
+    pulsa(dialogo, QStringLiteral("cmdAceptar"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+
+    prompt.answer(platform::Answer::Ok);
+    genera();
+    EXPECT_TRUE(prompt.messages().join('\n').contains(
+        QStringLiteral("La línea 2 de Otros Pagos (clave 002, «Subsidio segunda») no tiene su propio Subsidio Causado")))
+        << str(prompt.messages().join('\n'));
+    EXPECT_EQ(filas(1), 0);
+    EXPECT_TRUE(pac.peticiones().empty());
+    EXPECT_FALSE(QFileInfo::exists(xml(1)));
+    prompt.clear();
+
+    escribe(ventana, QStringLiteral("TDBSubCausado"), QStringLiteral("25"));
+    pulsa(ventana, QStringLiteral("CmdAgregarSubsidio"));
+    ASSERT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    ASSERT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    juzga(xml(1));
+    copiaMuestra(xml(1), "DFACTURE");
+    const QString x = contenido(xml(1));
+    const QRegularExpression otro(
+        "<nomina12:OtroPago [^>]*TipoOtroPago=\"002\"[^>]*Importe=\"(\\d+\\.\\d\\d)\"[^>]*>\\s*"
+        "<nomina12:SubsidioAlEmpleo SubsidioCausado=\"(\\d+\\.\\d\\d)\"/>\\s*</nomina12:OtroPago>");
+    QStringList vistas;
+    for (auto it = otro.globalMatch(x); it.hasNext();) {
+        const auto m = it.next();
+        vistas << m.captured(1) + "/" + m.captured(2);
+    }
+    EXPECT_EQ(vistas, (QStringList{"0.00/0.00", "20.00/25.00", "50.00/80.00"})) << str(x);
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO "
+                       "WHERE SERIE = 'NOM' AND FOLIO = 1 ORDER BY PARTIDA"),
+              (QStringList{"1|1|0", "2|2|25", "3|3|80"}));
+
+    // The reloaded receipt keeps each subsidy with its line, through a later change too.
+    QString error;
+    const auto recibo = payroll::LeeUltimoRecibo(cn(), kRfc, &error);
+    ASSERT_TRUE(recibo) << str(error);
+    payroll::CapturaNomina c;
+    payroll::CapturaDeRecibo(*recibo, c);
+    const auto subsidios = [&c] {
+        QStringList r;
+        for (const auto& o : c.ArregloOtrosPagos)
+            if (o.CLAVE.trimmed() == QLatin1String("002")) {
+                const int f = c.SubsidioDe(o.id);
+                r << o.IMPORTE.toFixed(2) + "/" + (f < 0 ? QStringLiteral("-") : c.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO.toFixed(2));
+            }
+        return r;
+    };
+    EXPECT_EQ(subsidios(), (QStringList{"0.00/0.00", "20.00/25.00", "50.00/80.00"}));
+    ASSERT_TRUE(c.ModificaOtroPago(c.ArregloOtrosPagos[0].id,
+                                   payroll::CapturaNomina::NuevoOtroPago(1, "001", "Otro", Decimal(5))));
+    EXPECT_EQ(subsidios(), (QStringList{"20.00/25.00", "50.00/80.00"}));
+    EXPECT_FALSE(c.RevisaLigadas());
 }
 
 }  // namespace
