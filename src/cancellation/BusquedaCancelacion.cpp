@@ -50,7 +50,8 @@ ConsultaCancelacion ArmaBusquedaCancelacion(const FiltrosCancelacion& f) {
         "ELSE 'Sin Timbrar' END ELSE 'Cancelada' END STATUS,"
         "F.SUCURSAL,F.TOTAL,D.UUID,F.RFC FROM ");
     sql += f.tabla;
-    sql += QStringLiteral(" AS F INNER JOIN DATOSELECTRONICA AS D ON F.SERIE=D.SERIE AND F.FOLIO=D.FOLIO ");
+    sql += QStringLiteral(
+        " AS F INNER JOIN DATOSELECTRONICA AS D ON F.SERIE=D.SERIE AND F.FOLIO=D.FOLIO ");
     bool filtrada = false;
     const auto filtro = [&](const char* condicion, const platform::db::Param& valor) {
         sql += filtrada ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
@@ -68,7 +69,8 @@ ConsultaCancelacion ArmaBusquedaCancelacion(const FiltrosCancelacion& f) {
         sql += QStringLiteral("and F.FECHA<? ");
         consulta.valores.emplace_back(f.hasta.addDays(1).toString(Qt::ISODate));
     }
-    sql += filtrada ? QStringLiteral(" ORDER BY  F.FOLIO ASC") : QStringLiteral(" ORDER BY  F.SERIE,F.FOLIO ASC");
+    sql += filtrada ? QStringLiteral(" ORDER BY  F.FOLIO ASC")
+                    : QStringLiteral(" ORDER BY  F.SERIE,F.FOLIO ASC");
     consulta.texto = sql;
     return consulta;
 }
@@ -103,13 +105,15 @@ std::optional<QStringList> SeriesSucursales(platform::db::Connection& db, QStrin
     return lista;
 }
 
-std::optional<ListasTrabajadores> LeeListasTrabajadores(platform::db::Connection& db, QString* error) {
+std::optional<ListasTrabajadores> LeeListasTrabajadores(platform::db::Connection& db,
+                                                        QString* error) {
     ListasTrabajadores listas;
-    auto rfcs = db.query(QStringLiteral("SELECT RFC FROM TRABAJADORES WHERE RFC IS NOT NULL ORDER BY RFC ASC"));
+    auto rfcs = db.query(
+        QStringLiteral("SELECT RFC FROM TRABAJADORES WHERE RFC IS NOT NULL ORDER BY RFC ASC"));
     while (rfcs.next()) listas.rfcs << rfcs.text(0);
     if (!rfcs.ok()) return falla<ListasTrabajadores>(rfcs.error(), error);
-    auto nombres =
-        db.query(QStringLiteral("SELECT NOMBRE FROM TRABAJADORES WHERE NOMBRE IS NOT NULL ORDER BY NOMBRE ASC"));
+    auto nombres = db.query(QStringLiteral(
+        "SELECT NOMBRE FROM TRABAJADORES WHERE NOMBRE IS NOT NULL ORDER BY NOMBRE ASC"));
     while (nombres.next()) listas.nombres << nombres.text(0);
     if (!nombres.ok()) return falla<ListasTrabajadores>(nombres.error(), error);
     return listas;
@@ -117,12 +121,15 @@ std::optional<ListasTrabajadores> LeeListasTrabajadores(platform::db::Connection
 
 std::optional<Trabajador> TrabajadorPorNombre(platform::db::Connection& db, const QString& nombre,
                                               QString* error) {
-    return ultimo(db.query(QStringLiteral("SELECT RFC, NOMBRE FROM TRABAJADORES WHERE NOMBRE=?"), {nombre.trimmed()}),
+    return ultimo(db.query(QStringLiteral("SELECT RFC, NOMBRE FROM TRABAJADORES WHERE NOMBRE=?"),
+                           {nombre.trimmed()}),
                   error);
 }
 
-std::optional<Trabajador> TrabajadorPorRFC(platform::db::Connection& db, const QString& rfc, QString* error) {
-    return ultimo(db.query(QStringLiteral("SELECT RFC, NOMBRE FROM TRABAJADORES WHERE RFC=?"), {rfc.trimmed()}),
+std::optional<Trabajador> TrabajadorPorRFC(platform::db::Connection& db, const QString& rfc,
+                                           QString* error) {
+    return ultimo(db.query(QStringLiteral("SELECT RFC, NOMBRE FROM TRABAJADORES WHERE RFC=?"),
+                           {rfc.trimmed()}),
                   error);
 }
 

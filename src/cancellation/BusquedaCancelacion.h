@@ -17,7 +17,16 @@ namespace cancellation {
 
 // The grid's columns: 0-5 shown, 6-9 carried for the hand-over.
 enum ColumnaCancelacion {
-    ccAccion, ccSerie, ccFolio, ccFecha, ccNombre, ccStatus, ccSucursal, ccTotal, ccUUID, ccRFCReceptor,
+    ccAccion,
+    ccSerie,
+    ccFolio,
+    ccFecha,
+    ccNombre,
+    ccStatus,
+    ccSucursal,
+    ccTotal,
+    ccUUID,
+    ccRFCReceptor,
     kColumnasCancelacion
 };
 using FilaCancelacion = std::array<QVariant, kColumnasCancelacion>;
@@ -53,7 +62,8 @@ std::optional<QStringList> SeriesSucursales(platform::db::Connection& db, QStrin
 struct ListasTrabajadores {
     QStringList rfcs, nombres;
 };
-std::optional<ListasTrabajadores> LeeListasTrabajadores(platform::db::Connection& db, QString* error);
+std::optional<ListasTrabajadores> LeeListasTrabajadores(platform::db::Connection& db,
+                                                        QString* error);
 
 // The employee of a whole name or RFC (trimmed): the last row found wins; nullopt without a row
 // (`error` set when the read failed).
@@ -62,6 +72,7 @@ struct Trabajador {
 };
 std::optional<Trabajador> TrabajadorPorNombre(platform::db::Connection& db, const QString& nombre,
                                               QString* error);
-std::optional<Trabajador> TrabajadorPorRFC(platform::db::Connection& db, const QString& rfc, QString* error);
+std::optional<Trabajador> TrabajadorPorRFC(platform::db::Connection& db, const QString& rfc,
+                                           QString* error);
 
 }  // namespace cancellation

@@ -32,7 +32,8 @@ QString sinAcentos(const QString& texto) {
 }  // namespace
 
 bool LeeEmpresas(platform::db::Connection& db, Empresas& empresas, QString* error) {
-    auto c = db.query(QStringLiteral("SELECT RFC, EMPRESA CONTRIBUYENTE FROM VARSIS ORDER BY RFC, EMPRESA ASC"));
+    auto c = db.query(
+        QStringLiteral("SELECT RFC, EMPRESA CONTRIBUYENTE FROM VARSIS ORDER BY RFC, EMPRESA ASC"));
     while (c.next()) {
         empresas.rfcs << c.text(0);
         empresas.nombres << c.text(1);
@@ -52,8 +53,9 @@ bool BorraTablaPeticiones(platform::db::Connection& db, QString* error) {
 
 bool LeePeticiones(platform::db::Connection& db, FilasConsulta& filas, QString* error) {
     // Requests of the same moment keep one order from one reading to the next.
-    return lee(db.query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM PPENDIENTES ORDER BY FECHA, UUID")), filas,
-               error);
+    return lee(db.query(QStringLiteral(
+                   "SELECT UUID, FECHA, STATUS FROM PPENDIENTES ORDER BY FECHA, UUID")),
+               filas, error);
 }
 
 bool LeeRespuestas(platform::db::Connection& db, const FiltrosRespuestas& f, FilasConsulta& filas,
@@ -73,7 +75,8 @@ bool LeeRespuestas(platform::db::Connection& db, const FiltrosRespuestas& f, Fil
         valores.emplace_back(f.desde.toString(Qt::ISODate));
         valores.emplace_back(f.hasta.addDays(1).toString(Qt::ISODate));
     }
-    if (!condiciones.isEmpty()) sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    if (!condiciones.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
     FilasConsulta todas;
     if (!lee(db.query(sql, valores), todas, error)) return false;
     const bool porStatus = !f.status.isEmpty() && f.status != QStringLiteral("Todos");
@@ -83,14 +86,18 @@ bool LeeRespuestas(platform::db::Connection& db, const FiltrosRespuestas& f, Fil
     return true;
 }
 
-bool LeeRelacionados(platform::db::Connection& db, const QString& uuid, FilasConsulta& filas, QString* error) {
-    return lee(db.query(QStringLiteral("SELECT RFCEMISOR, UUIDREL, TIPORELACIONADO, FECHA FROM CRELACIONADO "
-                                       "WHERE RTRIM(UUID) = ? COLLATE NOCASE"),
+bool LeeRelacionados(platform::db::Connection& db, const QString& uuid, FilasConsulta& filas,
+                     QString* error) {
+    return lee(db.query(QStringLiteral(
+                            "SELECT RFCEMISOR, UUIDREL, TIPORELACIONADO, FECHA FROM CRELACIONADO "
+                            "WHERE RTRIM(UUID) = ? COLLATE NOCASE"),
                         {uuid.trimmed()}),
                filas, error);
 }
 
-bool MismoTextoSinAcentos(const QString& a, const QString& b) { return sinAcentos(a) == sinAcentos(b); }
+bool MismoTextoSinAcentos(const QString& a, const QString& b) {
+    return sinAcentos(a) == sinAcentos(b);
+}
 
 QString TextoFechaConsulta(const QVariant& valor) {
     static const QRegularExpression iso(

@@ -38,11 +38,12 @@ struct FiltrosRespuestas {
     QDate desde, hasta;
 };
 // UUID, FECHA and STATUS of the answers that pass the filters, in the table's order.
-bool LeeRespuestas(platform::db::Connection& db, const FiltrosRespuestas& filtros, FilasConsulta& filas,
-                   QString* error);
+bool LeeRespuestas(platform::db::Connection& db, const FiltrosRespuestas& filtros,
+                   FilasConsulta& filas, QString* error);
 
 // RFCEMISOR, UUIDREL, TIPORELACIONADO and FECHA of the documents related to `uuid`.
-bool LeeRelacionados(platform::db::Connection& db, const QString& uuid, FilasConsulta& filas, QString* error);
+bool LeeRelacionados(platform::db::Connection& db, const QString& uuid, FilasConsulta& filas,
+                     QString* error);
 
 // The two texts are equal once case and accents are set aside.
 bool MismoTextoSinAcentos(const QString& a, const QString& b);

@@ -14,10 +14,12 @@ namespace {
 
 // What is missing is said once, before any attempt: DFACTURE's account, the company's RFC, the
 // signing material.
-bool listo(platform::db::Connection& db, const QString& operacion, const QString& rfc, bool conMaterial) {
+bool listo(platform::db::Connection& db, const QString& operacion, const QString& rfc,
+           bool conMaterial) {
     if (rfc.trimmed().isEmpty()) {
-        platform::prompt().message(QStringLiteral("La empresa no tiene RFC registrado; no se envió la consulta."),
-                                   QString(), platform::Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("La empresa no tiene RFC registrado; no se envió la consulta."),
+            QString(), platform::Icon::Critical);
         return false;
     }
     return DfactureListo(db, operacion, conMaterial);
@@ -30,8 +32,11 @@ bool despacha(const std::function<bool()>& intento) {
     const bool resultado = DespachaServicio(intento);
     if (!resultado && sesion.sEstatusHttp != QStringLiteral("200") && sesion.sMensajePac.isEmpty())
         platform::prompt().message(
-            QStringLiteral("El PAC DFACTURE no respondió a la consulta tras %1 intentos.").arg(kIntentosServicio) +
-                (sesion.sEstatusHttp.isEmpty() ? QString() : QStringLiteral(" Estado HTTP: ") + sesion.sEstatusHttp),
+            QStringLiteral("El PAC DFACTURE no respondió a la consulta tras %1 intentos.")
+                    .arg(kIntentosServicio) +
+                (sesion.sEstatusHttp.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" Estado HTTP: ") + sesion.sEstatusHttp),
             QString(), platform::Icon::Critical);
     return resultado;
 }
@@ -56,9 +61,11 @@ bool DespachaServicio(const std::function<bool()>& intento) {
 bool UuidAceptable(const QString& uuid) {
     InicializaExpresiones();
     // An empty text passes the pattern check but names no document.
-    if (!uuid.isEmpty() && EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid)) return true;
+    if (!uuid.isEmpty() && EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid))
+        return true;
     platform::prompt().message(
-        QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."),
+        QStringLiteral(
+            "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."),
         QString());
     return false;
 }
@@ -68,14 +75,17 @@ bool ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc
     return despacha([&] { return ConsultaPendientesDfacture(db, rfc); });
 }
 
-bool AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                               const QString& accion) {
-    if (!UuidAceptable(uuid) || !listo(db, QStringLiteral("AceptacionRechazoCFDI"), rfc, true)) return false;
+bool AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc,
+                               const QString& uuid, const QString& accion) {
+    if (!UuidAceptable(uuid) || !listo(db, QStringLiteral("AceptacionRechazoCFDI"), rfc, true))
+        return false;
     return despacha([&] { return AceptacionRechazoDfacture(db, rfc, uuid, accion); });
 }
 
-bool ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid) {
-    if (!UuidAceptable(uuid) || !listo(db, QStringLiteral("ConsultarRelacionadosCFDI"), rfc, true)) return false;
+bool ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,
+                                  const QString& uuid) {
+    if (!UuidAceptable(uuid) || !listo(db, QStringLiteral("ConsultarRelacionadosCFDI"), rfc, true))
+        return false;
     return despacha([&] { return ConsultaRelacionadosDfacture(db, rfc, uuid); });
 }
 

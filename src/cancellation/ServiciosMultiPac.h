@@ -21,11 +21,12 @@ bool ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc
 
 // Accepts or rejects (`accion` "Aceptacion" or "Rechazo") the request of `uuid`. A UUID that is
 // not of the SAT's form is refused (said) and nothing is sent.
-bool AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                               const QString& accion);
+bool AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc,
+                               const QString& uuid, const QString& accion);
 
 // The documents related to `uuid`, stored in CRELACIONADO. The same refusal of a malformed UUID.
-bool ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid);
+bool ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,
+                                  const QString& uuid);
 
 // Whether `uuid` has the SAT's form; shows the refusal when it has not.
 bool UuidAceptable(const QString& uuid);

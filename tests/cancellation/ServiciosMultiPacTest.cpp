@@ -39,10 +39,12 @@ TEST(DespachaServicio, StopsOnSuccessOrOnAnHttp200AndAfterFourAttempts) {
     };
     for (const auto& c : casos) {
         int hechos = 0;
-        shell::session().sEstatusHttp = QStringLiteral("200");  // a previous exchange's status is not read
+        shell::session().sEstatusHttp =
+            QStringLiteral("200");  // a previous exchange's status is not read
         const bool r = cancellation::DespachaServicio([&] {
             EXPECT_TRUE(shell::session().sEstatusHttp.isEmpty()) << c.caso;
-            const Intento& i = c.intentos[std::min<size_t>(static_cast<size_t>(hechos), c.intentos.size() - 1)];
+            const Intento& i =
+                c.intentos[std::min<size_t>(static_cast<size_t>(hechos), c.intentos.size() - 1)];
             ++hechos;
             shell::session().sEstatusHttp = QString::fromLatin1(i.estatus);
             return i.resultado;
@@ -60,8 +62,13 @@ TEST(DespachaServicio, StopsOnSuccessOrOnAnHttp200AndAfterFourAttempts) {
 
 TEST_F(ServiciosMultiPac, EachDispatcherAsksDfactureWithTheSeriesOwnMaterial) {
     // An approval row that is not in force is not used: its files do not even exist.
-    inserta("APROBACION", {{"SERIE", "NOM"}, {"ANIOAPROB", "2024"}, {"NOAPROB", "1"}, {"ACTIVO", 0},
-                           {"ARCHCERTIFCADO", "otro.cer"}, {"SELLO", "otra.key"}, {"CONTRAS", "b3Rybw"}});
+    inserta("APROBACION", {{"SERIE", "NOM"},
+                           {"ANIOAPROB", "2024"},
+                           {"NOAPROB", "1"},
+                           {"ACTIVO", 0},
+                           {"ARCHCERTIFCADO", "otro.cer"},
+                           {"SELLO", "otra.key"},
+                           {"CONTRAS", "b3Rybw"}});
     const QJsonObject respuesta{{"tipo", "cancelacion"}};
     const QJsonObject falla{{"tipo", "500"}};
     const QJsonArray relacionados{QJsonObject{{"RfcEmisor", "AAA010101AAA"}, {"Uuid", kU1}}};
@@ -74,20 +81,45 @@ TEST_F(ServiciosMultiPac, EachDispatcherAsksDfactureWithTheSeriesOwnMaterial) {
         bool resultado;
         QStringList mensajes;
     } casos[] = {
-        {"pending requests answered at once", "pendientes", {respuesta},
-         {{"ConsultarPendientesCFDI", QJsonArray{QJsonObject{{"codigo", "1100"}, {"uuids", QJsonArray{kU1}}}}}},
-         1, true, {}},
-        {"an acceptance answered at once", "aceptacion", {respuesta},
+        {"pending requests answered at once",
+         "pendientes",
+         {respuesta},
+         {{"ConsultarPendientesCFDI",
+           QJsonArray{QJsonObject{{"codigo", "1100"}, {"uuids", QJsonArray{kU1}}}}}},
+         1,
+         true,
+         {}},
+        {"an acceptance answered at once",
+         "aceptacion",
+         {respuesta},
          {{"AceptacionRechazoCFDI",
-           QJsonArray{QJsonObject{{"codigo", "1000"}, {"items", QJsonArray{QJsonObject{{"codigo", "1000"}, {"uuid", kU2}}}}}}}},
-         1, true, {}},
-        {"related documents after two HTTP errors", "relacionados", {falla, falla, respuesta},
-         {{"ConsultarRelacionadosCFDI", QJsonArray{QJsonObject{{"codigo", "2000"}, {"hijos", relacionados}}}}},
-         3, true, {}},
-        {"related documents the PAC does not have: one attempt", "relacionados", {respuesta},
+           QJsonArray{QJsonObject{
+               {"codigo", "1000"},
+               {"items", QJsonArray{QJsonObject{{"codigo", "1000"}, {"uuid", kU2}}}}}}}},
+         1,
+         true,
+         {}},
+        {"related documents after two HTTP errors",
+         "relacionados",
+         {falla, falla, respuesta},
+         {{"ConsultarRelacionadosCFDI",
+           QJsonArray{QJsonObject{{"codigo", "2000"}, {"hijos", relacionados}}}}},
+         3,
+         true,
+         {}},
+        {"related documents the PAC does not have: one attempt",
+         "relacionados",
+         {respuesta},
          {{"ConsultarRelacionadosCFDI", QJsonArray{QJsonObject{{"codigo", "2001"}}}}},
-         1, false, {"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'"}},
-        {"related documents never served", "relacionados", {falla}, {}, 4, false,
+         1,
+         false,
+         {"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'"}},
+        {"related documents never served",
+         "relacionados",
+         {falla},
+         {},
+         4,
+         false,
          {"El PAC DFACTURE no respondió a la consulta tras 4 intentos. Estado HTTP: 500"}},
     };
     for (const auto& c : casos) {
@@ -95,8 +127,8 @@ TEST_F(ServiciosMultiPac, EachDispatcherAsksDfactureWithTheSeriesOwnMaterial) {
         QJsonObject esperado = esperadoDfacture(kUuid, "1500");
         esperado["aceptacion"] = kU2;
         esperado["rechazo"] = "";
-        pruebapac::ServidorPac s("CANCELACION", {{"dfacture", esperado}, {"guion", c.guion}}, c.respuestas,
-                                 pruebapac::carpetaCa());
+        pruebapac::ServidorPac s("CANCELACION", {{"dfacture", esperado}, {"guion", c.guion}},
+                                 c.respuestas, pruebapac::carpetaCa());
         configuraDfacture(s);
         prompt->clear();
         for (int i = 0; i < c.mensajes.size(); ++i) prompt->answer(Answer::Ok);
@@ -113,7 +145,8 @@ TEST_F(ServiciosMultiPac, EachDispatcherAsksDfactureWithTheSeriesOwnMaterial) {
         const auto peticiones = s.peticiones();
         EXPECT_EQ(static_cast<int>(peticiones.size()), c.peticiones);
         // The service checks the account, the action and the CLAFIEL certificate, key and password.
-        for (const auto& p : peticiones) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        for (const auto& p : peticiones)
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     }
     EXPECT_EQ(uno("SELECT COUNT(*) FROM PPENDIENTES"), "1");
     EXPECT_EQ(uno("SELECT STATUS FROM ARECHAZO WHERE UUID = ?", {kU2}), "Aceptación");
@@ -123,12 +156,15 @@ TEST_F(ServiciosMultiPac, EachDispatcherAsksDfactureWithTheSeriesOwnMaterial) {
 TEST_F(ServiciosMultiPac, AUuidThatIsNotTheSatsFormIsRefusedBeforeAnythingIsSent) {
     auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")}});
     configuraDfacture(*s);
-    const QString refusal = "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.";
-    for (const char* uuid : {"../x", "", "6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A69/../y", "6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A6\n"}) {
+    const QString refusal =
+        "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.";
+    for (const char* uuid : {"../x", "", "6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A69/../y",
+                             "6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A6\n"}) {
         prompt->clear();
         prompt->answer(Answer::Ok).answer(Answer::Ok);
         EXPECT_FALSE(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", uuid)) << uuid;
-        EXPECT_FALSE(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", uuid, "Rechazo")) << uuid;
+        EXPECT_FALSE(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", uuid, "Rechazo"))
+            << uuid;
         EXPECT_EQ(prompt->messages(), (QStringList{refusal, refusal}));
     }
     EXPECT_TRUE(s->peticiones().empty());
@@ -143,7 +179,8 @@ TEST_F(ServiciosMultiPac, WhatIsMissingIsSaidOnceAndNothingIsSent) {
     configuraDfacture(*s);
     prompt->answer(Answer::Ok);
     EXPECT_FALSE(cancellation::ConsultaPendientesMultiPac(db, " "));
-    EXPECT_EQ(prompt->messages(), QStringList{"La empresa no tiene RFC registrado; no se envió la consulta."});
+    EXPECT_EQ(prompt->messages(),
+              QStringList{"La empresa no tiene RFC registrado; no se envió la consulta."});
     // The branch's series without its key file: one message, not one per attempt.
     QFile::remove(QDir(datos).filePath("EKU9003173C9.key"));
     prompt->clear();

@@ -45,8 +45,9 @@ protected:
     void SetUp() override {
         BaseCancelacion::SetUp();
         platform::Clock::set(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
-        for (const auto& [rfc, nombre] : {std::pair{"NUPJ800101AB1", "JOSÉ O'BRIEN"}, std::pair{"PEAA800101AB1", "ANA PÉREZ"},
-                                          std::pair{"LUGL700101AB1", "LUIS GÓMEZ"}})
+        for (const auto& [rfc, nombre] :
+             {std::pair{"NUPJ800101AB1", "JOSÉ O'BRIEN"}, std::pair{"PEAA800101AB1", "ANA PÉREZ"},
+              std::pair{"LUGL700101AB1", "LUIS GÓMEZ"}})
             inserta("TRABAJADORES", {{"RFC", rfc}, {"NOMBRE", QString::fromUtf8(nombre)}});
     }
     void TearDown() override {
@@ -57,8 +58,9 @@ protected:
     }
 
     // A receipt with its electronic data (unless `conDatos` is false).
-    void documento(const QString& serie, long long folio, const QString& fecha, const QString& nombre,
-                   const QString& rfc, const QString& uuid, bool conDatos = true) {
+    void documento(const QString& serie, long long folio, const QString& fecha,
+                   const QString& nombre, const QString& rfc, const QString& uuid,
+                   bool conDatos = true) {
         if (conDatos) {
             timbrado(serie, folio, uuid, "1500");
         } else {
@@ -80,7 +82,9 @@ protected:
         documento("NOM", 10, "2024-03-14 12:00:00", kObrien, "NUPJ800101AB1", "");
         if (!db.columnExists("DATOS_RESPONSE", "TIMBRADOPENDIENTE"))
             ejecuta("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int");
-        inserta("DATOS_RESPONSE", {{"SERIE", "NOM"}, {"FOLIO", 10}, {"PROVEEDORTIMBRADO", "PRODIGIA"},
+        inserta("DATOS_RESPONSE", {{"SERIE", "NOM"},
+                                   {"FOLIO", 10},
+                                   {"PROVEEDORTIMBRADO", "PRODIGIA"},
                                    {"TIMBRADOPENDIENTE", 1}});
     }
     void abre() {
@@ -95,8 +99,8 @@ protected:
         QStringList l;
         const auto& m = f->Modelo();
         for (int i = 0; i < m.rowCount(); ++i)
-            l << (m.celda(i, cancellation::ccSerie) + ' ' + m.celda(i, cancellation::ccFolio) + ' ' +
-                  m.celda(i, cancellation::ccStatus));
+            l << (m.celda(i, cancellation::ccSerie) + ' ' + m.celda(i, cancellation::ccFolio) +
+                  ' ' + m.celda(i, cancellation::ccStatus));
         return l;
     }
     QStringList busca() {
@@ -139,8 +143,9 @@ TEST_F(VentanaBusqueda, TheLoadOffersToQueryADocumentInProcessAgain) {
     documentos();
     auto s = servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{sat("Cancelado")}}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    const QString oferta = "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a Consultar "
-                           "Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?";
+    const QString oferta =
+        "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a Consultar "
+        "Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?";
     // No: nothing is asked of the SAT.
     prompt->answer(Answer::No);
     abre();
@@ -175,7 +180,8 @@ TEST_F(VentanaBusqueda, TheLoadOffersToQueryADocumentInProcessAgain) {
     abre();
     EXPECT_TRUE(prompt->shown().empty());
     EXPECT_EQ(s->peticiones().size(), 1u);
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
 TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
@@ -190,8 +196,9 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
     for (int i = 0; i < combo("txtSerie")->count(); ++i) series << combo("txtSerie")->itemText(i);
     EXPECT_EQ(series, (QStringList{"X", "NOM"}));
 
-    const QStringList todos{"ABC 3 Sin Timbrar", "ABC 12 Timbrada", "NOM 7 Timbrada",
-                            "NOM 8 En Proceso De Cancelación", "NOM 9 Cancelada", "NOM 10 Sin Timbrar"};
+    const QStringList todos{"ABC 3 Sin Timbrar", "ABC 12 Timbrada",
+                            "NOM 7 Timbrada",    "NOM 8 En Proceso De Cancelación",
+                            "NOM 9 Cancelada",   "NOM 10 Sin Timbrar"};
     const struct {
         const char* caso;
         QString nombre, rfc, serie;
@@ -201,17 +208,55 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
         QStringList esperados;
     } casos[] = {
         {"no filter: by series and folio", "", "", "", 0, false, {}, {}, todos},
-        {"a name: by folio", kAna, "", "", 0, false, {}, {},
+        {"a name: by folio",
+         kAna,
+         "",
+         "",
+         0,
+         false,
+         {},
+         {},
          {"ABC 3 Sin Timbrar", "NOM 8 En Proceso De Cancelación", "NOM 9 Cancelada"}},
-        {"a name with an apostrophe", kObrien, "", "", 0, false, {}, {}, {"NOM 7 Timbrada", "NOM 10 Sin Timbrar"}},
+        {"a name with an apostrophe",
+         kObrien,
+         "",
+         "",
+         0,
+         false,
+         {},
+         {},
+         {"NOM 7 Timbrada", "NOM 10 Sin Timbrar"}},
         {"a part of a name", "PÉREZ", "", "", 0, false, {}, {}, {}},
         {"an RFC", "", "LUGL700101AB1", "", 0, false, {}, {}, {"ABC 12 Timbrada"}},
         {"a series", "", "", "ABC", 0, false, {}, {}, {"ABC 3 Sin Timbrar", "ABC 12 Timbrada"}},
         {"a folio", "", "", "", 8, false, {}, {}, {"NOM 8 En Proceso De Cancelación"}},
-        {"two days, the last one whole", "", "", "", 0, true, QDate(2024, 3, 15), QDate(2024, 3, 16),
+        {"two days, the last one whole",
+         "",
+         "",
+         "",
+         0,
+         true,
+         QDate(2024, 3, 15),
+         QDate(2024, 3, 16),
          {"NOM 7 Timbrada", "NOM 8 En Proceso De Cancelación", "ABC 12 Timbrada"}},
-        {"one day", "", "", "", 0, true, QDate(2024, 3, 16), QDate(2024, 3, 16), {"NOM 8 En Proceso De Cancelación"}},
-        {"a series and a day", "", "", "NOM", 0, true, QDate(2024, 3, 15), QDate(2024, 3, 15), {"NOM 7 Timbrada"}},
+        {"one day",
+         "",
+         "",
+         "",
+         0,
+         true,
+         QDate(2024, 3, 16),
+         QDate(2024, 3, 16),
+         {"NOM 8 En Proceso De Cancelación"}},
+        {"a series and a day",
+         "",
+         "",
+         "NOM",
+         0,
+         true,
+         QDate(2024, 3, 15),
+         QDate(2024, 3, 15),
+         {"NOM 7 Timbrada"}},
     };
     for (const auto& c : casos) {
         limpiaFiltros();
@@ -228,7 +273,8 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
         etapa();
         if (c.esperados.isEmpty()) {
             EXPECT_EQ(l, QStringList{"  "}) << c.caso << ": one empty row";
-            EXPECT_EQ(control<QLabel>(f, "lblTitulo")->text(), "No se encontró Información del Documento de Nómina")
+            EXPECT_EQ(control<QLabel>(f, "lblTitulo")->text(),
+                      "No se encontró Información del Documento de Nómina")
                 << c.caso;
         } else {
             EXPECT_EQ(l, c.esperados) << c.caso;
@@ -243,8 +289,8 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
     const int r = fila("NOM", 7);
     QStringList celdas;
     for (int c = 0; c < cancellation::kColumnasCancelacion; ++c) celdas << f->Modelo().celda(r, c);
-    EXPECT_EQ(celdas, (QStringList{"Cancelar", "NOM", "7", "15/03/2024", kObrien, "Timbrada", nominaprueba::kSucursal,
-                                   "1500", kUuid, "NUPJ800101AB1"}));
+    EXPECT_EQ(celdas, (QStringList{"Cancelar", "NOM", "7", "15/03/2024", kObrien, "Timbrada",
+                                   nominaprueba::kSucursal, "1500", kUuid, "NUPJ800101AB1"}));
     auto* grid = control<QTableView>(f, "GridDocumentos");
     for (int c = 0; c < cancellation::kColumnasCancelacion; ++c)
         EXPECT_EQ(grid->isColumnHidden(c), c >= cancellation::ccSucursal) << c;
@@ -256,7 +302,8 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
     prompt->clear();
     prompt->answer(Answer::Ok);
     EXPECT_EQ(busca(), todos);
-    EXPECT_EQ(prompt->messages(), QStringList{"La Fecha Inicial no puede ser mayor que la Fecha Final."});
+    EXPECT_EQ(prompt->messages(),
+              QStringList{"La Fecha Inicial no puede ser mayor que la Fecha Final."});
     EXPECT_EQ(prompt->last().icon, platform::Icon::Warning);
 }
 
@@ -282,20 +329,25 @@ TEST_F(VentanaBusqueda, TheWorkerBoxesLookUpTheEmployees) {
 
 TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
     documentos();
-    auto s = servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
+    auto s =
+        servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::No);
     abre();
-    const QString enProceso = "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo Status en "
-                              "el SAT del Documento con Serie NOM y Folio 8 de Nómina ?";
+    const QString enProceso =
+        "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo Status en "
+        "el SAT del Documento con Serie NOM y Folio 8 de Nómina ?";
     const auto sinFolio = [](const char* serie, int folio) {
-        return QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación Interna al "
-                              "Documento con Serie %1 y Folio %2 de Nómina ?")
+        return QStringLiteral(
+                   "El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
+                   "Interna al "
+                   "Documento con Serie %1 y Folio %2 de Nómina ?")
             .arg(QLatin1String(serie))
             .arg(folio);
     };
     const auto seguro = [](const char* serie, int folio) {
-        return QStringLiteral("¿Esta Seguro de Cancelar el Documento con Serie %1 y Folio %2 de Nómina ?")
+        return QStringLiteral(
+                   "¿Esta Seguro de Cancelar el Documento con Serie %1 y Folio %2 de Nómina ?")
             .arg(QLatin1String(serie))
             .arg(folio);
     };
@@ -305,24 +357,70 @@ TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
         int folio;
         std::vector<Answer> respuestas;
         QStringList mensajes;
-        int consultasSat;     // SAT requests so far
+        int consultasSat;       // SAT requests so far
         const char* cancelada;  // CANCELADA afterwards
-        bool forma;           // the request form opened
+        bool forma;             // the request form opened
     } casos[] = {
-        {"in process, Yes: the SAT is asked and shown", "NOM", 8, {Answer::Yes, Answer::Ok},
+        {"in process, Yes: the SAT is asked and shown",
+         "NOM",
+         8,
+         {Answer::Yes, Answer::Ok},
          {enProceso, "Comprobante: " + kUuidNuevo +
-                         "\r\nEstado: Vigente.\r\nEstado de cancelación: En proceso.\r\nInformacion del comprobante: "
+                         "\r\nEstado: Vigente.\r\nEstado de cancelación: En "
+                         "proceso.\r\nInformacion del comprobante: "
                          "Cancelable sin aceptación."},
-         1, "0", false},
-        {"in process, No: the general confirmation, No", "NOM", 8, {Answer::No, Answer::No},
-         {enProceso, seguro("NOM", 8)}, 1, "0", false},
-        {"pending at a PAC: refused", "NOM", 10, {Answer::Yes, Answer::Ok}, {sinFolio("NOM", 10), "<refusal>"}, 1, "0",
+         1,
+         "0",
          false},
-        {"no UUID, No: it stops there", "ABC", 3, {Answer::No}, {sinFolio("ABC", 3)}, 1, "0", false},
-        {"no UUID, Yes: cancelled in the database", "ABC", 3, {Answer::Yes}, {sinFolio("ABC", 3)}, 1, "1", false},
-        {"cancelled", "NOM", 9, {Answer::Ok}, {"El Documento ya ha sido Cancelado."}, 1, "<null>", false},
+        {"in process, No: the general confirmation, No",
+         "NOM",
+         8,
+         {Answer::No, Answer::No},
+         {enProceso, seguro("NOM", 8)},
+         1,
+         "0",
+         false},
+        {"pending at a PAC: refused",
+         "NOM",
+         10,
+         {Answer::Yes, Answer::Ok},
+         {sinFolio("NOM", 10), "<refusal>"},
+         1,
+         "0",
+         false},
+        {"no UUID, No: it stops there",
+         "ABC",
+         3,
+         {Answer::No},
+         {sinFolio("ABC", 3)},
+         1,
+         "0",
+         false},
+        {"no UUID, Yes: cancelled in the database",
+         "ABC",
+         3,
+         {Answer::Yes},
+         {sinFolio("ABC", 3)},
+         1,
+         "1",
+         false},
+        {"cancelled",
+         "NOM",
+         9,
+         {Answer::Ok},
+         {"El Documento ya ha sido Cancelado."},
+         1,
+         "<null>",
+         false},
         {"stamped, No", "NOM", 7, {Answer::No}, {seguro("NOM", 7)}, 1, "0", false},
-        {"stamped, Yes: handed to the request form", "NOM", 7, {Answer::Yes}, {seguro("NOM", 7)}, 1, "0", true},
+        {"stamped, Yes: handed to the request form",
+         "NOM",
+         7,
+         {Answer::Yes},
+         {seguro("NOM", 7)},
+         1,
+         "0",
+         true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -338,9 +436,10 @@ TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
         }
         EXPECT_EQ(mensajes, c.mensajes);
         EXPECT_EQ(static_cast<int>(s->peticiones().size()), c.consultasSat);
-        EXPECT_EQ(uno("SELECT COALESCE(CANCELADA, '<null>') FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?",
-                      {c.serie, c.folio}),
-                  c.cancelada);
+        EXPECT_EQ(
+            uno("SELECT COALESCE(CANCELADA, '<null>') FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?",
+                {c.serie, c.folio}),
+            c.cancelada);
         EXPECT_EQ(frmCancelacionMotivoV20::Abierta() != nullptr, c.forma);
     }
     EXPECT_TRUE(lista().contains("ABC 3 Cancelada")) << "the grid was refreshed";

@@ -68,11 +68,11 @@ protected:
     void clic(int fila, int columna) {
         QTableView* t = rejilla("MSFPeticiones");
         const QPoint p = t->visualRect(t->model()->index(fila, columna)).center();
-        QMouseEvent baja(QEvent::MouseButtonPress, p, t->viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
+        QMouseEvent baja(QEvent::MouseButtonPress, p, t->viewport()->mapToGlobal(p), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(t->viewport(), &baja);
-        QMouseEvent sube(QEvent::MouseButtonRelease, p, t->viewport()->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent sube(QEvent::MouseButtonRelease, p, t->viewport()->mapToGlobal(p),
+                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(t->viewport(), &sube);
     }
     // The space bar on a cell of the pending grid.
@@ -86,7 +86,8 @@ protected:
     }
     std::vector<bool> marcas() {
         std::vector<bool> m;
-        for (int i = 0; i < f->Peticiones().cargadas(); ++i) m.push_back(f->Peticiones().marcada(i));
+        for (int i = 0; i < f->Peticiones().cargadas(); ++i)
+            m.push_back(f->Peticiones().marcada(i));
         return m;
     }
     std::unique_ptr<pruebapac::ServidorPac> servicio(const QJsonObject& guion) {
@@ -141,7 +142,8 @@ TEST_F(VentanaServicios, TheLoadEmptiesThePendingRequestsAndSetsTheControls) {
         EXPECT_EQ(control<QDateEdit>(f, "dtpfechafin")->isEnabled(), t.fechas) << t.tipo;
         EXPECT_EQ(control<QTabWidget>(f, "SSTDOCUMENTO")->currentIndex(), t.pestana) << t.tipo;
     }
-    EXPECT_TRUE(control<QLineEdit>(f, "TxtUuid")->text().isEmpty()) << "the pending kind empties the UUID";
+    EXPECT_TRUE(control<QLineEdit>(f, "TxtUuid")->text().isEmpty())
+        << "the pending kind empties the UUID";
 
     // Opening the window again deletes the requests fetched before.
     delete f;
@@ -198,11 +200,15 @@ TEST_F(VentanaServicios, TheFiveChecksStopBeforeAnythingIsSent) {
 
 TEST_F(VentanaServicios, PendingRequestsAreListedTickedAndAccepted) {
     auto s = servicio(
-        {{"ConsultarPendientesCFDI", QJsonArray{QJsonObject{{"codigo", "1100"}, {"uuids", QJsonArray{kU1, kU2, kU3}}}}},
+        {{"ConsultarPendientesCFDI",
+          QJsonArray{QJsonObject{{"codigo", "1100"}, {"uuids", QJsonArray{kU1, kU2, kU3}}}}},
          {"AceptacionRechazoCFDI",
-          QJsonArray{QJsonObject{{"codigo", "1000"}, {"items", QJsonArray{QJsonObject{{"codigo", "1000"}, {"uuid", kU1}}}}},
-                     QJsonObject{{"codigo", "1000"},
-                                 {"items", QJsonArray{QJsonObject{{"codigo", "1003"}, {"uuid", kU3}}}}}}}});
+          QJsonArray{
+              QJsonObject{{"codigo", "1000"},
+                          {"items", QJsonArray{QJsonObject{{"codigo", "1000"}, {"uuid", kU1}}}}},
+              QJsonObject{
+                  {"codigo", "1000"},
+                  {"items", QJsonArray{QJsonObject{{"codigo", "1003"}, {"uuid", kU3}}}}}}}});
     abre();
     tipo("Peticiones Pendientes");
     // A medium picked by hand is replaced: the PAC is asked all the same.
@@ -227,7 +233,8 @@ TEST_F(VentanaServicios, PendingRequestsAreListedTickedAndAccepted) {
     espacio(1, 0);
     clic(1, 0);
     EXPECT_EQ(marcas(), (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(f->Peticiones().data(f->Peticiones().index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(f->Peticiones().data(f->Peticiones().index(0, 0), Qt::CheckStateRole).toInt(),
+              Qt::Checked);
     etapa();
 
     control<QRadioButton>(f, "Opt1")->setChecked(true);
@@ -235,20 +242,25 @@ TEST_F(VentanaServicios, PendingRequestsAreListedTickedAndAccepted) {
     EXPECT_TRUE(prompt->shown().empty());
     const auto peticiones = s->peticiones();
     ASSERT_EQ(peticiones.size(), 3u);
-    EXPECT_TRUE(recibido(*s, "AceptacionRechazoCFDI_0.peticion").contains(("<aceptacion>" + kU1 + "</aceptacion>").toUtf8()));
-    EXPECT_TRUE(recibido(*s, "AceptacionRechazoCFDI_1.peticion").contains(("<aceptacion>" + kU3 + "</aceptacion>").toUtf8()));
-    for (const auto& p : peticiones) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    EXPECT_TRUE(recibido(*s, "AceptacionRechazoCFDI_0.peticion")
+                    .contains(("<aceptacion>" + kU1 + "</aceptacion>").toUtf8()));
+    EXPECT_TRUE(recibido(*s, "AceptacionRechazoCFDI_1.peticion")
+                    .contains(("<aceptacion>" + kU3 + "</aceptacion>").toUtf8()));
+    for (const auto& p : peticiones)
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     // Each answer appended to the answers grid; the pending grid read again.
-    EXPECT_EQ(filas(f->Respuestas()), (QStringList{kU1 + "|17/03/2024 12:00:05|Aceptación",
-                                                   kU3 + "|17/03/2024 12:00:05|Sello No Corresponde al RFC Receptor."}));
+    EXPECT_EQ(filas(f->Respuestas()),
+              (QStringList{kU1 + "|17/03/2024 12:00:05|Aceptación",
+                           kU3 + "|17/03/2024 12:00:05|Sello No Corresponde al RFC Receptor."}));
     EXPECT_EQ(f->partidaAR, 0);
     EXPECT_EQ(filas(f->Peticiones()), QStringList{"|" + kU2 + "|17/03/2024 12:00:05|Pendientes"});
     EXPECT_EQ(marcas(), std::vector<bool>{false});
     etapa();
 
     // Nothing ticked: nothing sent, the pending grid read again.
-    ejecuta("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, '', 'Pendientes', ?)",
-            {kUuid, QDateTime(QDate(2024, 3, 17), QTime(12, 30))});
+    ejecuta(
+        "INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, '', 'Pendientes', ?)",
+        {kUuid, QDateTime(QDate(2024, 3, 17), QTime(12, 30))});
     test::pulsa(f, "cmdAceptar");
     EXPECT_EQ(s->peticiones().size(), 3u);
     EXPECT_EQ(f->partidaPeticiones, 2);
@@ -256,12 +268,14 @@ TEST_F(VentanaServicios, PendingRequestsAreListedTickedAndAccepted) {
 
 TEST_F(VentanaServicios, TheAnswersAreFilteredByStatusUuidAndDates) {
     const auto respuesta = [&](const QString& uuid, const QDateTime& fecha, const QString& status) {
-        ejecuta("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, '1000', ?, ?)", {uuid, status, fecha});
+        ejecuta("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, '1000', ?, ?)",
+                {uuid, status, fecha});
     };
     respuesta(kU1, QDateTime(QDate(2024, 3, 10), QTime(9, 0)), "Aceptación");
     respuesta(kU2, QDateTime(QDate(2024, 3, 15), QTime(23, 59, 30)), "Rechazo");
     respuesta(kU3, QDateTime(QDate(2024, 3, 16), QTime(0, 0)), "Aceptación");
-    respuesta("O'Brien--'; DROP TABLE ARECHAZO;--", QDateTime(QDate(2024, 3, 16), QTime(8, 0)), "Rechazo");
+    respuesta("O'Brien--'; DROP TABLE ARECHAZO;--", QDateTime(QDate(2024, 3, 16), QTime(8, 0)),
+              "Rechazo");
     abre();
     tipo("Aceptación O Rechazo");
     const QString raro = "O'Brien--'; DROP TABLE ARECHAZO;--";
@@ -277,10 +291,22 @@ TEST_F(VentanaServicios, TheAnswersAreFilteredByStatusUuidAndDates) {
         {"no status chosen", "", "", false, {}, {}, {kU1, kU2, kU3, raro}},
         {"accepted, written without its accent", "Aceptacion", "", false, {}, {}, {kU1, kU3}},
         {"rejected", "Rechazo", "", false, {}, {}, {kU2, raro}},
-        {"a UUID in lower case with blanks", "Todos", "  " + kU2.toLower() + " ", false, {}, {}, {kU2}},
+        {"a UUID in lower case with blanks",
+         "Todos",
+         "  " + kU2.toLower() + " ",
+         false,
+         {},
+         {},
+         {kU2}},
         {"a UUID with apostrophes", "Todos", raro, false, {}, {}, {raro}},
         {"one whole day", "Todos", "", true, QDate(2024, 3, 15), QDate(2024, 3, 15), {kU2}},
-        {"a range", "Todos", "", true, QDate(2024, 3, 10), QDate(2024, 3, 16), {kU1, kU2, kU3, raro}},
+        {"a range",
+         "Todos",
+         "",
+         true,
+         QDate(2024, 3, 10),
+         QDate(2024, 3, 16),
+         {kU1, kU2, kU3, raro}},
         {"all three", "Aceptacion", kU3, true, QDate(2024, 3, 16), QDate(2024, 3, 16), {kU3}},
         {"all three, none left", "Rechazo", kU3, true, QDate(2024, 3, 16), QDate(2024, 3, 16), {}},
     };
@@ -309,11 +335,14 @@ TEST_F(VentanaServicios, TheAnswersAreFilteredByStatusUuidAndDates) {
 TEST_F(VentanaServicios, TheRelatedDocumentsOfAUuidAreListed) {
     auto s = servicio(
         {{"ConsultarRelacionadosCFDI",
-          QJsonArray{QJsonObject{{"codigo", "2000"},
-                                 {"hijos", QJsonArray{QJsonObject{{"RfcEmisor", "AAA010101AAA"}, {"Uuid", kU1}},
-                                                      QJsonObject{{"RfcEmisor", "K&A010101AB1"}, {"Uuid", kU2}}}},
-                                 {"padres", QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"}, {"Uuid", kU3}}}}},
-                     QJsonObject{{"codigo", "2001"}}}}});
+          QJsonArray{
+              QJsonObject{
+                  {"codigo", "2000"},
+                  {"hijos", QJsonArray{QJsonObject{{"RfcEmisor", "AAA010101AAA"}, {"Uuid", kU1}},
+                                       QJsonObject{{"RfcEmisor", "K&A010101AB1"}, {"Uuid", kU2}}}},
+                  {"padres",
+                   QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"}, {"Uuid", kU3}}}}},
+              QJsonObject{{"codigo", "2001"}}}}});
     abre();
     tipo("Consulta Relacionados");
     control<QLineEdit>(f, "TxtUuid")->setText(" " + kUuid + " ");
@@ -328,7 +357,8 @@ TEST_F(VentanaServicios, TheRelatedDocumentsOfAUuidAreListed) {
     // The PAC knows no related document: it says so and the grid stays empty.
     prompt->answer(Answer::Ok);
     consulta();
-    EXPECT_EQ(prompt->messages(), QStringList{"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'"});
+    EXPECT_EQ(prompt->messages(),
+              QStringList{"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'"});
     EXPECT_EQ(f->partidaDR, 0);
     EXPECT_EQ(f->Relacionados().rowCount(), 1);
 
@@ -337,10 +367,11 @@ TEST_F(VentanaServicios, TheRelatedDocumentsOfAUuidAreListed) {
     prompt->answer(Answer::Ok);
     control<QLineEdit>(f, "TxtUuid")->setText("../X");
     consulta();
-    EXPECT_EQ(prompt->messages(),
-              QStringList{"El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."});
+    EXPECT_EQ(prompt->messages(), QStringList{"El Folio Fiscal que esta Ingresando, No cuenta con "
+                                              "el Patrón recomendado por el SAT."});
     EXPECT_EQ(s->peticiones().size(), 2u);
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ QVariant ModeloCancelacionV20::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant ModeloCancelacionV20::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= Titulos().size())
+QVariant ModeloCancelacionV20::headerData(int section, Qt::Orientation orientation,
+                                          int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= Titulos().size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return Titulos()[section];
 }
@@ -48,10 +50,11 @@ QString ModeloCancelacionV20::celda(int fila, int columna) const {
 }
 
 const QStringList& ModeloCancelacionV20::Titulos() {
-    static const QStringList t = {QStringLiteral("Acción"), QStringLiteral("Serie"),  QStringLiteral("Folio"),
-                                  QStringLiteral("Fecha"),  QStringLiteral("Nombre"), QStringLiteral("Status"),
-                                  QStringLiteral("Sucursal"), QStringLiteral("Total"), QStringLiteral("UUID"),
-                                  QStringLiteral("RFCReceptor")};
+    static const QStringList t = {QStringLiteral("Acción"),   QStringLiteral("Serie"),
+                                  QStringLiteral("Folio"),    QStringLiteral("Fecha"),
+                                  QStringLiteral("Nombre"),   QStringLiteral("Status"),
+                                  QStringLiteral("Sucursal"), QStringLiteral("Total"),
+                                  QStringLiteral("UUID"),     QStringLiteral("RFCReceptor")};
     return t;
 }
 

@@ -15,14 +15,17 @@ int ModeloConsulta::columnCount(const QModelIndex& parent) const {
 QVariant ModeloConsulta::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= cargadas()) return {};
     const bool caja = conMarcas_ && index.column() == 0;
-    if (role == Qt::DisplayRole) return caja ? QVariant() : QVariant(celda(index.row(), index.column()));
-    if (role == Qt::CheckStateRole && caja) return marcas_[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::DisplayRole)
+        return caja ? QVariant() : QVariant(celda(index.row(), index.column()));
+    if (role == Qt::CheckStateRole && caja)
+        return marcas_[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
 QVariant ModeloConsulta::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titulos_.size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= titulos_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return titulos_[section];
 }

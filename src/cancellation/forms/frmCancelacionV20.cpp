@@ -64,7 +64,8 @@ QDateEdit* fecha(QWidget* padre, const char* nombre) {
 }  // namespace
 
 frmCancelacionV20::frmCancelacionV20(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmCancelacionV20"));
     setWindowTitle(QStringLiteral("Cancelación de Documentos V20"));
     modelo_ = new ModeloCancelacionV20(this);
@@ -74,11 +75,13 @@ frmCancelacionV20::frmCancelacionV20(QWidget* parent)
 frmCancelacionV20* frmCancelacionV20::Abierta() { return abierta(); }
 
 frmCancelacionV20* frmCancelacionV20::Muestra() {
-    return shell::forms::MuestraUnica(abierta(), [] { return new frmCancelacionV20(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        abierta(), [] { return new frmCancelacionV20(shell::session().frmPrincipal); });
 }
 
 void frmCancelacionV20::construye() {
-    LblBusquedaPor = etiqueta(this, "LblBusquedaPor", QStringLiteral("Busqueda de Documentos por:"));
+    LblBusquedaPor =
+        etiqueta(this, "LblBusquedaPor", QStringLiteral("Busqueda de Documentos por:"));
     QFont negrita = LblBusquedaPor->font();
     negrita.setBold(true);
     LblBusquedaPor->setFont(negrita);
@@ -150,13 +153,15 @@ void frmCancelacionV20::construye() {
 
     lblNota = etiqueta(this, "lblNota", QStringLiteral("Importante:"));
     lblNota->setFont(negrita);
-    lblNota2 = etiqueta(this, "lblNota2",
-                        QStringLiteral("De doble clic sobre el renglón del documento que desea cancelar."));
+    lblNota2 = etiqueta(
+        this, "lblNota2",
+        QStringLiteral("De doble clic sobre el renglón del documento que desea cancelar."));
 
     auto* filtros = new QGridLayout;
     filtros->addWidget(etiqueta(this, "Label5", QStringLiteral("Tipo de Documento")), 0, 0);
     filtros->addWidget(cmbDocumento, 0, 1);
-    filtros->addWidget(etiqueta(this, "lblNombreCliente", QStringLiteral("Nombre/Razón Social:")), 0, 2);
+    filtros->addWidget(etiqueta(this, "lblNombreCliente", QStringLiteral("Nombre/Razón Social:")),
+                       0, 2);
     filtros->addWidget(txtNombreCliente, 0, 3, 1, 4);
     filtros->addWidget(etiqueta(this, "lblRFC", QStringLiteral("RFC:")), 1, 0);
     filtros->addWidget(txtRFC, 1, 1);
@@ -180,7 +185,8 @@ void frmCancelacionV20::construye() {
     filtros->addWidget(cmdSalir, 2, 6);
     filtros->setColumnStretch(1, 1);
     filtros->setColumnStretch(3, 1);
-    txtRFC->setMinimumWidth(txtRFC->fontMetrics().horizontalAdvance(QStringLiteral("WWWW999999WWW")) + 40);
+    txtRFC->setMinimumWidth(
+        txtRFC->fontMetrics().horizontalAdvance(QStringLiteral("WWWW999999WWW")) + 40);
 
     auto* nota = new QHBoxLayout;
     nota->addWidget(lblNota);
@@ -198,7 +204,8 @@ void frmCancelacionV20::construye() {
     connect(cmbDocumento, &QComboBox::activated, this, &frmCancelacionV20::cmbDocumento_Click);
     connect(cmdbuscar, &QPushButton::clicked, this, &frmCancelacionV20::cmdbuscar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &frmCancelacionV20::cmdSalir_Click);
-    connect(GridDocumentos, &QTableView::doubleClicked, this, &frmCancelacionV20::GridDocumentos_DblClick);
+    connect(GridDocumentos, &QTableView::doubleClicked, this,
+            &frmCancelacionV20::GridDocumentos_DblClick);
 }
 
 // --- Load and lists -------------------------------------------------------------------------
@@ -227,8 +234,10 @@ void frmCancelacionV20::ajustaColumnas() {
         GridDocumentos->setColumnHidden(i, anchos[i] == 0);
         if (anchos[i] == 0) continue;
         // As wide as the design asks, and never narrower than its caption or its values.
-        int ancho = std::max(twips(anchos[i]), GridDocumentos->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                                   ModeloCancelacionV20::Titulos()[i]) + 16);
+        int ancho = std::max(twips(anchos[i]),
+                             GridDocumentos->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                 ModeloCancelacionV20::Titulos()[i]) +
+                                 16);
         for (int f = 0; f < modelo_->rowCount(); ++f)
             ancho = std::max(ancho, letra.horizontalAdvance(modelo_->celda(f, i)) + 16);
         GridDocumentos->setColumnWidth(i, ancho);
@@ -250,8 +259,9 @@ void frmCancelacionV20::ofreceReconsulta() {
         if (!error.isEmpty()) errorBaseDatos(error);
         return;
     }
-    if (pregunta(QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a "
-                                "Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?")))
+    if (pregunta(QStringLiteral(
+            "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a "
+            "Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?")))
         cancellation::ConsultaEstatusSAT(cn(), doc->serie, doc->folio, QStringLiteral("MASIVO"));
 }
 
@@ -277,8 +287,9 @@ void frmCancelacionV20::LlenaComboSeries() {
 
 bool frmCancelacionV20::ValidaBusqueda() {
     if (!CHKFECHA->isChecked() || dtpfecha->date() <= dtpfechafin->date()) return true;
-    platform::prompt().message(QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final."), QString(),
-                               Icon::Warning, Buttons::Ok);
+    platform::prompt().message(
+        QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final."), QString(),
+        Icon::Warning, Buttons::Ok);
     return false;
 }
 
@@ -296,9 +307,11 @@ void frmCancelacionV20::cmdbuscar_Click() {
     f.hasta = dtpfechafin->date();
     std::vector<cancellation::FilaCancelacion> filas;
     QString error;
-    if (!cancellation::BuscaDocumentosCancelacion(cn(), f, filas, &error)) return errorBaseDatos(error);
+    if (!cancellation::BuscaDocumentosCancelacion(cn(), f, filas, &error))
+        return errorBaseDatos(error);
     if (filas.empty())
-        lblTitulo->setText(QStringLiteral("No se encontró Información del Documento de ") + cmbDocumento->currentText());
+        lblTitulo->setText(QStringLiteral("No se encontró Información del Documento de ") +
+                           cmbDocumento->currentText());
     modelo_->ponFilas(std::move(filas));
     ajustaColumnas();
 }
@@ -308,8 +321,8 @@ void frmCancelacionV20::cmdSalir_Click() { close(); }
 // --- Double click -------------------------------------------------------------------------
 
 bool frmCancelacionV20::pregunta(const QString& texto) {
-    return platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
-           Answer::Yes;
+    return platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None,
+                                      Buttons::YesNo) == Answer::Yes;
 }
 
 void frmCancelacionV20::GridDocumentos_DblClick(const QModelIndex& celda) {
@@ -322,32 +335,41 @@ void frmCancelacionV20::GridDocumentos_DblClick(const QModelIndex& celda) {
     const long long folio = folioTexto.toLongLong();
     const QString status = modelo_->celda(fila, ccStatus);
     const QString uuid = modelo_->celda(fila, ccUUID).trimmed();
-    const QString documento = QStringLiteral(" Serie ") + serie + QStringLiteral(" y Folio ") + folioTexto +
-                              QStringLiteral(" de ") + cmbDocumento->currentText() + QStringLiteral(" ?");
+    const QString documento = QStringLiteral(" Serie ") + serie + QStringLiteral(" y Folio ") +
+                              folioTexto + QStringLiteral(" de ") + cmbDocumento->currentText() +
+                              QStringLiteral(" ?");
 
     if (status == kEnProceso &&
-        pregunta(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
-                                "Status en el SAT del Documento con") + documento)) {
+        pregunta(
+            QStringLiteral(
+                "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
+                "Status en el SAT del Documento con") +
+            documento)) {
         ConsultaEstatusSAT(cn(), serie, folio, QStringLiteral("PASIVA"));
         cmdbuscar_Click();
         return;
     }
     if (status != kCancelada && uuid.isEmpty()) {
         // Without a UUID there is nothing to send to the SAT: the internal cancellation or nothing.
-        if (!pregunta(QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
-                                     "Interna al Documento con") + documento))
+        if (!pregunta(
+                QStringLiteral(
+                    "El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
+                    "Interna al Documento con") +
+                documento))
             return;
         using Estado = documents::ResultadoCancelacionInterna::Estado;
         const auto r = documents::CancelacionInterna(cn(), TablaDocumento, serie, folio);
-        if (r.estado == Estado::ErrorBaseDatos) errorBaseDatos(r.mensaje);
-        else if (!r.ok()) platform::prompt().message(r.mensaje, QString(), Icon::Warning, Buttons::Ok);
+        if (r.estado == Estado::ErrorBaseDatos)
+            errorBaseDatos(r.mensaje);
+        else if (!r.ok())
+            platform::prompt().message(r.mensaje, QString(), Icon::Warning, Buttons::Ok);
         // Refreshed either way: a refusal may come from a change the grid does not show yet.
         cmdbuscar_Click();
         return;
     }
     if (status == kCancelada) {
-        platform::prompt().message(QStringLiteral("El Documento ya ha sido Cancelado."), QString(), Icon::None,
-                                   Buttons::Ok);
+        platform::prompt().message(QStringLiteral("El Documento ya ha sido Cancelado."), QString(),
+                                   Icon::None, Buttons::Ok);
         return;
     }
     if (!pregunta(QStringLiteral("¿Esta Seguro de Cancelar el Documento con") + documento)) return;

@@ -96,23 +96,28 @@ QStringList texto(const cancellation::FilaConsulta& fila, int columnaFecha) {
 }  // namespace
 
 frmConsultaCancelacion::frmConsultaCancelacion(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmConsultaCancelacion"));
     setWindowTitle(QStringLiteral("Servicios De Cancelación"));
     peticiones_ = new ModeloConsulta({QStringLiteral("Seleccionar"), QStringLiteral("Folio Fiscal"),
                                       QStringLiteral("Fecha"), QStringLiteral("Status")},
                                      true, this);
-    respuestas_ = new ModeloConsulta({QStringLiteral("Folio Fiscal"), QStringLiteral("Fecha"), QStringLiteral("Status")},
-                                     false, this);
-    relacionados_ = new ModeloConsulta({QStringLiteral("RFC Emisor"), QStringLiteral("Folio Fiscal"),
-                                        QStringLiteral("Tipo Relacion"), QStringLiteral("Fecha")},
-                                       false, this);
+    respuestas_ = new ModeloConsulta(
+        {QStringLiteral("Folio Fiscal"), QStringLiteral("Fecha"), QStringLiteral("Status")}, false,
+        this);
+    relacionados_ =
+        new ModeloConsulta({QStringLiteral("RFC Emisor"), QStringLiteral("Folio Fiscal"),
+                            QStringLiteral("Tipo Relacion"), QStringLiteral("Fecha")},
+                           false, this);
     construye();
 }
 
 void frmConsultaCancelacion::construye() {
     CmbCon = lista(this, "CmbCon", {kPendientes, kAceptacionRechazo, kRelacionados});
-    cmbStatus = lista(this, "cmbStatus", {QStringLiteral("Todos"), QStringLiteral("Aceptacion"), QStringLiteral("Rechazo")});
+    cmbStatus =
+        lista(this, "cmbStatus",
+              {QStringLiteral("Todos"), QStringLiteral("Aceptacion"), QStringLiteral("Rechazo")});
     cmbStatus->setEnabled(false);
     TxtUuid = new QLineEdit(this);
     TxtUuid->setObjectName(QStringLiteral("TxtUuid"));
@@ -203,16 +208,19 @@ void frmConsultaCancelacion::construye() {
     connect(CmdConsultar, &QPushButton::clicked, this, &frmConsultaCancelacion::CmdConsultar_Click);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmConsultaCancelacion::cmdAceptar_Click);
     connect(cmdCerrar, &QPushButton::clicked, this, &frmConsultaCancelacion::cmdCerrar_Click);
-    connect(MSFPeticiones, &QTableView::clicked, this, &frmConsultaCancelacion::MSFPeticiones_Click);
+    connect(MSFPeticiones, &QTableView::clicked, this,
+            &frmConsultaCancelacion::MSFPeticiones_Click);
 }
 
 frmConsultaCancelacion* frmConsultaCancelacion::Abierta() { return abierta(); }
 
 frmConsultaCancelacion* frmConsultaCancelacion::Muestra() {
     const bool nueva = !abierta();
-    auto* f = shell::forms::MuestraUnica(abierta(), [] { return new frmConsultaCancelacion(shell::session().frmPrincipal); });
+    auto* f = shell::forms::MuestraUnica(
+        abierta(), [] { return new frmConsultaCancelacion(shell::session().frmPrincipal); });
     // Centred on the screen; the shell may place it over its main window instead.
-    if (nueva && f->screen()) f->move(f->screen()->availableGeometry().center() - f->rect().center());
+    if (nueva && f->screen())
+        f->move(f->screen()->availableGeometry().center() - f->rect().center());
     return f;
 }
 
@@ -241,13 +249,17 @@ void frmConsultaCancelacion::LlenaCombosEmpresa() {
     CmbRfc->setCurrentIndex(CmbRfc->count() > 0 ? 0 : -1);
 }
 
-void frmConsultaCancelacion::ajustaColumnas(QTableView* rejilla, ModeloConsulta* modelo, const QList<int>& anchos) {
+void frmConsultaCancelacion::ajustaColumnas(QTableView* rejilla, ModeloConsulta* modelo,
+                                            const QList<int>& anchos) {
     for (int i = 0; i < anchos.size(); ++i) {
         // As wide as the design asks, and never narrower than its caption or its values.
-        int ancho = std::max(twips(anchos[i]), rejilla->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                                   modelo->headerData(i, Qt::Horizontal).toString()) + 16);
+        int ancho =
+            std::max(twips(anchos[i]), rejilla->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                           modelo->headerData(i, Qt::Horizontal).toString()) +
+                                           16);
         for (int f = 0; f < modelo->cargadas(); ++f)
-            ancho = std::max(ancho, rejilla->fontMetrics().horizontalAdvance(modelo->celda(f, i)) + 16);
+            ancho =
+                std::max(ancho, rejilla->fontMetrics().horizontalAdvance(modelo->celda(f, i)) + 16);
         rejilla->setColumnWidth(i, ancho);
     }
 }
@@ -327,7 +339,8 @@ void frmConsultaCancelacion::TraerRelacionados(const QString& uuid) {
 // --- The query kind and the queries ---------------------------------------------------------
 
 void frmConsultaCancelacion::habilitaAccion(bool si) {
-    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Opt1, Opt2, cmdAceptar}) w->setEnabled(si);
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Opt1, Opt2, cmdAceptar})
+        w->setEnabled(si);
 }
 
 void frmConsultaCancelacion::CmbCon_Click() {
@@ -340,7 +353,8 @@ void frmConsultaCancelacion::CmbCon_Click() {
     cmbStatus->setEnabled(respuestas);
     TxtUuid->setEnabled(!pendientes);
     if (pendientes) TxtUuid->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{CHKFECHA, dtpfecha, dtpfechafin}) w->setEnabled(respuestas);
+    for (QWidget* w : std::initializer_list<QWidget*>{CHKFECHA, dtpfecha, dtpfechafin})
+        w->setEnabled(respuestas);
     SSTDOCUMENTO->setCurrentIndex(pendientes ? 0 : respuestas ? 1 : 2);
 }
 
@@ -361,14 +375,17 @@ bool frmConsultaCancelacion::hayRfcEmpresa() {
 }
 
 void frmConsultaCancelacion::CmdConsultar_Click() {
-    if (CmbCon->currentIndex() < 0) return aviso(QStringLiteral("Seleccione el Tipo de Consulta a Realizar."));
+    if (CmbCon->currentIndex() < 0)
+        return aviso(QStringLiteral("Seleccione el Tipo de Consulta a Realizar."));
     const QString tipo = CmbCon->currentText();
     if (tipo == kPendientes) habilitaAccion(true);
-    if (CmbConPor->currentIndex() < 0) return aviso(QStringLiteral("Debe especificar el medio a Consultar"));
+    if (CmbConPor->currentIndex() < 0)
+        return aviso(QStringLiteral("Debe especificar el medio a Consultar"));
     // The medium follows the kind; one picked by hand is replaced.
     CmbConPor->setCurrentText(tipo == kAceptacionRechazo ? kSistema : kSat);
     const QString uuid = TxtUuid->text().trimmed();
-    if (tipo == kRelacionados && uuid.isEmpty()) return aviso(QStringLiteral("Debe ingresar un Folio Fiscal."));
+    if (tipo == kRelacionados && uuid.isEmpty())
+        return aviso(QStringLiteral("Debe ingresar un Folio Fiscal."));
     if (CmbConPor->currentText() == kSistema) {
         LimpiarGridAR();
         TraerConsultaARechazo();
@@ -381,7 +398,8 @@ void frmConsultaCancelacion::CmdConsultar_Click() {
         VisualizarGridDBPeticiones();
     } else if (tipo == kRelacionados) {
         LimpiarGridDR();
-        if (cancellation::ConsultaRelacionadosMultiPac(cn(), rfcEmpresa(), uuid)) TraerRelacionados(uuid);
+        if (cancellation::ConsultaRelacionadosMultiPac(cn(), rfcEmpresa(), uuid))
+            TraerRelacionados(uuid);
     }
 }
 
@@ -399,7 +417,8 @@ void frmConsultaCancelacion::cmdAceptar_Click() {
     for (int fila = 0; fila < partidaPeticiones; ++fila)
         if (peticiones_->marcada(fila)) marcadas << peticiones_->celda(fila, 1);
     for (const QString& uuid : marcadas)
-        if (cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_)) TraerARechazo(uuid);
+        if (cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_))
+            TraerARechazo(uuid);
     LimpiarGridPeticiones();
     VisualizarGridDBPeticiones();
     partidaAR = 0;
