@@ -226,6 +226,10 @@ void VistaPreviaDocumento::construyeTitulosYDetalle(bool factura, int altoRenglo
                         true, Align::Center, 220);
         t.name = QStringLiteral("Titulo") + QString::fromLatin1(k.nombre);
         t.canGrow = false;  // a long title shrinks inside its column
+        if (t.text.size() * 90 > ancho) {
+            t.top = 10;  // on two lines, using the frame's height
+            t.height = 320;
+        }
         ph.controls.push_back(t);
         if (k.left > 0) ph.controls.push_back(Control::line(QStringLiteral("Regla") + QString::fromLatin1(k.nombre), k.left, 0, k.left, 330));
         det.controls.push_back(fld(k.nombre, k.left + 40, 40, ancho - 80, k.columna, 8, false, k.align,

@@ -3,7 +3,12 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
 #include "ReportesPrueba.h"
+#include "printing/forms/FrmVisorReporte.h"
 #include "platform/Decimal.h"
 #include "reports/ARFACTURAAPREVIEW.h"
 #include "reports/ARFACTURAMODBPREVIEW.h"
@@ -416,6 +421,37 @@ TEST_F(VistasPreviasTest, AFailedRemovalRemovesNothingAndSaysSo) {
     EXPECT_TRUE(prompt.last().text.contains("cadenas protegidas")) << prompt.last().text.toStdString();
     EXPECT_EQ(prompt.last().title, "Documento Electronico");
     EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+}
+
+TEST_F(VistasPreviasTest, AnOpenerShowsTheInvoiceInTheViewerWithItsToolsAndEscClosesIt) {
+    guardaDocumento("FACTURAS", "DETFAC", "A", 40);
+    auto r = std::make_shared<reports::ARFACTURAMODBPREVIEW>(db);
+    r->sSerie = "A";
+    r->lFolio = 40;
+    r->registros = 20;
+    r->data = documento(20, [](QVariantMap& v) { v["ADDENDA"] = "ORDEN 77"; });
+    QPointer<FrmVisorReporte> visor = FrmVisorReporte::Muestra(r);
+    ASSERT_TRUE(visor);
+    EXPECT_EQ(visor->windowTitle(), "Documento Electrónico");
+    // Rows on two pages, the addenda on a third.
+    ASSERT_EQ(r->pages()->pages.size(), 3u);
+    QList<int> ids;
+    for (const auto& h : visor->herramientas().tools()) ids << h.id;
+    for (const int id : {printing::kExportar, printing::kRegla, printing::kInicio, printing::kFin})
+        EXPECT_TRUE(ids.contains(id)) << id;
+    visor->ActiveReport_ToolbarClick(printing::kFin);
+    EXPECT_EQ(visor->paginaActual(), 2);
+    visor->ActiveReport_ToolbarClick(printing::kInicio);
+    EXPECT_EQ(visor->paginaActual(), 0);
+    // The run removed the draft while the viewer keeps its pages; they still export.
+    EXPECT_EQ(quedan(tablasFactura(), "A", 40), "FACTURAS=0,DETFAC=0,CADENAS=0,DATOSELECTRONICA=0,ADDENDA=0,DATOSADUANALES=0");
+    r->RUTA = dir.filePath("visor");
+    ASSERT_TRUE(r->esporto());
+    EXPECT_EQ(paginasPdf(r->archivoPdf()), 3);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(visor, &esc);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(visor);
 }
 
 }  // namespace
