@@ -66,6 +66,12 @@ Control Control::sub(QString name, int left, int top, int width, int height,
     return c;
 }
 
+Control Control::pageBreak(QString name, int top) {
+    Control c = shape(std::move(name), 0, top, 0, 0);
+    c.kind = Kind::PageBreak;
+    return c;
+}
+
 int Rows::indexOf(const QString& column) const {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].compare(column, Qt::CaseInsensitive) == 0) return i;
@@ -292,10 +298,14 @@ Band layoutSection(Section& s, double width = 0) {
             }
             for (double b : p.sub.breaks) band.breaks.push_back(top + b);
             break;
+        case Kind::PageBreak:
+            band.pageBreaks.push_back(top);
+            break;
         }
     }
     band.height = std::max<double>(s.height, maxBottom);
     std::sort(band.breaks.begin(), band.breaks.end());
+    std::sort(band.pageBreaks.begin(), band.pageBreaks.end());
     // The section's own colour goes under its controls, across the printed width.
     if (s.backColor.isValid() && width > 0) {
         Item fondo;
@@ -329,6 +339,9 @@ public:
         Section& s = r_.section(type);
         if (!s.visible) return {};
         bindFields(r_, s);
+        const QString pagina = QString::number(std::max<size_t>(1, doc_->pages.size()));
+        for (Control& c : s.controls)
+            if (c.summary == Summary::PageNumber) c.text = pagina;
         if (s.format) s.format(r_);
         const int ancho = r_.printWidth > 0 ? r_.printWidth : r_.pageWidth - r_.marginLeft - r_.marginRight;
         return layoutSection(s, ancho);
@@ -360,6 +373,27 @@ public:
 
     void place(Band band) {
         constexpr double slack = 0.5;
+        if (!band.pageBreaks.empty()) {
+            // What lies above a switched-on page break ends its page; the rest starts the next.
+            const double at = band.pageBreaks.front();
+            Band above, below;
+            for (Item& it : band.items) {
+                if (it.top < at - slack) {
+                    above.items.push_back(std::move(it));
+                } else {
+                    it.top -= at;
+                    below.items.push_back(std::move(it));
+                }
+            }
+            for (double b : band.breaks) (b < at ? above.breaks : below.breaks).push_back(b < at ? b : b - at);
+            for (size_t i = 1; i < band.pageBreaks.size(); ++i) below.pageBreaks.push_back(band.pageBreaks[i] - at);
+            above.height = at;
+            below.height = std::max(0.0, band.height - at);
+            place(std::move(above));
+            nextPage();
+            place(std::move(below));
+            return;
+        }
         for (;;) {
             const double room = bottom_ - y_;
             if (band.height <= room + slack) {

@@ -29,7 +29,9 @@ inline constexpr double kMinFontSize = 5;
 // The one family every report uses; metric-compatible with Arial.
 inline constexpr const char* kFontFamily = "Liberation Sans";
 
-enum class Kind { Label, Field, Image, SubReport, Shape, Line };
+// A PageBreak starts a new page at its top while it is visible (switched on); its section's
+// events switch it on and off.
+enum class Kind { Label, Field, Image, SubReport, Shape, Line, PageBreak };
 enum class Align { Left, Center, Right };
 // Page-count fields, filled when the run ends.
 enum class Summary { None, PageNumber, PageCount, PageOfPages };
@@ -55,6 +57,7 @@ struct Control {
     bool canGrow = true;
     Align align = Align::Left;
     bool visible = true;
+    // A PageNumber field reads its page's number while its section's event runs.
     Summary summary = Summary::None;
     QImage picture;
     bool smooth = true;  // false keeps each pixel a sharp square (codes read by machines)
@@ -70,6 +73,7 @@ struct Control {
     static Control image(QString name, int left, int top, int width, int height);
     static Control sub(QString name, int left, int top, int width, int height,
                        std::shared_ptr<Report> report);
+    static Control pageBreak(QString name, int top);
 };
 
 enum class SectionType { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter,
@@ -166,6 +170,7 @@ public:
         double height = 0;
         std::vector<Item> items;
         std::vector<double> breaks;
+        std::vector<double> pageBreaks;  // switched-on page breaks: a new page starts at each
     };
     // A sub-report's sections laid out one under the other, with a break between rows; used
     // by the parent's run.

@@ -285,4 +285,59 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
+
+// A page break in the report footer, switched by the rows' event; the footer's event hides the
+// page header for the pages after it; a page number field reads its page while its event runs.
+TEST_F(ReportTest, ASwitchedOnPageBreakStartsAPageThatTheFooterLeftWithoutPageHeader) {
+    for (const bool encendido : {true, false}) {
+        SCOPED_TRACE(encendido);
+        Report r;
+        r.data = filas(3);
+        Section& titulos = r.section(SectionType::PageHeader);
+        titulos.height = 300;
+        titulos.controls.push_back(Control::label("lblTitulos", 0, 0, 4000, 250, "TITULOS DE COLUMNA"));
+        Section& d = r.section(SectionType::Detail);
+        d.height = 260;
+        d.controls.push_back(Control::field("txtNombre", 0, 0, 3000, 250, "NOMBRE"));
+        d.format = [encendido](Report& rep) { rep.control("PageBreak1")->visible = encendido; };
+        Section& pie = r.section(SectionType::PageFooter);
+        pie.height = 300;
+        Control numero = Control::field("txtPagina", 0, 0, 1000, 250, {});
+        numero.summary = Summary::PageNumber;
+        pie.controls.push_back(numero);
+        QStringList leidas;
+        pie.format = [&leidas](Report& rep) { leidas << rep.control("txtPagina")->text; };
+        Section& fin = r.section(SectionType::ReportFooter);
+        fin.height = 900;
+        fin.controls.push_back(Control::label("lblArriba", 0, 0, 4000, 250, "ANTES DEL SALTO"));
+        fin.controls.push_back(Control::pageBreak("PageBreak1", 400));
+        fin.controls.push_back(Control::label("lblAbajo", 0, 500, 4000, 250, "DESPUES DEL SALTO"));
+        fin.format = [](Report& rep) {
+            if (rep.control("PageBreak1")->visible) rep.section(SectionType::PageHeader).visible = false;
+        };
+        ASSERT_TRUE(r.run());
+        const QString archivo = pdf(r);
+        if (encendido) {
+            ASSERT_EQ(r.pages()->pages.size(), 2u);
+            const QString uno = lectores::textoPdf(archivo, 1), dos = lectores::textoPdf(archivo, 2);
+            EXPECT_TRUE(uno.contains("TITULOS DE COLUMNA") && uno.contains("Fila 3") && uno.contains("ANTES DEL SALTO"));
+            EXPECT_FALSE(uno.contains("DESPUES"));
+            EXPECT_TRUE(dos.contains("DESPUES DEL SALTO"));
+            EXPECT_FALSE(dos.contains("TITULOS")) << dos.toStdString();
+            EXPECT_EQ(leidas.join(','), "1,2");
+            // The part after the break starts at the new page's top margin.
+            for (const Item& it : r.pages()->pages[1].items)
+                if (it.text == "DESPUES DEL SALTO") {
+                    EXPECT_DOUBLE_EQ(it.top, r.marginTop + 100);
+                }
+        } else {
+            ASSERT_EQ(r.pages()->pages.size(), 1u);
+            const QString uno = lectores::textoPdf(archivo, 1);
+            EXPECT_TRUE(uno.contains("TITULOS DE COLUMNA") && uno.contains("ANTES DEL SALTO") &&
+                        uno.contains("DESPUES DEL SALTO"));
+            EXPECT_EQ(leidas.join(','), "1");
+        }
+    }
+}
+
 }  // namespace
