@@ -16,6 +16,8 @@
 #include "cancellation/forms/RegistraCancelacion.h"
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/Mail.h"
+#include "documents/forms/frmMail.h"
 #include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "maintenance/forms/RegistraMantenimiento.h"
@@ -26,6 +28,7 @@
 #include "printing/forms/FrmVisorReporte.h"
 #include "reports/forms/FRMREPORTES.h"
 #include "reports/forms/frmReporteNomina.h"
+#include "reports/forms/frmResultadoCancelaciones.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "satcatalogs/forms/AbreTrasCarga.h"
 #include "satcatalogs/forms/frmImportaCatalogos33.h"
@@ -87,6 +90,11 @@ void registraVentanas() {
                               [] { return frmReporteNomina::Muestra(); });
     // Opened by name only: no menu entry leads to it.
     shell::Ventanas::registra(QStringLiteral("FRMREPORTES"), Tipo::Hija, [] { return FRMREPORTES::Muestra(); });
+    // Opened by name only, by whoever sets their values first.
+    shell::Ventanas::registra(QStringLiteral("Mail"), Tipo::Superior, [] { return Mail::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior, [] { return frmMail::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmResultadoCancelaciones"), Tipo::Hija,
+                              [] { return frmResultadoCancelaciones::Muestra(); });
     // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
     cfdi33::RegistraCfdi33();
     // The cancellation window refreshes the stored-documents browser when it ends.
