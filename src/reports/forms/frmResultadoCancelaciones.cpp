@@ -89,7 +89,10 @@ void frmResultadoCancelaciones::InicializaGridCancelaciones() {
     for (int c = 0; c < 4; ++c) {
         MSFGCancelacion->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kColumnas[c].encabezado)));
         MSFGCancelacion->setColumnHidden(c, kColumnas[c].ancho == 0);
-        if (kColumnas[c].ancho > 0) MSFGCancelacion->setColumnWidth(c, twips(kColumnas[c].ancho));
+        // Never narrower than its header, so "SERIE" reads whole in any font.
+        if (kColumnas[c].ancho > 0)
+            MSFGCancelacion->setColumnWidth(
+                c, std::max(twips(kColumnas[c].ancho), MSFGCancelacion->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 
