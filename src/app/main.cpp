@@ -16,6 +16,8 @@
 #include "cancellation/forms/RegistraCancelacion.h"
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/Mail.h"
+#include "documents/forms/frmMail.h"
 #include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "import/forms/FrmMasivoLinea.h"
@@ -29,6 +31,7 @@
 #include "reports/forms/FRMREPORTES.h"
 #include "import/forms/frmImportacionDatos.h"
 #include "reports/forms/frmReporteNomina.h"
+#include "reports/forms/frmResultadoCancelaciones.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "satcatalogs/forms/AbreTrasCarga.h"
 #include "satcatalogs/forms/frmImportaCatalogos33.h"
@@ -102,6 +105,11 @@ void registraVentanas() {
                               [] { return FrmMasivoDeduccion::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("FrmMasivoOtrosPagos"), Tipo::Superior,
                               [] { return FrmMasivoOtrosPagos::Muestra(); });
+    // Opened by name only, by whoever sets their values first.
+    shell::Ventanas::registra(QStringLiteral("Mail"), Tipo::Superior, [] { return Mail::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior, [] { return frmMail::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmResultadoCancelaciones"), Tipo::Hija,
+                              [] { return frmResultadoCancelaciones::Muestra(); });
     // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
     cfdi33::RegistraCfdi33();
     // The cancellation window refreshes the stored-documents browser when it ends.

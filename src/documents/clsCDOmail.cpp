@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
+#include <functional>
 #include <optional>
 
 #include "platform/Mail.h"
@@ -69,12 +70,17 @@ private:
     bool activo_ = false;
 };
 
-// Runs the exchange off the calling thread and keeps that thread's events moving meanwhile.
-mail::Result enviaFueraDelHilo(const mail::Server& servidor, const mail::Message& mensaje) {
-    if (!QCoreApplication::instance()) return mail::send(servidor, mensaje);
+// Runs the exchange off the calling thread and keeps that thread's events moving meanwhile; the
+// progress reaches `receptor` on the calling thread, before the exchange is over.
+mail::Result enviaFueraDelHilo(const mail::Server& servidor, const mail::Message& mensaje, QObject* receptor,
+                               const std::function<void(int)>& avance) {
+    if (!QCoreApplication::instance()) return mail::send(servidor, mensaje, avance);
     mail::Result resultado;
+    const mail::Progress enHilo = [receptor, avance](int porcentaje) {
+        QMetaObject::invokeMethod(receptor, [avance, porcentaje] { avance(porcentaje); }, Qt::QueuedConnection);
+    };
     std::unique_ptr<QThread> hilo(
-        QThread::create([&] { resultado = mail::send(servidor, mensaje); }));
+        QThread::create([&] { resultado = mail::send(servidor, mensaje, enHilo); }));
     QEventLoop espera;
     QObject::connect(hilo.get(), &QThread::finished, &espera, &QEventLoop::quit);
     hilo->start();
@@ -87,8 +93,8 @@ mail::Result enviaFueraDelHilo(const mail::Server& servidor, const mail::Message
 
 clsCDOmail::clsCDOmail(QObject* parent) : QObject(parent) {}
 
-bool clsCDOmail::falla(const QString& descripcion, const QVariant& numero) {
-    Q_EMIT Error(descripcion, numero);
+bool clsCDOmail::falla(const QString& descripcion, const QVariant& numero, TipoFalla tipo) {
+    Q_EMIT Error(descripcion, numero, tipo);
     return false;
 }
 
@@ -99,7 +105,7 @@ bool clsCDOmail::Enviar_Backup() {
                          QStringLiteral("Verificar la conexión a internet si está disponible"),
                      0);
     const auto puerto = puertoNumerico(puerto_);
-    if (!puerto) return falla(QStringLiteral("No se ha indicado el puerto del servidor"), 0);
+    if (!puerto) return falla(QStringLiteral("No se ha indicado el puerto del servidor"), 0, TipoFalla::PuertoInvalido);
 
     Q_EMIT Status(QStringLiteral("Conectando con SMTP Server (") + servidor_ + QStringLiteral(")..."));
     mail::Server servidor;
@@ -119,8 +125,15 @@ bool clsCDOmail::Enviar_Backup() {
     mensaje.from = de_;
     mensaje.to = mail::splitAddresses(para_);
     // Nothing that could add a header or an SMTP command of its own reaches the server.
-    for (const QString& direccion : QStringList(de_) + (mensaje.to.isEmpty() ? QStringList(para_) : mensaje.to))
-        if (const QString motivo = mail::checkAddress(direccion); !motivo.isEmpty()) return falla(motivo, 0);
+    if (const QString motivo = mail::checkAddress(de_); !motivo.isEmpty())
+        return falla(motivo, 0, TipoFalla::Remitente);
+    if (mensaje.to.isEmpty())
+        return falla(mail::checkAddress(para_).isEmpty() ? QStringLiteral("Falta la dirección de correo.")
+                                                          : mail::checkAddress(para_),
+                     0, para_.trimmed().isEmpty() ? TipoFalla::SinDestinatario : TipoFalla::Destinatario);
+    for (const QString& direccion : mensaje.to)
+        if (const QString motivo = mail::checkAddress(direccion); !motivo.isEmpty())
+            return falla(motivo, 0, TipoFalla::Destinatario);
     mensaje.subject = asunto_;
     mensaje.body = mensaje_;
 
@@ -129,7 +142,8 @@ bool clsCDOmail::Enviar_Backup() {
     for (const auto& [ruta, tipo] : adjuntos) {
         if (ruta->isEmpty()) continue;
         if (!archivoVisible(*ruta))
-            return falla(QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta, kAdjuntando);
+            return falla(QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta, kAdjuntando,
+                         TipoFalla::FaltaAdjunto);
         Q_EMIT Status(QStringLiteral("Adjuntando Archivo,") + nombreArchivo(*ruta) + QStringLiteral("..."));
         QFile archivo(*ruta);
         if (!archivo.open(QIODevice::ReadOnly))
@@ -157,7 +171,7 @@ bool clsCDOmail::Enviar_Backup() {
     {
         CursorEspera reloj;
         Q_EMIT Status(QStringLiteral("Enviando Correo..."));
-        resultado = enviaFueraDelHilo(servidor, mensaje);
+        resultado = enviaFueraDelHilo(servidor, mensaje, this, [this](int p) { Q_EMIT Progreso(p); });
         servidor.password.fill(u'\0');
     }
     switch (resultado.failure) {
@@ -175,8 +189,22 @@ bool clsCDOmail::Enviar_Backup() {
     case mail::Failure::NoSecureChannel:
         return falla(QStringLiteral("El servidor de correo no ofrece conexión segura; marque SSL o use otro puerto."),
                      resultado.code);
-    case mail::Failure::BadAddress:
-        return falla(resultado.message, 0);
+    case mail::Failure::BadSender:
+        return falla(resultado.message, 0, TipoFalla::Remitente);
+    case mail::Failure::BadRecipient:
+        return falla(resultado.message, 0, TipoFalla::Destinatario);
+    case mail::Failure::NoRecipient:
+        return falla(resultado.message, 0, TipoFalla::SinDestinatario);
+    case mail::Failure::MissingHost:
+        return falla(QStringLiteral("Posible error : nombre del Servidor ") +
+                         QStringLiteral("incorrecto o número de puerto incorrecto"),
+                     kErrorServidor, TipoFalla::FaltaServidor);
+    case mail::Failure::InvalidPort:
+        return falla(resultado.message, 0, TipoFalla::PuertoInvalido);
+    case mail::Failure::TimedOut:
+        return falla(resultado.message, resultado.code, TipoFalla::TiempoAgotado);
+    case mail::Failure::TooManyRecipients:
+        return falla(resultado.message, resultado.code, TipoFalla::DemasiadosDestinatarios);
     case mail::Failure::Other:
         break;
     }

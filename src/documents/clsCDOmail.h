@@ -12,6 +12,22 @@ class clsCDOmail : public QObject {
     Q_OBJECT
 
 public:
+    // What kind of failure an Error reports, so a window can word it its own way.
+    enum class TipoFalla {
+        Otra,
+        FaltaServidor,      // no server name, or one that cannot be one
+        PuertoInvalido,
+        Destinatario,       // a recipient's address that is not valid
+        SinDestinatario,    // no recipient at all
+        Cc,
+        Bcc,
+        Remitente,
+        TiempoAgotado,      // connected, then the server stopped answering
+        FaltaAdjunto,
+        DemasiadosDestinatarios,
+    };
+    Q_ENUM(TipoFalla)
+
     explicit clsCDOmail(QObject* parent = nullptr);
 
     // True when the server took the message. The events say what happened.
@@ -46,12 +62,14 @@ public:
 
 Q_SIGNALS:
     // `numero`: the error number, 0, or a short context word ("Adjuntando Archivos").
-    void Error(const QString& Descripcion, const QVariant& numero);
+    void Error(const QString& Descripcion, const QVariant& numero, clsCDOmail::TipoFalla tipo);
     void EnvioCompleto();
     void Status(const QString& linea);
+    // The percentage of the message handed to the server so far.
+    void Progreso(int porcentaje);
 
 private:
-    bool falla(const QString& descripcion, const QVariant& numero);
+    bool falla(const QString& descripcion, const QVariant& numero, TipoFalla tipo = TipoFalla::Otra);
 
     QString servidor_, para_, de_, asunto_, mensaje_, adjuntoXml_, adjuntoPdf_;
     QVariant puerto_;

@@ -151,10 +151,21 @@ bool plausibleHost(const QString& host) {
     return true;
 }
 
-QByteArray greetingName() {
-    const QString name = QSysInfo::machineHostName();
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.-]+$"));
-    return plain.match(name).hasMatch() ? name.toLatin1() : QByteArray("localhost");
+
+struct Sending {
+    const Progress* progress;
+    int last = -1;
+};
+
+int reportProgress(void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t now) {
+    auto* sending = static_cast<Sending*>(user);
+    if (total <= 0 || !*sending->progress) return 0;
+    const int percent = static_cast<int>(std::min<curl_off_t>(100, now * 100 / total));
+    if (percent != sending->last) {
+        sending->last = percent;
+        (*sending->progress)(percent);
+    }
+    return 0;
 }
 
 struct CurlDeleter {
@@ -163,6 +174,12 @@ struct CurlDeleter {
 };
 
 }  // namespace
+
+QByteArray greetingName() {
+    const QString name = QSysInfo::machineHostName();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    return plain.match(name).hasMatch() ? name.toLatin1() : QByteArray("localhost");
+}
 
 QString addressOf(const QString& value) {
     const int open = value.lastIndexOf(u'<');
@@ -232,7 +249,7 @@ QByteArray compose(const Message& m) {
     return out;
 }
 
-Result send(const Server& server, const Message& message) {
+Result send(const Server& server, const Message& message, const Progress& progress) {
     Result r;
     const auto fail = [&r](Failure f, int code, const QString& text) {
         r.failure = f;
@@ -241,13 +258,15 @@ Result send(const Server& server, const Message& message) {
         return r;
     };
     if (const QString bad = checkAddress(message.from); !bad.isEmpty())
-        return fail(Failure::BadAddress, 0, bad);
-    if (message.to.isEmpty()) return fail(Failure::BadAddress, 0, QStringLiteral("Falta la dirección de correo."));
+        return fail(Failure::BadSender, 0, bad);
+    if (message.to.isEmpty()) return fail(Failure::NoRecipient, 0, QStringLiteral("Falta la dirección de correo."));
     for (const QString& to : message.to)
-        if (const QString bad = checkAddress(to); !bad.isEmpty()) return fail(Failure::BadAddress, 0, bad);
+        if (const QString bad = checkAddress(to); !bad.isEmpty()) return fail(Failure::BadRecipient, 0, bad);
     if (!plausibleHost(server.host))
-        return fail(Failure::Unreachable, CURLE_URL_MALFORMAT,
+        return fail(Failure::MissingHost, CURLE_URL_MALFORMAT,
                     QStringLiteral("El nombre del servidor de correo no es válido."));
+    if (server.port < 0 || server.port > 65535)
+        return fail(Failure::InvalidPort, 0, QStringLiteral("El puerto del servidor de correo no es válido."));
 
     initialiseCurl();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -301,12 +320,22 @@ Result send(const Server& server, const Message& message) {
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
 
+    Sending sending{&progress};
+    if (progress) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sending);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
+
     char detail[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
     const CURLcode code = curl_easy_perform(h);
     password.fill('\0');
 
-    if (code == CURLE_OK) return r;
+    if (code == CURLE_OK) {
+        if (progress && sending.last != 100) progress(100);
+        return r;
+    }
     QString text = QString::fromUtf8(curl_easy_strerror(code));
     if (detail[0] && QString::fromUtf8(detail) != text) text += QStringLiteral(": ") + QString::fromUtf8(detail);
     switch (code) {
@@ -316,14 +345,18 @@ Result send(const Server& server, const Message& message) {
     case CURLE_OPERATION_TIMEDOUT: {
         curl_off_t connected = 0;
         curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
-        return fail(connected == 0 ? Failure::Unreachable : Failure::Other, code, text);
+        return fail(connected == 0 ? Failure::Unreachable : Failure::TimedOut, code, text);
     }
     case CURLE_LOGIN_DENIED:
         return fail(Failure::LoginRefused, code, text);
     case CURLE_USE_SSL_FAILED:
         return fail(Failure::NoSecureChannel, code, text);
-    default:
-        return fail(Failure::Other, code, text);
+    default: {
+        long reply = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
+        return fail(reply == 452 && text.contains(QStringLiteral("RCPT")) ? Failure::TooManyRecipients : Failure::Other,
+                    code, text);
+    }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace platform::mail {
@@ -45,8 +46,14 @@ struct Server {
 
 enum class Failure {
     None,
-    BadAddress,     // an address that could carry a header or command of its own
+    BadSender,      // a sender's address that is missing or could carry a header of its own
+    BadRecipient,   // the same for a recipient's
+    NoRecipient,    // no recipient at all
+    MissingHost,    // no server name, or one no address can be made of
+    InvalidPort,    // a port outside 0 to 65535
     Unreachable,    // name not resolved, connection refused or connect time-out
+    TimedOut,       // connected, then the server stopped answering
+    TooManyRecipients,  // the server refused a recipient for their number (452)
     LoginRefused,
     NoSecureChannel,  // log-in required STARTTLS and the server does not offer it
     Other,
@@ -71,9 +78,16 @@ QStringList splitAddresses(const QString& list);
 // removed; texts that are not ASCII are encoded (RFC 2047 headers, RFC 2231 file names).
 QByteArray compose(const Message& message);
 
+// The percentage of the message sent so far (0 to 100), called on the sending thread.
+using Progress = std::function<void(int percent)>;
+
 // Sends one message over one connection. Addresses are checked before anything is opened.
 // Blocks until the server has answered or a time-out ended the attempt.
-Result send(const Server& server, const Message& message);
+Result send(const Server& server, const Message& message, const Progress& progress = {});
+
+// The name this computer greets a server with: its host name when that is a plain one, else
+// "localhost".
+QByteArray greetingName();
 
 }  // namespace platform::mail
 

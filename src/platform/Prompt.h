@@ -25,6 +25,13 @@ public:
 
     virtual Answer message(const QString& text, const QString& title, Icon icon = Icon::None,
                            Buttons buttons = Buttons::Ok) = 0;
+    // A message box that closes itself after `milliseconds` unless answered first; closed by
+    // its time-out it gives refusalOf(buttons). A prompt that cannot wait shows a plain message.
+    virtual Answer timedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                                int milliseconds) {
+        (void)milliseconds;
+        return message(text, title, icon, buttons);
+    }
     // nullopt when the operator cancelled.
     virtual std::optional<QString> input(const QString& text, const QString& title,
                                          const QString& defaultText = {}) = 0;

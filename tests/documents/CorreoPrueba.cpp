@@ -89,6 +89,8 @@ ServidorSmtp::ServidorSmtp(const Opciones& o) {
                    << (o.certificadoAjeno ? c.ajenaLlave : c.llave);
     }
     if (!o.usuario.isEmpty()) argumentos << "--usuario" << o.usuario << "--password" << o.password;
+    if (!o.rechaza.isEmpty()) argumentos << "--rechaza" << o.rechaza;
+    if (!o.sinRelay.isEmpty()) argumentos << "--sin-relay" << o.sinRelay;
     // The server's own log stays beside its messages.
     proceso_.setStandardErrorFile(QDir(dir_.path()).filePath("servidor.log"));
     proceso_.start(QStringLiteral("/usr/bin/python3"), argumentos);
@@ -122,7 +124,7 @@ QStringList ServidorSmtp::auth() const {
                                        : QStringList();
 }
 
-std::vector<ServidorSmtp::Recibido> ServidorSmtp::recibidos() const {
+std::vector<ServidorSmtp::Recibido> ServidorSmtp::recibidos(bool copia) const {
     std::vector<Recibido> todos;
     const QDir d(dir_.path());
     const QString muestras = qEnvironmentVariable("VELSARIO_SAMPLE_DIR");
@@ -139,7 +141,7 @@ std::vector<ServidorSmtp::Recibido> ServidorSmtp::recibidos() const {
         EXPECT_TRUE(lector.waitForFinished(30000));
         r.leido = QJsonDocument::fromJson(lector.readAllStandardOutput()).object();
         EXPECT_FALSE(r.leido.isEmpty()) << lector.readAllStandardError().toStdString();
-        if (!muestras.isEmpty()) {
+        if (copia && !muestras.isEmpty()) {
             const QString carpeta = QDir(muestras).filePath(QStringLiteral("correo"));
             QDir().mkpath(carpeta);
             const QString destino = QDir(carpeta).filePath(QStringLiteral("%1_%2.eml").arg(nombrePrueba()).arg(++copias));
@@ -149,6 +151,38 @@ std::vector<ServidorSmtp::Recibido> ServidorSmtp::recibidos() const {
         todos.push_back(std::move(r));
     }
     return todos;
+}
+
+QJsonObject ServidorSmtp::uudecodifica(const QByteArray& crudo) {
+    QTemporaryDir dir;
+    const QString eml = QDir(dir.path()).filePath(QStringLiteral("mensaje.eml"));
+    QFile f(eml);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(crudo);
+    f.close();
+    QProcess lector;
+    lector.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SMTP_PRUEBA), "uudecodificar", eml});
+    EXPECT_TRUE(lector.waitForFinished(30000));
+    const QJsonObject leido = QJsonDocument::fromJson(lector.readAllStandardOutput()).object();
+    EXPECT_FALSE(leido.isEmpty()) << lector.readAllStandardError().toStdString();
+    return leido;
+}
+
+ServidorMudo::ServidorMudo() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    // Listening without ever accepting: the system completes the connection, nobody answers.
+    const bool ok = ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(socket_, 8) == 0 &&
+                    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &largo) == 0;
+    EXPECT_TRUE(ok);
+    puerto_ = ntohs(a.sin_port);
+}
+
+ServidorMudo::~ServidorMudo() {
+    if (socket_ >= 0) ::close(socket_);
 }
 
 int puertoCerrado() {

@@ -31,6 +31,8 @@ public:
         Modo modo;
         QString usuario, password;  // empty: no log-in
         bool certificadoAjeno;
+        QString rechaza;   // a recipient refused as an unknown mailbox
+        QString sinRelay;  // a recipient refused with "550 Relay ..."
     };
     explicit ServidorSmtp(const Opciones& opciones);
     ~ServidorSmtp();
@@ -46,8 +48,12 @@ public:
         QJsonObject sobre;  // mail_from, rcpt_tos, login, tls
         QJsonObject leido;  // as Python's email package reads it
     };
-    // The messages received so far; each is also copied to VELSARIO_SAMPLE_DIR/correo.
-    std::vector<Recibido> recibidos() const;
+    // The messages received so far; each is also copied to VELSARIO_SAMPLE_DIR/correo unless
+    // `copia` is false (messages that are no MIME mail).
+    std::vector<Recibido> recibidos(bool copia = true) const;
+    // A message without MIME parts read apart from the program's own code: headers, text lines
+    // and the uuencoded files decoded by Python.
+    static QJsonObject uudecodifica(const QByteArray& crudo);
 
 private:
     QTemporaryDir dir_;
@@ -57,6 +63,20 @@ private:
 
 // A port on which nothing listens.
 int puertoCerrado();
+
+// A server that takes connections and never says a word; closed when it goes.
+class ServidorMudo {
+public:
+    ServidorMudo();
+    ~ServidorMudo();
+    ServidorMudo(const ServidorMudo&) = delete;
+    ServidorMudo& operator=(const ServidorMudo&) = delete;
+    int puerto() const { return puerto_; }
+
+private:
+    int socket_ = -1;
+    int puerto_ = 0;
+};
 
 // What a sender reported, in order.
 struct Eventos {

@@ -3,12 +3,18 @@
 receives, and a reader that parses a stored message with Python's email package.
 
   smtp_prueba.py servir CARPETA MODO [--cert C --key K] [--usuario U --password P]
+                       [--rechaza DIRECCION] [--sin-relay DIRECCION]
       MODO: plano (no STARTTLS offered), starttls, tls (TLS from the first byte).
+      --rechaza: that recipient is refused as an unknown mailbox; --sin-relay: refused with
+      "550 Relay ...", as a server that sends only for its own accounts.
       Prints "PUERTO n" once listening; runs until its standard input closes.
       Each message: CARPETA/N.eml exactly as received and CARPETA/N.json (envelope).
       CARPETA/conexiones.log gets one line per connection, CARPETA/auth.log one per AUTH.
   smtp_prueba.py leer ARCHIVO.eml
       Prints the parsed message as JSON.
+  smtp_prueba.py uudecodificar ARCHIVO.eml
+      Prints a message without MIME parts as JSON: its headers, its text and the files
+      uuencoded in it ("begin 644 NAME" ... "end"), decoded by Python's binascii.
 """
 import base64
 import json
@@ -18,7 +24,7 @@ import ssl
 import sys
 
 
-def servir(carpeta, modo, cert, key, usuario, password):
+def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=None):
     from aiosmtpd.controller import Controller
     from aiosmtpd.smtp import SMTP, AuthResult
 
@@ -32,6 +38,14 @@ def servir(carpeta, modo, cert, key, usuario, password):
             f.write(linea + "\n")
 
     class Manejador:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if rechaza and address.lower() == rechaza.lower():
+                return "550 5.1.1 Buzon inexistente: <%s>" % address
+            if sin_relay and address.lower() == sin_relay.lower():
+                return "550 Relay access denied"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
         async def handle_DATA(self, server, session, envelope):
             contador[0] += 1
             n = contador[0]
@@ -41,7 +55,8 @@ def servir(carpeta, modo, cert, key, usuario, password):
                 json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
                            "login": (session.auth_data.login.decode("utf-8")
                                      if session.authenticated and session.auth_data else None),
-                           "tls": session.ssl is not None or modo == "tls"}, f)
+                           "tls": session.ssl is not None or modo == "tls",
+                           "helo": session.host_name}, f)
             return "250 OK"
 
     def autentica(server, session, envelope, mechanism, auth_data):
@@ -120,14 +135,46 @@ def leer(archivo):
     }, ensure_ascii=False))
 
 
+def uudecodificar(archivo):
+    import binascii
+
+    with open(archivo, "rb") as f:
+        crudo = f.read()
+    cabeza, _, cuerpo = crudo.partition(b"\r\n\r\n")
+    cabeceras = []
+    for linea in cabeza.split(b"\r\n"):
+        nombre, _, valor = linea.partition(b":")
+        cabeceras.append([nombre.decode("utf-8"), valor[1:].decode("utf-8") if valor.startswith(b" ") else valor.decode("utf-8")])
+    texto, adjuntos, actual = [], [], None
+    for linea in cuerpo.split(b"\r\n"):
+        if actual is None and linea.startswith(b"begin 644 "):
+            actual = {"nombre": linea[10:].decode("utf-8"), "datos": b""}
+        elif actual is not None and linea == b"end":
+            actual["datos"] = base64.b64encode(actual["datos"]).decode("ascii")
+            adjuntos.append(actual)
+            actual = None
+        elif actual is not None:
+            if linea:
+                actual["datos"] += binascii.a2b_uu(linea)
+        else:
+            texto.append(linea.decode("utf-8"))
+    while texto and texto[-1] == "":
+        texto.pop()
+    print(json.dumps({"cabeceras": cabeceras, "texto": texto, "adjuntos": adjuntos,
+                      "sin_cerrar": actual is not None}, ensure_ascii=False))
+
+
 def main():
     if sys.argv[1] == "servir":
         carpeta, modo = sys.argv[2], sys.argv[3]
         opciones = dict(zip(sys.argv[4::2], sys.argv[5::2]))
         servir(carpeta, modo, opciones.get("--cert"), opciones.get("--key"),
-               opciones.get("--usuario"), opciones.get("--password"))
+               opciones.get("--usuario"), opciones.get("--password"),
+               opciones.get("--rechaza"), opciones.get("--sin-relay"))
     elif sys.argv[1] == "leer":
         leer(sys.argv[2])
+    elif sys.argv[1] == "uudecodificar":
+        uudecodificar(sys.argv[2])
 
 
 if __name__ == "__main__":

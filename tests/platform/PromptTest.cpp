@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -242,6 +243,52 @@ TEST(QtPromptTest, PlainWindowIsModalUntilItCloses) {
     EXPECT_EQ(during, Qt::ApplicationModal);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowModality(), Qt::NonModal);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtPromptTest, TimedMessageClosesItselfOrGivesTheAnswerGivenFirst) {
+    platform::ui::QtPrompt prompt;
+    {
+        SCOPED_TRACE("nobody answers");
+        QString visto;
+        whenShown<QMessageBox>([&](QMessageBox* box) { visto = box->text(); });
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_EQ(prompt.timedMessage("Correo enviado con éxito...", "Enviando Correo", Icon::Information,
+                                      Buttons::OkCancel, 400),
+                  Answer::Cancel);
+        EXPECT_GE(reloj.elapsed(), 350);
+        EXPECT_LT(reloj.elapsed(), 5000);
+        EXPECT_EQ(visto, "Correo enviado con éxito...");
+    }
+    {
+        SCOPED_TRACE("answered before the time-out");
+        whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_EQ(prompt.timedMessage("Listo", "Enviando Correo", Icon::Information, Buttons::OkCancel, 60000),
+                  Answer::Ok);
+        EXPECT_LT(reloj.elapsed(), 5000);
+    }
+}
+
+TEST(ScriptedPromptTest, TimedMessageIsRecordedWithItsTimeOut) {
+    ScriptedPrompt script;
+    script.timeOut().answer(Answer::Ok);
+    EXPECT_EQ(platform::prompt().timedMessage("Uno", "T", Icon::Information, Buttons::OkCancel, 2000), Answer::Cancel);
+    EXPECT_EQ(platform::prompt().timedMessage("Dos", "T", Icon::Information, Buttons::OkCancel, 1500), Answer::Ok);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].kind, Kind::TimedMessage);
+    EXPECT_EQ(script.shown()[0].timeoutMs, 2000);
+    EXPECT_EQ(script.shown()[1].timeoutMs, 1500);
+    EXPECT_EQ(script.messages(), QStringList({"Uno", "Dos"}));
+    // A time-out is no answer to a plain message.
+    script.timeOut();
+    EXPECT_NONFATAL_FAILURE(platform::prompt().message("Tres", "T"), "timeOut");
+    EXPECT_EQ(platform::prompt().timedMessage("Tres", "T", Icon::Information, Buttons::OkCancel, 2000), Answer::Cancel);
 }
 
 }  // namespace

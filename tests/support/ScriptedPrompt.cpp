@@ -16,7 +16,7 @@ using platform::Answer;
 using platform::Buttons;
 
 const char* scriptedKind(std::size_t index) {
-    static const char* const names[] = {"answer", "answerInput", "answerFile", "onModal"};
+    static const char* const names[] = {"answer", "answerInput", "answerFile", "onModal", "timeOut"};
     return names[index];
 }
 
@@ -31,6 +31,8 @@ const char* toString(ScriptedPrompt::Kind kind) {
     switch (kind) {
         case ScriptedPrompt::Kind::Message:
             return "message";
+        case ScriptedPrompt::Kind::TimedMessage:
+            return "timed-message";
         case ScriptedPrompt::Kind::Input:
             return "input";
         case ScriptedPrompt::Kind::OpenFile:
@@ -58,6 +60,11 @@ ScriptedPrompt& ScriptedPrompt::answer(Answer a) {
     return *this;
 }
 
+ScriptedPrompt& ScriptedPrompt::timeOut() {
+    queue_.emplace_back(TimeOut{});
+    return *this;
+}
+
 ScriptedPrompt& ScriptedPrompt::answerInput(std::optional<QString> value) {
     queue_.emplace_back(InputAnswer{std::move(value)});
     return *this;
@@ -76,7 +83,7 @@ ScriptedPrompt& ScriptedPrompt::onModal(std::function<int(QWidget*)> drive) {
 QStringList ScriptedPrompt::messages() const {
     QStringList texts;
     for (const Shown& s : shown_)
-        if (s.kind == Kind::Message) texts << s.text;
+        if (s.kind == Kind::Message || s.kind == Kind::TimedMessage) texts << s.text;
     return texts;
 }
 
@@ -114,7 +121,28 @@ std::optional<T> ScriptedPrompt::take(const Shown& prompt) {
 
 Answer ScriptedPrompt::message(const QString& text, const QString& title, platform::Icon icon,
                                Buttons buttons) {
-    const Shown prompt{Kind::Message, text, title, icon, buttons, {}, {}, {}};
+    const Shown prompt{Kind::Message, text, title, icon, buttons, {}, {}, {}, 0};
+    const auto scripted = take<Answer>(prompt);
+    if (!scripted) return platform::refusalOf(buttons);
+    const auto choices = platform::answersOf(buttons);
+    if (std::find(choices.begin(), choices.end(), *scripted) == choices.end()) {
+        ADD_FAILURE() << describe(prompt) << " has no button for the scripted answer "
+                      << static_cast<int>(*scripted);
+        return platform::refusalOf(buttons);
+    }
+    return *scripted;
+}
+
+Answer ScriptedPrompt::timedMessage(const QString& text, const QString& title, platform::Icon icon,
+                                    Buttons buttons, int milliseconds) {
+    Shown prompt{Kind::TimedMessage, text, title, icon, buttons, {}, {}, {}, milliseconds};
+    shown_.push_back(prompt);
+    if (!queue_.empty() && std::holds_alternative<TimeOut>(queue_.front())) {
+        queue_.pop_front();
+        return platform::refusalOf(buttons);
+    }
+    shown_.pop_back();
+    // Otherwise it is answered as a plain message would be, recorded as a timed one.
     const auto scripted = take<Answer>(prompt);
     if (!scripted) return platform::refusalOf(buttons);
     const auto choices = platform::answersOf(buttons);
@@ -128,14 +156,14 @@ Answer ScriptedPrompt::message(const QString& text, const QString& title, platfo
 
 std::optional<QString> ScriptedPrompt::input(const QString& text, const QString& title,
                                              const QString& defaultText) {
-    Shown prompt{Kind::Input, text, title, {}, {}, defaultText, {}, {}};
+    Shown prompt{Kind::Input, text, title, {}, {}, defaultText, {}, {}, 0};
     const auto scripted = take<InputAnswer>(prompt);
     return scripted ? scripted->value : std::nullopt;
 }
 
 QString ScriptedPrompt::fileDialog(Kind kind, const QString& title, const QString& directory,
                                    const QString& filter) {
-    const auto scripted = take<FileAnswer>(Shown{kind, {}, title, {}, {}, {}, directory, filter});
+    const auto scripted = take<FileAnswer>(Shown{kind, {}, title, {}, {}, {}, directory, filter, 0});
     return scripted ? scripted->path : QString();
 }
 
@@ -154,7 +182,7 @@ QString ScriptedPrompt::folder(const QString& title, const QString& directory) {
 }
 
 int ScriptedPrompt::showModal(QWidget* window) {
-    Shown prompt{Kind::Modal, {}, {}, {}, {}, {}, {}, {}};
+    Shown prompt{Kind::Modal, {}, {}, {}, {}, {}, {}, {}, 0};
     if (window) {
         prompt.text = window->objectName();
         prompt.title = window->windowTitle();

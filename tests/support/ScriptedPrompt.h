@@ -16,7 +16,7 @@ namespace test {
 // the script holds no answer of its kind fails the running test and is refused.
 class ScriptedPrompt final : public platform::Prompt {
 public:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Modal };
+    enum class Kind { Message, TimedMessage, Input, OpenFile, SaveFile, Folder, Modal };
     struct Shown {
         Kind kind = Kind::Message;
         QString text;   // message or input text; a modal window's objectName
@@ -26,6 +26,7 @@ public:
         QString defaultText;  // input
         QString directory;    // file and folder dialogs
         QString filter;       // file dialogs
+        int timeoutMs = 0;    // a message that closes itself
     };
 
     ScriptedPrompt();
@@ -35,6 +36,8 @@ public:
 
     // Queued in the order the prompts are expected.
     ScriptedPrompt& answer(platform::Answer a);
+    // A message with a time-out that nobody answers: it closes itself.
+    ScriptedPrompt& timeOut();
     ScriptedPrompt& answerInput(std::optional<QString> value);
     ScriptedPrompt& answerFile(QString path);  // open, save or folder; empty means cancelled
     // Called with the window already shown; drives it and returns its result code. The window is
@@ -42,6 +45,7 @@ public:
     ScriptedPrompt& onModal(std::function<int(QWidget*)> drive);
 
     const std::vector<Shown>& shown() const { return shown_; }
+    // Plain and timed messages, in order.
     QStringList messages() const;
     // The latest prompt; fails the test when there was none.
     Shown last() const;
@@ -53,6 +57,9 @@ public:
     platform::Answer message(const QString& text, const QString& title,
                              platform::Icon icon = platform::Icon::None,
                              platform::Buttons buttons = platform::Buttons::Ok) override;
+    // Answered by a queued answer or by timeOut(); recorded with its time-out.
+    platform::Answer timedMessage(const QString& text, const QString& title, platform::Icon icon,
+                                  platform::Buttons buttons, int milliseconds) override;
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText = {}) override;
     QString openFile(const QString& title, const QString& directory,
@@ -63,6 +70,7 @@ public:
     int showModal(QWidget* window) override;
 
 private:
+    struct TimeOut {};
     struct InputAnswer {
         std::optional<QString> value;
     };
@@ -72,7 +80,7 @@ private:
     struct ModalAnswer {
         std::function<int(QWidget*)> drive;
     };
-    using Scripted = std::variant<platform::Answer, InputAnswer, FileAnswer, ModalAnswer>;
+    using Scripted = std::variant<platform::Answer, InputAnswer, FileAnswer, ModalAnswer, TimeOut>;
 
     template <typename T>
     std::optional<T> take(const Shown& prompt);

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 namespace platform::ui {
 
@@ -95,6 +96,23 @@ Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, B
     for (Answer a : answers) box.addButton(toQt(a));
     box.setDefaultButton(toQt(answers.front()));
     box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    const auto answer = clicked ? fromQt(box.standardButton(clicked)) : std::nullopt;
+    return answer.value_or(refusalOf(buttons));
+}
+
+Answer QtPrompt::timedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                              int milliseconds) {
+    QMessageBox box(toQt(icon), windowTitle(title), text, QMessageBox::NoButton, parentWindow());
+    const auto answers = answersOf(buttons);
+    for (Answer a : answers) box.addButton(toQt(a));
+    box.setDefaultButton(toQt(answers.front()));
+    QTimer reloj(&box);
+    reloj.setSingleShot(true);
+    QObject::connect(&reloj, &QTimer::timeout, &box, [&box] { box.done(-1); });
+    reloj.start(std::max(0, milliseconds));
+    box.exec();
+    reloj.stop();
     QAbstractButton* clicked = box.clickedButton();
     const auto answer = clicked ? fromQt(box.standardButton(clicked)) : std::nullopt;
     return answer.value_or(refusalOf(buttons));

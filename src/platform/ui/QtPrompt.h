@@ -9,6 +9,9 @@ class QtPrompt final : public Prompt {
 public:
     Answer message(const QString& text, const QString& title, Icon icon = Icon::None,
                    Buttons buttons = Buttons::Ok) override;
+    // The box's own timer closes it; answered first, the timer dies with the box.
+    Answer timedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                        int milliseconds) override;
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText = {}) override;
     QString openFile(const QString& title, const QString& directory,
