@@ -659,7 +659,7 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
         bool sinCatalogos;  // the catalogues hold none of the document's keys
     } casos[] = {{"rico", &reciboRico, true, false},
                  {"centavos", &reciboCentavos, false, false},
-                 {"sin catálogos", &reciboRico, true, true}};
+                 {"sin-catalogos", &reciboRico, true, true}};
     long long folio = 20;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
