@@ -312,8 +312,9 @@ void ARPDFNOMINA40::ponDescripcion(const char* nombre, const char* catalogo, boo
     if (!c || c->text.isEmpty()) return;
     QString error;
     const auto d = ObtenDescripcionCatalogo(cn_, QString::fromLatin1(catalogo), QStringLiteral("Clave"), c->text, &error);
-    if (d) c->text = *d;
-    else if (!ignoraErrores && falla_.isEmpty()) falla_ = error;
+    // A key the catalogue does not hold is printed as the document carries it.
+    if (d && !d->isEmpty()) c->text = *d;
+    else if (!d && !ignoraErrores && falla_.isEmpty()) falla_ = error;
 }
 
 }  // namespace printing

@@ -1,7 +1,9 @@
 // What the company data window shows when it opens: mode, mail presets and groups, images,
 // series options, regime, term list, passwords, and the single instance.
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -279,6 +281,44 @@ TEST_F(CargaEmpresa, ShowingAgainBringsTheOpenWindowForwardWithoutReloading) {
     EXPECT_EQ(otra, ventana.data());
     EXPECT_EQ(texto("txtEmpresa"), QStringLiteral("ESCRITO SIN GUARDAR"));
     EXPECT_EQ(ventana->Opcion, 2) << "the mode its load computed is kept";
+}
+
+// At the first sign-in this window opens beside the catalogue import, before the regimes are
+// there: once they are imported, reaching the regime box offers them, and what was typed stays.
+TEST_F(CargaEmpresa, RegimesImportedWhileTheWindowIsOpenAreOfferedInItsBox) {
+    ejecuta(QStringLiteral("DELETE FROM CAT_REGIMENFISCAL"));
+    abre();
+    auto* regimen = c<QComboBox>(QStringLiteral("CmbRfiscal"));
+    ASSERT_EQ(regimen->count(), 0);
+    pon(QStringLiteral("txtEmpresa"), QStringLiteral("ESCRITO ANTES DE IMPORTAR"));
+    ejecuta(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
+                           "('601', 'General de Ley Personas Morales'), ('605', 'Sueldos y Salarios')"));
+    struct Caso {
+        const char* nombre;
+        QEvent::Type tipo;
+    };
+    for (const Caso caso : {Caso{"foco", QEvent::FocusIn}, Caso{"clic", QEvent::MouseButtonPress},
+                            Caso{"tecla", QEvent::KeyPress}}) {
+        SCOPED_TRACE(caso.nombre);
+        regimen->clear();
+        regimen->setEditText(QStringLiteral("601 - General de Ley Personas Morales"));
+        if (caso.tipo == QEvent::FocusIn) {
+            QFocusEvent e(QEvent::FocusIn, Qt::MouseFocusReason);
+            QApplication::sendEvent(regimen, &e);
+        } else if (caso.tipo == QEvent::MouseButtonPress) {
+            QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(regimen, &e);
+            regimen->hidePopup();
+        } else {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QApplication::sendEvent(regimen, &e);
+        }
+        ASSERT_EQ(regimen->count(), 2);
+        EXPECT_EQ(regimen->itemText(1), QStringLiteral("605 - Sueldos y Salarios"));
+        EXPECT_EQ(regimen->currentIndex(), 0) << "the typed regime is the listed one";
+    }
+    EXPECT_EQ(texto("txtEmpresa"), QStringLiteral("ESCRITO ANTES DE IMPORTAR"));
 }
 
 TEST_F(CargaEmpresa, UnreadableTablesDisableTheSave) {

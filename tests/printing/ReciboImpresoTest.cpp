@@ -648,7 +648,7 @@ namespace {
 // Field by field: each caption of the printed receipt is followed by the XML's value of the same
 // field, whatever the stored rows say beside it (the capture leaves the concept's keys and
 // discount empty, keeps the bank of a CLABE the writer leaves out, and stores totals added
-// before rounding).
+// before rounding), and whether or not the company's catalogues hold its keys.
 TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
     platform::Settings::setValue(QStringLiteral("VELSARIO"), QStringLiteral("PaginaVerificacionCfdi"),
                                  QStringLiteral("https://verificacion.prueba/consulta.aspx"));
@@ -656,7 +656,10 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
         const char* caso;
         Recibo (*recibo)(const QString&, long long);
         bool conBanco;
-    } casos[] = {{"rico", &reciboRico, true}, {"centavos", &reciboCentavos, false}};
+        bool sinCatalogos;  // the catalogues hold none of the document's keys
+    } casos[] = {{"rico", &reciboRico, true, false},
+                 {"centavos", &reciboCentavos, false, false},
+                 {"sin-catalogos", &reciboRico, true, true}};
     long long folio = 20;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
@@ -671,6 +674,10 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
         // What the capture stores beside the document's fields.
         ejecuta("UPDATE NOMINAS SET LUGAREXPEDICION = 'TOLUCA', USOCFDI = 'P01', "
                 "REGIMENFISCALRECEPTOR = '', METODOPAGO = '', TIPOCAMBIO = 1 WHERE FOLIO = ?", {folio});
+        if (caso.sinCatalogos)
+            for (const char* tabla : {"CAT_CLAVEUNIDAD", "CAT_CLAVEPRODSERV", "CAT_REGIMENFISCAL", "CAT_USOCFDI",
+                                      "CAT_METODOPAGO", "CAT_MONEDA", "CAT_OBJETOIMP", "CAT_TIPODECOMPROBANTE"})
+                ejecuta(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
         const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", folio, false, false);
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString xml = rutaXml(r);

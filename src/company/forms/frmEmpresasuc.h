@@ -66,7 +66,13 @@ public Q_SLOTS:
     void txtSerieFactura_Change();
     void txtSeriesNotas_Change();
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
+    // Fills an empty regime list from the catalogue, keeping what the box shows: the window may
+    // have opened before the catalogues were imported.
+    void completaRegimenes();
     // Construction, one tab each.
     QWidget* creaPestanaContribuyente();
     QWidget* creaPestanaImpresion();

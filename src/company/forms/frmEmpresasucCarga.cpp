@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,10 +58,29 @@ void frmEmpresasuc::Form_Load() {
     CmbRfiscal->addItems(*regimenes);
     CmbRfiscal->setCurrentIndex(-1);
     CmbRfiscal->clearEditText();
+    CmbRfiscal->installEventFilter(this);
 
     if (datos->varsis) cargaEmpresa(*datos->varsis);
     Opcion = datos->sucursal ? 2 : 1;
     if (datos->sucursal) cargaSucursal(*datos->sucursal);
+}
+
+void frmEmpresasuc::completaRegimenes() {
+    if (CmbRfiscal->count() > 0) return;
+    const auto regimenes = company::EntradasRegimenFiscal(shell::session().cnBaseDatos);
+    if (!regimenes || regimenes->isEmpty()) return;
+    const QString texto = CmbRfiscal->currentText();
+    CmbRfiscal->addItems(*regimenes);
+    CmbRfiscal->setCurrentIndex(CmbRfiscal->findText(texto));
+    if (CmbRfiscal->currentIndex() < 0) CmbRfiscal->setEditText(texto);
+}
+
+bool frmEmpresasuc::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == CmbRfiscal &&
+        (evento->type() == QEvent::FocusIn || evento->type() == QEvent::MouseButtonPress ||
+         evento->type() == QEvent::KeyPress))
+        completaRegimenes();
+    return QWidget::eventFilter(objeto, evento);
 }
 
 void frmEmpresasuc::cargaEmpresa(const company::Fila& f) {
