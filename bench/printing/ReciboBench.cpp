@@ -120,6 +120,8 @@ void BM_ReceiptPdf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReceiptPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The same on the wall clock, to set beside the other stages' wall-clock rates.
+BENCHMARK(BM_ReceiptPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The same page's texts and images drawn straight onto a PDF writer.
 void BM_BarePdf(benchmark::State& state) {

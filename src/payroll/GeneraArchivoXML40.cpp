@@ -11,6 +11,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
+#include "stamping/PuntoDeCorte.h"
 
 namespace payroll {
 
@@ -123,6 +124,7 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
         const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, numero,
                                                               sello->sello, sello->digesto);
         if (guardado.ok) {
+            stamping::PuntoDeCorte("sello-guardado");
             comprobante.Sello = sello->sello;
             comprobante.Certificado = contexto.certificadoBase64();
             return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);

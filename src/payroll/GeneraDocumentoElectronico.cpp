@@ -85,7 +85,8 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
         return r;
     }
     r.desenlace = Desenlace::Eliminado;
-    if (!pdf.isEmpty() && QFileInfo(pdf).size() > 0 && !QFile::remove(pdf))
+    // A PDF of any size goes: an empty one is what an interrupted export leaves.
+    if (!pdf.isEmpty() && QFileInfo::exists(pdf) && !QFile::remove(pdf))
         r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo borrar ") + pdf);
     if (!xml.isEmpty() && QFileInfo(xml).size() > 0) {
         const auto copia = ModEstandar::CopiaArchivoConsecutivo(
@@ -140,8 +141,21 @@ ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString
         return retira(cn, carpetaPrograma, serie, folio, error);
     }
     if (ModoOperacion != 1) return vistaPrevia(cn, carpetaPrograma, serie, folio, s);
-
     seal::ContextoSello contexto(cn, carpetaPrograma, serie);
+    return GeneraDocumentoElectronico(contexto, folio, s);
+}
+
+ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, long long folio,
+                                               const ServiciosGeneracion& s) {
+    auto& cn = contexto.db();
+    const QString& serie = contexto.serie();
+    const QString& carpetaPrograma = contexto.carpetaPrograma();
+    auto& sesion = shell::session();
+    sesion.sMensajePac.clear();
+    QString error;
+    const auto base = NombreBaseDocumento(cn, serie, folio, &error);
+    if (!base) return retira(cn, carpetaPrograma, serie, folio, error);
+
     ResultadoTimbrado timbrado;
     Timbrador timbrador;
     if (s.timbra)

@@ -5,8 +5,9 @@
 #include <QString>
 #include <functional>
 
-#include "stamping/ResultadoTimbrado.h"
 #include "platform/Db.h"
+#include "seal/ContextoSello.h"
+#include "stamping/ResultadoTimbrado.h"
 
 namespace payroll {
 
@@ -57,6 +58,10 @@ ResultadoGeneracion GeneraDocumentoElectronico(platform::db::Connection& db,
                                                const QString& carpetaPrograma,
                                                const QString& serie, long long folio,
                                                int ModoOperacion,
+                                               const ServiciosGeneracion& servicios);
+// The same road, generating, for a run over the documents of the context's series: the key is
+// opened once for all of them, on the context's connection.
+ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, long long folio,
                                                const ServiciosGeneracion& servicios);
 
 }  // namespace payroll

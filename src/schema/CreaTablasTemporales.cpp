@@ -38,7 +38,9 @@ void renewStagingTables(Upgrade& up) {
     // Held by an import run: its tables stay. A folder where no lock file can be written has no
     // import run either.
     StagingTablesLock lock(up.db());
-    const bool mayDrop = lock.tryLock() || !lock.heldElsewhere();
+    // An unfinished bulk generation keeps its staged rows for the operator to finish or abandon.
+    const bool mayDrop = (lock.tryLock() || !lock.heldElsewhere()) &&
+                         !StagingTablesLock::hasUnfinishedRun(up.db());
     // The same box names IMPNOMI for all three tables.
     const CreateReport report{{}, {}, createText(QStringLiteral("IMPNOMI")), kTitle, true};
     for (const TableDef& t : importStagingTables()) {

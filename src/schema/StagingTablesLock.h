@@ -22,6 +22,16 @@ public:
     // could not be written at all.
     bool heldElsewhere() const { return heldElsewhere_; }
 
+    // A bulk generation run that began and did not end (the program stopped in it) keeps its
+    // record in this table, one row per document, until it is finished or abandoned; while it
+    // has rows the staging tables hold that run's data and are not dropped, even once the dead
+    // run's lock is taken over.
+    static const QString kRunTable;
+    // Creates the run's record table when it is missing.
+    static bool ensureRunTable(platform::db::Connection& db);
+    // Whether the database holds such an unfinished run.
+    static bool hasUnfinishedRun(platform::db::Connection& db);
+
 private:
     QLockFile file_;
     bool heldElsewhere_ = false;

@@ -1,6 +1,7 @@
 #include "import/forms/frmImportacionDatos.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -175,6 +177,11 @@ frmImportacionDatos::frmImportacionDatos(QWidget* parent) : QWidget(parent) {
     ListStatus->setMinimumHeight(150);
     marco->addWidget(ListStatus);
     raiz->addWidget(frameList, 1);
+    barraAvance = new QProgressBar(this);
+    barraAvance->setObjectName(QStringLiteral("barraAvance"));
+    barraAvance->setFormat(QStringLiteral("%v de %m documentos"));
+    barraAvance->setVisible(false);
+    raiz->addWidget(barraAvance);
 
     auto* abajo = new QHBoxLayout;
     CmdGenerar = boton("CmdGenerar", QStringLiteral("Generar"), this);
@@ -372,6 +379,12 @@ importacion::ServiciosCorrida frmImportacionDatos::servicios() {
     importacion::ServiciosCorrida s;
     s.limpiaEstatus = [this] { ListStatus->clear(); };
     s.agregaEstatus = [this](const QString& l) { AgregaEstatus(l); };
+    s.avance = [this](int hechos, int total) {
+        barraAvance->setMaximum(std::max(total, 1));
+        barraAvance->setValue(hechos);
+        barraAvance->setVisible(true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     return s;
 }
 
@@ -544,6 +557,7 @@ void frmImportacionDatos::muestraReporte() {
 
 void frmImportacionDatos::cierre(bool limpiaArchivo) {
     habilita(true);
+    barraAvance->setVisible(false);
     if (limpiaArchivo) txtNomArchivo->clear();
     cmdArchivo->setFocus();
     resultado.ListaEnvio.clear();

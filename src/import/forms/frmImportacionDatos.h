@@ -18,6 +18,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
 
@@ -69,6 +70,8 @@ public:
     QListWidget* lstStatus;
     QLabel* lblProgress;
     QPushButton* Command1;
+    // Documents done of the total, shown while the generation runs.
+    QProgressBar* barraAvance;
 
     // The characters after the last `caracter` of `ruta`; empty when it does not occur.
     static QString Extraer(const QString& ruta, QChar caracter);

@@ -72,6 +72,7 @@ protected:
             const QString linea = QStringLiteral("%1-%2 Timbrado").arg(c.text(0)).arg(c.integer(1));
             r.lineas << linea;
             if (s.agregaEstatus) s.agregaEstatus(linea);
+            if (s.avance) s.avance(static_cast<int>(r.ListaEnvio.size()), 1);
         }
         for (const char* t : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
             EXPECT_TRUE(cn.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t)));
@@ -283,6 +284,46 @@ TEST_F(ImportacionDatosTest, ARunWhileAnotherHoldsTheStagingTablesReadsNothing) 
     EXPECT_EQ(staging(), 0);
     EXPECT_EQ(generaciones, 0);
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+}
+
+TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherImport) {
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPNOMI (SERIE, FOLIO, RFC, BANDERA, REGISTRAR) "
+                                       "VALUES (?, 121, 'PEGJ800101AB1', 1, 0)"),
+                        {kSerie}));
+    ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 121, 'N')"),
+                        {kSerie}));
+    const QString ruta = libro({filaExporta(QStringLiteral("NUEV800101AA1"))}, {filaExporta2(QStringLiteral("NUEV800101AA1"))});
+    {
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Cancel);
+        elige(kSerie, ruta);
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages().front().startsWith("Hay una importación que no terminó: 1 documentos, 0 guardados, "
+                                                    "1 por generar."))
+            << p.messages().front().toStdString();
+        EXPECT_EQ(p.last().buttons, platform::Buttons::YesNoCancel);
+    }
+    EXPECT_EQ(filas("SELECT RFC FROM IMPNOMI"), QStringList({"PEGJ800101AB1"})) << "nothing new read";
+    EXPECT_EQ(generaciones, 0);
+    EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+    {
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::No).answer(platform::Answer::Ok);
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        EXPECT_EQ(p.messages().size(), 2);
+    }
+    EXPECT_EQ(cuenta("IMPNOMI"), 0) << "the abandoned run's unsaved rows are dropped";
+    EXPECT_EQ(cuenta("IMPCORRIDA"), 0);
+    EXPECT_EQ(generaciones, 0) << "the choice ends the click; the next one imports";
+    {
+        test::ScriptedPrompt p;
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(generaciones, 1);
+    EXPECT_EQ(vistos, QStringList({"NUEV800101AA1|NOM|0|1|10000"}));
 }
 
 // The join on its own, over rows staged directly.

@@ -1,0 +1,157 @@
+// Imported receipts per second: a round of varied staged receipts saved, sealed, written,
+// stamped at the stamping tests' local PAC service and printed by the bulk generation, on the
+// wall clock. Beside the rate, our time per receipt in the stamping (request and answer stored)
+// and in the PDF, the rest (insert, string and seal, XML, stamped rewrite) by difference.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "NominasEstacionadas.h"
+#include "PacLocal.h"
+#include "import/GeneraNominasImportadas.h"
+#include "platform/PkiCertificate.h"
+#include "printing/ImprimeReciboNomina.h"
+#include "schema/ActualizaBaseDatosEmpresa.h"
+#include "schema/BaseSchema.h"
+#include "schema/CreaBaseDeDatos.h"
+#include "seal/Base64SinRelleno.h"
+#include "shell/Session.h"
+#include "stamping/Mod_MultiPac.h"
+
+namespace {
+
+namespace db = platform::db;
+
+const QString kSerie = QStringLiteral("NOM");
+// Receipts staged per round, each round one run.
+constexpr int kPorRonda = 30;
+
+class Empresa {
+public:
+    Empresa() {
+        datos_ = dir_.filePath(QStringLiteral("datos"));
+        salida_ = dir_.filePath(QStringLiteral("salida"));
+        QDir().mkpath(datos_);
+        QDir().mkpath(salida_);
+        platform::Settings::useFile(dir_.filePath(QStringLiteral("ajustes.ini")));
+        for (const char* archivo : {"EKU9003173C9.cer", "EKU9003173C9.key"})
+            QFile::copy(QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/") + QLatin1String(archivo),
+                        QDir(datos_).filePath(QLatin1String(archivo)));
+        db_.setDataFolder(datos_);
+        if (!schema::CreaBaseDeDatos(db_).ok() || !db_.open(schema::kMasterDatabase)) return;
+        schema::ActualizaBaseDatosEmpresa(db_, {});
+        shell::session().sUsuario = QStringLiteral("BENCH");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO1");
+        shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
+        const auto certificado = platform::pki::readCertificateFile(
+            QDir(datos_).filePath(QStringLiteral("EKU9003173C9.cer")));
+        listo_ = certificado &&
+                 db_.exec(QStringLiteral("INSERT INTO VARSIS (EMPRESA, RFC, CP, Denominacion) VALUES "
+                                         "('Escuela', 'EKU9003173C9', '42501', 'Escuela Kemper Urgate')")) &&
+                 db_.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA) VALUES (?, 'NOM')"),
+                          {nominaprueba::kSucursal}) &&
+                 db_.exec(QStringLiteral("INSERT INTO CLAFIEL (ARCHIVO, ARCHIVOCER, CLAVE, RUTA, SERIE, "
+                                         "TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO) VALUES (?, ?, ?, ?, ?, "
+                                         "'NOMINA', ?, ?)"),
+                          {QStringLiteral("EKU9003173C9.key"), QStringLiteral("EKU9003173C9.cer"),
+                           seal::CodificaBase64SinRelleno(nominaprueba::kPassword), salida_, kSerie,
+                           nominaprueba::kSucursal, certificado->number});
+    }
+    bool listo() const { return listo_; }
+    db::Connection& db() { return db_; }
+    const QString& datos() const { return datos_; }
+    // The next round's receipts staged, with folios after the last round's.
+    bool estaciona() {
+        db::Transaction tx(db_);
+        QString error;
+        for (int i = 0; i < kPorRonda; ++i)
+            if (!estacionada::inserta(db_, estacionada::valida(kSerie, ++folio_), &error)) return false;
+        return tx.commit();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString datos_, salida_;
+    db::Connection db_{QStringLiteral("bench")};
+    long long folio_ = 0;
+    bool listo_ = false;
+};
+
+void BM_BulkRun(benchmark::State& state) {
+    static std::unique_ptr<Empresa> empresa;
+    if (!empresa) {
+        empresa = std::make_unique<Empresa>();
+        qAddPostRoutine([] { empresa.reset(); });
+    }
+    Empresa& e = *empresa;
+    if (!e.listo()) {
+        state.SkipWithError("the fixture company could not be built");
+        return;
+    }
+    PacLocal pac(e.db());
+    if (!pac.listo()) {
+        state.SkipWithError("the local PAC service did not start");
+        return;
+    }
+    stamping::CargaPacsActivos(e.db());
+    qint64 nsTimbrado = 0, nsPdf = 0;
+    long long documentos = 0;
+    importacion::ServiciosCorrida s;
+    s.carpetaPrograma = e.datos();
+    s.timbra = [&](db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        QElapsedTimer t;
+        t.start();
+        auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+        nsTimbrado += t.nsecsElapsed();
+        return r;
+    };
+    s.imprime = [&](db::Connection& cn, const QString& serie, long long folio) {
+        QElapsedTimer t;
+        t.start();
+        const auto r = printing::ImprimeReciboNomina(cn, false, QStringLiteral("4.0"), serie, folio, false, false);
+        nsPdf += t.nsecsElapsed();
+        return r.ok ? QString() : r.error;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool estacionado = e.estaciona();
+        state.ResumeTiming();
+        if (!estacionado) {
+            state.SkipWithError("the round could not be staged");
+            break;
+        }
+        const auto r = importacion::GeneraNominasImportadas(e.db(), s);
+        if (!r.ok || r.NumListaEnvio() != kPorRonda) {
+            state.SkipWithError((r.error + r.lineas.join(QLatin1Char('\n'))).toStdString().c_str());
+            break;
+        }
+        documentos += kPorRonda;
+    }
+    state.SetItemsProcessed(documentos);
+    if (documentos > 0) {
+        state.counters["stamp_ms"] = nsTimbrado / 1e6 / documentos;
+        state.counters["pdf_ms"] = nsPdf / 1e6 / documentos;
+        state.counters["pac_ms"] = pac.msPorPeticion();
+    }
+}
+// One worker: the run's documents one after another.
+BENCHMARK(BM_BulkRun)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("TOLVEX-BENCH"));
+    QGuiApplication::setApplicationName(QStringLiteral("VELSARIO-BENCH"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,225 @@
+// The bulk generation over the local PAC service: every outcome of a document in one run, one
+// line each in folio order, and a run killed at each named moment, then finished or abandoned.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <csignal>
+
+#include "CorridaPrueba.h"
+#include "platform/Secrets.h"
+#include "platform/Settings.h"
+#include "platform/TlsTrust.h"
+#include "schema/BaseSchema.h"
+#include "schema/CreaTablasTemporales.h"
+#include "shell/ModEstandarBorraNomina.h"
+#include "shell/Session.h"
+#include "stamping/AjustesPac.h"
+#include "support/ProcesoPropio.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+using namespace pruebaimportacion;
+
+const QString kSerie = QStringLiteral("NOM");
+
+// The run in a process of its own that the test kills at a named moment; it returns only when no
+// kill came.
+[[maybe_unused]] const bool kRegistrado = test::registraTrabajoPropio("corrida-interrumpida", [](const QByteArray& e) {
+    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+    platform::Settings::useFile(entrada["ajustes"].toString());
+    platform::secrets::setKeyFile(entrada["clave"].toString());
+    platform::tls::setExtraCaFile(entrada["ca"].toString());
+    shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
+    shell::session().sUsuario = QStringLiteral("PRUEBAS");
+    shell::session().sNombrePc = QStringLiteral("EQUIPO2");
+    platform::db::Connection db{QStringLiteral("hijo")};
+    db.setDataFolder(entrada["datos"].toString());
+    if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
+    importacion::ServiciosCorrida s;
+    s.carpetaPrograma = entrada["datos"].toString();
+    const auto r = entrada["terminar"].toBool() ? importacion::TerminaCorridaPendiente(db, s)
+                                                : importacion::GeneraNominasImportadas(db, s);
+    db.close();
+    return ("terminó sin corte: " + r.lineas.join('\n') + r.error).toUtf8();
+});
+
+class CorridaTest : public BaseCorrida {
+protected:
+    QStringList estadoCorrida() {
+        QStringList r;
+        auto c = db.query("SELECT FOLIO || ESTADO FROM IMPCORRIDA ORDER BY ORDEN");
+        while (c.next()) r << c.text(0);
+        return r;
+    }
+    int estacionados() {
+        return cuenta("SELECT COUNT(*) FROM IMPNOMI") + cuenta("SELECT COUNT(*) FROM IMPNOMIEXPORTA") +
+               cuenta("SELECT COUNT(*) FROM IMPNOMIEXPORTA2");
+    }
+};
+
+TEST_F(CorridaTest, OneRunHoldsEachOutcomeWithOneLinePerDocumentInFolioOrder) {
+    // The PAC stamps the first request, refuses the second and keeps the third past the time-out.
+    pruebapac::ServidorPac pac("DFACTURE", esperado(),
+                               QJsonArray{QJsonObject{{"tipo", "100"}},
+                                          QJsonObject{{"tipo", "rechazo"}, {"codigo", "301"},
+                                                      {"mensaje", "XML mal formado"},
+                                                      {"detalle", "El sello no corresponde"}},
+                                          QJsonObject{{"tipo", "espera"}, {"segundos", 4}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    platform::Settings::setValue(stamping::kSeccionAjustes, "RedTiempoTotal", "2");
+    // Staged out of order; a row with import errors and one not marked are no documents.
+    estacionaValido(3);
+    estacionaValido(1);
+    estacionaValido(2);
+    estaciona(4, {{"P001G", "10"}, {"P051G", "5"}, {"TOTAL", "15"}});
+    estaciona(5, {{"P001G", "10"}, {"REGISTRAR", 1}});
+    estaciona(6, {{"P001G", "10"}, {"BANDERA", 0}});
+    ejecuta("INSERT INTO IMPNOMIEXPORTA (FOLIO, SERIE, BANDERA) VALUES (1, 'NOM', 1)");
+    ejecuta("INSERT INTO IMPNOMIEXPORTA2 (RFC, BANDERA) VALUES ('PEAA800101AB1', 1)");
+
+    const auto r = importacion::GeneraNominasImportadas(db, servicios());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.documentos, 4);
+    ASSERT_EQ(lineas.size(), 4) << lineas.join('\n').toStdString();
+    EXPECT_EQ(lineas, r.lineas);
+    EXPECT_EQ(avances, (QStringList{"1/4", "2/4", "3/4", "4/4"}));
+    EXPECT_EQ(lineas[0], "Documento Timbrado OK! Serie:NOM Folio:1");
+    EXPECT_TRUE(lineas[1].startsWith("Error: NOM2: ")) << lineas[1].toStdString();
+    EXPECT_TRUE(lineas[1].contains("El sello no corresponde") || lineas[1].contains("XML mal formado"))
+        << lineas[1].toStdString();
+    EXPECT_TRUE(lineas[2].startsWith("Pendiente: NOM3 en DFACTURE: ")) << lineas[2].toStdString();
+    EXPECT_EQ(lineas[3], "Error: NOM4: La clave 051 no existe en el catálogo TIPOPERCEPCION");
+    ASSERT_EQ(r.NumListaEnvio(), 1);
+    EXPECT_EQ(r.ListaEnvio[0], (std::pair<QString, long long>{kSerie, 1}));
+
+    // Stamped: whole, and judged by the SAT's checks.
+    revisaTimbrado(1);
+    EXPECT_EQ(pac.emitidos(), 1);
+    // Refused: its rows gone, its folio free, its XML set aside.
+    for (const QString& tabla : ModEstandar::TablasNomina())
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'NOM' AND FOLIO = 2").arg(tabla)), 0)
+            << tabla.toStdString();
+    const QString apartado = QDir(datos).filePath("XmlErrores/NOM2_PEAA800101AB1_2024-03-15_0.xml");
+    EXPECT_GT(QFileInfo(apartado).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir(salida).filePath("NOM2_PEAA800101AB1_2024-03-15.xml")));
+    // Timed out after sending: kept, pending at that PAC, not deletable.
+    EXPECT_EQ(uno("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 3"), "S");
+    EXPECT_EQ(ModEstandar::PacPendiente(db, kSerie, 3).value_or("-"), "DFACTURE");
+    QString error;
+    EXPECT_FALSE(ModEstandar::BorraNomina(db, kSerie, "3", &error));
+    EXPECT_TRUE(QFileInfo(xmlDe(3)).size() > 0);
+    // The missing catalogue key: rolled back, never sealed nor sent.
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO IN (4, 5, 6)"), 0);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE FOLIO = 4"), 0);
+    // Folio 4 was never sent: the stamp, the refusal, then the time-out's attempts.
+    EXPECT_GE(pac.peticiones().size(), 3u);
+    for (const auto& p : pac.peticiones()) EXPECT_EQ(p.problemas, QStringList());
+    // Staging emptied, the run's record gone.
+    EXPECT_EQ(estacionados(), 0);
+    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+}
+
+TEST_F(CorridaTest, ARunWithoutCleanRowsSavesNothingAndEmptiesStaging) {
+    estaciona(1, {{"P001G", "10"}, {"REGISTRAR", 2}});
+    lineas << "de una corrida anterior";
+    const auto r = importacion::GeneraNominasImportadas(db, servicios());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.documentos, 0);
+    EXPECT_TRUE(lineas.isEmpty());
+    EXPECT_EQ(r.NumListaEnvio(), 0);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS"), 0);
+    EXPECT_EQ(estacionados(), 0);
+}
+
+TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeepingWhatWasSaved) {
+    struct Caso {
+        const char* corte;
+        bool abandona;
+        int guardadosAlCorte;  // documents saved when the process died
+    };
+    const Caso casos[] = {
+        {"insercion-a-medias", false, 0}, {"sello-guardado", false, 3}, {"respuesta-recibida", false, 3},
+        {"timbre-guardado", false, 3},    {"limpieza", false, 3},       {"sello-guardado", true, 3},
+        {"respuesta-recibida", true, 3},
+    };
+    long long base = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.corte) + (caso.abandona ? ", abandoned" : ", finished"));
+        const QString estado = dir.filePath(QStringLiteral("pac%1").arg(base));
+        ASSERT_TRUE(QDir().mkpath(estado));
+        pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa(), {}, {}, estado);
+        apunta(pac.direccion(""));
+        const QList<long long> folios = {base + 1, base + 2, base + 3};
+        for (long long f : folios) estacionaValido(f);
+
+        const QJsonObject entrada{{"ajustes", dir.filePath("ajustes.ini")},
+                                  {"clave", dir.filePath("clave")},
+                                  {"ca", pruebapac::carpetaCa() + "/ca.pem"},
+                                  {"datos", datos}};
+        const auto hijo = test::arrancaProcesoPropio("corrida-interrumpida", QJsonDocument(entrada).toJson(),
+                                                     {{"VELSARIO_CORTE_TIMBRADO", caso.corte}});
+        ASSERT_TRUE(hijo->waitForFinished(120000));
+        ASSERT_EQ(hijo->exitStatus(), QProcess::CrashExit) << hijo->readAllStandardOutput().toStdString();
+        EXPECT_EQ(hijo->exitCode(), SIGKILL);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base}), caso.guardadosAlCorte);
+        // No receipt is half-written: each saved one has its concept line and its perceptions.
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS n WHERE FOLIO > ? AND NOT EXISTS (SELECT 1 FROM "
+                         "DETNOMINAPERCEPCIONES p WHERE p.SERIE = n.SERIE AND p.FOLIO = n.FOLIO)",
+                         {base}),
+                  0);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE FOLIO > ? AND NOT EXISTS (SELECT 1 "
+                         "FROM NOMINAS n WHERE n.SERIE = DETNOMINAPERCEPCIONES.SERIE AND n.FOLIO = "
+                         "DETNOMINAPERCEPCIONES.FOLIO)",
+                         {base}),
+                  0);
+
+        // Started again: the staging tables survive the start-up, a new import is refused.
+        ASSERT_TRUE(importacion::HayCorridaPendiente(db));
+        {
+            test::ScriptedPrompt callado;
+            schema::CreaTablasTemporales(db);
+        }
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI"), 3);
+        const auto otra = importacion::GeneraNominasImportadas(db, servicios());
+        EXPECT_FALSE(otra.ok);
+        EXPECT_TRUE(otra.error.contains("sin terminar")) << otra.error.toStdString();
+        const auto pendiente = importacion::DescribeCorridaPendiente(db);
+        EXPECT_EQ(pendiente.documentos, 3);
+        EXPECT_EQ(pendiente.guardados, caso.guardadosAlCorte);
+
+        if (caso.abandona) {
+            QString error;
+            ASSERT_TRUE(importacion::AbandonaCorridaPendiente(db, &error)) << error.toStdString();
+            EXPECT_EQ(estacionados(), 0);
+            EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+            // The saved documents stay for the browser's retry; none is lost or doubled.
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base}), 3);
+            EXPECT_LE(pac.emitidos(), 1);
+        } else {
+            const auto r = importacion::TerminaCorridaPendiente(db, servicios());
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            QStringList esperadas;
+            for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
+            EXPECT_EQ(lineas, esperadas);
+            EXPECT_EQ(r.NumListaEnvio(), 3);
+            for (long long f : folios) revisaTimbrado(f);
+            EXPECT_EQ(pac.emitidos(), 3) << "one stamp per receipt";
+            EXPECT_EQ(pac.uuidsEmitidos().size(), 3);
+            for (const QString& uuid : pac.uuidsEmitidos())
+                EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}), 1);
+            for (const auto& p : pac.peticiones()) EXPECT_EQ(p.problemas, QStringList());
+            EXPECT_EQ(estacionados(), 0);
+            EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        }
+        base += 10;
+    }
+}
+
+}  // namespace
