@@ -67,6 +67,9 @@ Insercion::Insercion(platform::db::Connection& db, const QString& tabla, const Q
                                [&](const auto& i) { return i.name.compare(c, Qt::CaseInsensitive) == 0; });
         if (it == todas.end()) throw Falla{QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, c)};
         info_.push_back(*it);
+        const QString tipo = it->dataType.toLower();
+        numerica_.push_back(tipo == QLatin1String("int") || tipo == QLatin1String("money") ||
+                            tipo == QLatin1String("decimal"));
     }
     QStringList marcas;
     for (qsizetype i = 0; i < columnas.size(); ++i) marcas << QStringLiteral("?");
@@ -80,8 +83,14 @@ void Insercion::inserta(const std::vector<QVariant>& valores, const Lector& lect
     params_.clear();
     for (size_t i = 0; i < info_.size(); ++i) {
         QString razon;
-        // An empty text is stored empty, not as NULL.
         const QVariant& v = valores[i];
+        // A whole number the load put in (a default 0 or 1, a folio, a count) fits any numeric
+        // column: bound as it is.
+        if ((v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) && numerica_[i]) {
+            params_.emplace_back(v.toLongLong());
+            continue;
+        }
+        // An empty text is stored empty, not as NULL.
         const bool vacio = v.typeId() == QMetaType::QString && v.toString().isNull();
         auto p = satcatalogs::pasos::valorDeColumna(info_[i], vacio ? QVariant(QStringLiteral("")) : v, &razon);
         if (!p) lector.falla(nombres[static_cast<qsizetype>(i)], razon);

@@ -56,6 +56,7 @@ public:
 
 private:
     std::vector<platform::db::ColumnInfo> info_;
+    std::vector<bool> numerica_;
     platform::db::Statement st_;
     QString tabla_;
     std::vector<platform::db::Param> params_;
