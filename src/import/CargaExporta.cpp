@@ -141,6 +141,8 @@ public:
             c_.Mensaje += QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) + errores_;
     }
 
+    void termina() { insercion_->termina(); }
+
 private:
     void pon(int col, const QVariant& v) { c_.REGEXCEL.set(r_, col, v); }
     void problema(int col, const QString& frase) {
@@ -411,6 +413,7 @@ void CorridaImportacion::CargarDatos3(platform::db::Connection& db, platform::wo
             CargaExporta carga(*this, db, *hoja);
             carga.preparaEmpresa(sucursal, serie);
             for (const auto* f : filas) carga.fila(*f);
+            carga.termina();
             if (!tx.commit()) throw Falla{db.lastError()};
         }
         opi = 1;

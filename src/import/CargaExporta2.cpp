@@ -55,6 +55,7 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
                 insercion.inserta(valores, lector, columnas);
                 if (!nota.isEmpty()) Mensaje += QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota;
             }
+            insercion.termina();
             if (!tx.commit()) throw Falla{db.lastError()};
         }
         opi = 1;
