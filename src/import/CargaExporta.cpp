@@ -119,7 +119,7 @@ public:
         lector_.fila(fila);
         ++ordinal_;
         r_ = c_.REGEXCEL.appendRow({kHojaExporta, fila.number});
-        c_.REGERRORES.appendRow();
+        if (c_.REGERRORES.rowCount() < ordinal_) c_.REGERRORES.appendRow();
         const long long folio = folioBase_ + ordinal_;
         if (folio > 2147483647LL) lector_.falla(QStringLiteral("FOLIO"), QStringLiteral("el folio pasa del mayor admitido."));
         for (int b : CorridaImportacion::banderasContadas()) c_.REGERRORES.set(ordinal_, b, 0);
@@ -140,6 +140,8 @@ public:
         if (!errores_.isEmpty())
             c_.Mensaje += QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) + errores_;
     }
+
+    void termina() { insercion_->termina(); }
 
 private:
     void pon(int col, const QVariant& v) { c_.REGEXCEL.set(r_, col, v); }
@@ -407,9 +409,11 @@ void CorridaImportacion::CargarDatos3(platform::db::Connection& db, platform::wo
             // All the rows or none: a load cut short leaves the table empty.
             platform::db::Transaction tx(db);
             if (!tx.ok()) throw Falla{db.lastError()};
+            REGEXCEL.reserve(static_cast<int>(filas.size()));
             CargaExporta carga(*this, db, *hoja);
             carga.preparaEmpresa(sucursal, serie);
             for (const auto* f : filas) carga.fila(*f);
+            carga.termina();
             if (!tx.commit()) throw Falla{db.lastError()};
         }
         opi = 1;

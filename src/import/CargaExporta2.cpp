@@ -30,6 +30,7 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
         {
             platform::db::Transaction tx(db);
             if (!tx.ok()) throw Falla{db.lastError()};
+            REGEXCEL.reserve(static_cast<int>(filas.size()));
             Lector lector(*hoja, columnas);
             Insercion insercion(db, tabla, columnas);
             std::vector<QVariant> valores(static_cast<size_t>(columnas.size()));
@@ -38,7 +39,7 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
                 lector.fila(*f);
                 ++numero;
                 const int r = REGEXCEL.appendRow({kHojaExporta2, f->number});
-                REGERRORES.appendRow();
+                if (REGERRORES.rowCount() < numero) REGERRORES.appendRow();
                 QString nota;
                 if (lector.celda(columnas[0]).isEmpty()) {
                     REGEXCEL.set(r, 1, kRfcGenerico);
@@ -54,6 +55,7 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
                 insercion.inserta(valores, lector, columnas);
                 if (!nota.isEmpty()) Mensaje += QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota;
             }
+            insercion.termina();
             if (!tx.commit()) throw Falla{db.lastError()};
         }
         opi = 1;

@@ -59,38 +59,58 @@ platform::Decimal Lector::importe(const QString& columna) const {
     return *v;
 }
 
+namespace {
+constexpr int kLote = 256;
+}
+
 Insercion::Insercion(platform::db::Connection& db, const QString& tabla, const QStringList& columnas)
-    : tabla_(tabla) {
+    : db_(db), tabla_(tabla), columnas_(columnas) {
     const auto todas = db.columns(tabla);
     for (const QString& c : columnas) {
         auto it = std::find_if(todas.begin(), todas.end(),
                                [&](const auto& i) { return i.name.compare(c, Qt::CaseInsensitive) == 0; });
         if (it == todas.end()) throw Falla{QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, c)};
         info_.push_back(*it);
+        const QString tipo = it->dataType.toLower();
+        numerica_.push_back(tipo == QLatin1String("int") || tipo == QLatin1String("money") ||
+                            tipo == QLatin1String("decimal"));
     }
-    QStringList marcas;
-    for (qsizetype i = 0; i < columnas.size(); ++i) marcas << QStringLiteral("?");
-    st_ = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(tabla, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))));
-    if (!st_.ok()) throw Falla{st_.error()};
-    params_.reserve(info_.size());
+    lote_.reserve(info_.size() * kLote);
 }
 
 void Insercion::inserta(const std::vector<QVariant>& valores, const Lector& lector, const QStringList& nombres) {
-    params_.clear();
     for (size_t i = 0; i < info_.size(); ++i) {
         QString razon;
-        // An empty text is stored empty, not as NULL.
         const QVariant& v = valores[i];
+        // A whole number the load put in (a default 0 or 1, a folio, a count) fits any numeric
+        // column: bound as it is.
+        if ((v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) && numerica_[i]) {
+            lote_.emplace_back(v.toLongLong());
+            continue;
+        }
+        // An empty text is stored empty, not as NULL.
         const bool vacio = v.typeId() == QMetaType::QString && v.toString().isNull();
         auto p = satcatalogs::pasos::valorDeColumna(info_[i], vacio ? QVariant(QStringLiteral("")) : v, &razon);
-        if (!p) lector.falla(nombres[static_cast<qsizetype>(i)], razon);
-        params_.push_back(std::move(*p));
+        if (!p) {
+            lote_.erase(lote_.begin() + static_cast<long>(static_cast<size_t>(filas_) * info_.size()), lote_.end());
+            lector.falla(nombres[static_cast<qsizetype>(i)], razon);
+        }
+        lote_.push_back(std::move(*p));
     }
-    if (!st_.exec(params_))
-        throw Falla{QStringLiteral("Renglón %1 del libro: la tabla %2 no admitió el renglón: %3")
-                        .arg(lector.numeroFila())
-                        .arg(tabla_, st_.error())};
+    if (filas_++ == 0) primera_ = lector.numeroFila();
+    ultima_ = lector.numeroFila();
+    if (filas_ == kLote) termina();
+}
+
+void Insercion::termina() {
+    if (filas_ == 0) return;
+    if (!db_.insertRows(tabla_, columnas_, lote_))
+        throw Falla{QStringLiteral("Renglones %1 a %2 del libro: la tabla %3 no admitió un renglón: %4")
+                        .arg(primera_)
+                        .arg(ultima_)
+                        .arg(tabla_, db_.lastError())};
+    lote_.clear();
+    filas_ = 0;
 }
 
 std::vector<const platform::workbook::Row*> filasMarcadas(const platform::workbook::Sheet& hoja) {

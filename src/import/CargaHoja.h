@@ -46,19 +46,26 @@ private:
     const platform::workbook::Row* fila_ = nullptr;
 };
 
-// A prepared INSERT naming `columnas` of `tabla`; each value is checked against its column's
-// declared type and width before it is bound.
+// The rows of a load into `columnas` of `tabla`, written in batches through the engine's bulk
+// path; each value is checked against its column's declared type and width first.
 class Insercion {
 public:
     Insercion(platform::db::Connection& db, const QString& tabla, const QStringList& columnas);
-    // Binds and runs one row; a value its column refuses ends the load, named as `nombres` says.
+    // Checks and queues one row; a value its column refuses ends the load, named as `nombres`
+    // says.
     void inserta(const std::vector<QVariant>& valores, const Lector& lector, const QStringList& nombres);
+    // Writes the queued rows; before the load's commit.
+    void termina();
 
 private:
-    std::vector<platform::db::ColumnInfo> info_;
-    platform::db::Statement st_;
+    platform::db::Connection& db_;
     QString tabla_;
-    std::vector<platform::db::Param> params_;
+    QStringList columnas_;
+    std::vector<platform::db::ColumnInfo> info_;
+    std::vector<bool> numerica_;
+    std::vector<platform::db::Param> lote_;
+    int filas_ = 0;
+    int primera_ = 0, ultima_ = 0;  // the workbook rows of the queued batch
 };
 
 // The sheet's rows whose BANDERA is 1, in sheet order; a sheet without BANDERA ends the load.

@@ -26,8 +26,8 @@ public:
     int totalregistrados = 0;
     // The values of the rows of the load under way (99 columns for Exporta, 192 for Exporta2).
     platform::RowTable REGEXCEL;
-    // The problem flags of the loaded rows (137 columns); lives as long as the run object, the
-    // loads append a row per sheet row and address their k-th row as row k.
+    // The problem flags of the loaded rows (137 columns), the k-th row of a load in row k; lives
+    // as long as the run object, with a row for each row of its longest load so far.
     platform::RowTable REGERRORES;
     // The run report: "Folio <n> posicion <k> " and the row's phrases, for each row with any.
     QString Mensaje;

@@ -22,6 +22,11 @@ public:
         origins_.clear();
     }
     int columnCount() const { return columns_; }
+    // Makes room for `rows` rows in all, so a load of known size appends without regrowing.
+    void reserve(int rows) {
+        cells_.reserve(static_cast<size_t>(rows) * static_cast<size_t>(columns_));
+        origins_.reserve(static_cast<size_t>(rows));
+    }
     int rowCount() const { return static_cast<int>(origins_.size()); }
 
     // Appends an empty row and returns its number.

@@ -64,7 +64,7 @@ TEST_F(CargaExportaTest, LoadingTwiceGivesTheSameFoliosAndFreshFlags) {
     EXPECT_EQ(staged(121, "REGISTRAR"), "0");
     EXPECT_EQ(corrida.Mensaje, "");
     EXPECT_EQ(corrida.REGERRORES.get(1, 8).toInt(), 0);
-    EXPECT_EQ(corrida.REGERRORES.rowCount(), 4) << "the flags table keeps growing with the window";
+    EXPECT_EQ(corrida.REGERRORES.rowCount(), 1) << "a later load reuses the rows of an earlier one";
 }
 
 TEST_F(CargaExportaTest, TheTypedSeriesIsLookedUpAsItIs) {

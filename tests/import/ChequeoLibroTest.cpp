@@ -1,5 +1,8 @@
 // The sheet and column checks of the payroll import workbook, and the blank workbook.
+#include <QProcess>
+
 #include "ImportacionPrueba.h"
+#include "support/Lectores.h"
 #include "import/PlantillaImportacion.h"
 
 namespace importprueba {
@@ -107,6 +110,7 @@ TEST_F(ChequeoLibroTest, TheBlankWorkbookHoldsBothHeaderRowsAndPassesTheChecks) 
     const QString ruta = dir.filePath("plantilla.xlsx");
     QString error;
     ASSERT_TRUE(import::EscribePlantillaImportacion(ruta, &error)) << error.toStdString();
+    lectores::copiaMuestra(ruta, QStringLiteral("import"));
     auto wb = platform::workbook::Workbook::open(ruta, &error);
     ASSERT_TRUE(wb) << error.toStdString();
     EXPECT_EQ(wb->tables(), QStringList({"Exporta$", "Exporta2$"}));
@@ -116,6 +120,15 @@ TEST_F(ChequeoLibroTest, TheBlankWorkbookHoldsBothHeaderRowsAndPassesTheChecks) 
         ASSERT_TRUE(h) << error.toStdString();
         EXPECT_EQ(QStringList(h->header.begin(), h->header.end()), lista);
         EXPECT_TRUE(h->rows.empty());
+    }
+    // An independent reader sees the same header rows.
+    for (const auto& [nombre, lista] : {std::pair{import::kHojaExporta, import::ColumnasExporta()},
+                                        std::pair{import::kHojaExporta2, import::ColumnasExporta2()}}) {
+        QProcess x;
+        x.start("xlsx2csv", {"-n", nombre, ruta});
+        ASSERT_TRUE(x.waitForFinished(60000)) << "xlsx2csv";
+        ASSERT_EQ(x.exitCode(), 0) << x.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(x.readAllStandardOutput()).trimmed(), lista.join(','));
     }
     EXPECT_EQ(import::ColumnasExporta().size(), 98);
     EXPECT_EQ(import::ColumnasExporta2().size(), 190);

@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "TEMPDETNOMINACOMPENSACIONES"},
         SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2016), "", "TEMPDETNOMINACOMPENSACIONES"},
         SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2027), "Verifique los datos de Compensaciones",
-                    "TEMPDETNOMINACOMPENSACIONES"}));
+                    "TEMPDETNOMINACOMPENSACIONES"}),
+    [](const auto& info) { return std::string(info.param.tipo).substr(0, 3) + "_" + std::to_string(info.index); });
 
 TEST_F(EditoresMasivosTest, LineChecksWriteNothing) {
     masivo::DatosLinea d;

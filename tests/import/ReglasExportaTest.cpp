@@ -42,6 +42,10 @@ TEST_P(ReglasExportaTest, StagesValueFlagsAndPhrases) {
 
 const QString k20 = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
 
+std::string nombre(const ::testing::TestParamInfo<Regla>& info) {
+    return std::string(info.param.columna) + "_" + std::to_string(info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documento, ReglasExportaTest,
     ::testing::Values(
@@ -76,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"FECHAPAGO", std::nullopt, "FECHAPAGO", "", {45}, "No tiene FECHAPAGO,"},
         Regla{"FECHAINICIALPAGO", T(" "), "FECHAINCIALPAGO", "", {46}, "No tiene FECHAINCIALPAGO,"},
         Regla{"FECHAFINALPAGO", std::nullopt, "FECHAFINALPAGO", "", {47, 53}, "No tiene FechaFinalPago,<verifique>"},
-        Regla{"NUMDIASPAGADOS", std::nullopt, "NUMDIASPAGADOS", "0", {48}, "No tiene NUMDIASPAGADOS,"}));
+        Regla{"NUMDIASPAGADOS", std::nullopt, "NUMDIASPAGADOS", "0", {48}, "No tiene NUMDIASPAGADOS,"}),
+    nombre);
 
 INSTANTIATE_TEST_SUITE_P(
     Laborales, ReglasExportaTest,
@@ -110,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"RFCLABORA", T("AAA010101AAA12"), "RFCLABORA", "AAA010101AAA1", {}, ""},
         Regla{"RFCLABORA", T("AAA010101AA1 "), "RFCLABORA", "AAA010101AA1 ", {}, ""},
         Regla{"H2TOT", std::nullopt, "H2TOT", "0", {}, ""},
-        Regla{"CSF_ANIO", N(2024), "CSF_ANIO", "2024", {}, ""}));
+        Regla{"CSF_ANIO", N(2024), "CSF_ANIO", "2024", {}, ""}),
+    nombre);
 
 }  // namespace
 }  // namespace importprueba

@@ -1,0 +1,151 @@
+// The payroll workbook staging: 10,000 workers on both sheets (every tenth row with problems)
+// checked and loaded with all row rules, beside xlsx2csv converting the same two sheets.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "import/ColumnasImportacion.h"
+#include "import/CorridaImportacion.h"
+#include "platform/Db.h"
+#include "platform/Settings.h"
+#include "satcatalogs/LibroSat.h"
+#include "schema/ActualizaBaseDatosEmpresa.h"
+#include "schema/BaseSchema.h"
+#include "schema/CreaBaseDeDatos.h"
+
+namespace {
+
+constexpr int kFilas = 10000;
+using platform::workbook::Cell;
+
+struct Terreno {
+    QTemporaryDir dir;
+    QString libro;
+    platform::db::Connection db{QStringLiteral("bench")};
+
+    Terreno() {
+        platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
+        db.setDataFolder(dir.path());
+        if (!schema::CreaBaseDeDatos(db).ok() || !db.open(schema::kMasterDatabase)) std::abort();
+        schema::ActualizaBaseDatosEmpresa(db, {});
+        if (!db.exec(QStringLiteral("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES ('NOM', 'CENTR', 'Nominas')")) ||
+            !db.exec(QStringLiteral("DELETE FROM VARSIS")) ||
+            !db.exec(QStringLiteral("INSERT INTO VARSIS (CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO) "
+                                    "VALUES ('', '', 'IP', 0)")))
+            std::abort();
+        using librosat::N;
+        using librosat::T;
+        const QStringList& c1 = import::ColumnasExporta();
+        const QStringList& c2 = import::ColumnasExporta2();
+        librosat::Filas exporta, exporta2;
+        std::vector<Cell> cab1, cab2;
+        for (const QString& c : c1) cab1.push_back(T(c));
+        for (const QString& c : c2) cab2.push_back(T(c));
+        exporta.push_back(cab1);
+        exporta2.push_back(cab2);
+        for (int i = 0; i < kFilas; ++i) {
+            const QString rfc = QStringLiteral("PEGJ%1AB1").arg(800000 + i);
+            QHash<QString, Cell> f;
+            f["NOMBRE"] = T(QStringLiteral("TRABAJADOR, NÚMERO (%1)").arg(i));
+            f["DIRECCION"] = T("Av. Reforma 10");
+            f["ESTADO"] = T("CMX");
+            f["CP"] = T("06600");
+            f["RFC"] = T(rfc);
+            f["TOTAL"] = N(9500.5 + i);
+            f["SUBTOTAL"] = N(10000 + i);
+            f["DESCUENTO"] = N(499.5);
+            f["TIPODENOMINA"] = T("O");
+            f["FORMAPAGO"] = T(i % 2 ? "99" : "Por definir");
+            f["LUGAREXPEDICION"] = T("06600");
+            f["REGIMEN"] = T("601");
+            f["USOCFDI"] = T("CN01");
+            f["NUMEMPLEADO"] = N(i);
+            if (i % 10) f["CURP"] = T("PEGJ800101HDFRMN09");
+            f["TIPOREGIMEN"] = T("02");
+            f["NUMSEGURIDADSOCIAL"] = T("12345678901");
+            f["FECHAPAGO"] = Cell::ofDate(QDate(2024, 3, 15));
+            f["FECHAINICIALPAGO"] = T("01/03/2024");
+            f["FECHAFINALPAGO"] = T("2024-03-15");
+            f["NUMDIASPAGADOS"] = N(15);
+            f["CLABE"] = T("012180001234567897");
+            f["BANCO"] = N(2);
+            f["FECHAINICIORELLABORAL"] = Cell::ofDate(QDate(2020, 1, 1).addDays(i % 1000));
+            f["TIPOCONTRATO"] = T("01");
+            f["TIPOJORNADA"] = T("01");
+            f["PERIODICIDADPAGO"] = T("04");
+            f["SALARIOBASECOTAPOR"] = N(333.333);
+            f["RIESGOPUESTO"] = T(i % 10 == 5 ? "99" : "1");
+            f["SALARIODIARIOINTEGRADO"] = N(350.5);
+            f["ENTIDADFEDERATIVA"] = T("CMX");
+            f["DIASHE"] = N(1);
+            f["HORASDOBLES"] = N(2);
+            f["H2TOT"] = N(150.25);
+            f["BANDERA"] = N(1);
+            std::vector<Cell> r1;
+            for (const QString& c : c1) r1.push_back(f.value(c));
+            exporta.push_back(r1);
+            std::vector<Cell> r2(static_cast<size_t>(c2.size()));
+            r2[0] = T(rfc);
+            for (int k = 1; k < 40; ++k) r2[static_cast<size_t>(k * 4)] = N(100.25 * k);
+            r2.back() = N(1);
+            exporta2.push_back(r2);
+        }
+        libro = dir.filePath(QStringLiteral("nomina.xlsx"));
+        if (!librosat::escribe(libro, {{import::kHojaExporta, exporta}, {import::kHojaExporta2, exporta2}}))
+            std::abort();
+    }
+};
+
+Terreno& terreno() {
+    static Terreno t;
+    return t;
+}
+
+void BM_PayrollStaging(benchmark::State& state) {
+    Terreno& t = terreno();
+    import::CorridaImportacion corrida;
+    for (auto _ : state) {
+        corrida.IniciaCorrida();
+        corrida.ValidaHojaExporta(t.db, t.libro, QStringLiteral("CENTR"), QStringLiteral("NOM"));
+        corrida.ValidaHojaExporta2(t.db, t.libro);
+        if (corrida.opi != 1 || corrida.totalregistros != kFilas ||
+            t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA2")).value_or(0).toInt() != kFilas ||
+            t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA WHERE REGISTRAR > 0")).value_or(0).toInt() !=
+                kFilas / 5) {
+            state.SkipWithError(("the staging failed: " + corrida.ultimoError.toStdString()).c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_PayrollStaging)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The reference: xlsx2csv converting the same two sheets.
+void BM_PayrollStaging_Xlsx2csvReference(benchmark::State& state) {
+    Terreno& t = terreno();
+    for (auto _ : state) {
+        for (const QString& hoja : {import::kHojaExporta, import::kHojaExporta2}) {
+            QProcess p;
+            p.start(QStringLiteral("xlsx2csv"),
+                    {QStringLiteral("-n"), hoja, t.libro, t.dir.filePath(hoja + QStringLiteral(".csv"))});
+            if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+                state.SkipWithError("xlsx2csv failed");
+                break;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_PayrollStaging_Xlsx2csvReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
