@@ -140,7 +140,7 @@ void BM_BulkRun(benchmark::State& state) {
     }
 }
 // One worker: the run's documents one after another.
-BENCHMARK(BM_BulkRun)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_BulkRun)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 }  // namespace
 
