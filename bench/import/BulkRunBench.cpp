@@ -1,7 +1,9 @@
 // Imported receipts per second: a round of varied staged receipts saved, sealed, written,
 // stamped at the stamping tests' local PAC service and printed by the bulk generation, on the
-// wall clock. Beside the rate, our time per receipt in the stamping (request and answer stored)
-// and in the PDF, the rest (insert, string and seal, XML, stamped rewrite) by difference.
+// wall clock. Beside the rate, our time per receipt by stage: the insertion phase (all receipts
+// saved, up to the first request, so the first receipt's seal and XML too), the stamping
+// (request and answer stored), the PDF, and the rest (string and seal, XML, stamped rewrite,
+// the run's record) by difference.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -99,11 +101,16 @@ void BM_BulkRun(benchmark::State& state) {
         return;
     }
     stamping::CargaPacsActivos(e.db());
-    qint64 nsTimbrado = 0, nsPdf = 0;
+    qint64 nsTimbrado = 0, nsPdf = 0, nsInsercion = 0, nsTotal = 0;
+    QElapsedTimer ronda;
+    bool primera = false;
     long long documentos = 0;
     importacion::ServiciosCorrida s;
     s.carpetaPrograma = e.datos();
+    s.limpiaEstatus = [&] { primera = true; };
     s.timbra = [&](db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        if (primera) nsInsercion += ronda.nsecsElapsed();
+        primera = false;
         QElapsedTimer t;
         t.start();
         auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
@@ -125,7 +132,9 @@ void BM_BulkRun(benchmark::State& state) {
             state.SkipWithError("the round could not be staged");
             break;
         }
+        ronda.start();
         const auto r = importacion::GeneraNominasImportadas(e.db(), s);
+        nsTotal += ronda.nsecsElapsed();
         if (!r.ok || r.NumListaEnvio() != kPorRonda) {
             state.SkipWithError((r.error + r.lineas.join(QLatin1Char('\n'))).toStdString().c_str());
             break;
@@ -134,13 +143,15 @@ void BM_BulkRun(benchmark::State& state) {
     }
     state.SetItemsProcessed(documentos);
     if (documentos > 0) {
+        state.counters["insert_ms"] = nsInsercion / 1e6 / documentos;
         state.counters["stamp_ms"] = nsTimbrado / 1e6 / documentos;
         state.counters["pdf_ms"] = nsPdf / 1e6 / documentos;
+        state.counters["rest_ms"] = (nsTotal - nsInsercion - nsTimbrado - nsPdf) / 1e6 / documentos;
         state.counters["pac_ms"] = pac.msPorPeticion();
     }
 }
 // One worker: the run's documents one after another.
-BENCHMARK(BM_BulkRun)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_BulkRun)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 }  // namespace
 

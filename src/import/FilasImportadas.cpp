@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "schema/StagingTables.h"
 #include "shell/IniciaProyectoImporte.h"
 #include "shell/ModEstandarTexto.h"
 #include "stamping/PuntoDeCorte.h"
@@ -49,8 +50,7 @@ std::optional<QString> concepto(Connection& cn, const QString& tabla, const QStr
 // The first staged row of the document: what the sub-row writers read their values from.
 std::optional<FilaImportada> primeraFila(Connection& cn, const QString& serie, long long folio,
                                          QString* error) {
-    auto c = cn.query(QStringLiteral("SELECT * FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ? LIMIT 1"),
-                      {serie, folio});
+    auto c = cn.query(ConsultaImportada(), {serie, folio});
     if (!c.ok()) {
         *error = QStringLiteral("No se pudo leer IMPNOMI: ") + c.error();
         return std::nullopt;
@@ -68,8 +68,32 @@ bool mayorQueCero(const Decimal& d) { return d > kCero; }
 
 }  // namespace
 
+namespace {
+
+// The staged columns, in the layout's order, upper case.
+const QStringList& columnasImportadas() {
+    static const QStringList columnas = [] {
+        QStringList r;
+        for (const schema::TableDef& t : schema::importStagingTables())
+            if (t.name == QLatin1String("IMPNOMI"))
+                for (const schema::ColumnDef& c : t.columns) r << c.name.toUpper();
+        return r;
+    }();
+    return columnas;
+}
+
+}  // namespace
+
+const QString& ConsultaImportada() {
+    static const QString consulta = QStringLiteral("SELECT %1 FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ?")
+                                        .arg(columnasImportadas().join(QStringLiteral(", ")));
+    return consulta;
+}
+
 FilaImportada::FilaImportada(const db::Cursor& c) {
-    for (int i = 0; i < c.columnCount(); ++i) valores_.insert(c.columnName(i).toUpper(), c.value(i));
+    const QStringList& columnas = columnasImportadas();
+    valores_.reserve(columnas.size());
+    for (int i = 0; i < columnas.size(); ++i) valores_.insert(columnas[i], c.value(i));
 }
 
 QString FilaImportada::texto(const QString& columna) const {
@@ -544,7 +568,7 @@ QString InsertaDocumentoImportado(Connection& cn, const QString& serie, long lon
     stamping::PuntoDeCorte("insercion-a-medias");
     std::vector<FilaImportada> filas;
     {
-        auto c = cn.query(QStringLiteral("SELECT * FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        auto c = cn.query(ConsultaImportada(), {serie, folio});
         if (!c.ok()) return QStringLiteral("No se pudo leer IMPNOMI: ") + c.error();
         while (c.next()) filas.emplace_back(c);
     }

@@ -21,6 +21,7 @@ using platform::db::Connection;
 class FilaImportada {
 public:
     FilaImportada() = default;
+    // The row a cursor of ConsultaImportada() stands on.
     explicit FilaImportada(const platform::db::Cursor& c);
     bool tiene(const QString& columna) const { return valores_.contains(columna.toUpper()); }
     QVariant valor(const QString& columna) const { return valores_.value(columna.toUpper()); }
@@ -31,6 +32,11 @@ public:
 private:
     QHash<QString, QVariant> valores_;
 };
+
+// "SELECT <every staged column> FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ?": the columns named,
+// so that a row is read by position (a row of some 300 columns read by name costs more than the
+// rest of its document's insert).
+const QString& ConsultaImportada();
 
 // Who and when the saved rows carry.
 struct Auditoria {

@@ -80,6 +80,12 @@ TEST_F(CorridaTest, OneRunHoldsEachOutcomeWithOneLinePerDocumentInFolioOrder) {
     estaciona(4, {{"P001G", "10"}, {"P051G", "5"}, {"TOTAL", "15"}});
     estaciona(5, {{"P001G", "10"}, {"REGISTRAR", 1}});
     estaciona(6, {{"P001G", "10"}, {"BANDERA", 0}});
+    // An empty PDF an interrupted export left beside the refused document's files.
+    const QString pdfVacio = QDir(salida).filePath("NOM2_PEAA800101AB1_2024-03-15.pdf");
+    {
+        QFile vacio(pdfVacio);
+        ASSERT_TRUE(vacio.open(QIODevice::WriteOnly));
+    }
     ejecuta("INSERT INTO IMPNOMIEXPORTA (FOLIO, SERIE, BANDERA) VALUES (1, 'NOM', 1)");
     ejecuta("INSERT INTO IMPNOMIEXPORTA2 (RFC, BANDERA) VALUES ('PEAA800101AB1', 1)");
 
@@ -108,6 +114,10 @@ TEST_F(CorridaTest, OneRunHoldsEachOutcomeWithOneLinePerDocumentInFolioOrder) {
     const QString apartado = QDir(datos).filePath("XmlErrores/NOM2_PEAA800101AB1_2024-03-15_0.xml");
     EXPECT_GT(QFileInfo(apartado).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir(salida).filePath("NOM2_PEAA800101AB1_2024-03-15.xml")));
+    EXPECT_FALSE(QFileInfo::exists(pdfVacio));
+    // Timed out and refused documents get no PDF; the stamped one has its own.
+    EXPECT_GT(QFileInfo(pdfDe(1)).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(pdfDe(3)));
     // Timed out after sending: kept, pending at that PAC, not deletable.
     EXPECT_EQ(uno("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 3"), "S");
     EXPECT_EQ(ModEstandar::PacPendiente(db, kSerie, 3).value_or("-"), "DFACTURE");
