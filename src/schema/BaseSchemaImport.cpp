@@ -15,7 +15,7 @@ Columns join(Columns a, const Columns& b) {
 // Columns 1 to 72 of the sheet "Exporta": the receipt, the worker and the employer.
 // FECHAINCIALPAGO and FECHAINCIORELLABORAL are spelled as the workbook's headers are.
 Columns exportaReceipt() {
-    return {{"SUCURSAL", "varchar(5)"},
+    return {{"SUCURSAL", "varchar(10)"},
             {"FOLIO", "int"},
             {"SERIE", "varchar(10)"},
             {"NOMBRE", "varchar(1500)"},

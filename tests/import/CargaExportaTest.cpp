@@ -28,8 +28,8 @@ TEST_F(CargaExportaTest, StagesFlaggedRowsAfterTheSeriesHighestFolio) {
     EXPECT_EQ(corrida.opi, 1);
     EXPECT_EQ(corrida.totalregistros, 3) << "the Exporta2 load keeps the document count";
     EXPECT_EQ(filas("SELECT FOLIO, SERIE, SUCURSAL, RFC, REGISTRAR FROM IMPNOMIEXPORTA ORDER BY FOLIO"),
-              QStringList({"121|NOM|CENTR|PEGJ800101AB1|0", "122|NOM|CENTR|ERRO800101AA1|4",
-                           "123|NOM|CENTR|TEXT800101AA1|0"}));
+              QStringList({"121|NOM|MATRIZ|PEGJ800101AB1|0", "122|NOM|MATRIZ|ERRO800101AA1|4",
+                           "123|NOM|MATRIZ|TEXT800101AA1|0"}));
     EXPECT_EQ(staged(121, "NOMBRE"), "OBrien Juan");
     EXPECT_EQ(staged(121, "OBSERVACIONES"), "Pago de l'empresa");
     EXPECT_EQ(staged(121, "METODOPAGO"), "03");

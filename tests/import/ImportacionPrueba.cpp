@@ -78,7 +78,7 @@ void ImportacionPrueba::SetUp() {
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO) "
                                        "VALUES ('CURPPATRON', 'RFCORIGEN', 'IP', 12.5)")));
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('NORTE', 120, ?)"), {kSerie}));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('CENTR', 900, 'OTRA')")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('MATRIZ', 900, 'OTRA')")));
     if (cuenta(QStringLiteral("CAT_FORMAPAGO")) == 0)
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES "
                                            "('01','Efectivo'),('03','Transferencia electrónica de fondos'),"

@@ -1,4 +1,4 @@
-// A company database ready for a payroll workbook import (a payroll series of branch CENTR,
+// A company database ready for a payroll workbook import (a payroll series of branch MATRIZ,
 // the employer's data, a saved receipt of that series), and workbooks in the import's layout
 // written with the workbook layer's writer.
 #pragma once
@@ -23,7 +23,7 @@ using platform::workbook::Cell;
 // A sheet row by header; a header left out is an empty cell.
 using Fila = QMap<QString, Cell>;
 
-inline const QString kSucursal = QStringLiteral("CENTR");
+inline const QString kSucursal = QStringLiteral("MATRIZ");
 inline const QString kSerie = QStringLiteral("NOM");
 
 // A flagged Exporta row without problems for the worker `rfc`.
