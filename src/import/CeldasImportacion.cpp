@@ -66,6 +66,9 @@ std::optional<QDate> fecha(const Cell& c, QString* razon) {
 std::optional<platform::Decimal> importe(const Cell& c, QString* razon) {
     if (!legible(c, razon)) return std::nullopt;
     if (c.type == Cell::Type::Number) {
+        // Whole amounts, most of a payroll, skip the text round trip.
+        if (c.number == std::trunc(c.number) && std::fabs(c.number) < 1e15)
+            return platform::Decimal(static_cast<long long>(c.number));
         if (auto d = platform::Decimal::parse(textoNumero(c.number))) return d;
     } else if (c.type == Cell::Type::Text) {
         if (auto d = platform::Decimal::parse(c.text.trimmed())) return d;

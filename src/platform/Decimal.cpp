@@ -172,12 +172,30 @@ Decimal Decimal::rounded(int places) const {
 long long Decimal::integerPart() const { return static_cast<long long>(raw_ / kFactor); }
 
 QString Decimal::toString() const {
+    // One buffer and one allocation: this runs for every amount bound to a statement.
     const u128 m = magnitude(raw_);
-    QString text = digitsOf(m / 1000000);
-    QString fraction = sixDecimals(m);
-    while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
-    if (!fraction.isEmpty()) text += QLatin1Char('.') + fraction;
-    return raw_ < 0 ? QLatin1Char('-') + text : text;
+    char buffer[64];
+    int pos = sizeof buffer;
+    unsigned fraction = static_cast<unsigned>(m % 1000000);
+    u128 whole = m / 1000000;
+    int places = kScale;
+    while (places > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+    }
+    for (int i = 0; i < places; ++i) {
+        buffer[--pos] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (places > 0) buffer[--pos] = '.';
+    if (whole == 0) buffer[--pos] = '0';
+    if (whole <= static_cast<u128>(UINT64_MAX)) {
+        for (auto w = static_cast<uint64_t>(whole); w != 0; w /= 10) buffer[--pos] = static_cast<char>('0' + w % 10);
+    } else {
+        for (; whole != 0; whole /= 10) buffer[--pos] = static_cast<char>('0' + static_cast<int>(whole % 10));
+    }
+    if (raw_ < 0) buffer[--pos] = '-';
+    return QString::fromLatin1(buffer + pos, static_cast<qsizetype>(sizeof buffer) - pos);
 }
 
 QString Decimal::toFixed(int places) const {

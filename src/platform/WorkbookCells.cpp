@@ -1,5 +1,6 @@
 // Cell values and the sheet-as-table view shared by both readers.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -37,19 +38,36 @@ QString numberText(double v) {
         while (exponent.size() > 2 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
         return mantissa + QLatin1Char('E') + sign + exponent;
     }
-    // Round to 15 significant digits, then print without exponent and without trailing zeros.
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    const double rounded = std::strtod(buf, nullptr);
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
-    const int decimals = std::max(0, 14 - magnitude);
-    std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 340), rounded);
-    QString s = QString::fromLatin1(buf);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    // Round to 15 significant digits, then print without exponent and without trailing zeros:
+    // the digits and exponent of the scientific form placed around the decimal point.
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    if (ec != std::errc() || end >= buf + sizeof buf) return QString();
+    *end = '\0';  // to_chars does not end the text; the exponent is read up to here
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[15];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    const int exponent = std::atoi(p + 1);
+    while (n > 1 && digits[n - 1] == '0') --n;
+    char out[400];  // room for the smallest subnormal written out in full
+    int o = 0;
+    if (negative) out[o++] = '-';
+    if (exponent < 0) {
+        out[o++] = '0';
+        out[o++] = '.';
+        for (int i = 1; i < -exponent; ++i) out[o++] = '0';
+        for (int i = 0; i < n; ++i) out[o++] = digits[i];
+    } else {
+        for (int i = 0; i <= exponent; ++i) out[o++] = i < n ? digits[i] : '0';
+        if (n > exponent + 1) {
+            out[o++] = '.';
+            for (int i = exponent + 1; i < n; ++i) out[o++] = digits[i];
+        }
     }
-    if (s == QLatin1String("-0")) s = QStringLiteral("0");
-    return s;
+    return QString::fromLatin1(out, o);
 }
 
 QString Cell::toText() const {
