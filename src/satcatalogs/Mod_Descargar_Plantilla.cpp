@@ -53,13 +53,15 @@ bool VerificaDenominacion(platform::db::Connection& db, const Abridor& abre) {
     return false;
 }
 
-QUrl DireccionPlantilla() {
+QUrl DireccionPlantilla() { return DireccionEnServidorPlantillas(QStringLiteral("/templates/PlantillaCatalogosCFDI4.0.xls")); }
+
+QUrl DireccionEnServidorPlantillas(const QString& ruta) {
     QString base =
         platform::Settings::value(QStringLiteral("VELSARIO"), QLatin1String(kAjustePlantilla))
             .trimmed();
     if (base.isEmpty()) return {};
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return QUrl(base + QStringLiteral("/templates/PlantillaCatalogosCFDI4.0.xls"));
+    return QUrl(base + ruta);
 }
 
 }  // namespace Mod_Descargar_Plantilla

@@ -24,6 +24,8 @@ bool VerificaDenominacion(platform::db::Connection& db, const Abridor& abre = {}
 // The template workbook's address on the host of the setting `PlantillaCatalogosServidor`;
 // invalid when the setting is empty.
 QUrl DireccionPlantilla();
+// `ruta` on the host of that setting; invalid when the setting is empty.
+QUrl DireccionEnServidorPlantillas(const QString& ruta);
 inline constexpr const char* kAjustePlantilla = "PlantillaCatalogosServidor";
 
 }  // namespace Mod_Descargar_Plantilla

@@ -110,7 +110,7 @@ TEST_F(ChequeoLibroTest, TheBlankWorkbookHoldsBothHeaderRowsAndPassesTheChecks) 
     const QString ruta = dir.filePath("plantilla.xlsx");
     QString error;
     ASSERT_TRUE(import::EscribePlantillaImportacion(ruta, &error)) << error.toStdString();
-    lectores::copiaMuestra(ruta, QStringLiteral("import"));
+    lectores::copiaMuestra(ruta, QStringLiteral("excel"));
     auto wb = platform::workbook::Workbook::open(ruta, &error);
     ASSERT_TRUE(wb) << error.toStdString();
     EXPECT_EQ(wb->tables(), QStringList({"Exporta$", "Exporta2$"}));

@@ -186,6 +186,12 @@ void BaseTimbrado::copiaMuestra(const QString& xml, const QString& pac) {
     const QString archivo = QDir(destino).filePath(QFileInfo(xml).fileName());
     QFile::remove(archivo);
     QFile::copy(xml, archivo);
+    // Its printed receipt, when one was made beside it, goes along under the same name.
+    const QFileInfo origen(xml);
+    const QString pdf = origen.dir().filePath(origen.completeBaseName() + QStringLiteral(".pdf"));
+    const QString copiaPdf = QDir(destino).filePath(origen.completeBaseName() + QStringLiteral(".pdf"));
+    QFile::remove(copiaPdf);
+    if (QFileInfo(pdf).size() > 0) QFile::copy(pdf, copiaPdf);
 }
 
 void BaseTimbrado::juzgaTimbrado(const QString& xml) {

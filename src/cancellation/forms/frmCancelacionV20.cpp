@@ -52,15 +52,6 @@ QLabel* etiqueta(QWidget* padre, const char* nombre, const QString& texto) {
     return l;
 }
 
-QDateEdit* fecha(QWidget* padre, const char* nombre) {
-    auto* d = new QDateEdit(padre);
-    d->setObjectName(QLatin1String(nombre));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    shell::forms::TecleoDeFecha(d);
-    return d;
-}
-
 }  // namespace
 
 frmCancelacionV20::frmCancelacionV20(QWidget* parent)
@@ -122,8 +113,8 @@ void frmCancelacionV20::construye() {
     TDBFolio->setAlignment(Qt::AlignRight);
     CHKFECHA = new QCheckBox(this);
     CHKFECHA->setObjectName(QStringLiteral("CHKFECHA"));
-    dtpfecha = fecha(this, "dtpfecha");
-    dtpfechafin = fecha(this, "dtpfechafin");
+    dtpfecha = shell::forms::CajaFecha(this, QStringLiteral("dtpfecha"));
+    dtpfechafin = shell::forms::CajaFecha(this, QStringLiteral("dtpfechafin"));
     cmdbuscar = new QPushButton(QStringLiteral("Buscar"), this);
     cmdbuscar->setObjectName(QStringLiteral("cmdbuscar"));
     cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);

@@ -61,15 +61,6 @@ QComboBox* lista(QWidget* padre, const char* nombre, const QStringList& elemento
     return c;
 }
 
-QDateEdit* fecha(QWidget* padre, const char* nombre) {
-    auto* d = new QDateEdit(padre);
-    d->setObjectName(QLatin1String(nombre));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    shell::forms::TecleoDeFecha(d);
-    return d;
-}
-
 QTableView* rejilla(QWidget* padre, const char* nombre, ModeloConsulta* modelo) {
     auto* t = new QTableView(padre);
     t->setObjectName(QLatin1String(nombre));
@@ -143,8 +134,8 @@ void frmConsultaCancelacion::construye() {
     CHKFECHA = new QCheckBox(QStringLiteral("Considerar Fecha"), this);
     CHKFECHA->setObjectName(QStringLiteral("CHKFECHA"));
     CHKFECHA->setEnabled(false);
-    dtpfecha = fecha(this, "dtpfecha");
-    dtpfechafin = fecha(this, "dtpfechafin");
+    dtpfecha = shell::forms::CajaFecha(this, QStringLiteral("dtpfecha"));
+    dtpfechafin = shell::forms::CajaFecha(this, QStringLiteral("dtpfechafin"));
     CmdConsultar = new QPushButton(QStringLiteral("Consultar"), this);
     CmdConsultar->setObjectName(QStringLiteral("CmdConsultar"));
 

@@ -22,11 +22,8 @@ using catalogs::forms::NumberBox;
 namespace {
 
 QDateEdit* fecha(QWidget* padre, const QString& nombre) {
-    auto* d = new QDateEdit(platform::Clock::today(), padre);
-    shell::forms::TecleoDeFecha(d);
-    d->setObjectName(nombre);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    auto* d = shell::forms::CajaFecha(padre, nombre);
+    d->setDate(platform::Clock::today());
     return d;
 }
 

@@ -28,7 +28,6 @@
 #include "import/PlantillaImportacion.h"
 #include "import/UneHojasImportadas.h"
 #include "platform/Prompt.h"
-#include "platform/Settings.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "schema/StagingTablesLock.h"
 #include "seal/VigenciaCertificado.h"
@@ -324,12 +323,10 @@ void frmImportacionDatos::cmdArchivo_Click() {
 }
 
 void frmImportacionDatos::cmdDescargarPlantillas_Click() {
-    QString base = platform::Settings::value(QStringLiteral("VELSARIO"),
-                                             QLatin1String(Mod_Descargar_Plantilla::kAjustePlantilla))
-                       .trimmed();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    if (!base.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(base + QStringLiteral("/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls")));
+    const QUrl direccion = Mod_Descargar_Plantilla::DireccionEnServidorPlantillas(
+        QStringLiteral("/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls"));
+    if (direccion.isValid()) {
+        QDesktopServices::openUrl(direccion);
         return;
     }
     // No template host: the blank workbook is written where the operator says.
@@ -476,11 +473,9 @@ void frmImportacionDatos::ImportaNominasExcel() {
         corrida.opi = 0;
         corrida.ValidaHojaExporta(cn(), ruta, sucursal, serie);
         exportaBien = corrida.opi == 1;
-        const int registros = corrida.totalregistros;
         corrida.opi = 0;
         corrida.ValidaHojaExporta2(cn(), ruta);
         exporta2Bien = corrida.opi == 1;
-        corrida.totalregistros = registros;
         if (enTransaccion && exportaBien && exporta2Bien) union_ = import::UneHojasImportadas(cn());
         if (union_.ok) {
             if (!cn().commit()) {

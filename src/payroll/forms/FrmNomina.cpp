@@ -56,15 +56,6 @@ QPushButton* boton(QWidget* padre, const QString& nombre, const QString& titulo)
     return b;
 }
 
-QDateEdit* fecha(QWidget* padre, const QString& nombre) {
-    auto* f = new QDateEdit(padre);
-    shell::forms::TecleoDeFecha(f);
-    f->setObjectName(nombre);
-    f->setCalendarPopup(true);
-    f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return f;
-}
-
 // Puts a caption and its box in the next cell pair of a grid layout with `pares` pairs a row.
 void par(QGridLayout* l, int& n, int pares, const QString& titulo, QWidget* caja, int ancho = 1) {
     const int fila = n / pares, col = (n % pares) * 2;
@@ -232,9 +223,9 @@ QWidget* FrmNomina::construyeLaborables() {
     DTPFechaInicioRelLaboral = new CheckableDateEdit(Frame3);
     DTPFechaInicioRelLaboral->setObjectName(QStringLiteral("DTPFechaInicioRelLaboral"));
     par(l, n, 2, QStringLiteral("Inicio Rel. Laboral:"), DTPFechaInicioRelLaboral);
-    DTPFechaInicialPago = fecha(Frame3, QStringLiteral("DTPFechaInicialPago"));
-    DTPFechaFinalPago = fecha(Frame3, QStringLiteral("DTPFechaFinalPago"));
-    DTPFechaPago = fecha(Frame3, QStringLiteral("DTPFechaPago"));
+    DTPFechaInicialPago = shell::forms::CajaFecha(Frame3, QStringLiteral("DTPFechaInicialPago"));
+    DTPFechaFinalPago = shell::forms::CajaFecha(Frame3, QStringLiteral("DTPFechaFinalPago"));
+    DTPFechaPago = shell::forms::CajaFecha(Frame3, QStringLiteral("DTPFechaPago"));
     par(l, n, 2, QStringLiteral("Fecha Inicial Pago:"), DTPFechaInicialPago);
     par(l, n, 2, QStringLiteral("Fecha Final Pago:"), DTPFechaFinalPago);
     par(l, n, 2, QStringLiteral("Fecha de Pago:"), DTPFechaPago);

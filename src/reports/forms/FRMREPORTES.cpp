@@ -1,6 +1,8 @@
 // The older payroll reports window.
 #include "reports/forms/FRMREPORTES.h"
 
+#include "reports/forms/CajasReporte.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -101,18 +103,7 @@ QWidget* FRMREPORTES::pestanaMensual() {
 
 QWidget* FRMREPORTES::pestanaDetallada() {
     auto* p = new QWidget;
-    shell::forms::CajasTrabajador::Opciones op;
-    op.porRFC = [](const QString& t, QString* e) -> std::optional<shell::forms::CajasTrabajador::Par> {
-        const auto r = reports::BuscaTrabajadorPorRFC(cn(), t, e);
-        if (!r) return std::nullopt;
-        return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
-    };
-    op.porNombre = [](const QString& t, QString* e) -> std::optional<shell::forms::CajasTrabajador::Par> {
-        const auto r = reports::BuscaTrabajadorPorNombre(cn(), t, e);
-        if (!r) return std::nullopt;
-        return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
-    };
-    op.error = [this](const QString& t) { error(t); };
+    auto op = reports::forms::OpcionesCajasReporte([this](const QString& t) { error(t); });
     cajas_ = new shell::forms::CajasTrabajador(p, std::move(op));
     txtRFC = cajas_->txtRFC();
     txtNombreCliente = cajas_->txtNombreCliente();
@@ -213,16 +204,7 @@ void FRMREPORTES::Form_Load() {
 
 void FRMREPORTES::LlenaCombosReporte() {
     QString e;
-    cajas_->Vacia();
-    const auto listas = reports::LeeListasTrabajadores(cn(), &e);
-    if (!listas) return error(e);
-    cajas_->PonListas(listas->rfcs, listas->nombres);
-    TXTSERIE->clear();
-    const auto series = reports::LeeSeriesSucursales(cn(), true, &e);
-    if (!series) return error(e);
-    TXTSERIE->addItems(*series);
-    cajas_->EligePrimeros();
-    if (TXTSERIE->count() > 0) TXTSERIE->setCurrentIndex(0);
+    if (!reports::forms::LlenaCombosReporte(*cajas_, TXTSERIE, true, &e)) error(e);
 }
 
 void FRMREPORTES::SeleccionaArchivoMensual() {

@@ -1,6 +1,8 @@
 // The payroll report window.
 #include "reports/forms/frmReporteNomina.h"
 
+#include "reports/forms/CajasReporte.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,18 +82,7 @@ frmReporteNomina* frmReporteNomina::Muestra() {
 }
 
 void frmReporteNomina::construye() {
-    shell::forms::CajasTrabajador::Opciones op;
-    op.porRFC = [](const QString& t, QString* e) -> std::optional<shell::forms::CajasTrabajador::Par> {
-        const auto r = reports::BuscaTrabajadorPorRFC(cn(), t, e);
-        if (!r) return std::nullopt;
-        return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
-    };
-    op.porNombre = [](const QString& t, QString* e) -> std::optional<shell::forms::CajasTrabajador::Par> {
-        const auto r = reports::BuscaTrabajadorPorNombre(cn(), t, e);
-        if (!r) return std::nullopt;
-        return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
-    };
-    op.error = [this](const QString& t) { error(t); };
+    auto op = reports::forms::OpcionesCajasReporte([this](const QString& t) { error(t); });
     cajas_ = new shell::forms::CajasTrabajador(this, std::move(op));
     txtRFC = cajas_->txtRFC();
     txtNombreCliente = cajas_->txtNombreCliente();
@@ -208,16 +199,7 @@ void frmReporteNomina::Form_Load() {
 
 void frmReporteNomina::LlenaCombosReporte() {
     QString e;
-    cajas_->Vacia();
-    const auto listas = reports::LeeListasTrabajadores(cn(), &e);
-    if (!listas) return error(e);
-    cajas_->PonListas(listas->rfcs, listas->nombres);
-    TXTSERIE->clear();
-    const auto series = reports::LeeSeriesSucursales(cn(), false, &e);
-    if (!series) return error(e);
-    TXTSERIE->addItems(*series);
-    cajas_->EligePrimeros();
-    if (TXTSERIE->count() > 0) TXTSERIE->setCurrentIndex(0);
+    if (!reports::forms::LlenaCombosReporte(*cajas_, TXTSERIE, false, &e)) error(e);
 }
 
 void frmReporteNomina::InicializarGrid() {

@@ -1,6 +1,7 @@
 // Typing a whole date over a date box replaces it.
 #include "shell/forms/TecleoFecha.h"
 
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QKeyEvent>
@@ -49,5 +50,14 @@ private:
 }  // namespace
 
 void TecleoDeFecha(QDateTimeEdit* caja) { caja->installEventFilter(new Tecleo(caja)); }
+
+QDateEdit* CajaFecha(QWidget* padre, const QString& nombre) {
+    auto* d = new QDateEdit(padre);
+    d->setObjectName(nombre);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    TecleoDeFecha(d);
+    return d;
+}
 
 }  // namespace shell::forms

@@ -18,6 +18,8 @@
 #include "platform/Clock.h"
 #include "schema/StagingTablesLock.h"
 #include "support/Controles.h"
+#include "support/Lectores.h"
+#include "platform/Workbook.h"
 
 namespace importprueba {
 namespace {
@@ -224,6 +226,20 @@ TEST_F(ImportacionDatosTest, BuscarAsksForBranchAndSeriesFirst) {
     EXPECT_EQ(ventana->txtSerie->count(), 0);
     test::pulsa(ventana.get(), QStringLiteral("cmdArchivo"));
     EXPECT_EQ(p.messages(), QStringList({"Seleccione un Tipo de Serie para realizar la Importación de Documentos."}));
+}
+
+TEST_F(ImportacionDatosTest, WithoutATemplateHostTheBlankWorkbookIsSaved) {
+    const QString ruta = dir.filePath(QStringLiteral("plantilla_importacion.xlsx"));
+    test::ScriptedPrompt p;
+    p.answerFile(ruta).answer(platform::Answer::Ok);
+    test::pulsa(ventana.get(), QStringLiteral("cmdDescargarPlantillas"));
+    ASSERT_EQ(p.messages().size(), 1);
+    EXPECT_TRUE(p.messages().front().startsWith("La plantilla se guardó en ")) << p.messages().front().toStdString();
+    lectores::copiaMuestra(ruta, QStringLiteral("excel"));
+    QString error;
+    auto wb = platform::workbook::Workbook::open(ruta, &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    EXPECT_EQ(wb->tables(), QStringList({"Exporta$", "Exporta2$"}));
 }
 
 // A prompt that, while a box is up, checks that another connection can write.
