@@ -1,19 +1,45 @@
 // Seniority as an ISO 8601 duration in days or weeks, as the payroll complement asks.
 #include "import/AntiguedadImportada.h"
 
-#include <QRegularExpression>
-
 namespace import {
 
+namespace {
+
+// From `*i` of `t`, between `menos` and `mas` digits 0-9 as a number; false when fewer.
+bool cifras(const QString& t, qsizetype* i, int menos, int mas, int* valor) {
+    int n = 0;
+    int v = 0;
+    while (*i < t.size() && n < mas && t[*i] >= u'0' && t[*i] <= u'9') {
+        v = v * 10 + (t[*i].unicode() - u'0');
+        ++*i;
+        ++n;
+    }
+    *valor = v;
+    return n >= menos;
+}
+
+// Whether `t` has `c` at `*i`, stepping past it.
+bool signo(const QString& t, qsizetype* i, char16_t c) {
+    if (*i >= t.size() || t[*i] != c) return false;
+    ++*i;
+    return true;
+}
+
+}  // namespace
+
 std::optional<QDate> LeeFechaImportada(const QString& texto) {
-    static const QRegularExpression diaPrimero(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
-    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
     const QString t = texto.trimmed();
+    int a = 0, b = 0, c = 0;
     QDate d;
-    if (const auto m = diaPrimero.match(t); m.hasMatch())
-        d = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    else if (const auto m2 = iso.match(t); m2.hasMatch())
-        d = QDate(m2.captured(1).toInt(), m2.captured(2).toInt(), m2.captured(3).toInt());
+    qsizetype i = 0;
+    // d/m/yyyy (one or two digits for day and month), else yyyy-m-d.
+    if (cifras(t, &i, 1, 2, &a) && signo(t, &i, u'/') && cifras(t, &i, 1, 2, &b) && signo(t, &i, u'/') &&
+        cifras(t, &i, 4, 4, &c) && i == t.size()) {
+        d = QDate(c, b, a);
+    } else if (i = 0; cifras(t, &i, 4, 4, &a) && signo(t, &i, u'-') && cifras(t, &i, 1, 2, &b) &&
+                      signo(t, &i, u'-') && cifras(t, &i, 1, 2, &c) && i == t.size()) {
+        d = QDate(a, b, c);
+    }
     if (!d.isValid()) return std::nullopt;
     return d;
 }

@@ -1,7 +1,7 @@
 // The load of the sheet "Exporta": one staged IMPNOMIEXPORTA row per flagged sheet row, with
 // the run's series and folio, defaults, cleaned values, the row's problem flags and phrases.
-#include <QRegularExpression>
 #include <QSet>
+#include <array>
 
 #include "import/AntiguedadImportada.h"
 #include "import/CargaHoja.h"
@@ -62,13 +62,67 @@ std::vector<std::pair<QString, Fuente>> fuentesExporta() {
     return f;
 }
 
+// One to nine digits 0-9 and nothing else.
 bool enteroSimple(const QString& t) {
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,9}$"));
-    return digitos.match(t).hasMatch();
+    if (t.isEmpty() || t.size() > 9) return false;
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// Decimal::toFixed(2) of an amount already rounded to two decimals, in one buffer.
+QString dosDecimales(const Decimal& d) {
+    const __int128 raw = d.raw();
+    unsigned __int128 m = raw < 0 ? static_cast<unsigned __int128>(-raw) : static_cast<unsigned __int128>(raw);
+    const unsigned centavos = static_cast<unsigned>(m % 1000000 / 10000);
+    m /= 1000000;
+    char16_t t[48];
+    int pos = 48;
+    t[--pos] = static_cast<char16_t>(u'0' + centavos % 10);
+    t[--pos] = static_cast<char16_t>(u'0' + centavos / 10);
+    t[--pos] = u'.';
+    do {
+        t[--pos] = static_cast<char16_t>(u'0' + static_cast<int>(m % 10));
+        m /= 10;
+    } while (m != 0);
+    if (raw < 0) t[--pos] = u'-';
+    return QString(reinterpret_cast<const QChar*>(t + pos), 48 - pos);
 }
 
 const QString kVerifiqueFechas =
     QStringLiteral("Verifique los campos \"Fecha de pago\" y \"Fecha Rel Laboral\", ");
+
+// A column of the sheet named in the code, found by name while compiling.
+struct Col {
+    consteval Col(const char* nombre) : p(posicionExporta(nombre)) {}
+    static Col en(int posicion) { return Col(posicion, 0); }
+    int p;
+
+private:
+    constexpr Col(int posicion, int) : p(posicion) {}
+};
+
+// yyyy-MM-dd, as QDate writes it for the years of four digits.
+QString fechaIso(const QDate& d) {
+    int anio = 0, mes = 0, dia = 0;
+    d.getDate(&anio, &mes, &dia);
+    if (anio < 1 || anio > 9999) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t t[10] = {char16_t(u'0' + anio / 1000), char16_t(u'0' + anio / 100 % 10), char16_t(u'0' + anio / 10 % 10),
+                            char16_t(u'0' + anio % 10),   u'-',
+                            char16_t(u'0' + mes / 10),    char16_t(u'0' + mes % 10),
+                            u'-',                         char16_t(u'0' + dia / 10),
+                            char16_t(u'0' + dia % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
+
+// Whether the labour-relation dates are not acceptable, as the check of their dd/mm/yyyy texts
+// says; straight from the dates for the years those texts write in four digits.
+bool fechasRelacionNoAceptables(const QDate& inicio, const QDate& fin) {
+    if (!inicio.isValid() || !fin.isValid()) return true;
+    if (inicio.year() >= 1 && inicio.year() <= 9999 && fin.year() >= 1 && fin.year() <= 9999) return inicio > fin;
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    return ValidaFechasRelacionLaboralImportada(inicio.toString(formato), fin.toString(formato));
+}
 
 class CargaExporta {
 public:
@@ -91,10 +145,11 @@ public:
         auto v = db_.query(QStringLiteral("SELECT CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO FROM VARSIS"));
         if (!v.ok()) throw Falla{v.error()};
         if (!v.next()) throw Falla{QStringLiteral("La tabla VARSIS no tiene los datos de la empresa.")};
+        // The employer's values of every row, as the row's values bind them.
         curp_ = v.text(QStringLiteral("CURP"));
         rfcOrigen_ = v.text(QStringLiteral("RFCPATRONORIGEN"));
         origen_ = v.text(QStringLiteral("ORIGENRECURSO"));
-        monto_ = v.decimal(QStringLiteral("MONTORECURSOPROPIO"));
+        monto_ = v.decimal(QStringLiteral("MONTORECURSOPROPIO")).toString();
         // The two catalogues every row looks up, read once: bank keys and job-risk keys compare
         // as whole numbers.
         auto b = db_.query(QStringLiteral("SELECT CLAVE FROM BANCOS"));
@@ -149,60 +204,68 @@ private:
         c_.REGERRORES.set(ordinal_, col, 1);
         errores_ += frase;
     }
-    bool falta(const QString& n) const { return lector_.celda(n).isEmpty(); }
-    bool blanco(const QString& n) const { return falta(n) || lector_.limpio(n).trimmed().isEmpty(); }
-    QString importe(const QString& n) const { return lector_.importe(n).toString(); }
+    bool falta(Col n) const { return lector_.celda(n.p).isEmpty(); }
+    // A date or a yes/no always has a text.
+    bool blanco(Col n) const {
+        const auto tipo = lector_.celda(n.p).type;
+        return tipo == celdas::Cell::Type::Empty ||
+               (tipo != celdas::Cell::Type::Date && tipo != celdas::Cell::Type::Boolean && limpio(n).trimmed().isEmpty());
+    }
+    QString importe(Col n) const { return lector_.importe(n.p).toString(); }
+    QVariant crudo(Col n) const { return lector_.crudo(n.p); }
+    QString texto(Col n) const { return lector_.texto(n.p); }
+    QString limpio(Col n) const { return lector_.limpio(n.p); }
 
     // missing: the default (a problem when `frase` is given); present: cleaned.
-    void limpioODefecto(int col, const QString& n, const QVariant& defecto, const char* frase = nullptr) {
+    void limpioODefecto(int col, Col n, const QVariant& defecto, const char* frase = nullptr) {
         if (falta(n)) {
             pon(col, defecto);
             if (frase) problema(col, QString::fromUtf8(frase));
         } else {
-            pon(col, lector_.limpio(n));
+            pon(col, limpio(n));
         }
     }
-    void crudoODefecto(int col, const QString& n, const QVariant& defecto, const char* frase = nullptr) {
+    void crudoODefecto(int col, Col n, const QVariant& defecto, const char* frase = nullptr) {
         if (falta(n)) {
             pon(col, defecto);
             if (frase) problema(col, QString::fromUtf8(frase));
         } else {
-            pon(col, lector_.crudo(n));
+            pon(col, crudo(n));
         }
     }
-    void importeODefecto(int col, const QString& n, int defecto) {
+    void importeODefecto(int col, Col n, int defecto) {
         pon(col, falta(n) ? QVariant(defecto) : QVariant(importe(n)));
     }
     // missing or blank: empty, a problem; otherwise raw.
-    void crudoRequerido(int col, const QString& n, const char* frase) {
+    void crudoRequerido(int col, Col n, const char* frase) {
         if (blanco(n)) {
             pon(col, QString());
             problema(col, QString::fromUtf8(frase));
         } else {
-            pon(col, lector_.crudo(n));
+            pon(col, crudo(n));
         }
     }
     // missing or blank: empty, no problem; otherwise raw.
-    void crudoOpcional(int col, const QString& n) { pon(col, blanco(n) ? QVariant(QString()) : lector_.crudo(n)); }
-    void fecha(int col, const QString& n, const char* frase) {
+    void crudoOpcional(int col, Col n) { pon(col, blanco(n) ? QVariant(QString()) : crudo(n)); }
+    void fecha(int col, Col n, const char* frase) {
         if (blanco(n)) {
             pon(col, QString());
             problema(col, QString::fromUtf8(frase));
             fechas_[col] = QDate();
         } else {
-            const QDate d = lector_.fecha(n);
+            const QDate d = lector_.fecha(n.p);
             fechas_[col] = d;
-            pon(col, d.toString(QStringLiteral("yyyy-MM-dd")));
+            pon(col, fechaIso(d));
         }
     }
     // Cleaned, or empty with a problem when longer than `maximo`.
-    void limpioAcotado(int col, const QString& n, int maximo, const char* faltante, const char* excede) {
+    void limpioAcotado(int col, Col n, int maximo, const char* faltante, const char* excede) {
         if (blanco(n)) {
             pon(col, QString());
             if (faltante) problema(col, QString::fromUtf8(faltante));
             return;
         }
-        const QString t = lector_.limpio(n);
+        const QString t = limpio(n);
         if (t.size() > maximo) {
             pon(col, QString());
             problema(col, QString::fromUtf8(excede));
@@ -211,17 +274,17 @@ private:
         }
     }
     // Raw, or the first `maximo` characters of the cleaned text when that is longer.
-    void crudoRecortado(int col, const QString& n, int maximo) {
-        if (falta(n) || lector_.texto(n).trimmed().isEmpty()) {
+    void crudoRecortado(int col, Col n, int maximo) {
+        if (falta(n) || texto(n).trimmed().isEmpty()) {
             pon(col, QString());
             return;
         }
-        const QString t = lector_.limpio(n);
-        pon(col, t.size() > maximo ? QVariant(t.left(maximo)) : lector_.crudo(n));
+        const QString t = limpio(n);
+        pon(col, t.size() > maximo ? QVariant(t.left(maximo)) : crudo(n));
     }
-    QVariant salario(const QString& n) {
+    QVariant salario(Col n) {
         if (blanco(n)) return 0;
-        return lector_.importe(n).rounded(2).toFixed(2);
+        return dosDecimales(lector_.importe(n.p).rounded(2));
     }
 
     void columnasDocumento() {
@@ -238,20 +301,20 @@ private:
         crudoODefecto(14, "OBSERVACIONES", QString());
         pon(15, QStringLiteral("MXN"));
         importeODefecto(16, "TIPOCAMBIO", 1);
-        for (int col = 17; col <= 31; ++col) importeODefecto(col, ColumnasExporta()[col - 2], 0);
+        for (int col = 17; col <= 31; ++col) importeODefecto(col, Col::en(col - 2), 0);
         crudoODefecto(32, "TOTALCONLETRA", QString());
         if (falta("TIPODENOMINA")) {
             pon(33, QString());
             problema(33, QStringLiteral("No tiene tipo de Nomina,"));
         } else {
-            pon(33, lector_.limpio("TIPODENOMINA").left(1));
+            pon(33, limpio("TIPODENOMINA").left(1));
         }
-        pon(34, blanco("SINDICALIZADO") ? QVariant(QStringLiteral("No")) : lector_.crudo("SINDICALIZADO"));
+        pon(34, blanco("SINDICALIZADO") ? QVariant(QStringLiteral("No")) : crudo("SINDICALIZADO"));
         if (falta("FORMAPAGO")) {
             pon(35, QString());
             problema(35, QStringLiteral("No tiene Forma de Pago,"));
         } else {
-            pon(35, formaPago(lector_.texto("FORMAPAGO")));
+            pon(35, formaPago(texto("FORMAPAGO")));
         }
         crudoODefecto(36, "LUGAREXPEDICION", QString(), "No tiene Lugar de Expedicion,");
         crudoODefecto(37, "REGIMEN", QString(), "No tiene Regimen Fiscal,");
@@ -261,8 +324,8 @@ private:
         if (blanco("NUMEMPLEADO")) {
             pon(41, 1);
         } else {
-            const QString t = lector_.limpio("NUMEMPLEADO");
-            pon(41, t.size() > 15 ? QVariant(t.left(15)) : lector_.crudo("NUMEMPLEADO"));
+            const QString t = limpio("NUMEMPLEADO");
+            pon(41, t.size() > 15 ? QVariant(t.left(15)) : crudo("NUMEMPLEADO"));
         }
         limpioAcotado(42, "CURP", 18, "No tiene CURP,", "Excede mas de 18 Caracteres la CURP,");
         crudoRequerido(43, "TIPOREGIMEN", "No tiene Regimen de contratacion,");
@@ -280,12 +343,12 @@ private:
 
     void columnasLaborales() {
         crudoOpcional(49, "DEPARTAMENTO");
-        if (falta("CLABE") || lector_.texto("CLABE").isEmpty()) {
+        if (falta("CLABE") || texto("CLABE").isEmpty()) {
             pon(50, QString());
         } else {
-            const qsizetype n = lector_.texto("CLABE").size();
+            const qsizetype n = texto("CLABE").size();
             if (n == 10 || n == 11 || n == 16 || n == 18) {
-                pon(50, lector_.crudo("CLABE"));
+                pon(50, crudo("CLABE"));
             } else {
                 pon(50, QString());
                 problema(50, QStringLiteral("El tamaño de la CLABE acepta solo 10,11,16 o 18 digitos,"));
@@ -293,17 +356,15 @@ private:
         }
         if (falta("BANCO")) {
             pon(51, QString());
-        } else if (lector_.texto("BANCO").trimmed().isEmpty()) {
+        } else if (texto("BANCO").trimmed().isEmpty()) {
             pon(51, 0);
         } else {
-            const QString k = lector_.limpio("BANCO");
-            pon(51, enteroSimple(k) && bancos_.contains(k.toInt()) ? lector_.crudo("BANCO") : QVariant(0));
+            const QString k = limpio("BANCO");
+            pon(51, enteroSimple(k) && bancos_.contains(k.toInt()) ? crudo("BANCO") : QVariant(0));
         }
         fecha(52, "FECHAINICIORELLABORAL", "Debe tener FechaRelLaboral,");
-        const QDate inicio = fechas_.value(52), fin = fechas_.value(47);
-        const QString formato = QStringLiteral("dd/MM/yyyy");
-        if (ValidaFechasRelacionLaboralImportada(inicio.isValid() ? inicio.toString(formato) : QString(),
-                                                 fin.isValid() ? fin.toString(formato) : QString())) {
+        const QDate inicio = fechas_[52], fin = fechas_[47];
+        if (fechasRelacionNoAceptables(inicio, fin)) {
             pon(53, QStringLiteral("0"));
             problema(53, kVerifiqueFechas);
         } else {
@@ -318,7 +379,7 @@ private:
         if (falta("RIESGOPUESTO")) {
             pon(59, QString());
         } else {
-            const QString k = lector_.limpio("RIESGOPUESTO");
+            const QString k = limpio("RIESGOPUESTO");
             if (enteroSimple(k) && riesgos_.contains(k.toInt())) {
                 pon(59, QString::number(k.toInt()));
             } else {
@@ -330,9 +391,9 @@ private:
         crudoODefecto(61, "ENTIDADFEDERATIVA", QString(), "La clave de entidad federal es requerida");
         crudoRecortado(62, "RFCLABORA", 13);
         importeODefecto(63, "PORCENTAJETIEMPO", 0);
-        for (int col = 64; col <= 94; ++col) importeODefecto(col, ColumnasExporta()[col - 2], 0);
+        for (int col = 64; col <= 94; ++col) importeODefecto(col, Col::en(col - 2), 0);
         crudoODefecto(95, "UUID_DOCREL", QString());
-        for (int col = 96; col <= 99; ++col) importeODefecto(col, ColumnasExporta()[col - 2], 0);
+        for (int col = 96; col <= 99; ++col) importeODefecto(col, Col::en(col - 2), 0);
     }
 
     // The payment-form key of the catalogue whose key or description the value is; each value
@@ -348,16 +409,17 @@ private:
     }
 
     void InsertaImportacionExporta(int errores) {
+        errores_v_ = errores;
         valores_.clear();
         for (const auto& [n, f] : fuentes_) {
             switch (f.otro) {
-                case Fuente::Otro::Ninguno: valores_.push_back(c_.REGEXCEL.get(r_, f.posicion)); break;
-                case Fuente::Otro::Fijo: valores_.push_back(f.fijo); break;
-                case Fuente::Otro::CurpPatron: valores_.push_back(curp_); break;
-                case Fuente::Otro::RfcOrigen: valores_.push_back(rfcOrigen_); break;
-                case Fuente::Otro::OrigenRecurso: valores_.push_back(origen_); break;
-                case Fuente::Otro::MontoRecurso: valores_.push_back(monto_.toString()); break;
-                case Fuente::Otro::Errores: valores_.push_back(errores); break;
+                case Fuente::Otro::Ninguno: valores_.push_back(&c_.REGEXCEL.get(r_, f.posicion)); break;
+                case Fuente::Otro::Fijo: valores_.push_back(&f.fijo); break;
+                case Fuente::Otro::CurpPatron: valores_.push_back(&curp_); break;
+                case Fuente::Otro::RfcOrigen: valores_.push_back(&rfcOrigen_); break;
+                case Fuente::Otro::OrigenRecurso: valores_.push_back(&origen_); break;
+                case Fuente::Otro::MontoRecurso: valores_.push_back(&monto_); break;
+                case Fuente::Otro::Errores: valores_.push_back(&errores_v_); break;
             }
         }
         insercion_->inserta(valores_, lector_, nombres_);
@@ -366,18 +428,18 @@ private:
     CorridaImportacion& c_;
     platform::db::Connection& db_;
     Lector lector_;
-    QString sucursal_, serie_, curp_, rfcOrigen_, origen_;
-    Decimal monto_;
+    QString sucursal_, serie_;
+    QVariant curp_, rfcOrigen_, origen_, monto_, errores_v_;
     long long folioBase_ = 0, ultimoFolio_ = 0;
     int ordinal_ = 0, r_ = 0;
     QString errores_;
-    QHash<int, QDate> fechas_;
+    std::array<QDate, 100> fechas_;  // by value position
     QSet<int> bancos_, riesgos_;
     QHash<QString, QString> formasPago_;
     std::vector<std::pair<QString, Fuente>> fuentes_;
     QStringList nombres_;
     std::unique_ptr<Insercion> insercion_;
-    std::vector<QVariant> valores_;
+    std::vector<const QVariant*> valores_;
 };
 
 void vacia(platform::db::Connection& db, const QString& tabla) {

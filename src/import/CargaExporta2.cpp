@@ -33,7 +33,7 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
             REGEXCEL.reserve(static_cast<int>(filas.size()));
             Lector lector(*hoja, columnas);
             Insercion insercion(db, tabla, columnas);
-            std::vector<QVariant> valores(static_cast<size_t>(columnas.size()));
+            std::vector<const QVariant*> valores(static_cast<size_t>(columnas.size()));
             int numero = 0;
             for (const auto* f : filas) {
                 lector.fila(*f);
@@ -41,17 +41,15 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
                 const int r = REGEXCEL.appendRow({kHojaExporta2, f->number});
                 if (REGERRORES.rowCount() < numero) REGERRORES.appendRow();
                 QString nota;
-                if (lector.celda(columnas[0]).isEmpty()) {
+                if (lector.celda(0).isEmpty()) {
                     REGEXCEL.set(r, 1, kRfcGenerico);
                     nota = QStringLiteral("No tiene RFC se utiliza el generico,");
                 } else {
-                    REGEXCEL.set(r, 1, lector.crudo(columnas[0]));
+                    REGEXCEL.set(r, 1, lector.crudo(0));
                 }
-                for (int p = 2; p <= 190; ++p) {
-                    const QString& n = columnas[p - 1];
-                    REGEXCEL.set(r, p, lector.celda(n).isEmpty() ? QVariant(0) : QVariant(lector.importe(n).toString()));
-                }
-                for (int p = 1; p <= 190; ++p) valores[static_cast<size_t>(p - 1)] = REGEXCEL.get(r, p);
+                for (int p = 2; p <= 190; ++p)
+                    REGEXCEL.set(r, p, lector.celda(p - 1).isEmpty() ? QVariant(0) : QVariant(lector.importe(p - 1).toString()));
+                for (int p = 1; p <= 190; ++p) valores[static_cast<size_t>(p - 1)] = &REGEXCEL.get(r, p);
                 insercion.inserta(valores, lector, columnas);
                 if (!nota.isEmpty()) Mensaje += QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota;
             }

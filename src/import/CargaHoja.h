@@ -23,27 +23,31 @@ struct Falla {
     QString detalle;
 };
 
-// Reads the cells of one sheet row by header name (found case-blind, as the provider did).
+// Reads the cells of one sheet row by the position of their header in the load's list (headers
+// found case-blind, as the provider did, once per load).
 class Lector {
 public:
     Lector(const platform::workbook::Sheet& hoja, const QStringList& columnas);
-    void fila(const platform::workbook::Row& fila) { fila_ = &fila; }
+    // Makes `fila` the row read; its cells are laid out by column once, for every reading after.
+    void fila(const platform::workbook::Row& fila);
     int numeroFila() const { return fila_ ? fila_->number : 0; }
-    // The cell; a header the sheet lacks ends the load.
-    const celdas::Cell& celda(const QString& columna) const;
+    // The cell of the listed column `p`; a header the sheet lacks ends the load.
+    const celdas::Cell& celda(int p) const;
     QString donde(const QString& columna) const;
     [[noreturn]] void falla(const QString& columna, const QString& razon) const;
     // The row's readings, each ending the load with the cell named when it cannot be made.
-    QVariant crudo(const QString& columna) const;
-    QString texto(const QString& columna) const;
-    QString limpio(const QString& columna) const;
-    QDate fecha(const QString& columna) const;
-    platform::Decimal importe(const QString& columna) const;
+    QVariant crudo(int p) const;
+    QString texto(int p) const;
+    QString limpio(int p) const;
+    QDate fecha(int p) const;
+    platform::Decimal importe(int p) const;
 
 private:
     const platform::workbook::Sheet& hoja_;
-    QHash<QString, int> indices_;
+    QStringList columnas_;
+    std::vector<int> indices_;  // the sheet column of each listed column; -1 when it has none
     const platform::workbook::Row* fila_ = nullptr;
+    std::vector<const celdas::Cell*> porColumna_;  // the row's cells by sheet column
 };
 
 // The rows of a load into `columnas` of `tabla`, written in batches through the engine's bulk
@@ -51,18 +55,28 @@ private:
 class Insercion {
 public:
     Insercion(platform::db::Connection& db, const QString& tabla, const QStringList& columnas);
-    // Checks and queues one row; a value its column refuses ends the load, named as `nombres`
-    // says.
-    void inserta(const std::vector<QVariant>& valores, const Lector& lector, const QStringList& nombres);
+    // Checks and queues one row, a value for each column; a value its column refuses ends the
+    // load, named as `nombres` says.
+    void inserta(const std::vector<const QVariant*>& valores, const Lector& lector, const QStringList& nombres);
     // Writes the queued rows; before the load's commit.
     void termina();
 
 private:
+    // What the declared type asks of a value, read once per load.
+    enum class Clase { Texto, Entero, Decimal, Otra };
+    struct Columna {
+        platform::db::ColumnInfo info;
+        Clase clase = Clase::Otra;
+        bool numerica = false;  // int, money or decimal: a whole number the load put in is bound as it is
+    };
+    // The bound value of the common cases (a text within its width, a number's plain text), the
+    // same the full check gives; false for the others.
+    bool rapido(const Columna& c, const QVariant& v);
+
     platform::db::Connection& db_;
     QString tabla_;
     QStringList columnas_;
-    std::vector<platform::db::ColumnInfo> info_;
-    std::vector<bool> numerica_;
+    std::vector<Columna> info_;
     std::vector<platform::db::Param> lote_;
     int filas_ = 0;
     int primera_ = 0, ultima_ = 0;  // the workbook rows of the queued batch

@@ -1,7 +1,9 @@
 // Cell reading of the payroll import.
 #include "import/CeldasImportacion.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "import/AntiguedadImportada.h"
 #include "shell/ModEstandarTexto.h"
@@ -29,6 +31,64 @@ QString textoNumero(double d) {
     return platform::workbook::numberText(d);
 }
 
+// The amount Decimal::parse reads from the text of `d` (not whole, below 10^15): its 15
+// significant digits, the sixth decimal rounded half away from zero on the seventh, taken
+// straight from the digits.
+std::optional<platform::Decimal> decimalDeNumero(double d) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
+    if (ec != std::errc()) return platform::Decimal::parse(textoNumero(d));
+    const char* p = buf;
+    const bool negativo = *p == '-';
+    if (negativo) ++p;
+    uint64_t digitos = 0;  // d.dddddddddddddd as 15 digits
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digitos = digitos * 10 + static_cast<uint64_t>(*p - '0');
+    int exponente = 0;
+    bool menos = false;
+    if (p < end) ++p;
+    if (p < end && (*p == '-' || *p == '+')) menos = *p++ == '-';
+    for (; p < end; ++p) exponente = exponente * 10 + (*p - '0');
+    if (menos) exponente = -exponente;
+    // The value is digitos * 10^(exponente - 14); in millionths, digitos * 10^(exponente - 8).
+    __int128 crudo = 0;
+    const int corrimiento = exponente - 8;
+    if (corrimiento >= 0) {
+        crudo = digitos;
+        for (int i = 0; i < corrimiento; ++i) crudo *= 10;
+    } else if (corrimiento >= -19) {
+        uint64_t divisor = 1;
+        for (int i = 0; i < -corrimiento; ++i) divisor *= 10;
+        crudo = digitos / divisor;
+        if (digitos / (divisor / 10) % 10 >= 5) ++crudo;
+    }
+    return platform::Decimal::fromRaw(negativo ? -crudo : crudo);
+}
+
+// Whether LimpiaCadena leaves the text as it is: plain ASCII without the characters it removes or
+// changes, no blank at either end and no run of blanks.
+bool yaLimpio(const QString& t) {
+    const qsizetype n = t.size();
+    if (n == 0) return false;
+    const char16_t* c = reinterpret_cast<const char16_t*>(t.constData());
+    if (c[0] == u' ' || c[n - 1] == u' ') return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (c[i]) {
+            case u'`':
+            case u'\'':
+            case u',':
+            case u'(':
+            case u')': return false;
+            case u' ':
+                if (c[i - 1] == u' ') return false;
+                break;
+            default:
+                if (c[i] < 0x20 || c[i] >= 0x7F) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<QVariant> crudo(const Cell& c, QString* razon) {
@@ -46,6 +106,7 @@ std::optional<QString> texto(const Cell& c, QString* razon) {
 std::optional<QString> limpio(const Cell& c, QString* razon) {
     auto t = texto(c, razon);
     if (!t) return std::nullopt;
+    if (yaLimpio(*t)) return t;
     return ModEstandar::LimpiaCadena(*t);
 }
 
@@ -69,7 +130,7 @@ std::optional<platform::Decimal> importe(const Cell& c, QString* razon) {
         // Whole amounts, most of a payroll, skip the text round trip.
         if (c.number == std::trunc(c.number) && std::fabs(c.number) < 1e15)
             return platform::Decimal(static_cast<long long>(c.number));
-        if (auto d = platform::Decimal::parse(textoNumero(c.number))) return d;
+        if (auto d = decimalDeNumero(c.number)) return d;
     } else if (c.type == Cell::Type::Text) {
         if (auto d = platform::Decimal::parse(c.text.trimmed())) return d;
     }

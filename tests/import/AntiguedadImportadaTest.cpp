@@ -47,4 +47,24 @@ TEST(AntiguedadImportada, ReadsDayFirstWhateverTheLocale) {
     QLocale::setDefault(QLocale::c());
 }
 
+struct TextoFecha {
+    const char* texto;
+    QDate fecha;  // invalid: no date
+};
+
+TEST(AntiguedadImportada, ReadsOnlyDayFirstAndIsoTexts) {
+    for (const TextoFecha& c :
+         {TextoFecha{"5/3/2024", QDate(2024, 3, 5)}, TextoFecha{" 05/03/2024 ", QDate(2024, 3, 5)},
+          TextoFecha{"2024-3-5", QDate(2024, 3, 5)}, TextoFecha{"0999-12-31", QDate(999, 12, 31)},
+          TextoFecha{"29/02/2024", QDate(2024, 2, 29)}, TextoFecha{"29/02/2023", {}}, TextoFecha{"123/3/2024", {}},
+          TextoFecha{"5/3/24", {}}, TextoFecha{"5/3/20245", {}}, TextoFecha{"2024-03-055", {}},
+          TextoFecha{"2024/03/05", {}}, TextoFecha{"5-3-2024", {}}, TextoFecha{"05/03/2024x", {}},
+          TextoFecha{"05 /03/2024", {}}, TextoFecha{"", {}}, TextoFecha{"/3/2024", {}},
+          TextoFecha{"0000-01-01", {}}, TextoFecha{"\u0665/\u0663/\u0662\u0660\u0662\u0664", {}}}) {
+        const auto leida = import::LeeFechaImportada(QString::fromUtf8(c.texto));
+        EXPECT_EQ(leida.value_or(QDate()), c.fecha) << c.texto;
+        EXPECT_EQ(leida.has_value(), c.fecha.isValid()) << c.texto;
+    }
+}
+
 }  // namespace

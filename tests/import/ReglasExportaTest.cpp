@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"FECHAPAGO", std::nullopt, "FECHAPAGO", "", {45}, "No tiene FECHAPAGO,"},
         Regla{"FECHAINICIALPAGO", T(" "), "FECHAINCIALPAGO", "", {46}, "No tiene FECHAINCIALPAGO,"},
         Regla{"FECHAFINALPAGO", std::nullopt, "FECHAFINALPAGO", "", {47, 53}, "No tiene FechaFinalPago,<verifique>"},
-        Regla{"NUMDIASPAGADOS", std::nullopt, "NUMDIASPAGADOS", "0", {48}, "No tiene NUMDIASPAGADOS,"}),
+        Regla{"NUMDIASPAGADOS", std::nullopt, "NUMDIASPAGADOS", "0", {48}, "No tiene NUMDIASPAGADOS,"},
+        Regla{"NUMDIASPAGADOS", T("15.50"), "NUMDIASPAGADOS", "15.5", {}, ""},
+        Regla{"TOTAL", N(1234.5678905), "TOTAL", "1234.567891", {}, ""},
+        Regla{"TOTAL", N(-0.0000004), "TOTAL", "0", {}, ""}),
     nombre);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
               "Excede mas de 100 Caracteres PeriodicidadPago,"},
         Regla{"PERIODICIDADPAGO", T(QString(100, 'x')), "length(PERIODICIDADPAGO)", "100", {}, ""},
         Regla{"SALARIOBASECOTAPOR", T(" "), "SALARIOBASECOTAPOR", "0", {}, ""},
+        Regla{"SALARIOBASECOTAPOR", T("1500"), "SALARIOBASECOTAPOR", "1500", {}, ""},
+        Regla{"SALARIODIARIOINTEGRADO", N(-12.345), "SALARIODIARIOINTEGRADO", "-12.35", {}, ""},
         Regla{"RIESGOPUESTO", T("01"), "RIESGOPUESTO", "1", {}, ""},
         Regla{"RIESGOPUESTO", T("99"), "RIESGOPUESTO", "0", {59}, "No Corresponde RiesgoPuesto con el Catalogo del SAT"},
         Regla{"RIESGOPUESTO", T("Clase I"), "RIESGOPUESTO", "0", {59},
@@ -115,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"RFCLABORA", T("AAA010101AAA12"), "RFCLABORA", "AAA010101AAA1", {}, ""},
         Regla{"RFCLABORA", T("AAA010101AA1 "), "RFCLABORA", "AAA010101AA1 ", {}, ""},
         Regla{"H2TOT", std::nullopt, "H2TOT", "0", {}, ""},
-        Regla{"CSF_ANIO", N(2024), "CSF_ANIO", "2024", {}, ""}),
+        Regla{"CSF_ANIO", N(2024), "CSF_ANIO", "2024", {}, ""},
+        Regla{"CSF_ANIO", T(" 2024.00 "), "CSF_ANIO", "2024", {}, ""},
+        Regla{"DIASHE", N(-3), "DIASHE", "-3", {}, ""}),
     nombre);
 
 }  // namespace
