@@ -76,17 +76,17 @@ QString dosDecimales(const Decimal& d) {
     unsigned __int128 m = raw < 0 ? static_cast<unsigned __int128>(-raw) : static_cast<unsigned __int128>(raw);
     const unsigned centavos = static_cast<unsigned>(m % 1000000 / 10000);
     m /= 1000000;
-    char16_t t[48];
-    int pos = 48;
-    t[--pos] = static_cast<char16_t>(u'0' + centavos % 10);
-    t[--pos] = static_cast<char16_t>(u'0' + centavos / 10);
-    t[--pos] = u'.';
+    char t[48];
+    int pos = sizeof t;
+    t[--pos] = static_cast<char>('0' + centavos % 10);
+    t[--pos] = static_cast<char>('0' + centavos / 10);
+    t[--pos] = '.';
     do {
-        t[--pos] = static_cast<char16_t>(u'0' + static_cast<int>(m % 10));
+        t[--pos] = static_cast<char>('0' + static_cast<int>(m % 10));
         m /= 10;
     } while (m != 0);
-    if (raw < 0) t[--pos] = u'-';
-    return QString(reinterpret_cast<const QChar*>(t + pos), 48 - pos);
+    if (raw < 0) t[--pos] = '-';
+    return QString::fromLatin1(t + pos, static_cast<qsizetype>(sizeof t) - pos);
 }
 
 const QString kVerifiqueFechas =
@@ -107,12 +107,10 @@ QString fechaIso(const QDate& d) {
     int anio = 0, mes = 0, dia = 0;
     d.getDate(&anio, &mes, &dia);
     if (anio < 1 || anio > 9999) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    const char16_t t[10] = {char16_t(u'0' + anio / 1000), char16_t(u'0' + anio / 100 % 10), char16_t(u'0' + anio / 10 % 10),
-                            char16_t(u'0' + anio % 10),   u'-',
-                            char16_t(u'0' + mes / 10),    char16_t(u'0' + mes % 10),
-                            u'-',                         char16_t(u'0' + dia / 10),
-                            char16_t(u'0' + dia % 10)};
-    return QString(reinterpret_cast<const QChar*>(t), 10);
+    const auto cifra = [](int v) { return static_cast<char>('0' + v); };
+    const char t[10] = {cifra(anio / 1000), cifra(anio / 100 % 10), cifra(anio / 10 % 10), cifra(anio % 10), '-',
+                        cifra(mes / 10),    cifra(mes % 10),        '-',                   cifra(dia / 10), cifra(dia % 10)};
+    return QString::fromLatin1(t, 10);
 }
 
 // Whether the labour-relation dates are not acceptable, as the check of their dd/mm/yyyy texts

@@ -67,7 +67,8 @@ private:
     struct Columna {
         platform::db::ColumnInfo info;
         Clase clase = Clase::Otra;
-        bool numerica = false;  // int, money or decimal: a whole number the load put in is bound as it is
+        // int, money or decimal: a whole number the load put in is bound as it is.
+        bool numerica = false;
     };
     // The bound value of the common cases (a text within its width, a number's plain text), the
     // same the full check gives; false for the others.
