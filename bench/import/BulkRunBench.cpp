@@ -1,9 +1,11 @@
 // Imported receipts per second: a round of varied staged receipts saved, sealed, written,
 // stamped at the stamping tests' local PAC service and printed by the bulk generation, on the
-// wall clock. Beside the rate, our time per receipt by stage: the insertion phase (all receipts
-// saved, up to the first request, so the first receipt's seal and XML too), the stamping
-// (request and answer stored), the PDF, and the rest (string and seal, XML, stamped rewrite,
-// the run's record) by difference.
+// wall clock, with one and with two workers (the argument). Beside the rate, our time per
+// receipt by stage: the insertion phase (all receipts saved, up to the first request, so the
+// first receipt's seal and XML too), the stamping (request and answer stored), the PDF, and the
+// rest (string and seal, XML, stamped rewrite, the run's record) by difference. With two
+// workers stamping and PDF are the sum of both workers' times, and the rest is what remains of
+// their time together (twice the wall time after the insertion, a worker's idle end included).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 
 #include "NominasEstacionadas.h"
@@ -101,16 +104,19 @@ void BM_BulkRun(benchmark::State& state) {
         return;
     }
     stamping::CargaPacsActivos(e.db());
-    qint64 nsTimbrado = 0, nsPdf = 0, nsInsercion = 0, nsTotal = 0;
+    const int trabajadores = static_cast<int>(state.range(0));
+    // Told by the workers' threads.
+    std::atomic<qint64> nsTimbrado{0}, nsPdf{0}, nsInsercion{0};
+    qint64 nsTotal = 0;
     QElapsedTimer ronda;
-    bool primera = false;
+    std::atomic<bool> primera{false};
     long long documentos = 0;
     importacion::ServiciosCorrida s;
     s.carpetaPrograma = e.datos();
+    s.trabajadores = trabajadores;
     s.limpiaEstatus = [&] { primera = true; };
     s.timbra = [&](db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
-        if (primera) nsInsercion += ronda.nsecsElapsed();
-        primera = false;
+        if (primera.exchange(false)) nsInsercion += ronda.nsecsElapsed();
         QElapsedTimer t;
         t.start();
         auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
@@ -143,15 +149,18 @@ void BM_BulkRun(benchmark::State& state) {
     }
     state.SetItemsProcessed(documentos);
     if (documentos > 0) {
-        state.counters["insert_ms"] = nsInsercion / 1e6 / documentos;
-        state.counters["stamp_ms"] = nsTimbrado / 1e6 / documentos;
-        state.counters["pdf_ms"] = nsPdf / 1e6 / documentos;
-        state.counters["rest_ms"] = (nsTotal - nsInsercion - nsTimbrado - nsPdf) / 1e6 / documentos;
+        state.counters["insert_ms"] = nsInsercion.load() / 1e6 / documentos;
+        state.counters["stamp_ms"] = nsTimbrado.load() / 1e6 / documentos;
+        state.counters["pdf_ms"] = nsPdf.load() / 1e6 / documentos;
+        const qint64 nsInsercionHecha = nsInsercion;
+        state.counters["rest_ms"] =
+            (trabajadores * (nsTotal - nsInsercionHecha) - nsTimbrado - nsPdf) / 1e6 / documentos;
         state.counters["pac_ms"] = pac.msPorPeticion();
     }
 }
-// One worker: the run's documents one after another.
-BENCHMARK(BM_BulkRun)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+// One worker: the run's documents one after another; two: each stamps one while the other
+// seals and prints another.
+BENCHMARK(BM_BulkRun)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 }  // namespace
 

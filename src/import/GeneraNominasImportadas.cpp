@@ -1,12 +1,21 @@
 // The bulk generation of an imported payroll and its recovery after a stop.
 #include "import/GeneraNominasImportadas.h"
 
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "import/FilasImportadas.h"
 #include "payroll/GeneraDocumentoElectronico.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/ContextoSello.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -79,9 +88,43 @@ QString unaLinea(QString texto) {
     return texto.trimmed();
 }
 
-class Corrida {
+// The boxes a worker thread's steps would show, kept for the calling thread: a worker never
+// opens a window. Each is answered as its first button.
+class CajasDelHilo final : public platform::Prompt {
 public:
-    Corrida(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r) : cn_(cn), s_(s), r_(r) {
+    struct Caja {
+        QString texto, titulo;
+        platform::Icon icono;
+    };
+    CajasDelHilo() { platform::installThreadPrompt(this); }
+    ~CajasDelHilo() override { platform::installThreadPrompt(nullptr); }
+    CajasDelHilo(const CajasDelHilo&) = delete;
+    CajasDelHilo& operator=(const CajasDelHilo&) = delete;
+    std::vector<Caja> toma() { return std::exchange(cajas_, {}); }
+
+    platform::Answer message(const QString& text, const QString& title, platform::Icon icon,
+                             platform::Buttons buttons) override {
+        cajas_.push_back({text, title, icon});
+        return platform::answersOf(buttons).front();
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+    int showModal(QWidget*) override { return 0; }
+
+private:
+    std::vector<Caja> cajas_;
+};
+
+// Where documents are generated: a connection, the road's services on it and the series'
+// sealing contexts. The calling thread has one over the run's connection; each worker its own.
+class Puesto {
+public:
+    // `bases`: the contexts opened on the calling thread, whose keys a worker shares.
+    Puesto(db::Connection& cn, const ServiciosCorrida& s,
+           const std::map<QString, std::unique_ptr<seal::ContextoSello>>* bases = nullptr)
+        : cn_(cn), s_(s), bases_(bases) {
         generacion_.timbra = [this](const QString& ruta, const QString& serie, long long folio) {
             return s_.timbra ? s_.timbra(cn_, ruta, serie, folio)
                              : stamping::TimbraMultiPac(cn_, ruta, serie, folio);
@@ -95,82 +138,32 @@ public:
         };
     }
 
-    // Both phases over the run's record, then the staging tables emptied.
-    void corre() {
-        QString error;
-        std::vector<Documento> lista = documentos(cn_, &error);
-        if (!error.isEmpty()) return falla(QStringLiteral("No se pudo leer la corrida: ") + error);
-        r_.documentos = static_cast<int>(lista.size());
-        if (s_.limpiaEstatus) s_.limpiaEstatus();
-        for (Documento& d : lista)
-            if (d.estado == QLatin1String("N") && !guarda(d)) return;
-        int hechos = 0;
-        for (Documento& d : lista) {
-            if (d.estado == QLatin1String("S") && !genera(d)) return;
-            if (d.estado == QLatin1String("G")) r_.ListaEnvio.emplace_back(d.serie, d.folio);
-            for (const QString& linea : d.linea.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                r_.lineas << linea;
-                if (s_.agregaEstatus) s_.agregaEstatus(linea);
-            }
-            if (s_.avance) s_.avance(++hechos, r_.documentos);
-        }
-        termina();
-    }
-
-    // Every staged row and the run's record go together.
-    void termina() {
-        db::Transaction tx(cn_);
-        for (const char* tabla : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2", "IMPCORRIDA"})
-            if (cn_.tableExists(QLatin1String(tabla)) &&
-                !cn_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabla)))
-                return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") + cn_.lastError());
-        stamping::PuntoDeCorte("limpieza");
-        if (!tx.commit())
-            return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") + cn_.lastError());
-        r_.ok = true;
-    }
-
-private:
-    void falla(const QString& error) {
-        r_.ok = false;
-        r_.error = error;
-    }
-
-    // The document's rows all at once, or none: a failure leaves its line and its folio free.
-    bool guarda(Documento& d) {
-        const auto& sesion = shell::session();
-        const Auditoria a{s_.reloj ? s_.reloj() : platform::Clock::now(), sesion.sUsuario, sesion.sNombrePc};
-        QString error;
-        {
-            db::Transaction tx(cn_);
-            error = tx.ok() ? InsertaDocumentoImportado(cn_, d.serie, d.folio, a)
-                            : QStringLiteral("No se pudo iniciar la transacción: ") + cn_.lastError();
-            if (error.isEmpty()) {
-                d.estado = QStringLiteral("S");
-                if (!anota(cn_, d) || !tx.commit()) error = cn_.lastError();
-            }
-        }  // rolled back unless committed
-        if (error.isEmpty()) return true;
-        d.estado = QStringLiteral("E");
-        d.linea = LineaError(d.serie, d.folio, error);
-        if (anota(cn_, d)) return true;
-        falla(QStringLiteral("No se pudo registrar el avance de la corrida: ") + cn_.lastError());
-        return false;
-    }
+    db::Connection& db() { return cn_; }
 
     seal::ContextoSello& contexto(const QString& serie) {
         auto& c = contextos_[serie];
         if (!c) {
-            const QString carpeta = s_.carpetaPrograma.isEmpty() ? cn_.dataFolder() : s_.carpetaPrograma;
-            c = std::make_unique<seal::ContextoSello>(cn_, carpeta, serie);
-            // The key opens once, before the first document; a key that does not open fails
-            // each document with its reason.
-            if (c->listo()) c->preparaLlave();
+            const seal::ContextoSello* base = nullptr;
+            if (bases_) {
+                const auto it = bases_->find(serie);
+                if (it != bases_->end()) base = it->second.get();
+            }
+            if (base) {
+                c = std::make_unique<seal::ContextoSello>(*base, cn_);
+            } else {
+                const QString carpeta = s_.carpetaPrograma.isEmpty() ? cn_.dataFolder() : s_.carpetaPrograma;
+                c = std::make_unique<seal::ContextoSello>(cn_, carpeta, serie);
+                // The key opens once, before the first document; a key that does not open fails
+                // each document with its reason.
+                if (c->listo()) c->preparaLlave();
+            }
         }
         return *c;
     }
 
-    bool genera(Documento& d) {
+    // The saved document's road; its outcome and line recorded. The reason when the record
+    // could not be kept (the run stops), empty otherwise.
+    QString genera(Documento& d) {
         auto existe = cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
                                  {d.serie, d.folio});
         if (existe && existe->toLongLong() == 0) {
@@ -207,6 +200,260 @@ private:
                 break;
             }
         }
+        if (anota(cn_, d)) return {};
+        return QStringLiteral("No se pudo registrar el avance de la corrida: ") + cn_.lastError();
+    }
+
+private:
+    db::Connection& cn_;
+    const ServiciosCorrida& s_;
+    const std::map<QString, std::unique_ptr<seal::ContextoSello>>* bases_;
+    payroll::ServiciosGeneracion generacion_;
+    std::map<QString, std::unique_ptr<seal::ContextoSello>> contextos_;
+};
+
+// Names of the workers' connections, never two alike in the process.
+std::atomic<int> siguienteConexion{0};
+
+class Corrida {
+public:
+    Corrida(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r)
+        : cn_(cn), s_(s), r_(r), local_(cn, s) {}
+
+    // Both phases over the run's record, then the staging tables emptied.
+    void corre() {
+        QString error;
+        std::vector<Documento> lista = documentos(cn_, &error);
+        if (!error.isEmpty()) return falla(QStringLiteral("No se pudo leer la corrida: ") + error);
+        r_.documentos = static_cast<int>(lista.size());
+        if (s_.limpiaEstatus) s_.limpiaEstatus();
+        for (Documento& d : lista)
+            if (d.estado == QLatin1String("N") && !guarda(d)) return;
+        std::vector<size_t> porGenerar;
+        for (size_t i = 0; i < lista.size(); ++i)
+            if (lista[i].estado == QLatin1String("S")) porGenerar.push_back(i);
+        const bool completa = s_.trabajadores > 1 && porGenerar.size() > 1 ? enParalelo(lista, porGenerar)
+                                                                           : enOrden(lista);
+        if (completa) termina();
+    }
+
+    // Every staged row and the run's record go together.
+    void termina() {
+        db::Transaction tx(cn_);
+        for (const char* tabla : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2", "IMPCORRIDA"})
+            if (cn_.tableExists(QLatin1String(tabla)) &&
+                !cn_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabla)))
+                return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") + cn_.lastError());
+        stamping::PuntoDeCorte("limpieza");
+        if (!tx.commit())
+            return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") + cn_.lastError());
+        r_.ok = true;
+    }
+
+private:
+    void falla(const QString& error) {
+        r_.ok = false;
+        r_.error = error;
+    }
+
+    // The document's lines and progress, on the calling thread.
+    void informa(const Documento& d, int hechos) {
+        if (d.estado == QLatin1String("G")) r_.ListaEnvio.emplace_back(d.serie, d.folio);
+        for (const QString& linea : d.linea.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            r_.lineas << linea;
+            if (s_.agregaEstatus) s_.agregaEstatus(linea);
+        }
+        if (s_.avance) s_.avance(hechos, r_.documentos);
+    }
+
+    // Each saved document generated here, one after another.
+    bool enOrden(std::vector<Documento>& lista) {
+        int hechos = 0;
+        for (Documento& d : lista) {
+            if (d.estado == QLatin1String("S")) {
+                const QString error = local_.genera(d);
+                if (!error.isEmpty()) {
+                    falla(error);
+                    return false;
+                }
+            }
+            informa(d, ++hechos);
+        }
+        return true;
+    }
+
+    // What the calling thread and the workers share, under `m`.
+    struct Reparto {
+        std::mutex m;
+        std::condition_variable cambio;
+        std::vector<size_t> porGenerar;  // positions in the list, in folio order
+        size_t siguiente = 0;            // the next of porGenerar to hand out
+        std::vector<char> hecho;         // by position in the list
+        std::vector<std::vector<CajasDelHilo::Caja>> cajas;
+        int vivos = 0;                   // workers not yet ended
+        bool para = false;               // hand out nothing more
+        QString error;                   // a worker's record could not be kept
+        size_t fallido = SIZE_MAX;       // and at which position
+    };
+
+    // The workers stop taking documents and are waited for, however the calling thread leaves.
+    struct Hilos {
+        Reparto& rp;
+        std::vector<std::thread> hilos;
+        ~Hilos() {
+            {
+                std::lock_guard<std::mutex> g(rp.m);
+                rp.para = true;
+            }
+            for (std::thread& h : hilos) h.join();
+        }
+    };
+
+    // A worker: its session and connection, then documents as they are handed out. A document
+    // is taken by one worker alone, and its outcome is recorded before it is marked done.
+    void trabaja(Reparto& rp, std::vector<Documento>& lista, const shell::ValoresSesion& valores,
+                 const std::map<QString, std::unique_ptr<seal::ContextoSello>>& bases, const QString& nombre) {
+        {
+            shell::Session propia(valores, nombre);
+            shell::SesionDeHilo sesion(propia);
+            CajasDelHilo cajas;
+            db::Connection& cn = propia.cnBaseDatos;
+            cn.setDataFolder(cn_.dataFolder());
+            bool conectada = cn.open(cn_.databaseName());
+            for (const QString& adjunta : attached_)
+                conectada = conectada && cn.attach(adjunta);
+            // A worker without its connection takes nothing; what no worker takes, the calling
+            // thread does.
+            if (conectada) {
+                Puesto puesto(cn, s_, &bases);
+                for (;;) {
+                    size_t i = 0;
+                    {
+                        std::lock_guard<std::mutex> g(rp.m);
+                        if (rp.para || rp.siguiente >= rp.porGenerar.size()) break;
+                        i = rp.porGenerar[rp.siguiente++];
+                    }
+                    QString error;
+                    try {
+                        error = puesto.genera(lista[i]);
+                    } catch (const std::exception& e) {
+                        error = QStringLiteral("Ocurrió un error inesperado con el documento %1: %2")
+                                    .arg(documento(lista[i].serie, lista[i].folio), QString::fromLocal8Bit(e.what()));
+                    }
+                    {
+                        std::lock_guard<std::mutex> g(rp.m);
+                        rp.hecho[i] = 1;
+                        rp.cajas[i] = cajas.toma();
+                        if (!error.isEmpty() && rp.fallido == SIZE_MAX) {
+                            rp.error = error;
+                            rp.fallido = i;
+                            rp.para = true;
+                        }
+                    }
+                    rp.cambio.notify_all();
+                }
+                cn.close();
+            }
+        }  // the session and its connection end on this thread
+        {
+            std::lock_guard<std::mutex> g(rp.m);
+            --rp.vivos;
+        }
+        rp.cambio.notify_all();
+    }
+
+    // The saved documents generated by the workers; lines and progress told here in folio order
+    // as each document and all before it are done.
+    bool enParalelo(std::vector<Documento>& lista, const std::vector<size_t>& porGenerar) {
+        // The keys open here, with their messages, before any worker starts.
+        std::map<QString, std::unique_ptr<seal::ContextoSello>> bases;
+        for (size_t i : porGenerar)
+            if (!bases.count(lista[i].serie)) {
+                seal::ContextoSello& c = local_.contexto(lista[i].serie);
+                bases[lista[i].serie] = std::make_unique<seal::ContextoSello>(c, cn_);
+            }
+        // The databases the run's connection has attached, for the workers' to attach too.
+        attached_.clear();
+        for (auto c = cn_.query(QStringLiteral("PRAGMA database_list")); c.next();)
+            if (c.text(1) != QLatin1String("main") && c.text(1) != QLatin1String("temp")) attached_ << c.text(1);
+        const shell::ValoresSesion valores = shell::session();
+        Reparto rp;
+        rp.porGenerar = porGenerar;
+        rp.hecho.assign(lista.size(), 0);
+        rp.cajas.resize(lista.size());
+        // Read here only once done: a worker writes the document meanwhile.
+        std::vector<char> repartido(lista.size(), 0);
+        for (size_t i : porGenerar) repartido[i] = 1;
+        const int n = std::min<int>(s_.trabajadores, static_cast<int>(porGenerar.size()));
+        rp.vivos = n;
+        const int corrida = siguienteConexion.fetch_add(1);
+        Hilos hilos{rp, {}};
+        for (int k = 0; k < n; ++k) {
+            const QString nombre = QStringLiteral("corrida-%1-%2").arg(corrida).arg(k + 1);
+            hilos.hilos.emplace_back([&, nombre] { trabaja(rp, lista, valores, bases, nombre); });
+        }
+
+        int hechos = 0;
+        for (size_t i = 0; i < lista.size(); ++i) {
+            Documento& d = lista[i];
+            if (repartido[i]) {
+                bool propio = false;  // no worker is left to take it: this thread does
+                for (;;) {
+                    std::unique_lock<std::mutex> g(rp.m);
+                    if (rp.hecho[i]) break;
+                    if (rp.vivos == 0) {
+                        propio = !rp.para;
+                        break;
+                    }
+                    rp.cambio.wait_for(g, std::chrono::milliseconds(100));
+                    if (rp.hecho[i] || rp.vivos == 0) continue;
+                    g.unlock();
+                    if (s_.atiende) s_.atiende();
+                }
+                std::vector<CajasDelHilo::Caja> cajas;
+                QString error;
+                {
+                    std::lock_guard<std::mutex> g(rp.m);
+                    if (rp.hecho[i]) {
+                        cajas = std::move(rp.cajas[i]);
+                        if (rp.fallido == i) error = rp.error;
+                    } else if (!propio) {
+                        error = rp.error.isEmpty() ? QStringLiteral("La corrida se detuvo antes del documento %1.")
+                                                         .arg(documento(d.serie, d.folio))
+                                                   : rp.error;
+                    }
+                }
+                if (propio) error = local_.genera(d);
+                // The boxes the steps would have shown, shown here in the document's turn.
+                for (const auto& c : cajas)
+                    platform::prompt().message(c.texto, c.titulo, c.icono, platform::Buttons::Ok);
+                if (!error.isEmpty()) {
+                    falla(error);
+                    return false;
+                }
+            }
+            informa(d, ++hechos);
+        }
+        return true;
+    }
+
+    // The document's rows all at once, or none: a failure leaves its line and its folio free.
+    bool guarda(Documento& d) {
+        const auto& sesion = shell::session();
+        const Auditoria a{s_.reloj ? s_.reloj() : platform::Clock::now(), sesion.sUsuario, sesion.sNombrePc};
+        QString error;
+        {
+            db::Transaction tx(cn_);
+            error = tx.ok() ? InsertaDocumentoImportado(cn_, d.serie, d.folio, a)
+                            : QStringLiteral("No se pudo iniciar la transacción: ") + cn_.lastError();
+            if (error.isEmpty()) {
+                d.estado = QStringLiteral("S");
+                if (!anota(cn_, d) || !tx.commit()) error = cn_.lastError();
+            }
+        }  // rolled back unless committed
+        if (error.isEmpty()) return true;
+        d.estado = QStringLiteral("E");
+        d.linea = LineaError(d.serie, d.folio, error);
         if (anota(cn_, d)) return true;
         falla(QStringLiteral("No se pudo registrar el avance de la corrida: ") + cn_.lastError());
         return false;
@@ -215,11 +462,13 @@ private:
     db::Connection& cn_;
     const ServiciosCorrida& s_;
     ResultadoCorrida& r_;
-    payroll::ServiciosGeneracion generacion_;
-    std::map<QString, std::unique_ptr<seal::ContextoSello>> contextos_;
+    Puesto local_;
+    QStringList attached_;
 };
 
 }  // namespace
+
+int TrabajadoresPorOmision() { return QThread::idealThreadCount() >= 4 ? 2 : 1; }
 
 QString LineaTimbrado(const QString& serie, long long folio) {
     return QStringLiteral("Documento Timbrado OK! Serie:") + serie + QStringLiteral(" Folio:") +

@@ -1,5 +1,5 @@
 // The bulk generation of an imported payroll: every clean staged receipt of IMPNOMI saved, then
-// sealed, written, stamped and printed one after another, one status line per document. Each
+// sealed, written, stamped and printed, one status line per document in folio order. Each
 // step's state is committed as it happens (IMPCORRIDA, one row per document), so a run that the
 // program did not end can be finished or abandoned on a later start.
 #pragma once
@@ -36,7 +36,17 @@ struct ServiciosCorrida {
     std::function<void(const QString& linea)> agregaEstatus;
     // Documents done of the total, after each document.
     std::function<void(int hechos, int total)> avance;
+    // Threads that seal, write, stamp and print the saved documents, each with a connection, a
+    // session and requests of its own; 1 does it all on the calling thread. Lines, progress and
+    // held boxes come on the calling thread, in folio order; `timbra` and `imprime` run on the
+    // worker with its connection.
+    int trabajadores = 1;
+    // Called on the calling thread now and then while it waits for the workers.
+    std::function<void()> atiende;
 };
+
+// Workers a run takes on this machine: two when it has four processors or more, else one.
+int TrabajadoresPorOmision();
 
 struct ResultadoCorrida {
     // False when the run could not start or its record could not be kept; `error` says why.
@@ -53,7 +63,8 @@ struct ResultadoCorrida {
 QString LineaTimbrado(const QString& serie, long long folio);
 QString LineaError(const QString& serie, long long folio, const QString& mensaje);
 
-// The run over the staged receipts with REGISTRAR 0 and BANDERA 1, in series and folio order.
+// The run over the staged receipts with REGISTRAR 0 and BANDERA 1, in series and folio order:
+// all saved on the calling thread, then each generated on one of the workers.
 // Refused while an unfinished run is recorded (HayCorridaPendiente) or while another run holds
 // the staging tables. `candado`: the staging lock when the caller already holds it; else the run
 // takes it itself for its length.

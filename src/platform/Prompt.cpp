@@ -39,10 +39,15 @@ public:
 
 RefusingPrompt refusing;
 Prompt* current = nullptr;
+thread_local Prompt* thisThread = nullptr;
 }  // namespace
 
-Prompt& prompt() { return current ? *current : refusing; }
+Prompt& prompt() {
+    if (thisThread) return *thisThread;
+    return current ? *current : refusing;
+}
 void installPrompt(Prompt* p) { current = p; }
+void installThreadPrompt(Prompt* p) { thisThread = p; }
 
 namespace {
 QString& tituloPredeterminado() {

@@ -48,6 +48,10 @@ public:
 Prompt& prompt();
 // Installs `p` (not owned); nullptr goes back to the refusing prompt.
 void installPrompt(Prompt* p);
+// Installs `p` (not owned) for the calling thread alone, in place of the one above: a worker
+// thread, which must never open a window, keeps its boxes for the interface thread to show.
+// nullptr goes back to the one above.
+void installThreadPrompt(Prompt* p);
 
 // The title of a box that gives none (the application title the start-up sets). Kept here, not
 // as Qt's application display name, which X11 would append to every window title.

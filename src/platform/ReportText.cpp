@@ -24,7 +24,8 @@ QFont makeFont(double pointSize, bool bold) {
 }
 
 // Fonts and their metrics are asked for thousands of times per receipt; a handful of sizes
-// are in use. Reports are laid out on the interface thread only.
+// are in use. A font fills caches of its own as it is used, so each thread that lays out
+// reports keeps its own.
 struct Medidas {
     QFont font;
     QFontMetricsF metrics;
@@ -32,7 +33,7 @@ struct Medidas {
 };
 
 const Medidas& medidas(double pointSize, bool bold) {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Medidas>> cache;
+    thread_local std::map<std::pair<int, bool>, std::unique_ptr<Medidas>> cache;
     auto& slot = cache[{static_cast<int>(std::lround(pointSize * 20)), bold}];
     if (!slot) {
         QFont f = makeFont(pointSize, bold);

@@ -6,12 +6,21 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <mutex>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+// One store for the process; worker threads read it while the interface thread may write.
+std::recursive_mutex& lock() {
+    static std::recursive_mutex m;
+    return m;
+}
+using Guard = std::lock_guard<std::recursive_mutex>;
+
 std::unique_ptr<QSettings>& instance() {
     static std::unique_ptr<QSettings> s;
     return s;
@@ -36,6 +45,7 @@ std::unique_ptr<QSettings> openStore(std::unique_ptr<QSettings> s) {
 }  // namespace
 
 QSettings& Settings::store() {
+    Guard g(lock());
     auto& s = instance();
     if (!s)
         s = openStore(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "TOLVEX",
@@ -44,14 +54,17 @@ QSettings& Settings::store() {
 }
 
 void Settings::useFile(const QString& iniPath) {
+    Guard g(lock());
     instance() = openStore(std::make_unique<QSettings>(iniPath, QSettings::IniFormat));
 }
 
 QString Settings::value(const QString& section, const QString& key, const QString& fallback) {
+    Guard g(lock());
     return store().value(keyOf(section, key), fallback).toString();
 }
 
 QStringList Settings::list(const QString& section, const QString& key) {
+    Guard g(lock());
     const QVariant v = store().value(keyOf(section, key));
     if (!v.isValid() || v.isNull()) return {};
     if (v.typeId() == QMetaType::QStringList) return v.toStringList();
@@ -60,20 +73,27 @@ QStringList Settings::list(const QString& section, const QString& key) {
 }
 
 void Settings::setList(const QString& section, const QString& key, const QStringList& values) {
+    Guard g(lock());
     store().setValue(keyOf(section, key), values);
 }
 
 void Settings::setValue(const QString& section, const QString& key, const QString& value) {
+    Guard g(lock());
     store().setValue(keyOf(section, key), value);
 }
 
 bool Settings::contains(const QString& section, const QString& key) {
+    Guard g(lock());
     return store().contains(keyOf(section, key));
 }
 
-void Settings::remove(const QString& section, const QString& key) { store().remove(keyOf(section, key)); }
+void Settings::remove(const QString& section, const QString& key) {
+    Guard g(lock());
+    store().remove(keyOf(section, key));
+}
 
 bool Settings::sync() {
+    Guard g(lock());
     store().sync();
     ownerOnly(store().fileName());
     return store().status() == QSettings::NoError;

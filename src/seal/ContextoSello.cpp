@@ -66,6 +66,22 @@ ContextoSello::ContextoSello(db::Connection& db, const QString& carpetaPrograma,
     certificadoBase64_ = certificado_.base64();
 }
 
+ContextoSello::ContextoSello(const ContextoSello& otro, db::Connection& db)
+    : db_(db),
+      carpetaPrograma_(otro.carpetaPrograma_),
+      serie_(otro.serie_),
+      estado_(otro.estado_),
+      registrada_(otro.registrada_),
+      numeroCertificado_(otro.numeroCertificado_),
+      carpetaSalida_(otro.carpetaSalida_),
+      certificadoBase64_(otro.certificadoBase64_),
+      rutaLlave_(otro.rutaLlave_),
+      claveGuardada_(otro.claveGuardada_),
+      llaveAbierta_(otro.llaveAbierta_),
+      llave_(otro.llave_),
+      publica_(otro.publica_),
+      certificado_(otro.certificado_) {}
+
 bool ContextoSello::abreLlave(QString* error) {
     if (!llaveAbierta_) {
         auto password = LeeClaveLlave(claveGuardada_);

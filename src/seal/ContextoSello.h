@@ -21,6 +21,11 @@ public:
     // `carpetaPrograma`).
     ContextoSello(platform::db::Connection& db, const QString& carpetaPrograma,
                   const QString& serie);
+    // The same series on `db`, for a worker thread with a connection of its own: what `otro`
+    // read, and its key as `otro` opened it (shared, never opened again). Worker threads may
+    // call firma() on their copies at once: each signature has its own OpenSSL context over the
+    // one key, which none of them changes.
+    ContextoSello(const ContextoSello& otro, platform::db::Connection& db);
     ContextoSello(const ContextoSello&) = delete;
     ContextoSello& operator=(const ContextoSello&) = delete;
 

@@ -21,9 +21,10 @@ QString nombre(OperacionDirectorio op) {
     return {};
 }
 
-// Whether the last list answer was malformed: the addresses step is then skipped too.
+// Whether the last list answer was malformed: the addresses step is then skipped too. Each
+// thread asks for itself.
 bool& listaMalformada() {
-    static bool malformada = false;
+    thread_local bool malformada = false;
     return malformada;
 }
 

@@ -1,6 +1,9 @@
 // Running PAC requests under the installed waiter.
 #include "stamping/EsperaPeticion.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "stamping/PuntoDeCorte.h"
 
 namespace stamping {
@@ -21,6 +24,9 @@ EsperaPeticion*& instalada() {
 
 EsperaPeticion& espera() {
     static EnSuLugar enSuLugar;
+    // A waiting window lives on the interface thread; a worker thread's requests run in place.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) return enSuLugar;
     return instalada() ? *instalada() : enSuLugar;
 }
 

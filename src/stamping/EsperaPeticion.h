@@ -16,7 +16,8 @@ public:
     virtual void espera(const QString& leyenda, const std::function<void()>& peticion) = 0;
 };
 
-// The one in use; until a window one is installed, requests run in place.
+// The one in use; until a window one is installed, and always off the interface thread,
+// requests run in place.
 EsperaPeticion& espera();
 // Installs `e` (not owned); nullptr goes back to running in place.
 void instalaEspera(EsperaPeticion* e);

@@ -15,8 +15,8 @@ namespace stamping {
 using ResultadoTimbrado = stamping::ResultadoTimbrado;
 using platform::net::Reach;
 
-QStringList ListaPacsActivos;
-int NumPacsActivos = 0;
+thread_local QStringList ListaPacsActivos;
+thread_local int NumPacsActivos = 0;
 
 namespace {
 
@@ -91,10 +91,12 @@ const QString kPendiente = QStringLiteral("TIMBRADOPENDIENTE");
 
 QString documento(const QString& serie, long long folio) { return serie + QString::number(folio); }
 
-// The pending mark's column, added to databases made before it existed.
+// The pending mark's column, added to databases made before it existed (by another connection
+// meanwhile, too).
 bool aseguraMarca(platform::db::Connection& db) {
     return db.columnExists(QStringLiteral("DATOS_RESPONSE"), kPendiente) ||
-           db.exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int"));
+           db.exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int")) ||
+           db.columnExists(QStringLiteral("DATOS_RESPONSE"), kPendiente);
 }
 
 // Whether an earlier stamping of this document was left pending, and at which PAC (empty when

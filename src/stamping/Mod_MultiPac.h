@@ -16,9 +16,9 @@ namespace stamping {
 // (DirectorioDireccion), those of TOLVEX_MULTIPAC in ascending PRINCIPAL; when none is listed (or
 // the table cannot be read) the list is DFACTURE, ATEB, PRODIGIA and only the first is used.
 // Without it, the PACs whose settings are complete, in the order of the setting PacsActivos; when
-// none is, all of that order, so that each is named with what it lacks.
-extern QStringList ListaPacsActivos;
-extern int NumPacsActivos;
+// none is, all of that order, so that each is named with what it lacks. Each thread loads its own.
+extern thread_local QStringList ListaPacsActivos;
+extern thread_local int NumPacsActivos;
 void CargaPacsActivos(platform::db::Connection& db);
 
 // A PAC's client: one attempt with that PAC's own account and address.

@@ -7,17 +7,25 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "CorridaPrueba.h"
+#include "platform/Prompt.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "platform/TlsTrust.h"
+#include "printing/ImprimeReciboNomina.h"
 #include "schema/BaseSchema.h"
 #include "schema/CreaTablasTemporales.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
+#include "stamping/Mod_MultiPac.h"
 #include "support/ProcesoPropio.h"
 #include "support/ScriptedPrompt.h"
 
@@ -42,6 +50,7 @@ const QString kSerie = QStringLiteral("NOM");
     if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
     importacion::ServiciosCorrida s;
     s.carpetaPrograma = entrada["datos"].toString();
+    s.trabajadores = entrada["trabajadores"].toInt(1);
     const auto r = entrada["terminar"].toBool() ? importacion::TerminaCorridaPendiente(db, s)
                                                 : importacion::GeneraNominasImportadas(db, s);
     db.close();
@@ -147,20 +156,136 @@ TEST_F(CorridaTest, ARunWithoutCleanRowsSavesNothingAndEmptiesStaging) {
     EXPECT_EQ(estacionados(), 0);
 }
 
+// A box a step shows on a worker, and the thread it was shown on.
+class CajasVistas final : public platform::Prompt {
+public:
+    CajasVistas() : anterior_(&platform::prompt()) { platform::installPrompt(this); }
+    ~CajasVistas() override { platform::installPrompt(anterior_); }
+    platform::Answer message(const QString& text, const QString&, platform::Icon, platform::Buttons) override {
+        std::lock_guard<std::mutex> g(m);
+        vistas.push_back({text, std::this_thread::get_id()});
+        return platform::Answer::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+    int showModal(QWidget*) override { return 0; }
+
+    std::mutex m;
+    std::vector<std::pair<QString, std::thread::id>> vistas;
+
+private:
+    platform::Prompt* anterior_;
+};
+
+TEST_F(CorridaTest, TwoWorkersStampAtOnceOnTheirOwnConnectionsAndTellEachDocumentInFolioOrder) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    const QList<long long> folios = {1, 2, 3, 5, 6, 7, 8};
+    for (long long f : folios) estacionaValido(f);
+    // Refused by the insertion: its line in its place, between the workers' documents.
+    estaciona(4, {{"P001G", "10"}, {"P051G", "5"}, {"TOTAL", "15"}});
+
+    auto s = servicios();
+    s.trabajadores = 2;
+    // Who stamps, and on which connection. The first request waits for a second one, so two
+    // documents are surely in flight at once; it waits in vain when one thread does them all.
+    std::mutex m;
+    std::condition_variable cambio;
+    std::set<std::thread::id> hilos;
+    std::set<const platform::db::Connection*> conexiones;
+    int dentro = 0, aLaVez = 0;
+    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        {
+            std::unique_lock<std::mutex> g(m);
+            hilos.insert(std::this_thread::get_id());
+            conexiones.insert(&cn);
+            aLaVez = std::max(aLaVez, ++dentro);
+            cambio.notify_all();
+            cambio.wait_for(g, std::chrono::seconds(30), [&] { return aLaVez >= 2; });
+        }
+        auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+        std::lock_guard<std::mutex> g(m);
+        --dentro;
+        return r;
+    };
+    // A step of folio 2 shows a box: it is shown on this thread, in folio 2's turn.
+    CajasVistas cajas;
+    QStringList sucesos;
+    s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
+        if (folio == 2) platform::prompt().message("caja del folio 2", "Prueba", platform::Icon::Warning);
+        const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false);
+        return r.ok ? QString() : r.error;
+    };
+    s.agregaEstatus = [&](const QString& linea) {
+        lineas << linea;
+        sucesos << QStringLiteral("%1 cajas antes de: %2").arg(cajas.vistas.size()).arg(linea);
+    };
+    int atenciones = 0;
+    s.atiende = [&] { ++atenciones; };
+
+    const auto r = importacion::GeneraNominasImportadas(db, s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QStringList esperadas, avancesEsperados;
+    for (long long f = 1; f <= 8; ++f) {
+        esperadas << (f == 4 ? QStringLiteral("Error: NOM4: La clave 051 no existe en el catálogo TIPOPERCEPCION")
+                             : importacion::LineaTimbrado(kSerie, f));
+        avancesEsperados << QStringLiteral("%1/8").arg(f);
+    }
+    EXPECT_EQ(lineas, esperadas);
+    EXPECT_EQ(r.lineas, esperadas);
+    EXPECT_EQ(avances, avancesEsperados);
+    ASSERT_EQ(r.NumListaEnvio(), folios.size());
+    for (int i = 0; i < folios.size(); ++i) EXPECT_EQ(r.ListaEnvio[i].second, folios[i]);
+
+    // Two documents at once, on two threads that are not this one, each with its connection.
+    EXPECT_GE(aLaVez, 2);
+    EXPECT_EQ(hilos.size(), 2u);
+    EXPECT_FALSE(hilos.count(std::this_thread::get_id()));
+    EXPECT_EQ(conexiones.size(), 2u);
+    EXPECT_FALSE(conexiones.count(&db));
+    EXPECT_GT(atenciones, 0) << "the calling thread is given its turns while it waits";
+    // The worker's box: shown once, here, after folio 1's line and before folio 2's.
+    ASSERT_EQ(cajas.vistas.size(), 1u);
+    EXPECT_EQ(cajas.vistas[0].first, "caja del folio 2");
+    EXPECT_EQ(cajas.vistas[0].second, std::this_thread::get_id());
+    EXPECT_EQ(sucesos.value(0), "0 cajas antes de: " + esperadas[0]);
+    EXPECT_EQ(sucesos.value(1), "1 cajas antes de: " + esperadas[1]);
+
+    // Each stamped once, whole, its PDF printed on its worker naming the worker and the UUID.
+    for (long long f : folios) revisaTimbrado(f);
+    EXPECT_EQ(pac.emitidos(), folios.size());
+    EXPECT_EQ(pac.uuidsEmitidos().size(), folios.size());
+    for (const QString& uuid : pac.uuidsEmitidos())
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}), 1);
+    for (const auto& p : pac.peticiones()) EXPECT_EQ(p.problemas, QStringList());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 4"), 0);
+    EXPECT_EQ(estacionados(), 0);
+    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+}
+
 TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeepingWhatWasSaved) {
     struct Caso {
         const char* corte;
         bool abandona;
         int guardadosAlCorte;  // documents saved when the process died
+        int trabajadores = 1;  // of the killed run and of the one that finishes it
     };
     const Caso casos[] = {
         {"insercion-a-medias", false, 0}, {"sello-guardado", false, 3}, {"respuesta-recibida", false, 3},
         {"timbre-guardado", false, 3},    {"limpieza", false, 3},       {"sello-guardado", true, 3},
         {"respuesta-recibida", true, 3},
+        // Two workers: the other one is anywhere in its own document when the process dies.
+        {"sello-guardado", false, 3, 2}, {"respuesta-recibida", false, 3, 2}, {"timbre-guardado", false, 3, 2},
+        {"limpieza", false, 3, 2},       {"respuesta-recibida", true, 3, 2},
     };
     long long base = 0;
     for (const Caso& caso : casos) {
-        SCOPED_TRACE(std::string(caso.corte) + (caso.abandona ? ", abandoned" : ", finished"));
+        SCOPED_TRACE(std::string(caso.corte) + (caso.abandona ? ", abandoned" : ", finished") +
+                     (caso.trabajadores > 1 ? ", two workers" : ""));
         const QString estado = dir.filePath(QStringLiteral("pac%1").arg(base));
         ASSERT_TRUE(QDir().mkpath(estado));
         pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
@@ -172,7 +297,8 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
         const QJsonObject entrada{{"ajustes", dir.filePath("ajustes.ini")},
                                   {"clave", dir.filePath("clave")},
                                   {"ca", pruebapac::carpetaCa() + "/ca.pem"},
-                                  {"datos", datos}};
+                                  {"datos", datos},
+                                  {"trabajadores", caso.trabajadores}};
         const auto hijo = test::arrancaProcesoPropio("corrida-interrumpida", QJsonDocument(entrada).toJson(),
                                                      {{"VELSARIO_CORTE_TIMBRADO", caso.corte}});
         ASSERT_TRUE(hijo->waitForFinished(120000));
@@ -211,9 +337,19 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
             EXPECT_FALSE(importacion::HayCorridaPendiente(db));
             // The saved documents stay for the browser's retry; none is lost or doubled.
             EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base}), 3);
-            EXPECT_LE(pac.emitidos(), 1);
+            // At most one document in flight per worker; each stamp the PAC issued is kept
+            // with its document or that document stays pending at that PAC.
+            EXPECT_LE(pac.emitidos(), caso.trabajadores);
+            EXPECT_EQ(pac.uuidsEmitidos().size(), pac.emitidos());
+            EXPECT_GE(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE r WHERE r.FOLIO > ? AND (r.TIMBRADOPENDIENTE = 1 "
+                             "AND r.PROVEEDORTIMBRADO = 'DFACTURE' OR EXISTS (SELECT 1 FROM DATOSELECTRONICA d WHERE "
+                             "d.SERIE = r.SERIE AND d.FOLIO = r.FOLIO AND d.UUID <> ''))",
+                             {base}),
+                      pac.emitidos());
         } else {
-            const auto r = importacion::TerminaCorridaPendiente(db, servicios());
+            auto s = servicios();
+            s.trabajadores = caso.trabajadores;
+            const auto r = importacion::TerminaCorridaPendiente(db, s);
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             QStringList esperadas;
             for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);

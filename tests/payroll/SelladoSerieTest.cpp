@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include "NominaPrueba.h"
 #include "SatTools.h"
@@ -99,6 +100,35 @@ TEST_F(SelladoSerieTest, ARunOfASeriesReadsItsKeyAndCertificateOnce) {
     }
     EXPECT_EQ(aperturas.cuenta(), (std::vector<int>{1, 1}));
     for (const Recibo& r : recibos) juzga(r);
+}
+
+// Workers' copies of a series' context share the key opened once and seal at the same time,
+// each seal its own string's.
+TEST_F(SelladoSerieTest, WorkersCopiesSealAtOnceWithTheKeyOpenedOnce) {
+    registraSerie("NOM");
+    seal::ContextoSello base(db, datos, "NOM");
+    ASSERT_TRUE(base.preparaLlave());
+    Aperturas aperturas(
+        {QDir(datos).filePath("EKU9003173C9.key"), QDir(datos).filePath("EKU9003173C9.cer")});
+    constexpr int kPorHilo = 150;
+    std::vector<QStringList> fallas(2);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 2; ++h)
+        hilos.emplace_back([&, h] {
+            seal::ContextoSello copia(base, db);
+            for (int i = 0; i < kPorHilo; ++i) {
+                const QString cadena = QStringLiteral("||4.0|NOM|%1|hilo %2||").arg(i).arg(h);
+                const auto firmado = copia.firma(cadena);
+                if (!firmado.sello || !copia.verifica(cadena, firmado.sello->sello) ||
+                    firmado.sello->digesto.toLower() !=
+                        QString::fromLatin1(QCryptographicHash::hash(cadena.toUtf8(), QCryptographicHash::Sha256).toHex()))
+                    fallas[h] << cadena;
+            }
+        });
+    for (std::thread& h : hilos) h.join();
+    EXPECT_EQ(fallas[0], QStringList());
+    EXPECT_EQ(fallas[1], QStringList());
+    EXPECT_EQ(aperturas.cuenta(), (std::vector<int>{0, 0})) << "no copy opens the key or the certificate again";
 }
 
 // Whatever the separate steps had done before, one load gives the same stored string and seal

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <thread>
 
 #include "platform/Prompt.h"
 #include "platform/ui/QtPrompt.h"
@@ -289,6 +290,28 @@ TEST(ScriptedPromptTest, TimedMessageIsRecordedWithItsTimeOut) {
     script.timeOut();
     EXPECT_NONFATAL_FAILURE(platform::prompt().message("Tres", "T"), "timeOut");
     EXPECT_EQ(platform::prompt().timedMessage("Tres", "T", Icon::Information, Buttons::OkCancel, 2000), Answer::Cancel);
+}
+
+
+TEST(ThreadPromptTest, AThreadsOwnPromptAnswersThereAloneUntilItIsRemoved) {
+    ScriptedPrompt propio;   // given to the thread below
+    ScriptedPrompt general;  // installed last: the one every other thread uses
+    general.answer(Answer::Yes).answer(Answer::Ok);
+    propio.answer(Answer::No);
+    Answer enElHilo = Answer::Ok, despues = Answer::No;
+    std::thread hilo([&] {
+        platform::installThreadPrompt(&propio);
+        enElHilo = platform::prompt().message("en el hilo", "", Icon::Question, Buttons::YesNo);
+        platform::installThreadPrompt(nullptr);
+        despues = platform::prompt().message("de vuelta", "", Icon::Question, Buttons::YesNo);
+    });
+    hilo.join();
+    // This thread never saw the other's prompt.
+    EXPECT_EQ(platform::prompt().message("aquí", "", Icon::None, Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(enElHilo, Answer::No);
+    EXPECT_EQ(despues, Answer::Yes);
+    EXPECT_EQ(propio.messages(), (QStringList{"en el hilo"}));
+    EXPECT_EQ(general.messages(), (QStringList{"de vuelta", "aquí"}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <thread>
+
 #include "TimbradoPrueba.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "shell/Session.h"
@@ -159,6 +161,39 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
     vistos.removeDuplicates();
     EXPECT_EQ(vistos, QStringList{" Enviando a Web Service SAT... |       Enviando a Web Service SAT... |modal"});
     EXPECT_FALSE(stamping::FrmTimbrarStatus::instancia()->isVisible());
+}
+
+// A worker thread never waits under the window installed for the interface thread: its request
+// runs in place; and the active PACs it loads are its own.
+TEST(EsperaPeticionTest, AWorkerThreadsRequestRunsInPlaceWithItsOwnListOfPacs) {
+    struct Ventana final : stamping::EsperaPeticion {
+        int veces = 0;
+        void espera(const QString&, const std::function<void()>& peticion) override {
+            ++veces;
+            peticion();
+        }
+    } ventana;
+    stamping::instalaEspera(&ventana);
+    stamping::ListaPacsActivos = {"ATEB"};
+    stamping::NumPacsActivos = 1;
+    bool enElHilo = false, enEste = false;
+    QStringList listaDelHilo;
+    std::thread hilo([&] {
+        listaDelHilo = stamping::ListaPacsActivos;
+        stamping::ListaPacsActivos = {"PRODIGIA", "DFACTURE"};
+        stamping::espera().espera("Enviando", [&] { enElHilo = true; });
+    });
+    hilo.join();
+    EXPECT_TRUE(enElHilo);
+    EXPECT_EQ(ventana.veces, 0);
+    EXPECT_EQ(listaDelHilo, QStringList());
+    EXPECT_EQ(stamping::ListaPacsActivos, QStringList{"ATEB"});
+    stamping::espera().espera("Enviando", [&] { enEste = true; });
+    EXPECT_TRUE(enEste);
+    EXPECT_EQ(ventana.veces, 1);
+    stamping::instalaEspera(nullptr);
+    stamping::ListaPacsActivos.clear();
+    stamping::NumPacsActivos = 0;
 }
 
 TEST(ClsOnReadyStateHttpTest, ValuesCaptionsAndAWindowThatIsGone) {

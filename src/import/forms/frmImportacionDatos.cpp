@@ -382,6 +382,10 @@ importacion::ServiciosCorrida frmImportacionDatos::servicios() {
         barraAvance->setVisible(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+    // Two workers where the machine has the processors: stamping one receipt while another is
+    // sealed and printed. The window keeps repainting while it waits for them.
+    s.trabajadores = importacion::TrabajadoresPorOmision();
+    s.atiende = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     return s;
 }
 
