@@ -49,7 +49,9 @@ bool configure(QSqlDatabase& db, QString* error, bool wal = true) {
 }  // namespace
 
 Connection::Connection(const QString& connectionName)
-    : connectionName_(connectionName), dataFolder_(defaultDataFolder()) {}
+    : connectionName_(connectionName), dataFolder_(defaultDataFolder()) {
+    if (folderServer()) setDataFolder(dataFolder_);
+}
 
 Connection::~Connection() {
     clearStatements();
@@ -73,6 +75,9 @@ void Connection::setDataFolder(const QString& folder) {
         serverFailure_ = ServerFailure::None;
     }
     dataFolder_ = folder;
+    if (const FolderServer& route = folderServer()) {
+        if (const auto address = route(folder)) connectServer(*address);
+    }
 }
 
 bool Connection::isValidDatabaseName(const QString& name) {
@@ -257,7 +262,46 @@ bool bindAndRun(QSqlQuery& q, const Params& params, QString* error) {
 }
 }  // namespace
 
-void Connection::clearStatements() { statements_.clear(); }
+void Connection::clearStatements() {
+    statements_.clear();
+    identities_.clear();
+}
+
+QString Connection::withReturnedIdentity(const QString& sql) {
+    static const QRegularExpression insert(
+        QStringLiteral(R"(^\s*INSERT\s+INTO\s+((?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*))?))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression returning(QStringLiteral(R"(\bRETURNING\b)"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = insert.match(sql);
+    if (!m.hasMatch() || returning.match(sql).hasMatch()) return sql;
+    const QString table = m.captured(1).toLower();
+    auto it = identities_.constFind(table);
+    if (it == identities_.cend()) {
+        QSqlQuery q(handle());
+        q.prepare(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = "
+                                 "pg_catalog.to_regclass(?) AND a.attidentity <> '' AND NOT a.attisdropped"));
+        q.addBindValue(table);
+        const QString column = q.exec() && q.next() ? q.value(0).toString() : QString();
+        it = identities_.insert(table, column);
+    }
+    if (it->isEmpty()) return sql;
+    QString out = sql.trimmed();
+    if (out.endsWith(QLatin1Char(';'))) out.chop(1);
+    return out + QStringLiteral(" RETURNING ") + *it;
+}
+
+bool Connection::statementSavepoint(bool open, bool ok) {
+    // The server undoes a whole transaction after a failed statement; the embedded engine only
+    // the statement, and the program may go on after one, so each statement is its own
+    // savepoint inside a transaction.
+    if (!server_ || depth_ == 0) return true;
+    if (open) return execControl(QStringLiteral("SAVEPOINT velsario_statement"));
+    const QString error = lastError_;
+    if (!ok) execControl(QStringLiteral("ROLLBACK TO SAVEPOINT velsario_statement"));
+    const bool released = execControl(QStringLiteral("RELEASE SAVEPOINT velsario_statement"));
+    lastError_ = error;
+    return released;
+}
 
 bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* error) {
     const bool keep = reusable(sql);
@@ -272,7 +316,7 @@ bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* er
         clearStatements();
     }
     auto q = std::make_shared<QSqlQuery>(handle());
-    q->setForwardOnly(true);
+    q->setForwardOnly(!server_);  // the server's single-row mode would block other statements
     if (!q->prepare(translateStatement(sql, engine()))) {
         *error = errorText(q->lastError());
         return false;
@@ -291,24 +335,35 @@ bool Connection::exec(const QString& sql, const Params& params) {
     if (server_ && params.empty() && !reusable(sql)) {
         // The server prepares data statements only: schema work runs as it stands.
         clearStatements();
+        if (!statementSavepoint(true, true)) return false;
         QSqlQuery q(handle());
-        if (!q.exec(translateStatement(sql, engine()))) return fail(errorText(q.lastError()));
+        const bool ok = q.exec(translateStatement(sql, engine()));
+        if (!ok) lastError_ = errorText(q.lastError());
+        statementSavepoint(false, ok);
+        if (!ok) return false;
         lastError_.clear();
         rowsAffected_ = q.numRowsAffected();
         lastInsertId_ = 0;
         return true;
     }
+    const QString text = server_ ? withReturnedIdentity(sql) : sql;
     Prepared p;
-    if (!prepareStatement(sql, p, &lastError_)) return false;
+    if (!statementSavepoint(true, true)) return false;
+    if (!prepareStatement(text, p, &lastError_)) {
+        statementSavepoint(false, false);
+        return false;
+    }
     if (!bindAndRun(*p.query, params, &lastError_)) {
         p.query->finish();
+        statementSavepoint(false, false);
         return false;
     }
     lastError_.clear();
     rowsAffected_ = p.query->numRowsAffected();
-    lastInsertId_ = p.query->lastInsertId().toLongLong();
+    if (server_) lastInsertId_ = text.size() != sql.size() && p.query->next() ? p.query->value(0).toLongLong() : 0;
+    else lastInsertId_ = p.query->lastInsertId().toLongLong();
     p.query->finish();
-    return true;
+    return statementSavepoint(false, true);
 }
 
 bool Connection::execRaw(const QString& sql) {
@@ -329,15 +384,17 @@ Cursor Connection::query(const QString& sql, const Params& params) {
         return Cursor(QSqlQuery(), lastError_);
     }
     if (observer_) observer_(sql, params);
+    if (!statementSavepoint(true, true)) return Cursor(QSqlQuery(), lastError_);
     if (server_ && params.empty() && !reusable(sql)) {
         clearStatements();
         auto q = std::make_shared<QSqlQuery>(handle());
-        q->setForwardOnly(true);
         if (!q->exec(translateStatement(sql, engine()))) {
-            fail(errorText(q->lastError()));
+            lastError_ = errorText(q->lastError());
+            statementSavepoint(false, false);
             return Cursor(QSqlQuery(), lastError_);
         }
         lastError_.clear();
+        statementSavepoint(false, true);
         return Cursor(std::move(q), std::make_shared<ColumnIndex>());
     }
     Prepared p;
@@ -345,9 +402,11 @@ Cursor Connection::query(const QString& sql, const Params& params) {
     if (!prepareStatement(sql, p, &error) || !bindAndRun(*p.query, params, &error)) {
         lastError_ = error;
         if (p.query) p.query->finish();
+        statementSavepoint(false, false);
         return Cursor(QSqlQuery(), error);
     }
     lastError_.clear();
+    statementSavepoint(false, true);
     return Cursor(std::move(p.query), std::move(p.columns));
 }
 

@@ -65,6 +65,14 @@ QString translateStatement(const QString& sql);
 // case-blind comparison) are rewritten here, and only here.
 QString translateStatement(const QString& sql, Engine engine);
 
+// An index of a table, or its primary key, as the catalogue describes it.
+struct IndexInfo {
+    QString name;  // the engine's own for a key's index
+    bool unique = false;
+    bool primary = false;
+    QStringList columns;  // in key order, upper-cased
+};
+
 // Column positions of a statement's result by name, upper-cased, found once per statement.
 struct ColumnIndex {
     bool built = false;
@@ -146,6 +154,12 @@ public:
     static QString defaultDataFolder();
     // Back to the embedded engine, its databases the files of `folder`.
     void setDataFolder(const QString& folder);
+    // Puts the databases of every data folder a connection of this process is given (the
+    // default one included) on a server instead: `server` names the server database for a
+    // folder, or nullopt to keep its files. For running the whole program, as the test suite
+    // does, on a server. Empty `server` ends it.
+    using FolderServer = std::function<std::optional<ServerAddress>(const QString& folder)>;
+    static void setFolderServer(FolderServer server);
     // The server engine instead: this connection's databases become schemas of `server`'s
     // database. Connects and signs in with no database open yet; false with lastError() and
     // serverFailure() saying why, the connection then closed.
@@ -225,11 +239,19 @@ public:
 
     // Catalogue probes of the current database (or `schema.` prefixed name of an attached one).
     bool tableExists(const QString& table);
+    // The same, telling a catalogue that could not be read (nullopt, lastError()) from a table
+    // that is not there.
+    std::optional<bool> hasTable(const QString& table);
+    // "ok" when the current database's storage is sound, else the engine's words for what is
+    // wrong (the server checks its own pages: always "ok" there once connected).
+    QString integrityCheck();
     bool viewExists(const QString& view);
     bool columnExists(const QString& table, const QString& column);
     std::optional<ColumnInfo> columnInfo(const QString& table, const QString& column);
     std::vector<ColumnInfo> columns(const QString& table);
     QStringList tables();
+    // The table's indexes, its primary key first (also when the key is the identity column).
+    std::vector<IndexInfo> indexes(const QString& table);
 
     // ALTER COLUMN as a rebuild that keeps column order, data, indexes and the identity counter.
     bool alterColumnType(const QString& table, const QString& column, const QString& declaredType,
@@ -268,8 +290,22 @@ private:
     QStringList serverDatabases() const;
     bool serverCreateDatabase(const QString& name);
     bool serverBuildDatabase(const QString& name, const std::function<bool(Connection&, QString*)>& fill);
+    bool serverRelationExists(const QString& name, bool view);
+    QStringList serverTables();
+    std::vector<ColumnInfo> serverColumns(const QString& table);
+    bool serverAlterColumn(const QString& table, const ColumnInfo& current, const QString& declaredType,
+                           std::optional<bool> nullable);
+    std::vector<IndexInfo> serverIndexes(const QString& table);
+    bool serverDropColumn(const QString& table, const QString& column);
+    bool serverRenameColumn(const QString& table, const QString& from, const QString& to);
+    static FolderServer& folderServer();
     // Points the search path at the current database, then the attached ones.
     bool applySearchPath();
+    // An INSERT into a table with an identity column, made to return it (lastInsertId()).
+    QString withReturnedIdentity(const QString& sql);
+    // Around each statement inside a server transaction: opens (`open`) or ends its savepoint,
+    // rolling back to it when the statement failed (`ok` false). lastError() is kept.
+    bool statementSavepoint(bool open, bool ok);
     // Opens the server's session when closed, with the program's session settings.
     bool serverSession();
     // Drops the handle when it belongs to the other engine's driver.
@@ -291,6 +327,7 @@ private:
     // Data statements prepared once and reused; cleared by any other statement (schema
     // changes) and when the connection changes database.
     QHash<QString, Prepared> statements_;
+    QHash<QString, QString> identities_;  // a server table's identity column, "" for none
     StatementObserver observer_;
 };
 

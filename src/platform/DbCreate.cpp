@@ -66,7 +66,6 @@ bool makePrivate(const QString& file, QString* error) {
 }
 
 bool Connection::ensureDataFolder() {
-    if (server_) return true;  // the server keeps its own files
     if (dataFolder_.trimmed().isEmpty()) return fail(QStringLiteral("No hay carpeta de datos"));
     if (QFileInfo(dataFolder_).isDir()) return true;
     const QString parent = QFileInfo(dataFolder_).absolutePath();

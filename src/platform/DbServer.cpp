@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "platform/Db.h"
+#include "platform/DbDialect.h"
 
 namespace platform::db {
 
@@ -50,6 +51,36 @@ QString quoteValue(const QString& v) {
 }
 
 QAtomicInt buildCounter;
+
+// A table named as the program names it (TABLE, DATABASE.TABLE, DATABASE..TABLE, main.TABLE),
+// as the server's schema and relation names.
+struct Relation {
+    QString schema;
+    QString name;
+    QString ref() const { return serverIdentifier(schema) + QLatin1Char('.') + serverIdentifier(name); }
+};
+
+Relation relation(const QString& qualified, const QString& current) {
+    Relation r;
+    const qsizetype dot = qualified.indexOf(QLatin1Char('.'));
+    QString schema;
+    if (dot > 0) {
+        schema = qualified.left(dot);
+        r.name = qualified.mid(dot + 1);
+        if (r.name.startsWith(QLatin1Char('.'))) r.name.remove(0, 1);
+    } else {
+        r.name = qualified;
+    }
+    if (schema.isEmpty() || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) schema = current;
+    const auto unquote = [](QString s) {
+        s = s.trimmed();
+        if (s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) s = s.mid(1, s.size() - 2);
+        return s.toLower();
+    };
+    r.schema = unquote(schema);
+    r.name = unquote(r.name);
+    return r;
+}
 
 }  // namespace
 
@@ -130,6 +161,13 @@ QString ServerAddress::describe() const {
     return QStringLiteral("%1@%2:%3/%4").arg(login, host).arg(port).arg(database);
 }
 
+Connection::FolderServer& Connection::folderServer() {
+    static Connection::FolderServer route;
+    return route;
+}
+
+void Connection::setFolderServer(FolderServer server) { folderServer() = std::move(server); }
+
 void Connection::dropHandleUnless(const QString& driver) {
     if (!QSqlDatabase::contains(connectionName_)) return;
     clearStatements();
@@ -160,6 +198,8 @@ bool Connection::connectServer(const ServerAddress& server) {
     server_ = server;
     // The password stays with the driver's handle only, for a reconnection after close().
     server_->password.clear();
+    // Values read as the embedded engine gives them: numerics as their exact digits.
+    handle().setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!serverSession()) {
         serverFailure_ = classify(lastError_);
         server_.reset();
@@ -180,13 +220,24 @@ bool Connection::serverSession() {
     QSqlQuery q(db);
     // Notices (an object that already exists) are not the operator's business.
     for (const char* s : {"SET client_min_messages = warning", "SET datestyle = 'ISO, YMD'",
-                          "SET search_path = pg_catalog"}) {
+                          "SET search_path = public, pg_catalog"}) {
         if (!q.exec(QString::fromLatin1(s))) {
             const QString why = serverError(q.lastError());
             db.close();
             return fail(why);
         }
     }
+    // Text keys and lookups compare case-blind, as SQL Server's did (COLLATE NOCASE on the
+    // embedded engine). Made once per server database; a login that may not create it finds
+    // it made by the owner.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = 'nocase'")) || !q.next())
+        q.exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS public.nocase "
+                              "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"));
+    // CAST(x AS INTEGER) as the embedded engine reads it: the leading whole number, else 0.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = 'velsario_integer'")) || !q.next())
+        q.exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION public.velsario_integer(t text) RETURNS bigint LANGUAGE sql IMMUTABLE "
+            "AS $$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE(substring(t FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0) END $$"));
     return true;
 }
 
@@ -199,29 +250,191 @@ bool Connection::applySearchPath() {
     if (!current_.isEmpty()) path << schemaOf(current_);
     for (const QString& a : attached_)
         if (!path.contains(schemaOf(a))) path << schemaOf(a);
-    path << QStringLiteral("pg_catalog");
+    // public holds the case-blind collation the table definitions name.
+    path << QStringLiteral("public") << QStringLiteral("pg_catalog");
     return execControl(QStringLiteral("SET search_path = %1").arg(path.join(QStringLiteral(", "))));
 }
 
-bool Connection::serverDatabaseExists(const QString& name) const {
-    if (!isValidDatabaseName(name) || !isOpen()) return false;
+bool Connection::serverRelationExists(const QString& name, bool view) {
+    if (!isOpen()) return false;
+    const Relation r = relation(name, current_);
     QSqlQuery q(handle());
-    q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?"));
-    q.addBindValue(schemaOf(name));
-    return q.exec() && q.next();
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN %1")
+                  .arg(view ? QStringLiteral("('v', 'm')") : QStringLiteral("('r', 'p')")));
+    q.addBindValue(r.schema);
+    q.addBindValue(r.name);
+    if (!q.exec()) return fail(serverError(q.lastError()));
+    lastError_.clear();
+    return q.next();
+}
+
+QStringList Connection::serverTables() {
+    QStringList names;
+    if (!isOpen()) return names;
+    QSqlQuery q(handle());
+    q.prepare(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
+                             "n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind IN ('r', 'p') ORDER BY 1"));
+    q.addBindValue(schemaOf(current_));
+    if (!q.exec()) {
+        fail(serverError(q.lastError()));
+        return names;
+    }
+    lastError_.clear();
+    while (q.next()) names << q.value(0).toString().toUpper();
+    names.sort();
+    return names;
+}
+
+std::vector<ColumnInfo> Connection::serverColumns(const QString& table) {
+    std::vector<ColumnInfo> result;
+    if (!isOpen()) return result;
+    const Relation r = relation(table, current_);
+    QSqlQuery q(handle());
+    q.prepare(QStringLiteral(
+        "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+        "pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
+        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'p', 'v', 'm') AND a.attnum > 0 "
+        "AND NOT a.attisdropped ORDER BY a.attnum"));
+    q.addBindValue(r.schema);
+    q.addBindValue(r.name);
+    if (!q.exec()) {
+        fail(serverError(q.lastError()));
+        return result;
+    }
+    lastError_.clear();
+    int position = 0;
+    while (q.next()) {
+        QString name, declared;
+        if (!readColumnNote(q.value(3).toString(), &name, &declared) ||
+            name.compare(q.value(0).toString(), Qt::CaseInsensitive) != 0) {
+            name = q.value(0).toString().toUpper();
+            declared = declaredFromServerType(q.value(1).toString());
+        }
+        ColumnInfo info = describeDeclaredType(declared);
+        info.name = name;
+        info.position = ++position;
+        info.nullable = !q.value(2).toBool();
+        result.push_back(info);
+    }
+    return result;
+}
+
+std::vector<IndexInfo> Connection::serverIndexes(const QString& table) {
+    std::vector<IndexInfo> result;
+    if (!isOpen()) return result;
+    const Relation r = relation(table, current_);
+    QSqlQuery q(handle());
+    q.prepare(QStringLiteral(
+        "SELECT i.relname, x.indisunique, x.indisprimary, a.attname FROM pg_catalog.pg_index x "
+        "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+        "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+        "WHERE n.nspname = ? AND t.relname = ? ORDER BY x.indisprimary DESC, i.relname, k.ord"));
+    q.addBindValue(r.schema);
+    q.addBindValue(r.name);
+    if (!q.exec()) {
+        fail(serverError(q.lastError()));
+        return result;
+    }
+    lastError_.clear();
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (result.empty() || result.back().name != name) {
+            IndexInfo info;
+            info.name = name;
+            info.unique = q.value(1).toBool();
+            info.primary = q.value(2).toBool();
+            result.push_back(info);
+        }
+        result.back().columns << q.value(3).toString().toUpper();
+    }
+    return result;
+}
+
+bool Connection::serverAlterColumn(const QString& table, const ColumnInfo& current, const QString& declaredType,
+                                   std::optional<bool> nullable) {
+    const Relation r = relation(table, current_);
+    const QString column = serverIdentifier(current.name);
+    const QString type = serverType(declaredType);
+    const bool text = type.startsWith(QLatin1String("varchar")) || type == QLatin1String("text");
+    QSqlQuery q(handle());
+    q.prepare(QStringLiteral("SELECT co.collname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_collation co "
+                             "ON co.oid = a.attcollation WHERE a.attrelid = pg_catalog.to_regclass(?) AND a.attname = ?"));
+    q.addBindValue(r.ref());
+    q.addBindValue(current.name.toLower());
+    const bool nocase = q.exec() && q.next() && q.value(0).toString() == QLatin1String("nocase");
+    // Text that held no number becomes NULL rather than stop the change.
+    const QString conversion = text ? QStringLiteral("%1::text").arg(column)
+                                    : type == QLatin1String("bytea")
+                                          ? QStringLiteral("%1::text::bytea").arg(column)
+                                          : QStringLiteral("NULLIF(btrim(%1::text), '')::%2").arg(column, type);
+    Transaction tx(*this);
+    if (!tx.ok()) return false;
+    if (!execRaw(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3%4 USING %5")
+                     .arg(r.ref(), column, type, nocase && text ? QStringLiteral(" COLLATE public.nocase") : QString(),
+                          conversion)))
+        return false;
+    if (nullable && !execRaw(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3 NOT NULL")
+                                 .arg(r.ref(), column, *nullable ? QStringLiteral("DROP") : QStringLiteral("SET"))))
+        return false;
+    if (!exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+                  .arg(r.ref(), column, columnNote(current.name, declaredType).replace(QLatin1Char('\''), QStringLiteral("''")))))
+        return false;
+    return tx.commit();
+}
+
+bool Connection::serverDropColumn(const QString& table, const QString& column) {
+    const Relation r = relation(table, current_);
+    return execRaw(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(r.ref(), serverIdentifier(column)));
+}
+
+bool Connection::serverRenameColumn(const QString& table, const QString& from, const QString& to) {
+    const auto current = columnInfo(table, from);
+    if (!current) return fail(QStringLiteral("No existe la columna %1.%2").arg(table, from));
+    const Relation r = relation(table, current_);
+    Transaction tx(*this);
+    return tx.ok() &&
+           execRaw(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                       .arg(r.ref(), serverIdentifier(from), serverIdentifier(to))) &&
+           execRaw(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+                       .arg(r.ref(), serverIdentifier(to),
+                            columnNote(to, current->declaredType).replace(QLatin1Char('\''), QStringLiteral("''")))) &&
+           tx.commit();
+}
+
+bool Connection::serverDatabaseExists(const QString& name) const {
+    if (!isValidDatabaseName(name)) return false;
+    // A closed connection still knows its server: a session is opened to ask, and closed again.
+    const bool wasOpen = isOpen();
+    if (!const_cast<Connection*>(this)->serverSession()) return false;
+    bool found = false;
+    {
+        QSqlQuery q(handle());
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?"));
+        q.addBindValue(schemaOf(name));
+        found = q.exec() && q.next();
+    }
+    if (!wasOpen) handle().close();
+    return found;
 }
 
 QStringList Connection::serverDatabases() const {
     QStringList names;
-    if (!isOpen()) return names;
-    QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("SELECT nspname FROM pg_catalog.pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
-                               "AND nspname NOT IN ('information_schema', 'public') ORDER BY nspname")))
-        return names;
-    while (q.next()) {
-        const QString n = q.value(0).toString().toUpper();
-        if (isValidDatabaseName(n)) names << n;
+    const bool wasOpen = isOpen();
+    if (!const_cast<Connection*>(this)->serverSession()) return names;
+    {
+        QSqlQuery q(handle());
+        if (q.exec(QStringLiteral("SELECT nspname FROM pg_catalog.pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                                  "AND nspname NOT IN ('information_schema', 'public') ORDER BY nspname")))
+            while (q.next()) {
+                const QString n = q.value(0).toString().toUpper();
+                if (isValidDatabaseName(n)) names << n;
+            }
     }
+    if (!wasOpen) handle().close();
     return names;
 }
 
@@ -229,6 +442,7 @@ bool Connection::serverCreateDatabase(const QString& name) {
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (serverDatabaseExists(name)) return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
     // The name is a checked identifier.
+    if (!serverSession()) return false;
     return execRaw(QStringLiteral("CREATE SCHEMA %1").arg(schemaOf(name)));
 }
 
