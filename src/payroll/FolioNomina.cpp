@@ -1,6 +1,7 @@
 // Series check and next folio of a new receipt.
 #include "payroll/FolioNomina.h"
 
+#include "platform/DbLock.h"
 #include "platform/Prompt.h"
 
 namespace payroll {
@@ -47,6 +48,11 @@ std::optional<Folio> traefolio(platform::db::Connection& db, const QString& docu
     // electronic data know a document by series and folio alone, so the folio follows the series
     // over every branch: a series moved to another branch goes on from its highest folio.
     (void)sucursal;
+    // Two workstations saving in the same series take their folios one after the other.
+    if (!platform::db::lockRows(db, QStringLiteral("CLAFIEL"), QStringLiteral("SERIE = ?"), {SerieDocumento})) {
+        if (error) *error = db.lastError();
+        return std::nullopt;
+    }
     const auto siguiente = db.scalar(
         QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM %1 WHERE SERIE = ?")
             .arg(r.tablas.TablaDocumento),

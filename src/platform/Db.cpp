@@ -49,7 +49,9 @@ bool configure(QSqlDatabase& db, QString* error, bool wal = true) {
 }  // namespace
 
 Connection::Connection(const QString& connectionName)
-    : connectionName_(connectionName), dataFolder_(defaultDataFolder()) {}
+    : connectionName_(connectionName), dataFolder_(defaultDataFolder()) {
+    if (folderServer()) setDataFolder(dataFolder_);
+}
 
 Connection::~Connection() {
     clearStatements();
@@ -66,7 +68,17 @@ QString Connection::defaultDataFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void Connection::setDataFolder(const QString& folder) { dataFolder_ = folder; }
+void Connection::setDataFolder(const QString& folder) {
+    if (server_) {
+        close();
+        server_.reset();
+        serverFailure_ = ServerFailure::None;
+    }
+    dataFolder_ = folder;
+    if (const FolderServer& route = folderServer()) {
+        if (const auto address = route(folder)) connectServer(*address);
+    }
+}
 
 bool Connection::isValidDatabaseName(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
@@ -78,10 +90,12 @@ QString Connection::fileFor(const QString& name) const {
 }
 
 bool Connection::databaseExists(const QString& name) const {
+    if (server_) return serverDatabaseExists(name);
     return isValidDatabaseName(name) && QFileInfo::exists(fileFor(name));
 }
 
 QStringList Connection::databases() const {
+    if (server_) return serverDatabases();
     QStringList names;
     const auto files = QDir(dataFolder_).entryInfoList({QStringLiteral("*.sqlite3")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
@@ -97,6 +111,7 @@ bool Connection::fail(const QString& message) {
 }
 
 bool Connection::createDatabase(const QString& name) {
+    if (server_) return serverCreateDatabase(name);
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (databaseExists(name)) return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
     if (!ensureDataFolder()) return false;
@@ -122,7 +137,26 @@ QSqlDatabase Connection::handle() const { return QSqlDatabase::database(connecti
 
 bool Connection::isOpen() const { return QSqlDatabase::contains(connectionName_) && handle().isOpen(); }
 
+bool Connection::openSchema(const QString& name) {
+    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    clearStatements();
+    if (!serverSession()) return false;
+    if (depth_ > 0) execControl(QStringLiteral("ROLLBACK"));
+    depth_ = 0;
+    durableRequested_ = false;
+    synchronousFull_ = false;
+    if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+    const QString before = current_;
+    current_ = name;
+    if (!applySearchPath()) {
+        current_ = before;
+        return false;
+    }
+    return true;
+}
+
 bool Connection::openFile(const QString& name) {
+    if (server_) return openSchema(name);
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     return openPath(name, fileFor(name), true);
@@ -130,6 +164,7 @@ bool Connection::openFile(const QString& name) {
 
 bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     clearStatements();
+    dropHandleUnless(QStringLiteral("QSQLITE"));
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                           ? handle()
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
@@ -167,6 +202,12 @@ bool Connection::attach(const QString& name) {
     if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     if (attached_.contains(name, Qt::CaseInsensitive)) return true;
     clearStatements();
+    if (server_) {
+        attached_ << name;
+        if (applySearchPath()) return true;
+        attached_.removeLast();
+        return false;
+    }
     // The alias is a checked identifier; only the file name is bound.
     if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileFor(name)})) return false;
     attached_ << name;
@@ -176,6 +217,10 @@ bool Connection::attach(const QString& name) {
 bool Connection::detach(const QString& name) {
     if (!attached_.contains(name, Qt::CaseInsensitive)) return true;
     clearStatements();
+    if (server_) {
+        attached_.removeAll(name);
+        return applySearchPath();
+    }
     if (!execRaw(QStringLiteral("DETACH DATABASE %1").arg(name))) return false;
     attached_.removeAll(name);
     return true;
@@ -217,7 +262,46 @@ bool bindAndRun(QSqlQuery& q, const Params& params, QString* error) {
 }
 }  // namespace
 
-void Connection::clearStatements() { statements_.clear(); }
+void Connection::clearStatements() {
+    statements_.clear();
+    identities_.clear();
+}
+
+QString Connection::withReturnedIdentity(const QString& sql) {
+    static const QRegularExpression insert(
+        QStringLiteral(R"(^\s*INSERT\s+INTO\s+((?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*))?))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression returning(QStringLiteral(R"(\bRETURNING\b)"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = insert.match(sql);
+    if (!m.hasMatch() || returning.match(sql).hasMatch()) return sql;
+    const QString table = m.captured(1).toLower();
+    auto it = identities_.constFind(table);
+    if (it == identities_.cend()) {
+        QSqlQuery q(handle());
+        q.prepare(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = "
+                                 "pg_catalog.to_regclass(?) AND a.attidentity <> '' AND NOT a.attisdropped"));
+        q.addBindValue(table);
+        const QString column = q.exec() && q.next() ? q.value(0).toString() : QString();
+        it = identities_.insert(table, column);
+    }
+    if (it->isEmpty()) return sql;
+    QString out = sql.trimmed();
+    if (out.endsWith(QLatin1Char(';'))) out.chop(1);
+    return out + QStringLiteral(" RETURNING ") + *it;
+}
+
+bool Connection::statementSavepoint(bool open, bool ok) {
+    // The server undoes a whole transaction after a failed statement; the embedded engine only
+    // the statement, and the program may go on after one, so each statement is its own
+    // savepoint inside a transaction.
+    if (!server_ || depth_ == 0) return true;
+    if (open) return execControl(QStringLiteral("SAVEPOINT velsario_statement"));
+    const QString error = lastError_;
+    if (!ok) execControl(QStringLiteral("ROLLBACK TO SAVEPOINT velsario_statement"));
+    const bool released = execControl(QStringLiteral("RELEASE SAVEPOINT velsario_statement"));
+    lastError_ = error;
+    return released;
+}
 
 bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* error) {
     const bool keep = reusable(sql);
@@ -232,8 +316,8 @@ bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* er
         clearStatements();
     }
     auto q = std::make_shared<QSqlQuery>(handle());
-    q->setForwardOnly(true);
-    if (!q->prepare(translateStatement(sql))) {
+    q->setForwardOnly(!server_);  // the server's single-row mode would block other statements
+    if (!q->prepare(translateStatement(sql, engine()))) {
         *error = errorText(q->lastError());
         return false;
     }
@@ -248,17 +332,38 @@ bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* er
 bool Connection::exec(const QString& sql, const Params& params) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     if (observer_) observer_(sql, params);
+    if (server_ && params.empty() && !reusable(sql)) {
+        // The server prepares data statements only: schema work runs as it stands.
+        clearStatements();
+        if (!statementSavepoint(true, true)) return false;
+        QSqlQuery q(handle());
+        const bool ok = q.exec(translateStatement(sql, engine()));
+        if (!ok) lastError_ = errorText(q.lastError());
+        statementSavepoint(false, ok);
+        if (!ok) return false;
+        lastError_.clear();
+        rowsAffected_ = q.numRowsAffected();
+        lastInsertId_ = 0;
+        return true;
+    }
+    const QString text = server_ ? withReturnedIdentity(sql) : sql;
     Prepared p;
-    if (!prepareStatement(sql, p, &lastError_)) return false;
+    if (!statementSavepoint(true, true)) return false;
+    if (!prepareStatement(text, p, &lastError_)) {
+        statementSavepoint(false, false);
+        return false;
+    }
     if (!bindAndRun(*p.query, params, &lastError_)) {
         p.query->finish();
+        statementSavepoint(false, false);
         return false;
     }
     lastError_.clear();
     rowsAffected_ = p.query->numRowsAffected();
-    lastInsertId_ = p.query->lastInsertId().toLongLong();
+    if (server_) lastInsertId_ = text.size() != sql.size() && p.query->next() ? p.query->value(0).toLongLong() : 0;
+    else lastInsertId_ = p.query->lastInsertId().toLongLong();
     p.query->finish();
-    return true;
+    return statementSavepoint(false, true);
 }
 
 bool Connection::execRaw(const QString& sql) {
@@ -269,7 +374,7 @@ bool Connection::execRaw(const QString& sql) {
 bool Connection::execControl(const QString& sql) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     QSqlQuery q(handle());
-    if (!q.exec(translateStatement(sql))) return fail(errorText(q.lastError()));
+    if (!q.exec(translateStatement(sql, engine()))) return fail(errorText(q.lastError()));
     return true;
 }
 
@@ -279,14 +384,29 @@ Cursor Connection::query(const QString& sql, const Params& params) {
         return Cursor(QSqlQuery(), lastError_);
     }
     if (observer_) observer_(sql, params);
+    if (!statementSavepoint(true, true)) return Cursor(QSqlQuery(), lastError_);
+    if (server_ && params.empty() && !reusable(sql)) {
+        clearStatements();
+        auto q = std::make_shared<QSqlQuery>(handle());
+        if (!q->exec(translateStatement(sql, engine()))) {
+            lastError_ = errorText(q->lastError());
+            statementSavepoint(false, false);
+            return Cursor(QSqlQuery(), lastError_);
+        }
+        lastError_.clear();
+        statementSavepoint(false, true);
+        return Cursor(std::move(q), std::make_shared<ColumnIndex>());
+    }
     Prepared p;
     QString error;
     if (!prepareStatement(sql, p, &error) || !bindAndRun(*p.query, params, &error)) {
         lastError_ = error;
         if (p.query) p.query->finish();
+        statementSavepoint(false, false);
         return Cursor(QSqlQuery(), error);
     }
     lastError_.clear();
+    statementSavepoint(false, true);
     return Cursor(std::move(p.query), std::move(p.columns));
 }
 
@@ -310,7 +430,7 @@ Statement Connection::prepare(const QString& sql) {
         return Statement(QSqlQuery(), lastError_);
     }
     QSqlQuery q(handle());
-    if (!q.prepare(translateStatement(sql))) {
+    if (!q.prepare(translateStatement(sql, engine()))) {
         lastError_ = errorText(q.lastError());
         return Statement(std::move(q), lastError_);
     }
@@ -324,7 +444,12 @@ std::optional<QVariant> Connection::scalar(const QString& sql, const Params& par
 }
 
 bool Connection::begin(bool durable) {
-    if (depth_ == 0) {
+    if (depth_ == 0 && server_) {
+        // Every commit of the server is durable (synchronous_commit stays on).
+        if (!execControl(QStringLiteral("BEGIN"))) return false;
+        synchronousFull_ = durable;
+        durableRequested_ = false;
+    } else if (depth_ == 0) {
         // The mode cannot change inside a transaction: FULL syncs the log at this commit.
         if (durable && !execControl(QStringLiteral("PRAGMA synchronous=FULL"))) return false;
         // IMMEDIATE takes the write lock now, waiting for it within the busy time-out; a deferred
@@ -344,7 +469,7 @@ bool Connection::begin(bool durable) {
 }
 
 void Connection::endOutermost() {
-    if (synchronousFull_ && wal_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (synchronousFull_ && wal_ && !server_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
     synchronousFull_ = false;
     durableRequested_ = false;
 }
@@ -369,6 +494,10 @@ bool Connection::commit() {
         return fail(error);
     }
     --depth_;
+    if (server_) {
+        endOutermost();
+        return true;
+    }
     // Begun ordinary but asked to be durable: a checkpoint syncs the log before it copies.
     const bool ok = synchronousFull_ || !durableRequested_ ||
                     execControl(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/DbServer.h"
 #include "platform/Decimal.h"
 
 namespace platform::db {
@@ -59,6 +60,18 @@ struct ColumnInfo {
 ColumnInfo describeDeclaredType(const QString& declared);
 // Rewrites what SQLite cannot parse of SQL Server DDL: varchar(max) is kept as varchar(-1).
 QString translateStatement(const QString& sql);
+// The statement as `engine` takes it: the program writes SQLite's dialect with SQL Server's
+// type names; the server's differences (types, identity columns, LIMIT, upsert, functions,
+// case-blind comparison) are rewritten here, and only here.
+QString translateStatement(const QString& sql, Engine engine);
+
+// An index of a table, or its primary key, as the catalogue describes it.
+struct IndexInfo {
+    QString name;  // the engine's own for a key's index
+    bool unique = false;
+    bool primary = false;
+    QStringList columns;  // in key order, upper-cased
+};
 
 // Column positions of a statement's result by name, upper-cased, found once per statement.
 struct ColumnIndex {
@@ -139,7 +152,24 @@ public:
 
     // The data folder plays the server: it holds one file per database.
     static QString defaultDataFolder();
+    // Back to the embedded engine, its databases the files of `folder`.
     void setDataFolder(const QString& folder);
+    // Puts the databases of every data folder a connection of this process is given (the
+    // default one included) on a server instead: `server` names the server database for a
+    // folder, or nullopt to keep its files. For running the whole program, as the test suite
+    // does, on a server. Empty `server` ends it.
+    using FolderServer = std::function<std::optional<ServerAddress>(const QString& folder)>;
+    static void setFolderServer(FolderServer server);
+    // The server engine instead: this connection's databases become schemas of `server`'s
+    // database. Connects and signs in with no database open yet; false with lastError() and
+    // serverFailure() saying why, the connection then closed.
+    bool connectServer(const ServerAddress& server);
+    // connectServer(), then open(name).
+    bool openServer(const ServerAddress& server, const QString& name);
+    Engine engine() const { return server_ ? Engine::Server : Engine::Embedded; }
+    bool isServer() const { return server_.has_value(); }
+    const std::optional<ServerAddress>& server() const { return server_; }
+    ServerFailure serverFailure() const { return serverFailure_; }
     QString dataFolder() const { return dataFolder_; }
     // Names become file names: letters, digits and '_', starting with a letter or '_', at most 64.
     static bool isValidDatabaseName(const QString& name);
@@ -209,11 +239,19 @@ public:
 
     // Catalogue probes of the current database (or `schema.` prefixed name of an attached one).
     bool tableExists(const QString& table);
+    // The same, telling a catalogue that could not be read (nullopt, lastError()) from a table
+    // that is not there.
+    std::optional<bool> hasTable(const QString& table);
+    // "ok" when the current database's storage is sound, else the engine's words for what is
+    // wrong (the server checks its own pages: always "ok" there once connected).
+    QString integrityCheck();
     bool viewExists(const QString& view);
     bool columnExists(const QString& table, const QString& column);
     std::optional<ColumnInfo> columnInfo(const QString& table, const QString& column);
     std::vector<ColumnInfo> columns(const QString& table);
     QStringList tables();
+    // The table's indexes, its primary key first (also when the key is the identity column).
+    std::vector<IndexInfo> indexes(const QString& table);
 
     // ALTER COLUMN as a rebuild that keeps column order, data, indexes and the identity counter.
     bool alterColumnType(const QString& table, const QString& column, const QString& declaredType,
@@ -235,6 +273,8 @@ private:
     bool prepareStatement(const QString& sql, Prepared& out, QString* error);
     void clearStatements();
     bool openFile(const QString& name);
+    // The server's open(): the database's schema first in the search path.
+    bool openSchema(const QString& name);
     // Opens `file` as database `name`; rollback journal instead of WAL for a file being built.
     bool openPath(const QString& name, const QString& file, bool wal);
     bool fail(const QString& message);
@@ -245,8 +285,36 @@ private:
     // Rewrites a table's column definitions through `edit` and copies its rows over.
     bool rebuildTable(const QString& table, const std::function<bool(QStringList& items)>& edit);
 
+    // The server engine's side of the calls above.
+    bool serverDatabaseExists(const QString& name) const;
+    QStringList serverDatabases() const;
+    bool serverCreateDatabase(const QString& name);
+    bool serverBuildDatabase(const QString& name, const std::function<bool(Connection&, QString*)>& fill);
+    bool serverRelationExists(const QString& name, bool view);
+    QStringList serverTables();
+    std::vector<ColumnInfo> serverColumns(const QString& table);
+    bool serverAlterColumn(const QString& table, const ColumnInfo& current, const QString& declaredType,
+                           std::optional<bool> nullable);
+    std::vector<IndexInfo> serverIndexes(const QString& table);
+    bool serverDropColumn(const QString& table, const QString& column);
+    bool serverRenameColumn(const QString& table, const QString& from, const QString& to);
+    static FolderServer& folderServer();
+    // Points the search path at the current database, then the attached ones.
+    bool applySearchPath();
+    // An INSERT into a table with an identity column, made to return it (lastInsertId()).
+    QString withReturnedIdentity(const QString& sql);
+    // Around each statement inside a server transaction: opens (`open`) or ends its savepoint,
+    // rolling back to it when the statement failed (`ok` false). lastError() is kept.
+    bool statementSavepoint(bool open, bool ok);
+    // Opens the server's session when closed, with the program's session settings.
+    bool serverSession();
+    // Drops the handle when it belongs to the other engine's driver.
+    void dropHandleUnless(const QString& driver);
+
     QString connectionName_;
     QString dataFolder_;
+    std::optional<ServerAddress> server_;
+    ServerFailure serverFailure_ = ServerFailure::None;
     QString current_;
     QStringList attached_;
     QString lastError_;
@@ -259,6 +327,7 @@ private:
     // Data statements prepared once and reused; cleared by any other statement (schema
     // changes) and when the connection changes database.
     QHash<QString, Prepared> statements_;
+    QHash<QString, QString> identities_;  // a server table's identity column, "" for none
     StatementObserver observer_;
 };
 

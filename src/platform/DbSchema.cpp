@@ -103,6 +103,7 @@ QString retype(const QString& item, const QString& declaredType, std::optional<b
 }  // namespace
 
 bool Connection::tableExists(const QString& table) {
+    if (server_) return serverRelationExists(table, false);
     const QualifiedName q = split(table);
     if (!validSchema(q.schema)) return false;
     return scalar(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
@@ -111,7 +112,32 @@ bool Connection::tableExists(const QString& table) {
         .has_value();
 }
 
+std::optional<bool> Connection::hasTable(const QString& table) {
+    if (server_) {
+        if (!isOpen()) {
+            fail(QStringLiteral("No hay conexión abierta"));
+            return std::nullopt;
+        }
+        return serverRelationExists(table, false);
+    }
+    const QualifiedName q = split(table);
+    if (!validSchema(q.schema)) return false;
+    Cursor c = query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                         .arg(q.schema),
+                     {q.name});
+    if (!c.ok()) return std::nullopt;
+    return c.next();
+}
+
+QString Connection::integrityCheck() {
+    if (!isOpen()) return QStringLiteral("No hay conexión abierta");
+    if (server_) return QStringLiteral("ok");
+    const auto check = scalar(QStringLiteral("PRAGMA quick_check"));
+    return check ? check->toString() : lastError_;
+}
+
 bool Connection::viewExists(const QString& view) {
+    if (server_) return serverRelationExists(view, true);
     const QualifiedName q = split(view);
     if (!validSchema(q.schema)) return false;
     return scalar(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE")
@@ -121,6 +147,7 @@ bool Connection::viewExists(const QString& view) {
 }
 
 QStringList Connection::tables() {
+    if (server_) return serverTables();
     QStringList names;
     Cursor c = query(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
@@ -129,6 +156,7 @@ QStringList Connection::tables() {
 }
 
 std::vector<ColumnInfo> Connection::columns(const QString& table) {
+    if (server_) return serverColumns(table);
     std::vector<ColumnInfo> result;
     const QualifiedName q = split(table);
     if (!validSchema(q.schema)) return result;
@@ -141,6 +169,46 @@ std::vector<ColumnInfo> Connection::columns(const QString& table) {
         info.nullable = c.integer("notnull") == 0 && c.integer("pk") == 0;
         result.push_back(info);
     }
+    return result;
+}
+
+std::vector<IndexInfo> Connection::indexes(const QString& table) {
+    if (server_) return serverIndexes(table);
+    std::vector<IndexInfo> result;
+    const QualifiedName q = split(table);
+    if (!validSchema(q.schema)) return result;
+    std::vector<IndexInfo> others;
+    bool keyed = false;
+    Cursor list = query(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?, ?) ORDER BY name"),
+                        {q.name, q.schema});
+    std::vector<IndexInfo> found;
+    while (list.next()) {
+        IndexInfo info;
+        info.name = list.text("name");
+        info.unique = list.integer("unique") != 0;
+        info.primary = list.text("origin") == QLatin1String("pk");
+        found.push_back(info);
+    }
+    for (IndexInfo& info : found) {
+        Cursor cols = query(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"), {info.name, q.schema});
+        while (cols.next()) info.columns << cols.text(0).toUpper();
+        if (info.primary) {
+            keyed = true;
+            result.insert(result.begin(), info);
+        } else {
+            others.push_back(info);
+        }
+    }
+    if (!keyed) {
+        // An INTEGER PRIMARY KEY is the row's own number: no index of its own.
+        IndexInfo key;
+        key.unique = key.primary = true;
+        Cursor pk = query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
+                          {q.name, q.schema});
+        while (pk.next()) key.columns << pk.text(0).toUpper();
+        if (!key.columns.isEmpty()) result.insert(result.begin(), key);
+    }
+    result.insert(result.end(), others.begin(), others.end());
     return result;
 }
 
@@ -207,6 +275,7 @@ bool Connection::alterColumnType(const QString& table, const QString& column, co
                                  std::optional<bool> nullable) {
     const auto current = columnInfo(table, column);
     if (!current) return fail(QStringLiteral("No existe la columna %1.%2").arg(table, column));
+    if (server_) return serverAlterColumn(table, *current, declaredType, nullable);
     // SQLite keeps "(max)" as "(-1)"; spacing and case do not make another type.
     const auto normal = [](QString t) {
         return t.remove(QLatin1Char(' ')).toLower().replace(QStringLiteral("(max)"), QStringLiteral("(-1)"));
@@ -224,6 +293,8 @@ bool Connection::alterColumnType(const QString& table, const QString& column, co
 
 bool Connection::dropColumn(const QString& table, const QString& column) {
     if (!columnExists(table, column)) return fail(QStringLiteral("No existe la columna %1.%2").arg(table, column));
+    if (server_)
+        return serverDropColumn(table, column);
     return rebuildTable(table, [&](QStringList& items) {
         items.removeAt(findItem(items, column));
         return true;
@@ -231,6 +302,7 @@ bool Connection::dropColumn(const QString& table, const QString& column) {
 }
 
 bool Connection::renameColumn(const QString& table, const QString& from, const QString& to) {
+    if (server_) return serverRenameColumn(table, from, to);
     return execRaw(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(quoted(table), quoted(from), quoted(to)));
 }
 

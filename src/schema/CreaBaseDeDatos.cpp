@@ -51,12 +51,13 @@ QString dataFolderProblem(platform::db::Connection& db) {
 // the reason when the database cannot be read.
 std::optional<std::vector<const TableDef*>> missingTables(platform::db::Connection& db,
                                                           QString* error) {
-    platform::db::Cursor c =
-        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    QStringList present;
-    while (c.next()) present << c.text(0);
-    if (!c.ok()) {
-        *error = c.error();
+    if (!db.isOpen()) {
+        *error = QStringLiteral("No hay conexión abierta");
+        return std::nullopt;
+    }
+    const QStringList present = db.tables();
+    if (present.isEmpty() && !db.lastError().isEmpty()) {
+        *error = db.lastError();
         return std::nullopt;
     }
     std::vector<const TableDef*> missing;
@@ -78,10 +79,8 @@ QString completeMaster(platform::db::Connection& db) {
     if (!missing) return report(QStringLiteral("No se pudo leer la base de datos"), error);
     if (missing->empty()) return {};
     // Only an intact file is completed; a damaged one is reported and left as it is.
-    const auto check = db.scalar(QStringLiteral("PRAGMA quick_check"));
-    if (!check || check->toString() != QLatin1String("ok"))
-        return report(QStringLiteral("Está dañada la base de datos"),
-                      check ? check->toString() : db.lastError());
+    const QString check = db.integrityCheck();
+    if (check != QLatin1String("ok")) return report(QStringLiteral("Está dañada la base de datos"), check);
     const QString incomplete = QStringLiteral("No se pudo completar la base de datos");
     std::vector<SchemaStep> steps;
     try {

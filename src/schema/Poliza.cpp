@@ -13,7 +13,7 @@ const QString kInvoiceEntry = QStringLiteral(
     " UNION ALL SELECT 2, 'INGRESO POR ' || COALESCE(INGRESOPOR, 'VENTA'), NULL, SUBTOTAL, 2"
     " FROM doc"
     " UNION ALL SELECT 3, 'IVA POR PAGAR ', NULL, TOTALIMPUESTO, 3 FROM doc"
-    ") ORDER BY tipo, orden");
+    ") AS asiento ORDER BY tipo, orden");
 
 const QString kNoteEntry = QStringLiteral(
     "WITH doc AS (SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?) "
@@ -22,7 +22,7 @@ const QString kNoteEntry = QStringLiteral(
     " 1 AS orden FROM doc"
     " UNION ALL SELECT 1, 'IVA', TOTALIMPUESTO, NULL, 2 FROM doc"
     " UNION ALL SELECT 2, NOMBRE, NULL, TOTAL, 3 FROM doc"
-    ") ORDER BY tipo, orden");
+    ") AS asiento ORDER BY tipo, orden");
 
 const QString kNoRows =
     QStringLiteral("SELECT 1 AS tipo, '' AS campo, NULL AS cargo, NULL AS abono WHERE 1 = 0");
@@ -55,7 +55,7 @@ const QString kMonthEntries = QStringLiteral(
     "  fuente, 2 FROM sel WHERE lado = 1"
     " UNION ALL SELECT SERIE || CAST(FOLIO AS TEXT), 2, NOMBRE, TOTAL, NULL, FECHA, fuente, 3"
     "  FROM sel WHERE lado = 1"
-    ") ORDER BY serie COLLATE NOCASE, tipo, fuente, orden");
+    ") AS asiento ORDER BY serie COLLATE NOCASE, tipo, fuente, orden");
 
 }  // namespace
 

@@ -4,18 +4,11 @@
 namespace schema {
 
 StagingTablesLock::StagingTablesLock(const platform::db::Connection& db)
-    : file_(db.fileFor(db.databaseName()) + QStringLiteral(".importacion.lock")) {
-    file_.setStaleLockTime(24 * 60 * 60 * 1000);
-}
+    : lock_(db, QStringLiteral("importacion"), 24 * 60 * 60 * 1000) {}
 
-bool StagingTablesLock::tryLock() {
-    if (file_.isLocked()) return true;
-    const bool locked = file_.tryLock(0);
-    heldElsewhere_ = !locked && file_.error() == QLockFile::LockFailedError;
-    return locked;
-}
+bool StagingTablesLock::tryLock() { return lock_.tryLock(); }
 
-void StagingTablesLock::unlock() { file_.unlock(); }
+void StagingTablesLock::unlock() { lock_.unlock(); }
 
 const QString StagingTablesLock::kRunTable = QStringLiteral("IMPCORRIDA");
 

@@ -1,13 +1,12 @@
 // The lock that a payroll import run holds on the staging tables of one database.
 #pragma once
 
-#include <QLockFile>
-
 #include "platform/Db.h"
+#include "platform/DbLock.h"
 
 namespace schema {
 
-// A lock file beside the database file: the import holds it from loading the workbook to the
+// A lock file beside the database file (on the server, an advisory lock): the import holds it from loading the workbook to the
 // end of the bulk generation, and the staging step does not drop the staging tables while any
 // run (of this or another process, on this or another computer) holds it. A lock left by a run
 // that died is taken over: on this computer at once, from another after a day.
@@ -17,10 +16,10 @@ public:
     // False when another run holds the lock, or when the lock file cannot be written.
     bool tryLock();
     void unlock();
-    bool isLocked() const { return file_.isLocked(); }
+    bool isLocked() const { return lock_.isLocked(); }
     // After a failed tryLock: true when a live holder has the lock, false when the lock file
     // could not be written at all.
-    bool heldElsewhere() const { return heldElsewhere_; }
+    bool heldElsewhere() const { return lock_.heldElsewhere(); }
 
     // A bulk generation run that began and did not end (the program stopped in it) keeps its
     // record in this table, one row per document, until it is finished or abandoned; while it
@@ -33,8 +32,7 @@ public:
     static bool hasUnfinishedRun(platform::db::Connection& db);
 
 private:
-    QLockFile file_;
-    bool heldElsewhere_ = false;
+    platform::db::DatabaseLock lock_;
 };
 
 }  // namespace schema

@@ -28,13 +28,9 @@ std::optional<std::optional<ColumnProbe>> Upgrade::column(const QString& table, 
 }
 
 std::optional<bool> Upgrade::table(const QString& table) {
-    auto c = db_.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                       {table});
-    if (!c.ok()) {
-        fail(c.error());
-        return std::nullopt;
-    }
-    return c.next();
+    const auto found = db_.hasTable(table);
+    if (!found) fail(db_.lastError());
+    return found;
 }
 
 std::optional<QString> Upgrade::count(const QString& sql, const platform::db::Params& params) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Db.h"
+#include "support/MotorPrueba.h"
 
 using platform::Decimal;
 using platform::db::Connection;
@@ -32,6 +33,7 @@ protected:
 };
 
 TEST_F(DbTest, DatabaseNamesNeverLeaveTheDataFolder) {
+    SOLO_MOTOR_EMBEBIDO("los nombres de base de datos son archivos de la carpeta de datos");
     for (const char* bad : {"", "../CFDIKESTA", "a/b", "a.b", "1ABC", "x y", "CFDI;DROP"}) {
         EXPECT_FALSE(Connection::isValidDatabaseName(bad)) << bad;
         EXPECT_FALSE(db.createDatabase(bad)) << bad;
@@ -44,7 +46,7 @@ TEST_F(DbTest, DatabaseNamesNeverLeaveTheDataFolder) {
 }
 
 TEST_F(DbTest, BoundValuesComeBackTyped) {
-    run("CREATE TABLE T (CLAVE varchar(10) COLLATE NOCASE, IMPORTE money, CANT int, F datetime, D datetime, "
+    run("CREATE TABLE T (CLAVE varchar(30) COLLATE NOCASE, IMPORTE money, CANT int, F datetime, D datetime, "
         "B bit, FOTO image, N varchar(5))");
     const QByteArray png("\x89PNG\0\1", 6);
     run("INSERT INTO T (CLAVE, IMPORTE, CANT, F, D, B, FOTO, N) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -183,6 +185,7 @@ TEST_F(DbTest, FailedCommitRollsBackAndTheNextTransactionCommits) {
 // Writers wait for one another: a transaction begun while another connection writes goes on once
 // that one commits; held past the busy time-out, it fails with a message that names the cause.
 TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
+    SOLO_MOTOR_EMBEBIDO("la espera del bloqueo del archivo es del motor embebido; el servidor bloquea por renglón");
     run("CREATE TABLE T (A int)");
     const QString folder = dir.path();
     // A reader that means to write (the folio's read-then-insert) waits too.
@@ -225,6 +228,7 @@ TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
 }
 
 TEST_F(DbTest, BackupThenRestoreRoundTrip) {
+    SOLO_MOTOR_EMBEBIDO("respaldo de archivo; el del servidor es pg_dump/pg_restore");
     run("CREATE TABLE T (A varchar(10))");
     run("INSERT INTO T (A) VALUES (?)", {"antes"});
     const QString file = dir.filePath("respaldo.bak");
@@ -323,6 +327,7 @@ TEST_F(DbTest, ReusedStatementsStayCorrect) {
 
 // A commit is kept when the program is killed right after it, durable or not.
 TEST_F(DbTest, CommittedRowsSurviveAKill) {
+    SOLO_MOTOR_EMBEBIDO("el diario del archivo ante una interrupción es del motor embebido");
     run("CREATE TABLE S (UUID varchar(36))");
     db.close();
     const QString folder = dir.path();

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 
+#include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 
 int main(int argc, char** argv) {
@@ -10,7 +12,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("TOLVEX-TEST");
     QApplication::setApplicationName("VELSARIO-TEST");
-    if (int codigo = 0; test::esProcesoPropio(&codigo)) return codigo;
+    QString error;
+    if (!test::preparaMotorPrueba(&error)) {
+        fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    if (int codigo = 0; test::esProcesoPropio(&codigo)) {
+        test::terminaMotorPrueba();
+        return codigo;
+    }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int codigo = RUN_ALL_TESTS();
+    test::terminaMotorPrueba();
+    return codigo;
 }

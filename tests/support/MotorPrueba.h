@@ -1,0 +1,29 @@
+// The engine the suite runs on. Without VELSARIO_TEST_PG, the embedded engine's files in each
+// test's data folder; with it (a libpq connection string of a server where the tests may create
+// and drop databases), every data folder a connection is given becomes a database of that
+// server of its own, made on first use and dropped when the test process ends.
+#pragma once
+
+#include <QString>
+
+namespace test {
+
+// Called once by the test entry point, before any test. False, with the reason in `error`,
+// when VELSARIO_TEST_PG is set and its server cannot be used: the suite must then fail.
+bool preparaMotorPrueba(QString* error);
+// Drops what preparaMotorPrueba() and the tests made on the server.
+void terminaMotorPrueba();
+
+// True when the suite runs on the server.
+bool enServidor();
+// Keeps `carpeta`'s databases in its files even when the suite runs on the server: for the
+// tests that set both engines side by side.
+void mantieneArchivos(const QString& carpeta);
+
+}  // namespace test
+
+// Skips a test that only makes sense on the embedded engine, saying why.
+#define SOLO_MOTOR_EMBEBIDO(razon)                                                     \
+    do {                                                                               \
+        if (::test::enServidor()) GTEST_SKIP() << "Solo en el motor embebido: " << razon; \
+    } while (0)
