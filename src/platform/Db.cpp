@@ -66,7 +66,14 @@ QString Connection::defaultDataFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void Connection::setDataFolder(const QString& folder) { dataFolder_ = folder; }
+void Connection::setDataFolder(const QString& folder) {
+    if (server_) {
+        close();
+        server_.reset();
+        serverFailure_ = ServerFailure::None;
+    }
+    dataFolder_ = folder;
+}
 
 bool Connection::isValidDatabaseName(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
@@ -78,10 +85,12 @@ QString Connection::fileFor(const QString& name) const {
 }
 
 bool Connection::databaseExists(const QString& name) const {
+    if (server_) return serverDatabaseExists(name);
     return isValidDatabaseName(name) && QFileInfo::exists(fileFor(name));
 }
 
 QStringList Connection::databases() const {
+    if (server_) return serverDatabases();
     QStringList names;
     const auto files = QDir(dataFolder_).entryInfoList({QStringLiteral("*.sqlite3")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
@@ -97,6 +106,7 @@ bool Connection::fail(const QString& message) {
 }
 
 bool Connection::createDatabase(const QString& name) {
+    if (server_) return serverCreateDatabase(name);
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (databaseExists(name)) return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
     if (!ensureDataFolder()) return false;
@@ -122,7 +132,26 @@ QSqlDatabase Connection::handle() const { return QSqlDatabase::database(connecti
 
 bool Connection::isOpen() const { return QSqlDatabase::contains(connectionName_) && handle().isOpen(); }
 
+bool Connection::openSchema(const QString& name) {
+    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    clearStatements();
+    if (!serverSession()) return false;
+    if (depth_ > 0) execControl(QStringLiteral("ROLLBACK"));
+    depth_ = 0;
+    durableRequested_ = false;
+    synchronousFull_ = false;
+    if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+    const QString before = current_;
+    current_ = name;
+    if (!applySearchPath()) {
+        current_ = before;
+        return false;
+    }
+    return true;
+}
+
 bool Connection::openFile(const QString& name) {
+    if (server_) return openSchema(name);
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     return openPath(name, fileFor(name), true);
@@ -130,6 +159,7 @@ bool Connection::openFile(const QString& name) {
 
 bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     clearStatements();
+    dropHandleUnless(QStringLiteral("QSQLITE"));
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                           ? handle()
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
@@ -167,6 +197,12 @@ bool Connection::attach(const QString& name) {
     if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     if (attached_.contains(name, Qt::CaseInsensitive)) return true;
     clearStatements();
+    if (server_) {
+        attached_ << name;
+        if (applySearchPath()) return true;
+        attached_.removeLast();
+        return false;
+    }
     // The alias is a checked identifier; only the file name is bound.
     if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileFor(name)})) return false;
     attached_ << name;
@@ -176,6 +212,10 @@ bool Connection::attach(const QString& name) {
 bool Connection::detach(const QString& name) {
     if (!attached_.contains(name, Qt::CaseInsensitive)) return true;
     clearStatements();
+    if (server_) {
+        attached_.removeAll(name);
+        return applySearchPath();
+    }
     if (!execRaw(QStringLiteral("DETACH DATABASE %1").arg(name))) return false;
     attached_.removeAll(name);
     return true;
@@ -233,7 +273,7 @@ bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* er
     }
     auto q = std::make_shared<QSqlQuery>(handle());
     q->setForwardOnly(true);
-    if (!q->prepare(translateStatement(sql))) {
+    if (!q->prepare(translateStatement(sql, engine()))) {
         *error = errorText(q->lastError());
         return false;
     }
@@ -248,6 +288,16 @@ bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* er
 bool Connection::exec(const QString& sql, const Params& params) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     if (observer_) observer_(sql, params);
+    if (server_ && params.empty() && !reusable(sql)) {
+        // The server prepares data statements only: schema work runs as it stands.
+        clearStatements();
+        QSqlQuery q(handle());
+        if (!q.exec(translateStatement(sql, engine()))) return fail(errorText(q.lastError()));
+        lastError_.clear();
+        rowsAffected_ = q.numRowsAffected();
+        lastInsertId_ = 0;
+        return true;
+    }
     Prepared p;
     if (!prepareStatement(sql, p, &lastError_)) return false;
     if (!bindAndRun(*p.query, params, &lastError_)) {
@@ -269,7 +319,7 @@ bool Connection::execRaw(const QString& sql) {
 bool Connection::execControl(const QString& sql) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     QSqlQuery q(handle());
-    if (!q.exec(translateStatement(sql))) return fail(errorText(q.lastError()));
+    if (!q.exec(translateStatement(sql, engine()))) return fail(errorText(q.lastError()));
     return true;
 }
 
@@ -279,6 +329,17 @@ Cursor Connection::query(const QString& sql, const Params& params) {
         return Cursor(QSqlQuery(), lastError_);
     }
     if (observer_) observer_(sql, params);
+    if (server_ && params.empty() && !reusable(sql)) {
+        clearStatements();
+        auto q = std::make_shared<QSqlQuery>(handle());
+        q->setForwardOnly(true);
+        if (!q->exec(translateStatement(sql, engine()))) {
+            fail(errorText(q->lastError()));
+            return Cursor(QSqlQuery(), lastError_);
+        }
+        lastError_.clear();
+        return Cursor(std::move(q), std::make_shared<ColumnIndex>());
+    }
     Prepared p;
     QString error;
     if (!prepareStatement(sql, p, &error) || !bindAndRun(*p.query, params, &error)) {
@@ -310,7 +371,7 @@ Statement Connection::prepare(const QString& sql) {
         return Statement(QSqlQuery(), lastError_);
     }
     QSqlQuery q(handle());
-    if (!q.prepare(translateStatement(sql))) {
+    if (!q.prepare(translateStatement(sql, engine()))) {
         lastError_ = errorText(q.lastError());
         return Statement(std::move(q), lastError_);
     }
@@ -324,7 +385,12 @@ std::optional<QVariant> Connection::scalar(const QString& sql, const Params& par
 }
 
 bool Connection::begin(bool durable) {
-    if (depth_ == 0) {
+    if (depth_ == 0 && server_) {
+        // Every commit of the server is durable (synchronous_commit stays on).
+        if (!execControl(QStringLiteral("BEGIN"))) return false;
+        synchronousFull_ = durable;
+        durableRequested_ = false;
+    } else if (depth_ == 0) {
         // The mode cannot change inside a transaction: FULL syncs the log at this commit.
         if (durable && !execControl(QStringLiteral("PRAGMA synchronous=FULL"))) return false;
         // IMMEDIATE takes the write lock now, waiting for it within the busy time-out; a deferred
@@ -344,7 +410,7 @@ bool Connection::begin(bool durable) {
 }
 
 void Connection::endOutermost() {
-    if (synchronousFull_ && wal_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (synchronousFull_ && wal_ && !server_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
     synchronousFull_ = false;
     durableRequested_ = false;
 }
@@ -369,6 +435,10 @@ bool Connection::commit() {
         return fail(error);
     }
     --depth_;
+    if (server_) {
+        endOutermost();
+        return true;
+    }
     // Begun ordinary but asked to be durable: a checkpoint syncs the log before it copies.
     const bool ok = synchronousFull_ || !durableRequested_ ||
                     execControl(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));

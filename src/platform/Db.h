@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/DbServer.h"
 #include "platform/Decimal.h"
 
 namespace platform::db {
@@ -59,6 +60,10 @@ struct ColumnInfo {
 ColumnInfo describeDeclaredType(const QString& declared);
 // Rewrites what SQLite cannot parse of SQL Server DDL: varchar(max) is kept as varchar(-1).
 QString translateStatement(const QString& sql);
+// The statement as `engine` takes it: the program writes SQLite's dialect with SQL Server's
+// type names; the server's differences (types, identity columns, LIMIT, upsert, functions,
+// case-blind comparison) are rewritten here, and only here.
+QString translateStatement(const QString& sql, Engine engine);
 
 // Column positions of a statement's result by name, upper-cased, found once per statement.
 struct ColumnIndex {
@@ -139,7 +144,18 @@ public:
 
     // The data folder plays the server: it holds one file per database.
     static QString defaultDataFolder();
+    // Back to the embedded engine, its databases the files of `folder`.
     void setDataFolder(const QString& folder);
+    // The server engine instead: this connection's databases become schemas of `server`'s
+    // database. Connects and signs in with no database open yet; false with lastError() and
+    // serverFailure() saying why, the connection then closed.
+    bool connectServer(const ServerAddress& server);
+    // connectServer(), then open(name).
+    bool openServer(const ServerAddress& server, const QString& name);
+    Engine engine() const { return server_ ? Engine::Server : Engine::Embedded; }
+    bool isServer() const { return server_.has_value(); }
+    const std::optional<ServerAddress>& server() const { return server_; }
+    ServerFailure serverFailure() const { return serverFailure_; }
     QString dataFolder() const { return dataFolder_; }
     // Names become file names: letters, digits and '_', starting with a letter or '_', at most 64.
     static bool isValidDatabaseName(const QString& name);
@@ -235,6 +251,8 @@ private:
     bool prepareStatement(const QString& sql, Prepared& out, QString* error);
     void clearStatements();
     bool openFile(const QString& name);
+    // The server's open(): the database's schema first in the search path.
+    bool openSchema(const QString& name);
     // Opens `file` as database `name`; rollback journal instead of WAL for a file being built.
     bool openPath(const QString& name, const QString& file, bool wal);
     bool fail(const QString& message);
@@ -245,8 +263,22 @@ private:
     // Rewrites a table's column definitions through `edit` and copies its rows over.
     bool rebuildTable(const QString& table, const std::function<bool(QStringList& items)>& edit);
 
+    // The server engine's side of the calls above.
+    bool serverDatabaseExists(const QString& name) const;
+    QStringList serverDatabases() const;
+    bool serverCreateDatabase(const QString& name);
+    bool serverBuildDatabase(const QString& name, const std::function<bool(Connection&, QString*)>& fill);
+    // Points the search path at the current database, then the attached ones.
+    bool applySearchPath();
+    // Opens the server's session when closed, with the program's session settings.
+    bool serverSession();
+    // Drops the handle when it belongs to the other engine's driver.
+    void dropHandleUnless(const QString& driver);
+
     QString connectionName_;
     QString dataFolder_;
+    std::optional<ServerAddress> server_;
+    ServerFailure serverFailure_ = ServerFailure::None;
     QString current_;
     QStringList attached_;
     QString lastError_;

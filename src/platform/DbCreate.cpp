@@ -66,6 +66,7 @@ bool makePrivate(const QString& file, QString* error) {
 }
 
 bool Connection::ensureDataFolder() {
+    if (server_) return true;  // the server keeps its own files
     if (dataFolder_.trimmed().isEmpty()) return fail(QStringLiteral("No hay carpeta de datos"));
     if (QFileInfo(dataFolder_).isDir()) return true;
     const QString parent = QFileInfo(dataFolder_).absolutePath();
@@ -77,11 +78,13 @@ bool Connection::ensureDataFolder() {
 }
 
 bool Connection::nameTaken(const QString& name) const {
+    if (server_) return serverDatabaseExists(name);
     return QFileInfo::exists(fileFor(name)) || QFileInfo::exists(fileFor(name) + kBuilding);
 }
 
 bool Connection::buildDatabase(const QString& name,
                                const std::function<bool(Connection&, QString*)>& fill) {
+    if (server_) return serverBuildDatabase(name, fill);
     if (!isValidDatabaseName(name))
         return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (databaseExists(name))
@@ -136,6 +139,8 @@ bool Connection::buildDatabase(const QString& name,
 
 QStringList Connection::removeUnfinishedCreations() {
     QStringList removed;
+    // On the server a creation is one transaction: a cut one leaves nothing.
+    if (server_) return removed;
     const QDir folder(dataFolder_);
     if (dataFolder_.isEmpty() || !folder.exists()) return removed;
     const auto files = folder.entryInfoList({QStringLiteral("*.sqlite3") + kBuilding}, QDir::Files);

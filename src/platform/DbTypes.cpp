@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 
 #include "platform/Db.h"
+#include "platform/DbDialect.h"
 
 namespace platform::db {
 
@@ -20,6 +21,10 @@ QString translateStatement(const QString& sql) {
     if (!ddl.match(sql).hasMatch()) return sql;
     static const QRegularExpression max(QStringLiteral(R"(\(\s*max\s*\))"), QRegularExpression::CaseInsensitiveOption);
     return QString(sql).replace(max, QStringLiteral("(-1)"));
+}
+
+QString translateStatement(const QString& sql, Engine engine) {
+    return engine == Engine::Server ? translateForServer(sql) : translateStatement(sql);
 }
 
 ColumnInfo describeDeclaredType(const QString& declared) {
