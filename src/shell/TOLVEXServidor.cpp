@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include "platform/Settings.h"
+
 namespace TOLVEX {
 
 namespace {
@@ -93,6 +95,49 @@ CajaServidor InterpretaServidor(const QString& texto) {
         c.puerto = n;
     }
     return c;
+}
+
+platform::db::ServerAddress DireccionServidor(const CajaServidor& caja, const QString& usuario,
+                                              const QString& password) {
+    const QString seccion = QStringLiteral("VELSARIO");
+    platform::db::ServerAddress a;
+    a.host = caja.host;
+    a.port = caja.puerto;
+    a.login = usuario;
+    a.password = password;
+    a.database = platform::Settings::value(seccion, kAjusteBaseServidor).trimmed();
+    if (a.database.isEmpty()) a.database = kBaseServidor;
+    a.sslMode = platform::Settings::value(seccion, kAjusteModoSsl).trimmed().toLower();
+    if (a.sslMode.isEmpty()) a.sslMode = kModoSsl;
+    return a;
+}
+
+QString DescribeFallaServidor(const platform::db::ServerAddress& servidor,
+                              platform::db::ServerFailure falla, const QString& texto) {
+    using platform::db::ServerFailure;
+    const QString donde = QStringLiteral("%1:%2").arg(servidor.host).arg(servidor.port);
+    QString que;
+    switch (falla) {
+    case ServerFailure::Login:
+        que = QStringLiteral("El servidor de base de datos %1 rechazó el usuario %2 o su "
+                             "contraseña.")
+                  .arg(donde, servidor.login);
+        break;
+    case ServerFailure::Unreachable:
+        que = QStringLiteral("No se pudo conectar con el servidor de base de datos %1.").arg(donde);
+        break;
+    case ServerFailure::NoDatabase:
+        que = QStringLiteral("No existe la base de datos %1 en el servidor %2 (ajuste %3).")
+                  .arg(servidor.database, donde, kAjusteBaseServidor);
+        break;
+    default:
+        if (servidor.login.trimmed().isEmpty())
+            return QStringLiteral("Falta el usuario del servidor de base de datos %1.").arg(donde);
+        que = QStringLiteral("No se pudo abrir la conexión con el servidor de base de datos %1.")
+                  .arg(donde);
+        break;
+    }
+    return que + QStringLiteral("\n") + texto;
 }
 
 }  // namespace TOLVEX

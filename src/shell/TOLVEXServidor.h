@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "platform/DbServer.h"
+
 namespace TOLVEX {
 
 struct CajaServidor {
@@ -29,5 +31,23 @@ CajaServidor InterpretaServidor(const QString& texto);
 inline bool EsServidor(const QString& texto) {
     return InterpretaServidor(texto).motor == CajaServidor::Motor::Servidor;
 }
+
+// The settings beside the dialog's boxes: the server database that holds the program's
+// databases, and libpq's sslmode ("prefer" takes TLS when the server offers it; "require" or
+// "verify-full" insist on it).
+inline const QString kAjusteBaseServidor = QStringLiteral("ServerDatabase");
+inline const QString kAjusteModoSsl = QStringLiteral("SslMode");
+inline const QString kBaseServidor = QStringLiteral("velsario");
+inline const QString kModoSsl = QStringLiteral("prefer");
+
+// The server the box names, signed in to with `usuario` and `password`, its database and
+// sslmode from the settings.
+platform::db::ServerAddress DireccionServidor(const CajaServidor& caja, const QString& usuario,
+                                              const QString& password);
+
+// Why a server connection failed, as the operator is told it: what to correct, where (never
+// the password) and the server's own words.
+QString DescribeFallaServidor(const platform::db::ServerAddress& servidor,
+                              platform::db::ServerFailure falla, const QString& texto);
 
 }  // namespace TOLVEX
