@@ -19,6 +19,7 @@
 #include "ServidorPrueba.h"
 #include "platform/Secrets.h"
 #include "shell/ConfiguraConexionInicial.h"
+#include "shell/Lector.h"
 #include "shell/ModValidaAltaAtebAjustes.h"
 #include "shell/TOLVEXConexion.h"
 #include "shell/forms/frmAltaAteb.h"
@@ -148,7 +149,7 @@ TEST_F(ConexionServidor, ARefusedOrSilentServerShowsWhyAndTheDialogAgainAndCreat
         {"wrong password", donde, servidor.usuario, "no-es-la-clave",
          QStringLiteral("El servidor de base de datos %1 rechazó el usuario %2 o su contraseña.")
              .arg(donde, servidor.usuario)},
-        {"unknown login", donde, "nadie_velsario", "x",
+        {"unknown login", donde, "nadie_velsario", "clave-de-nadie-9f3",
          QStringLiteral("El servidor de base de datos %1 rechazó el usuario nadie_velsario o su "
                         "contraseña.")
              .arg(donde)},
@@ -271,6 +272,31 @@ TEST_F(ConexionServidor, TheSslModeSettingReachesTheServer) {
     EXPECT_TRUE(TOLVEX::AbreConexionBaseDatos(servidor.caja(), servidor.usuario, servidor.password,
                                               "master", &causa))
         << causa.toStdString();
+}
+
+TEST_F(ConexionServidor, AConnectionOfItsOwnWorksWhereTheSessionWorks) {
+    QString error;
+    for (const char* sql : {"CREATE SCHEMA cfdikesta1",
+                            "CREATE TABLE cfdikesta1.varsis (contribuyente varchar(250))",
+                            "INSERT INTO cfdikesta1.varsis VALUES ('OTRA SA')"})
+        ASSERT_TRUE(servidor.ejecutaEnBase(sql, &error)) << error.toStdString();
+    QString causa;
+    ASSERT_TRUE(TOLVEX::AbreConexionBaseDatos(servidor.caja(), servidor.usuario, servidor.password,
+                                              "master", &causa))
+        << causa.toStdString();
+    // A file of the same name in the local data folder must not be the one read.
+    ASSERT_TRUE(QDir().mkpath(datos));
+    {
+        platform::db::Connection local{"conexionservidor-local"};
+        local.setDataFolder(datos);
+        ASSERT_TRUE(local.createDatabase("CFDIKESTA1"));
+    }
+    shell::Lector lector("CFDIKESTA1");
+    ASSERT_TRUE(lector.ok()) << lector.error().toStdString();
+    EXPECT_TRUE(lector.cn().isServer());
+    const auto v = lector.cn().scalar("SELECT CONTRIBUYENTE FROM VARSIS");
+    ASSERT_TRUE(v.has_value()) << lector.cn().lastError().toStdString();
+    EXPECT_EQ(v->toString(), "OTRA SA");
 }
 
 }  // namespace
