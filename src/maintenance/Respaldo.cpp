@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+
+#include "platform/DbServerBackup.h"
 
 namespace maintenance {
 
@@ -56,31 +57,19 @@ Resultado CopiaRespaldo(const QString& origen, const QString& destino) {
     return {true, {}};
 }
 
-Resultado RevisaArchivoRespaldo(const QString& archivo) {
+Resultado RevisaArchivoRespaldo(const platform::db::Connection& cn, const QString& archivo) {
     if (!QFileInfo(archivo).isFile()) return falla(QStringLiteral("No existe el archivo %1").arg(archivo));
-    // Looked at as a database of a folder of its own, never in place.
-    QTemporaryDir dir;
-    if (!dir.isValid()) return falla(QStringLiteral("No se pudo revisar el archivo %1").arg(archivo));
-    const QString copia = dir.filePath(QStringLiteral("REVISION.sqlite3"));
-    if (!QFile::copy(archivo, copia)) return falla(QStringLiteral("No se pudo leer el archivo %1").arg(archivo));
-    QFile::setPermissions(copia, QFile::ReadOwner | QFile::WriteOwner);
-    const QString invalido = QStringLiteral("El archivo %1 no es un respaldo de este sistema").arg(archivo);
-    bool esDelSistema = false;
-    {
-        platform::db::Connection revision(QStringLiteral("velsario-revisa-respaldo"));
-        revision.setDataFolder(dir.path());
-        // The layer's restore checks the whole file's integrity before it replaces anything.
-        if (revision.open(QStringLiteral("REVISION")))
-            esDelSistema = revision.tableExists(QStringLiteral("VARSIS"));
-        revision.close();
-    }
-    return esDelSistema ? Resultado{true, {}} : falla(invalido);
+    // The layer's restore checks the whole file's integrity before it replaces anything.
+    QString error;
+    const auto tablas = platform::db::backupTables(cn, archivo, nullptr, &error);
+    if (tablas && tablas->contains(QStringLiteral("VARSIS"))) return {true, {}};
+    return falla(QStringLiteral("El archivo %1 no es un respaldo de este sistema").arg(archivo));
 }
 
 Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, const QString& archivo) {
     if (db.isEmpty() || !cn.databaseExists(db))
         return falla(QStringLiteral("No existe la base de datos %1").arg(db));
-    const Resultado revisado = RevisaArchivoRespaldo(archivo);
+    const Resultado revisado = RevisaArchivoRespaldo(cn, archivo);
     if (!revisado.ok) return revisado;
     if (!cn.restore(db, archivo)) return falla(cn.lastError());
     return {true, {}};

@@ -1,5 +1,6 @@
-// Backup of the company database into the data folder's Backup folder, its copy to the
-// operator's file, and the restore of a database of this system from such a file.
+// Backup of the company database into the data folder's Backup folder (on a database server,
+// through the server's own dump), its copy to the operator's file, and the restore of a
+// database of this system from such a file.
 #pragma once
 
 #include <QString>
@@ -26,8 +27,9 @@ Resultado CreaRespaldo(platform::db::Connection& cn, const QString& db);
 // Copies the backup file to `destino`, replacing a file of that name only with a complete copy.
 Resultado CopiaRespaldo(const QString& origen, const QString& destino);
 
-// Whether `archivo` is an intact database of this system (it holds VARSIS); the reason when not.
-Resultado RevisaArchivoRespaldo(const QString& archivo);
+// Whether `archivo` is a backup of a database of this system (it holds VARSIS) that the
+// connection's engine can restore; the reason when not.
+Resultado RevisaArchivoRespaldo(const platform::db::Connection& cn, const QString& archivo);
 
 // Replaces database `db` by the copy in `archivo` after checking it; a refused or failed restore
 // leaves `db` as it was and the connection open on it.

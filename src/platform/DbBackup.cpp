@@ -5,10 +5,45 @@
 
 #include "platform/Db.h"
 #include "platform/DbFiles.h"
+#include "platform/DbServerBackup.h"
 
 namespace platform::db {
 
 namespace {
+
+// The server's schema of a database: unquoted names fold to lower case.
+QString schemaName(const QString& name) { return name.toLower(); }
+
+// A server connection's address with the password its handle keeps.
+ServerAddress signedInAddress(const Connection& cn) {
+    ServerAddress a = *cn.server();
+    a.password = cn.handle().password();
+    return a;
+}
+
+// The server's restore: only a dump of this very database is taken, and it replaces the
+// database whole or not at all.
+bool restoreOnServer(Connection& cn, const QString& name, const QString& file, QString* error) {
+    const auto dumped = serverbackup::contents(file, error);
+    if (!dumped) return false;
+    const QString schema = schemaName(name);
+    if (dumped->schemas != QStringList{schema}) {
+        *error = dumped->schemas.size() == 1
+                     ? QStringLiteral("El archivo %1 es el respaldo de la base de datos %2, no de %3")
+                           .arg(file, dumped->schemas.first().toUpper(), name)
+                     : QStringLiteral("El archivo no es un respaldo válido: %1").arg(file);
+        return false;
+    }
+    if (!serverbackup::restore(signedInAddress(cn), schema, file, error)) return false;
+    // Statements prepared on the old tables go; the search path names the new ones.
+    const QString current = cn.databaseName();
+    if (!current.isEmpty() && !cn.use(current)) {
+        *error = cn.lastError();
+        return false;
+    }
+    return true;
+}
+
 // True when `file` is a readable SQLite database.
 bool isDatabaseFile(const QString& file, QString* error) {
     const QString name = QStringLiteral("velsario-restore-check");
@@ -40,7 +75,12 @@ bool Connection::backup(const QString& file) {
     // A copy of the company's data is as private as the database itself; VACUUM INTO fills
     // an empty file it is given.
     if (!createPrivateFile(partial, &lastError_)) return false;
-    if (!exec(QStringLiteral("VACUUM INTO ?"), {partial})) {
+    if (isServer()) {
+        if (!serverbackup::dump(signedInAddress(*this), schemaName(current_), partial, &lastError_)) {
+            QFile::remove(partial);
+            return false;
+        }
+    } else if (!exec(QStringLiteral("VACUUM INTO ?"), {partial})) {
         QFile::remove(partial);
         return false;
     }
@@ -55,6 +95,11 @@ bool Connection::backup(const QString& file) {
 bool Connection::restore(const QString& name, const QString& file) {
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (!QFileInfo::exists(file)) return fail(QStringLiteral("No existe el archivo %1").arg(file));
+    if (isServer()) {
+        QString error;
+        if (!restoreOnServer(*this, name, file, &error)) return fail(error);
+        return true;
+    }
     if (!isDatabaseFile(file, &lastError_)) return false;
 
     const QString target = fileFor(name);

@@ -7,6 +7,7 @@
 #include "shell/ModValidaAltaAtebAjustes.h"
 #include "shell/Session.h"
 #include "shell/TOLVEXConexion.h"
+#include "shell/TOLVEXServidor.h"
 
 namespace ModValidaAltaAteb {
 
@@ -49,7 +50,8 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
             return ResultadoConexion::Continua;
     }
 
-    if (s.ConexionLocal) {
+    // A stored server that failed stays in the boxes, to be corrected rather than replaced.
+    if (s.ConexionLocal && !TOLVEX::EsServidor(c.txtServerName)) {
         c.txtServerName = TOLVEX::CarpetaDatosLocal();
         c.txtUserName.clear();
         c.txtPassword.clear();
@@ -66,7 +68,16 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
     llenaSiHay(c.txtEmail, d.Correo);
     dialogo->ponCajas(c);
 
-    if (!dialogo->muestraModal()) {
+    while (!dialogo->muestraModal()) {
+        // A server that refused the login or did not answer: its cause, and the dialog again
+        // with what was typed. Nothing was created.
+        if (dialogo->reintentar()) {
+            platform::prompt().message(
+                s.causaConexion + QStringLiteral("\n\nNo hay conección con la Base de Datos "
+                                                 "TOLVEX, intente nuevamente."),
+                kTitulo, platform::Icon::Critical);
+            continue;
+        }
         // The cause first, then the closing message.
         QStringList causas;
         for (const QString& causa : {s.causaCarga, s.causaConexion})

@@ -18,6 +18,9 @@ public:
     virtual void ponCajas(const shell::CajasAltaAteb& cajas) = 0;
     // Shows it modally; answers OKCFDi, true when it ended with a working connection.
     virtual bool muestraModal() = 0;
+    // After muestraModal() answered false: true when the operator accepted a database server
+    // that refused the login or did not answer, so the dialog is shown again.
+    virtual bool reintentar() const { return false; }
 };
 
 using CreaDialogoAltaAteb = std::function<std::unique_ptr<DialogoAltaAteb>()>;

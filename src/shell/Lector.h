@@ -1,5 +1,5 @@
-// A short-lived connection of its own on one database of the session's data folder, for
-// reads and writes that must not move the shared connection off the company in use.
+// A short-lived connection of its own on one database where the session's connection works,
+// for reads and writes that must not move the shared connection off the company in use.
 #pragma once
 
 #include <QString>
@@ -10,7 +10,8 @@ namespace shell {
 
 class Lector {
 public:
-    // Opens `base` in the data folder of the session's connection.
+    // Opens `base` where the session's connection works: its data folder, or its server with
+    // the same login.
     explicit Lector(const QString& base);
     Lector(const Lector&) = delete;
     Lector& operator=(const Lector&) = delete;

@@ -30,19 +30,25 @@ EstadoVarsis RevisaConexionSistema(const QString& servidor, const QString& usuar
     s.causaConexion.clear();
     if (!TOLVEX::AbreConexionBaseDatos(servidor, usuario, password, baseDatos, &s.causaConexion))
         return EstadoVarsis::Fallo;
-    if (!s.cnBaseDatos.isOpen()) {
+    const bool enServidor = s.cnBaseDatos.isServer();
+    if (!s.cnBaseDatos.isOpen() || s.cnBaseDatos.databaseName().isEmpty()) {
         // The server alone ("master"): no database holds the taxpayer.
         s.causaConexion =
-            QStringLiteral("No se indicó la base de datos de la carpeta de datos %1").arg(servidor);
+            enServidor
+                ? QStringLiteral("No se indicó la base de datos del servidor %1").arg(servidor)
+                : QStringLiteral("No se indicó la base de datos de la carpeta de datos %1")
+                      .arg(servidor);
         return EstadoVarsis::Fallo;
     }
     platform::db::Cursor fila = s.cnBaseDatos.query(QStringLiteral("SELECT * FROM VARSIS"));
     const bool hay = fila.next();
     if (!fila.ok()) {
-        s.causaConexion = TOLVEX::DescribeFalla(
-            QStringLiteral("No se pudieron leer los datos del contribuyente (VARSIS) de la base "
-                           "de datos"),
-            servidor, baseDatos.trimmed(), fila.error());
+        const QString que = QStringLiteral(
+            "No se pudieron leer los datos del contribuyente (VARSIS) de la base de datos");
+        s.causaConexion =
+            enServidor ? QStringLiteral("%1 %2 del servidor %3.\n%4")
+                             .arg(que, baseDatos.trimmed(), servidor, fila.error())
+                       : TOLVEX::DescribeFalla(que, servidor, baseDatos.trimmed(), fila.error());
         return EstadoVarsis::Fallo;
     }
     if (!hay) return EstadoVarsis::SinFila;

@@ -1,7 +1,11 @@
 // The connection settings and the principal taxpayer kept in the settings store.
 #include "shell/ModValidaAltaAtebAjustes.h"
 
+#include <stdexcept>
+
+#include "platform/Secrets.h"
 #include "platform/Settings.h"
+#include "shell/TOLVEXServidor.h"
 #include "shell/modEncriptar.h"
 
 namespace ModValidaAltaAteb {
@@ -30,22 +34,43 @@ const char* const kClaves[] = {"Server",  "UserName",   "Password", "Database", 
 
 QString lee(const char* clave) { return Settings::value(kSeccion, QLatin1String(clave)); }
 
+// The server login's password is kept as the other secrets are; what an older build left
+// there was scrambled.
+QString leePassword() {
+    const QString guardado = lee("Password");
+    if (platform::secrets::isEncrypted(guardado))
+        return platform::secrets::decrypt(guardado).value_or(QString());
+    return modEncriptar::Encriptar(guardado, modEncriptar::ClaveAjustes());
+}
+
 }  // namespace
 
 void LeeAjustes(CajasAltaAteb& c) {
     const QString llave = modEncriptar::ClaveAjustes();
     c.txtServerName = lee("Server");
     c.txtUserName = lee("UserName");
-    c.txtPassword = modEncriptar::Encriptar(lee("Password"), llave);
+    c.txtPassword = leePassword();
     c.txtDatabase = lee("Database");
     for (const Revuelto& r : kRevueltos) c.*r.caja = modEncriptar::Encriptar(lee(r.clave), llave);
 }
 
 bool GuardaAjustes(const CajasAltaAteb& c, QString* error) {
     const QString llave = modEncriptar::ClaveAjustes();
+    // The embedded files have no logins: only a server's password is kept, encrypted.
+    QString password;
+    if (TOLVEX::EsServidor(c.txtServerName)) {
+        try {
+            password = platform::secrets::encrypt(c.txtPassword);
+        } catch (const std::runtime_error& e) {
+            if (error)
+                *error = QStringLiteral("No se pudo cifrar la contraseña del servidor: %1")
+                             .arg(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
     Settings::setValue(kSeccion, QStringLiteral("Server"), c.txtServerName);
     Settings::setValue(kSeccion, QStringLiteral("UserName"), c.txtUserName);
-    Settings::setValue(kSeccion, QStringLiteral("Password"), QString());
+    Settings::setValue(kSeccion, QStringLiteral("Password"), password);
     Settings::setValue(kSeccion, QStringLiteral("Database"), c.txtDatabase);
     for (const Revuelto& r : kRevueltos) {
         QString valor = c.*r.caja;

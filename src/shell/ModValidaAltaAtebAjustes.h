@@ -16,10 +16,10 @@ inline const QString kSeccion = QStringLiteral("VELSARIO");
 // A value never written reads as the empty text.
 void LeeAjustes(shell::CajasAltaAteb& cajas);
 
-// Writes the boxes in the store's order: Server, UserName, Password, Database plain (the
-// password is never kept: the embedded engine has no logins), then the taxpayer's values
-// scrambled, the street joined with its numbers. False, with the reason, when the store
-// could not be written.
+// Writes the boxes in the store's order: Server, UserName, Password, Database, then the
+// taxpayer's values scrambled, the street joined with its numbers. The password is kept only
+// for a database server, encrypted as every stored secret (the embedded files have no
+// logins). False, with the reason, when the store could not be written.
 bool GuardaAjustes(const shell::CajasAltaAteb& cajas, QString* error);
 
 // The stored values that GuardaAjustes writes, as they stand (nullopt: never written), so

@@ -1,11 +1,45 @@
 // The connection dialog's acceptance and what is written once the operator has accepted.
+#include <exception>
+
 #include "platform/Db.h"
 #include "schema/BaseSchema.h"
+#include "schema/BaseSchemaCreation.h"
 #include "shell/ModValidaAltaAteb.h"
 #include "shell/ModValidaAltaAtebAjustes.h"
 #include "shell/Session.h"
+#include "shell/TOLVEXConexion.h"
 
 namespace ModValidaAltaAteb {
+
+namespace {
+
+// A database server given in the dialog gets the master database that the load made in the
+// local data folder: created whole when it is missing, once the login was accepted. False, with
+// the cause in the session, when the server refused or the creation failed.
+bool AseguraMaestraServidor(const shell::CajasAltaAteb& c) {
+    auto& s = shell::session();
+    s.causaConexion.clear();
+    if (!TOLVEX::AbreConexionBaseDatos(c.txtServerName, c.txtUserName, c.txtPassword,
+                                       TOLVEX::kBaseMaster, &s.causaConexion))
+        return false;
+    auto& cn = s.cnBaseDatos;
+    if (cn.databaseExists(schema::kMasterDatabase)) return true;
+    QString error;
+    bool ok = false;
+    try {
+        ok = schema::createDatabaseWith(cn, schema::kMasterDatabase, schema::baseSchemaSteps(true),
+                                        QString(), &error);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!ok)
+        s.causaConexion = QStringLiteral("No se pudo crear la base de datos %1 en el servidor %2.\n%3")
+                              .arg(schema::kMasterDatabase, c.txtServerName, error);
+    cn.close();
+    return ok;
+}
+
+}  // namespace
 
 bool AceptaAltaAteb(const shell::CajasAltaAteb& c) {
     auto& s = shell::session();
@@ -17,6 +51,8 @@ bool AceptaAltaAteb(const shell::CajasAltaAteb& c) {
     if (c.txtDatabase.isEmpty())
         return RevisaConexionSistema(c.txtServerName, c.txtUserName, c.txtPassword,
                                      QStringLiteral("MASTER")) != EstadoVarsis::Fallo;
+
+    if (TOLVEX::EsServidor(c.txtServerName) && !AseguraMaestraServidor(c)) return false;
 
     const auto limpio = [](const QString& t) { return t.trimmed().toUpper(); };
     s.sNombreRegistrado = limpio(c.txtanombrede);

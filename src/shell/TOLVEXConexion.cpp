@@ -1,4 +1,4 @@
-// Opening the one shared connection on a database of a data folder.
+// Opening the one shared connection on a database of a data folder or of a database server.
 #include "shell/TOLVEXConexion.h"
 
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "shell/Session.h"
+#include "shell/TOLVEXServidor.h"
 
 namespace TOLVEX {
 
@@ -47,10 +48,45 @@ QString DescribeFalla(const QString& que, const QString& carpeta, const QString&
         .arg(que, baseDatos, carpeta, donde.fileFor(baseDatos), texto);
 }
 
-bool AbreConexionBaseDatos(const QString& servidor, const QString& /*usuario*/,
-                           const QString& /*password*/, const QString& baseDatos, QString* causa) {
+bool AbreConexionServidor(const CajaServidor& caja, const QString& usuario,
+                          const QString& password, const QString& baseDatos, QString* causa) {
+    auto& cn = shell::session().cnBaseDatos;
+    // Files of the workstation's own (backups) still go to the local data folder.
+    cn.setDataFolder(CarpetaDatosLocal());
+    const platform::db::ServerAddress direccion = DireccionServidor(caja, usuario, password);
+    static const QStringList modos = {"disable", "allow", "prefer", "require", "verify-ca",
+                                      "verify-full"};
+    if (!modos.contains(direccion.sslMode)) {
+        if (causa)
+            *causa = QStringLiteral("El ajuste %1 \"%2\" no es válido (%3)")
+                         .arg(kAjusteModoSsl, direccion.sslMode, modos.join(QStringLiteral(", ")));
+        return false;
+    }
+    if (!cn.connectServer(direccion)) {
+        if (causa) *causa = DescribeFallaServidor(direccion, cn.serverFailure(), cn.lastError());
+        return false;
+    }
+    const QString nombre = baseDatos.trimmed();
+    if (nombre.compare(kBaseMaster, Qt::CaseInsensitive) == 0) return true;
+    if (cn.open(nombre)) return true;
+    if (causa)
+        *causa = QStringLiteral("No se pudo abrir la base de datos %1 del servidor %2.\n%3")
+                     .arg(nombre, direccion.describe(), cn.lastError());
+    cn.close();
+    return false;
+}
+
+bool AbreConexionBaseDatos(const QString& servidor, const QString& usuario,
+                           const QString& password, const QString& baseDatos, QString* causa) {
     auto& cn = shell::session().cnBaseDatos;
     if (cn.isOpen()) cn.close();
+    const CajaServidor caja = InterpretaServidor(servidor);
+    if (caja.motor == CajaServidor::Motor::Invalido) {
+        if (causa) *causa = caja.error;
+        return false;
+    }
+    if (caja.motor == CajaServidor::Motor::Servidor)
+        return AbreConexionServidor(caja, usuario, password, baseDatos, causa);
     const QString problema = problemaCarpeta(servidor);
     if (!problema.isEmpty()) {
         if (causa) *causa = problema;

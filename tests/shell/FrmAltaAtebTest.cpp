@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "ConexionPrueba.h"
 #include "EventosPrueba.h"
@@ -276,6 +277,51 @@ TEST_F(FrmAltaAteb, TheLookupKeepsAtMostFiveRowsAndChangesNothingWithoutData) {
     dlg.CmdRFC_Click();
     EXPECT_EQ(caja("txtanombrede")->text(), "SIN CAMBIO");
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_F(FrmAltaAteb, TheServerBoxesOpenOnRequestAndAskForALoginOnlyForAServer) {
+    test::ScriptedPrompt prompt;
+    dlg.Form_Load();
+    dlg.show();
+    auto* frame = dlg.findChild<QGroupBox*>("Frame1");
+    auto* boton = dlg.findChild<QPushButton*>("cmdServidor");
+    ASSERT_NE(boton, nullptr);
+    ASSERT_TRUE(frame->isHidden());
+    EXPECT_TRUE(boton->isVisible()) << "the compact dialog offers the server boxes";
+    boton->click();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(boton->isVisible());
+
+    const struct {
+        const char* servidor;
+        bool pideLogin;
+    } casos[] = {
+        {"/srv/datos", false}, {"", false},          {"servidor-oficina", true},
+        {"10.0.0.5:5433", true}, {"equipo:0", true}, {"./datos", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.servidor);
+        caja("txtServerName")->setText(c.servidor);
+        for (const char* n : {"txtUserName", "txtPassword"}) {
+            EXPECT_EQ(caja(n)->isEnabled(), c.pideLogin) << n;
+            EXPECT_EQ(caja(n)->placeholderText().isEmpty(), c.pideLogin) << n;
+        }
+    }
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_F(FrmAltaAteb, ABoxThatNamesNoServerNorFolderIsRefusedWithoutAConnection) {
+    test::ScriptedPrompt prompt;
+    dlg.Form_Load();
+    llenaValido();
+    caja("txtServerName")->setText("PC\\tolvexcfdi");
+    caja("txtDatabase")->setText("CFDIKESTA");
+    clicAceptar();
+    EXPECT_FALSE(dlg.OKCFDi);
+    EXPECT_TRUE(dlg.reintentar()) << "the operator corrects the box in the dialog shown again";
+    EXPECT_TRUE(shell::session().causaConexion.startsWith("El servidor \"PC\\tolvexcfdi\""))
+        << shell::session().causaConexion.toStdString();
+    EXPECT_FALSE(shell::session().cnBaseDatos.isOpen());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "schema/CreaBaseDeDatos.h"
 #include "shell/Session.h"
 #include "shell/TOLVEXConexion.h"
+#include "shell/TOLVEXServidor.h"
 #include "shell/forms/CajaMayusculas.h"
 #include "shell/forms/ComandosForma.h"
 #include "shell/forms/ModEstandarFiltroCaja.h"
@@ -52,7 +53,7 @@ void frmAltaAteb::construye() {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     txtServerName = caja("txtServerName");
     txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
-    txtServerName->setPlaceholderText(QStringLiteral("Carpeta de datos"));
+    txtServerName->setPlaceholderText(QStringLiteral("Carpeta de datos, o equipo:puerto del servidor"));
     txtDatabase = caja("txtDatabase");
     txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
     txtUserName = caja("txtUserName");
@@ -60,11 +61,7 @@ void frmAltaAteb::construye() {
     txtPassword = caja("txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
-    // The embedded database has no logins: the boxes stay, saying so.
-    for (QLineEdit* c : {txtUserName, txtPassword}) {
-        c->setEnabled(false);
-        c->setPlaceholderText(kSinLogin);
-    }
+    ajustaLogin();
     auto* conexion = new QFormLayout(Frame1);
     conexion->addRow(QStringLiteral("&Servidor:"), txtServerName);
     conexion->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
@@ -131,6 +128,13 @@ void frmAltaAteb::construye() {
         b->hide();
     }
     cmdOK->setDefault(true);
+    // The compact dialog hides the connection boxes; an office's server is given there.
+    cmdServidor = new QPushButton(QStringLiteral("Servidor de base de datos..."), this);
+    cmdServidor->setObjectName(QStringLiteral("cmdServidor"));
+    cmdServidor->setToolTip(QStringLiteral("Conectar a un servidor de base de datos compartido"));
+    cmdServidor->setFlat(true);
+    cmdServidor->setAutoDefault(false);
+    cmdServidor->hide();
 
     auto* comandos = new QHBoxLayout;
     comandos->addStretch();
@@ -138,6 +142,7 @@ void frmAltaAteb::construye() {
     comandos->addSpacing(24);
     comandos->addWidget(lblCancelar);
     comandos->addStretch();
+    comandos->addWidget(cmdServidor);
     auto* todo = new QVBoxLayout(this);
     todo->addWidget(Frame1);
     todo->addWidget(Frame2);
@@ -155,6 +160,8 @@ void frmAltaAteb::construye() {
     connect(CmdRFC, &QToolButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmAltaAteb::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAltaAteb::cmdCancel_Click);
+    connect(cmdServidor, &QPushButton::clicked, this, &frmAltaAteb::cmdServidor_Click);
+    connect(txtServerName, &QLineEdit::textChanged, this, &frmAltaAteb::ajustaLogin);
 }
 
 void frmAltaAteb::Form_Load() {
@@ -187,7 +194,30 @@ void frmAltaAteb::Form_Load() {
 
 void frmAltaAteb::compacta() {
     Frame1->hide();
+    cmdServidor->show();
     adjustSize();
+}
+
+void frmAltaAteb::muestraConexion() {
+    cmdServidor->hide();
+    Frame1->show();
+    adjustSize();
+}
+
+void frmAltaAteb::cmdServidor_Click() {
+    muestraConexion();
+    txtServerName->setFocus();
+    txtServerName->selectAll();
+}
+
+void frmAltaAteb::ajustaLogin() {
+    const bool servidor = TOLVEX::InterpretaServidor(txtServerName->text()).motor !=
+                          TOLVEX::CajaServidor::Motor::Integrado;
+    // The embedded files have no logins: the boxes stay, saying so.
+    for (QLineEdit* c : {txtUserName, txtPassword}) {
+        c->setEnabled(servidor);
+        c->setPlaceholderText(servidor ? QString() : kSinLogin);
+    }
 }
 
 shell::CajasAltaAteb frmAltaAteb::cajas() const {
@@ -201,6 +231,12 @@ shell::CajasAltaAteb frmAltaAteb::cajas() const {
 
 void frmAltaAteb::ponCajas(const shell::CajasAltaAteb& c) {
     txtServerName->setText(c.txtServerName);
+    // A server is shown with its boxes, to be corrected; it is here because it failed.
+    if (TOLVEX::InterpretaServidor(c.txtServerName).motor != TOLVEX::CajaServidor::Motor::Integrado) {
+        if (!shell::session().causaConexion.isEmpty())
+            Frame1->setTitle(QStringLiteral("Error en Conección a Base de Datos"));
+        muestraConexion();
+    }
     txtUserName->setText(c.txtUserName);
     txtPassword->setText(c.txtPassword);
     txtDatabase->setText(c.txtDatabase);
@@ -219,6 +255,7 @@ void frmAltaAteb::ponCajas(const shell::CajasAltaAteb& c) {
 }
 
 bool frmAltaAteb::muestraModal() {
+    reintentar_ = false;
     platform::prompt().showModal(this);
     return OKCFDi;
 }

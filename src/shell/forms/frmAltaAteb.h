@@ -1,5 +1,6 @@
-// The connection dialog: the data folder and master database, and the installation's
-// principal taxpayer, asked for when the stored settings give no working connection.
+// The connection dialog: the data folder or database server and the master database, and the
+// installation's principal taxpayer, asked for when the stored settings give no working
+// connection.
 #pragma once
 
 #include <QDialog>
@@ -32,6 +33,7 @@ public:
     shell::CajasAltaAteb cajas() const override;
     void ponCajas(const shell::CajasAltaAteb& cajas) override;
     bool muestraModal() override;
+    bool reintentar() const override { return reintentar_; }
 
     // True when the box is blank (it is painted and the operator told).
     bool ValidaDatosCliente(QLineEdit* caja);
@@ -51,6 +53,8 @@ public Q_SLOTS:
     void cmdCancel_Click();
     void lblAceptar_Click();
     void lblCancelar_Click();
+    // Shows the connection boxes that the compact dialog hides, to give a database server.
+    void cmdServidor_Click();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +69,9 @@ private:
     void BuscaContribuyenteExistente(const QString& rfc);
     // The local data folder answered: the connection boxes are not needed.
     void compacta();
+    void muestraConexion();
+    // Login and password are asked for only when the server box names a database server.
+    void ajustaLogin();
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
@@ -76,7 +83,9 @@ private:
               *txtPais = nullptr, *txtCodigoPostal = nullptr, *txtEmail = nullptr;
     QToolButton* CmdRFC = nullptr;
     QLabel *lblAceptar = nullptr, *lblCancelar = nullptr;
-    QPushButton *cmdOK = nullptr, *cmdCancel = nullptr;
+    QPushButton *cmdOK = nullptr, *cmdCancel = nullptr, *cmdServidor = nullptr;
+    // The last acceptance gave a server that did not answer: the dialog is to be shown again.
+    bool reintentar_ = false;
 
     QString NombreDelEquipo_cn;
     shell::BuscaContribuyente busqueda_;

@@ -1,12 +1,14 @@
 // The connection dialog's handlers: field checks, the RFC lookup, acceptance and cancellation.
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSysInfo>
 
 #include "platform/Prompt.h"
 #include "shell/ModValidaAltaAteb.h"
 #include "shell/TOLVEXRfc.h"
+#include "shell/TOLVEXServidor.h"
 #include "shell/forms/CajasContribuyente.h"
 #include "shell/forms/ComandosForma.h"
 #include "shell/forms/ModEstandarCampos.h"
@@ -69,6 +71,9 @@ void frmAltaAteb::lblAceptar_Click() {
         if (ValidaDatosCliente(c)) return;
     if (ValidaMailCliente(txtEmail)) return;
     OKCFDi = ModValidaAltaAteb::AceptaAltaAteb(cajas());
+    reintentar_ = !OKCFDi && TOLVEX::InterpretaServidor(txtServerName->text()).motor !=
+                                 TOLVEX::CajaServidor::Motor::Integrado;
+    if (reintentar_) Frame1->setTitle(QStringLiteral("Error en Conección a Base de Datos"));
     done(OKCFDi ? QDialog::Accepted : QDialog::Rejected);
 }
 
