@@ -217,7 +217,10 @@ bool bindAndRun(QSqlQuery& q, const Params& params, QString* error) {
 }
 }  // namespace
 
-void Connection::clearStatements() { statements_.clear(); }
+void Connection::clearStatements() {
+    statements_.clear();
+    controls_.clear();
+}
 
 bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* error) {
     const bool keep = reusable(sql);
@@ -263,14 +266,26 @@ bool Connection::exec(const QString& sql, const Params& params) {
 
 bool Connection::execRaw(const QString& sql) {
     clearStatements();  // schema work: no statement prepared before it is kept
-    return execControl(sql);
-}
-
-bool Connection::execControl(const QString& sql) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     QSqlQuery q(handle());
     if (!q.exec(translateStatement(sql))) return fail(errorText(q.lastError()));
     return true;
+}
+
+bool Connection::execControl(const QString& sql) {
+    if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
+    // A durable commit takes four of these; parsing them each time cost as much as its updates.
+    auto it = controls_.find(sql);
+    if (it == controls_.end()) {
+        auto q = std::make_shared<QSqlQuery>(handle());
+        if (!q->prepare(translateStatement(sql))) return fail(errorText(q->lastError()));
+        it = controls_.insert(sql, std::move(q));
+    }
+    QSqlQuery& q = **it;
+    const bool ok = q.exec();
+    const QString error = ok ? QString() : errorText(q.lastError());
+    q.finish();
+    return ok || fail(error);
 }
 
 Cursor Connection::query(const QString& sql, const Params& params) {

@@ -259,6 +259,9 @@ private:
     // Data statements prepared once and reused; cleared by any other statement (schema
     // changes) and when the connection changes database.
     QHash<QString, Prepared> statements_;
+    // Transaction control statements (BEGIN, COMMIT, savepoints, the synchronous mode), kept
+    // prepared; cleared with the others.
+    QHash<QString, std::shared_ptr<QSqlQuery>> controls_;
     StatementObserver observer_;
 };
 
