@@ -265,6 +265,7 @@ bool bindAndRun(QSqlQuery& q, const Params& params, QString* error) {
 void Connection::clearStatements() {
     statements_.clear();
     identities_.clear();
+    controls_.clear();
 }
 
 QString Connection::withReturnedIdentity(const QString& sql) {
@@ -368,14 +369,32 @@ bool Connection::exec(const QString& sql, const Params& params) {
 
 bool Connection::execRaw(const QString& sql) {
     clearStatements();  // schema work: no statement prepared before it is kept
-    return execControl(sql);
-}
-
-bool Connection::execControl(const QString& sql) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     QSqlQuery q(handle());
     if (!q.exec(translateStatement(sql, engine()))) return fail(errorText(q.lastError()));
     return true;
+}
+
+bool Connection::execControl(const QString& sql) {
+    if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
+    if (server_) {
+        // The server cannot prepare transaction control.
+        QSqlQuery q(handle());
+        if (!q.exec(translateStatement(sql, engine()))) return fail(errorText(q.lastError()));
+        return true;
+    }
+    // A durable commit takes four of these; parsing them each time cost as much as its updates.
+    auto it = controls_.find(sql);
+    if (it == controls_.end()) {
+        auto q = std::make_shared<QSqlQuery>(handle());
+        if (!q->prepare(translateStatement(sql, engine()))) return fail(errorText(q->lastError()));
+        it = controls_.insert(sql, std::move(q));
+    }
+    QSqlQuery& q = **it;
+    const bool ok = q.exec();
+    const QString error = ok ? QString() : errorText(q.lastError());
+    q.finish();
+    return ok || fail(error);
 }
 
 Cursor Connection::query(const QString& sql, const Params& params) {

@@ -328,6 +328,9 @@ private:
     // changes) and when the connection changes database.
     QHash<QString, Prepared> statements_;
     QHash<QString, QString> identities_;  // a server table's identity column, "" for none
+    // Transaction control statements (BEGIN, COMMIT, savepoints, the synchronous mode), kept
+    // prepared; cleared with the others.
+    QHash<QString, std::shared_ptr<QSqlQuery>> controls_;
     StatementObserver observer_;
 };
 

@@ -219,7 +219,12 @@ std::optional<ColumnInfo> Connection::columnInfo(const QString& table, const QSt
 }
 
 bool Connection::columnExists(const QString& table, const QString& column) {
-    return columnInfo(table, column).has_value();
+    // Asked before each stamping: one row looked up, not every column described.
+    const QualifiedName q = split(table);
+    if (!validSchema(q.schema)) return false;
+    return scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?, ?) WHERE name = ? COLLATE NOCASE"),
+                  {q.name, q.schema, column})
+        .has_value();
 }
 
 bool Connection::rebuildTable(const QString& table, const std::function<bool(QStringList&)>& edit) {

@@ -2,16 +2,16 @@
 #include "platform/Net.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/Settings.h"
@@ -61,34 +61,71 @@ QByteArray caBundle(const QString& extra) {
     return pem;
 }
 
+// A file's identity for the caches below: its modification time and size ("-" when missing).
+// A plain stat: asked at every request, it must cost next to nothing.
+std::string fileStamp(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0) return "-";
+    return std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '/' +
+           std::to_string(st.st_size);
+}
+
+// The certificates of a PEM text.
+std::vector<X509*> readCertificates(const QByteArray& pem) {
+    std::vector<X509*> certificates;
+    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    STACK_OF(X509_INFO)* infos = bio ? PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr) : nullptr;
+    for (int i = 0; infos && i < sk_X509_INFO_num(infos); ++i) {
+        X509_INFO* info = sk_X509_INFO_value(infos, i);
+        if (info->x509 && X509_up_ref(info->x509) == 1) certificates.push_back(info->x509);
+    }
+    if (infos) sk_X509_INFO_pop_free(infos, X509_INFO_free);
+    if (bio) BIO_free(bio);
+    return certificates;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The trusted roots as one certificate store, parsed once and kept while neither file changes:
-// reading the whole system bundle at every request cost more than the rest of a stamping.
+// reading the whole system bundle at every request cost more than the rest of a stamping. The
+// system's roots are kept apart, so that another extra CA file does not read them again.
 // A new reference for the caller, or null when no root could be read.
 X509_STORE* trustStore(const QString& extra, QString* identity) {
     static std::mutex lock;
     static X509_STORE* kept = nullptr;
-    static QString keptKey;
-    QString key = extra;
-    for (const QString& path : {QString::fromLatin1(kSystemBundles[0]),
-                                QString::fromLatin1(kSystemBundles[1]), extra}) {
-        const QFileInfo f(path);
-        key += QLatin1Char('|') + QString::number(f.exists() ? f.lastModified().toMSecsSinceEpoch() : -1) +
-                 QLatin1Char('/') + QString::number(f.exists() ? f.size() : -1);
-    }
-    if (identity) *identity = key;
+    static std::string keptKey;
+    static std::vector<X509*> systemRoots;
+    static std::string systemKey;
+    std::string system;
+    for (const char* path : kSystemBundles) system += fileStamp(path) + '|';
+    const QByteArray extraPath = QFile::encodeName(extra);
+    const std::string key = system + extraPath.toStdString() + '|' +
+                            (extra.isEmpty() ? std::string("-") : fileStamp(extraPath.constData()));
+    if (identity) *identity = QString::fromStdString(key);
     const std::lock_guard<std::mutex> guard(lock);
     if (!kept || key != keptKey) {
-        const QByteArray pem = caBundle(extra);
-        X509_STORE* store = X509_STORE_new();
-        BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
-        STACK_OF(X509_INFO)* infos = bio ? PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr) : nullptr;
-        int roots = 0;
-        for (int i = 0; infos && i < sk_X509_INFO_num(infos); ++i) {
-            X509_INFO* info = sk_X509_INFO_value(infos, i);
-            if (info->x509 && X509_STORE_add_cert(store, info->x509) == 1) ++roots;
+        if (system != systemKey) {
+            for (X509* c : systemRoots) X509_free(c);
+            systemRoots.clear();
+            for (const char* path : kSystemBundles) {
+                const QByteArray pem = readFile(QString::fromLatin1(path));
+                if (pem.isEmpty()) continue;
+                systemRoots = readCertificates(pem);
+                break;
+            }
+            systemKey = system;
         }
-        if (infos) sk_X509_INFO_pop_free(infos, X509_INFO_free);
-        if (bio) BIO_free(bio);
+        std::vector<X509*> extras;
+        if (!extra.isEmpty()) extras = readCertificates(readFile(extra));
+        X509_STORE* store = X509_STORE_new();
+        int roots = 0;
+        for (const auto* list : {&systemRoots, &extras})
+            for (X509* c : *list)
+                if (store && X509_STORE_add_cert(store, c) == 1) ++roots;
+        for (X509* c : extras) X509_free(c);
         if (roots == 0) {
             X509_STORE_free(store);
             return nullptr;

@@ -292,7 +292,8 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         }
         if (intento.timbreGuardado) {
             PuntoDeCorte("timbre-guardado");
-            registra(db, serie, folio, pac, s.sMensajePac, false);
+            // The mark went durably with the stamp; the attempt's message needs no sync of its own.
+            registra(db, serie, folio, pac, s.sMensajePac, std::nullopt);
             resultado.estado = ResultadoTimbrado::Estado::Timbrado;
             resultado.uuid = intento.uuid;
             resultado.completo = intento.resultado;

@@ -13,18 +13,16 @@ void RegistraConsumoTimbrado(platform::db::Connection& db) {
     const auto& s = shell::session();
     platform::db::Transaction t(db);
     if (!t.ok()) return;
-    const auto filas = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM TOLVEX_CONSUMOTIMBRADO WHERE FECHA >= ? AND FECHA < ?"),
-        {desde, hasta});
-    if (!filas) return;
+    // Today's row counted up, or made when there is none yet.
+    if (!db.exec(QStringLiteral("UPDATE TOLVEX_CONSUMOTIMBRADO SET FOLIOSCONSUMIDOS = "
+                                "FOLIOSCONSUMIDOS + 1, DONDE = ? WHERE FECHA >= ? AND FECHA < ?"),
+                 {s.sNombrePc, desde, hasta}))
+        return;
     const bool hecho =
-        filas->toLongLong() > 0
-            ? db.exec(QStringLiteral("UPDATE TOLVEX_CONSUMOTIMBRADO SET FOLIOSCONSUMIDOS = "
-                                     "FOLIOSCONSUMIDOS + 1, DONDE = ? WHERE FECHA >= ? AND FECHA < ?"),
-                      {s.sNombrePc, desde, hasta})
-            : db.exec(QStringLiteral("INSERT INTO TOLVEX_CONSUMOTIMBRADO (RFC, FOLIOSCONSUMIDOS, "
-                                     "FECHA, DONDE) VALUES (?, 1, ?, ?)"),
-                      {s.sRFCRegistrado, desde, s.sNombrePc});
+        db.rowsAffected() > 0 ||
+        db.exec(QStringLiteral("INSERT INTO TOLVEX_CONSUMOTIMBRADO (RFC, FOLIOSCONSUMIDOS, FECHA, "
+                               "DONDE) VALUES (?, 1, ?, ?)"),
+                {s.sRFCRegistrado, desde, s.sNombrePc});
     if (hecho) t.commit();
 }
 

@@ -134,9 +134,10 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
     if (!ajeno) ajeno = RevisaTimbre(*timbre, selloDocumento);
     if (ajeno)
         return TimbreNoCorresponde(db, QStringLiteral("DFACTURE"), serie, folio, original, *ajeno);
-    RegistraConsumoTimbrado(db);
     QString error;
-    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error)) {
+    // The day's count goes with the stored stamp; a stamp that could not be stored still counts.
+    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, true)) {
+        RegistraConsumoTimbrado(db);
         s.sMensajePac = QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
         r.timbreSinGuardar = true;
         const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);

@@ -319,7 +319,7 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
         return ajeno;
     }
     QString error;
-    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error))
+    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, true))
         return timbreSinGuardar(db, serie, folio, respuesta,
                                 QStringLiteral("no se pudo guardar el timbre: ") + error);
     s.sMensajePac.clear();
@@ -327,7 +327,6 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     r.timbreGuardado = true;
     r.uuid = timbre->uuid;
     r.timbre = timbre->texto;
-    RegistraConsumoTimbrado(db);
     r.resultado = GeneraQRProdigia(db, serie, folio, timbrado);
     if (!r.resultado &&
         (s.sMensajePac.isEmpty() || s.sMensajePac == QLatin1String("Encode Error") ||

@@ -16,6 +16,7 @@
 #include "platform/PkiEncoding.h"
 #include "shell/Session.h"
 #include "stamping/GeneraCodigoQR.h"
+#include "stamping/RegistraConsumoTimbrado.h"
 
 namespace stamping {
 
@@ -53,9 +54,15 @@ QString espacioEnDocumento(const QString& documento) {
     return {};
 }
 
-bool coincide(const QString& patron, const QString& valor) {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(patron));
-    return re.match(valor).hasMatch();
+// The SAT schema's patterns, compiled once: compiling one cost more than the rest of the check.
+bool coincide(const QRegularExpression& patron, const QString& valor) {
+    return patron.match(valor).hasMatch();
+}
+
+QRegularExpression patron(const char* texto) {
+    QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromUtf8(texto)));
+    re.optimize();
+    return re;
 }
 
 // Standard Base64 read strictly: the alphabet only, "=" only as the padding of the last group,
@@ -174,21 +181,23 @@ std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloD
 
     if (selloDocumento.isEmpty() || t.selloCfd != selloDocumento)
         return QStringLiteral("su SelloCFD no es el sello del documento");
-    if (!coincide(QStringLiteral("[a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-"
-                                 "[a-f0-9A-F]{12}"),
-                  t.uuid))
+    static const QRegularExpression kUuid = patron(
+        "[a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12}");
+    static const QRegularExpression kFecha = patron(
+        "(20[1-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T"
+        "(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])");
+    static const QRegularExpression kRfc = patron(
+        "[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]");
+    static const QRegularExpression kNoCertificado = patron("[0-9]{20}");
+    if (!coincide(kUuid, t.uuid))
         return QStringLiteral("su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos "
                               "hexadecimales)");
-    if (!coincide(QStringLiteral("(20[1-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T"
-                                 "(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])"),
-                  t.fechaTimbrado) ||
+    if (!coincide(kFecha, t.fechaTimbrado) ||
         !QDate::fromString(t.fechaTimbrado.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
         return QStringLiteral("su FechaTimbrado no es una fecha y hora AAAA-MM-DDThh:mm:ss válida");
-    if (!coincide(QStringLiteral("[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])"
-                                 "[A-Z0-9]{2}[0-9A]"),
-                  t.rfcProvCertif))
+    if (!coincide(kRfc, t.rfcProvCertif))
         return QStringLiteral("su RfcProvCertif no es un RFC de persona moral");
-    if (!coincide(QStringLiteral("[0-9]{20}"), t.noCertificadoSat))
+    if (!coincide(kNoCertificado, t.noCertificadoSat))
         return QStringLiteral("su NoCertificadoSAT no es de 20 dígitos");
     const auto selloSat = base64Estricto(t.selloSat);
     if (!selloSat) return QStringLiteral("su SelloSAT no es Base64");
@@ -251,7 +260,8 @@ IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString
 }
 
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
-                  const TimbreFiscal& t, const QString& selloDocumento, QString* error) {
+                  const TimbreFiscal& t, const QString& selloDocumento, QString* error,
+                  bool cuentaConsumo) {
     const auto falla = [&](const QString& texto) {
         if (error) *error = texto;
         return false;
@@ -268,6 +278,14 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
         return falla(db.lastError());
     if (db.rowsAffected() != 1)
         return falla(QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.").arg(serie).arg(folio));
+    // The stored UUID now keeps the document; the mark goes in the same commit, which spares the
+    // dispatcher a durable commit of its own. A database without the mark has nothing to clear.
+    if (db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")) &&
+        !db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND "
+                                "FOLIO = ?"),
+                 {serie, folio}))
+        return falla(db.lastError());
+    if (cuentaConsumo) RegistraConsumoTimbrado(db);
     if (!tx.commit()) return falla(db.lastError());
     return true;
 }

@@ -83,11 +83,14 @@ IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString
                                const QString& serie, long long folio, const QByteArray& respuesta,
                                const QString& motivo);
 
-// Stores the stamp in the document's DATOSELECTRONICA row (values bound). False, with the reason
-// in `error`, when the stamp fails RevisaTimbre for `selloDocumento`, the row is missing or the
-// update fails.
+// Stores the stamp in the document's DATOSELECTRONICA row (values bound) and clears its pending
+// mark, in one durable commit: from then on the stored UUID is what keeps the document. With
+// `cuentaConsumo` the day's stamp count goes into the same commit (RegistraConsumoTimbrado). False,
+// with the reason in `error` and nothing changed, when the stamp fails RevisaTimbre for
+// `selloDocumento`, the row is missing or the update fails.
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
-                  const TimbreFiscal& t, const QString& selloDocumento, QString* error);
+                  const TimbreFiscal& t, const QString& selloDocumento, QString* error,
+                  bool cuentaConsumo = false);
 // Keeps a PAC answer whose stamp was not stored under the data folder's XmlErrores, so that the
 // stamp can be recovered by hand. Returns the file's path, empty when it could not be written.
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,

@@ -462,6 +462,9 @@ CONEXIONES = [0]
 
 class Manejador(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The status line and headers go in one write and the body in another: with Nagle's rule the
+    # body would wait for the client's delayed acknowledgement (some 40 ms) on a kept connection.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
