@@ -12,9 +12,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/DbServer.h"
@@ -43,6 +46,53 @@ private:
     QVariant value_;  // invalid QVariant binds NULL
 };
 using Params = std::vector<Param>;
+
+// Rows for the bulk insert, value after value: each NULL, a whole number, a real or UTF-8 text,
+// the texts side by side in one buffer, so a load of a hundred thousand rows costs no value
+// object per cell.
+class BulkRows {
+public:
+    explicit BulkRows(size_t columns) : columns_(columns == 0 ? 1 : columns) {}
+    size_t columns() const { return columns_; }
+    size_t rows() const { return values_.size() / columns_; }
+    size_t size() const { return values_.size(); }
+    void reserve(size_t rows, size_t textBytes) {
+        values_.reserve(rows * columns_);
+        text_.reserve(textBytes);
+    }
+
+    void addNull() { values_.push_back({0, 0, Kind::Null}); }
+    void addInteger(long long v) { values_.push_back({v, 0, Kind::Integer}); }
+    void addReal(double v);
+    void addText(std::string_view utf8) {
+        values_.push_back({static_cast<long long>(text_.size()), static_cast<uint32_t>(utf8.size()), Kind::Text});
+        text_.append(utf8);
+    }
+    // `v` as UTF-8 (lone surrogates as U+FFFD, as Qt converts); a null text is NULL.
+    void addText(const QString& v);
+    // A value as exec() binds it: NULL, whole numbers as integers, reals, the rest as text.
+    void add(const Param& v);
+    // Keeps only the rows whose flag is set (one flag per row, in order); their texts stay
+    // where they are.
+    void keepRows(const std::vector<char>& keep);
+
+    enum class Kind : uint8_t { Null, Integer, Real, Text };
+    struct Value {
+        long long number;  // Integer: the value; Real: its bits; Text: where it starts
+        uint32_t length;   // Text: its bytes
+        Kind kind;
+    };
+    const Value& at(size_t i) const { return values_[i]; }
+    std::string_view text(const Value& v) const {
+        return std::string_view(text_).substr(static_cast<size_t>(v.number), v.length);
+    }
+    double real(const Value& v) const;
+
+private:
+    size_t columns_;
+    std::vector<Value> values_;
+    std::string text_;
+};
 
 // A column as SQL Server's catalogue would describe it, read from the declared type.
 struct ColumnInfo {
@@ -214,6 +264,9 @@ public:
     // statement run per row; meant inside a transaction. False with lastError() at the first
     // row refused (the rows before it stay, for the transaction to roll back).
     bool insertRows(const QString& table, const QStringList& columns, const std::vector<Param>& values);
+    // The same for rows already in the bulk form; several rows go in each statement run, so a
+    // refused row leaves out the rows of its run too (the transaction rolls back anyway).
+    bool insertRows(const QString& table, const QStringList& columns, const BulkRows& rows);
     // First column of the first row; nullopt when there is none or the query failed.
     std::optional<QVariant> scalar(const QString& sql, const Params& params = {});
     // Told of each statement exec() and query() run, before it runs: for diagnostics, such as

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QSqlDriver>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -151,6 +153,150 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
         sqlite3_reset(stmt.get());
     }
     rowsAffected_ = static_cast<int>(values.size() / n);
+    lastError_.clear();
+    return true;
+}
+
+void BulkRows::addReal(double v) {
+    long long bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    values_.push_back({bits, 0, Kind::Real});
+}
+
+double BulkRows::real(const Value& v) const {
+    double d = 0;
+    std::memcpy(&d, &v.number, sizeof d);
+    return d;
+}
+
+void BulkRows::addText(const QString& v) {
+    if (v.isNull()) {
+        addNull();
+        return;
+    }
+    const size_t from = text_.size();
+    appendUtf8(text_, v);
+    values_.push_back({static_cast<long long>(from), static_cast<uint32_t>(text_.size() - from), Kind::Text});
+}
+
+void BulkRows::add(const Param& p) {
+    const QVariant& v = p.value();
+    switch (kindOf(v)) {
+        case platform::db::Kind::Null: addNull(); break;
+        case platform::db::Kind::Integer: addInteger(v.toLongLong()); break;
+        case platform::db::Kind::Real: addReal(v.toDouble()); break;
+        case platform::db::Kind::Blob:  // not met in a catalogue; kept as its text
+        case platform::db::Kind::Text:
+            if (v.typeId() == QMetaType::QString) addText(*static_cast<const QString*>(v.constData()));
+            else addText(v.toString());
+            break;
+    }
+}
+
+void BulkRows::keepRows(const std::vector<char>& keep) {
+    size_t to = 0;
+    const size_t total = rows();
+    for (size_t r = 0; r < total; ++r) {
+        if (r < keep.size() && !keep[r]) continue;
+        if (to != r)
+            std::copy(values_.begin() + static_cast<long>(r * columns_),
+                      values_.begin() + static_cast<long>((r + 1) * columns_), values_.begin() + static_cast<long>(to * columns_));
+        ++to;
+    }
+    values_.resize(to * columns_);
+}
+
+bool Connection::insertRows(const QString& table, const QStringList& columns, const BulkRows& rows) {
+    if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
+    const size_t n = static_cast<size_t>(columns.size());
+    if (n == 0 || n != rows.columns())
+        return fail(QStringLiteral("Los valores no llenan renglones completos de %1 columnas").arg(n));
+    const QString head = QStringLiteral("INSERT INTO %1(%2) VALUES").arg(table, columns.join(QLatin1Char(',')));
+    const QString one = QLatin1Char('(') + QStringList(static_cast<qsizetype>(n), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    if (observer_) observer_(head + one, {});
+    sqlite3* engine = sqliteHandle(handle());
+    if (!engine) {
+        // Another engine: one statement, run per row.
+        Statement st = prepare(head + one);
+        if (!st.ok()) return false;
+        std::vector<Param> row(n, Param(nullptr));
+        for (size_t at = 0; at < rows.size(); at += n) {
+            for (size_t c = 0; c < n; ++c) {
+                const BulkRows::Value& v = rows.at(at + c);
+                switch (v.kind) {
+                    case BulkRows::Kind::Null: row[c] = Param(nullptr); break;
+                    case BulkRows::Kind::Integer: row[c] = Param(v.number); break;
+                    case BulkRows::Kind::Real: row[c] = Param(QVariant(rows.real(v))); break;
+                    case BulkRows::Kind::Text: {
+                        const std::string_view t = rows.text(v);
+                        row[c] = Param(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+                        break;
+                    }
+                }
+            }
+            if (!st.exec(row)) return fail(st.error());
+        }
+        rowsAffected_ = static_cast<int>(rows.rows());
+        lastError_.clear();
+        return true;
+    }
+    // Several rows per statement: the engine's work per run (the program's start and halt) is
+    // shared by them. Bounded by the engine's limit on bound values.
+    const size_t most = std::max<size_t>(
+        1, std::min<size_t>(64, static_cast<size_t>(sqlite3_limit(engine, SQLITE_LIMIT_VARIABLE_NUMBER, -1)) / n));
+    using Handle = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+    auto prepareFor = [&](size_t count, Handle* out) {
+        QString sql = head;
+        sql.reserve(head.size() + static_cast<qsizetype>(count) * (one.size() + 1));
+        for (size_t i = 0; i < count; ++i) {
+            if (i) sql += QLatin1Char(',');
+            sql += one;
+        }
+        const QByteArray text = translateStatement(sql).toUtf8();
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(engine, text.constData(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) {
+            if (raw) sqlite3_finalize(raw);
+            return fail(QString::fromUtf8(sqlite3_errmsg(engine)));
+        }
+        *out = Handle(raw, sqlite3_finalize);
+        return true;
+    };
+    Handle full(nullptr, sqlite3_finalize);
+    const size_t total = rows.rows();
+    for (size_t row = 0; row < total;) {
+        const size_t count = std::min(most, total - row);
+        Handle tail(nullptr, sqlite3_finalize);
+        if (count == most && !full && !prepareFor(most, &full)) return false;
+        if (count != most && !prepareFor(count, &tail)) return false;
+        sqlite3_stmt* st = count == most ? full.get() : tail.get();
+        const size_t first = row * n;
+        for (size_t k = 0; k < count * n; ++k) {
+            const BulkRows::Value& v = rows.at(first + k);
+            const int i = static_cast<int>(k) + 1;
+            int rc = SQLITE_OK;
+            switch (v.kind) {
+                case BulkRows::Kind::Null: rc = sqlite3_bind_null(st, i); break;
+                case BulkRows::Kind::Integer: rc = sqlite3_bind_int64(st, i, v.number); break;
+                case BulkRows::Kind::Real: rc = sqlite3_bind_double(st, i, rows.real(v)); break;
+                case BulkRows::Kind::Text: {
+                    const std::string_view t = rows.text(v);
+                    rc = sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+                    break;
+                }
+            }
+            if (rc != SQLITE_OK) return fail(QString::fromUtf8(sqlite3_errmsg(engine)));
+        }
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(engine));
+            sqlite3_reset(st);
+            return fail(why);
+        }
+        sqlite3_reset(st);
+        row += count;
+    }
+    rowsAffected_ = static_cast<int>(total);
     lastError_.clear();
     return true;
 }

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <pugixml.hpp>
+#include <QByteArrayView>
 
 #include "platform/WorkbookReaders.h"
 
@@ -359,6 +362,13 @@ protected:
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return std::nullopt;
             }
+            {
+                // The sheet as the common writers give it, read without a document tree; any
+                // thing else, or any fault, takes the full reading below and its messages.
+                std::vector<Row> rows;
+                if (plainRows(xml.constData(), static_cast<size_t>(xml.size()), &rows))
+                    return tableOf(s.name, rows);
+            }
             pugi::xml_document doc;
             const size_t size = static_cast<size_t>(xml.size());
             const auto result =
@@ -579,6 +589,234 @@ private:
         return true;
     }
 
+    // The sheet's rows read straight from its text, for a sheet of the plain form writers give
+    // (<row>, <c>, <v> and <f>, no entities, comments or inline strings inside the sheet data,
+    // UTF-8): the same rows the document tree gives, at a fraction of the cost. False, having
+    // decided nothing, for anything else or any fault, which the full reading then reports.
+    bool plainRows(const char* xml, size_t size, std::vector<Row>* rows) {
+        static constexpr std::string_view open = "<sheetData>";
+        const std::string_view all(xml, size);
+        const size_t at = all.find("sheetData");
+        if (at == std::string_view::npos || at == 0 || all.substr(at - 1, open.size()) != open) return false;
+        const std::string_view before = all.substr(0, at - 1);
+        if (before.find("<!") != std::string_view::npos || before.find('\0') != std::string_view::npos)
+            return false;
+        // Only UTF-8: another declared encoding is converted by the full reading.
+        if (const size_t e = before.find("encoding"); e != std::string_view::npos) {
+            if (before.substr(e + 8, 1) != "=") return false;
+            const std::string_view v = before.substr(e + 9, 7);
+            if (v.size() < 7 || (v[0] != '"' && v[0] != '\'') || v[6] != v[0] ||
+                QByteArrayView(v.substr(1, 5).data(), 5).compare("UTF-8", Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        const char* p = xml + at - 1 + open.size();
+        const char* const end = xml + size;
+        std::vector<Row> found;
+        if (!plainData(p, end, &found)) return false;
+        // p is at "</sheetData>". The rest of the part, around the sheet data, is checked by
+        // the XML reader itself.
+        const size_t inner = static_cast<size_t>(p - xml);
+        if (all.find('\0', inner) != std::string_view::npos) return false;
+        std::string skeleton;
+        skeleton.reserve(at - 1 + open.size() + (size - inner));
+        skeleton.append(xml, at - 1 + open.size());
+        skeleton.append(p, size - inner);
+        size_t count = 0;
+        for (size_t k = skeleton.find("sheetData"); k != std::string::npos; k = skeleton.find("sheetData", k + 1))
+            ++count;
+        if (count != 2) return false;
+        pugi::xml_document doc;
+        if (!doc.load_buffer(skeleton.data(), skeleton.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+            return false;
+        const pugi::xml_node data = child(doc.first_child(), "sheetData");
+        if (!data || data.first_child() || data.first_attribute()) return false;
+        *rows = std::move(found);
+        return true;
+    }
+
+    // A value as a C string for the readers that take one, in a buffer kept from value to value.
+    struct Terminated {
+        std::string text;
+        const char* of(std::string_view v) {
+            text.assign(v.data(), v.size());
+            return text.c_str();
+        }
+    };
+
+    // The rows between <sheetData> and </sheetData>; `p` left at the latter.
+    bool plainData(const char*& p, const char* end, std::vector<Row>* rows) {
+        auto blanks = [&] {
+            while (p < end && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
+        };
+        auto starts = [&](std::string_view w) {
+            return static_cast<size_t>(end - p) >= w.size() && std::memcmp(p, w.data(), w.size()) == 0;
+        };
+        auto nameEnds = [&](size_t n) {
+            return end - p > static_cast<long>(n) && (p[n] == ' ' || p[n] == '>' || p[n] == '/' || p[n] == '\n' || p[n] == '\t');
+        };
+        // Attributes up to ">" or "/>"; the wanted ones kept (each at most once). Sets `empty`
+        // for "/>".
+        struct Wanted {
+            std::string_view name;
+            std::string_view value;
+            bool seen = false;
+        };
+        auto attributes = [&](Wanted* wanted, size_t n, bool* empty) {
+            while (true) {
+                const char* before = p;
+                blanks();
+                if (p >= end) return false;
+                if (*p == '>') {
+                    ++p;
+                    *empty = false;
+                    return true;
+                }
+                if (*p == '/') {
+                    if (end - p < 2 || p[1] != '>') return false;
+                    p += 2;
+                    *empty = true;
+                    return true;
+                }
+                if (p == before) return false;  // attributes are parted by blanks
+                const char* name = p;
+                while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+                                   *p == '_' || *p == ':' || *p == '-' || *p == '.'))
+                    ++p;
+                if (p == name || (*name >= '0' && *name <= '9') || *name == '-' || *name == '.') return false;
+                const std::string_view attribute(name, static_cast<size_t>(p - name));
+                if (end - p < 2 || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
+                const char quote = p[1];
+                p += 2;
+                const char* value = p;
+                while (p < end && *p != quote) {
+                    if (*p == '<' || *p == '&' || *p == '\n' || *p == '\r' || *p == '\t' || *p == '\0') return false;
+                    ++p;
+                }
+                if (p >= end) return false;
+                for (size_t k = 0; k < n; ++k) {
+                    if (wanted[k].name != attribute) continue;
+                    if (wanted[k].seen) return false;
+                    wanted[k].seen = true;
+                    wanted[k].value = std::string_view(value, static_cast<size_t>(p - value));
+                }
+                ++p;
+            }
+        };
+        // Text up to the next "<", which must be `closing`; false on what the XML reader would
+        // change (entities, carriage returns) or refuse.
+        auto text = [&](std::string_view closing, std::string_view* out) {
+            const char* from = p;
+            while (p < end && *p != '<') {
+                if (*p == '&' || *p == '\r' || *p == '\0') return false;
+                ++p;
+            }
+            *out = std::string_view(from, static_cast<size_t>(p - from));
+            if (!starts(closing)) return false;
+            p += closing.size();
+            return true;
+        };
+        Terminated rowRef, cellRef, type, number;
+        int rowNumber = 0;
+        bool ascending = true;
+        // A row's cells gather here, then move to a row of their exact size: one allocation each.
+        std::vector<std::pair<int, Cell>> cells;
+        while (true) {
+            blanks();
+            if (starts("</sheetData>")) {
+                if (!ascending) inOrder(rows);
+                return true;
+            }
+            if (!starts("<row") || !nameEnds(4)) return false;
+            p += 4;
+            Wanted rowAttributes[1] = {{"r", {}, false}};
+            bool emptyRow = false;
+            if (!attributes(rowAttributes, 1, &emptyRow)) return false;
+            if (rowAttributes[0].seen) {
+                if (!parseRowNumber(rowRef.of(rowAttributes[0].value), &rowNumber)) return false;
+            } else if (++rowNumber > kMaxRows) {
+                return false;
+            }
+            Row row;
+            row.number = rowNumber;
+            cells.clear();
+            bool ordered = true;
+            int col = -1;
+            while (!emptyRow) {
+                blanks();
+                if (starts("</row>")) {
+                    p += 6;
+                    break;
+                }
+                if (!starts("<c") || !nameEnds(2)) return false;
+                p += 2;
+                Wanted cellAttributes[3] = {{"r", {}, false}, {"t", {}, false}, {"s", {}, false}};
+                bool emptyCell = false;
+                if (!attributes(cellAttributes, 3, &emptyCell)) return false;
+                std::string_view v;
+                bool hasValue = false, formula = false;
+                while (!emptyCell) {
+                    blanks();
+                    if (starts("</c>")) {
+                        p += 4;
+                        break;
+                    }
+                    if (starts("<v>")) {
+                        p += 3;
+                        std::string_view t;
+                        if (!text("</v>", &t)) return false;
+                        if (!hasValue) v = t;
+                        hasValue = true;
+                    } else if (starts("<v/>")) {
+                        p += 4;
+                        if (!hasValue) v = {};
+                        hasValue = true;
+                    } else if (starts("<f") && nameEnds(2)) {
+                        p += 2;
+                        Wanted none[1] = {{"", {}, false}};
+                        bool emptyFormula = false;
+                        if (!attributes(none, 0, &emptyFormula)) return false;
+                        if (!emptyFormula) {
+                            std::string_view ignored;
+                            if (!text("</f>", &ignored)) return false;
+                        }
+                        formula = true;
+                    } else {
+                        return false;
+                    }
+                }
+                if (cellAttributes[0].seen && !cellAttributes[0].value.empty()) {
+                    int refRow = 0;
+                    if (!parseCellReference(cellRef.of(cellAttributes[0].value), &col, &refRow)) return false;
+                } else if (++col >= kMaxColumns) {
+                    return false;
+                }
+                const char* t = type.of(cellAttributes[1].value);
+                if (std::strcmp(t, "inlineStr") == 0) return false;
+                int style = 0;
+                if (cellAttributes[2].seen) {
+                    const std::string_view sv = cellAttributes[2].value;
+                    if (sv.empty() || sv.size() > 9) return false;
+                    for (const char ch : sv) {
+                        if (ch < '0' || ch > '9') return false;
+                        style = style * 10 + (ch - '0');
+                    }
+                }
+                Cell cell;
+                QString error;
+                if (!cellValue(t, hasValue ? number.of(v) : nullptr, formula, style, &cell, &error)) return false;
+                if (cell.isEmpty()) continue;
+                if (!cells.empty() && cells.back().first >= col) ordered = false;
+                cells.emplace_back(col, std::move(cell));
+            }
+            if (cells.empty()) continue;
+            row.cells.reserve(cells.size());
+            std::move(cells.begin(), cells.end(), std::back_inserter(row.cells));
+            if (!ordered) inOrder(&row.cells);
+            if (!rows->empty() && rows->back().number >= rowNumber) ascending = false;
+            rows->push_back(std::move(row));
+        }
+    }
+
     // Cells by column; a column given twice keeps its later cell.
     static void inOrder(std::vector<std::pair<int, Cell>>* cells) {
         std::stable_sort(cells->begin(), cells->end(),
@@ -617,13 +855,20 @@ private:
             return true;
         }
         const pugi::xml_node v = child(c, "v");
-        if (!v) {
-            if (child(c, "f"))
+        return cellValue(t, v ? v.child_value() : nullptr, static_cast<bool>(child(c, "f")),
+                         c.attribute("s").as_int(), cell, error);
+    }
+
+    // The value of a cell that is not an inline string: `t` its type ("" without one), `value`
+    // the text of its <v> (null without one), `formula` whether it holds an <f>, `style` its
+    // style number. False (with the reason) only when the file is damaged past the cell.
+    bool cellValue(const char* t, const char* value, bool formula, int style, Cell* cell, QString* error) {
+        if (!value) {
+            if (formula)
                 *cell = Cell::unreadable(QStringLiteral("es una fórmula sin valor calculado (abra el libro en "
                                                         "Excel y guárdelo para que la calcule)"));
             return true;
         }
-        const char* value = v.child_value();
         if (std::strcmp(t, "s") == 0) {
             if (!loadSharedStrings(error)) return false;
             char* end = nullptr;
@@ -652,7 +897,6 @@ private:
                 *cell = Cell::unreadable(QStringLiteral("el valor numérico \"%1\" no es válido").arg(shown(value)));
                 return true;
             }
-            const int style = c.attribute("s").as_int();
             if (style >= 0 && static_cast<size_t>(style) < dateStyles_.size() &&
                 dateStyles_[static_cast<size_t>(style)]) {
                 // 2958465 is 31/12/9999, the last day Excel shows.

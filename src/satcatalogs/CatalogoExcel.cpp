@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +310,7 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
                                  .arg(c.encabezado));
             indices.push_back(i);
         }
+        tabla.reserve(tabla.rowCount() + static_cast<int>(hoja->rows.size()));
         for (const auto& fila : hoja->rows) {
             const int r = tabla.appendRow({hoja->name, fila.number});
             for (int c = 0; c < n; ++c) {
@@ -357,7 +359,28 @@ struct Destino {
     const Columna* columna;
     platform::db::ColumnInfo info;
     bool texto;  // a text column of the table
+    int ancho;   // a key's width: the zeros of its mask
 };
+
+// A whole number's digits, as QString::number writes them; their count.
+int enteroEn(long long n, char* out) {
+    return static_cast<int>(std::to_chars(out, out + 24, n).ptr - out);
+}
+
+// A whole number filled with leading zeros to `ancho` (at most 24) digits, its sign before
+// them, as conMascara forms it; the count of characters.
+int conCeros(long long n, int ancho, char* out) {
+    char digitos[24];
+    const int largo = enteroEn(n, digitos);
+    const bool negativo = n < 0;
+    const char* desde = digitos + (negativo ? 1 : 0);
+    const int cifras = largo - (negativo ? 1 : 0);
+    int o = 0;
+    if (negativo) out[o++] = '-';
+    for (int i = cifras; i < ancho; ++i) out[o++] = '0';
+    for (int i = 0; i < cifras; ++i) out[o++] = desde[i];
+    return o;
+}
 
 // The largest value a decimal column holds, when the workbook cannot spell it: Excel keeps 15
 // significant digits, so a column's all-nines maximum of more digits (the SAT's
@@ -374,31 +397,48 @@ std::optional<Decimal> maximoRedondeado(const platform::db::ColumnInfo& ci, cons
     return numero.isNegative() ? -maximo : maximo;
 }
 
-// The repeat check's keys: every key in one buffer and an open-addressed table of where each
-// starts, so a catalogue of a hundred thousand rows costs no allocation per row.
+// The repeat check's keys: every row's key in one buffer, then an open-addressed table of the
+// first of each, so a catalogue of a hundred thousand rows costs no allocation per row. The
+// table is probed once every key is known, each slot fetched ahead of its turn: its lookups
+// are what costs, not the comparing.
 class Llaves {
 public:
     explicit Llaves(int filas) {
-        size_t tam = 16;
-        while (tam < static_cast<size_t>(filas) * 2) tam *= 2;
-        tabla_.assign(tam, 0);
         texto_.reserve(static_cast<size_t>(filas) * 16);
+        tramos_.reserve(static_cast<size_t>(filas));
     }
-    // Adds the key being built; false when it was there already.
-    bool nueva(std::u16string_view llave) {
-        const size_t h = qHash(QStringView(llave.data(), static_cast<qsizetype>(llave.size())));
-        const size_t mascara = tabla_.size() - 1;
-        for (size_t i = h & mascara;; i = (i + 1) & mascara) {
-            if (tabla_[i] == 0) {
-                tramos_.push_back({texto_.size(), llave.size()});
-                texto_.append(llave);
-                tabla_[i] = static_cast<uint32_t>(tramos_.size());
-                if (tramos_.size() * 2 > tabla_.size()) crece();
-                return true;
+    // Adds the next row's key.
+    void agrega(std::u16string_view llave) {
+        tramos_.push_back({texto_.size(), llave.size()});
+        texto_.append(llave);
+    }
+    // For each row in order, whether its key is the first of its text (1) or repeats an
+    // earlier one (0).
+    std::vector<char> primeras() const {
+        const size_t filas = tramos_.size();
+        std::vector<char> primera(filas, 1);
+        size_t tam = 16;
+        while (tam < filas * 2) tam *= 2;
+        std::vector<uint32_t> tabla(tam, 0);
+        const size_t mascara = tam - 1;
+        std::vector<size_t> hashes(filas);
+        for (size_t k = 0; k < filas; ++k) hashes[k] = qHash(vista(k));
+        constexpr size_t kAdelanto = 16;
+        for (size_t k = 0; k < filas; ++k) {
+            if (k + kAdelanto < filas) __builtin_prefetch(&tabla[hashes[k + kAdelanto] & mascara]);
+            const QStringView llave = vista(k);
+            for (size_t i = hashes[k] & mascara;; i = (i + 1) & mascara) {
+                if (tabla[i] == 0) {
+                    tabla[i] = static_cast<uint32_t>(k + 1);
+                    break;
+                }
+                if (vista(tabla[i] - 1) == llave) {
+                    primera[k] = 0;
+                    break;
+                }
             }
-            const Tramo& t = tramos_[tabla_[i] - 1];
-            if (std::u16string_view(texto_).substr(t.desde, t.largo) == llave) return false;
         }
+        return primera;
     }
 
 private:
@@ -406,21 +446,12 @@ private:
         size_t desde;
         size_t largo;
     };
-    void crece() {
-        std::vector<uint32_t> nueva(tabla_.size() * 2, 0);
-        const size_t mascara = nueva.size() - 1;
-        for (uint32_t k = 1; k <= tramos_.size(); ++k) {
-            const Tramo& t = tramos_[k - 1];
-            const size_t h = qHash(QStringView(texto_.data() + t.desde, static_cast<qsizetype>(t.largo)));
-            size_t i = h & mascara;
-            while (nueva[i] != 0) i = (i + 1) & mascara;
-            nueva[i] = k;
-        }
-        tabla_ = std::move(nueva);
+    QStringView vista(size_t k) const {
+        const Tramo& t = tramos_[k];
+        return QStringView(texto_.data() + t.desde, static_cast<qsizetype>(t.largo));
     }
     std::u16string texto_;
     std::vector<Tramo> tramos_;
-    std::vector<uint32_t> tabla_;
 };
 
 // Appends a value's part of the repeat key: upper case, trailing blanks ignored, as the server
@@ -459,13 +490,14 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
         });
         if (it == columnas.end())
             return falla(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(catalogo.tabla, c.columna));
-        destinos.push_back({&c, *it, esTexto(*it)});
+        destinos.push_back({&c, *it, esTexto(*it),
+                            c.escritura == Escritura::Clave ? static_cast<int>(c.mascara.count(QLatin1Char('0'))) : 0});
     }
 
     // Every value formed and checked before anything is written.
     const int n = static_cast<int>(catalogo.columnas.size());
-    std::vector<platform::db::Param> valores;
-    valores.reserve(static_cast<size_t>(tabla.rowCount()) * static_cast<size_t>(n));
+    platform::db::BulkRows valores(static_cast<size_t>(n));
+    valores.reserve(static_cast<size_t>(tabla.rowCount()), static_cast<size_t>(tabla.rowCount()) * 16);
     Llaves vistas(catalogo.sinRepetidos ? tabla.rowCount() : 0);
     std::u16string llave;
     for (int r = 1; r <= tabla.rowCount(); ++r) {
@@ -474,6 +506,28 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
             const Destino& d = destinos[static_cast<size_t>(c)];
             const Columna& col = *d.columna;
             const QVariant& v = tabla.get(r, c + 1);
+            // The common cases of a text column: a whole number, or text written as it is.
+            if (d.texto && v.typeId() == QMetaType::Double && col.escritura != Escritura::Numero && d.ancho <= 24) {
+                if (const auto entera = entero(v.toDouble())) {
+                    char digitos[48];
+                    const int largo = d.ancho > 0 ? conCeros(*entera, d.ancho, digitos) : enteroEn(*entera, digitos);
+                    if (d.info.charLength <= 0 || largo <= d.info.charLength) {
+                        valores.addText(std::string_view(digitos, static_cast<size_t>(largo)));
+                        if (col.compara) {
+                            llave.append(digitos, digitos + largo);
+                            llave.push_back(u'\x1F');
+                        }
+                        continue;
+                    }
+                }
+            } else if (d.texto && v.typeId() == QMetaType::QString && col.escritura == Escritura::Texto) {
+                const QString& texto = *static_cast<const QString*>(v.constData());
+                if (d.info.charLength <= 0 || texto.size() <= d.info.charLength) {
+                    valores.addText(texto);
+                    if (col.compara) agregaLlave(llave, texto);
+                    continue;
+                }
+            }
             const auto lugar = [&] { return donde(tabla.origin(r), col.columna); };
             const QVariant formado = col.escritura == Escritura::Clave ? QVariant(conMascara(v, col.mascara)) : v;
             if (d.texto && col.escritura == Escritura::Numero && !numeroDe(v))
@@ -481,11 +535,12 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
             QString razon, texto;
             auto valor = valorDeColumna(d.info, formado, &razon, &texto);
             if (!valor) return falla(lugar() + QStringLiteral(": ") + razon);
-            valores.push_back(std::move(*valor));
+            valores.add(*valor);
             if (col.compara) agregaLlave(llave, texto);
         }
-        if (catalogo.sinRepetidos && !vistas.nueva(llave)) valores.erase(valores.end() - n, valores.end());
+        if (catalogo.sinRepetidos) vistas.agrega(llave);
     }
+    if (catalogo.sinRepetidos) valores.keepRows(vistas.primeras());
 
     QStringList nombres;
     for (const Columna& c : catalogo.columnas) nombres << c.columna;

@@ -70,6 +70,46 @@ TEST_F(DbTest, BoundValuesComeBackTyped) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 2);
 }
 
+// The bulk form stores what exec() stores, row for row and type for type, across more rows
+// than one statement run takes; rows left out by keepRows are not written; a refused row fails
+// with the engine's message.
+TEST_F(DbTest, BulkRowsStoreWhatExecStores) {
+    const char* columnas = "(CLAVE varchar(10), NOMBRE varchar(50), CANT int, IMPORTE float)";
+    run(QStringLiteral("CREATE TABLE A ") + columnas);
+    run(QStringLiteral("CREATE TABLE B ") + columnas);
+    const QStringList nombres = {"CLAVE", "NOMBRE", "CANT", "IMPORTE"};
+    platform::db::BulkRows filas(4);
+    std::vector<char> quedan;
+    for (int i = 0; i < 150; ++i) {
+        const platform::db::Params valores = {
+            QString::number(i).rightJustified(5, QLatin1Char('0')),
+            i % 7 == 0 ? platform::db::Param(nullptr)
+                       : platform::db::Param(i % 3 ? QStringLiteral("Niño ñandú 'ç' \U0001F600") : QStringLiteral("")),
+            i % 5 == 0 ? platform::db::Param(nullptr) : platform::db::Param(static_cast<long long>(i) * 1000000007LL),
+            platform::db::Param(QVariant(i / 8.0)),
+        };
+        for (const auto& v : valores) filas.add(v);
+        quedan.push_back(i % 11 != 4);
+        if (quedan.back()) run("INSERT INTO B (CLAVE, NOMBRE, CANT, IMPORTE) VALUES (?, ?, ?, ?)", valores);
+    }
+    filas.keepRows(quedan);
+    ASSERT_TRUE(db.insertRows("A", nombres, filas)) << db.lastError().toStdString();
+    const QString vista =
+        "SELECT group_concat(quote(CLAVE) || typeof(CLAVE) || quote(NOMBRE) || typeof(NOMBRE) || quote(CANT) || "
+        "typeof(CANT) || quote(IMPORTE) || typeof(IMPORTE), '|') FROM (SELECT * FROM %1 ORDER BY rowid)";
+    const QString a = db.scalar(vista.arg("A"))->toString();
+    EXPECT_EQ(a, db.scalar(vista.arg("B"))->toString());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM A")->toInt(), 136);
+    EXPECT_TRUE(a.contains(QStringLiteral("Niño ñandú ''ç'' \U0001F600")));
+
+    run("CREATE TABLE C (CLAVE varchar(10) NOT NULL)");
+    platform::db::BulkRows nulos(1);
+    nulos.addText(std::string_view("01"));
+    nulos.addNull();
+    EXPECT_FALSE(db.insertRows("C", {"CLAVE"}, nulos));
+    EXPECT_TRUE(db.lastError().contains("NOT NULL")) << db.lastError().toStdString();
+}
+
 TEST_F(DbTest, FailedStatementReportsTheEngineMessage) {
     EXPECT_FALSE(db.exec("INSERT INTO NOPE (A) VALUES (?)", {1}));
     EXPECT_TRUE(db.lastError().contains("NOPE")) << db.lastError().toStdString();

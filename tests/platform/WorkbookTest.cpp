@@ -277,6 +277,62 @@ TEST_F(WorkbookTest, ExcelsLastCellReadsAndRowsOutOfOrderAreMerged) {
     EXPECT_EQ(show(hoja->cell(hoja->rows[1], 1)), show(N(2)));
 }
 
+// A sheet in the plain form writers give and the same sheet in forms that only the full XML
+// reading takes (blanks with carriage returns, comments between the rows) read alike, cell for
+// cell: formulas with and without a value, empty values, cells and rows without a reference,
+// rows out of order and given twice.
+TEST_F(WorkbookTest, EveryFormOfASheetReadsAlike) {
+    const char* const piezas[] = {
+        "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"B1\" t=\"str\"><v>Nombre</v></c><c r=\"C1\" t=\"str\"><v>Valor</v></c></row>",
+        "<row r=\"2\"><c r=\"A2\" s=\"0\"><v>1000</v></c><c r=\"B2\" t=\"str\"><v> con blancos </v></c>"
+        "<c r=\"C2\"><f>1+1</f><v>2</v></c></row>",
+        "<row><c><v>7</v></c><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c r=\"D3\"><f>A1</f></c></row>",
+        "<row r=\"6\"/>",
+        "<row r=\"5\"><c r=\"B5\"><v/></c><c r=\"C5\" t=\"str\"><v>ñandú</v></c><c r=\"A5\"><v>1E+18</v></c></row>",
+        "<row r=\"2\"><c r=\"C2\"><v>3</v></c></row>",
+    };
+    auto dump = [](const platform::workbook::Sheet& hoja) {
+        std::string out;
+        for (const QString& h : hoja.header) out += h.toStdString() + "|";
+        for (const auto& row : hoja.rows) {
+            out += "\n" + std::to_string(row.number) + ":";
+            for (const auto& [column, cell] : row.cells)
+                out += " " + std::to_string(column) + "=" + show(cell) +
+                       (cell.type == Cell::Type::Unreadable ? "(" + cell.text.toStdString() + ")" : "");
+        }
+        return out;
+    };
+    std::vector<std::string> lecturas;
+    for (const char* entre : {"", "\n  ", "\r\n", "<!-- -->"}) {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                         "<dimension ref=\"A1:D6\"/><sheetData>";
+        for (const char* pieza : piezas) xml += QByteArray(entre) + pieza;
+        xml += QByteArray(entre) + "</sheetData><pageMargins left=\"0.7\" right=\"0.7\"/></worksheet>";
+        const QString libro = writeBook("formas.xlsx");
+        replacePart(libro, "xl/worksheets/sheet1.xml", xml);
+        QString error;
+        auto wb = Workbook::open(libro, &error);
+        ASSERT_TRUE(wb) << error.toStdString();
+        const auto hoja = wb->sheet(QStringLiteral("Catálogo"), &error);
+        ASSERT_TRUE(hoja) << error.toStdString();
+        lecturas.push_back(dump(*hoja));
+        ASSERT_EQ(hoja->header.size(), 3u);
+        EXPECT_EQ(hoja->header[1], QStringLiteral("Nombre"));
+        ASSERT_EQ(hoja->rows.size(), 4u);  // 2 to 5: the empty row 6 holds nothing
+        EXPECT_EQ(show(hoja->cell(hoja->rows[0], 1)), show(T(" con blancos ")));
+        EXPECT_EQ(show(hoja->cell(hoja->rows[0], 2)), show(N(3)));
+        EXPECT_EQ(hoja->cell(hoja->rows[1], 3).type, Cell::Type::Unreadable);
+        EXPECT_EQ(show(hoja->cell(hoja->rows[1], 1)), show(Cell::ofBoolean(true)));
+        EXPECT_TRUE(hoja->cell(hoja->rows[1], 2).isEmpty());
+        EXPECT_TRUE(hoja->rows[2].cells.empty());
+        EXPECT_EQ(show(hoja->cell(hoja->rows[3], 0)), show(N(1e18)));
+        EXPECT_EQ(show(hoja->cell(hoja->rows[3], 2)), show(T("ñandú")));
+    }
+    for (size_t k = 1; k < lecturas.size(); ++k) EXPECT_EQ(lecturas[k], lecturas[0]) << "form " << k;
+}
+
 TEST(WorkbookCells, NumbersAndDatesReadAsTheProviderGaveThem) {
     using platform::workbook::numberText;
     const std::pair<double, const char*> numbers[] = {
