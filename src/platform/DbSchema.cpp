@@ -219,6 +219,7 @@ std::optional<ColumnInfo> Connection::columnInfo(const QString& table, const QSt
 }
 
 bool Connection::columnExists(const QString& table, const QString& column) {
+    if (server_) return columnInfo(table, column).has_value();
     // Asked before each stamping: one row looked up, not every column described.
     const QualifiedName q = split(table);
     if (!validSchema(q.schema)) return false;
