@@ -83,31 +83,6 @@ QString rewriteTokens(const QString& sql) {
     return out;
 }
 
-// Splits a definition body at its top-level commas.
-QStringList splitItems(const QString& body) {
-    QStringList items;
-    int depth = 0;
-    QChar quote;
-    QString current;
-    for (QChar c : body) {
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            items << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty()) items << current.trimmed();
-    return items;
-}
 
 struct ColumnItem {
     QString name;         // as written, unquoted
@@ -329,6 +304,33 @@ QString translateForServer(const QString& sql) {
     if (create.match(out).hasMatch()) return translateCreateTable(out);
     if (add.match(out).hasMatch()) return translateAddColumn(out);
     return out;
+}
+
+QStringList splitItems(const QString& body) {
+    QStringList items;
+    int depth = 0;
+    QChar quote;
+    QString current;
+    for (QChar c : body) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '[') {
+            quote = QLatin1Char(']');
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            items << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty()) items << current.trimmed();
+    return items;
 }
 
 }  // namespace platform::db

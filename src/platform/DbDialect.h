@@ -23,6 +23,10 @@ bool readColumnNote(const QString& note, QString* name, QString* declared);
 // The declared SQL Server type a server type stands for, when a column carries no note.
 QString declaredFromServerType(const QString& serverType);
 
+// Splits a table definition's body at its top-level commas (quotes, brackets and parentheses
+// kept whole); shared by both engines' readers of DDL.
+QStringList splitItems(const QString& body);
+
 // Quoted as a server identifier, folded to lower case as unquoted names are.
 QString serverIdentifier(const QString& name);
 

@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 
 #include "platform/Db.h"
+#include "platform/DbDialect.h"
 
 namespace platform::db {
 
@@ -33,33 +34,6 @@ QString quoted(const QString& identifier) {
            QLatin1Char('"');
 }
 
-// Splits a CREATE TABLE body at its top-level commas.
-QStringList splitItems(const QString& body) {
-    QStringList items;
-    int depth = 0;
-    QChar quote;
-    QString current;
-    for (QChar c : body) {
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-        } else if (c == '\'' || c == '"' || c == '`') {
-            quote = c;
-        } else if (c == '[') {
-            quote = QLatin1Char(']');
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            items << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty()) items << current.trimmed();
-    return items;
-}
 
 // The column name an item defines, or empty for a table constraint.
 QString itemColumn(const QString& item, int* nameEnd) {

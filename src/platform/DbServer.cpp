@@ -82,6 +82,14 @@ Relation relation(const QString& qualified, const QString& current) {
     return r;
 }
 
+// Runs a catalogue query bound to a table's schema and name.
+bool catalogueQuery(QSqlQuery& q, const QString& sql, const Relation& r) {
+    q.prepare(sql);
+    q.addBindValue(r.schema);
+    q.addBindValue(r.name);
+    return q.exec();
+}
+
 }  // namespace
 
 bool ServerAddress::isComplete() const {
@@ -291,15 +299,13 @@ std::vector<ColumnInfo> Connection::serverColumns(const QString& table) {
     if (!isOpen()) return result;
     const Relation r = relation(table, current_);
     QSqlQuery q(handle());
-    q.prepare(QStringLiteral(
+    static const QString sql = QStringLiteral(
         "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
         "pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
         "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'p', 'v', 'm') AND a.attnum > 0 "
-        "AND NOT a.attisdropped ORDER BY a.attnum"));
-    q.addBindValue(r.schema);
-    q.addBindValue(r.name);
-    if (!q.exec()) {
+        "AND NOT a.attisdropped ORDER BY a.attnum");
+    if (!catalogueQuery(q, sql, r)) {
         fail(serverError(q.lastError()));
         return result;
     }
@@ -326,16 +332,14 @@ std::vector<IndexInfo> Connection::serverIndexes(const QString& table) {
     if (!isOpen()) return result;
     const Relation r = relation(table, current_);
     QSqlQuery q(handle());
-    q.prepare(QStringLiteral(
+    static const QString sql = QStringLiteral(
         "SELECT i.relname, x.indisunique, x.indisprimary, a.attname FROM pg_catalog.pg_index x "
         "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
         "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
         "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
         "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-        "WHERE n.nspname = ? AND t.relname = ? ORDER BY x.indisprimary DESC, i.relname, k.ord"));
-    q.addBindValue(r.schema);
-    q.addBindValue(r.name);
-    if (!q.exec()) {
+        "WHERE n.nspname = ? AND t.relname = ? ORDER BY x.indisprimary DESC, i.relname, k.ord");
+    if (!catalogueQuery(q, sql, r)) {
         fail(serverError(q.lastError()));
         return result;
     }
