@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/MotorPrueba.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
@@ -91,8 +92,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
-        const QString base = schema::kMasterDatabase + QStringLiteral(".sqlite3");
-        ASSERT_TRUE(QFile::copy(QDir(plantilla_->path()).filePath(base), dir.filePath(base)));
+        QString error;
+        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(), schema::kMasterDatabase, &error))
+            << error.toStdString();
         auto& cn = shell::session().cnBaseDatos;
         cn.close();
         cn.setDataFolder(dir.path());

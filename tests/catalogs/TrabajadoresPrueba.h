@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/MotorPrueba.h"
 #include "catalogs/forms/FrmDatosTrabajador.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
@@ -114,8 +115,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
-        const QString base = schema::kMasterDatabase + QStringLiteral(".sqlite3");
-        ASSERT_TRUE(QFile::copy(QDir(plantilla_->path()).filePath(base), dir.filePath(base)));
+        QString error;
+        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(), schema::kMasterDatabase, &error))
+            << error.toStdString();
         reabre();
         platform::Clock::set(QDateTime(kHoy, QTime(10, 0)));
         auto& s = shell::session();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+#include "support/MotorPrueba.h"
 #include "company/forms/frmEmpresasuc.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
@@ -52,9 +53,8 @@ inline QString plantilla() {
             EXPECT_TRUE(quieto.shown().empty()) << quieto.messages().join('\n').toStdString();
         }
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        const QString f = db.fileFor(schema::kMasterDatabase);
         db.close();
-        return f;
+        return carpeta.path();
     }();
     return archivo;
 }
@@ -104,10 +104,10 @@ protected:
         auto& cn = shell::session().cnBaseDatos;
         cn.close();
         cn.setDataFolder(datos);
-        const QString destino = cn.fileFor(nombre);
-        QFile::remove(destino);
-        ASSERT_TRUE(QFile::copy(plantilla(), destino));
-        QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QString error;
+        ASSERT_TRUE(test::copiaBase(plantilla(), schema::kMasterDatabase, datos, nombre, &error))
+            << error.toStdString();
+        QFile::setPermissions(cn.fileFor(nombre), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ASSERT_TRUE(cn.open(nombre)) << cn.lastError().toStdString();
         shell::session().sBaseDatosEmpresa = nombre;
         ejecuta(QStringLiteral("DELETE FROM CAT_REGIMENFISCAL"));

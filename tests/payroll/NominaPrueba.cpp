@@ -1,6 +1,7 @@
 // The payroll tests' company database: built once by the application's own schema steps, then
 // copied for each test.
 #include "NominaPrueba.h"
+#include "support/MotorPrueba.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +22,6 @@ namespace nominaprueba {
 namespace {
 
 std::unique_ptr<QTemporaryDir> plantilla;
-
-QString archivoPlantilla() {
-    return QDir(plantilla->path()).filePath(schema::kMasterDatabase + QStringLiteral(".sqlite3"));
-}
 
 QString valor(const Fila& fila, const QString& columna) {
     for (const auto& [c, v] : fila)
@@ -63,8 +60,9 @@ void BaseNomina::SetUp() {
     datos = dir.filePath(QStringLiteral("datos"));
     salida = dir.filePath(QStringLiteral("salida"));
     ASSERT_TRUE(QDir().mkpath(datos) && QDir().mkpath(salida));
-    ASSERT_TRUE(QFile::copy(archivoPlantilla(), QDir(datos).filePath(schema::kMasterDatabase +
-                                                                     QStringLiteral(".sqlite3"))));
+    QString error;
+    ASSERT_TRUE(test::copiaBase(plantilla->path(), schema::kMasterDatabase, datos, schema::kMasterDatabase, &error))
+        << error.toStdString();
     for (const char* archivo : {"EKU9003173C9.cer", "EKU9003173C9.key"})
         ASSERT_TRUE(QFile::copy(satprueba::rutaCsd(archivo), QDir(datos).filePath(archivo)));
     db.setDataFolder(datos);

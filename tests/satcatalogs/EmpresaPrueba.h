@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/MotorPrueba.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
 #include "satcatalogs/LibroSat.h"
@@ -35,8 +36,9 @@ protected:
 
     void SetUp() override {
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
-        const QString base = schema::kMasterDatabase + QStringLiteral(".sqlite3");
-        ASSERT_TRUE(QFile::copy(QDir(plantilla_->path()).filePath(base), dir.filePath(base)));
+        QString error;
+        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(), schema::kMasterDatabase, &error))
+            << error.toStdString();
         db.close();
         db.setDataFolder(dir.path());
         ASSERT_TRUE(db.open(schema::kMasterDatabase));

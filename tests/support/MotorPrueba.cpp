@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -71,7 +74,106 @@ std::optional<ServerAddress> databaseFor(const QString& folder) {
     return a;
 }
 
+// A connection of this process's own to database `name` of the server, for the schema moves.
+QSqlDatabase conexionA(const QString& name) {
+    const QString conexion = QStringLiteral("velsario-test-") + name;
+    if (QSqlDatabase::contains(conexion)) return QSqlDatabase::database(conexion);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
+    const ServerAddress& a = servidor->address;
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setUserName(a.login);
+    db.setPassword(a.password);
+    db.setDatabaseName(name);
+    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(a.sslMode));
+    db.open();
+    return db;
+}
+
+bool ejecutaEn(QSqlDatabase db, const QString& sql, QString* error) {
+    QSqlQuery q(db);
+    if (q.exec(sql)) return true;
+    if (error) *error = sql + QStringLiteral(": ") + q.lastError().text();
+    return false;
+}
+
+bool existeEsquema(QSqlDatabase db, const QString& schema) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?"));
+    q.addBindValue(schema);
+    return q.exec() && q.next();
+}
+
+// pg_dump of one schema of `origen` straight into pg_restore on `destino`.
+bool vuelcaEsquema(const QString& schema, const QString& origen, const QString& destino, QString* error) {
+    const ServerAddress& a = servidor->address;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), a.host);
+    env.insert(QStringLiteral("PGPORT"), QString::number(a.port));
+    env.insert(QStringLiteral("PGUSER"), a.login);
+    env.insert(QStringLiteral("PGSSLMODE"), a.sslMode);
+    if (!a.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), a.password);
+    QProcess dump, restore;
+    dump.setProcessEnvironment(env);
+    restore.setProcessEnvironment(env);
+    dump.setStandardOutputProcess(&restore);
+    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--schema=") + schema,
+                                           QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), origen});
+    restore.start(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                                 QStringLiteral("--exit-on-error"), QStringLiteral("--dbname=") + destino});
+    const bool dumped = dump.waitForFinished(120000) && dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0;
+    const bool restored =
+        restore.waitForFinished(120000) && restore.exitStatus() == QProcess::NormalExit && restore.exitCode() == 0;
+    if (dumped && restored) return true;
+    if (error)
+        *error = QStringLiteral("pg_dump | pg_restore de %1: %2 %3")
+                     .arg(schema, QString::fromLocal8Bit(dump.readAllStandardError()),
+                          QString::fromLocal8Bit(restore.readAllStandardError()));
+    return false;
+}
+
 }  // namespace
+
+bool copiaBase(const QString& origen, const QString& base, const QString& destino, const QString& nombre,
+               QString* error) {
+    const auto desde = servidor ? databaseFor(origen) : std::nullopt;
+    const auto hacia = servidor ? databaseFor(destino) : std::nullopt;
+    if (!desde || !hacia) {
+        const QString de = QDir(origen).filePath(base + QStringLiteral(".sqlite3"));
+        const QString a = QDir(destino).filePath(nombre + QStringLiteral(".sqlite3"));
+        for (const char* extra : {"", "-wal", "-shm", "-journal"}) QFile::remove(a + QLatin1String(extra));
+        if (QFile::copy(de, a)) return true;
+        if (error) *error = QStringLiteral("No se pudo copiar %1 a %2").arg(de, a);
+        return false;
+    }
+    // A connection of the program's own makes what the copied tables name (collation, function).
+    {
+        platform::db::Connection c(QStringLiteral("velsario-test-copia"));
+        c.setDataFolder(destino);
+        if (!c.isServer()) {
+            if (error) *error = c.lastError();
+            return false;
+        }
+    }
+    const QString esquema = base.toLower();
+    const QString final = nombre.toLower();
+    const QString aparte = QStringLiteral("velsario_copia_aparte");
+    QSqlDatabase db = conexionA(hacia->database);
+    if (!db.isOpen()) {
+        if (error) *error = db.lastError().text();
+        return false;
+    }
+    if (!ejecutaEn(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(final), error)) return false;
+    // The source's schema name may be taken in the destination by another of its databases.
+    const bool apartado = esquema != final && existeEsquema(db, esquema);
+    if (apartado && !ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(esquema, aparte), error))
+        return false;
+    bool ok = vuelcaEsquema(esquema, desde->database, hacia->database, error);
+    if (ok && esquema != final)
+        ok = ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(esquema, final), error);
+    if (apartado) ok = ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aparte, esquema), error) && ok;
+    return ok;
+}
 
 bool enServidor() { return servidor != nullptr; }
 

@@ -20,6 +20,13 @@ bool enServidor();
 // tests that set both engines side by side.
 void mantieneArchivos(const QString& carpeta);
 
+// Puts a copy of database `base` of folder `origen` in folder `destino` as `nombre`, replacing
+// one of that name: the file on the embedded engine, the schema on the server. For the fixtures
+// that build a database once and hand each test a copy. The source must not be in the middle
+// of a write. False with the reason in `error`.
+bool copiaBase(const QString& origen, const QString& base, const QString& destino, const QString& nombre,
+               QString* error = nullptr);
+
 }  // namespace test
 
 // Skips a test that only makes sense on the embedded engine, saying why.
