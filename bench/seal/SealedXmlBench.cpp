@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <memory>
 
 #include "PacLocal.h"
@@ -34,6 +35,7 @@
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
+#include "support/MotorPrueba.h"
 
 namespace {
 
@@ -56,14 +58,32 @@ Recibo variado(long long folio) {
     return r;
 }
 
-// A company database made by the application's own schema steps, with the SAT's test seal.
+// The server that VELSARIO_TEST_PG names, as the test suite uses it: each data folder a database
+// of its own there, dropped at the end.
+bool servidorListo() {
+    static const bool listo = [] {
+        QString error;
+        if (!test::preparaMotorPrueba(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+        qAddPostRoutine(test::terminaMotorPrueba);
+        return test::enServidor();
+    }();
+    return listo;
+}
+
+// A company database made by the application's own schema steps, with the SAT's test seal; on
+// the database server when `servidor`, otherwise in the embedded engine's files.
 class Empresa {
 public:
-    explicit Empresa(long long guardados) : guardados_(guardados) {
+    explicit Empresa(long long guardados, bool servidor = false) : guardados_(guardados) {
         datos_ = dir_.filePath(QStringLiteral("datos"));
         salida_ = dir_.filePath(QStringLiteral("salida"));
         QDir().mkpath(datos_);
         QDir().mkpath(salida_);
+        if (servidor && !servidorListo()) return;
+        if (!servidor) test::mantieneArchivos(datos_);
         platform::Settings::useFile(dir_.filePath(QStringLiteral("ajustes.ini")));
         for (const char* archivo : {"EKU9003173C9.cer", "EKU9003173C9.key"})
             QFile::copy(rutaCsd(archivo), QDir(datos_).filePath(QLatin1String(archivo)));
@@ -162,22 +182,26 @@ private:
     bool listo_ = false;
 };
 
-// One company per size, kept while its benchmark runs: benchmark functions run several times.
-Empresa& empresa(long long guardados) {
+// One company per size and engine, kept while its benchmark runs: benchmark functions run
+// several times.
+Empresa& empresa(long long guardados, bool servidor = false) {
     static std::unique_ptr<Empresa> actual;
     static long long tamano = -1;
-    if (!actual || tamano != guardados) {
-        // Closed while the application still stands, not among the statics at exit.
+    static bool enServidor = false;
+    if (!actual || tamano != guardados || enServidor != servidor) {
+        // Closed while the application still stands, not among the statics at exit (and before
+        // the server's databases are dropped).
         if (tamano < 0) qAddPostRoutine([] { actual.reset(); });
         actual.reset();  // one open company at a time
-        actual = std::make_unique<Empresa>(guardados);
+        actual = std::make_unique<Empresa>(guardados, servidor);
         tamano = guardados;
+        enServidor = servidor;
     }
     return *actual;
 }
 
-void BM_SealedXml(benchmark::State& state) {
-    Empresa& e = empresa(state.range(0));
+void sellaRecibos(benchmark::State& state, bool servidor) {
+    Empresa& e = empresa(state.range(0), servidor);
     if (!e.listo() || !e.nuevaRonda()) {
         state.SkipWithError("the fixture company could not be built");
         return;
@@ -200,7 +224,19 @@ void BM_SealedXml(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_SealedXml(benchmark::State& state) { sellaRecibos(state, false); }
 BENCHMARK(BM_SealedXml)->Arg(500)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The same on the database server VELSARIO_TEST_PG names, when it names one.
+void BM_SealedXml_Server(benchmark::State& state) { sellaRecibos(state, true); }
+const bool registradoEnServidor = [] {
+    if (qEnvironmentVariableIsEmpty("VELSARIO_TEST_PG")) return false;
+    benchmark::RegisterBenchmark("BM_SealedXml_Server", BM_SealedXml_Server)
+        ->Arg(500)
+        ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 // The same documents through the run that signs on a second thread, a round of them per
 // iteration. Its rate is of the wall clock: two threads' process time says nothing of how soon
