@@ -15,6 +15,7 @@
 #include "import/FilasImportadas.h"
 #include "payroll/GeneraDocumentoElectronico.h"
 #include "platform/Clock.h"
+#include "platform/CollectingPrompt.h"
 #include "platform/Prompt.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/ContextoSello.h"
@@ -89,32 +90,11 @@ QString unaLinea(QString texto) {
 }
 
 // The boxes a worker thread's steps would show, kept for the calling thread: a worker never
-// opens a window. Each is answered as its first button.
-class CajasDelHilo final : public platform::Prompt {
+// opens a window.
+class CajasDelHilo final : public platform::CollectingPrompt {
 public:
-    struct Caja {
-        QString texto, titulo;
-        platform::Icon icono;
-    };
     CajasDelHilo() { platform::installThreadPrompt(this); }
     ~CajasDelHilo() override { platform::installThreadPrompt(nullptr); }
-    CajasDelHilo(const CajasDelHilo&) = delete;
-    CajasDelHilo& operator=(const CajasDelHilo&) = delete;
-    std::vector<Caja> toma() { return std::exchange(cajas_, {}); }
-
-    platform::Answer message(const QString& text, const QString& title, platform::Icon icon,
-                             platform::Buttons buttons) override {
-        cajas_.push_back({text, title, icon});
-        return platform::answersOf(buttons).front();
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString folder(const QString&, const QString&) override { return {}; }
-    int showModal(QWidget*) override { return 0; }
-
-private:
-    std::vector<Caja> cajas_;
 };
 
 // Where documents are generated: a connection, the road's services on it and the series'
@@ -289,7 +269,7 @@ private:
         std::vector<size_t> porGenerar;  // positions in the list, in folio order
         size_t siguiente = 0;            // the next of porGenerar to hand out
         std::vector<char> hecho;         // by position in the list
-        std::vector<std::vector<CajasDelHilo::Caja>> cajas;
+        std::vector<std::vector<platform::CollectingPrompt::Box>> cajas;
         int vivos = 0;                   // workers not yet ended
         bool para = false;               // hand out nothing more
         QString error;                   // a worker's record could not be kept
@@ -343,7 +323,7 @@ private:
                     {
                         std::lock_guard<std::mutex> g(rp.m);
                         rp.hecho[i] = 1;
-                        rp.cajas[i] = cajas.toma();
+                        rp.cajas[i] = cajas.take();
                         if (!error.isEmpty() && rp.fallido == SIZE_MAX) {
                             rp.error = error;
                             rp.fallido = i;
@@ -410,7 +390,7 @@ private:
                     g.unlock();
                     if (s_.atiende) s_.atiende();
                 }
-                std::vector<CajasDelHilo::Caja> cajas;
+                std::vector<platform::CollectingPrompt::Box> cajas;
                 QString error;
                 {
                     std::lock_guard<std::mutex> g(rp.m);
@@ -426,7 +406,7 @@ private:
                 if (propio) error = local_.genera(d);
                 // The boxes the steps would have shown, shown here in the document's turn.
                 for (const auto& c : cajas)
-                    platform::prompt().message(c.texto, c.titulo, c.icono, platform::Buttons::Ok);
+                    platform::prompt().message(c.text, c.title, c.icon, platform::Buttons::Ok);
                 if (!error.isEmpty()) {
                     falla(error);
                     return false;

@@ -27,6 +27,7 @@
 #include "documents/EntradasCorreo.h"
 #include "import/PlantillaImportacion.h"
 #include "import/UneHojasImportadas.h"
+#include "platform/CollectingPrompt.h"
 #include "platform/Prompt.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "schema/StagingTablesLock.h"
@@ -48,38 +49,19 @@ void caja(const QString& texto, const QString& titulo = {}, platform::Icon icono
 
 // Holds the boxes back while the loads' transaction is open (an open box would keep the
 // database's write lock for as long as the operator takes) and shows them afterwards, in order.
-class CajasDiferidas final : public platform::Prompt {
+class CajasDiferidas final : public platform::CollectingPrompt {
 public:
     CajasDiferidas() : anterior_(&platform::prompt()) { platform::installPrompt(this); }
     ~CajasDiferidas() override { platform::installPrompt(anterior_); }
-    CajasDiferidas(const CajasDiferidas&) = delete;
-    CajasDiferidas& operator=(const CajasDiferidas&) = delete;
 
     // Back to the real prompt, then every held box.
     void muestra() {
         platform::installPrompt(anterior_);
-        for (const auto& c : cajas_) anterior_->message(c.texto, c.titulo, c.icono, platform::Buttons::Ok);
-        cajas_.clear();
+        for (const auto& c : take()) anterior_->message(c.text, c.title, c.icon, platform::Buttons::Ok);
     }
-
-    platform::Answer message(const QString& text, const QString& title, platform::Icon icon,
-                             platform::Buttons buttons) override {
-        cajas_.push_back({text, title, icon});
-        return platform::answersOf(buttons).front();
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString folder(const QString&, const QString&) override { return {}; }
-    int showModal(QWidget*) override { return 0; }
 
 private:
-    struct Caja {
-        QString texto, titulo;
-        platform::Icon icono;
-    };
     platform::Prompt* anterior_;
-    std::vector<Caja> cajas_;
 };
 
 // The folder the open dialog starts in: the last workbook's, else the user's home.
