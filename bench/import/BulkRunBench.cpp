@@ -1,8 +1,9 @@
 // Imported receipts per second: a round of varied staged receipts saved, sealed, written,
 // stamped at the stamping tests' local PAC service and printed by the bulk generation, on the
 // wall clock, with one and with two workers (the argument). Beside the rate, our time per
-// receipt by stage: the insertion phase (all receipts saved, up to the first request, so the
-// first receipt's seal and XML too), the stamping (request and answer stored), the PDF, and the
+// receipt by stage: the insertion phase (up to the first request, so the first receipt's seal and
+// XML too; with one worker all receipts are saved by then, with two the saving goes on beside
+// the first documents), the stamping (request and answer stored), the PDF, and the
 // rest (string and seal, XML, stamped rewrite, the run's record) by difference. With two
 // workers stamping and PDF are the sum of both workers' times, and the rest is what remains of
 // their time together (twice the wall time after the insertion, a worker's idle end included).

@@ -1,6 +1,7 @@
 // The bulk generation of an imported payroll and its recovery after a stop.
 #include "import/GeneraNominasImportadas.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -101,10 +102,11 @@ public:
 // sealing contexts. The calling thread has one over the run's connection; each worker its own.
 class Puesto {
 public:
-    // `bases`: the contexts opened on the calling thread, whose keys a worker shares.
-    Puesto(db::Connection& cn, const ServiciosCorrida& s,
-           const std::map<QString, std::unique_ptr<seal::ContextoSello>>* bases = nullptr)
-        : cn_(cn), s_(s), bases_(bases) {
+    // The series' context opened on the calling thread, whose key a worker shares; none there,
+    // the context is opened here.
+    using Bases = std::function<const seal::ContextoSello*(const QString& serie)>;
+    Puesto(db::Connection& cn, const ServiciosCorrida& s, Bases bases = {})
+        : cn_(cn), s_(s), bases_(std::move(bases)) {
         generacion_.timbra = [this](const QString& ruta, const QString& serie, long long folio) {
             return s_.timbra ? s_.timbra(cn_, ruta, serie, folio)
                              : stamping::TimbraMultiPac(cn_, ruta, serie, folio);
@@ -123,11 +125,7 @@ public:
     seal::ContextoSello& contexto(const QString& serie) {
         auto& c = contextos_[serie];
         if (!c) {
-            const seal::ContextoSello* base = nullptr;
-            if (bases_) {
-                const auto it = bases_->find(serie);
-                if (it != bases_->end()) base = it->second.get();
-            }
+            const seal::ContextoSello* base = bases_ ? bases_(serie) : nullptr;
             if (base) {
                 c = std::make_unique<seal::ContextoSello>(*base, cn_);
             } else {
@@ -187,7 +185,7 @@ public:
 private:
     db::Connection& cn_;
     const ServiciosCorrida& s_;
-    const std::map<QString, std::unique_ptr<seal::ContextoSello>>* bases_;
+    Bases bases_;
     payroll::ServiciosGeneracion generacion_;
     std::map<QString, std::unique_ptr<seal::ContextoSello>> contextos_;
 };
@@ -207,13 +205,17 @@ public:
         if (!error.isEmpty()) return falla(QStringLiteral("No se pudo leer la corrida: ") + error);
         r_.documentos = static_cast<int>(lista.size());
         if (s_.limpiaEstatus) s_.limpiaEstatus();
-        for (Documento& d : lista)
-            if (d.estado == QLatin1String("N") && !guarda(d)) return;
-        std::vector<size_t> porGenerar;
-        for (size_t i = 0; i < lista.size(); ++i)
-            if (lista[i].estado == QLatin1String("S")) porGenerar.push_back(i);
-        const bool completa = s_.trabajadores > 1 && porGenerar.size() > 1 ? enParalelo(lista, porGenerar)
-                                                                           : enOrden(lista);
+        const int porHacer = static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {
+            return d.estado == QLatin1String("N") || d.estado == QLatin1String("S");
+        }));
+        bool completa = false;
+        if (s_.trabajadores > 1 && porHacer > 1) {
+            completa = enParalelo(lista, porHacer);
+        } else {
+            for (Documento& d : lista)
+                if (d.estado == QLatin1String("N") && !guarda(d)) return;
+            completa = enOrden(lista);
+        }
         if (completa) termina();
     }
 
@@ -266,10 +268,14 @@ private:
     struct Reparto {
         std::mutex m;
         std::condition_variable cambio;
-        std::vector<size_t> porGenerar;  // positions in the list, in folio order
+        std::vector<size_t> porGenerar;  // positions in the list, in folio order, as they are saved
         size_t siguiente = 0;            // the next of porGenerar to hand out
+        bool guardando = true;           // more may come into porGenerar
         std::vector<char> hecho;         // by position in the list
         std::vector<std::vector<platform::CollectingPrompt::Box>> cajas;
+        // The sealing contexts of the series, opened on the calling thread.
+        std::map<QString, std::unique_ptr<seal::ContextoSello>> bases;
+        QStringList avisos;              // workers that could not start, to be told
         int vivos = 0;                   // workers not yet ended
         bool para = false;               // hand out nothing more
         QString error;                   // a worker's record could not be kept
@@ -285,6 +291,7 @@ private:
                 std::lock_guard<std::mutex> g(rp.m);
                 rp.para = true;
             }
+            rp.cambio.notify_all();
             for (std::thread& h : hilos) h.join();
         }
     };
@@ -292,7 +299,8 @@ private:
     // A worker: its session and connection, then documents as they are handed out. A document
     // is taken by one worker alone, and its outcome is recorded before it is marked done.
     void trabaja(Reparto& rp, std::vector<Documento>& lista, const shell::ValoresSesion& valores,
-                 const std::map<QString, std::unique_ptr<seal::ContextoSello>>& bases, const QString& nombre) {
+                 const QString& nombre) {
+        QString sinConexion;
         {
             shell::Session propia(valores, nombre);
             shell::SesionDeHilo sesion(propia);
@@ -302,14 +310,24 @@ private:
             bool conectada = cn.open(cn_.databaseName());
             for (const QString& adjunta : attached_)
                 conectada = conectada && cn.attach(adjunta);
-            // A worker without its connection takes nothing; what no worker takes, the calling
-            // thread does.
-            if (conectada) {
-                Puesto puesto(cn, s_, &bases);
+            // A worker without its connection takes nothing, and says so; what no worker takes,
+            // the calling thread does.
+            if (!conectada) {
+                sinConexion = QStringLiteral("Aviso: un proceso de generación no pudo abrir la base de datos y "
+                                             "no generó documentos: ") + unaLinea(cn.lastError());
+            } else {
+                Puesto puesto(cn, s_, [&rp](const QString& serie) -> const seal::ContextoSello* {
+                    std::lock_guard<std::mutex> g(rp.m);
+                    const auto it = rp.bases.find(serie);
+                    return it == rp.bases.end() ? nullptr : it->second.get();
+                });
                 for (;;) {
                     size_t i = 0;
                     {
-                        std::lock_guard<std::mutex> g(rp.m);
+                        std::unique_lock<std::mutex> g(rp.m);
+                        rp.cambio.wait(g, [&] {
+                            return rp.para || rp.siguiente < rp.porGenerar.size() || !rp.guardando;
+                        });
                         if (rp.para || rp.siguiente >= rp.porGenerar.size()) break;
                         i = rp.porGenerar[rp.siguiente++];
                     }
@@ -337,45 +355,99 @@ private:
         }  // the session and its connection end on this thread
         {
             std::lock_guard<std::mutex> g(rp.m);
+            if (!sinConexion.isEmpty()) rp.avisos << sinConexion;
             --rp.vivos;
         }
         rp.cambio.notify_all();
     }
 
-    // The saved documents generated by the workers; lines and progress told here in folio order
-    // as each document and all before it are done.
-    bool enParalelo(std::vector<Documento>& lista, const std::vector<size_t>& porGenerar) {
-        // The keys open here, with their messages, before any worker starts.
-        std::map<QString, std::unique_ptr<seal::ContextoSello>> bases;
-        for (size_t i : porGenerar)
-            if (!bases.count(lista[i].serie)) {
-                seal::ContextoSello& c = local_.contexto(lista[i].serie);
-                bases[lista[i].serie] = std::make_unique<seal::ContextoSello>(c, cn_);
-            }
+    // The documents saved here one by one, each handed to the workers once saved: the first are
+    // sealed and stamped while the next are saved. Lines and progress are told here in folio
+    // order as each document and all before it are done. `porHacer`: the documents to save or
+    // generate.
+    bool enParalelo(std::vector<Documento>& lista, int porHacer) {
         // The databases the run's connection has attached, for the workers' to attach too.
         attached_.clear();
         for (auto c = cn_.query(QStringLiteral("PRAGMA database_list")); c.next();)
             if (c.text(1) != QLatin1String("main") && c.text(1) != QLatin1String("temp")) attached_ << c.text(1);
         const shell::ValoresSesion valores = shell::session();
         Reparto rp;
-        rp.porGenerar = porGenerar;
         rp.hecho.assign(lista.size(), 0);
         rp.cajas.resize(lista.size());
-        // Read here only once done: a worker writes the document meanwhile.
+        // Handed to the workers: read here only once done, a worker writes the document meanwhile.
         std::vector<char> repartido(lista.size(), 0);
-        for (size_t i : porGenerar) repartido[i] = 1;
-        const int n = std::min<int>(s_.trabajadores, static_cast<int>(porGenerar.size()));
+        const int n = std::min(s_.trabajadores, porHacer);
         rp.vivos = n;
         const int corrida = siguienteConexion.fetch_add(1);
         Hilos hilos{rp, {}};
         for (int k = 0; k < n; ++k) {
             const QString nombre = QStringLiteral("corrida-%1-%2").arg(corrida).arg(k + 1);
-            hilos.hilos.emplace_back([&, nombre] { trabaja(rp, lista, valores, bases, nombre); });
+            hilos.hilos.emplace_back([&, nombre] { trabaja(rp, lista, valores, nombre); });
         }
+        const auto avisa = [&] {
+            QStringList avisos;
+            {
+                std::lock_guard<std::mutex> g(rp.m);
+                avisos = std::exchange(rp.avisos, {});
+            }
+            for (const QString& linea : avisos) {
+                r_.lineas << linea;
+                if (s_.agregaEstatus) s_.agregaEstatus(linea);
+            }
+        };
+        QElapsedTimer desdeAtencion;
+        desdeAtencion.start();
 
+        size_t guardado = 0;  // documents before this one are saved and handed out, or failed
+        bool guardando = true;
         int hechos = 0;
-        for (size_t i = 0; i < lista.size(); ++i) {
+        for (size_t i = 0; i < lista.size();) {
+            avisa();
             Documento& d = lista[i];
+            // Told as soon as it is done, before saving more.
+            bool listo = false;
+            if (i < guardado) {
+                std::lock_guard<std::mutex> g(rp.m);
+                listo = !repartido[i] || rp.hecho[i];
+            }
+            if (!listo && guardando) {
+                {
+                    std::lock_guard<std::mutex> g(rp.m);
+                    guardando = !rp.para && guardado < lista.size();
+                    rp.guardando = guardando;
+                }
+                if (!guardando) {
+                    rp.cambio.notify_all();
+                    continue;
+                }
+                Documento& siguiente = lista[guardado];
+                if (siguiente.estado == QLatin1String("N") && !guarda(siguiente)) return false;
+                if (siguiente.estado == QLatin1String("S")) {
+                    // The series' key opens here, with its messages, before a worker needs it.
+                    std::unique_ptr<seal::ContextoSello> base;
+                    if (!rp.bases.count(siguiente.serie))
+                        base = std::make_unique<seal::ContextoSello>(local_.contexto(siguiente.serie), cn_);
+                    {
+                        std::lock_guard<std::mutex> g(rp.m);
+                        if (base) rp.bases[siguiente.serie] = std::move(base);
+                        rp.porGenerar.push_back(guardado);
+                    }
+                    repartido[guardado] = 1;
+                    rp.cambio.notify_all();
+                }
+                if (++guardado == lista.size()) {
+                    {
+                        std::lock_guard<std::mutex> g(rp.m);
+                        rp.guardando = guardando = false;
+                    }
+                    rp.cambio.notify_all();
+                }
+                if (s_.atiende && desdeAtencion.elapsed() >= 100) {
+                    s_.atiende();
+                    desdeAtencion.restart();
+                }
+                continue;
+            }
             if (repartido[i]) {
                 bool propio = false;  // no worker is left to take it: this thread does
                 for (;;) {
@@ -390,6 +462,7 @@ private:
                     g.unlock();
                     if (s_.atiende) s_.atiende();
                 }
+                avisa();
                 std::vector<platform::CollectingPrompt::Box> cajas;
                 QString error;
                 {
@@ -411,8 +484,16 @@ private:
                     falla(error);
                     return false;
                 }
+            } else if (i >= guardado) {
+                // Saving stopped before it: a worker's record could not be kept.
+                std::lock_guard<std::mutex> g(rp.m);
+                falla(rp.error.isEmpty() ? QStringLiteral("La corrida se detuvo antes del documento %1.")
+                                               .arg(documento(d.serie, d.folio))
+                                         : rp.error);
+                return false;
             }
             informa(d, ++hechos);
+            ++i;
         }
         return true;
     }

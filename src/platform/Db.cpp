@@ -175,6 +175,7 @@ bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) return fail(errorText(db.lastError()));
+    waitWhenBusy(db, kBusyTimeoutMs);
     wal_ = wal;
     if (!configure(db, &lastError_, wal)) {
         db.close();

@@ -9,18 +9,11 @@
 #include <string>
 
 #include "platform/Db.h"
+#include "platform/DbFiles.h"
 
 namespace platform::db {
 
 namespace {
-
-// The engine's handle when the connection is SQLite's.
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-    if (!db.isValid() || !db.driver()) return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
 
 // Appends `s` as UTF-8 (lone surrogates as U+FFFD, as Qt's conversion does).
 void appendUtf8(std::string& out, const QString& s) {

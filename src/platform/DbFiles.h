@@ -3,6 +3,9 @@
 
 #include <QString>
 
+class QSqlDatabase;
+struct sqlite3;
+
 namespace platform::db {
 
 // Creates `file` empty, readable and writable by its owner only; fails when it exists.
@@ -11,5 +14,11 @@ bool createPrivateFile(const QString& file, QString* error);
 bool makePrivate(const QString& file, QString* error);
 // The system's own words for the last failed call.
 QString systemError();
+
+// The engine's handle when the connection is SQLite's, else null.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+// While another connection holds the write lock, waits for it in short steps up to `timeoutMs`
+// (the engine's own wait sleeps whole milliseconds, growing to a hundred).
+void waitWhenBusy(const QSqlDatabase& db, int timeoutMs);
 
 }  // namespace platform::db

@@ -1,4 +1,4 @@
-// The series-and-folio indexes of the document tables.
+// The series-and-folio indexes of the document tables, and the stamps' UUID.
 #include "schema/IndicesSerieFolio.h"
 
 namespace schema {
@@ -37,6 +37,11 @@ bool CreaIndicesSerieFolio(platform::db::Connection& db) {
                          .arg(tabla)))
             return false;
     }
+    // A stamped document is also looked up by its UUID (a receipt's related documents): without
+    // the index each lookup reads every stored stamp.
+    if (db.columnExists(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("UUID")) &&
+        !db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_DATOSELECTRONICA_UUID ON DATOSELECTRONICA (UUID)")))
+        return false;
     return tx.commit();
 }
 

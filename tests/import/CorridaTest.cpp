@@ -26,6 +26,7 @@
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
+#include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/ScriptedPrompt.h"
 
@@ -267,20 +268,60 @@ TEST_F(CorridaTest, TwoWorkersStampAtOnceOnTheirOwnConnectionsAndTellEachDocumen
     EXPECT_FALSE(importacion::HayCorridaPendiente(db));
 }
 
+// A worker that cannot open its connection says so on a line of its own; the documents are
+// generated all the same, here when no worker is left.
+TEST_F(CorridaTest, AWorkerWithoutItsConnectionIsToldAndItsDocumentsAreStillGenerated) {
+    SOLO_MOTOR_EMBEBIDO("una base de datos adjunta por su archivo es del motor embebido");
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    const QList<long long> folios = {1, 2, 3};
+    for (long long f : folios) estacionaValido(f);
+    // A database the run's connection has attached and a worker's cannot: none of the data
+    // folder's bears its name.
+    ASSERT_TRUE(db.exec("ATTACH DATABASE ? AS AJENA", {QDir(datos).filePath("ajena.db")})) << db.lastError().toStdString();
+
+    auto s = servicios();
+    s.trabajadores = 2;
+    std::set<std::thread::id> hilos;
+    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        hilos.insert(std::this_thread::get_id());
+        return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+    };
+    const auto r = importacion::GeneraNominasImportadas(db, s);
+    ASSERT_TRUE(db.exec("DETACH DATABASE AJENA"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString aviso = "Aviso: un proceso de generación no pudo abrir la base de datos y no generó "
+                          "documentos: No existe la base de datos AJENA";
+    QStringList esperadas{aviso, aviso};
+    for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
+    EXPECT_EQ(lineas, esperadas);
+    EXPECT_EQ(r.lineas, esperadas);
+    EXPECT_EQ(avances, (QStringList{"1/3", "2/3", "3/3"}));
+    EXPECT_EQ(hilos, std::set<std::thread::id>{std::this_thread::get_id()});
+    for (long long f : folios) revisaTimbrado(f);
+    EXPECT_EQ(pac.emitidos(), folios.size());
+    EXPECT_EQ(estacionados(), 0);
+    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+}
+
 TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeepingWhatWasSaved) {
     struct Caso {
         const char* corte;
         bool abandona;
-        int guardadosAlCorte;  // documents saved when the process died
+        // Documents saved when the process died; with two workers at least that many, as the
+        // saving goes on beside the generation of the first ones.
+        int guardadosAlCorte;
         int trabajadores = 1;  // of the killed run and of the one that finishes it
     };
     const Caso casos[] = {
         {"insercion-a-medias", false, 0}, {"sello-guardado", false, 3}, {"respuesta-recibida", false, 3},
         {"timbre-guardado", false, 3},    {"limpieza", false, 3},       {"sello-guardado", true, 3},
         {"respuesta-recibida", true, 3},
-        // Two workers: the other one is anywhere in its own document when the process dies.
-        {"sello-guardado", false, 3, 2}, {"respuesta-recibida", false, 3, 2}, {"timbre-guardado", false, 3, 2},
-        {"limpieza", false, 3, 2},       {"respuesta-recibida", true, 3, 2},
+        // Two workers: the other one is anywhere in its own document, and the saving anywhere
+        // after the first document, when the process dies.
+        {"insercion-a-medias", false, 0, 2}, {"sello-guardado", false, 1, 2}, {"respuesta-recibida", false, 1, 2},
+        {"timbre-guardado", false, 1, 2},    {"limpieza", false, 3, 2},       {"respuesta-recibida", true, 1, 2},
     };
     long long base = 0;
     for (const Caso& caso : casos) {
@@ -304,7 +345,13 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
         ASSERT_TRUE(hijo->waitForFinished(120000));
         ASSERT_EQ(hijo->exitStatus(), QProcess::CrashExit) << hijo->readAllStandardOutput().toStdString();
         EXPECT_EQ(hijo->exitCode(), SIGKILL);
-        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base}), caso.guardadosAlCorte);
+        const int guardados = cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base});
+        if (caso.trabajadores > 1) {
+            EXPECT_GE(guardados, caso.guardadosAlCorte);
+            EXPECT_LE(guardados, 3);
+        } else {
+            EXPECT_EQ(guardados, caso.guardadosAlCorte);
+        }
         // No receipt is half-written: each saved one has its concept line and its perceptions.
         EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS n WHERE FOLIO > ? AND NOT EXISTS (SELECT 1 FROM "
                          "DETNOMINAPERCEPCIONES p WHERE p.SERIE = n.SERIE AND p.FOLIO = n.FOLIO)",
@@ -328,7 +375,7 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
         EXPECT_TRUE(otra.error.contains("sin terminar")) << otra.error.toStdString();
         const auto pendiente = importacion::DescribeCorridaPendiente(db);
         EXPECT_EQ(pendiente.documentos, 3);
-        EXPECT_EQ(pendiente.guardados, caso.guardadosAlCorte);
+        EXPECT_EQ(pendiente.guardados, guardados);
 
         if (caso.abandona) {
             QString error;
@@ -336,7 +383,7 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
             EXPECT_EQ(estacionados(), 0);
             EXPECT_FALSE(importacion::HayCorridaPendiente(db));
             // The saved documents stay for the browser's retry; none is lost or doubled.
-            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base}), 3);
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base}), guardados);
             // At most one document in flight per worker; each stamp the PAC issued is kept
             // with its document or that document stays pending at that PAC.
             EXPECT_LE(pac.emitidos(), caso.trabajadores);

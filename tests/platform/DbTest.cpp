@@ -3,10 +3,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 #include "platform/Db.h"
 #include "support/MotorPrueba.h"
@@ -265,6 +267,39 @@ TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
     ASSERT_TRUE(duena.commit());
     EXPECT_TRUE(db.begin()) << db.lastError().toStdString();
     EXPECT_TRUE(db.commit());
+}
+
+// Connections of one program take turns at the writer for a commit of a few milliseconds each:
+// the waiting one goes on as soon as the other commits, not at the end of a growing sleep.
+TEST_F(DbTest, AWaitingWriterGoesOnAsSoonAsTheOtherCommits) {
+    SOLO_MOTOR_EMBEBIDO("la espera del bloqueo del archivo es del motor embebido; el servidor bloquea por renglón");
+    run("CREATE TABLE T (A int)");
+    using Reloj = std::chrono::steady_clock;
+    const QString folder = dir.path();
+    std::vector<double> retrasos;
+    for (int vuelta = 0; vuelta < 15; ++vuelta) {
+        std::atomic<bool> tomado{false};
+        std::atomic<Reloj::rep> soltado{0};
+        std::thread otro([&] {
+            Connection c("escritor");
+            c.setDataFolder(folder);
+            if (!c.open("CFDIKESTA") || !c.begin()) return;
+            c.exec("INSERT INTO T (A) VALUES (1)");
+            tomado = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+            c.commit();
+            soltado = Reloj::now().time_since_epoch().count();
+        });
+        while (!tomado) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
+        const auto dentro = Reloj::now().time_since_epoch().count();
+        ASSERT_TRUE(db.commit());
+        otro.join();
+        retrasos.push_back(std::chrono::duration<double, std::milli>(Reloj::duration(dentro - soltado)).count());
+    }
+    // The engine's own wait after 12 ms sleeps till 18 ms; here it looks again every 50 µs.
+    std::sort(retrasos.begin(), retrasos.end());
+    EXPECT_LT(retrasos[retrasos.size() / 2], 3.0) << "median delay after the commit, ms";
 }
 
 TEST_F(DbTest, BackupThenRestoreRoundTrip) {

@@ -24,6 +24,7 @@
 #include "printing/ARPDFNOMINA40.h"
 #include "platform/ReportText.h"
 #include "printing/ImprimeReciboNomina.h"
+#include "schema/IndicesSerieFolio.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/IniciaProyectoImporte.h"
@@ -499,6 +500,40 @@ TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
                                      "&re=EKU9003173C9&rr=PEAA800101AB1&tt=4499.25&fe="))
             << "[" << leido.toStdString() << "]";
     }
+}
+
+// A related document is found by its UUID through an index: printing a receipt reads none of
+// the stamps the company keeps but those it names.
+TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
+    Recibo r = reciboTipico("A", 8);
+    r.relacionados = {QStringLiteral("1A2B3C4D-0000-4000-8000-000000000001")};
+    generaTimbrado(r, false);
+    ejecuta("UPDATE NOMINAS SET COMP_RELACIONADOS = 1");
+    std::vector<std::pair<QString, platform::db::Params>> sentencias;
+    db.setStatementObserver([&](const QString& sql, const platform::db::Params& params) {
+        sentencias.emplace_back(sql, params);
+    });
+    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 8, false, false);
+    db.setStatementObserver({});
+    ASSERT_TRUE(res.ok) << res.error.toStdString();
+    ASSERT_TRUE(lectores::textoPdf(res.pdf).contains("CFDI Relacionados:"));
+    // The statements whose plan reads the whole table.
+    const auto recorridos = [&] {
+        QStringList lista;
+        for (const auto& [sql, params] : sentencias) {
+            auto plan = db.query("EXPLAIN QUERY PLAN " + sql, params);
+            EXPECT_TRUE(plan.ok()) << sql.toStdString() << ": " << plan.error().toStdString();
+            while (plan.next())
+                if (plan.text("detail").startsWith("SCAN DATOSELECTRONICA")) lista << sql;
+        }
+        return lista;
+    };
+    EXPECT_EQ(recorridos(), QStringList());
+    // Without the index the lookup scans; the schema step brings it back.
+    ejecuta("DROP INDEX IX_DATOSELECTRONICA_UUID");
+    EXPECT_EQ(recorridos(), QStringList{"SELECT SERIE,FOLIO FROM DATOSELECTRONICA WHERE UUID=?"});
+    ASSERT_TRUE(schema::CreaIndicesSerieFolio(db));
+    EXPECT_EQ(recorridos(), QStringList());
 }
 
 TEST_F(ReciboModosTest, RunModesAndFailures) {
