@@ -215,11 +215,7 @@ TEST_F(TrabajadoresPrueba, AnAddStoresTheCleanedTextsTheKeysAndTheDates) {
         "FECHAINICIORELLABORAL, NUMDIASPAGADOS, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
         "PORCENTAJETIEMPO, COALESCE(CAST(PLAZO AS varchar(20)), '<null>'), COALESCE(RegimenFiscalReceptor, '<null>') "
         "FROM TRABAJADORES");
-    auto c = cn().query(sql);
-    ASSERT_TRUE(c.next()) << str(c.error());
-    QStringList fila;
-    for (int i = 0; i < c.columnCount(); ++i) fila << c.text(i);
-    EXPECT_EQ(str(fila.join('|')),
+    EXPECT_EQ(str(fila(sql)),
               "JUAN PEREZ LOPEZ|PELJ800101AB1|O'HIGGINS|juan.o'neil@correo.mx|02 Sueldos|002|1|"
               "NO IDENTIFICADO|ABCDEFGHIJKLMNOPQR|CHOFER|"
               "01 Contrato de trabajo por tiempo indeterminado|01 Diurna|04 Quincenal|Sí|JAL|"
