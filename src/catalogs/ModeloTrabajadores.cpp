@@ -1,6 +1,8 @@
 // The employee catalogue's table model.
 #include "catalogs/ModeloTrabajadores.h"
 
+#include <QHash>
+
 namespace catalogs {
 
 ModeloTrabajadores::ModeloTrabajadores(QObject* parent) : QAbstractTableModel(parent) {}
@@ -9,9 +11,14 @@ bool ModeloTrabajadores::carga(platform::db::Connection& cn, QString* error) {
     beginResetModel();
     columnas_.clear();
     filas_.clear();
+    // The captions are the columns' names as the table declares them, whatever case the
+    // engine hands them back in.
+    QHash<QString, QString> declarados;
+    for (const auto& col : cn.columns(QStringLiteral("TRABAJADORES"))) declarados.insert(col.name.toLower(), col.name);
     auto c = cn.query(QStringLiteral("SELECT * FROM TRABAJADORES ORDER BY ID"));
     if (c.ok()) {
-        for (int i = 0; i < c.columnCount(); ++i) columnas_ << c.columnName(i);
+        for (int i = 0; i < c.columnCount(); ++i)
+            columnas_ << declarados.value(c.columnName(i).toLower(), c.columnName(i));
         while (c.next()) {
             QList<QVariant> fila;
             fila.reserve(columnas_.size());

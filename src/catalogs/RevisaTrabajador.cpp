@@ -63,7 +63,7 @@ private:
     }
 
     // Whether `clave` is in the catalogue table; a failing query refuses with its reason.
-    bool existe(const char* columna, const QString& tabla, const QString& clave,
+    bool existe(const char* columna, const QString& tabla, const platform::db::Param& clave,
                 const QString& mensaje) {
         auto c = cn_.query(
             QStringLiteral("SELECT CLAVE FROM ") + tabla + QStringLiteral(" WHERE CLAVE = ?"),
@@ -145,10 +145,13 @@ private:
         t("RIESGOPUESTO") = sinBlancos(t("RIESGOPUESTO"));
         if (!t("RIESGOPUESTO").isEmpty()) {
             const QString clave = sinBlancos(t("RIESGOPUESTO").section(u' ', 0, 0));
-            if (!existe("RIESGOPUESTO", QStringLiteral("RIESGOPUESTO"), clave,
-                        QStringLiteral(
-                            "No Corresponde la Clave de RIESGOPUESTO con el Catalogo del SAT,")))
-                return false;
+            const QString mensaje =
+                QStringLiteral("No Corresponde la Clave de RIESGOPUESTO con el Catalogo del SAT,");
+            // The catalogue's keys are whole numbers: any other text is in no row of it.
+            bool numero = false;
+            const int valor = clave.toInt(&numero);
+            if (!numero) return rechaza("RIESGOPUESTO", mensaje);
+            if (!existe("RIESGOPUESTO", QStringLiteral("RIESGOPUESTO"), valor, mensaje)) return false;
             t("RIESGOPUESTO") = clave;
         }
         return true;

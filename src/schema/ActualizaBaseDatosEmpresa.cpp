@@ -8,6 +8,7 @@
 #include "schema/ActualizaTablaUsuarios.h"
 #include "schema/ActualizaTablasCFDI33.h"
 #include "schema/AmpliaMaximosComprobante.h"
+#include "schema/AnchaPasswordsEmpresa.h"
 #include "schema/ActualizaTipoDocumentoClaFiel.h"
 #include "schema/AgregaColumnas40.h"
 #include "schema/CreaTablaCancelacion.h"
@@ -38,6 +39,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
     CreaTablasCFDI33(db);
     ActualizaTablasCFDI33(db);
     AmpliaMaximosComprobante(db);
+    AnchaPasswordsEmpresa(db);
     // Only the foreign-trade step's failures lead to this box.
     if (CreaTablasComercioExterior(db))
         platform::prompt().message(kForeignTradeFailed, QStringLiteral("VELSARIO"),

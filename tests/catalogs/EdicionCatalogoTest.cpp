@@ -5,6 +5,7 @@
 #include "CatalogosPrueba.h"
 #include "catalogs/ConfiguracionCatalogos.h"
 #include "catalogs/forms/frmGridCatalogo.h"
+#include "support/RechazoEscritura.h"
 #include "support/ScriptedPrompt.h"
 
 namespace pruebacatalogos {
@@ -235,8 +236,16 @@ TEST_F(EdicionCatalogo, KeysAreLimitedToTheirColumnAndJobRiskKeysAreWholeNumbers
     });
     pulsa(lista, "cmdAgregar");
     EXPECT_EQ(tecleada, "67");
-    EXPECT_EQ(consulta("SELECT CLAVE, typeof(CLAVE) FROM RIESGOPUESTO WHERE DESCRIPCION = 'Clase VI'"),
-              QStringList{"67|integer"});
+    {
+        // Stored as a number, not as text.
+        auto c = cn().query("SELECT CLAVE FROM RIESGOPUESTO WHERE DESCRIPCION = 'Clase VI'");
+        ASSERT_TRUE(c.next()) << str(c.error());
+        const QVariant clave = c.value(0);
+        EXPECT_TRUE(clave.typeId() == QMetaType::Int || clave.typeId() == QMetaType::LongLong)
+            << clave.typeName();
+        EXPECT_EQ(clave.toLongLong(), 67);
+        EXPECT_FALSE(c.next());
+    }
     lista->close();
 
     abre(Catalogo::OtrosPagos);
@@ -268,8 +277,10 @@ TEST_F(EdicionCatalogo, SameKeyTwiceIsAcceptedAndIncapacityAddNamesItsColumns) {
 
 TEST_F(EdicionCatalogo, AStatementTheDatabaseRefusesIsShownAndTheDialogStaysOpen) {
     abre(Catalogo::TipoDeduccion);
-    ejecuta("CREATE TRIGGER rechaza BEFORE INSERT ON TIPODEDUCCION BEGIN "
-            "SELECT RAISE(ABORT, 'sin espacio'); END");
+    QString error;
+    ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("rechaza"), QStringLiteral("TIPODEDUCCION"),
+                                       QStringLiteral("INSERT"), QStringLiteral("sin espacio"), &error))
+        << error.toStdString();
     test::ScriptedPrompt prompt;
     bool abierto = false;
     prompt.onModal([&](QWidget* d) {

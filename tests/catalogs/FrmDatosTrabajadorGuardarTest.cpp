@@ -8,6 +8,7 @@
 #include "TrabajadoresPrueba.h"
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
+#include "support/RechazoEscritura.h"
 #include "support/ScriptedPrompt.h"
 
 namespace pruebatrabajadores {
@@ -212,13 +213,9 @@ TEST_F(TrabajadoresPrueba, AnAddStoresTheCleanedTextsTheKeysAndTheDates) {
         "CLABE, PUESTO, TIPOCONTRATO, TIPOJORNADA, PERIODICIDADPAGO, SINDICALIZADO, "
         "CLAVEENTFED, RFCLABORA, FECHAPAGO, FECHAINICIALPAGO, FECHAFINALPAGO, "
         "FECHAINICIORELLABORAL, NUMDIASPAGADOS, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
-        "PORCENTAJETIEMPO, COALESCE(PLAZO, '<null>'), COALESCE(RegimenFiscalReceptor, '<null>') "
+        "PORCENTAJETIEMPO, COALESCE(CAST(PLAZO AS varchar(20)), '<null>'), COALESCE(RegimenFiscalReceptor, '<null>') "
         "FROM TRABAJADORES");
-    auto c = cn().query(sql);
-    ASSERT_TRUE(c.next());
-    QStringList fila;
-    for (int i = 0; i < c.columnCount(); ++i) fila << c.text(i);
-    EXPECT_EQ(str(fila.join('|')),
+    EXPECT_EQ(str(fila(sql)),
               "JUAN PEREZ LOPEZ|PELJ800101AB1|O'HIGGINS|juan.o'neil@correo.mx|02 Sueldos|002|1|"
               "NO IDENTIFICADO|ABCDEFGHIJKLMNOPQR|CHOFER|"
               "01 Contrato de trabajo por tiempo indeterminado|01 Diurna|04 Quincenal|Sí|JAL|"
@@ -233,7 +230,8 @@ TEST_F(TrabajadoresPrueba, OptionalBoxesLeftEmptyAreStoredEmpty) {
     vacia(f.get(), "TxtBanco");
     vacia(f.get(), "TxtRiesgoPuesto");
     vacia(f.get(), "CmbTipoJornada");
-    pon(f.get(), QStringLiteral("TDBPorTiempo"), QStringLiteral("123456789"));
+    // Longer than the check allows with an RFC Labora, yet within the column.
+    pon(f.get(), QStringLiteral("TDBPorTiempo"), QStringLiteral("12345.67"));
     control<catalogs::forms::CheckableDateEdit>(f.get(), QStringLiteral("DTPFechaInicioRelLaboral"))
         ->setChecked(false);
 
@@ -299,9 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.tabla); });
 
 TEST_F(TrabajadoresPrueba, AFailingInsertIsReportedAndTheEditorStaysOpen) {
-    ejecuta(
-        QStringLiteral("CREATE TRIGGER sin_altas BEFORE INSERT ON TRABAJADORES "
-                       "BEGIN SELECT RAISE(ABORT, 'catalogo bloqueado'); END"));
+    QString error;
+    ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("sin_altas"), QStringLiteral("TRABAJADORES"),
+                                       QStringLiteral("INSERT"), QStringLiteral("catalogo bloqueado"), &error))
+        << error.toStdString();
     test::ScriptedPrompt prompt;
     auto f = abreAlta();
     llenaValido(f.get());

@@ -104,10 +104,9 @@ TEST_F(ListaPrueba, TheImportCopiesEachNewRfcOnceTrimmedAndASecondRunCopiesNone)
     EXPECT_TRUE(prompt.shown().empty()) << str(prompt.messages().join('\n'));
     EXPECT_EQ(str(etiqueta()), "Se Copiaron: 2 Trabajadores");
     EXPECT_EQ(nombres(), (QStringList{"JUAN PEREZ", "MARIA OBRIEN"}));
-    EXPECT_EQ(str(uno("SELECT RFC || '|' || PUESTO || '|' || DEPARTAMENTO || '|' || BANCO || '|' "
-                      "|| PLAZO || '|' || NUMDIASPAGADOS || '|' || FECHAPAGO || '|' || "
-                      "FECHAINICIALPAGO || '|' || FECHAFINALPAGO || '|' || SALARIOBASECOTAPOR "
-                      "|| '|' || PORCENTAJETIEMPO FROM TRABAJADORES ORDER BY ID")),
+    EXPECT_EQ(str(fila("SELECT RFC, PUESTO, DEPARTAMENTO, BANCO, PLAZO, NUMDIASPAGADOS, FECHAPAGO, "
+                       "FECHAINICIALPAGO, FECHAFINALPAGO, SALARIOBASECOTAPOR, PORCENTAJETIEMPO "
+                       "FROM TRABAJADORES ORDER BY ID")),
               "PELJ800101AB1|CHOFER|VENTAS (NORTE)|002|0|0|2025-06-04|2025-06-04|2025-06-04|"
               "412.35|0");
 
@@ -231,9 +230,8 @@ TEST_F(ListaPrueba, ModifyCopiesTheRowAndKeepsTheColumnsTheEditorDoesNotShow) {
     });
     pulsa(lista, QStringLiteral("Command2"));
     EXPECT_EQ(prompt.shown().size(), 1u) << str(prompt.messages().join('\n'));
-    EXPECT_EQ(str(uno("SELECT PUESTO || '|' || PLAZO || '|' || RegimenFiscalReceptor || '|' || "
-                      "BANCO || '|' || FECHAINICIORELLABORAL || '|' || FECHAINICIALPAGO || '|' "
-                      "|| SALARIOBASECOTAPOR FROM TRABAJADORES")),
+    EXPECT_EQ(str(fila("SELECT PUESTO, PLAZO, RegimenFiscalReceptor, BANCO, FECHAINICIORELLABORAL, "
+                       "FECHAINICIALPAGO, SALARIOBASECOTAPOR FROM TRABAJADORES")),
               "SUPERVISORA|30|605|002||2025-01-01|300.5");
 }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -162,6 +163,28 @@ protected:
     }
     long long cuenta(const QString& tabla) {
         return cn().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla)->toLongLong();
+    }
+    // The first row's columns joined by '|', "<null>" for NULL, "<none>" without a row. The
+    // numbers of decimal and money columns as their value reads, without the scale's trailing
+    // zeros that one engine writes and the other does not.
+    QString fila(const QString& sql, const platform::db::Params& params = {}) {
+        auto c = cn().query(sql, params);
+        EXPECT_TRUE(c.ok()) << str(c.error());
+        if (!c.next()) return QStringLiteral("<none>");
+        static const QRegularExpression decimal(QStringLiteral(R"(^-?[0-9]+\.[0-9]*$)"));
+        QStringList valores;
+        for (int i = 0; i < c.columnCount(); ++i) {
+            QString v = c.value(i).isNull() ? QStringLiteral("<null>") : c.text(i);
+            const auto info = cn().columnInfo(QStringLiteral("TRABAJADORES"), c.columnName(i));
+            const bool numerica = info && (info->dataType == QLatin1String("money") ||
+                                           info->dataType == QLatin1String("decimal"));
+            if (numerica && decimal.match(v).hasMatch()) {
+                while (v.endsWith(u'0')) v.chop(1);
+                if (v.endsWith(u'.')) v.chop(1);
+            }
+            valores << v;
+        }
+        return valores.join(u'|');
     }
 
     // An editor for a new employee, loaded and shown.

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QToolBar>
 #include "UsuariosPrueba.h"
+#include "support/RechazoEscritura.h"
 #include "support/ScriptedPrompt.h"
 
 namespace pruebausuarios {
@@ -287,8 +288,10 @@ TEST_F(FrmUsuariosPrueba, EveryRequestReloadsTheEditorForItsOwnModeAndRow) {
 
 TEST_F(FrmUsuariosPrueba, AFailedWriteIsShownAndNoSuccessFollows) {
     usuario("LUIS", "Luis", {});
-    ejecuta("CREATE TRIGGER rechaza BEFORE UPDATE ON USUARIOS BEGIN "
-            "SELECT RAISE(ABORT, 'disco lleno'); END");
+    QString error;
+    ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("rechaza"), QStringLiteral("USUARIOS"),
+                                       QStringLiteral("UPDATE"), QStringLiteral("disco lleno"), &error))
+        << error.toStdString();
     FrmUsuarios::Abre(2, "LUIS");
     escribe(editor(), "TxtNombre", "Otro");
     test::ScriptedPrompt prompt;

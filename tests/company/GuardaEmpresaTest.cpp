@@ -1,6 +1,7 @@
 // The save of the company data window: what VARSIS and the branch receive, insert or update
 // decided per table, all or nothing, secrets encrypted, the settings-store copy and the logo.
 #include "PruebaGuardaEmpresa.h"
+#include "support/RechazoEscritura.h"
 
 namespace pruebaempresa {
 namespace {
@@ -138,9 +139,13 @@ TEST_F(GuardaEmpresaVentana, FailureOfTheBranchWriteChangesNothing) {
         ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
         if (existe) empresaValida();
         for (const char* momento : {"INSERT", "UPDATE"})
-            ejecuta(QStringLiteral("CREATE TRIGGER IF NOT EXISTS falla_%1 BEFORE %1 ON SUCURSALES "
-                                   "BEGIN SELECT RAISE(ABORT, 'sucursal bloqueada'); END")
-                        .arg(QString::fromLatin1(momento)));
+        {
+            QString error;
+            ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("falla_") + QLatin1String(momento),
+                                               QStringLiteral("SUCURSALES"), QLatin1String(momento),
+                                               QStringLiteral("sucursal bloqueada"), &error))
+                << error.toStdString();
+        }
         const QStringList varsisAntes = volcado(QStringLiteral("VARSIS"));
         const QStringList sucursalesAntes = volcado(QStringLiteral("SUCURSALES"));
         abre();
@@ -165,8 +170,9 @@ TEST_F(GuardaEmpresaVentana, FailureOfTheBranchWriteChangesNothing) {
         EXPECT_FALSE(platform::Settings::contains(modEncriptar::kSeccionAjustes, QStringLiteral("sDireccion")));
         EXPECT_FALSE(cn().inTransaction());
         cierraVentana();
-        ejecuta(QStringLiteral("DROP TRIGGER falla_INSERT"));
-        ejecuta(QStringLiteral("DROP TRIGGER falla_UPDATE"));
+        for (const char* momento : {"INSERT", "UPDATE"})
+            ASSERT_TRUE(test::quitaRechazo(cn(), QStringLiteral("falla_") + QLatin1String(momento),
+                                           QStringLiteral("SUCURSALES")));
     }
 }
 

@@ -152,7 +152,13 @@ protected:
     // A table's rows, each as "COLUMN=value" pairs in column order; NULL reads <null>.
     QStringList volcado(const QString& tabla) {
         QStringList filas;
-        auto c = cn().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tabla));
+        // By the primary key: where a row sits in the file is one engine's matter (the server
+        // moves an updated row).
+        QStringList clave;
+        for (const auto& i : cn().indexes(tabla))
+            if (i.primary) clave = i.columns;
+        if (clave.isEmpty()) clave << QStringLiteral("1");  // a table of one row (VARSIS)
+        auto c = cn().query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabla, clave.join(',')));
         EXPECT_TRUE(c.ok()) << c.error().toStdString();
         while (c.next()) {
             QStringList valores;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "PruebaEmpresa.h"
 #include "platform/Secrets.h"
@@ -40,8 +41,19 @@ protected:
         auto cur = cn().query(QStringLiteral("SELECT %1 FROM %2 %3").arg(columnas.join(','), tabla, donde));
         EXPECT_TRUE(cur.ok()) << cur.error().toStdString();
         if (!cur.next()) return {QStringLiteral("<sin fila>")};
-        for (int i = 0; i < columnas.size(); ++i)
-            r << columnas[i] + '=' + (cur.value(i).isNull() ? QStringLiteral("<null>") : cur.text(i));
+        // Decimal and money columns as their value reads, without the scale's trailing zeros
+        // that one engine writes and the other does not.
+        static const QRegularExpression decimal(QStringLiteral(R"(^-?[0-9]+\.[0-9]*$)"));
+        for (int i = 0; i < columnas.size(); ++i) {
+            QString v = cur.value(i).isNull() ? QStringLiteral("<null>") : cur.text(i);
+            const auto info = cn().columnInfo(tabla, columnas[i]);
+            if (info && (info->dataType == QLatin1String("money") || info->dataType == QLatin1String("decimal")) &&
+                decimal.match(v).hasMatch()) {
+                while (v.endsWith(u'0')) v.chop(1);
+                if (v.endsWith(u'.')) v.chop(1);
+            }
+            r << columnas[i] + '=' + v;
+        }
         return r;
     }
 

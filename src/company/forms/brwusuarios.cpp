@@ -40,7 +40,7 @@ QPushButton* boton(QWidget* padre, const QString& nombre, const QString& texto) 
 bool llena(QSqlQueryModel* modelo, const company::ConsultaUsuarios& c, QString* error) {
     auto& cn = shell::session().cnBaseDatos;
     QSqlQuery q(cn.handle());
-    bool ok = cn.isOpen() && q.prepare(platform::db::translateStatement(c.sql));
+    bool ok = cn.isOpen() && q.prepare(platform::db::translateStatement(c.sql, cn.engine()));
     if (ok) {
         for (const auto& p : c.params) q.addBindValue(p.value());
         ok = q.exec();
