@@ -10,7 +10,7 @@ namespace catalogs {
 bool LlenaModelo(QSqlQueryModel* modelo, platform::db::Connection& cn, const QString& sql,
                  const platform::db::Params& params, QString* error) {
     QSqlQuery q(cn.handle());
-    bool ok = cn.isOpen() && q.prepare(platform::db::translateStatement(sql));
+    bool ok = cn.isOpen() && q.prepare(platform::db::translateStatement(sql, cn.engine()));
     if (ok) {
         for (const platform::db::Param& p : params) q.addBindValue(p.value());
         ok = q.exec();
