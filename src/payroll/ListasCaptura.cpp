@@ -38,7 +38,7 @@ std::optional<DatosSucursal> LeeDatosSucursal(platform::db::Connection& cn, cons
 std::optional<QStringList> SeriesNominaSucursal(platform::db::Connection& cn,
                                                 const QString& sucursal, QString* error) {
     auto c = cn.query(QStringLiteral("SELECT COALESCE(SERIE,'') AS SERIE FROM CLAFIEL "
-                                     "WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = 'Nominas'"),
+                                     "WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = 'Nominas' ORDER BY SERIE"),
                       {sucursal});
     if (!c.ok()) return falla<QStringList>(c, error);
     QStringList r;

@@ -186,15 +186,19 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
 
     // A string wider than CADENAORIG.
     aprueba("A");
-    ejecuta("UPDATE DETNOMINA SET DESCRIPCION = ? WHERE SERIE = 'A' AND FOLIO = 6",
-            {QString(8000, u'x')});
+    // Perception lines each as wide as their column allows, undone afterwards.
+    ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
+    for (int partida = 101; partida <= 120; ++partida)
+        ejecuta("INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+                "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 6, ?, '038', '038', ?, 1, 0)",
+                {partida, QString(500, u'x')});
     const auto larga = cfdi33::GeneraCadenaOriginal33(db, "A", 6);
     EXPECT_FALSE(larga.ok);
     EXPECT_TRUE(larga.mensaje.contains("8000")) << larga.mensaje.toStdString();
     EXPECT_EQ(cuenta(), "0/0");
+    ASSERT_TRUE(db.rollback()) << db.lastError().toStdString();
 
     // Stored once, with its response row; a second call reads nothing and changes nothing.
-    ejecuta("UPDATE DETNOMINA SET DESCRIPCION = 'Pago de nómina' WHERE SERIE = 'A' AND FOLIO = 6");
     ASSERT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "A", 6).ok);
     EXPECT_EQ(cuenta(), "1/1");
     const QString guardada = uno("SELECT CADENAORIG FROM DATOSELECTRONICA");

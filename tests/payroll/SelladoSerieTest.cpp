@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "NominaPrueba.h"
+#include "RechazoTabla.h"
+#include "support/MotorPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraRecibosSellados.h"
@@ -221,6 +223,30 @@ TEST_F(SelladoSerieTest, LookupsBySeriesAndFolioUseAnIndex) {
     db.setStatementObserver({});
     ASSERT_GT(sentencias.size(), 20u);
 
+    if (test::enServidor()) {
+        // The server's planner scans tables this small whatever their indexes; its catalogue
+        // says whether each table has the one by series and folio.
+        const auto sinIndice = [&] {
+            QStringList r;
+            for (const QString& tabla : schema::TablasSerieFolio()) {
+                if (!db.tableExists(tabla)) continue;
+                bool hay = false;
+                for (const auto& ix : db.indexes(tabla))
+                    hay = hay || ix.columns.mid(0, 2) == QStringList{"SERIE", "FOLIO"};
+                if (!hay) r << tabla;
+            }
+            return r;
+        };
+        EXPECT_EQ(sinIndice(), QStringList());
+        for (const QString& tabla : schema::TablasSerieFolio())
+            ejecuta("DROP INDEX IF EXISTS IX_" + tabla + "_SERIE_FOLIO");
+        EXPECT_TRUE(sinIndice().contains("NOMINAS"));
+        ASSERT_TRUE(schema::CreaIndicesSerieFolio(db));
+        ASSERT_TRUE(schema::CreaIndicesSerieFolio(db));
+        EXPECT_EQ(sinIndice(), QStringList());
+        return;
+    }
+
     // The full scans the engine plans for those statements.
     const auto recorridos = [&] {
         QStringList r;
@@ -361,9 +387,8 @@ TEST_F(SelladoLoteTest, ADocumentThatCannotBeStoredFailsAlone) {
         folios.push_back(folio);
     }
     // The response row of folio 6 is refused after its electronic row was written.
-    ejecuta(
-        "CREATE TRIGGER NO_SEIS BEFORE INSERT ON DATOS_RESPONSE WHEN NEW.FOLIO = 6 "
-        "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
+    ASSERT_TRUE(rechazaEnTabla(db, "NO_SEIS", "INSERT", "DATOS_RESPONSE", "rechazado", "NEW.FOLIO = 6"))
+        << db.lastError().toStdString();
     seal::ContextoSello contexto(db, datos, "NOM");
     const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);
     for (size_t i = 0; i < folios.size(); ++i) {

@@ -68,7 +68,8 @@ TEST_F(ConsultaReciboTest, StampedReceiptGivesItsColumnsAndTheStampString) {
     registraSerie("A");
     guardaTimbrado("A", 7, "XYZ010101AB1");
     const auto filas = corre("A", 7);
-    EXPECT_EQ(filas.columns.join(','), QString::fromLatin1(kColumnas));
+    // Unquoted names: the server gives them in lower case; the report reads them case-blind.
+    EXPECT_EQ(filas.columns.join(',').toUpper(), QString::fromLatin1(kColumnas));
     EXPECT_EQ(filas.columns.size(), 101);
     ASSERT_EQ(filas.rows.size(), 1u);
     const auto valor = [&](const char* c) { return filas.rows[0].value(filas.indexOf(c)).toString(); };

@@ -421,15 +421,14 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql);
-        ejecuta("SAVEPOINT caso");
+        ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
         ejecuta(QString::fromLatin1(c.sql));
         const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         const QString t = textoDe(r);
         EXPECT_TRUE(t.contains(QString::fromUtf8(c.esperado))) << t.toStdString();
         if (c.ausente) EXPECT_FALSE(t.contains(QString::fromUtf8(c.ausente)));
-        ejecuta("ROLLBACK TO caso");
-        ejecuta("RELEASE caso");
+        ASSERT_TRUE(db.rollback()) << db.lastError().toStdString();
     }
     // Layout choice: title and version.
     const auto cliente = printing::ImprimeReciboNomina(db, true, "4.0", "A", 7, false, true);
@@ -577,13 +576,12 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
         {"DELETE FROM SUCURSALES", "sucursal"},
     };
     for (const auto& [sql, palabra] : fallas) {
-        ejecuta("SAVEPOINT f");
+        ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
         ejecuta(QString::fromLatin1(sql));
         const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
         EXPECT_FALSE(r.ok) << sql;
         EXPECT_TRUE(r.error.contains(QString::fromLatin1(palabra))) << r.error.toStdString();
-        ejecuta("ROLLBACK TO f");
-        ejecuta("RELEASE f");
+        ASSERT_TRUE(db.rollback()) << db.lastError().toStdString();
     }
     // A PDF that cannot be written.
     ejecuta("UPDATE CLAFIEL SET RUTA = ?", {dir.filePath("no/existe")});

@@ -229,7 +229,7 @@ TEST_F(PruebaCaptura, CargarDatosNominaTraeElUltimoReciboDelTrabajador) {
                            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES "
                            "('NOM', 40000, 2, '019', '019', 'Horas', 500, NULL), "
                            "('NOM', 40000, 1, '001', '001', 'Sueldo', 1000, 0), "
-                           "('NM2', 40000, 1, '001', '001', 'Otra serie', 9, 0)"));
+                           "('NP2', 40000, 1, '001', '001', 'Otra serie', 9, 0)"));
     ejecuta(QStringLiteral("INSERT INTO COMP_RELACIONADOS (SERIE, FOLIO, UUID) VALUES ('NOM', 40000, 'U-1')"));
     pulsa(ventana, QStringLiteral("CmdCargarDatosNomina"));
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));

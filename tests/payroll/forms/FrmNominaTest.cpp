@@ -30,7 +30,7 @@ TEST_F(PruebaCaptura, AbreConSucursalesSeriesTrabajadoresYCatalogos) {
     EXPECT_EQ(elementos(ventana, QStringLiteral("cmbSucursal")),
               (QStringList{QStringLiteral("MATRIZ"), QStringLiteral("NORTE")}));
     EXPECT_EQ(elementos(ventana, QStringLiteral("txtSerie")),
-              (QStringList{QStringLiteral("NOM"), QStringLiteral("NM2")}));
+              (QStringList{QStringLiteral("NOM"), QStringLiteral("NP2")}));
     EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtSerie"))->currentText(), QStringLiteral("NOM"));
     EXPECT_EQ(texto(ventana, QStringLiteral("txtRegimen")), QStringLiteral("601"));
     EXPECT_EQ(texto(ventana, QStringLiteral("txtLugarExpedicion")), QStringLiteral("06000"));
@@ -415,7 +415,7 @@ TEST_F(PruebaCaptura, ValidaCampoDocumentoPideTipoYSerieDeLaSucursal) {
     prompt.clear();
     EXPECT_FALSE(ventana->ValidaCampoDocumento());
     EXPECT_TRUE(prompt.messages().isEmpty());
-    EXPECT_EQ(ventana->captura.SerieNomina, QStringLiteral("NM2"));
+    EXPECT_EQ(ventana->captura.SerieNomina, QStringLiteral("NP2"));
 }
 
 TEST_F(PruebaCaptura, BusquedaDelCatalogoTomaElTextoLiteral) {

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "PruebaGeneracion.h"
+#include "payroll/RechazoTabla.h"
 #include "documents/CorreoPrueba.h"
 #include "documents/EntradasCorreo.h"
 #include "documents/forms/frmEMailAutomatico.h"
@@ -243,8 +244,8 @@ TEST_F(PruebaGeneracion, UnTiempoAgotadoTrasEnviarConservaElDocumentoPendiente) 
 TEST_F(PruebaGeneracion, UnaSentenciaQueFallaAMitadDelGuardadoNoDejaNada) {
     abre();
     capturaRecibo();
-    ejecuta("CREATE TRIGGER falla BEFORE INSERT ON DETNOMINASUBSIDIOALEMPLEO "
-            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    ASSERT_TRUE(nominaprueba::rechazaEnTabla(cn(), "falla", "INSERT", "DETNOMINASUBSIDIOALEMPLEO", "disco lleno"))
+        << str(cn().lastError());
     prompt.clear();
     prompt.answer(platform::Answer::Ok);
     genera();
@@ -614,8 +615,8 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
 TEST_F(PruebaGeneracion, UnRechazoQueNoSePuedeBorrarConservaElDocumentoYLoDice) {
     pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo}, pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
-    ejecuta("CREATE TRIGGER no_borra BEFORE DELETE ON DETNOMINA BEGIN SELECT RAISE(ABORT, 'disco "
-            "de solo lectura'); END");
+    ASSERT_TRUE(nominaprueba::rechazaEnTabla(cn(), "no_borra", "DELETE", "DETNOMINA", "disco de solo lectura"))
+        << str(cn().lastError());
     abre();
     capturaRecibo();
     prompt.clear();

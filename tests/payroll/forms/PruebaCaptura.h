@@ -74,7 +74,7 @@ protected:
         ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, CP, REGIMEN) VALUES "
                                "('MATRIZ', '06000', '601'), ('NORTE', '64000', '612')"));
         ejecuta(QStringLiteral("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES "
-                               "('NOM', 'MATRIZ', 'Nominas'), ('NM2', 'MATRIZ', 'Nominas'), "
+                               "('NOM', 'MATRIZ', 'Nominas'), ('NP2', 'MATRIZ', 'Nominas'), "
                                "('FAC', 'MATRIZ', 'Facturas'), ('NTE', 'NORTE', 'Nominas')"));
         ejecuta(QStringLiteral("INSERT INTO TRABAJADORES (RFC, NOMBRE) VALUES "
                                "('LUPX800303PQ3', 'LUCIA PEREZ'), ('LOPA700101KL1', 'ANA LOPEZ')"));
