@@ -465,8 +465,14 @@ std::optional<QVariant> Connection::scalar(const QString& sql, const Params& par
 
 bool Connection::begin(bool durable) {
     if (depth_ == 0 && server_) {
-        // Every commit of the server is durable (synchronous_commit stays on).
+        // The server's own synchronous_commit holds for ordinary commits; a durable one waits
+        // for its commit record to reach the disk whatever the server's setting.
         if (!execControl(QStringLiteral("BEGIN"))) return false;
+        if (durable && !execControl(QStringLiteral("SET LOCAL synchronous_commit TO on"))) {
+            const QString error = lastError_;
+            execControl(QStringLiteral("ROLLBACK"));
+            return fail(error);
+        }
         synchronousFull_ = durable;
         durableRequested_ = false;
     } else if (depth_ == 0) {
@@ -502,6 +508,13 @@ bool Connection::commit() {
             return true;
         }
         // The savepoint's work is undone so the depth stays true to the engine's.
+        const QString error = lastError_;
+        rollback();
+        return fail(error);
+    }
+    // Asked to be durable later (or set inside a savepoint rolled back since): asked again.
+    if (server_ && (synchronousFull_ || durableRequested_) &&
+        !execControl(QStringLiteral("SET LOCAL synchronous_commit TO on"))) {
         const QString error = lastError_;
         rollback();
         return fail(error);

@@ -242,10 +242,14 @@ bool Connection::serverSession() {
         q.exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS public.nocase "
                               "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"));
     // CAST(x AS INTEGER) as the embedded engine reads it: the leading whole number, else 0.
-    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = 'velsario_integer'")) || !q.next())
+    // The pattern is read under the binary collation: a case-blind column's text would refuse it.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = 'velsario_integer' "
+                               "AND prosrc LIKE '%COLLATE%'")) ||
+        !q.next())
         q.exec(QStringLiteral(
             "CREATE OR REPLACE FUNCTION public.velsario_integer(t text) RETURNS bigint LANGUAGE sql IMMUTABLE "
-            "AS $$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE(substring(t FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0) END $$"));
+            "AS $$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE(substring(t COLLATE \"C\" FROM "
+            "'^\\s*([+-]?[0-9]{1,18})')::bigint, 0) END $$"));
     return true;
 }
 

@@ -18,7 +18,8 @@ const QString kInvoiceEntry = QStringLiteral(
 const QString kNoteEntry = QStringLiteral(
     "WITH doc AS (SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?) "
     "SELECT tipo, campo, cargo, abono FROM ("
-    " SELECT 1 AS tipo, 'EGRESO POR' || INGRESOPOR AS campo, SUBTOTAL AS cargo, NULL AS abono,"
+    " SELECT 1 AS tipo, 'EGRESO POR' || INGRESOPOR AS campo, SUBTOTAL AS cargo,"
+    " CAST(NULL AS NUMERIC) AS abono,"
     " 1 AS orden FROM doc"
     " UNION ALL SELECT 1, 'IVA', TOTALIMPUESTO, NULL, 2 FROM doc"
     " UNION ALL SELECT 2, NOMBRE, NULL, TOTAL, 3 FROM doc"
@@ -29,8 +30,7 @@ const QString kNoRows =
 
 // Invoices and debit notes book the customer as debit; credit and discount notes the other way.
 const QString kMonthEntries = QStringLiteral(
-    "WITH mes AS (SELECT ? AS m, ? AS a), "
-    "docs AS ("
+    "WITH docs AS ("
     " SELECT 0 AS lado, 1 AS fuente, SERIE, FOLIO, FECHA, NOMBRE, INGRESOPOR, SUBTOTAL,"
     "  TOTALIMPUESTO, TOTAL FROM FACTURAS"
     " UNION ALL SELECT 0, 2, SERIE, FOLIO, FECHA, NOMBRE, INGRESOPOR, SUBTOTAL, TOTALIMPUESTO,"
@@ -39,9 +39,9 @@ const QString kMonthEntries = QStringLiteral(
     "  TOTAL FROM NOTASCRED"
     " UNION ALL SELECT 1, 4, SERIE, FOLIO, FECHA, NOMBRE, INGRESOPOR, SUBTOTAL, TOTALIMPUESTO,"
     "  TOTAL FROM NOTASDESC), "
-    "sel AS (SELECT docs.* FROM docs, mes"
-    "        WHERE CAST(substr(FECHA, 6, 2) AS INTEGER) = mes.m"
-    "          AND CAST(substr(FECHA, 1, 4) AS INTEGER) = mes.a) "
+    "sel AS (SELECT docs.* FROM docs"
+    "        WHERE CAST(substr(FECHA, 6, 2) AS INTEGER) = ?"
+    "          AND CAST(substr(FECHA, 1, 4) AS INTEGER) = ?) "
     "SELECT serie, tipo, campo, cargo, abono, fecha FROM ("
     " SELECT SERIE || CAST(FOLIO AS TEXT) AS serie, 1 AS tipo, NOMBRE AS campo, TOTAL AS cargo,"
     "  NULL AS abono, FECHA AS fecha, fuente, 1 AS orden FROM sel WHERE lado = 0"

@@ -127,11 +127,36 @@ TEST(DbServer, DatabasesAreSchemasOfTheServerDatabase) {
 
     for (const auto& [text, number] : std::vector<std::pair<const char*, int>>{{"12", 12}, {" 7x", 7}, {"", 0}, {"CFDI", 0}})
         EXPECT_EQ(db.scalar("SELECT CAST(? AS INTEGER)", {text})->toInt(), number) << text;
+    // A case-blind column's text is read as well.
+    EXPECT_EQ(db.scalar("SELECT MAX(CAST(substr(DBASE, ?) AS INTEGER)) FROM EMPRESAS", {8})->toInt(), 2)
+        << db.lastError().toStdString();
 
     ASSERT_TRUE(db.alterColumnType("EMPRESAS", "DBASE", "varchar(60)"));
     EXPECT_EQ(db.columnInfo("EMPRESAS", "DBASE")->charLength, 60);
     EXPECT_EQ(db.scalar("SELECT ID FROM EMPRESAS WHERE DBASE = ?", {"empresa1"})->toInt(), 1)
         << "the case-blind comparison survives the change";
+}
+
+// A durable commit waits for the server's disk even where the server's own setting does not.
+TEST(DbServer, DurableCommitsAreSynchronousOnTheServer) {
+    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    QTemporaryDir dir;
+    Connection db("dbserverdurable");
+    db.setDataFolder(dir.path());
+    ASSERT_TRUE(db.buildDatabase("CFDIKESTA", [](Connection& b, QString*) { return b.exec("CREATE TABLE S (UUID varchar(36))"); }))
+        << db.lastError().toStdString();
+    ASSERT_TRUE(db.open("CFDIKESTA"));
+    ASSERT_TRUE(db.exec("SET synchronous_commit TO off"));
+    const auto modo = [&db] { return db.scalar("SHOW synchronous_commit").value_or(QVariant()).toString(); };
+    ASSERT_TRUE(db.begin());
+    EXPECT_EQ(modo(), "off") << "an ordinary transaction keeps the server's setting";
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(db.begin(true));
+    EXPECT_EQ(modo(), "on");
+    ASSERT_TRUE(db.exec("INSERT INTO S (UUID) VALUES (?)", {"A"}));
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(modo(), "off") << "only that transaction";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM S")->toInt(), 1);
 }
 
 }  // namespace

@@ -33,14 +33,14 @@ TEST_F(ActualizaEstructuraBDTest, NewCompanyDatabaseGetsTheFinalCataloguesSilent
               "89|659|OPCIONES EMPRESARIALES DEL NOROESTE|OPCIONES EMPRESARIALES DEL "
               "NORESTE, S.A. DE C.V., S.F.P.");
     EXPECT_EQ(banks.last(), "92|670|LIBERTAD|Libertad Servicios Financieros, S.A. De C.V.");
-    EXPECT_EQ(one("SELECT COUNT(DISTINCT CLAVE), MIN(ID), MAX(ID), SUM(NOMBRE = '') FROM BANCOS"),
+    EXPECT_EQ(one("SELECT COUNT(DISTINCT CLAVE), MIN(ID), MAX(ID), SUM(CASE WHEN NOMBRE = '' THEN 1 ELSE 0 END) FROM BANCOS"),
               "92|1|92|0");
     EXPECT_EQ(one("SELECT COUNT(*) FROM BANCOS a JOIN BANCOS b ON b.ID = a.ID + 1 "
                   "WHERE b.CLAVE < a.CLAVE"),
               "1")
         << "ordered by key except 670, which follows 902";
 
-    EXPECT_EQ(rows("SELECT ID, CLAVE, typeof(CLAVE), DESCRIPCION FROM RIESGOPUESTO ORDER BY ID"),
+    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") + ", DESCRIPCION FROM RIESGOPUESTO ORDER BY ID"),
               QStringList({"1|1|integer|Clase I", "2|2|integer|Clase II", "3|3|integer|Clase III",
                            "4|4|integer|Clase IV", "5|5|integer|Clase V"}));
 
@@ -66,7 +66,7 @@ TEST_F(ActualizaEstructuraBDTest, NewCompanyDatabaseGetsTheFinalCataloguesSilent
                   "(SELECT COUNT(*) FROM TIPODEDUCCION WHERE TIPO <> CLAVE)"),
               "0");
 
-    EXPECT_EQ(rows("SELECT ID, CLAVE, typeof(CLAVE), DESCRIPCION FROM TIPOINCAPACIDAD ORDER BY ID"),
+    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") + ", DESCRIPCION FROM TIPOINCAPACIDAD ORDER BY ID"),
               QStringList({"1|01|text|Riesgo de trabajo", "2|02|text|Enfermedad en general",
                            "3|03|text|Maternidad"}));
 
@@ -170,11 +170,11 @@ TEST_F(ActualizaEstructuraBDTest, StoredRowsReceiveTheFillValuesAndKeepTheirAmou
     exec("INSERT INTO CLIENTES (CONTRIBUYENTE) VALUES ('Cliente')");
     exec("INSERT INTO ARTICULOS (ARTICULO) VALUES ('A1')");
     upgradeQuietly();
-    EXPECT_EQ(one("SELECT METODOPAGO, NUMCTAPAG, typeof(METODOPAGO) FROM CLIENTES"), "||text");
+    EXPECT_EQ(one("SELECT METODOPAGO, NUMCTAPAG, " + test::claseGuardada("METODOPAGO") + " FROM CLIENTES"), "||text");
     EXPECT_EQ(one("SELECT GRAVADO, PGRAVADO, DESCRIPDESCUENTO, PDESCUENTO FROM ARTICULOS"),
               "0|0|DESCUENTO|0");
-    EXPECT_EQ(one("SELECT SSL, PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO, typeof(MENSAJECORREO) "
-                  "FROM VARSIS"),
+    EXPECT_EQ(one("SELECT SSL, PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO, " + test::claseGuardada("MENSAJECORREO") +
+                      " FROM VARSIS"),
               "0|Otro|Envío de Recibo Electrónico CFDI:||text");
 
     // An older receipt table, as the payroll tables were first created.
@@ -249,9 +249,7 @@ TEST_F(ActualizaEstructuraBDTest, FailureOfAStepWithoutCheckIsShownOnceByTheNext
          [this] {
              ASSERT_TRUE(db.dropColumn("NOMINAS", "USOCFDI"));
              exec("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('1', 1, 'A')");
-             exec(
-                 "CREATE TRIGGER sin_cambios BEFORE UPDATE ON NOMINAS "
-                 "BEGIN SELECT RAISE(ABORT, 'sin cambios'); END");
+             ASSERT_TRUE(test::rehusaCambios(db, "NOMINAS")) << db.lastError().toStdString();
          },
          "Ha ocurrio un Error al procesar las modificaciones: ", "VELSARIO", "sin cambios",
          [this] { EXPECT_FALSE(db.columnExists("NOMINAS", "USOCFDI")); }},
@@ -288,9 +286,7 @@ TEST_F(ActualizaEstructuraBDTest, FailureOfAStepWithoutCheckIsShownOnceByTheNext
 
 TEST_F(ActualizaEstructuraBDTest, AStepThatFailsHalfWayIsUndoneAndCompletedByTheNextRun) {
     exec("INSERT INTO VARSIS (EMPRESA) VALUES ('Empresa')");
-    exec(
-        "CREATE TRIGGER sin_cambios BEFORE UPDATE ON VARSIS "
-        "BEGIN SELECT RAISE(ABORT, 'sin cambios'); END");
+    ASSERT_TRUE(test::rehusaCambios(db, "VARSIS")) << db.lastError().toStdString();
     {
         test::ScriptedPrompt prompt;
         prompt.answer(platform::Answer::Ok);
@@ -300,7 +296,7 @@ TEST_F(ActualizaEstructuraBDTest, AStepThatFailsHalfWayIsUndoneAndCompletedByThe
     }
     EXPECT_FALSE(db.columnExists("VARSIS", "SSL")) << "the step left nothing half-done";
 
-    exec("DROP TRIGGER sin_cambios");
+    ASSERT_TRUE(test::aceptaCambios(db, "VARSIS")) << db.lastError().toStdString();
     upgradeQuietly();
     EXPECT_EQ(one("SELECT SSL, PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO FROM VARSIS"),
               "0|Otro|Envío de Recibo Electrónico CFDI:|");

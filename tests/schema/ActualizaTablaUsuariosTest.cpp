@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CompanyLoadDatabase.h"
+#include "support/Catalogo.h"
+#include "support/MotorPrueba.h"
 #include "platform/Secrets.h"
 #include "schema/ActualizaTablaUsuarios.h"
 #include "schema/UsuariosTable.h"
@@ -112,9 +114,15 @@ TEST_F(ActualizaTablaUsuariosTest, NoUserResultsInTheAdministratorWithTheSetting
 TEST_F(ActualizaTablaUsuariosTest, TheCurrentLayoutIsLeftAsItIs) {
     schema::ActualizaTablaUsuarios(db);
     exec("DELETE FROM USUARIOS");
-    const QStringList before = rows("SELECT sql FROM sqlite_master WHERE name = 'USUARIOS'");
+    // The embedded engine's catalogue keeps the definition's whole text.
+    const auto definicion = [this] {
+        return test::enServidor() ? test::definicion(db, "USUARIOS")
+                                  : rows("SELECT sql FROM sqlite_master WHERE name = 'USUARIOS'");
+    };
+    const QStringList before = definicion();
+    ASSERT_FALSE(before.isEmpty());
     schema::ActualizaTablaUsuarios(db);
-    EXPECT_EQ(rows("SELECT sql FROM sqlite_master WHERE name = 'USUARIOS'"), before);
+    EXPECT_EQ(definicion(), before);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USUARIOS"), QStringList{"0"})
         << "no administrator comes back";
 }

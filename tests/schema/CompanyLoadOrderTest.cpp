@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CompanyLoadDatabase.h"
+#include "support/Catalogo.h"
+#include "support/MotorPrueba.h"
 #include "schema/ActualizaEstructuraBD.h"
 #include "schema/ActualizaTablasCFDI33.h"
 #include "schema/CreaTablaTrabajadores.h"
@@ -28,9 +30,11 @@ protected:
     // Definitions and rows of the whole database; storage pages apart, since the staging tables
     // are made afresh.
     QStringList dump() {
-        QStringList lines = rows("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
-        for (const QString& table :
-             rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+        // The embedded engine's catalogue keeps each definition's whole text.
+        QStringList lines = test::enServidor()
+                                ? test::definiciones(db)
+                                : rows("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+        for (const QString& table : db.tables())
             for (const QString& row :
                  rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
                 lines << table + '|' + row;

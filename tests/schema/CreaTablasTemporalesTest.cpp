@@ -2,6 +2,9 @@
 // sheets by position, an import in progress keeps its rows, and the work tables are completed.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QHash>
+
 #include "CompanyLoadDatabase.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/StagingTablesLock.h"
@@ -20,13 +23,47 @@ protected:
         for (const auto& c : db.columns(table)) n << c.name;
         return n;
     }
-    // One row whose every column holds "<prefix><column>", RFC apart.
+    enum class Clase { Texto, Numero, Fecha };
+    static Clase clase(const platform::db::ColumnInfo& info) {
+        static const QStringList numbers = {"int", "bigint", "smallint", "tinyint", "bit", "decimal", "numeric",
+                                            "money", "smallmoney", "float", "real"};
+        static const QStringList dates = {"datetime", "date", "smalldatetime", "datetime2"};
+        const QString t = info.dataType.toLower();
+        return numbers.contains(t) ? Clase::Numero : dates.contains(t) ? Clase::Fecha : Clase::Texto;
+    }
+    // What fill() puts in a column: "<prefix><column>" in a text column (RFC apart), a number of
+    // its own in a numeric one, a day of its own in a date, so that every column is told apart.
+    static QString expected(const platform::db::ColumnInfo& info, const QString& prefix) {
+        if (info.name == QLatin1String("RFC")) return QStringLiteral("RFC1");
+        const int n = (prefix.startsWith('2') ? 2000 : 1000) + info.position;
+        switch (clase(info)) {
+        case Clase::Numero: return QString::number(n);
+        case Clase::Fecha: return QDate(2000, 1, 1).addDays(n).toString(Qt::ISODate);
+        case Clase::Texto: break;
+        }
+        return prefix + info.name;
+    }
+    // The text of a value as expected() gives it, whatever the engine's form of that type.
+    static QString read(const QVariant& v, const platform::db::ColumnInfo& info) {
+        switch (clase(info)) {
+        case Clase::Numero: return QString::number(qRound64(v.toDouble()));
+        case Clase::Fecha: return v.toString().left(10);
+        case Clase::Texto: break;
+        }
+        return v.toString();
+    }
+    // One row told apart column by column (expected()).
     void fill(const QString& table, const QString& prefix) {
         const QStringList columns = names(table);
         platform::db::Params values;
         QStringList marks;
-        for (const QString& c : columns) {
-            values.push_back(c == QLatin1String("RFC") ? QStringLiteral("RFC1") : prefix + c);
+        for (const auto& info : db.columns(table)) {
+            const QString v = expected(info, prefix);
+            switch (clase(info)) {
+            case Clase::Numero: values.push_back(v.toLongLong()); break;
+            case Clase::Fecha: values.push_back(QDateTime(QDate::fromString(v, Qt::ISODate), QTime(0, 0))); break;
+            case Clase::Texto: values.push_back(v); break;
+            }
             marks << QStringLiteral("?");
         }
         exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -55,15 +92,20 @@ TEST_F(CreaTablasTemporalesTest, ImpnomiTakesTheJoinedSheetsByPosition) {
     exec("INSERT INTO IMPNOMI SELECT " + select.join(',') +
          " FROM IMPNOMIEXPORTA e JOIN IMPNOMIEXPORTA2 x ON x.RFC = e.RFC");
 
+    // Each IMPNOMI column holds what its sheet's column of the same name was given.
+    QHash<QString, QString> given;
+    for (const auto& info : db.columns("IMPNOMIEXPORTA")) given[info.name] = expected(info, "1:");
+    for (const auto& info : db.columns("IMPNOMIEXPORTA2"))
+        if (sheet2.mid(1, 188).contains(info.name)) given[info.name] = expected(info, "2:");
+    QHash<QString, platform::db::ColumnInfo> impnomi;
+    for (const auto& info : db.columns("IMPNOMI")) impnomi[info.name] = info;
     auto c = db.query("SELECT * FROM IMPNOMI");
     ASSERT_TRUE(c.next());
     ASSERT_EQ(c.columnCount(), 297);
     for (int i = 0; i < c.columnCount(); ++i) {
         const QString column = c.columnName(i);
-        const QString wanted = column == QLatin1String("RFC")        ? QStringLiteral("RFC1")
-                               : sheet2.mid(1, 188).contains(column) ? "2:" + column
-                                                                     : "1:" + column;
-        EXPECT_EQ(c.text(i), wanted) << column.toStdString();
+        ASSERT_TRUE(given.contains(column)) << column.toStdString();
+        EXPECT_EQ(read(c.value(i), impnomi[column]), given[column]) << column.toStdString();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <ostream>
 
 #include "platform/Db.h"
+#include "support/Catalogo.h"
+#include "support/MotorPrueba.h"
 #include "schema/ActualizaEstructuraBD.h"
 #include "schema/BaseSchemaCreation.h"
 #include "schema/CreaTablaTrabajadores.h"
@@ -77,10 +79,14 @@ protected:
     // Everything the database holds: each object's definition and storage page, then each
     // table's rows with the storage class of every value, counters included.
     QStringList dump() {
-        QStringList lines = rows(
-            "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master ORDER BY type, name");
+        // The embedded engine's catalogue also tells a table rebuilt with the same definition.
+        QStringList lines = test::enServidor()
+                                ? test::definiciones(db)
+                                : rows("SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master "
+                                       "ORDER BY type, name");
         const QStringList tables =
-            rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+            test::enServidor() ? db.tables()
+                               : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         for (const QString& table : tables) {
             auto c = db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
             EXPECT_TRUE(c.ok()) << table.toStdString();

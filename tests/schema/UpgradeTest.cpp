@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 
 #include "schema/Upgrade.h"
+#include "support/Catalogo.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 using platform::Icon;
@@ -47,7 +49,8 @@ TEST_F(UpgradeTest, SeveralFailuresGiveOneBoxWithTheLatestDescription) {
     up.checkDescribed("Ha ocurrio un Error al procesar el Create Table: DETNOMINA ", "VELSARIO");
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_TRUE(prompt.last().text.startsWith("Ha ocurrio un Error al procesar el Create Table: DETNOMINA "));
-    EXPECT_TRUE(prompt.last().text.contains("CANTIDAD")) << prompt.last().text.toStdString();
+    // The server folds unquoted names to lower case in its words.
+    EXPECT_TRUE(prompt.last().text.contains("CANTIDAD", Qt::CaseInsensitive)) << prompt.last().text.toStdString();
     EXPECT_TRUE(prompt.last().text.endsWith(' '));
     EXPECT_EQ(prompt.last().title, "VELSARIO");
     EXPECT_EQ(prompt.last().icon, Icon::Critical);
@@ -69,9 +72,16 @@ TEST_F(UpgradeTest, ProbeOnALostConnectionFailsAndIsReported) {
 
 TEST_F(UpgradeTest, AlterToTheSameTypeRebuildsNothing) {
     ASSERT_TRUE(db.exec("INSERT INTO DETFAC (CANTIDAD) VALUES (1.5)"));
-    const auto before = db.scalar("SELECT sql FROM sqlite_master WHERE name = 'DETFAC'")->toString();
+    // The embedded engine's catalogue keeps the definition's whole text.
+    const auto definicion = [this] {
+        if (test::enServidor()) return test::definicion(db, "DETFAC");
+        const auto sql = db.scalar("SELECT sql FROM sqlite_master WHERE name = 'DETFAC'");
+        return sql ? QStringList{sql->toString()} : QStringList{};
+    };
+    const QStringList before = definicion();
+    ASSERT_FALSE(before.isEmpty());
     EXPECT_TRUE(up.alterColumn("DETFAC", "CANTIDAD", "DECIMAL(12, 4)"));
-    EXPECT_EQ(db.scalar("SELECT sql FROM sqlite_master WHERE name = 'DETFAC'")->toString(), before);
+    EXPECT_EQ(definicion(), before);
     EXPECT_TRUE(up.alterColumn("DETFAC", "METODO", "varchar(200)"));
     EXPECT_EQ(db.columnInfo("DETFAC", "METODO")->length, 200);
     EXPECT_EQ(db.scalar("SELECT CANTIDAD FROM DETFAC")->toString(), "1.5");
