@@ -1,7 +1,6 @@
 // Dispatching a document to the PACs.
 #include "stamping/Mod_MultiPac.h"
 
-#include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
@@ -23,8 +22,12 @@ namespace {
 const QStringList kConocidos = {QStringLiteral("ATEB"), QStringLiteral("DFACTURE"),
                                 QStringLiteral("PRODIGIA")};
 
+// The accounts read during one stamping, by PAC: the list of the ready ones and the attempts
+// read each account once.
+using CuentasLeidas = std::map<QString, std::pair<std::optional<CuentaPac>, QString>>;
+
 std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& pac,
-                                  QString* faltante);
+                                  QString* faltante, CuentasLeidas* leidas = nullptr);
 
 // The directory's list: TOLVEX_MULTIPAC, with its DFACTURE-only fallback.
 void listaDelDirectorio(platform::db::Connection& db) {
@@ -43,7 +46,7 @@ void listaDelDirectorio(platform::db::Connection& db) {
 }
 
 // The settings stand in for the directory: the configured PACs in the order of PacsActivos.
-void listaDeLosAjustes(platform::db::Connection& db) {
+void listaDeLosAjustes(platform::db::Connection& db, CuentasLeidas* leidas) {
     QStringList orden;
     for (const QString& nombre : AjusteTexto(kAjustePacsActivos, kPacsActivosOmision)
                                      .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -53,22 +56,24 @@ void listaDeLosAjustes(platform::db::Connection& db) {
     if (orden.isEmpty()) orden = kPacsActivosOmision.split(QLatin1Char(','));
     for (const QString& pac : orden) {
         QString faltante;
-        if (cuentaDe(db, pac, &faltante)) ListaPacsActivos << pac;
+        if (cuentaDe(db, pac, &faltante, leidas)) ListaPacsActivos << pac;
     }
     // None is ready: every one stays, so that the attempt names what each lacks.
     if (ListaPacsActivos.isEmpty()) ListaPacsActivos = orden;
     NumPacsActivos = static_cast<int>(ListaPacsActivos.size());
 }
 
-}  // namespace
-
-void CargaPacsActivos(platform::db::Connection& db) {
+void cargaPacsActivos(platform::db::Connection& db, CuentasLeidas* leidas) {
     ListaPacsActivos.clear();
     if (AjusteTexto(kAjusteDirectorio).isEmpty())
-        listaDeLosAjustes(db);
+        listaDeLosAjustes(db, leidas);
     else
         listaDelDirectorio(db);
 }
+
+}  // namespace
+
+void CargaPacsActivos(platform::db::Connection& db) { cargaPacsActivos(db, nullptr); }
 
 std::map<QString, Pac>& ClientesPac() {
     static std::map<QString, Pac> clientes = {
@@ -100,12 +105,16 @@ bool aseguraMarca(platform::db::Connection& db) {
 }
 
 // Whether an earlier stamping of this document was left pending, and at which PAC (empty when
-// the row names none).
-std::optional<QString> pacPendiente(platform::db::Connection& db, const QString& serie,
-                                    long long folio) {
-    const auto pac = ModEstandar::PacPendiente(db, serie, folio);
-    if (!pac) return std::nullopt;
-    return pac->toUpper();
+// the row names none); nullopt when it cannot be read (a database made before the mark existed
+// has no column to read it from).
+std::optional<std::optional<QString>> leePendiente(platform::db::Connection& db,
+                                                   const QString& serie, long long folio) {
+    auto c = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? "
+                                     "AND FOLIO = ? AND TIMBRADOPENDIENTE = 1"),
+                      {serie, folio});
+    if (c.ok() && c.next()) return std::optional<QString>(c.text(0).trimmed().toUpper());
+    if (!c.ok()) return std::nullopt;
+    return std::optional<QString>();
 }
 
 QString uuidGuardado(platform::db::Connection& db, const QString& serie, long long folio) {
@@ -178,7 +187,16 @@ DireccionesPacs direccionesPacs(platform::db::Connection& db, const QString& pac
 }
 
 std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& pac,
-                                  QString* faltante) {
+                                  QString* faltante, CuentasLeidas* leidas) {
+    if (leidas) {
+        if (const auto it = leidas->find(pac); it != leidas->end()) {
+            *faltante = it->second.second;
+            return it->second.first;
+        }
+        const auto cuenta = cuentaDe(db, pac, faltante);
+        leidas->emplace(pac, std::make_pair(cuenta, *faltante));
+        return cuenta;
+    }
     const auto& clientes = ClientesPac();
     const auto it = clientes.find(pac);
     if (it == clientes.end()) {
@@ -198,12 +216,12 @@ std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& p
 
 // A stamp already stored is the document's: nothing is asked of any PAC, the mark goes.
 ResultadoTimbrado yaTimbrado(platform::db::Connection& db, const QString& serie, long long folio,
-                             const QString& uuid) {
+                             const QString& uuid, bool pendiente) {
     auto& s = shell::session();
     ResultadoTimbrado r;
     r.estado = ResultadoTimbrado::Estado::Timbrado;
     r.uuid = uuid;
-    if (pacPendiente(db, serie, folio)) {
+    if (pendiente) {
         platform::db::Transaction tx(db, true);
         if (tx.ok() && db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE "
                                               "SERIE = ? AND FOLIO = ?"),
@@ -236,15 +254,25 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     if (db.inTransaction())
         return noEnviado(QStringLiteral("la conexión a la base de datos tiene una transacción "
                                         "abierta y no se puede asegurar el registro del envío."));
-    if (!aseguraMarca(db))
-        return noEnviado(QStringLiteral("no se pudo preparar el registro del envío: ") + db.lastError());
+    // The mark's column is added only when it cannot be read: probing for it at every document
+    // cost more than reading it.
+    auto marca = leePendiente(db, serie, folio);
+    if (!marca) {
+        if (!aseguraMarca(db))
+            return noEnviado(QStringLiteral("no se pudo preparar el registro del envío: ") +
+                             db.lastError());
+        marca = leePendiente(db, serie, folio);
+        if (!marca)
+            return noEnviado(QStringLiteral("no se pudo leer el registro del envío: ") + db.lastError());
+    }
+    const std::optional<QString>& pendiente = *marca;
     const QString uuid = uuidGuardado(db, serie, folio);
-    if (!uuid.isEmpty()) return yaTimbrado(db, serie, folio, uuid);
+    if (!uuid.isEmpty()) return yaTimbrado(db, serie, folio, uuid, pendiente.has_value());
 
-    CargaPacsActivos(db);
+    CuentasLeidas cuentas;
+    cargaPacsActivos(db, &cuentas);
     QStringList orden = ListaPacsActivos.mid(0, NumPacsActivos);
     // A document left pending goes to the PAC that may hold its stamp, and to no other.
-    const auto pendiente = pacPendiente(db, serie, folio);
     QString pacDudoso;  // the PAC that may have received the document
     if (pendiente) {
         if (pendiente->isEmpty()) {
@@ -265,7 +293,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     while (intentos < 4) {
         const QString pac = pacDudoso.isEmpty() ? orden.at(fila % orden.size()) : pacDudoso;
         QString faltante;
-        const auto cuenta = cuentaDe(db, pac, &faltante);
+        const auto cuenta = cuentaDe(db, pac, &faltante, &cuentas);
         if (!cuenta) {
             if (!omitidos.contains(faltante)) omitidos << faltante;
             if (!pacDudoso.isEmpty() || ++seguidosOmitidos >= orden.size()) break;

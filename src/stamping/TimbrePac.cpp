@@ -279,12 +279,15 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
     if (db.rowsAffected() != 1)
         return falla(QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.").arg(serie).arg(folio));
     // The stored UUID now keeps the document; the mark goes in the same commit, which spares the
-    // dispatcher a durable commit of its own. A database without the mark has nothing to clear.
-    if (db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")) &&
-        !db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND "
+    // dispatcher a durable commit of its own. A database without the mark has nothing to clear;
+    // its column is looked for only when the update fails.
+    if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND "
                                 "FOLIO = ?"),
-                 {serie, folio}))
-        return falla(db.lastError());
+                 {serie, folio})) {
+        const QString motivo = db.lastError();
+        if (db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")))
+            return falla(motivo);
+    }
     if (cuentaConsumo) RegistraConsumoTimbrado(db);
     if (!tx.commit()) return falla(db.lastError());
     return true;
