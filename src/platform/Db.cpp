@@ -464,7 +464,7 @@ std::optional<QVariant> Connection::scalar(const QString& sql, const Params& par
 
 bool Connection::begin(bool durable) {
     if (depth_ == 0 && server_) {
-        // Every commit of the server is durable (synchronous_commit stays on).
+        // A durable one sets synchronous_commit for its commit (see commit()).
         if (!execControl(QStringLiteral("BEGIN"))) return false;
         synchronousFull_ = durable;
         durableRequested_ = false;
@@ -501,6 +501,14 @@ bool Connection::commit() {
             return true;
         }
         // The savepoint's work is undone so the depth stays true to the engine's.
+        const QString error = lastError_;
+        rollback();
+        return fail(error);
+    }
+    // A durable commit waits for the server's log to reach its disk even where the server or
+    // the session runs with synchronous_commit off.
+    if (server_ && (synchronousFull_ || durableRequested_) &&
+        !execControl(QStringLiteral("SET LOCAL synchronous_commit TO on"))) {
         const QString error = lastError_;
         rollback();
         return fail(error);
