@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include "platform/Decimal.h"
+
 namespace cancellation {
 
 namespace {
@@ -35,6 +37,10 @@ QString TextoCeldaCancelacion(const FilaCancelacion& fila, int columna) {
     const QString texto = v.toString();
     if (columna == ccFecha && texto.size() >= 10 && texto[4] == u'-' && texto[7] == u'-')
         return texto.mid(8, 2) + u'/' + texto.mid(5, 2) + u'/' + texto.left(4);
+    // The amount as its value, whatever scale the engine hands it back with ("1500.0000").
+    if (columna == ccTotal) {
+        if (const auto d = platform::Decimal::parse(texto)) return d->toString();
+    }
     return texto;
 }
 

@@ -20,6 +20,16 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
                              bool cancelacion, QString* error) {
     // An empty text is stored as such, never as Null.
     const QString valor = codigo.isNull() ? QStringLiteral("") : codigo;
+    // A code wider than its column is refused here, the same on every engine, rather than
+    // stored whole by one and refused by the other.
+    if (const auto columna = db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("CODIGOCANCELACION"));
+        columna && columna->charLength > 0 && valor.size() > columna->charLength) {
+        if (error)
+            *error = QStringLiteral("el código de cancelación \"%1\" pasa de %2 caracteres.")
+                         .arg(valor)
+                         .arg(columna->charLength);
+        return false;
+    }
     QString texto = acuse ? QString::fromUtf8(*acuse) : QString();
     if (texto.isNull()) texto = QStringLiteral("");
     platform::db::Transaction tx(db, true);

@@ -92,6 +92,21 @@ ResultadoGuardado falla(Connection& cn, QString mensaje = {}) {
     return r;
 }
 
+// The passwords are stored encrypted, longer than the plain text their columns were sized
+// for: a column is widened before a value that does not fit, so no engine refuses or cuts it.
+bool anchaSecretos(Connection& cn, const Columnas& columnas) {
+    for (const auto& [nombre, valor] : columnas) {
+        if (nombre != QLatin1String("PASSWORDCORREO") && nombre != QLatin1String("PASSWORDPAC")) continue;
+        const auto largo = valor.value().toString().size();
+        const auto info = cn.columnInfo(QStringLiteral("VARSIS"), nombre);
+        if (!info) return false;
+        if (info->charLength > 0 && largo > info->charLength &&
+            !cn.alterColumnType(QStringLiteral("VARSIS"), nombre, QStringLiteral("varchar(200)")))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ResultadoGuardado GuardaEmpresa(Connection& cn, const CapturaEmpresa& datos,
@@ -107,6 +122,7 @@ ResultadoGuardado GuardaEmpresa(Connection& cn, const CapturaEmpresa& datos,
     QString error;
     const auto columnas = ColumnasVarsis(datos, !r.empresaInsertada, auditoria, &error);
     if (!columnas) return falla(cn, error);
+    if (!anchaSecretos(cn, *columnas)) return falla(cn);
     Params valores;
     const QString sqlVarsis = r.empresaInsertada ? inserta(QStringLiteral("VARSIS"), *columnas, valores)
                                                  : actualiza(QStringLiteral("VARSIS"), *columnas, valores);

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/Decimal.h"
 #include "shell/ModEstandarBorraNomina.h"
 
 namespace documents {
@@ -87,6 +88,10 @@ QString TextoCelda(const FilaDocumento& fila, int columna) {
     if (v.isNull())
         return columna == colFolioReferencia || columna == colTotal ? QStringLiteral("0") : QString();
     if (columna == colFecha) return FechaLista(v.toString());
+    // The amount as its value, whatever scale the engine hands it back with ("100.5000").
+    if (columna == colTotal) {
+        if (const auto d = platform::Decimal::parse(v.toString())) return d->toString();
+    }
     return v.toString();
 }
 
@@ -115,7 +120,9 @@ bool BuscaDocumentos(Connection& db, const FiltrosDocumentos& filtros,
 }
 
 std::optional<QStringList> ListaSucursales(Connection& db, QString* error) {
-    auto c = db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES"));
+    // In the key's order, as the branch table's clustered key gave them; without an order an
+    // engine may hand back a row it rewrote last.
+    auto c = db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES ORDER BY SUCURSAL"));
     QStringList lista;
     while (c.next()) lista << c.text(0);
     if (!c.ok()) return falla<QStringList>(c.error(), error);

@@ -32,7 +32,8 @@ std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& p
 // The directory's list: TOLVEX_MULTIPAC, with its DFACTURE-only fallback.
 void listaDelDirectorio(platform::db::Connection& db) {
     auto c = db.query(
-        QStringLiteral("SELECT PAC FROM TOLVEX_MULTIPAC WHERE ACTIVO = 1 ORDER BY PRINCIPAL ASC"));
+        QStringLiteral("SELECT PAC FROM TOLVEX_MULTIPAC WHERE ACTIVO = 1 "
+                       "ORDER BY CASE WHEN PRINCIPAL IS NULL THEN 0 ELSE 1 END, PRINCIPAL ASC"));
     while (c.ok() && c.next()) {
         const QString pac = c.text(0).trimmed().toUpper();
         if (kConocidos.contains(pac)) ListaPacsActivos << pac;

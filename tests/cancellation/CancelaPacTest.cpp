@@ -1,5 +1,6 @@
 // The road from the request form with each PAC as principal, against the local services: the
 // request row, the PAC's client, the SAT query, CANCELADA, the acknowledgement, the boxes.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include "cancellation/CancelaProdigia.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "support/Controles.h"
+#include "support/FallaPrueba.h"
 
 namespace {
 
@@ -82,10 +84,13 @@ protected:
         EXPECT_FALSE(QFile::exists(QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio))))
             << "the request file is deleted after sending";
         EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}), "1");
-        EXPECT_EQ(uno("SELECT QUE || '|' || MOTIVO || '|' || UUIDSUSTITUYE || '|' || TOTAL FROM CANCELACION "
+        EXPECT_EQ(uno("SELECT QUE || '|' || MOTIVO || '|' || UUIDSUSTITUYE FROM CANCELACION "
                       "WHERE SERIE = 'NOM' AND FOLIO = ?",
                       {folio}),
-                  "A|02||1500");
+                  "A|02|");
+        auto total = db.query(QStringLiteral("SELECT TOTAL FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?"), {folio});
+        ASSERT_TRUE(total.next()) << total.error().toStdString();
+        EXPECT_EQ(total.decimal("TOTAL"), platform::Decimal(1500));
     }
 };
 
@@ -157,9 +162,9 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
         {"214", {{"codigo", "214"}}, sat("Vigente", "En proceso"), {kEnProceso, kEnProceso}, "211", "0", {}},
         {"otro", {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}}, sat("Vigente"),
          {"Error al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>", kNoCancelado}, "999", "0", {}},
-        {"inyeccion", {{"codigo", "'); DROP TABLE NOMINAS;--"}}, sat("Vigente"),
-         {"Error al Procesar la Cancelacion.\nDetalles:\nCódigo '); DROP TABLE NOMINAS;--: ", kNoCancelado},
-         "'); DROP TABLE NOMINAS;--", "0", {}},
+        {"inyeccion", {{"codigo", "';DROP TABLE NOMINAS"}}, sat("Vigente"),
+         {"Error al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: ", kNoCancelado},
+         "';DROP TABLE NOMINAS", "0", {}},
         {"pagina HTML", {{"tipo", "html"}}, sat("Vigente"),
          {"El PAC DFACTURE no respondió a la cancelación del documento NOM%1 tras 2 intentos: la respuesta "
           "(HTTP 200) no trae código de cancelación",
@@ -213,8 +218,10 @@ TEST_F(CaminoCancelacion, DfactureTotalsAreSentWithTheDecimalsTheyNeed) {
 // A PAC answered, but its outcome could not be stored: the answer is kept, the request is not sent again.
 TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain) {
     timbrado("NOM", 41, kUuid);
-    ejecuta("CREATE TRIGGER sin_espacio BEFORE UPDATE OF CODIGOCANCELACION ON DATOSELECTRONICA "
-            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    QString error;
+    ASSERT_TRUE(test::creaFalla(db, "sin_espacio", "UPDATE OF CODIGOCANCELACION", "DATOSELECTRONICA", "disco lleno",
+                                &error))
+        << error.toStdString();
     auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
                         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "201"}}}},
                                               {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
@@ -233,6 +240,30 @@ TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain
     EXPECT_EQ(guardadas.size(), 1);
     EXPECT_EQ(recibido(*s, "CancelarCFDI_1.peticion"), QByteArray()) << "sent once";
     EXPECT_EQ(codigo("NOM", 41), "");
+}
+
+// A code wider than its column: refused alike on every engine, the answer kept, nothing stored.
+TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
+    timbrado("NOM", 42, kUuid);
+    const QString largo = QStringLiteral("'); DROP TABLE NOMINAS;--");
+    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
+                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", largo}}}},
+                                              {"Consulta", QJsonArray{sat("Vigente")}}}}});
+    configuraDfacture(*s);
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    prompt->answer(Answer::Ok).answer(Answer::Ok);
+    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 42, "NOMINAS");
+    EXPECT_FALSE(r.cancelada);
+    const QString guardado = "DFACTURE respondió a la cancelación del documento NOM42, pero su respuesta no se "
+                             "pudo guardar: el código de cancelación \"" + largo + "\" pasa de 20 caracteres.";
+    const QStringList mensajes = prompt->messages();
+    EXPECT_EQ(mensajes.size(), 2);
+    EXPECT_TRUE(std::any_of(mensajes.begin(), mensajes.end(), [&](const QString& m) { return m.startsWith(guardado); }))
+        << mensajes.join("\n").toStdString();
+    EXPECT_EQ(QDir(QDir(datos).filePath("XmlErrores")).entryList({"NOM42_DFACTURE_*.xml"}).size(), 1);
+    EXPECT_EQ(recibido(*s, "CancelarCFDI_1.peticion"), QByteArray()) << "sent once";
+    EXPECT_EQ(codigo("NOM", 42), "");
+    EXPECT_EQ(cancelada("NOM", 42), "0");
 }
 
 TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {

@@ -84,8 +84,9 @@ TEST_F(ConsultaSat, TotalsAreSentWithTwoToSixDecimals) {
     EXPECT_EQ(cancellation::TotalExpresion(*platform::Decimal::parse("12.3456789")), "12.345679");
     EXPECT_EQ(cancellation::TotalExpresion(platform::Decimal(0)), "0.00");
 
-    timbrado("NOM", 8, kUuid, "12.3456789");
-    auto s = servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=12.345679&id=" + kUuid)},
+    // The stored total keeps the four decimals of its money column, and all four are sent.
+    timbrado("NOM", 8, kUuid, "12.3457");
+    auto s = servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=12.3457&id=" + kUuid)},
                         {"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Vigente", "")}}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 8, "MASIVO"));

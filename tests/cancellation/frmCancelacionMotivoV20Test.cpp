@@ -152,8 +152,8 @@ TEST_F(FormaCancelacion, AStoredRequestIsShownAndASendUpdatesIt) {
     test::pulsa(f, "cmdEnviarCancelacion");
     EXPECT_EQ(prompt->messages(), (QStringList{"UUID No aplicable para cancelación", "No se pudo Cancelar el Documento"}));
     EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION"), "1");
-    EXPECT_EQ(uno("SELECT QUE || '|' || QUIEN || '|' || DONDE || '|' || MOTIVO || '|' || TOTAL FROM CANCELACION"),
-              "C|PRUEBAS|EQUIPO1|01|1500");
+    EXPECT_EQ(uno("SELECT QUE || '|' || QUIEN || '|' || DONDE || '|' || MOTIVO FROM CANCELACION"), "C|PRUEBAS|EQUIPO1|01");
+    EXPECT_EQ(platform::Decimal::fromText(uno("SELECT TOTAL FROM CANCELACION")), platform::Decimal(1500));
 }
 
 TEST_F(FormaCancelacion, ADocumentPendingAtAPacIsRefusedAndNothingIsSent) {

@@ -437,7 +437,7 @@ TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
         EXPECT_EQ(mensajes, c.mensajes);
         EXPECT_EQ(static_cast<int>(s->peticiones().size()), c.consultasSat);
         EXPECT_EQ(
-            uno("SELECT COALESCE(CANCELADA, '<null>') FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?",
+            uno("SELECT COALESCE(CAST(CANCELADA AS TEXT), '<null>') FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?",
                 {c.serie, c.folio}),
             c.cancelada);
         EXPECT_EQ(frmCancelacionMotivoV20::Abierta() != nullptr, c.forma);

@@ -288,6 +288,8 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
 
 void BaseCorreo::configuraCorreo(const QString& servidor, int puerto, bool ssl, bool autenticacion,
                                  const QString& usuario, const QString& password) {
+    // The company's save widens the column before its first encrypted password, as here.
+    ASSERT_TRUE(db.alterColumnType("VARSIS", "PASSWORDCORREO", "varchar(200)")) << db.lastError().toStdString();
     ejecuta("UPDATE VARSIS SET DOMINIO = ?, REMITENTE = ?, PUERTOCORREO = ?, SSL = ?, "
             "REQUIEREAUTENTICACION = ?, USUARIOCORREO = ?, PASSWORDCORREO = ?",
             {servidor, kRemitente, QString::number(puerto), ssl, autenticacion, usuario,
@@ -295,7 +297,7 @@ void BaseCorreo::configuraCorreo(const QString& servidor, int puerto, bool ssl, 
 }
 
 QString BaseCorreo::facelec(const QString& serie, long long folio) {
-    return uno("SELECT COALESCE(FACELEC, 'NULL') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
+    return uno("SELECT COALESCE(CAST(FACELEC AS TEXT), 'NULL') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
                {serie, folio});
 }
 
@@ -334,9 +336,13 @@ void BaseCorreo::quitaTimbre(const QString& serie, long long folio, XmlSinTimbre
 }
 
 void BaseCorreo::danaTimbreGuardado(const QString& serie, long long folio) {
-    ejecuta("UPDATE DATOSELECTRONICA SET TIMBRADO = REPLACE(TIMBRADO, UUID, "
-            "'11111111-2222-4333-8444-555555555555') WHERE SERIE = ? AND FOLIO = ?",
-            {serie, folio});
+    // Replaced here, not in SQL: the server's case-blind text refuses substring searches.
+    const QString timbre = uno("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+    const QString uuid = uuidGuardado(serie, folio);
+    ASSERT_FALSE(uuid.isEmpty());
+    ASSERT_TRUE(timbre.contains(uuid));
+    ejecuta("UPDATE DATOSELECTRONICA SET TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?",
+            {QString(timbre).replace(uuid, QStringLiteral("11111111-2222-4333-8444-555555555555")), serie, folio});
 }
 
 QString BaseCorreo::uuidGuardado(const QString& serie, long long folio) {

@@ -471,7 +471,7 @@ TEST_F(NavegadorTest, ADatabaseErrorIsShownAndTheWindowStaysUsable) {
     prompt.answer(Answer::Ok);
     const QStringList antes = lista();
     busca();
-    EXPECT_TRUE(prompt.last().text.contains("DATOSELECTRONICA")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("DATOSELECTRONICA", Qt::CaseInsensitive)) << prompt.last().text.toStdString();
     EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
     EXPECT_EQ(lista(), antes);
     EXPECT_TRUE(control<QPushButton>(ventana, "cmdbuscar")->isEnabled());
@@ -499,7 +499,7 @@ protected:
                                    {"TIMBRADOPENDIENTE", pendiente}});
     }
     QString cancelada(long long folio) {
-        return uno("SELECT COALESCE(CANCELADA, 'NULL') FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = ?", {folio});
+        return uno("SELECT COALESCE(CAST(CANCELADA AS TEXT), 'NULL') FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = ?", {folio});
     }
     static platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 };

@@ -16,6 +16,7 @@
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraDfacture.h"
 #include "support/ScriptedPrompt.h"
+#include "support/FallaPrueba.h"
 
 namespace {
 
@@ -257,11 +258,12 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
                     carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     // The row vanishes between the seal and the stamp.
-    ejecuta("CREATE TRIGGER sin_timbre BEFORE UPDATE OF UUID ON DATOSELECTRONICA BEGIN "
-            "SELECT RAISE(ABORT, 'disco lleno'); END");
+    ASSERT_TRUE(test::creaFalla(db, "sin_timbre", "UPDATE OF UUID", "DATOSELECTRONICA", "disco lleno"));
     const auto resultado = timbra(r);
     EXPECT_EQ(resultado.estado, Estado::Pendiente);
-    EXPECT_TRUE(resultado.mensaje.contains("Error al obtener los datos del timbre: disco lleno"));
+    // The database's own words follow, as each engine puts them.
+    EXPECT_TRUE(resultado.mensaje.contains("Error al obtener los datos del timbre: ")) << resultado.mensaje.toStdString();
+    EXPECT_TRUE(resultado.mensaje.contains("disco lleno")) << resultado.mensaje.toStdString();
     EXPECT_FALSE(shell::session().DocumentoTimbrado);
     EXPECT_EQ(pac.peticiones().size(), 1u);
     const QStringList guardadas =
@@ -271,9 +273,8 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
     EXPECT_EQ(respuesta(r)[2], "1");
 
     // A stored stamp whose QR image cannot be stored still counts, and the file gets its stamp.
-    ejecuta("DROP TRIGGER sin_timbre");
-    ejecuta("CREATE TRIGGER sin_imagen BEFORE UPDATE OF IMGCBBPAC ON DATOSELECTRONICA BEGIN "
-            "SELECT RAISE(ABORT, 'sin imagen'); END");
+    ASSERT_TRUE(test::quitaFalla(db, "sin_timbre", "DATOSELECTRONICA"));
+    ASSERT_TRUE(test::creaFalla(db, "sin_imagen", "UPDATE OF IMGCBBPAC", "DATOSELECTRONICA", "sin imagen"));
     const auto otraVez = timbra(r);
     EXPECT_EQ(otraVez.estado, Estado::Timbrado);
     EXPECT_FALSE(otraVez.completo);

@@ -118,6 +118,8 @@ TEST_F(DirectorioTest, MalformedAnswersAndNoServiceLeaveTheTablesAsTheyWere) {
         ejecuta("DELETE FROM TOLVEX_MULTIPAC");
         ejecuta("DELETE FROM PACS");
         ejecuta("DELETE FROM USUARIOSPACS");
+        // An encrypted password needs the column the program widens before storing one.
+        ASSERT_TRUE(stamping::AnchaPasswordPac(db, "USUARIOSPACS")) << db.lastError().toStdString();
         ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (9, 'ATEB', 1, 1)");
         ejecuta("INSERT INTO PACS (ID, PAC, URLPOST) VALUES (9, 'ATEB', 'https://antes/')");
         ejecuta("INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO) VALUES "

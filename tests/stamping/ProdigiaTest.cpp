@@ -16,6 +16,7 @@
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraProdigia.h"
 #include "support/ScriptedPrompt.h"
+#include "support/FallaPrueba.h"
 
 namespace {
 
@@ -359,8 +360,7 @@ TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
     {
         ServidorPac pac("PRODIGIA", esperado(), QJsonArray{QJsonObject{{"tipo", "true"}}}, carpetaCa());
         configura(pac);
-        ejecuta("CREATE TRIGGER sin_imagen BEFORE UPDATE OF IMGCBBPAC ON DATOSELECTRONICA BEGIN "
-                "SELECT RAISE(ABORT, 'sin imagen'); END");
+        ASSERT_TRUE(test::creaFalla(db, "sin_imagen", "UPDATE OF IMGCBBPAC", "DATOSELECTRONICA", "sin imagen"));
         test::ScriptedPrompt prompt;
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, Estado::Timbrado);
@@ -368,7 +368,7 @@ TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
         EXPECT_EQ(resultado.mensaje, "No se pudo inicializar el codificador de la imagen QR");
         EXPECT_TRUE(shell::session().DocumentoTimbrado);
         juzgaTimbrado(rutaXml(r));
-        ejecuta("DROP TRIGGER sin_imagen");
+        ASSERT_TRUE(test::quitaFalla(db, "sin_imagen", "DATOSELECTRONICA"));
     }
     const QString timbre = columna(r, "TIMBRADO"), uuid = columna(r, "UUID");
     ASSERT_FALSE(uuid.isEmpty());

@@ -17,6 +17,8 @@
 #include "stamping/forms/frmUsuariosPacs.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
+#include "stamping/DirectorioPacs.h"
+#include "support/FallaPrueba.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ protected:
     void SetUp() override {
         BaseTimbrado::SetUp();
         ejecuta("DELETE FROM USUARIOSPACS");
+        // Encrypted passwords need the column the program widens before storing one.
+        ASSERT_TRUE(stamping::AnchaPasswordPac(db, "USUARIOSPACS")) << db.lastError().toStdString();
         cuenta("EKU9003173C9", "PRODIGIA", "EKU_PROD", "Secreta1", "C-EKU");
         cuenta("XAXX010101000", "PRODIGIA", "XAXX_PROD", "Otra'2", "C-XAXX");
         cuenta("EKU9003173C9", "ATEB", "D'ARTE", QString(), "C-ATEB");
@@ -264,8 +268,7 @@ TEST_F(UsuariosPacsTest, RightsOneEditorAndFailuresThatKeepTheWindowsOpen) {
     EXPECT_EQ(control<QLineEdit>(editor, "txtContrato")->text(), "C-EKU");
 
     // A refused update: the database's message, the editor stays, nothing changes.
-    ejecuta("CREATE TRIGGER sin_cambios BEFORE UPDATE ON USUARIOSPACS BEGIN "
-            "SELECT RAISE(ABORT, 'disco lleno'); END");
+    ASSERT_TRUE(test::creaFalla(db, "sin_cambios", "UPDATE", "USUARIOSPACS", "disco lleno"));
     auto* password = control<QLineEdit>(editor, "txtPasswordPac");
     teclea(password, "Otra");
     test::ScriptedPrompt prompt;
@@ -276,7 +279,7 @@ TEST_F(UsuariosPacsTest, RightsOneEditorAndFailuresThatKeepTheWindowsOpen) {
     EXPECT_EQ(frmUsuariosPacs::Abierto(), editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(guardada("EKU9003173C9", "PRODIGIA"), (QStringList{"EKU_PROD", "Secreta1", "C-EKU"}));
-    ejecuta("DROP TRIGGER sin_cambios");
+    ASSERT_TRUE(test::quitaFalla(db, "sin_cambios", "USUARIOSPACS"));
 
     // "Salir" writes nothing.
     pulsa(editor, "cmdCancelar");
@@ -296,7 +299,7 @@ TEST_F(UsuariosPacsTest, RightsOneEditorAndFailuresThatKeepTheWindowsOpen) {
     prompt.answer(platform::Answer::Ok);
     lista->Form_Activate();
     EXPECT_TRUE(prompt.last().text.startsWith("No se pudo consultar las cuentas de los PAC: "));
-    EXPECT_TRUE(prompt.last().text.contains("USUARIOSPACS")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("USUARIOSPACS", Qt::CaseInsensitive)) << prompt.last().text.toStdString();
     EXPECT_TRUE(lista->isVisible());
     EXPECT_TRUE(pacsRfc().isEmpty());
 }
