@@ -49,20 +49,28 @@ bool adminExec(const QString& sql, QString* error) {
     return false;
 }
 
+QString nombreDe(const QString& key) {
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    return QStringLiteral("velsario_t%1_%2").arg(servidor->run, hash);
+}
+
+bool existeBase(const QString& name) {
+    QSqlQuery q(QSqlDatabase::database(kAdmin));
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
 std::optional<ServerAddress> databaseFor(const QString& folder) {
     QMutexLocker lock(&servidor->mutex);
     const QString key = clave(folder);
     if (servidor->embedded.contains(key)) return std::nullopt;
     auto it = servidor->databases.constFind(key);
     if (it == servidor->databases.cend()) {
-        const QString hash = QString::fromLatin1(
-            QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
-        const QString name = QStringLiteral("velsario_t%1_%2").arg(servidor->run, hash);
+        const QString name = nombreDe(key);
         QString error;
-        QSqlQuery q(QSqlDatabase::database(kAdmin));
-        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-        q.addBindValue(name);
-        const bool exists = q.exec() && q.next();
+        const bool exists = existeBase(name);
         // A process of the same run may make it at the same moment.
         if (!exists && !adminExec(QStringLiteral("CREATE DATABASE %1").arg(name), &error) &&
             !error.contains(QLatin1String("already exists")))
@@ -137,6 +145,23 @@ bool vuelcaEsquema(const QString& schema, const QString& origen, const QString& 
 bool copiaBase(const QString& origen, const QString& base, const QString& destino, const QString& nombre,
                QString* error) {
     const auto desde = servidor ? databaseFor(origen) : std::nullopt;
+    // A destination not used yet becomes a copy of the whole source database, which the server
+    // makes far sooner than a dump and restore (it needs nobody on the source).
+    if (desde && !servidor->embedded.contains(clave(destino))) {
+        QMutexLocker lock(&servidor->mutex);
+        const QString key = clave(destino);
+        const QString name = nombreDe(key);
+        if (!servidor->databases.contains(key) && !existeBase(name) &&
+            adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, desde->database),
+                      nullptr)) {
+            servidor->databases.insert(key, name);
+            lock.unlock();
+            QSqlDatabase db = conexionA(name);
+            return base.compare(nombre, Qt::CaseInsensitive) == 0 ||
+                   ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(base.toLower(), nombre.toLower()),
+                             error);
+        }
+    }
     const auto hacia = servidor ? databaseFor(destino) : std::nullopt;
     if (!desde || !hacia) {
         const QString de = QDir(origen).filePath(base + QStringLiteral(".sqlite3"));
