@@ -49,9 +49,10 @@ QString EscapaPatronLike(const QString& texto) {
 Consulta BusquedaCatalogo(Catalogo catalogo, int opcion, const QString& texto) {
     const ConfiguracionCatalogo& c = Configuracion(catalogo);
     if (opcion < 0 || opcion >= c.opciones.size()) return ConsultaCatalogo(catalogo);
-    // The column comes from the catalogue's own options, the text is bound.
-    return {listado(c) + QStringLiteral(" WHERE ") + c.opciones[opcion].columna +
-                QStringLiteral(" LIKE ? ESCAPE '\\'"),
+    // The column comes from the catalogue's own options, the text is bound. A whole-number key
+    // is matched by its digits: the column is read as text.
+    return {listado(c) + QStringLiteral(" WHERE CAST(") + c.opciones[opcion].columna +
+                QStringLiteral(" AS varchar(8000)) LIKE ? ESCAPE '\\'"),
             {EscapaPatronLike(texto) + QLatin1Char('%')}};
 }
 

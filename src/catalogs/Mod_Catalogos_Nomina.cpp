@@ -63,8 +63,11 @@ std::optional<QStringList> ElementosCatalogoNomina(platform::db::Connection& cn,
                                                    const QString& nombre, QString* error) {
     const Fuente* f = fuente(nombre);
     if (!f) return QStringList();
-    // The table comes from the fixed list above, never from the caller.
-    auto c = cn.query(QStringLiteral("SELECT * FROM ") + QLatin1String(f->tabla));
+    // The table comes from the fixed list above, never from the caller. A catalogue with an
+    // identity lists in its order, so an edited row keeps its place.
+    const QString tabla = QLatin1String(f->tabla);
+    auto c = cn.query(QStringLiteral("SELECT * FROM ") + tabla +
+                      (cn.columnExists(tabla, QStringLiteral("ID")) ? QStringLiteral(" ORDER BY ID") : QString()));
     if (!c.ok()) {
         if (error) *error = c.error();
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
@@ -125,6 +126,29 @@ protected:
             QStringList valores;
             for (int i = 0; i < c.columnCount(); ++i)
                 valores << (c.value(i).isNull() ? QStringLiteral("<null>") : c.text(i));
+            r << valores.join('|');
+        }
+        return r;
+    }
+    // consulta() over the columns of `tabla`, its decimal and money columns as their value reads,
+    // without the scale's trailing zeros that one engine writes and the other does not.
+    QStringList consultaDe(const QString& tabla, const QString& sql) {
+        QStringList r;
+        auto c = cn().query(sql);
+        EXPECT_TRUE(c.ok()) << str(sql) << ": " << str(c.error());
+        static const QRegularExpression decimal(QStringLiteral(R"(^-?[0-9]+\.[0-9]*$)"));
+        while (c.next()) {
+            QStringList valores;
+            for (int i = 0; i < c.columnCount(); ++i) {
+                QString v = c.value(i).isNull() ? QStringLiteral("<null>") : c.text(i);
+                const auto info = cn().columnInfo(tabla, c.columnName(i));
+                if (info && (info->dataType == QLatin1String("money") || info->dataType == QLatin1String("decimal")) &&
+                    decimal.match(v).hasMatch()) {
+                    while (v.endsWith(u'0')) v.chop(1);
+                    if (v.endsWith(u'.')) v.chop(1);
+                }
+                valores << v;
+            }
             r << valores.join('|');
         }
         return r;

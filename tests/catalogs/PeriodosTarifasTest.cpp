@@ -210,8 +210,8 @@ TEST_F(PeriodosTarifas, TariffLimitsMustBeGivenAboveZeroAndItsTypeIsRequired) {
             EXPECT_EQ(cuenta("TARIFAS"), 0);
         }
     }
-    EXPECT_EQ(consulta("SELECT SUCURSAL, SERIE, FOLIO, LIMITEINFERIOR, LIMITESUPERIOR, CUOTAFIJA, "
-                       "PORCENTAJE, SUBSIDIO, TIPOTARIFA FROM TARIFAS"),
+    EXPECT_EQ(consultaDe("TARIFAS", "SELECT SUCURSAL, SERIE, FOLIO, LIMITEINFERIOR, LIMITESUPERIOR, CUOTAFIJA, "
+                                    "PORCENTAJE, SUBSIDIO, TIPOTARIFA FROM TARIFAS"),
               QStringList{"MATRIZ|A|1|0.01|100.5|0|10.88|0|MENSUAL"});
 }
 

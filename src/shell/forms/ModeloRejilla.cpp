@@ -26,7 +26,8 @@ QString comoFecha(const QVariant& v) {
 QVariant celda(const QVariant& v, int role, bool importe, const QVariant& otro) {
     bool numero = false;
     v.toString().toDouble(&numero);
-    const bool esImporte = v.typeId() == QMetaType::Double || (numero && !v.isNull() && importe);
+    // A NULL reads empty, also when the engine types it as a number.
+    const bool esImporte = !v.isNull() && (v.typeId() == QMetaType::Double || (numero && importe));
     if (role == Qt::DisplayRole) {
         if (esImporte) return QString::number(v.toDouble(), 'f', 2);
         const QString fecha = comoFecha(v);
