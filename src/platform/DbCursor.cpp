@@ -95,8 +95,18 @@ QString textOf(const QVariant& v) {
 }
 }  // namespace
 
-QString Cursor::text(const QString& column) const { return textOf(value(column)); }
-QString Cursor::text(int index) const { return textOf(value(index)); }
+QString Cursor::text(const QString& column) const { return text(indexOf(column)); }
+QString Cursor::text(int index) const {
+    QString t = textOf(value(index));
+    // The server hands an exact decimal as text with its scale's zeros ("15.000"); the text is
+    // the number as the embedded engine gives it ("15"), whichever engine stored it.
+    if (t.endsWith(QLatin1Char('0')) && t.contains(QLatin1Char('.')) &&
+        query_->record().field(index).metaType().id() == QMetaType::Double) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    return t;
+}
 
 Decimal Cursor::decimal(const QString& column) const { return Decimal::fromText(textOf(value(column))); }
 Decimal Cursor::decimal(const char* column) const { return Decimal::fromText(textOf(value(indexOf(column)))); }
