@@ -110,6 +110,16 @@ bool Connection::fail(const QString& message) {
     return false;
 }
 
+bool Connection::dropDatabase(const QString& name) {
+    if (server_) return serverDropDatabase(name);
+    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    const QString file = fileFor(name);
+    bool ok = true;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        if (QFile::exists(file + suffix) && !QFile::remove(file + suffix)) ok = false;
+    return ok || fail(QStringLiteral("No se pudo borrar la base de datos %1").arg(name));
+}
+
 bool Connection::createDatabase(const QString& name) {
     if (server_) return serverCreateDatabase(name);
     if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));

@@ -241,6 +241,10 @@ public:
     // Deletes the temporary files of creations that were cut short (none that a running
     // creation holds); the files removed.
     QStringList removeUnfinishedCreations();
+    // Removes database `name` whole, for undoing a creation: its file with the embedded
+    // engine's journal companions, or its schema on the server. True when nothing of it is
+    // left (also when there was none). This connection must not be on it.
+    bool dropDatabase(const QString& name);
     // True when a database or a creation in progress holds the name.
     bool nameTaken(const QString& name) const;
     // Opens an existing database (as SQL Server would, a missing one is an error).
@@ -342,6 +346,7 @@ private:
     bool serverDatabaseExists(const QString& name) const;
     QStringList serverDatabases() const;
     bool serverCreateDatabase(const QString& name);
+    bool serverDropDatabase(const QString& name);
     bool serverBuildDatabase(const QString& name, const std::function<bool(Connection&, QString*)>& fill);
     bool serverRelationExists(const QString& name, bool view);
     QStringList serverTables();

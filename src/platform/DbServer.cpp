@@ -454,6 +454,13 @@ bool Connection::serverCreateDatabase(const QString& name) {
     return execRaw(QStringLiteral("CREATE SCHEMA %1").arg(schemaOf(name)));
 }
 
+bool Connection::serverDropDatabase(const QString& name) {
+    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (!serverSession()) return false;
+    // The name is a checked identifier.
+    return execRaw(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemaOf(name)));
+}
+
 bool Connection::serverBuildDatabase(const QString& name, const std::function<bool(Connection&, QString*)>& fill) {
     if (!isValidDatabaseName(name))
         return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
@@ -487,7 +494,8 @@ bool Connection::serverBuildDatabase(const QString& name, const std::function<bo
         builder.close();
     }
     if (!ok) {
-        if (error.contains(QLatin1String("already exists")))
+        // Only the schema's own name taken in the meantime; a table of the fill is the fill's fault.
+        if (error.contains(QStringLiteral("schema \"%1\" already exists").arg(schemaOf(name))))
             error = QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name);
         return fail(error);
     }

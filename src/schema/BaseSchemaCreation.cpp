@@ -63,15 +63,8 @@ std::vector<SchemaStep> baseSchemaSteps(bool masterDatabase) {
     return steps;
 }
 
-bool removeDatabaseFiles(const platform::db::Connection& db, const QString& name) {
-    if (!platform::db::Connection::isValidDatabaseName(name)) return false;
-    const QString file = db.fileFor(name);
-    bool ok = true;
-    for (const QString& suffix :
-         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        if (QFile::exists(file + suffix)) ok = QFile::remove(file + suffix) && ok;
-    }
-    return ok;
+bool removeDatabaseFiles(platform::db::Connection& db, const QString& name) {
+    return db.dropDatabase(name);
 }
 
 bool createDatabaseWith(platform::db::Connection& db, const QString& name,

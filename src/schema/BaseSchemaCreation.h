@@ -32,7 +32,8 @@ bool createDatabaseWith(platform::db::Connection& db, const QString& name,
                         const std::vector<SchemaStep>& steps, const QString& returnTo,
                         QString* error);
 
-// Removes a database's file with SQLite's journal companions; for undoing a creation.
-bool removeDatabaseFiles(const platform::db::Connection& db, const QString& name);
+// Removes a database whole (its file with the journal companions, or its schema on the
+// server); for undoing a creation.
+bool removeDatabaseFiles(platform::db::Connection& db, const QString& name);
 
 }  // namespace schema

@@ -17,12 +17,16 @@ protected:
     void SetUp() override {
         CompanyLoadDatabase::SetUp();
         loadQuietly();
+        // The order the series were added in, kept apart from the rows' place in storage,
+        // which an update may change.
+        exec("ALTER TABLE CLAFIEL ADD COLUMN ORDEN_PRUEBA int");
         ASSERT_TRUE(QDir(dir.path()).mkpath("certificados"));
         ASSERT_TRUE(
             QFile::copy(kCsd + "EKU9003173C9.cer", dir.filePath("certificados/EKU9003173C9.cer")));
     }
     void addSerie(const QString& serie, const QString& archivo, const QVariant& certificado) {
-        exec("INSERT INTO CLAFIEL (serie, archivocer, CERTIFICADO) VALUES (?, ?, ?)",
+        exec("INSERT INTO CLAFIEL (serie, archivocer, CERTIFICADO, ORDEN_PRUEBA) "
+             "VALUES (?, ?, ?, (SELECT COUNT(*) FROM CLAFIEL))",
              {serie, archivo, certificado});
     }
     void approve(const QString& noaprob, const QString& certificado, int activo,
@@ -32,7 +36,7 @@ protected:
             "VALUES ('A', 2010, ?, ?, ?, ?)",
             {noaprob, certificado, activo, cuando});
     }
-    QStringList numbers() { return rows("SELECT serie, CERTIFICADO FROM CLAFIEL ORDER BY rowid"); }
+    QStringList numbers() { return rows("SELECT serie, CERTIFICADO FROM CLAFIEL ORDER BY ORDEN_PRUEBA"); }
 };
 
 TEST_F(ActualizaCertificadoClaFielTest, EachSeriesReadsItsOwnCertificate) {

@@ -270,7 +270,8 @@ TEST_F(ActualizaEstructuraBDTest, FailureOfAStepWithoutCheckIsShownOnceByTheNext
             EXPECT_EQ(box.text, c.text);
         } else {
             EXPECT_TRUE(box.text.startsWith(c.text)) << box.text.toStdString();
-            EXPECT_TRUE(box.text.mid(c.text.size()).contains(c.descriptionHas))
+            // The server folds unquoted names to lower case in its words.
+            EXPECT_TRUE(box.text.mid(c.text.size()).contains(c.descriptionHas, Qt::CaseInsensitive))
                 << box.text.toStdString();
             EXPECT_TRUE(box.text.endsWith(' '));
         }

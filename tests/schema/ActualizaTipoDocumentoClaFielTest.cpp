@@ -29,14 +29,17 @@ TEST_F(ActualizaTipoDocumentoClaFielTest, SeriesTakeTypeAndBranchFromTheBranches
         {"F", "Facturas", "Facturas|<null>"},  // already typed
         {nullptr, nullptr, "<null>|<null>"},
     };
+    // The order of the cases, kept apart from the rows' place in storage, which an update may change.
+    exec("ALTER TABLE CLAFIEL ADD COLUMN ORDEN_PRUEBA int");
+    int orden = 0;
     for (const Case& c : cases)
-        exec("INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO) VALUES (?, ?)",
+        exec("INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, ORDEN_PRUEBA) VALUES (?, ?, ?)",
              {c.serie ? QVariant(QString::fromUtf8(c.serie)) : QVariant(),
-              c.tipo ? QVariant(c.tipo) : QVariant()});
+              c.tipo ? QVariant(c.tipo) : QVariant(), orden++});
 
     schema::ActualizaTipoDocumentoClaFiel(db);
 
-    const QStringList after = rows("SELECT TIPO_DOCUMENTO, SUCURSAL FROM CLAFIEL ORDER BY rowid");
+    const QStringList after = rows("SELECT TIPO_DOCUMENTO, SUCURSAL FROM CLAFIEL ORDER BY ORDEN_PRUEBA");
     ASSERT_EQ(after.size(), int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(after[int(i)], cases[i].after) << (cases[i].serie ? cases[i].serie : "NULL");

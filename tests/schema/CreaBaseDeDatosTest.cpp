@@ -11,6 +11,7 @@
 #include "schema/BaseSchema.h"
 #include "schema/BaseSchemaCreation.h"
 #include "schema/CreaBaseDeDatos.h"
+#include "support/MotorPrueba.h"
 
 using schema::kMasterDatabase;
 
@@ -129,8 +130,15 @@ TEST_F(CreaBaseDeDatosTest, NextCompanyNumberComparesNumbersAndSkipsNamesFilesTa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.dbases + c.files).join(",").toStdString());
+        // A file of a creation in progress is the embedded engine's own.
+        if (test::enServidor() && c.files.join("").contains("creating")) continue;
         masterWith(c.dbases);
         for (const QString& file : c.files) {
+            // On the server a database left without a registry row is a schema.
+            if (test::enServidor()) {
+                ASSERT_TRUE(db.createDatabase(file.section('.', 0, 0))) << db.lastError().toStdString();
+                continue;
+            }
             QFile f(QDir(db.dataFolder()).filePath(file));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
@@ -148,9 +156,10 @@ TEST_F(CreaBaseDeDatosTest, NextCompanyNumberComparesNumbersAndSkipsNamesFilesTa
         EXPECT_EQ(schema::unregisteredCompanyDatabases(db), c.unregistered);
         ASSERT_TRUE(schema::CreaBaseDeDatosEmpresa(db, c.next, kMasterDatabase, &error))
             << error.toStdString();
-        if (!c.files.join("").contains("creating"))
+        if (!c.files.join("").contains("creating") && !test::enServidor())
             EXPECT_EQ(bytes(), before) << "what was there stays untouched";
         db.close();
+        for (const QString& name : db.databases()) ASSERT_TRUE(db.dropDatabase(name)) << db.lastError().toStdString();
         for (const QString& file : QDir(db.dataFolder()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::remove(QDir(db.dataFolder()).filePath(file)));
     }
@@ -202,6 +211,7 @@ TEST_F(CreaBaseDeDatosTest, AMasterThatLacksTablesIsCompletedAndNothingInItRepla
 }
 
 TEST_F(CreaBaseDeDatosTest, ADamagedMasterIsReportedWithItsFileAndLeftAsItIs) {
+    SOLO_MOTOR_EMBEBIDO("un archivo de base de datos dañado es del motor embebido");
     ASSERT_TRUE(QDir().mkpath(db.dataFolder()));
     QFile f(db.fileFor(kMasterDatabase));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -220,6 +230,7 @@ TEST_F(CreaBaseDeDatosTest, ADamagedMasterIsReportedWithItsFileAndLeftAsItIs) {
 }
 
 TEST_F(CreaBaseDeDatosTest, WhatACreationCutShortLeftIsRemovedUnlessALiveOneHoldsIt) {
+    SOLO_MOTOR_EMBEBIDO("los archivos de una creación interrumpida y su bloqueo son del motor embebido");
     ASSERT_TRUE(QDir().mkpath(db.dataFolder()));
     const QDir folder(db.dataFolder());
     for (const char* name : {"CFDIKESTA.sqlite3.creating", "CFDIKESTA.sqlite3.creating-journal",
@@ -306,7 +317,8 @@ TEST_F(CreaBaseDeDatosTest, FailureInTheMiddleLeavesNoDatabaseBehind) {
         ASSERT_TRUE(db.use(kMasterDatabase));
         QString error;
         EXPECT_FALSE(schema::createDatabaseWith(db, "CFDIKESTA1", steps, c.returnTo, &error));
-        EXPECT_TRUE(error.contains("VARSIS")) << error.toStdString();
+        // The server folds unquoted names to lower case in its words.
+        EXPECT_TRUE(error.contains("VARSIS", Qt::CaseInsensitive)) << error.toStdString();
         EXPECT_EQ(db.isOpen() ? db.databaseName() : QString(), c.leftOn);
         EXPECT_EQ(db.databases(), QStringList{kMasterDatabase});
         EXPECT_EQ(QDir(db.dataFolder()).entryList({"CFDIKESTA1*"}, QDir::Files), QStringList{});

@@ -41,7 +41,8 @@ protected:
         case Clase::Fecha: return QDate(2000, 1, 1).addDays(n).toString(Qt::ISODate);
         case Clase::Texto: break;
         }
-        return prefix + info.name;
+        // Within the column's length, which the server holds to.
+        return info.charLength > 0 ? (prefix + info.name).left(info.charLength) : prefix + info.name;
     }
     // The text of a value as expected() gives it, whatever the engine's form of that type.
     static QString read(const QVariant& v, const platform::db::ColumnInfo& info) {

@@ -16,8 +16,11 @@ inline QStringList definiciones(platform::db::Connection& db) {
     for (const QString& table : tables) {
         lines << QStringLiteral("table|") + table.toUpper();
         for (const auto& c : db.columns(table))
-            lines << QStringLiteral("column|%1|%2|%3|%4|%5")
-                         .arg(table.toUpper(), c.name.toUpper(), c.declaredType.toLower())
+            lines << QStringLiteral("column|%1|%2|%3 %4 %5 %6|%7|%8")
+                         .arg(table.toUpper(), c.name.toUpper(), c.dataType.toLower())
+                         .arg(c.length)
+                         .arg(c.precision)
+                         .arg(c.scale)
                          .arg(c.nullable)
                          .arg(c.position);
         QStringList indexes;
