@@ -577,7 +577,7 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
                   cn.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
                                          "SELECT ROW_NUMBER() OVER (ORDER BY FOLIO, SERIE), SERIE, FOLIO, 'N' "
                                          "FROM (SELECT DISTINCT SERIE, FOLIO FROM IMPNOMI "
-                                         "WHERE REGISTRAR = 0 AND BANDERA = 1)"));
+                                         "WHERE REGISTRAR = 0 AND BANDERA = 1) AS limpias"));
         if (!ok || !tx.commit()) {
             r.error = QStringLiteral("No se pudo registrar la corrida: ") + cn.lastError();
             return r;

@@ -1,4 +1,5 @@
 // Bound parameters and forward-only cursors of the database layer.
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -78,9 +79,30 @@ int Cursor::indexOf(const char* column) const {
     return i;
 }
 
+namespace {
+// "9500.5000" as "9500.5", "10000.0000" as "10000": the number as the embedded engine tells it.
+QVariant withoutPaddedZeros(const QVariant& v) {
+    QString t = v.toString();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return v;
+    qsizetype end = t.size();
+    while (end > dot + 1 && t[end - 1] == QLatin1Char('0')) --end;
+    if (end == dot + 1) --end;
+    t.truncate(end);
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    return t;
+}
+}  // namespace
+
 QVariant Cursor::value(int index) const {
     if (!query_ || index < 0 || !query_->isValid()) return {};
-    return query_->value(index);
+    QVariant v = query_->value(index);
+    // Only the server gives exact numbers as text.
+    if (v.typeId() == QMetaType::QString && !v.isNull() && query_->driver() &&
+        query_->driver()->dbmsType() == QSqlDriver::PostgreSQL &&
+        query_->record().field(index).metaType().id() == QMetaType::Double)
+        return withoutPaddedZeros(v);
+    return v;
 }
 
 QVariant Cursor::value(const QString& column) const { return value(indexOf(column)); }
@@ -91,6 +113,8 @@ namespace {
 QString textOf(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    // The server's truth values, as the embedded engine's comparisons give them.
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return v.toString();
 }
 }  // namespace

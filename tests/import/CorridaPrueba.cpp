@@ -61,6 +61,23 @@ int BaseCorrida::cuenta(const QString& sql, const platform::db::Params& params) 
     return uno(sql, params).toInt();
 }
 
+QStringList BaseCorrida::filas(const QString& sql, const platform::db::Params& params) {
+    QStringList r;
+    auto c = db.query(sql, params);
+    EXPECT_TRUE(c.ok()) << sql.toStdString() << ": " << c.error().toStdString();
+    while (c.next()) {
+        QStringList v;
+        for (int i = 0; i < c.columnCount(); ++i) v << c.text(i);
+        r << v.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+QString BaseCorrida::fila(const QString& sql, const platform::db::Params& params) {
+    const QStringList r = filas(sql, params);
+    return r.isEmpty() ? QStringLiteral("<none>") : r.first();
+}
+
 QString BaseCorrida::xmlDe(long long folio, const QString& serie) {
     const auto base = payroll::NombreBaseDocumento(db, serie, folio);
     return base ? QDir(salida).filePath(*base + QStringLiteral(".xml")) : QString();

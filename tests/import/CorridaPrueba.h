@@ -33,6 +33,10 @@ protected:
     QStringList lineas, avances;
 
     int cuenta(const QString& sql, const platform::db::Params& params = {});
+    // Each row's values as text joined by '|', values as the program reads them (both engines).
+    QStringList filas(const QString& sql, const platform::db::Params& params = {});
+    // The first row so; "<none>" when there is no row.
+    QString fila(const QString& sql, const platform::db::Params& params = {});
     // The XML of a saved document, named from its stored rows.
     QString xmlDe(long long folio, const QString& serie = QStringLiteral("NOM"));
     QString pdfDe(long long folio, const QString& serie = QStringLiteral("NOM"));

@@ -210,14 +210,17 @@ TEST_F(FilasImportadasTest, TheHeaderCarriesItsConstantsAndTheAmountInWords) {
                   "GENNOMINA || QUE || QUIEN || DONDE || CANCELADA || COMP_RELACIONADOS || TIPONOMINA "
                   "FROM NOMINAS WHERE FOLIO = 310"),
               "PUECN014.060501SAADMINEQUIPO100E");
-    EXPECT_EQ(uno("SELECT IMPORTERETISR || '/' || TOTALIMPRETENIDOS || '/' || FECHAINICIALPAGO || '/' || "
-                  "FECHAINICIORELLABORAL || '/' || CLABE FROM NOMINAS WHERE FOLIO = 310"),
-              "77/77/2024-03-01/2015-06-01/1234567890");
+    EXPECT_EQ(fila("SELECT IMPORTERETISR, TOTALIMPRETENIDOS, FECHAINICIALPAGO, FECHAINICIORELLABORAL, CLABE "
+                   "FROM NOMINAS WHERE FOLIO = 310"),
+              "77|77|2024-03-01|2015-06-01|1234567890");
     // FECHA two minutes before CUANDO.
-    EXPECT_EQ(uno("SELECT CAST(ROUND((JULIANDAY(CUANDO) - JULIANDAY(FECHA)) * 1440) AS INTEGER) "
-                  "FROM NOMINAS WHERE FOLIO = 310"),
-              "2");
-    EXPECT_EQ(uno("SELECT ARTICULO || '|' || OBJETOIMP || '|' || QUIEN || '|' || DONDE FROM DETNOMINA WHERE FOLIO = 310"),
+    {
+        auto c = db.query("SELECT FECHA, CUANDO FROM NOMINAS WHERE FOLIO = 310");
+        ASSERT_TRUE(c.next()) << c.error().toStdString();
+        ASSERT_TRUE(c.dateTime("FECHA").isValid() && c.dateTime("CUANDO").isValid());
+        EXPECT_EQ(qRound(c.dateTime("FECHA").secsTo(c.dateTime("CUANDO")) / 60.0), 2);
+    }
+    EXPECT_EQ(fila("SELECT ARTICULO, OBJETOIMP, QUIEN, DONDE FROM DETNOMINA WHERE FOLIO = 310"),
               "84111505|01|PRUEBAS|EQUIPO1");
     // A related CFDI of 36 characters; 35 or 37 write nothing.
     estaciona(311, {{"UUID_DOCREL", "6F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5B"}});
@@ -226,8 +229,8 @@ TEST_F(FilasImportadasTest, TheHeaderCarriesItsConstantsAndTheAmountInWords) {
     for (long long f : {311, 312, 313}) ASSERT_EQ(guarda(f), "");
     EXPECT_EQ(uno("SELECT TIPORELACION || UUID FROM COMP_RELACIONADOS WHERE FOLIO = 311"),
               "046F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5B");
-    EXPECT_EQ(uno("SELECT GROUP_CONCAT(COMP_RELACIONADOS) FROM NOMINAS WHERE FOLIO IN (311, 312, 313) ORDER BY FOLIO"),
-              "1,0,0");
+    EXPECT_EQ(BaseCorrida::filas("SELECT COMP_RELACIONADOS FROM NOMINAS WHERE FOLIO IN (311, 312, 313) ORDER BY FOLIO"),
+              QStringList({"1", "0", "0"}));
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM COMP_RELACIONADOS WHERE FOLIO IN (312, 313)"), 0);
 }
 

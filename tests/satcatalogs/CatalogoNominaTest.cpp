@@ -73,9 +73,11 @@ TEST_F(CatalogoNominaTest, SixteenCatalogueWorkbookImports) {
               static_cast<long long>(lista("nomina_tipos_percepciones.csv").size()));
     EXPECT_EQ(filas("SELECT TIPO, CLAVE FROM TIPODEDUCCION ORDER BY ID LIMIT 1"),
               QStringList({"001|001"}));
-    EXPECT_EQ(filas("SELECT group_concat(CLAVE) FROM (SELECT CLAVE FROM RIESGOPUESTO ORDER BY ID)"),
-              QStringList({"1,2,3,4,5,99"}));
-    EXPECT_EQ(filas("SELECT typeof(CLAVE) FROM RIESGOPUESTO LIMIT 1"), QStringList({"integer"}));
+    EXPECT_EQ(filas("SELECT CLAVE FROM RIESGOPUESTO ORDER BY ID").join(','), "1,2,3,4,5,99");
+    // Stored as numbers: the embedded engine keeps the type a value comes with, the server's
+    // column holds its declared one.
+    if (!test::enServidor())
+        EXPECT_EQ(filas("SELECT typeof(CLAVE) FROM RIESGOPUESTO LIMIT 1"), QStringList({"integer"}));
     EXPECT_EQ(filas("SELECT CLAVE FROM TIPOINCAPACIDAD ORDER BY ID LIMIT 1"), QStringList({"01"}));
     EXPECT_EQ(filas("SELECT CLAVE FROM TIPOOTROPAGO ORDER BY ID LIMIT 1"), QStringList({"001"}));
     EXPECT_EQ(

@@ -156,9 +156,12 @@ TEST_F(ImportaCatalogoTest, SatLayoutWorkbookImports) {
                     "ORDER BY 1"),
               QStringList({"01|Efectivo", "99|Por definir"}));
     EXPECT_EQ(cuenta("CAT_MONEDA"), static_cast<long long>(lista("cfdi_40_monedas.csv").size()));
-    EXPECT_EQ(filas("SELECT C_MONEDA, DECIMALES, PORCENTAJEVARIACION, typeof(DECIMALES) FROM CAT_MONEDA "
-                    "WHERE C_MONEDA='MXN'"),
-              QStringList({"MXN|2|5|integer"}));
+    EXPECT_EQ(filas("SELECT C_MONEDA, DECIMALES, PORCENTAJEVARIACION FROM CAT_MONEDA WHERE C_MONEDA='MXN'"),
+              QStringList({"MXN|2|5"}));
+    // Stored as a number: the embedded engine keeps the type a value comes with, the server's
+    // column holds its declared one.
+    if (!test::enServidor())
+        EXPECT_EQ(filas("SELECT typeof(DECIMALES) FROM CAT_MONEDA WHERE C_MONEDA='MXN'"), QStringList({"integer"}));
     EXPECT_EQ(filas("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL ORDER BY 1 LIMIT 1"), QStringList({"601"}));
     EXPECT_EQ(filas("SELECT DESCRIPCION, C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI WHERE C_USOCFDI='G01'"),
               QStringList({"Adquisición de mercancías.|601, 603, 606, 612, 620, 621, 622, 623, 624, 625,626"}));

@@ -193,17 +193,25 @@ protected:
         ASSERT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL"))->toInt(), 4);
     }
 
-    // Every table's rows, each value as SQLite quotes it (type and bytes), in storage order.
+    // Every table's rows, each value with the type it is read as and its text (bytes as hex),
+    // in storage order.
     QString volcado() {
         QString r;
         for (const QString& tabla : db.tables()) {
-            QStringList columnas;
-            for (const auto& c : db.columns(tabla)) columnas << QStringLiteral("quote(%1)").arg(c.name);
-            auto cur = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                    .arg(columnas.join(QStringLiteral("||'|'||")), tabla));
+            auto cur = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tabla));
             EXPECT_TRUE(cur.ok()) << str(tabla) << ": " << str(cur.error());
             r += tabla + QLatin1Char('\n');
-            while (cur.next()) r += cur.text(0) + QLatin1Char('\n');
+            while (cur.next()) {
+                QStringList valores;
+                for (int i = 0; i < cur.columnCount(); ++i) {
+                    const QVariant v = cur.value(i);
+                    valores << (v.isNull() ? QStringLiteral("NULL")
+                                           : QString::fromLatin1(v.typeName()) + QLatin1Char(':') +
+                                                 (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                                      : cur.text(i)));
+                }
+                r += valores.join(QLatin1Char('|')) + QLatin1Char('\n');
+            }
         }
         return r;
     }
@@ -297,7 +305,7 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
         for (const QString& d : c.dice) EXPECT_TRUE(dicho.contains(d)) << "missing: " << str(d) << "\nshown: " << str(dicho);
         EXPECT_EQ(str(volcado()), str(antes));
     }
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check"))->toString(), QStringLiteral("ok"));
+    EXPECT_EQ(db.integrityCheck(), QStringLiteral("ok"));
 }
 
 // Excel keeps 15 significant digits, so the SAT's maximum 999999999999999999.999999 reaches the

@@ -312,7 +312,7 @@ TEST_F(VentanasCatalogosTest, PayrollWindowImportsTheSixteen) {
     EXPECT_EQ(str(v->cmbCatalogos->currentText()), "RiesgoPuesto");
     EXPECT_EQ(filas("SELECT TIPO, CLAVE FROM TIPOPERCEPCION ORDER BY ID LIMIT 1"),
               QStringList({"001|001"}));
-    EXPECT_EQ(filas("SELECT group_concat(CLAVE) FROM RIESGOPUESTO"), QStringList({"1,2,3,4,5,99"}));
+    EXPECT_EQ(filas("SELECT CLAVE FROM RIESGOPUESTO ORDER BY ID").join(','), "1,2,3,4,5,99");
     EXPECT_EQ(filas("SELECT CLAVE FROM BANCOS ORDER BY ID LIMIT 1"), QStringList({"002"}));
 
     // The catalogue lists show what was imported.
