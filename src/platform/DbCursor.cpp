@@ -119,34 +119,9 @@ QString textOf(const QVariant& v) {
 }
 }  // namespace
 
-namespace {
-// "5000.0000" as "5000", "12.5000" as "12.5": a decimal the server hands as text with its
-// scale's zeros reads as the embedded engine gives the same number. Only a plain decimal.
-bool trimsDecimal(QString& t) {
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    if (dot <= 0 || t.size() - dot < 2) return false;
-    for (qsizetype i = 0; i < t.size(); ++i)
-        if (i != dot && !t[i].isDigit() && !(i == 0 && t[i] == QLatin1Char('-'))) return false;
-    qsizetype end = t.size();
-    while (end > dot + 1 && t[end - 1] == QLatin1Char('0')) --end;
-    if (end == dot + 1) end = dot;
-    t.truncate(end);
-    if (t == QLatin1String("-0")) t = QStringLiteral("0");
-    return true;
-}
-}  // namespace
-
+// value() already gives the server's exact numbers as the embedded engine does.
 QString Cursor::text(const QString& column) const { return text(indexOf(column)); }
-QString Cursor::text(int index) const {
-    const QVariant v = value(index);
-    QString t = textOf(v);
-    if (v.typeId() == QMetaType::QString && t.contains(QLatin1Char('.'))) {
-        QString trimmed = t;
-        if (trimsDecimal(trimmed) && query_->record().field(index).metaType().id() == QMetaType::Double)
-            return trimmed;
-    }
-    return t;
-}
+QString Cursor::text(int index) const { return textOf(value(index)); }
 
 Decimal Cursor::decimal(const QString& column) const { return Decimal::fromText(textOf(value(column))); }
 Decimal Cursor::decimal(const char* column) const { return Decimal::fromText(textOf(value(indexOf(column)))); }
