@@ -63,6 +63,7 @@ TEST_F(ActualizaCertificadoClaFielTest, UnreadableFilesTakeTheSharedNumberWhenIt
 
     newCompany("OTRA");
     loadQuietly();
+    exec("ALTER TABLE CLAFIEL ADD COLUMN ORDEN_PRUEBA int");
     approve("1", "1234567890123456789012345", 1, "2020-05-01T00:00:00");
     addSerie("R", "otro.cer", QVariant());
     schema::ActualizaCertificadoClaFiel(db, dir.path());
