@@ -5,7 +5,7 @@
 #include "CatalogosPrueba.h"
 #include "catalogs/ConfiguracionCatalogos.h"
 #include "catalogs/forms/frmGridCatalogo.h"
-#include "support/RechazoEscritura.h"
+#include "support/FallaPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace pruebacatalogos {
@@ -278,8 +278,8 @@ TEST_F(EdicionCatalogo, SameKeyTwiceIsAcceptedAndIncapacityAddNamesItsColumns) {
 TEST_F(EdicionCatalogo, AStatementTheDatabaseRefusesIsShownAndTheDialogStaysOpen) {
     abre(Catalogo::TipoDeduccion);
     QString error;
-    ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("rechaza"), QStringLiteral("TIPODEDUCCION"),
-                                       QStringLiteral("INSERT"), QStringLiteral("sin espacio"), &error))
+    ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("rechaza"), QStringLiteral("INSERT"),
+                                       QStringLiteral("TIPODEDUCCION"), QStringLiteral("sin espacio"), &error))
         << error.toStdString();
     test::ScriptedPrompt prompt;
     bool abierto = false;

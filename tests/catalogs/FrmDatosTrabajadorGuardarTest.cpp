@@ -8,7 +8,7 @@
 #include "TrabajadoresPrueba.h"
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
-#include "support/RechazoEscritura.h"
+#include "support/FallaPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace pruebatrabajadores {
@@ -298,8 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TrabajadoresPrueba, AFailingInsertIsReportedAndTheEditorStaysOpen) {
     QString error;
-    ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("sin_altas"), QStringLiteral("TRABAJADORES"),
-                                       QStringLiteral("INSERT"), QStringLiteral("catalogo bloqueado"), &error))
+    ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("sin_altas"), QStringLiteral("INSERT"),
+                                       QStringLiteral("TRABAJADORES"), QStringLiteral("catalogo bloqueado"), &error))
         << error.toStdString();
     test::ScriptedPrompt prompt;
     auto f = abreAlta();

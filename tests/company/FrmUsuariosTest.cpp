@@ -6,7 +6,7 @@
 #include <QMdiArea>
 #include <QToolBar>
 #include "UsuariosPrueba.h"
-#include "support/RechazoEscritura.h"
+#include "support/FallaPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace pruebausuarios {
@@ -289,8 +289,8 @@ TEST_F(FrmUsuariosPrueba, EveryRequestReloadsTheEditorForItsOwnModeAndRow) {
 TEST_F(FrmUsuariosPrueba, AFailedWriteIsShownAndNoSuccessFollows) {
     usuario("LUIS", "Luis", {});
     QString error;
-    ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("rechaza"), QStringLiteral("USUARIOS"),
-                                       QStringLiteral("UPDATE"), QStringLiteral("disco lleno"), &error))
+    ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("rechaza"), QStringLiteral("UPDATE"),
+                                       QStringLiteral("USUARIOS"), QStringLiteral("disco lleno"), &error))
         << error.toStdString();
     FrmUsuarios::Abre(2, "LUIS");
     escribe(editor(), "TxtNombre", "Otro");

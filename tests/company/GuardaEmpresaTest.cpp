@@ -1,7 +1,7 @@
 // The save of the company data window: what VARSIS and the branch receive, insert or update
 // decided per table, all or nothing, secrets encrypted, the settings-store copy and the logo.
 #include "PruebaGuardaEmpresa.h"
-#include "support/RechazoEscritura.h"
+#include "support/FallaPrueba.h"
 
 namespace pruebaempresa {
 namespace {
@@ -141,8 +141,8 @@ TEST_F(GuardaEmpresaVentana, FailureOfTheBranchWriteChangesNothing) {
         for (const char* momento : {"INSERT", "UPDATE"})
         {
             QString error;
-            ASSERT_TRUE(test::rechazaEscritura(cn(), QStringLiteral("falla_") + QLatin1String(momento),
-                                               QStringLiteral("SUCURSALES"), QLatin1String(momento),
+            ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("falla_") + QLatin1String(momento),
+                                               QLatin1String(momento), QStringLiteral("SUCURSALES"),
                                                QStringLiteral("sucursal bloqueada"), &error))
                 << error.toStdString();
         }
@@ -171,7 +171,7 @@ TEST_F(GuardaEmpresaVentana, FailureOfTheBranchWriteChangesNothing) {
         EXPECT_FALSE(cn().inTransaction());
         cierraVentana();
         for (const char* momento : {"INSERT", "UPDATE"})
-            ASSERT_TRUE(test::quitaRechazo(cn(), QStringLiteral("falla_") + QLatin1String(momento),
+            ASSERT_TRUE(test::quitaFalla(cn(), QStringLiteral("falla_") + QLatin1String(momento),
                                            QStringLiteral("SUCURSALES")));
     }
 }
