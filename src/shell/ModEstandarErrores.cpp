@@ -11,7 +11,8 @@ namespace ModEstandar {
 bool EsErrorColumnasInsert(const QString& descripcion) {
     static const QRegularExpression patron(
         QStringLiteral(
-            R"(\b\d+ values for \d+ columns\b|\bhas \d+ columns but \d+ values were supplied\b)"),
+            R"(\b\d+ values for \d+ columns\b|\bhas \d+ columns but \d+ values were supplied\b|)"
+            R"(\bINSERT has more (?:expressions than target columns|target columns than expressions)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     return patron.match(descripcion).hasMatch();
 }

@@ -10,7 +10,8 @@ namespace ModEstandar {
 inline const QString kErrorColumnasInsert = QStringLiteral("-2147217900");
 
 // True when a database message says an INSERT's values do not match its columns
-// ("4 values for 5 columns", "table X has 5 columns but 4 values were supplied").
+// ("4 values for 5 columns", "table X has 5 columns but 4 values were supplied"; on the
+// server "INSERT has more target columns than expressions" and the reverse).
 bool EsErrorColumnasInsert(const QString& descripcion);
 
 // Reports a failure. Context "InsrPartidasArray" stays silent; context -2147217900, or a

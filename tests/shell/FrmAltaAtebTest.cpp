@@ -12,6 +12,7 @@
 #include "EventosPrueba.h"
 #include "schema/BaseSchema.h"
 #include "shell/forms/frmAltaAteb.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -38,6 +39,18 @@ protected:
         for (const auto& [nombre, valor] : valores) caja(nombre)->setText(valor);
     }
     void clicAceptar() { eventosprueba::clic(dlg.findChild<QLabel*>("lblAceptar")); }
+    // No database opened on the session's connection. On the server the fixture's data folder
+    // already signed it in, with no database chosen.
+    static bool sinBaseAbierta() {
+        const auto& cn = shell::session().cnBaseDatos;
+        return cn.databaseName().isEmpty() && (test::enServidor() || !cn.isOpen());
+    }
+    // Whether the data folder holds the database: its file, or its schema on the server.
+    bool existeBase(const QString& nombre) {
+        platform::db::Connection cn{"frmaltaateb-existe"};
+        cn.setDataFolder(datos);
+        return cn.databaseExists(nombre);
+    }
 
     // A database of the data folder with the settings table and the given rows.
     void baseConVarsis(const QString& nombre, const QStringList& filas, bool conVarsis = true) {
@@ -68,8 +81,8 @@ TEST_F(FrmAltaAteb, LoadCompactsWhenTheLocalFolderAnswersAndMarksTheFrameWhenNot
     EXPECT_TRUE(dlg.findChild<QGroupBox*>("Frame1")->isHidden());
     EXPECT_EQ(caja("txtDatabase")->text(), "CFDIKESTA");
     EXPECT_EQ(caja("txtPais")->text(), "MEXICO");
-    EXPECT_TRUE(QFileInfo::exists(maestra()));
-    EXPECT_FALSE(shell::session().cnBaseDatos.isOpen());
+    EXPECT_TRUE(existeBase(schema::kMasterDatabase));
+    EXPECT_TRUE(sinBaseAbierta());
     EXPECT_FALSE(caja("txtUserName")->isEnabled()) << "the embedded database needs no login";
     EXPECT_FALSE(caja("txtPassword")->placeholderText().isEmpty());
 
@@ -137,7 +150,7 @@ TEST_F(FrmAltaAteb, AcceptanceStopsAtTheFirstBlankBoxInOrder) {
         EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
         EXPECT_EQ(caja(nombre)->palette().color(QPalette::Base), kAmarillo);
         EXPECT_FALSE(dlg.OKCFDi);
-        EXPECT_FALSE(shell::session().cnBaseDatos.isOpen()) << "no connection was attempted";
+        EXPECT_TRUE(sinBaseAbierta()) << "no connection was attempted";
     }
 }
 
@@ -148,7 +161,7 @@ TEST_F(FrmAltaAteb, AMalformedRfcAtAcceptanceEndsSilently) {
     clicAceptar();
     EXPECT_TRUE(prompt.messages().isEmpty());
     EXPECT_FALSE(dlg.OKCFDi);
-    EXPECT_FALSE(shell::session().cnBaseDatos.isOpen());
+    EXPECT_TRUE(sinBaseAbierta());
 }
 
 TEST_F(FrmAltaAteb, TheEmailIsRequiredAndMustHoldAnAddress) {
@@ -208,7 +221,7 @@ TEST_F(FrmAltaAteb, EnterChecksTheRfcAndNeverAccepts) {
     eventosprueba::tecla(caja("txtColonia"), Qt::Key_Return, "\r");
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.OKCFDi);
-    EXPECT_FALSE(shell::session().cnBaseDatos.isOpen());
+    EXPECT_TRUE(sinBaseAbierta());
 }
 
 TEST_F(FrmAltaAteb, LeavingAMalformedRfcWithTabSaysSoAndKeepsTheFocus) {
@@ -321,7 +334,7 @@ TEST_F(FrmAltaAteb, ABoxThatNamesNoServerNorFolderIsRefusedWithoutAConnection) {
     EXPECT_TRUE(dlg.reintentar()) << "the operator corrects the box in the dialog shown again";
     EXPECT_TRUE(shell::session().causaConexion.startsWith("El servidor \"PC\\tolvexcfdi\""))
         << shell::session().causaConexion.toStdString();
-    EXPECT_FALSE(shell::session().cnBaseDatos.isOpen());
+    EXPECT_TRUE(sinBaseAbierta());
 }
 
 }  // namespace

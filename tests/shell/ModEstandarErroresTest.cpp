@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "shell/ModEstandarErrores.h"
 #include "shell/Session.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -38,6 +39,8 @@ TEST_F(ManejaError, ColumnMismatchExplainsTheInsertAndIsRemembered) {
         {" -2147217900 ", "cualquier cosa"},
         {"Guardar", "4 values for 5 columns Unable to execute statement"},
         {"Guardar", "table NOMINAS has 5 columns but 4 values were supplied"},
+        {"Guardar", "ERROR:  INSERT has more target columns than expressions\n(42601)"},
+        {"Guardar", "ERROR:  INSERT has more expressions than target columns\n(42601)"},
     };
     for (const C& c : casos) {
         shell::session().sErrorInsercion.clear();
@@ -53,7 +56,7 @@ TEST_F(ManejaError, ColumnMismatchExplainsTheInsertAndIsRemembered) {
     }
 }
 
-TEST(EsErrorColumnasInsert, RecognisesSqlitesOwnMessages) {
+TEST(EsErrorColumnasInsert, RecognisesTheEnginesOwnMessages) {
     QTemporaryDir dir;
     platform::db::Connection cn(QStringLiteral("test_maneja_error"));
     cn.setDataFolder(dir.path());
@@ -61,13 +64,25 @@ TEST(EsErrorColumnasInsert, RecognisesSqlitesOwnMessages) {
     ASSERT_TRUE(cn.open(QStringLiteral("PRUEBA")));
     ASSERT_TRUE(cn.exec(QStringLiteral("CREATE TABLE T (A int, B int, C int)")));
 
-    EXPECT_FALSE(cn.exec(QStringLiteral("INSERT INTO T VALUES (1, 2)")));
-    EXPECT_TRUE(ModEstandar::EsErrorColumnasInsert(cn.lastError())) << cn.lastError().toStdString();
-    EXPECT_FALSE(cn.exec(QStringLiteral("INSERT INTO T (A, B, C) VALUES (1, 2)")));
-    EXPECT_TRUE(ModEstandar::EsErrorColumnasInsert(cn.lastError())) << cn.lastError().toStdString();
-    EXPECT_FALSE(cn.exec(QStringLiteral("INSERT INTO X (A) VALUES (1)")));
-    EXPECT_FALSE(ModEstandar::EsErrorColumnasInsert(cn.lastError()))
-        << cn.lastError().toStdString();
+    const struct {
+        const char* sql;
+        bool columnas;
+        bool ambos;  // refused by both engines
+    } casos[] = {
+        {"INSERT INTO T (A, B, C) VALUES (1, 2)", true, true},
+        {"INSERT INTO T (A, B) VALUES (1, 2, 3)", true, true},
+        {"INSERT INTO T VALUES (1, 2, 3, 4)", true, true},
+        // The server gives the missing trailing columns their defaults.
+        {"INSERT INTO T VALUES (1, 2)", true, false},
+        {"INSERT INTO X (A) VALUES (1)", false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        if (!c.ambos && test::enServidor()) continue;
+        EXPECT_FALSE(cn.exec(QString::fromLatin1(c.sql)));
+        EXPECT_EQ(ModEstandar::EsErrorColumnasInsert(cn.lastError()), c.columnas)
+            << cn.lastError().toStdString();
+    }
 }
 
 TEST_F(ManejaError, AnyOtherFailureShowsItsNumberAndDescription) {

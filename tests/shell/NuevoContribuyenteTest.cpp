@@ -10,6 +10,8 @@
 #include "SesionPrueba.h"
 #include "shell/InicioSesion.h"
 #include "shell/forms/frmAltaAtebNuevoContribuyente.h"
+#include "support/FallaPrueba.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -40,12 +42,16 @@ protected:
         for (const auto& [n, v] : valores) caja(n)->setText(v);
     }
     void acepta() { eventosprueba::clic(w.findChild<QLabel*>("lblAceptar")); }
-    // The database files of the data folder, companions included.
+    // The database files of the data folder, companions included; the schemas on the server.
     QStringList archivos() {
-        return QDir(datos).entryList({"CFDIKESTA*"}, QDir::Files, QDir::Name);
+        if (!test::enServidor())
+            return QDir(datos).entryList({"CFDIKESTA*"}, QDir::Files, QDir::Name);
+        platform::db::Connection cn{"nuevocontribuyente-bases"};
+        cn.setDataFolder(datos);
+        return cn.databases();
     }
     QStringList empresas() {
-        return filas("CFDIKESTA", "SELECT CONTRIBUYENTE, RFC, DBASE FROM EMPRESAS ORDER BY rowid");
+        return filas("CFDIKESTA", "SELECT CONTRIBUYENTE, RFC, DBASE FROM EMPRESAS ORDER BY DBASE");
     }
 
     frmAltaAtebNuevoContribuyente w;
@@ -113,16 +119,20 @@ TEST_F(NuevoContribuyente, ARegisteredRfcOrNameStopsBeforeAnythingIsWritten) {
         EXPECT_EQ(prompt.last().title, "VELSARIO");
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
     }
-    EXPECT_EQ(archivos(),
-              QStringList({"CFDIKESTA.sqlite3", "CFDIKESTA.sqlite3-shm", "CFDIKESTA.sqlite3-wal"}));
+    EXPECT_EQ(archivos(), test::enServidor() ? QStringList{"CFDIKESTA"}
+                                             : QStringList({"CFDIKESTA.sqlite3", "CFDIKESTA.sqlite3-shm",
+                                                            "CFDIKESTA.sqlite3-wal"}));
     EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
 }
 
 TEST_F(NuevoContribuyente, AFailureHalfWayLeavesNoFileAndNoRowAndTheWindowOpen) {
     const QStringList antes = archivos();
-    ejecuta("CFDIKESTA",
-            "CREATE TRIGGER bloquea BEFORE INSERT ON EMPRESAS "
-            "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END");
+    platform::db::Connection maestra{"nuevocontribuyente-falla"};
+    maestra.setDataFolder(datos);
+    ASSERT_TRUE(maestra.open("CFDIKESTA")) << maestra.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(test::creaFalla(maestra, "bloquea", "INSERT", "EMPRESAS", "registro bloqueado", &error))
+        << error.toStdString();
     w.show();
     llena();
     {
@@ -141,7 +151,8 @@ TEST_F(NuevoContribuyente, AFailureHalfWayLeavesNoFileAndNoRowAndTheWindowOpen) 
     EXPECT_EQ(w.NumeroEmpresa, "");
 
     // Nothing was left to get in the way of the next attempt.
-    ejecuta("CFDIKESTA", "DROP TRIGGER bloquea");
+    ASSERT_TRUE(test::quitaFalla(maestra, "bloquea", "EMPRESAS", &error)) << error.toStdString();
+    maestra.close();
     test::ScriptedPrompt prompt;
     prompt.answer(platform::Answer::Ok);
     acepta();
@@ -150,13 +161,26 @@ TEST_F(NuevoContribuyente, AFailureHalfWayLeavesNoFileAndNoRowAndTheWindowOpen) 
 }
 
 TEST_F(NuevoContribuyente, AnUnregisteredDatabaseIsNamedAndPassedOverNeverOverwritten) {
+    // Another installation's data under the next company's name: on the embedded engine a file
+    // that is not even a database, on the server a schema with a table of its own.
     const QString archivo = QDir(datos).filePath("CFDIKESTA1.sqlite3");
-    {
+    const auto huellaAjena = [&] {
+        return test::enServidor() ? filas("CFDIKESTA1", "SELECT DATO FROM OTRA").join('\n').toUtf8()
+                                  : huella(archivo);
+    };
+    if (test::enServidor()) {
+        platform::db::Connection cn{"nuevocontribuyente-ajena"};
+        cn.setDataFolder(datos);
+        ASSERT_TRUE(cn.createDatabase("CFDIKESTA1")) << cn.lastError().toStdString();
+        ejecuta("CFDIKESTA1", "CREATE TABLE OTRA (DATO varchar(40))");
+        ejecuta("CFDIKESTA1", "INSERT INTO OTRA (DATO) VALUES (?)", {QStringLiteral("datos de otra instalación")});
+    } else {
         QFile f(archivo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("datos de otra instalación");
     }
-    const QByteArray antes = huella(archivo);
+    const QByteArray antes = huellaAjena();
+    ASSERT_FALSE(antes.isEmpty());
     llena();
     test::ScriptedPrompt prompt;
     prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
@@ -165,7 +189,7 @@ TEST_F(NuevoContribuyente, AnUnregisteredDatabaseIsNamedAndPassedOverNeverOverwr
     EXPECT_TRUE(prompt.shown()[0].text.contains("CFDIKESTA1")) << prompt.shown()[0].text.toStdString();
     EXPECT_EQ(prompt.shown()[0].icon, platform::Icon::Warning);
     EXPECT_EQ(prompt.shown()[1].text, kExito);
-    EXPECT_EQ(huella(archivo), antes);
+    EXPECT_EQ(huellaAjena(), antes);
     EXPECT_EQ(empresas(), (QStringList{"ACME SA|ACM010101AB1|CFDIKESTA",
                                        "O'HARA SA|OHA010101AB1|CFDIKESTA2"}));
     EXPECT_EQ(w.NumeroEmpresa, "2");
