@@ -96,6 +96,12 @@ protected:
         return lector;
     }
     QString maestra() const { return QDir(datos).filePath(schema::kMasterDatabase + ".sqlite3"); }
+    // Whether the data folder holds database `base`, asked as the program asks.
+    bool existeBase(const QString& base = schema::kMasterDatabase) const {
+        platform::db::Connection cn{"conexionprueba-existe"};
+        cn.setDataFolder(datos);
+        return cn.databaseExists(base);
+    }
 
     static QByteArray huella(const QString& archivo) {
         QFile f(archivo);
