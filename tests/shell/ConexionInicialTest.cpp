@@ -134,7 +134,8 @@ TEST_F(ConexionInicial, FirstStartCreatesTheMasterDatabaseThenRegistersTheAccept
 
 TEST_F(ConexionInicial, ALaterStartAsksNothingAndWritesNothing) {
     primerInicio();
-    const QByteArray base = huella(maestra()), archivo = huella(ajustes);
+    const QByteArray base = huellaBase(), archivo = huella(ajustes);
+    ASSERT_FALSE(base.isEmpty());
     const QDateTime cambioBase = QFileInfo(maestra()).lastModified();
     const QDateTime cambioAjustes = QFileInfo(ajustes).lastModified();
     ConexionPrueba::reiniciaSesion();
@@ -150,7 +151,7 @@ TEST_F(ConexionInicial, ALaterStartAsksNothingAndWritesNothing) {
     EXPECT_EQ(s.DomicilioRegistrado.Correo, "VENTAS@ACME.COM.MX");
     EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA");
     cierraTodo();
-    EXPECT_EQ(huella(maestra()), base);
+    EXPECT_EQ(huellaBase(), base);
     EXPECT_EQ(huella(ajustes), archivo);
     EXPECT_EQ(QFileInfo(maestra()).lastModified(), cambioBase);
     EXPECT_EQ(QFileInfo(ajustes).lastModified(), cambioAjustes);
