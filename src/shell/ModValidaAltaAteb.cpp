@@ -4,6 +4,7 @@
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
 #include "shell/TOLVEXConexion.h"
+#include "shell/TOLVEXServidor.h"
 
 namespace ModValidaAltaAteb {
 
@@ -30,7 +31,8 @@ EstadoVarsis RevisaConexionSistema(const QString& servidor, const QString& usuar
     s.causaConexion.clear();
     if (!TOLVEX::AbreConexionBaseDatos(servidor, usuario, password, baseDatos, &s.causaConexion))
         return EstadoVarsis::Fallo;
-    const bool enServidor = s.cnBaseDatos.isServer();
+    // Told as the operator named it: a server or a data folder.
+    const bool enServidor = TOLVEX::EsServidor(servidor);
     if (!s.cnBaseDatos.isOpen() || s.cnBaseDatos.databaseName().isEmpty()) {
         // The server alone ("master"): no database holds the taxpayer.
         s.causaConexion =

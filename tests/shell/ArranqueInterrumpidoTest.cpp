@@ -18,6 +18,7 @@
 #include "shell/ConfiguraConexionInicial.h"
 #include "shell/InicioSesion.h"
 #include "shell/forms/frmAltaAteb.h"
+#include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/ScriptedPrompt.h"
 
@@ -145,8 +146,7 @@ TEST_F(ArranqueInterrumpido, AKillWhileACompanyIsCreatedNeverBlocksTheNextOne) {
     }
     EXPECT_GT(muertos, 0) << "no kill came before the registration ended";
     // An orphan is named each time and never taken over.
-    for (const QString& huerfana : huerfanasVistas)
-        EXPECT_TRUE(QFileInfo::exists(QDir(datos).filePath(huerfana + ".sqlite3")));
+    for (const QString& huerfana : huerfanasVistas) EXPECT_TRUE(existeBase(huerfana)) << huerfana.toStdString();
 }
 
 // A start made in a process of its own, under the limit the input names; what it showed and
@@ -188,6 +188,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         std::function<void()> prepara;
         const char* limite;  // what the start in its own process is held to
         QStringList causa;   // what the first message holds; empty: the start goes on
+        bool archivos = false;  // about the embedded engine's own files
     };
     const Caso casos[] = {
         {"damaged master database",
@@ -198,7 +199,8 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
              f.write(QByteArray(16384, 'x'));
          },
          "",
-         {kArchivo, kCarpeta, "file is not a database"}},
+         {kArchivo, kCarpeta, "file is not a database"},
+         true},
         {"truncated master database",
          [&] {
              primerInicio();
@@ -206,8 +208,9 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
              ASSERT_TRUE(f.resize(f.size() / 2));
          },
          "",
-         {kArchivo, kCarpeta, "malformed"}},
-        {"full disk at the first start", [] {}, "tamano", {kArchivo, kCarpeta, "disk"}},
+         {kArchivo, kCarpeta, "malformed"},
+         true},
+        {"full disk at the first start", [] {}, "tamano", {kArchivo, kCarpeta, "disk"}, true},
         {"read-only data folder",
          [this] {
              ASSERT_TRUE(QDir().mkpath(datos));
@@ -228,6 +231,8 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
+        // The server keeps its databases in files of its own, out of the start's reach.
+        if (caso.archivos && test::enServidor()) continue;
         const QString raiz = dir.filePath(QString::fromLatin1(caso.nombre).replace(' ', '_'));
         datos = raiz + "/datos";
         platform::Settings::useFile(raiz + "/ajustes.ini");

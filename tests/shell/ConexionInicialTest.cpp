@@ -13,6 +13,7 @@
 #include "shell/ConfiguraConexionInicial.h"
 #include "shell/forms/frmAltaAteb.h"
 #include "shell/modEncriptar.h"
+#include "support/FallaPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(ConexionInicial, FirstStartCreatesTheMasterDatabaseThenRegistersTheAccept
     bool existia = false, frameOculto = false;
     QString servidor, base, usuario;
     prompt.onModal([&](QWidget* w) {
-        existia = QFileInfo::exists(maestra());
+        existia = existeBase();
         frameOculto = w->findChild<QGroupBox*>("Frame1")->isHidden();
         servidor = caja(w, "txtServerName")->text();
         base = caja(w, "txtDatabase")->text();
@@ -133,7 +134,8 @@ TEST_F(ConexionInicial, FirstStartCreatesTheMasterDatabaseThenRegistersTheAccept
 
 TEST_F(ConexionInicial, ALaterStartAsksNothingAndWritesNothing) {
     primerInicio();
-    const QByteArray base = huella(maestra()), archivo = huella(ajustes);
+    const QByteArray base = huellaBase(), archivo = huella(ajustes);
+    ASSERT_FALSE(base.isEmpty());
     const QDateTime cambioBase = QFileInfo(maestra()).lastModified();
     const QDateTime cambioAjustes = QFileInfo(ajustes).lastModified();
     ConexionPrueba::reiniciaSesion();
@@ -149,7 +151,7 @@ TEST_F(ConexionInicial, ALaterStartAsksNothingAndWritesNothing) {
     EXPECT_EQ(s.DomicilioRegistrado.Correo, "VENTAS@ACME.COM.MX");
     EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA");
     cierraTodo();
-    EXPECT_EQ(huella(maestra()), base);
+    EXPECT_EQ(huellaBase(), base);
     EXPECT_EQ(huella(ajustes), archivo);
     EXPECT_EQ(QFileInfo(maestra()).lastModified(), cambioBase);
     EXPECT_EQ(QFileInfo(ajustes).lastModified(), cambioAjustes);
@@ -331,6 +333,7 @@ TEST_F(ConexionInicial, AFailingWriteIsReportedAndUndone) {
         const char* nombre;
         std::function<void()> falla;
         const char* motivo;
+        std::function<void()> deshace;
     };
     const Caso casos[] = {
         {"settings store cannot be written",
@@ -339,14 +342,21 @@ TEST_F(ConexionInicial, AFailingWriteIsReportedAndUndone) {
              ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
              Settings::useFile(dir.filePath("bloqueo/ajustes.ini"));
          },
-         "configuración"},
+         "configuración",
+         {}},
         {"EMPRESAS refuses the row",
          [this] {
-             ejecuta(
-                 "CREATE TRIGGER niega BEFORE INSERT ON EMPRESAS "
-                 "BEGIN SELECT RAISE(ABORT, 'EMPRESAS bloqueada'); END");
+             QString error;
+             EXPECT_TRUE(test::creaFalla(abre(), "niega", "INSERT", "EMPRESAS", "EMPRESAS bloqueada", &error))
+                 << error.toStdString();
+             lector.close();
          },
-         "EMPRESAS bloqueada"},
+         "EMPRESAS bloqueada",
+         [this] {
+             QString error;
+             EXPECT_TRUE(test::quitaFalla(abre(), "niega", "EMPRESAS", &error)) << error.toStdString();
+             lector.close();
+         }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -372,7 +382,7 @@ TEST_F(ConexionInicial, AFailingWriteIsReportedAndUndone) {
         EXPECT_TRUE(empresas().isEmpty());
         Settings::useFile(ajustes);
         EXPECT_FALSE(Settings::contains("VELSARIO", "Server"));
-        ejecuta("DROP TRIGGER IF EXISTS niega");
+        if (caso.deshace) caso.deshace();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
+#include "support/MotorPrueba.h"
 
 namespace conexionprueba {
 
@@ -96,11 +97,36 @@ protected:
         return lector;
     }
     QString maestra() const { return QDir(datos).filePath(schema::kMasterDatabase + ".sqlite3"); }
+    // Whether the data folder holds database `base`, asked as the program asks.
+    bool existeBase(const QString& base = schema::kMasterDatabase) const {
+        platform::db::Connection cn{"conexionprueba-existe"};
+        cn.setDataFolder(datos);
+        return cn.databaseExists(base);
+    }
 
     static QByteArray huella(const QString& archivo) {
         QFile f(archivo);
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    // What database `base` holds: its file's bytes, or on the server every table's columns and
+    // rows with the transaction that last wrote each. Empty when it cannot be read.
+    QByteArray huellaBase(const QString& base = schema::kMasterDatabase) const {
+        if (!test::enServidor()) return huella(QDir(datos).filePath(base + ".sqlite3"));
+        platform::db::Connection cn{"conexionprueba-huella"};
+        cn.setDataFolder(datos);
+        if (!cn.open(base)) return {};
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        for (const QString& tabla : cn.tables()) {
+            h.addData(tabla.toUtf8() + '\n');
+            auto c = cn.query(QStringLiteral("SELECT xmin::text AS escrita_en, * FROM ") + tabla);
+            if (!c.ok()) return {};
+            for (int i = 0; i < c.columnCount(); ++i) h.addData(c.columnName(i).toUtf8() + '\x1f');
+            while (c.next())
+                for (int i = 0; i < c.columnCount(); ++i)
+                    h.addData((c.value(i).isNull() ? QByteArray("<null>") : c.text(i).toUtf8()) + '\x1f');
+        }
+        return h.result();
     }
 
     QTemporaryDir dir;

@@ -12,6 +12,7 @@
 #include "SesionPrueba.h"
 #include "shell/forms/MDITOLVEX.h"
 #include "shell/forms/frmSplash.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -54,32 +55,42 @@ TEST_F(FrmSplash, ListsTheCompaniesWhoseOwnDatabaseNamesThemAndSkipsTheRest) {
     ejecuta("CFDIKESTA6", "UPDATE VARSIS SET CONTRIBUYENTE = NULL");
     empresa("ETA SA", "ETA010101AB1", 7);
     ejecuta("CFDIKESTA7", "DROP TABLE VARSIS");
-    empresa("THETA SA", "THE010101AB1", 8);
-    {
-        QFile danada(QDir(datos).filePath("CFDIKESTA8.sqlite3"));
-        ASSERT_TRUE(danada.open(QIODevice::WriteOnly));
-        danada.write(QByteArray(8192, 'x'));
+    // A damaged database file: only the embedded engine's databases are files of the folder.
+    const bool danada = !test::enServidor();
+    if (danada) {
+        empresa("THETA SA", "THE010101AB1", 8);
+        QFile archivo(QDir(datos).filePath("CFDIKESTA8.sqlite3"));
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write(QByteArray(8192, 'x'));
     }
 
+    // Those whose database cannot be opened or read are named once, with the cause: the
+    // program's words, then the engine's (which name the missing table on either engine).
+    struct Aviso {
+        const char* empresa;
+        const char* base;
+        const char* causa;  // the program's
+        const char* motor;  // the engine's, in any case
+    };
+    std::vector<Aviso> avisos = {
+        {"FALTANTE SA", "CFDIKESTA2", "No existe la base de datos CFDIKESTA2", ""},
+        {"ETA SA", "CFDIKESTA7", "No se pudo leer la base de datos CFDIKESTA7", "VARSIS"}};
+    if (danada)
+        avisos.push_back(
+            {"THETA SA", "CFDIKESTA8", "No se pudo abrir la base de datos CFDIKESTA8", "file is not a database"});
     test::ScriptedPrompt prompt;
-    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    for (size_t i = 0; i < avisos.size(); ++i) prompt.answer(platform::Answer::Ok);
     const QStringList esperadas = {"ACME SA", "BETA SA", "Gama sa"};
     splash.Form_Activate();
     EXPECT_EQ(lista(), esperadas);
-    // Those whose database cannot be opened or read are named once, with the cause.
-    const struct {
-        const char* empresa;
-        const char* base;
-        const char* causa;
-    } avisos[] = {{"FALTANTE SA", "CFDIKESTA2", "No existe la base de datos"},
-                  {"ETA SA", "CFDIKESTA7", "no such table: VARSIS"},
-                  {"THETA SA", "CFDIKESTA8", "file is not a database"}};
-    ASSERT_EQ(prompt.shown().size(), std::size(avisos)) << prompt.messages().join("\n|").toStdString();
-    for (size_t i = 0; i < std::size(avisos); ++i) {
+    ASSERT_EQ(prompt.shown().size(), avisos.size()) << prompt.messages().join("\n|").toStdString();
+    for (size_t i = 0; i < avisos.size(); ++i) {
         const QString texto = prompt.shown()[i].text;
         for (const QString parte : {QString(avisos[i].empresa), QString(avisos[i].causa),
                                     QDir(datos).filePath(QString(avisos[i].base) + ".sqlite3")})
             EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << " in " << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString(avisos[i].motor), Qt::CaseInsensitive))
+            << avisos[i].motor << " in " << texto.toStdString();
         EXPECT_EQ(prompt.shown()[i].icon, platform::Icon::Warning);
     }
     prompt.clear();

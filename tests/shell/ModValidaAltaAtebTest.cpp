@@ -8,6 +8,7 @@
 #include "shell/ModValidaAltaAtebAjustes.h"
 #include "shell/TOLVEXConexion.h"
 #include "shell/modEncriptar.h"
+#include "support/MotorPrueba.h"
 
 namespace {
 
@@ -194,7 +195,9 @@ TEST(AbreConexionBaseDatos, OpensOnlyAnExistingDatabaseOfAUsableFolder) {
     EXPECT_TRUE(TOLVEX::AbreConexionBaseDatos(dir.path(), "sa", "x", "BASE"));
     EXPECT_TRUE(cn.isOpen());
     EXPECT_TRUE(TOLVEX::AbreConexionBaseDatos(dir.path(), "", "", "master"));
-    EXPECT_FALSE(cn.isOpen()) << "the server alone: no database is open";
+    EXPECT_EQ(cn.databaseName(), "") << "the server alone: no database is open";
+    // The embedded engine has no server to sign in to.
+    if (!test::enServidor()) EXPECT_FALSE(cn.isOpen());
     EXPECT_EQ(cn.dataFolder(), dir.path());
     EXPECT_FALSE(TOLVEX::AbreConexionBaseDatos(dir.path(), "", "", "NOEXISTE"));
     EXPECT_FALSE(TOLVEX::AbreConexionBaseDatos("   ", "", "", "BASE"));

@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <functional>
 #include <optional>
 
 #include "platform/Db.h"
@@ -40,13 +42,48 @@ QString clave(const QString& folder) { return QDir::cleanPath(QDir(folder).absol
 Servidor* servidor = nullptr;
 
 const QString kAdmin = QStringLiteral("velsario-test-admin");
+// Where the admin connection was made: a connection serves only its own thread, and a child
+// process forked by a test must not talk over its parent's socket.
+QThread* hiloAdmin = nullptr;
+qint64 procesoAdmin = 0;
+
+QSqlDatabase abreAdmin(const QString& conexion, const ServerAddress& a) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setUserName(a.login);
+    db.setPassword(a.password);
+    db.setDatabaseName(a.database);
+    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(a.sslMode));
+    db.open();
+    return db;
+}
+
+// Runs `trabajo` on the admin connection, or elsewhere on one of its own for the call.
+bool conAdmin(const std::function<bool(QSqlDatabase)>& trabajo) {
+    if (QThread::currentThread() == hiloAdmin && QCoreApplication::applicationPid() == procesoAdmin)
+        return trabajo(QSqlDatabase::database(kAdmin));
+    const QString conexion = QStringLiteral("%1-%2-%3")
+                                 .arg(kAdmin)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(quintptr(QThread::currentThreadId()));
+    bool ok = false;
+    {
+        QSqlDatabase db = abreAdmin(conexion, servidor->address);
+        ok = trabajo(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return ok;
+}
 
 bool adminExec(const QString& sql, QString* error) {
-    QSqlDatabase db = QSqlDatabase::database(kAdmin);
-    QSqlQuery q(db);
-    if (q.exec(sql)) return true;
-    if (error) *error = q.lastError().text();
-    return false;
+    return conAdmin([&](QSqlDatabase db) {
+        QSqlQuery q(db);
+        if (q.exec(sql)) return true;
+        if (error) *error = q.lastError().text();
+        return false;
+    });
 }
 
 QString nombreDe(const QString& key) {
@@ -56,10 +93,12 @@ QString nombreDe(const QString& key) {
 }
 
 bool existeBase(const QString& name) {
-    QSqlQuery q(QSqlDatabase::database(kAdmin));
-    q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-    q.addBindValue(name);
-    return q.exec() && q.next();
+    return conAdmin([&](QSqlDatabase db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        q.addBindValue(name);
+        return q.exec() && q.next();
+    });
 }
 
 std::optional<ServerAddress> databaseFor(const QString& folder) {
@@ -217,14 +256,10 @@ bool preparaMotorPrueba(QString* error) {
         *error = QStringLiteral("No está instalado el controlador QPSQL (libqt6sql6-psql)");
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kAdmin);
-    db.setHostName(address->host);
-    db.setPort(address->port);
-    db.setUserName(address->login);
-    db.setPassword(address->password);
-    db.setDatabaseName(address->database);
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(address->sslMode));
-    if (!db.open()) {
+    QSqlDatabase db = abreAdmin(kAdmin, *address);
+    hiloAdmin = QThread::currentThread();
+    procesoAdmin = QCoreApplication::applicationPid();
+    if (!db.isOpen()) {
         *error = QStringLiteral("VELSARIO_TEST_PG: no se pudo conectar con %1: %2")
                      .arg(address->describe(), db.lastError().text());
         return false;
