@@ -159,8 +159,8 @@ void BM_BulkRun(benchmark::State& state) {
         state.counters["pac_ms"] = pac.msPorPeticion();
     }
 }
-// One worker: the run's documents one after another; two: each stamps one while the other
-// seals and prints another.
+// One worker: the run's documents one after another while the calling thread saves the next
+// ones; two: each stamps one while the other seals and prints another.
 BENCHMARK(BM_BulkRun)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 }  // namespace

@@ -209,7 +209,9 @@ public:
             return d.estado == QLatin1String("N") || d.estado == QLatin1String("S");
         }));
         bool completa = false;
-        if (s_.trabajadores > 1 && porHacer > 1) {
+        // Even one worker: this thread saves the next documents meanwhile, off the generation's
+        // path. A single document has nothing to overlap with.
+        if (porHacer > 1) {
             completa = enParalelo(lista, porHacer);
         } else {
             for (Documento& d : lista)
@@ -248,7 +250,7 @@ private:
         if (s_.avance) s_.avance(hechos, r_.documentos);
     }
 
-    // Each saved document generated here, one after another.
+    // Each saved document generated here, one after another: a run with one document to do.
     bool enOrden(std::vector<Documento>& lista) {
         int hechos = 0;
         for (Documento& d : lista) {
@@ -306,10 +308,7 @@ private:
             shell::SesionDeHilo sesion(propia);
             CajasDelHilo cajas;
             db::Connection& cn = propia.cnBaseDatos;
-            cn.setDataFolder(cn_.dataFolder());
-            bool conectada = cn.open(cn_.databaseName());
-            for (const QString& adjunta : attached_)
-                conectada = conectada && cn.attach(adjunta);
+            const bool conectada = cn.openLike(lugar_);
             // A worker without its connection takes nothing, and says so; what no worker takes,
             // the calling thread does.
             if (!conectada) {
@@ -366,17 +365,15 @@ private:
     // order as each document and all before it are done. `porHacer`: the documents to save or
     // generate.
     bool enParalelo(std::vector<Documento>& lista, int porHacer) {
-        // The databases the run's connection has attached, for the workers' to attach too.
-        attached_.clear();
-        for (auto c = cn_.query(QStringLiteral("PRAGMA database_list")); c.next();)
-            if (c.text(1) != QLatin1String("main") && c.text(1) != QLatin1String("temp")) attached_ << c.text(1);
+        // Where the run's connection is, with what it has attached, for the workers' to open.
+        lugar_ = cn_.place();
         const shell::ValoresSesion valores = shell::session();
         Reparto rp;
         rp.hecho.assign(lista.size(), 0);
         rp.cajas.resize(lista.size());
         // Handed to the workers: read here only once done, a worker writes the document meanwhile.
         std::vector<char> repartido(lista.size(), 0);
-        const int n = std::min(s_.trabajadores, porHacer);
+        const int n = std::clamp(s_.trabajadores, 1, porHacer);
         rp.vivos = n;
         const int corrida = siguienteConexion.fetch_add(1);
         Hilos hilos{rp, {}};
@@ -524,7 +521,7 @@ private:
     const ServiciosCorrida& s_;
     ResultadoCorrida& r_;
     Puesto local_;
-    QStringList attached_;
+    db::Connection::Place lugar_;
 };
 
 }  // namespace

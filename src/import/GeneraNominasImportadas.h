@@ -37,9 +37,11 @@ struct ServiciosCorrida {
     // Documents done of the total, after each document.
     std::function<void(int hechos, int total)> avance;
     // Threads that seal, write, stamp and print the saved documents, each with a connection, a
-    // session and requests of its own; 1 does it all on the calling thread. Lines, progress and
-    // held boxes come on the calling thread, in folio order; `timbra` and `imprime` run on the
-    // worker with its connection.
+    // session and requests of its own, while the calling thread saves the next ones (at least
+    // one; a run of one document is done on the calling thread). Lines, progress and held boxes
+    // come on the calling thread, in folio order; `timbra` and `imprime` run on the worker with
+    // its connection. A worker that cannot open its connection leaves its share to the others,
+    // or to the calling thread.
     int trabajadores = 1;
     // Called on the calling thread now and then while it waits for the workers.
     std::function<void()> atiende;
@@ -64,7 +66,7 @@ QString LineaTimbrado(const QString& serie, long long folio);
 QString LineaError(const QString& serie, long long folio, const QString& mensaje);
 
 // The run over the staged receipts with REGISTRAR 0 and BANDERA 1, in series and folio order:
-// all saved on the calling thread, then each generated on one of the workers.
+// saved one by one on the calling thread, each generated on one of the workers once saved.
 // Refused while an unfinished run is recorded (HayCorridaPendiente) or while another run holds
 // the staging tables. `candado`: the staging lock when the caller already holds it; else the run
 // takes it itself for its length.

@@ -258,6 +258,19 @@ public:
     bool isOpen() const;
     QString databaseName() const { return current_; }
     QSqlDatabase handle() const;
+    // Where this connection is: its engine, data folder or server (with the password), database
+    // and attachments (the server's search path). Taken on the connection's own thread, as a
+    // connection is used on one thread only, for another thread's connection to openLike().
+    struct Place {
+        QString dataFolder;
+        std::optional<ServerAddress> server;
+        QString database;
+        QStringList attached;
+    };
+    Place place() const;
+    // Opens the database `where` names on its engine and attaches what it had attached. False
+    // with lastError() at the first step that fails.
+    bool openLike(const Place& where);
 
     bool exec(const QString& sql, const Params& params = {});
     Cursor query(const QString& sql, const Params& params = {});

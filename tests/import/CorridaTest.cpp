@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CorridaPrueba.h"
+#include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -180,148 +181,181 @@ private:
     platform::Prompt* anterior_;
 };
 
-TEST_F(CorridaTest, TwoWorkersStampAtOnceOnTheirOwnConnectionsAndTellEachDocumentInFolioOrder) {
-    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
-                               pruebapac::carpetaCa());
-    apunta(pac.direccion(""));
-    const QList<long long> folios = {1, 2, 3, 5, 6, 7, 8};
-    for (long long f : folios) estacionaValido(f);
-    // Refused by the insertion: its line in its place, between the workers' documents.
-    estaciona(4, {{"P001G", "10"}, {"P051G", "5"}, {"TOTAL", "15"}});
+// One worker or two: the calling thread saves while the workers seal, stamp and print.
+TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachDocumentIsToldInFolioOrder) {
+    long long base = 0;
+    for (const int trabajadores : {1, 2}) {
+        SCOPED_TRACE(trabajadores == 1 ? "one worker" : "two workers");
+        pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
+        apunta(pac.direccion(""));
+        QList<long long> folios;
+        for (long long f : {1, 2, 3, 5, 6, 7, 8}) folios << base + f;
+        for (long long f : folios) estacionaValido(f);
+        // Refused by the insertion: its line in its place, between the workers' documents.
+        estaciona(base + 4, {{"P001G", "10"}, {"P051G", "5"}, {"TOTAL", "15"}});
 
-    auto s = servicios();
-    s.trabajadores = 2;
-    // Who stamps, and on which connection. The first request waits for a second one, so two
-    // documents are surely in flight at once; it waits in vain when one thread does them all.
-    std::mutex m;
-    std::condition_variable cambio;
-    std::set<std::thread::id> hilos;
-    std::set<const platform::db::Connection*> conexiones;
-    int dentro = 0, aLaVez = 0;
-    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
-        {
-            std::unique_lock<std::mutex> g(m);
-            hilos.insert(std::this_thread::get_id());
-            conexiones.insert(&cn);
-            aLaVez = std::max(aLaVez, ++dentro);
-            cambio.notify_all();
-            cambio.wait_for(g, std::chrono::seconds(30), [&] { return aLaVez >= 2; });
+        auto s = servicios();
+        s.trabajadores = trabajadores;
+        // Who stamps, and on which connection. With two workers the first request waits for a
+        // second one, so two documents are surely in flight at once; it waits in vain when one
+        // thread does them all.
+        std::mutex m;
+        std::condition_variable cambio;
+        std::set<std::thread::id> hilos;
+        std::set<const platform::db::Connection*> conexiones;
+        int dentro = 0, aLaVez = 0;
+        bool pedido = false;
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+            {
+                std::unique_lock<std::mutex> g(m);
+                hilos.insert(std::this_thread::get_id());
+                conexiones.insert(&cn);
+                aLaVez = std::max(aLaVez, ++dentro);
+                pedido = true;
+                cambio.notify_all();
+                if (trabajadores > 1) cambio.wait_for(g, std::chrono::seconds(30), [&] { return aLaVez >= 2; });
+            }
+            auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            std::lock_guard<std::mutex> g(m);
+            --dentro;
+            return r;
+        };
+        // The last document's saving waits for the first request: it waits in vain when every
+        // document is saved before the first is generated.
+        int guardando = 0;
+        bool pedidoAntesDelUltimo = false;
+        s.reloj = [&] {
+            if (++guardando == folios.size() + 1) {
+                std::unique_lock<std::mutex> g(m);
+                pedidoAntesDelUltimo = cambio.wait_for(g, std::chrono::seconds(30), [&] { return pedido; });
+            }
+            return platform::Clock::now();
+        };
+        // A step of the second document shows a box: it is shown on this thread, in its turn.
+        CajasVistas cajas;
+        QStringList sucesos;
+        s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
+            if (folio == base + 2) platform::prompt().message("caja del folio 2", "Prueba", platform::Icon::Warning);
+            const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false);
+            return r.ok ? QString() : r.error;
+        };
+        s.agregaEstatus = [&](const QString& linea) {
+            lineas << linea;
+            sucesos << QStringLiteral("%1 cajas antes de: %2").arg(cajas.vistas.size()).arg(linea);
+        };
+        int atenciones = 0;
+        s.atiende = [&] { ++atenciones; };
+        avances.clear();
+
+        const auto r = importacion::GeneraNominasImportadas(db, s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        QStringList esperadas, avancesEsperados;
+        for (long long f = 1; f <= 8; ++f) {
+            esperadas << (f == 4 ? QStringLiteral("Error: NOM%1: La clave 051 no existe en el catálogo TIPOPERCEPCION")
+                                       .arg(base + f)
+                                 : importacion::LineaTimbrado(kSerie, base + f));
+            avancesEsperados << QStringLiteral("%1/8").arg(f);
         }
-        auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
-        std::lock_guard<std::mutex> g(m);
-        --dentro;
-        return r;
-    };
-    // A step of folio 2 shows a box: it is shown on this thread, in folio 2's turn.
-    CajasVistas cajas;
-    QStringList sucesos;
-    s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
-        if (folio == 2) platform::prompt().message("caja del folio 2", "Prueba", platform::Icon::Warning);
-        const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false);
-        return r.ok ? QString() : r.error;
-    };
-    s.agregaEstatus = [&](const QString& linea) {
-        lineas << linea;
-        sucesos << QStringLiteral("%1 cajas antes de: %2").arg(cajas.vistas.size()).arg(linea);
-    };
-    int atenciones = 0;
-    s.atiende = [&] { ++atenciones; };
+        EXPECT_EQ(lineas, esperadas);
+        EXPECT_EQ(r.lineas, esperadas);
+        EXPECT_EQ(avances, avancesEsperados);
+        ASSERT_EQ(r.NumListaEnvio(), folios.size());
+        for (int i = 0; i < folios.size(); ++i) EXPECT_EQ(r.ListaEnvio[i].second, folios[i]);
 
-    const auto r = importacion::GeneraNominasImportadas(db, s);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    QStringList esperadas, avancesEsperados;
-    for (long long f = 1; f <= 8; ++f) {
-        esperadas << (f == 4 ? QStringLiteral("Error: NOM4: La clave 051 no existe en el catálogo TIPOPERCEPCION")
-                             : importacion::LineaTimbrado(kSerie, f));
-        avancesEsperados << QStringLiteral("%1/8").arg(f);
+        // As many threads as workers, none of them this one, each with its connection; the
+        // saving went on beside the first request, and with two workers two documents at once.
+        EXPECT_TRUE(pedidoAntesDelUltimo) << "the first document is stamped while the last is still to be saved";
+        EXPECT_EQ(aLaVez, trabajadores);
+        EXPECT_EQ(hilos.size(), size_t(trabajadores));
+        EXPECT_FALSE(hilos.count(std::this_thread::get_id()));
+        EXPECT_EQ(conexiones.size(), size_t(trabajadores));
+        EXPECT_FALSE(conexiones.count(&db));
+        EXPECT_GT(atenciones, 0) << "the calling thread is given its turns while it waits";
+        // The worker's box: shown once, here, after the first document's line and before the
+        // second's.
+        ASSERT_EQ(cajas.vistas.size(), 1u);
+        EXPECT_EQ(cajas.vistas[0].first, "caja del folio 2");
+        EXPECT_EQ(cajas.vistas[0].second, std::this_thread::get_id());
+        EXPECT_EQ(sucesos.value(0), "0 cajas antes de: " + esperadas[0]);
+        EXPECT_EQ(sucesos.value(1), "1 cajas antes de: " + esperadas[1]);
+
+        // Each stamped once, whole, its PDF printed on its worker naming the worker and the UUID.
+        for (long long f : folios) revisaTimbrado(f);
+        EXPECT_EQ(pac.emitidos(), folios.size());
+        EXPECT_EQ(pac.uuidsEmitidos().size(), folios.size());
+        for (const QString& uuid : pac.uuidsEmitidos())
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}), 1);
+        for (const auto& p : pac.peticiones()) EXPECT_EQ(p.problemas, QStringList());
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = ?", {base + 4}), 0);
+        EXPECT_EQ(estacionados(), 0);
+        EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        base += 10;
     }
-    EXPECT_EQ(lineas, esperadas);
-    EXPECT_EQ(r.lineas, esperadas);
-    EXPECT_EQ(avances, avancesEsperados);
-    ASSERT_EQ(r.NumListaEnvio(), folios.size());
-    for (int i = 0; i < folios.size(); ++i) EXPECT_EQ(r.ListaEnvio[i].second, folios[i]);
-
-    // Two documents at once, on two threads that are not this one, each with its connection.
-    EXPECT_GE(aLaVez, 2);
-    EXPECT_EQ(hilos.size(), 2u);
-    EXPECT_FALSE(hilos.count(std::this_thread::get_id()));
-    EXPECT_EQ(conexiones.size(), 2u);
-    EXPECT_FALSE(conexiones.count(&db));
-    EXPECT_GT(atenciones, 0) << "the calling thread is given its turns while it waits";
-    // The worker's box: shown once, here, after folio 1's line and before folio 2's.
-    ASSERT_EQ(cajas.vistas.size(), 1u);
-    EXPECT_EQ(cajas.vistas[0].first, "caja del folio 2");
-    EXPECT_EQ(cajas.vistas[0].second, std::this_thread::get_id());
-    EXPECT_EQ(sucesos.value(0), "0 cajas antes de: " + esperadas[0]);
-    EXPECT_EQ(sucesos.value(1), "1 cajas antes de: " + esperadas[1]);
-
-    // Each stamped once, whole, its PDF printed on its worker naming the worker and the UUID.
-    for (long long f : folios) revisaTimbrado(f);
-    EXPECT_EQ(pac.emitidos(), folios.size());
-    EXPECT_EQ(pac.uuidsEmitidos().size(), folios.size());
-    for (const QString& uuid : pac.uuidsEmitidos())
-        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}), 1);
-    for (const auto& p : pac.peticiones()) EXPECT_EQ(p.problemas, QStringList());
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 4"), 0);
-    EXPECT_EQ(estacionados(), 0);
-    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
 }
 
 // A worker that cannot open its connection says so on a line of its own; the documents are
 // generated all the same, here when no worker is left.
 TEST_F(CorridaTest, AWorkerWithoutItsConnectionIsToldAndItsDocumentsAreStillGenerated) {
-    SOLO_MOTOR_EMBEBIDO("una base de datos adjunta por su archivo es del motor embebido");
-    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
-                               pruebapac::carpetaCa());
-    apunta(pac.direccion(""));
-    const QList<long long> folios = {1, 2, 3};
-    for (long long f : folios) estacionaValido(f);
-    // A database the run's connection has attached and a worker's cannot: none of the data
-    // folder's bears its name.
-    ASSERT_TRUE(db.exec("ATTACH DATABASE ? AS AJENA", {QDir(datos).filePath("ajena.db")})) << db.lastError().toStdString();
+    long long base = 0;
+    for (const int trabajadores : {1, 2}) {
+        SCOPED_TRACE(trabajadores == 1 ? "one worker" : "two workers");
+        pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
+        apunta(pac.direccion(""));
+        const QList<long long> folios = {base + 1, base + 2, base + 3};
+        for (long long f : folios) estacionaValido(f);
+        // A database the run's connection has attached and that is gone since: a worker's
+        // connection, which attaches the same, cannot be opened.
+        ASSERT_TRUE(db.createDatabase("AJENA")) << db.lastError().toStdString();
+        ASSERT_TRUE(db.attach("AJENA")) << db.lastError().toStdString();
+        ASSERT_TRUE(db.dropDatabase("AJENA")) << db.lastError().toStdString();
 
-    auto s = servicios();
-    s.trabajadores = 2;
-    std::set<std::thread::id> hilos;
-    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
-        hilos.insert(std::this_thread::get_id());
-        return stamping::TimbraMultiPac(cn, ruta, serie, folio);
-    };
-    const auto r = importacion::GeneraNominasImportadas(db, s);
-    ASSERT_TRUE(db.exec("DETACH DATABASE AJENA"));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    const QString aviso = "Aviso: un proceso de generación no pudo abrir la base de datos y no generó "
-                          "documentos: No existe la base de datos AJENA";
-    QStringList esperadas{aviso, aviso};
-    for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
-    EXPECT_EQ(lineas, esperadas);
-    EXPECT_EQ(r.lineas, esperadas);
-    EXPECT_EQ(avances, (QStringList{"1/3", "2/3", "3/3"}));
-    EXPECT_EQ(hilos, std::set<std::thread::id>{std::this_thread::get_id()});
-    for (long long f : folios) revisaTimbrado(f);
-    EXPECT_EQ(pac.emitidos(), folios.size());
-    EXPECT_EQ(estacionados(), 0);
-    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        auto s = servicios();
+        s.trabajadores = trabajadores;
+        std::set<std::thread::id> hilos;
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+            hilos.insert(std::this_thread::get_id());
+            return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+        };
+        avances.clear();
+        const auto r = importacion::GeneraNominasImportadas(db, s);
+        ASSERT_TRUE(db.detach("AJENA")) << db.lastError().toStdString();
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QString aviso = "Aviso: un proceso de generación no pudo abrir la base de datos y no generó "
+                              "documentos: No existe la base de datos AJENA";
+        QStringList esperadas;
+        for (int k = 0; k < trabajadores; ++k) esperadas << aviso;
+        for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
+        EXPECT_EQ(lineas, esperadas);
+        EXPECT_EQ(r.lineas, esperadas);
+        EXPECT_EQ(avances, (QStringList{"1/3", "2/3", "3/3"}));
+        EXPECT_EQ(hilos, std::set<std::thread::id>{std::this_thread::get_id()});
+        for (long long f : folios) revisaTimbrado(f);
+        EXPECT_EQ(pac.emitidos(), folios.size());
+        EXPECT_EQ(estacionados(), 0);
+        EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        base += 10;
+    }
 }
 
 TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeepingWhatWasSaved) {
     struct Caso {
         const char* corte;
         bool abandona;
-        // Documents saved when the process died; with two workers at least that many, as the
-        // saving goes on beside the generation of the first ones.
+        // Documents saved when the process died: at least that many, as the saving goes on
+        // beside the generation of the first ones.
         int guardadosAlCorte;
         int trabajadores = 1;  // of the killed run and of the one that finishes it
     };
+    // With two workers the other one is anywhere in its own document when the process dies.
     const Caso casos[] = {
-        {"insercion-a-medias", false, 0}, {"sello-guardado", false, 3}, {"respuesta-recibida", false, 3},
-        {"timbre-guardado", false, 3},    {"limpieza", false, 3},       {"sello-guardado", true, 3},
-        {"respuesta-recibida", true, 3},
-        // Two workers: the other one is anywhere in its own document, and the saving anywhere
-        // after the first document, when the process dies.
-        {"insercion-a-medias", false, 0, 2}, {"sello-guardado", false, 1, 2}, {"respuesta-recibida", false, 1, 2},
-        {"timbre-guardado", false, 1, 2},    {"limpieza", false, 3, 2},       {"respuesta-recibida", true, 1, 2},
+        {"insercion-a-medias", false, 0},    {"sello-guardado", false, 1},       {"respuesta-recibida", false, 1},
+        {"timbre-guardado", false, 1},       {"limpieza", false, 3},             {"sello-guardado", true, 1},
+        {"respuesta-recibida", true, 1},     {"insercion-a-medias", false, 0, 2}, {"sello-guardado", false, 1, 2},
+        {"respuesta-recibida", false, 1, 2}, {"timbre-guardado", false, 1, 2},    {"limpieza", false, 3, 2},
+        {"respuesta-recibida", true, 1, 2},
     };
     long long base = 0;
     for (const Caso& caso : casos) {
@@ -346,12 +380,9 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
         ASSERT_EQ(hijo->exitStatus(), QProcess::CrashExit) << hijo->readAllStandardOutput().toStdString();
         EXPECT_EQ(hijo->exitCode(), SIGKILL);
         const int guardados = cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base});
-        if (caso.trabajadores > 1) {
-            EXPECT_GE(guardados, caso.guardadosAlCorte);
-            EXPECT_LE(guardados, 3);
-        } else {
-            EXPECT_EQ(guardados, caso.guardadosAlCorte);
-        }
+        // Mid-insertion of the first document nothing is saved yet.
+        EXPECT_GE(guardados, caso.guardadosAlCorte);
+        EXPECT_LE(guardados, caso.guardadosAlCorte == 0 ? 0 : 3);
         // No receipt is half-written: each saved one has its concept line and its perceptions.
         EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS n WHERE FOLIO > ? AND NOT EXISTS (SELECT 1 FROM "
                          "DETNOMINAPERCEPCIONES p WHERE p.SERIE = n.SERIE AND p.FOLIO = n.FOLIO)",
