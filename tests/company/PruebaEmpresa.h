@@ -103,10 +103,12 @@ protected:
     void abreBase(const QString& nombre) {
         auto& cn = shell::session().cnBaseDatos;
         cn.close();
-        cn.setDataFolder(datos);
+        // Copied before the connection is pointed at the folder: on the server a folder nobody
+        // uses yet gets a whole copy of the template database, far sooner than a dump.
         QString error;
         ASSERT_TRUE(test::copiaBase(plantilla(), schema::kMasterDatabase, datos, nombre, &error))
             << error.toStdString();
+        cn.setDataFolder(datos);
         QFile::setPermissions(cn.fileFor(nombre), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ASSERT_TRUE(cn.open(nombre)) << cn.lastError().toStdString();
         shell::session().sBaseDatosEmpresa = nombre;

@@ -110,8 +110,9 @@ std::optional<ServerAddress> databaseFor(const QString& folder) {
         const QString name = nombreDe(key);
         QString error;
         const bool exists = existeBase(name);
-        // A process of the same run may make it at the same moment.
-        if (!exists && !adminExec(QStringLiteral("CREATE DATABASE %1").arg(name), &error) &&
+        // A process of the same run may make it at the same moment. Copying the files of the
+        // small empty template takes a fifth of the time of logging each of its pages.
+        if (!exists && !adminExec(QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(name), &error) &&
             !error.contains(QLatin1String("already exists")))
             qFatal("No se pudo crear la base de datos de prueba %s: %s", qPrintable(name), qPrintable(error));
         it = servidor->databases.insert(key, name);
