@@ -22,7 +22,7 @@ bool ModeloTrabajadores::carga(platform::db::Connection& cn, QString* error) {
         while (c.next()) {
             QList<QVariant> fila;
             fila.reserve(columnas_.size());
-            for (int i = 0; i < columnas_.size(); ++i) fila << c.value(i);
+            for (int i = 0; i < columnas_.size(); ++i) fila << c.stored(i);
             filas_ << fila;
         }
     } else if (error) {

@@ -158,6 +158,9 @@ bool Insercion::rapido(const Columna& c, const QVariant& v) {
         return true;
     }
     if (c.info.precision > 0 && digitos > c.info.precision - c.info.scale) return false;
+    // More places than the column keeps: rounded by the shared check.
+    const qsizetype punto = t.indexOf(QLatin1Char('.'));
+    if (punto >= 0 && punto < largo && largo - punto - 1 > c.info.scale) return false;
     lote_.emplace_back(largo == t.size() ? t : t.left(largo));
     return true;
 }

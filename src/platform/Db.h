@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -170,6 +171,8 @@ public:
     Decimal decimal(const char* column) const;
     long long integer(const char* column) const { return integer(indexOf(column)); }
     QDateTime dateTime(const char* column) const;
+    // The value typed as the embedded engine stores it, for a list to show (storedNumber).
+    QVariant stored(int index) const;
 
 private:
     void release();
@@ -178,6 +181,11 @@ private:
     std::shared_ptr<ColumnIndex> columns_;
     QString error_;
 };
+
+// A number as the embedded engine stores it in a numeric column: the server's exact number
+// (text in a column typed double) as a whole number or a double, so a list's model shows alike
+// on both engines. Any other value as it is.
+QVariant storedNumber(const QVariant& value, const QSqlField& field);
 
 // A statement prepared once and run many times with new bound values.
 class Statement {

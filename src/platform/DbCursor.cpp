@@ -105,6 +105,24 @@ QVariant Cursor::value(int index) const {
     return v;
 }
 
+QVariant storedNumber(const QVariant& value, const QSqlField& field) {
+    if (value.typeId() != QMetaType::QString || value.isNull() || field.metaType().id() != QMetaType::Double)
+        return value;
+    const QString t = withoutPaddedZeros(value).toString();
+    bool ok = false;
+    if (!t.contains(QLatin1Char('.'))) {
+        const qlonglong whole = t.toLongLong(&ok);
+        if (ok) return whole;
+    }
+    const double d = t.toDouble(&ok);
+    return ok ? QVariant(d) : value;
+}
+
+QVariant Cursor::stored(int index) const {
+    if (!query_ || index < 0 || !query_->isValid()) return {};
+    return storedNumber(query_->value(index), query_->record().field(index));
+}
+
 QVariant Cursor::value(const QString& column) const { return value(indexOf(column)); }
 
 bool Cursor::isNull(const QString& column) const { return value(column).isNull(); }

@@ -579,6 +579,11 @@ std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo
             return falla(QStringLiteral("\"%1\" no es un número entero.").arg(texto));
         return platform::db::Param(numero->integerPart());
     }
+    // Both engines keep the places the column declares (money four), rounded half away from zero.
+    if (ci.precision > 0 && ci.scale >= 0 && ci.scale < Decimal::kScale) {
+        numero = numero->rounded(ci.scale);
+        if (llave) *llave = numero->toString();
+    }
     if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale) {
         const auto maximo = v.typeId() == QMetaType::Double ? maximoRedondeado(ci, *numero) : std::nullopt;
         if (!maximo)

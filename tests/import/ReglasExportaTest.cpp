@@ -82,8 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"FECHAFINALPAGO", std::nullopt, "FECHAFINALPAGO", "", {47, 53}, "No tiene FechaFinalPago,<verifique>"},
         Regla{"NUMDIASPAGADOS", std::nullopt, "NUMDIASPAGADOS", "0", {48}, "No tiene NUMDIASPAGADOS,"},
         Regla{"NUMDIASPAGADOS", T("15.50"), "NUMDIASPAGADOS", "15.5", {}, ""},
-        Regla{"TOTAL", N(1234.5678905), "TOTAL", "1234.567891", {}, ""},
-        Regla{"TOTAL", N(-0.0000004), "TOTAL", "0", {}, ""}),
+        // An amount keeps the four places of its money column, a count the three of its decimal.
+        Regla{"TOTAL", N(1234.5678905), "TOTAL", "1234.5679", {}, ""},
+        Regla{"TOTAL", N(-0.0000004), "TOTAL", "0", {}, ""},
+        Regla{"TOTAL", T("1234.56785"), "TOTAL", "1234.5679", {}, ""},
+        Regla{"SUBTOTAL", T("-0.00005"), "SUBTOTAL", "-0.0001", {}, ""},
+        Regla{"DESCUENTO", N(0.00004), "DESCUENTO", "0", {}, ""},
+        Regla{"NUMDIASPAGADOS", T("15.1235"), "NUMDIASPAGADOS", "15.124", {}, ""}),
     nombre);
 
 INSTANTIATE_TEST_SUITE_P(

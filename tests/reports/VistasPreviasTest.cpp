@@ -12,6 +12,7 @@
 #include "platform/Decimal.h"
 #include "reports/ARFACTURAAPREVIEW.h"
 #include "reports/ARFACTURAMODBPREVIEW.h"
+#include "support/FallaPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -404,7 +405,7 @@ TEST_F(VistasPreviasTest, NoteKindChoosesItsTablesAnyOtherKindRemovesNothing) {
 TEST_F(VistasPreviasTest, AFailedRemovalRemovesNothingAndSaysSo) {
     guardaDocumento("NOTASCRED", "DETNCRED", "NC", 30);
     // The last table refuses: the earlier deletes are rolled back with it.
-    ejecuta("CREATE TRIGGER NO_BORRA BEFORE DELETE ON CADENAS BEGIN SELECT RAISE(ABORT, 'cadenas protegidas'); END");
+    ASSERT_TRUE(test::creaFalla(db, "no_borra", "DELETE", "CADENAS", "cadenas protegidas"));
     test::ScriptedPrompt prompt;
     prompt.answer(platform::Answer::Ok);
     reports::ARFACTURAAPREVIEW r(db);

@@ -104,7 +104,8 @@ TEST_F(CreaTablasTemporalesTest, ImpnomiTakesTheJoinedSheetsByPosition) {
     ASSERT_TRUE(c.next());
     ASSERT_EQ(c.columnCount(), 297);
     for (int i = 0; i < c.columnCount(); ++i) {
-        const QString column = c.columnName(i);
+        // The server hands back unquoted names folded to lower case.
+        const QString column = c.columnName(i).toUpper();
         ASSERT_TRUE(given.contains(column)) << column.toStdString();
         EXPECT_EQ(read(c.value(i), impnomi[column]), given[column]) << column.toStdString();
     }

@@ -4,7 +4,10 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <QTableView>
+
+#include "platform/Db.h"
 
 namespace shell::forms {
 
@@ -29,6 +32,7 @@ QVariant celda(const QVariant& v, int role, bool importe, const QVariant& otro) 
     // A NULL reads empty, also when the engine types it as a number.
     const bool esImporte = !v.isNull() && (v.typeId() == QMetaType::Double || (numero && importe));
     if (role == Qt::DisplayRole) {
+        if (v.isNull()) return QString();
         if (esImporte) return QString::number(v.toDouble(), 'f', 2);
         const QString fecha = comoFecha(v);
         if (!fecha.isEmpty()) return fecha;
@@ -42,8 +46,10 @@ QVariant celda(const QVariant& v, int role, bool importe, const QVariant& otro) 
 
 QVariant ModeloRejilla::data(const QModelIndex& item, int role) const {
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return QSqlQueryModel::data(item, role);
-    return celda(QSqlQueryModel::data(item, Qt::DisplayRole), role, importes_.contains(item.column()),
-                 QSqlQueryModel::data(item, role));
+    // Numbers as the embedded engine stores them, whichever engine ran the statement.
+    const QVariant v = platform::db::storedNumber(QSqlQueryModel::data(item, Qt::DisplayRole),
+                                                  record().field(item.column()));
+    return celda(v, role, importes_.contains(item.column()), QSqlQueryModel::data(item, role));
 }
 
 QVariant FormatoRejilla::data(const QModelIndex& item, int role) const {
