@@ -130,6 +130,10 @@ struct ColumnIndex {
     QHash<QString, int> positions;
     // Names given as C strings, by address, with the name the address held when it was found.
     QHash<const char*, std::pair<QByteArray, int>> literals;
+    // Per column, whether its text values are the server's exact numbers; found at the first
+    // text value read.
+    bool kindsBuilt = false;
+    std::vector<char> exactNumber;
 };
 
 // Forward-only result of a query. Values are read by column name (case-blind) or index; a name

@@ -94,7 +94,7 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
         lastError_.clear();
         return true;
     }
-    const QByteArray text = translateStatement(sql).toUtf8();
+    const QByteArray text = translateStatement(sql, this->engine()).toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(engine, text.constData(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) {
         if (raw) sqlite3_finalize(raw);
@@ -246,7 +246,7 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
             if (i) sql += QLatin1Char(',');
             sql += one;
         }
-        const QByteArray text = translateStatement(sql).toUtf8();
+        const QByteArray text = translateStatement(sql, this->engine()).toUtf8();
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(engine, text.constData(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) {
             if (raw) sqlite3_finalize(raw);

@@ -97,10 +97,17 @@ QVariant withoutPaddedZeros(const QVariant& v) {
 QVariant Cursor::value(int index) const {
     if (!query_ || index < 0 || !query_->isValid()) return {};
     QVariant v = query_->value(index);
-    // Only the server gives exact numbers as text.
-    if (v.typeId() == QMetaType::QString && !v.isNull() && query_->driver() &&
-        query_->driver()->dbmsType() == QSqlDriver::PostgreSQL &&
-        query_->record().field(index).metaType().id() == QMetaType::Double)
+    if (v.typeId() != QMetaType::QString || v.isNull() || !columns_) return v;
+    if (!columns_->kindsBuilt) {
+        // Only the server gives exact numbers as text.
+        const QSqlRecord record = query_->record();
+        columns_->exactNumber.assign(static_cast<size_t>(record.count()), 0);
+        if (query_->driver() && query_->driver()->dbmsType() == QSqlDriver::PostgreSQL)
+            for (int i = 0; i < record.count(); ++i)
+                columns_->exactNumber[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
+        columns_->kindsBuilt = true;
+    }
+    if (static_cast<size_t>(index) < columns_->exactNumber.size() && columns_->exactNumber[static_cast<size_t>(index)])
         return withoutPaddedZeros(v);
     return v;
 }

@@ -249,8 +249,8 @@ QString serverType(const QString& declared) {
     if (t == "decimal") return QStringLiteral("numeric(%1,%2)").arg(info.precision).arg(info.scale);
     if (t == "money") return QStringLiteral("numeric(19,4)");
     if (t == "smallmoney") return QStringLiteral("numeric(10,4)");
-    if (t == "int") return QStringLiteral("integer");
-    if (t == "bigint") return QStringLiteral("bigint");
+    // The embedded engine keeps any whole number of 64 bits in an int column.
+    if (t == "int" || t == "bigint") return QStringLiteral("bigint");
     if (t == "smallint" || t == "tinyint" || t == "bit") return QStringLiteral("smallint");
     if (t == "float") return QStringLiteral("double precision");
     if (t == "real") return QStringLiteral("real");
@@ -283,7 +283,7 @@ QString declaredFromServerType(const QString& serverType) {
     if (t == "character") return QStringLiteral("char(%1)").arg(a.isEmpty() ? QStringLiteral("1") : a);
     if (t == "text") return QStringLiteral("varchar(max)");
     if (t == "numeric") return a.isEmpty() ? QStringLiteral("decimal(18,0)") : QStringLiteral("decimal(%1,%2)").arg(a, b.isEmpty() ? QStringLiteral("0") : b);
-    if (t == "integer") return QStringLiteral("int");
+    if (t == "integer" || t == "bigint") return QStringLiteral("int");
     if (t == "double precision") return QStringLiteral("float");
     if (t == "bytea") return QStringLiteral("image");
     if (t == "boolean") return QStringLiteral("bit");

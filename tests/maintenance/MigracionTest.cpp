@@ -95,9 +95,20 @@ protected:
         return l;
     }
     QStringList de(const QString& sql) { return filas(destino, sql); }
-    // Everything the refusals must leave alone.
-    QStringList huellaDestino() {
-        return de("SELECT COUNT(*) FROM sqlite_master") + de("SELECT * FROM VARSIS") + de("SELECT * FROM USUARIOS");
+    // A database's tables with their columns and indexes, as the catalogue probes read them.
+    QStringList catalogo(const QString& base) {
+        platform::db::Connection c{"migracion-catalogo"};
+        c.setDataFolder(datos);
+        if (!c.open(base)) return {QStringLiteral("<no abre>")};
+        QStringList l;
+        QStringList tablas = c.tables();
+        tablas.sort();
+        for (const QString& t : tablas) {
+            for (const auto& col : c.columns(t))
+                l << QStringLiteral("%1.%2 %3(%4)").arg(t, col.name, col.dataType).arg(col.length);
+            for (const auto& i : c.indexes(t)) l << QStringLiteral("%1 (%2)").arg(t, i.columns.join(QLatin1Char(',')));
+        }
+        return l;
     }
 
     frmMigracion33* ventana = nullptr;
@@ -339,8 +350,9 @@ TEST_F(MigracionTest, RefusalsChangeNothing) {
     };
     QMap<QString, QStringList> antes;
     for (const QString& b : {ajena, timbrada, con33, destino})
-        antes[b] = filas(b, "SELECT COUNT(*) FROM sqlite_master") + filas(b, "SELECT * FROM DATOSELECTRONICA");
-    const QStringList origen = filas("CFDIKEST", "SELECT COUNT(*) FROM sqlite_master");
+        antes[b] = catalogo(b) + filas(b, "SELECT * FROM DATOSELECTRONICA");
+    const QStringList origen = catalogo(QStringLiteral("CFDIKEST"));
+    ASSERT_GT(origen.size(), 20) << origen.join('\n').toStdString();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.base.toStdString());
         eligeDestino(c.base);
@@ -357,13 +369,19 @@ TEST_F(MigracionTest, RefusalsChangeNothing) {
         EXPECT_EQ(p.last().text, c.mensaje);
     }
     for (const QString& b : {ajena, timbrada, con33, destino})
-        EXPECT_EQ(filas(b, "SELECT COUNT(*) FROM sqlite_master") + filas(b, "SELECT * FROM DATOSELECTRONICA"), antes[b]) << b.toStdString();
-    EXPECT_EQ(filas("CFDIKEST", "SELECT COUNT(*) FROM sqlite_master"), origen);
+        EXPECT_EQ(catalogo(b) + filas(b, "SELECT * FROM DATOSELECTRONICA"), antes[b]) << b.toStdString();
+    EXPECT_EQ(catalogo(QStringLiteral("CFDIKEST")), origen);
     EXPECT_FALSE(lineas().join('\n').contains(QStringLiteral("importada")));
 }
 
 TEST_F(MigracionTest, NoSourceDatabase) {
-    ASSERT_TRUE(QFile::remove(QDir(datos).filePath(QStringLiteral("CFDIKEST.sqlite3"))));
+    {
+        platform::db::Connection c{"migracion-quita"};
+        c.setDataFolder(datos);
+        ASSERT_TRUE(c.databaseExists(QStringLiteral("CFDIKEST")));
+        ASSERT_TRUE(c.dropDatabase(QStringLiteral("CFDIKEST"))) << c.lastError().toStdString();
+        ASSERT_FALSE(c.databaseExists(QStringLiteral("CFDIKEST")));
+    }
     abreVentana();
     EXPECT_EQ(ventana->findChild<QGroupBox*>(QStringLiteral("frameDatabaseF"))->title(),
               QStringLiteral("No existe la Base de Datos CFDIKEST"));

@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "NominaPrueba.h"
-#include "RechazoTabla.h"
 #include "support/MotorPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
@@ -25,6 +24,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "support/FallaPrueba.h"
 #include "support/Lectores.h"
 #include "support/ScriptedPrompt.h"
 
@@ -387,7 +387,7 @@ TEST_F(SelladoLoteTest, ADocumentThatCannotBeStoredFailsAlone) {
         folios.push_back(folio);
     }
     // The response row of folio 6 is refused after its electronic row was written.
-    ASSERT_TRUE(rechazaEnTabla(db, "NO_SEIS", "INSERT", "DATOS_RESPONSE", "rechazado", "NEW.FOLIO = 6"))
+    ASSERT_TRUE(test::creaFalla(db, "NO_SEIS", "INSERT", "DATOS_RESPONSE", "rechazado", nullptr, "NEW.FOLIO = 6"))
         << db.lastError().toStdString();
     seal::ContextoSello contexto(db, datos, "NOM");
     const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -96,20 +97,39 @@ TEST_F(DbTest, BulkRowsStoreWhatExecStores) {
     }
     filas.keepRows(quedan);
     ASSERT_TRUE(db.insertRows("A", nombres, filas)) << db.lastError().toStdString();
-    const QString vista =
-        "SELECT group_concat(quote(CLAVE) || typeof(CLAVE) || quote(NOMBRE) || typeof(NOMBRE) || quote(CANT) || "
-        "typeof(CANT) || quote(IMPORTE) || typeof(IMPORTE), '|') FROM (SELECT * FROM %1 ORDER BY rowid)";
-    const QString a = db.scalar(vista.arg("A"))->toString();
-    EXPECT_EQ(a, db.scalar(vista.arg("B"))->toString());
+    // Each value with the type the engine hands back: a whole number stored as text, or a text
+    // stored as a number, shows.
+    const auto vista = [&](const char* tabla) {
+        QStringList lineas;
+        auto c = db.query(QStringLiteral("SELECT CLAVE, NOMBRE, CANT, IMPORTE FROM %1 ORDER BY CLAVE").arg(tabla));
+        EXPECT_TRUE(c.ok()) << c.error().toStdString();
+        while (c.next()) {
+            QStringList valores;
+            for (int i = 0; i < 4; ++i) {
+                const QVariant v = c.value(i);
+                valores << (v.isNull() ? QStringLiteral("NULL")
+                                       : QStringLiteral("%1:%2").arg(QLatin1String(v.metaType().name()), v.toString()));
+            }
+            lineas << valores.join(QLatin1Char(','));
+        }
+        return lineas.join(QLatin1Char('|'));
+    };
+    const QString a = vista("A");
+    EXPECT_EQ(a, vista("B"));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM A")->toInt(), 136);
-    EXPECT_TRUE(a.contains(QStringLiteral("Niño ñandú ''ç'' \U0001F600")));
+    EXPECT_TRUE(a.contains(QStringLiteral("Niño ñandú 'ç' \U0001F600")));
+    // Whole numbers beyond 32 bits are kept.
+    EXPECT_EQ(db.scalar("SELECT CANT FROM A WHERE CLAVE = ?", {"00149"})->toLongLong(), 149LL * 1000000007LL);
 
     run("CREATE TABLE C (CLAVE varchar(10) NOT NULL)");
     platform::db::BulkRows nulos(1);
     nulos.addText(std::string_view("01"));
     nulos.addNull();
     EXPECT_FALSE(db.insertRows("C", {"CLAVE"}, nulos));
-    EXPECT_TRUE(db.lastError().contains("NOT NULL")) << db.lastError().toStdString();
+    // "NOT NULL constraint failed: C.CLAVE" or "null value in column "clave" ... violates not-null constraint".
+    EXPECT_TRUE(db.lastError().contains(QRegularExpression(QStringLiteral("not[ -]null"), QRegularExpression::CaseInsensitiveOption)) &&
+                db.lastError().contains(QStringLiteral("clave"), Qt::CaseInsensitive))
+        << db.lastError().toStdString();
 }
 
 TEST_F(DbTest, FailedStatementReportsTheEngineMessage) {

@@ -31,6 +31,7 @@
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "support/Lectores.h"
+#include "support/MotorPrueba.h"
 
 using namespace nominaprueba;
 namespace pki = platform::pki;
@@ -516,23 +517,61 @@ TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
     db.setStatementObserver({});
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     ASSERT_TRUE(lectores::textoPdf(res.pdf).contains("CFDI Relacionados:"));
+    // The server plans for any value, a table scan its last resort: on a table this small it
+    // would otherwise scan even beside a fitting index.
+    const bool servidor = test::enServidor();
+    if (servidor) {
+        ejecuta("SET enable_seqscan = off");
+        ejecuta("SET plan_cache_mode = force_generic_plan");
+    }
     // The statements whose plan reads the whole table.
     const auto recorridos = [&] {
         QStringList lista;
         for (const auto& [sql, params] : sentencias) {
-            auto plan = db.query("EXPLAIN QUERY PLAN " + sql, params);
+            if (!servidor) {
+                auto plan = db.query("EXPLAIN QUERY PLAN " + sql, params);
+                EXPECT_TRUE(plan.ok()) << sql.toStdString() << ": " << plan.error().toStdString();
+                while (plan.next())
+                    if (plan.text("detail").startsWith("SCAN DATOSELECTRONICA")) lista << sql;
+                continue;
+            }
+            // The server explains a prepared statement run with any values.
+            QString numerada;
+            int marcas = 0;
+            bool enTexto = false;
+            for (const QChar c : sql) {
+                if (c == QLatin1Char('\'')) enTexto = !enTexto;
+                if (c == QLatin1Char('?') && !enTexto) numerada += QStringLiteral("$%1").arg(++marcas);
+                else numerada += c;
+            }
+            EXPECT_TRUE(db.exec("PREPARE plan_prueba AS " + numerada)) << sql.toStdString() << ": " << db.lastError().toStdString();
+            const QString valores = marcas ? "(" + QStringList(marcas, QStringLiteral("NULL")).join(',') + ")" : QString();
+            auto plan = db.query("EXPLAIN EXECUTE plan_prueba" + valores);
             EXPECT_TRUE(plan.ok()) << sql.toStdString() << ": " << plan.error().toStdString();
             while (plan.next())
-                if (plan.text("detail").startsWith("SCAN DATOSELECTRONICA")) lista << sql;
+                if (plan.text(0).contains("Seq Scan on datoselectronica")) lista << sql;
+            EXPECT_TRUE(db.exec("DEALLOCATE plan_prueba")) << db.lastError().toStdString();
         }
         return lista;
     };
+    const auto porUuid = [&] {
+        for (const auto& i : db.indexes("DATOSELECTRONICA"))
+            if (i.columns == QStringList{"UUID"}) return true;
+        return false;
+    };
+    EXPECT_TRUE(porUuid());
     EXPECT_EQ(recorridos(), QStringList());
     // Without the index the lookup scans; the schema step brings it back.
     ejecuta("DROP INDEX IX_DATOSELECTRONICA_UUID");
+    EXPECT_FALSE(porUuid());
     EXPECT_EQ(recorridos(), QStringList{"SELECT SERIE,FOLIO FROM DATOSELECTRONICA WHERE UUID=?"});
     ASSERT_TRUE(schema::CreaIndicesSerieFolio(db));
+    EXPECT_TRUE(porUuid());
     EXPECT_EQ(recorridos(), QStringList());
+    if (servidor) {
+        ejecuta("RESET enable_seqscan");
+        ejecuta("RESET plan_cache_mode");
+    }
 }
 
 TEST_F(ReciboModosTest, RunModesAndFailures) {

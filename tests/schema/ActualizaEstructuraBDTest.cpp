@@ -4,6 +4,7 @@
 
 #include "UpgradeDatabase.h"
 #include "schema/PayrollTables.h"
+#include "support/FallaPrueba.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_F(ActualizaEstructuraBDTest, FailureOfAStepWithoutCheckIsShownOnceByTheNext
          [this] {
              ASSERT_TRUE(db.dropColumn("NOMINAS", "USOCFDI"));
              exec("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('1', 1, 'A')");
-             ASSERT_TRUE(test::rehusaCambios(db, "NOMINAS")) << db.lastError().toStdString();
+             ASSERT_TRUE(test::creaFalla(db, "sin_cambios", "UPDATE", "NOMINAS", "sin cambios")) << db.lastError().toStdString();
          },
          "Ha ocurrio un Error al procesar las modificaciones: ", "VELSARIO", "sin cambios",
          [this] { EXPECT_FALSE(db.columnExists("NOMINAS", "USOCFDI")); }},
@@ -287,7 +288,7 @@ TEST_F(ActualizaEstructuraBDTest, FailureOfAStepWithoutCheckIsShownOnceByTheNext
 
 TEST_F(ActualizaEstructuraBDTest, AStepThatFailsHalfWayIsUndoneAndCompletedByTheNextRun) {
     exec("INSERT INTO VARSIS (EMPRESA) VALUES ('Empresa')");
-    ASSERT_TRUE(test::rehusaCambios(db, "VARSIS")) << db.lastError().toStdString();
+    ASSERT_TRUE(test::creaFalla(db, "sin_cambios", "UPDATE", "VARSIS", "sin cambios")) << db.lastError().toStdString();
     {
         test::ScriptedPrompt prompt;
         prompt.answer(platform::Answer::Ok);
@@ -297,7 +298,7 @@ TEST_F(ActualizaEstructuraBDTest, AStepThatFailsHalfWayIsUndoneAndCompletedByThe
     }
     EXPECT_FALSE(db.columnExists("VARSIS", "SSL")) << "the step left nothing half-done";
 
-    ASSERT_TRUE(test::aceptaCambios(db, "VARSIS")) << db.lastError().toStdString();
+    ASSERT_TRUE(test::quitaFalla(db, "sin_cambios", "VARSIS")) << db.lastError().toStdString();
     upgradeQuietly();
     EXPECT_EQ(one("SELECT SSL, PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO FROM VARSIS"),
               "0|Otro|Envío de Recibo Electrónico CFDI:|");

@@ -95,11 +95,12 @@ TEST_F(CreaTablasTemporalesTest, ImpnomiTakesTheJoinedSheetsByPosition) {
 
     // Each IMPNOMI column holds what its sheet's column of the same name was given.
     QHash<QString, QString> given;
-    for (const auto& info : db.columns("IMPNOMIEXPORTA")) given[info.name] = expected(info, "1:");
+    // Names compared case-blind: the server hands a result's column names folded to lower case.
+    for (const auto& info : db.columns("IMPNOMIEXPORTA")) given[info.name.toUpper()] = expected(info, "1:");
     for (const auto& info : db.columns("IMPNOMIEXPORTA2"))
-        if (sheet2.mid(1, 188).contains(info.name)) given[info.name] = expected(info, "2:");
+        if (sheet2.mid(1, 188).contains(info.name)) given[info.name.toUpper()] = expected(info, "2:");
     QHash<QString, platform::db::ColumnInfo> impnomi;
-    for (const auto& info : db.columns("IMPNOMI")) impnomi[info.name] = info;
+    for (const auto& info : db.columns("IMPNOMI")) impnomi[info.name.toUpper()] = info;
     auto c = db.query("SELECT * FROM IMPNOMI");
     ASSERT_TRUE(c.next());
     ASSERT_EQ(c.columnCount(), 297);

@@ -60,22 +60,4 @@ inline QString claseGuardada(const QString& expr) {
         .arg(expr);
 }
 
-// Makes every UPDATE of `table` fail with "sin cambios", by a trigger named sin_cambios; and
-// takes it away.
-inline bool rehusaCambios(platform::db::Connection& db, const QString& table) {
-    if (!enServidor())
-        return db.exec(QStringLiteral("CREATE TRIGGER sin_cambios BEFORE UPDATE ON %1 "
-                                      "BEGIN SELECT RAISE(ABORT, 'sin cambios'); END")
-                           .arg(table));
-    return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION sin_cambios() RETURNS trigger LANGUAGE plpgsql "
-                                  "AS 'BEGIN RAISE EXCEPTION ''sin cambios''; END'")) &&
-           db.exec(QStringLiteral("CREATE TRIGGER sin_cambios BEFORE UPDATE ON %1 FOR EACH ROW "
-                                  "EXECUTE FUNCTION sin_cambios()")
-                       .arg(table));
-}
-inline bool aceptaCambios(platform::db::Connection& db, const QString& table) {
-    return db.exec(enServidor() ? QStringLiteral("DROP TRIGGER sin_cambios ON %1").arg(table)
-                                : QStringLiteral("DROP TRIGGER sin_cambios"));
-}
-
 }  // namespace test

@@ -18,11 +18,12 @@ bool corre(platform::db::Connection& db, const QString& sql, QString* error) {
 }  // namespace
 
 bool creaFalla(platform::db::Connection& db, const QString& nombre, const QString& evento,
-               const QString& tabla, const QString& mensaje, QString* error) {
+               const QString& tabla, const QString& mensaje, QString* error, const QString& condicion) {
     if (!enServidor())
         return corre(db,
-                     QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END")
-                         .arg(nombre, evento, tabla, literal(mensaje)),
+                     QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, %5); END")
+                         .arg(nombre, evento, tabla,
+                              condicion.isEmpty() ? QString() : QStringLiteral("WHEN ") + condicion, literal(mensaje)),
                      error);
     return corre(db,
                  QStringLiteral("CREATE OR REPLACE FUNCTION %1_falla() RETURNS trigger LANGUAGE plpgsql AS "
@@ -30,8 +31,9 @@ bool creaFalla(platform::db::Connection& db, const QString& nombre, const QStrin
                      .arg(nombre, literal(mensaje)),
                  error) &&
            corre(db,
-                 QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_falla()")
-                     .arg(nombre, evento, tabla),
+                 QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1_falla()")
+                     .arg(nombre, evento, tabla,
+                          condicion.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condicion)),
                  error);
 }
 

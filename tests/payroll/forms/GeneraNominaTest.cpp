@@ -12,7 +12,6 @@
 #include <QTabWidget>
 
 #include "PruebaGeneracion.h"
-#include "payroll/RechazoTabla.h"
 #include "documents/CorreoPrueba.h"
 #include "documents/EntradasCorreo.h"
 #include "documents/forms/frmEMailAutomatico.h"
@@ -27,6 +26,7 @@
 #include "seal/Base64SinRelleno.h"
 #include "stamping/AjustesPac.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "support/FallaPrueba.h"
 #include "support/ProcesoPropio.h"
 #include <chrono>
 #include <set>
@@ -244,7 +244,7 @@ TEST_F(PruebaGeneracion, UnTiempoAgotadoTrasEnviarConservaElDocumentoPendiente) 
 TEST_F(PruebaGeneracion, UnaSentenciaQueFallaAMitadDelGuardadoNoDejaNada) {
     abre();
     capturaRecibo();
-    ASSERT_TRUE(nominaprueba::rechazaEnTabla(cn(), "falla", "INSERT", "DETNOMINASUBSIDIOALEMPLEO", "disco lleno"))
+    ASSERT_TRUE(test::creaFalla(cn(), "falla", "INSERT", "DETNOMINASUBSIDIOALEMPLEO", "disco lleno"))
         << str(cn().lastError());
     prompt.clear();
     prompt.answer(platform::Answer::Ok);
@@ -615,7 +615,7 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
 TEST_F(PruebaGeneracion, UnRechazoQueNoSePuedeBorrarConservaElDocumentoYLoDice) {
     pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo}, pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
-    ASSERT_TRUE(nominaprueba::rechazaEnTabla(cn(), "no_borra", "DELETE", "DETNOMINA", "disco de solo lectura"))
+    ASSERT_TRUE(test::creaFalla(cn(), "no_borra", "DELETE", "DETNOMINA", "disco de solo lectura"))
         << str(cn().lastError());
     abre();
     capturaRecibo();
