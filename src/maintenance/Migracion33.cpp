@@ -2,6 +2,7 @@
 #include "maintenance/Migracion33.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <exception>
 
 #include "maintenance/Adjunta.h"
@@ -194,12 +195,24 @@ bool convierteValores(Connection& cn, const QString& tabla, const QString& colum
         if (!c.ok()) return false;
         while (c.next()) valores << c.text(0);
     }
+    std::vector<std::pair<QString, QString>> cambios;
+    int largo = 0;
     for (const QString& v : valores) {
         const auto nuevo = convierte(v);
-        if (nuevo && *nuevo != v &&
-            !cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(tabla, columna), {*nuevo, v}))
-            return false;
+        if (!nuevo || *nuevo == v) continue;
+        cambios.emplace_back(v, *nuevo);
+        largo = std::max(largo, static_cast<int>(nuevo->size()));
     }
+    // A hash or a ciphertext is longer than the clear value the older column was sized for: the
+    // column grows first, as the company upgrade widens it, so no engine cuts or refuses it.
+    const auto info = cn.columnInfo(tabla, columna);
+    if (info && info->charLength > 0 && largo > info->charLength &&
+        !cn.alterColumnType(tabla, info->name,
+                            QStringLiteral("%1(%2)").arg(info->dataType.toLower()).arg(std::max(200, largo))))
+        return false;
+    for (const auto& [v, nuevo] : cambios)
+        if (!cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(tabla, columna), {nuevo, v}))
+            return false;
     return true;
 }
 

@@ -157,6 +157,8 @@ TEST_F(MigracionTest, ARunCopiesEveryTableAddsAndWidensColumnsAndConvertsSecrets
         EXPECT_EQ(seal::LeeClaveLlave(clave), QStringLiteral("12345678a"));
         const QString correo = c.scalar("SELECT PASSWORDCORREO FROM VARSIS")->toString();
         EXPECT_EQ(platform::secrets::decrypt(correo), QStringLiteral("correo123"));
+        // The column holds the whole ciphertext on either engine, not only where lengths are loose.
+        EXPECT_GE(c.columnInfo("VARSIS", "PASSWORDCORREO")->charLength, correo.size());
         c.close();
     }
     EXPECT_EQ(filas("CFDIKESTA", "SELECT DBASE FROM EMPRESAS ORDER BY DBASE"), (QStringList{"CFDIKESTA", destino}));
