@@ -97,6 +97,8 @@ QVariant withoutPaddedZeros(const QVariant& v) {
 QVariant Cursor::value(int index) const {
     if (!query_ || index < 0 || !query_->isValid()) return {};
     QVariant v = query_->value(index);
+    // The server's driver hands a positive bigint as unsigned; whole numbers are signed here.
+    if (v.typeId() == QMetaType::ULongLong) return QVariant(v.toLongLong());
     if (v.typeId() != QMetaType::QString || v.isNull() || !columns_) return v;
     if (!columns_->kindsBuilt) {
         // Only the server gives exact numbers as text.
@@ -113,6 +115,7 @@ QVariant Cursor::value(int index) const {
 }
 
 QVariant storedNumber(const QVariant& value, const QSqlField& field) {
+    if (value.typeId() == QMetaType::ULongLong) return QVariant(value.toLongLong());
     if (value.typeId() != QMetaType::QString || value.isNull() || field.metaType().id() != QMetaType::Double)
         return value;
     const QString t = withoutPaddedZeros(value).toString();
