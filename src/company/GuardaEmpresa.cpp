@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "company/ColumnasEmpresa.h"
+#include "platform/DbWiden.h"
 #include "platform/Settings.h"
 #include "shell/modEncriptar.h"
 
@@ -97,11 +98,7 @@ ResultadoGuardado falla(Connection& cn, QString mensaje = {}) {
 bool anchaSecretos(Connection& cn, const Columnas& columnas) {
     for (const auto& [nombre, valor] : columnas) {
         if (nombre != QLatin1String("PASSWORDCORREO") && nombre != QLatin1String("PASSWORDPAC")) continue;
-        const auto largo = valor.value().toString().size();
-        const auto info = cn.columnInfo(QStringLiteral("VARSIS"), nombre);
-        if (!info) return false;
-        if (info->charLength > 0 && largo > info->charLength &&
-            !cn.alterColumnType(QStringLiteral("VARSIS"), nombre, QStringLiteral("varchar(200)")))
+        if (!platform::db::widenToHold(cn, QStringLiteral("VARSIS"), nombre, valor.value().toString().size(), 200))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "maintenance/Adjunta.h"
+#include "platform/DbWiden.h"
 #include "platform/Prompt.h"
 #include "platform/Secrets.h"
 #include "schema/ActualizaEstructuraBD.h"
@@ -204,12 +205,8 @@ bool convierteValores(Connection& cn, const QString& tabla, const QString& colum
         largo = std::max(largo, static_cast<int>(nuevo->size()));
     }
     // A hash or a ciphertext is longer than the clear value the older column was sized for: the
-    // column grows first, as the company upgrade widens it, so no engine cuts or refuses it.
-    const auto info = cn.columnInfo(tabla, columna);
-    if (info && info->charLength > 0 && largo > info->charLength &&
-        !cn.alterColumnType(tabla, info->name,
-                            QStringLiteral("%1(%2)").arg(info->dataType.toLower()).arg(std::max(200, largo))))
-        return false;
+    // column grows first, as the company upgrade widens it.
+    if (!platform::db::widenToHold(cn, tabla, columna, largo, 200)) return false;
     for (const auto& [v, nuevo] : cambios)
         if (!cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(tabla, columna), {nuevo, v}))
             return false;
