@@ -16,6 +16,7 @@
 #include "platform/DbServer.h"
 #include "platform/Settings.h"
 #include "shell/TOLVEXServidor.h"
+#include "support/MotorPrueba.h"
 
 namespace servidorprueba {
 
@@ -89,7 +90,7 @@ public:
     bool consulta(const QString& sql, QStringList* filas, QString* error = nullptr) {
         bool ok = false;
         {
-            QSqlDatabase db = abre(QStringLiteral("servidorprueba-consulta"), direccion());
+            QSqlDatabase db = test::abrePostgres(QStringLiteral("servidorprueba-consulta"), direccion());
             QSqlQuery q(db);
             ok = db.isOpen() && q.exec(sql);
             if (!ok && error) *error = (db.isOpen() ? q.lastError() : db.lastError()).text();
@@ -109,22 +110,10 @@ public:
     QString host, usuario, password, base;
 
 private:
-    static QSqlDatabase abre(const QString& nombre, const platform::db::ServerAddress& a) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
-        db.setHostName(a.host);
-        db.setPort(a.port);
-        db.setUserName(a.login);
-        db.setPassword(a.password);
-        db.setDatabaseName(a.database);
-        db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10").arg(a.sslMode));
-        db.open();
-        return db;
-    }
-
     bool ejecuta(const QString& sql, QString* error) {
         bool ok = false;
         {
-            QSqlDatabase db = abre(QStringLiteral("servidorprueba-admin"), admin);
+            QSqlDatabase db = test::abrePostgres(QStringLiteral("servidorprueba-admin"), admin);
             QSqlQuery q(db);
             ok = db.isOpen() && q.exec(sql);
             if (!ok && error)

@@ -47,7 +47,9 @@ const QString kAdmin = QStringLiteral("velsario-test-admin");
 QThread* hiloAdmin = nullptr;
 qint64 procesoAdmin = 0;
 
-QSqlDatabase abreAdmin(const QString& conexion, const ServerAddress& a) {
+}  // namespace
+
+QSqlDatabase abrePostgres(const QString& conexion, const ServerAddress& a) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
     db.setHostName(a.host);
     db.setPort(a.port);
@@ -59,6 +61,8 @@ QSqlDatabase abreAdmin(const QString& conexion, const ServerAddress& a) {
     return db;
 }
 
+namespace {
+
 // Runs `trabajo` on the admin connection, or elsewhere on one of its own for the call.
 bool conAdmin(const std::function<bool(QSqlDatabase)>& trabajo) {
     if (QThread::currentThread() == hiloAdmin && QCoreApplication::applicationPid() == procesoAdmin)
@@ -69,7 +73,7 @@ bool conAdmin(const std::function<bool(QSqlDatabase)>& trabajo) {
                                  .arg(quintptr(QThread::currentThreadId()));
     bool ok = false;
     {
-        QSqlDatabase db = abreAdmin(conexion, servidor->address);
+        QSqlDatabase db = abrePostgres(conexion, servidor->address);
         ok = trabajo(db);
         db.close();
     }
@@ -257,7 +261,7 @@ bool preparaMotorPrueba(QString* error) {
         *error = QStringLiteral("No está instalado el controlador QPSQL (libqt6sql6-psql)");
         return false;
     }
-    QSqlDatabase db = abreAdmin(kAdmin, *address);
+    QSqlDatabase db = abrePostgres(kAdmin, *address);
     hiloAdmin = QThread::currentThread();
     procesoAdmin = QCoreApplication::applicationPid();
     if (!db.isOpen()) {

@@ -4,7 +4,10 @@
 // server of its own, made on first use and dropped when the test process ends.
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+
+#include "platform/DbServer.h"
 
 namespace test {
 
@@ -26,6 +29,10 @@ void mantieneArchivos(const QString& carpeta);
 // of a write. False with the reason in `error`.
 bool copiaBase(const QString& origen, const QString& base, const QString& destino, const QString& nombre,
                QString* error = nullptr);
+
+// A connection of the driver's own, named `conexion`, to the server `a` names, opened: for the
+// harness and the tests that act as the server's administrator.
+QSqlDatabase abrePostgres(const QString& conexion, const platform::db::ServerAddress& a);
 
 }  // namespace test
 
