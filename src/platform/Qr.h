@@ -10,4 +10,9 @@ namespace platform::qr {
 // zone; a null image when it cannot be encoded.
 QImage encode(const QByteArray& text);
 
+// A symbol's modules (`width` a side, row after row, a dark module's byte odd, as the encoder
+// gives them) with a four-module quiet zone, `scale` pixels a module: one bit a pixel, black
+// first in the colour table, as the report writer stores it without converting.
+QImage draw(const unsigned char* modules, int width, int scale);
+
 }  // namespace platform::qr

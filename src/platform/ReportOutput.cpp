@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -26,10 +27,22 @@ QPen linePen(const Item& it) {
     return pen;
 }
 
+const QList<QRgb> kBlackWhite{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+
 // A picture of only black and white pixels (a QR code) as one bit a pixel, black first in
 // the colour table, which the PDF writer stores as a small grey image; a null image when the
 // picture has any other colour.
 QImage blackAndWhite(const QImage& picture) {
+    // A one-bit symbol as the QR drawing makes it (or stored white first) needs no conversion.
+    if (picture.format() == QImage::Format_Mono) {
+        if (picture.colorTable() == kBlackWhite) return picture;
+        if (picture.colorTable() == QList<QRgb>{kBlackWhite[1], kBlackWhite[0]}) {
+            QImage flipped = picture.copy();
+            flipped.invertPixels();
+            flipped.setColorTable(kBlackWhite);
+            return flipped;
+        }
+    }
     const auto two = [](QRgb c) {
         return qAlpha(c) == 255 && ((c & 0xffffff) == 0 || (c & 0xffffff) == 0xffffff);
     };
@@ -40,9 +53,28 @@ QImage blackAndWhite(const QImage& picture) {
         for (int x = 0; x < rgb.width(); ++x)
             if (!two(line[x])) return {};
     }
-    const QList<QRgb> table{qRgb(0, 0, 0), qRgb(255, 255, 255)};
-    QImage mono = rgb.convertToFormat(QImage::Format_Mono, table, Qt::ThresholdDither);
-    return mono.colorTable() == table ? mono : QImage();
+    QImage mono = rgb.convertToFormat(QImage::Format_Mono, kBlackWhite, Qt::ThresholdDither);
+    return mono.colorTable() == kBlackWhite ? mono : QImage();
+}
+
+// A one-bit picture with each pixel made a square of factor × factor, by bits (Qt's general
+// transformation takes a pixel at a time).
+QImage enlargeMono(const QImage& mono, int factor) {
+    QImage out(mono.width() * factor, mono.height() * factor, QImage::Format_Mono);
+    if (out.isNull()) return {};
+    out.setColorTable(mono.colorTable());
+    const qsizetype bytes = out.bytesPerLine();
+    for (int y = 0; y < mono.height(); ++y) {
+        const uchar* src = mono.constScanLine(y);
+        uchar* row = out.scanLine(y * factor);
+        std::memset(row, 0, bytes);
+        for (int x = 0; x < mono.width(); ++x) {
+            if (!(src[x >> 3] & (0x80 >> (x & 7)))) continue;
+            for (int p = x * factor, end = p + factor; p < end; ++p) row[p >> 3] |= static_cast<uchar>(0x80 >> (p & 7));
+        }
+        for (int k = 1; k < factor; ++k) std::memcpy(out.scanLine(y * factor + k), row, bytes);
+    }
+    return out;
 }
 
 // A picture whose pixels must stay squares: enlarged by a whole factor without blending, so no
@@ -56,6 +88,7 @@ QImage sharpPicture(const QImage& picture, double widthInches) {
     const int wanted = static_cast<int>(std::ceil(widthInches * 200));
     const int factor = std::max(1, (wanted + base.width() - 1) / std::max(1, base.width()));
     if (factor == 1) return base;
+    if (base.format() == QImage::Format_Mono) return enlargeMono(base, factor);
     return base.scaled(base.width() * factor, base.height() * factor, Qt::IgnoreAspectRatio,
                        Qt::FastTransformation);
 }

@@ -10,6 +10,7 @@
 #include "cfdi/CargaComprobanteNomina.h"
 #include "cfdi/TextoVerificacion.h"
 #include "platform/NumberFormat.h"
+#include "platform/Qr.h"
 #include "stamping/AjustesPac.h"
 #include "shell/Session.h"
 
@@ -61,18 +62,8 @@ QByteArray ImagenQR(const QString& texto) {
         QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
     if (!qr) return {};
     // Four modules of quiet zone, four pixels a module: enough for a printed receipt.
-    constexpr int kMargen = 4, kEscala = 4;
-    const int lado = (qr->width + 2 * kMargen) * kEscala;
-    QImage imagen(lado, lado, QImage::Format_Mono);
-    imagen.setColor(0, qRgb(255, 255, 255));
-    imagen.setColor(1, qRgb(0, 0, 0));
-    imagen.fill(0);
-    for (int y = 0; y < qr->width; ++y)
-        for (int x = 0; x < qr->width; ++x)
-            if (qr->data[y * qr->width + x] & 1)
-                for (int dy = 0; dy < kEscala; ++dy)
-                    for (int dx = 0; dx < kEscala; ++dx)
-                        imagen.setPixel((x + kMargen) * kEscala + dx, (y + kMargen) * kEscala + dy, 1);
+    const QImage imagen = platform::qr::draw(qr->data, qr->width, 4);
+    if (imagen.isNull()) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

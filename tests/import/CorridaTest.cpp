@@ -216,6 +216,8 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
                 cambio.notify_all();
                 if (trabajadores > 1) cambio.wait_for(g, std::chrono::seconds(30), [&] { return aLaVez >= 2; });
             }
+            // A slow request: the calling thread surely waits long enough to be given turns.
+            if (folio == base + 3) std::this_thread::sleep_for(std::chrono::milliseconds(300));
             auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
             std::lock_guard<std::mutex> g(m);
             --dentro;

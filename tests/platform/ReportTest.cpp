@@ -1,12 +1,14 @@
 // The report layer on small layouts, judged through poppler's readers of the PDF it writes.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/Qr.h"
 #include "platform/Report.h"
 #include "support/Lectores.h"
 
@@ -204,6 +206,61 @@ TEST_F(ReportTest, WatermarkOnlyWhenSet) {
         ASSERT_FALSE(pagina.isNull());
         if (conMarca) EXPECT_GT(lectores::pixelesRojos(pagina), 1000);
         else EXPECT_EQ(lectores::pixelesRojos(pagina), 0);
+    }
+}
+
+// A machine-read picture goes in as one bit a pixel, each pixel an exact square, whichever form
+// it came in: the QR drawing's own, stored white first, in full colour, or read back from a BMP.
+TEST_F(ReportTest, SharpPicturesGoInAsExactOneBitSquares) {
+    const QImage simbolo = platform::qr::encode("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=5FB2822E");
+    ASSERT_FALSE(simbolo.isNull());
+    QImage blancoPrimero = simbolo.copy();
+    blancoPrimero.invertPixels();
+    blancoPrimero.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    QByteArray bmp;
+    {
+        QBuffer b(&bmp);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(simbolo.save(&b, "BMP"));
+    }
+    QImage leida;
+    ASSERT_TRUE(leida.loadFromData(bmp));
+    const struct {
+        const char* forma;
+        QImage imagen;
+    } casos[] = {
+        {"drawn", simbolo},
+        {"white first", blancoPrimero},
+        {"colour", simbolo.convertToFormat(QImage::Format_ARGB32)},
+        {"from BMP", leida},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.forma);
+        Report r;
+        r.section(SectionType::ReportHeader).height = 1500;
+        Control img = Control::image(QStringLiteral("img"), 100, 100, 1300, 1300);
+        img.picture = c.imagen;
+        img.smooth = false;
+        r.section(SectionType::ReportHeader).controls.push_back(img);
+        ASSERT_TRUE(r.run());
+        const QString archivo = pdf(r);
+        EXPECT_TRUE(lectores::salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), archivo})
+                        .contains(QRegularExpression(QStringLiteral("image\\s+\\d+\\s+\\d+\\s+gray\\s+1\\s+1\\s"))));
+        const QString base = dir.filePath(QStringLiteral("img"));
+        lectores::salida(QStringLiteral("pdfimages"), {QStringLiteral("-png"), archivo, base});
+        const QImage puesta(base + QStringLiteral("-000.png"));
+        ASSERT_FALSE(puesta.isNull());
+        // Enlarged by a whole factor, to about 200 pixels an inch.
+        const int factor = puesta.width() / simbolo.width();
+        ASSERT_GT(factor, 1);
+        ASSERT_EQ(puesta.width(), simbolo.width() * factor);
+        ASSERT_EQ(puesta.height(), simbolo.height() * factor);
+        int distintos = 0;
+        for (int y = 0; y < puesta.height(); ++y)
+            for (int x = 0; x < puesta.width(); ++x)
+                if (qGray(puesta.pixel(x, y)) < 128 != (qGray(simbolo.pixel(x / factor, y / factor)) < 128))
+                    ++distintos;
+        EXPECT_EQ(distintos, 0);
     }
 }
 
