@@ -3,10 +3,11 @@
 // wall clock, with one and with two workers (the argument). Beside the rate, our time per
 // receipt by stage: the insertion phase (up to the first request, so the first receipt's seal and
 // XML too; with one worker all receipts are saved by then, with two the saving goes on beside
-// the first documents), the stamping (request and answer stored), the PDF, and the
-// rest (string and seal, XML, stamped rewrite, the run's record) by difference. With two
-// workers stamping and PDF are the sum of both workers' times, and the rest is what remains of
-// their time together (twice the wall time after the insertion, a worker's idle end included).
+// the first documents), the string and seal (the receipt read back included), the XML written,
+// the stamping (request and answer stored), the stamped rewrite, the PDF, and the rest (the
+// run's record and look-ups) by difference. With two workers each stage is the sum of both
+// workers' times, and the rest is what remains of their time together (twice the wall time
+// after the insertion, a worker's idle end included).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "NominasEstacionadas.h"
 #include "PacLocal.h"
 #include "import/GeneraNominasImportadas.h"
+#include "platform/Etapas.h"
 #include "platform/PkiCertificate.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "schema/ActualizaBaseDatosEmpresa.h"
@@ -88,6 +90,16 @@ private:
     bool listo_ = false;
 };
 
+// The road's own stages, told by the workers' threads.
+std::atomic<qint64> nsSello{0}, nsXml{0}, nsReescritura{0};
+
+void cuentaEtapa(const char* etapa, std::int64_t ns) {
+    const QLatin1StringView nombre(etapa);
+    if (nombre == QLatin1StringView("seal")) nsSello += ns;
+    else if (nombre == QLatin1StringView("xml")) nsXml += ns;
+    else if (nombre == QLatin1StringView("rewrite")) nsReescritura += ns;
+}
+
 void BM_BulkRun(benchmark::State& state) {
     static std::unique_ptr<Empresa> empresa;
     if (!empresa) {
@@ -106,6 +118,8 @@ void BM_BulkRun(benchmark::State& state) {
     }
     stamping::CargaPacsActivos(e.db());
     const int trabajadores = static_cast<int>(state.range(0));
+    nsSello = nsXml = nsReescritura = 0;
+    platform::etapas::ponSink(cuentaEtapa);
     // Told by the workers' threads.
     std::atomic<qint64> nsTimbrado{0}, nsPdf{0}, nsInsercion{0};
     qint64 nsTotal = 0;
@@ -148,14 +162,19 @@ void BM_BulkRun(benchmark::State& state) {
         }
         documentos += kPorRonda;
     }
+    platform::etapas::ponSink(nullptr);
     state.SetItemsProcessed(documentos);
     if (documentos > 0) {
         state.counters["insert_ms"] = nsInsercion.load() / 1e6 / documentos;
+        state.counters["seal_ms"] = nsSello.load() / 1e6 / documentos;
+        state.counters["xml_ms"] = nsXml.load() / 1e6 / documentos;
         state.counters["stamp_ms"] = nsTimbrado.load() / 1e6 / documentos;
+        state.counters["rewrite_ms"] = nsReescritura.load() / 1e6 / documentos;
         state.counters["pdf_ms"] = nsPdf.load() / 1e6 / documentos;
         const qint64 nsInsercionHecha = nsInsercion;
-        state.counters["rest_ms"] =
-            (trabajadores * (nsTotal - nsInsercionHecha) - nsTimbrado - nsPdf) / 1e6 / documentos;
+        state.counters["rest_ms"] = (trabajadores * (nsTotal - nsInsercionHecha) - nsTimbrado - nsPdf -
+                                     nsSello - nsXml - nsReescritura) /
+                                    1e6 / documentos;
         state.counters["pac_ms"] = pac.msPorPeticion();
     }
 }

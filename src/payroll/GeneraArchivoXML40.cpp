@@ -7,6 +7,7 @@
 #include "payroll/GeneraRecibosSellados.h"
 #include "payroll/GeneraXMLTimbrado40.h"
 #include "payroll/NombreBaseDocumento.h"
+#include "platform/Etapas.h"
 #include "seal/CadenaOriginal.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
@@ -31,16 +32,20 @@ Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::Re
     if (!nombre) return Resultado::falla(error);
     const QString ruta = RutaDocumento(destino, *nombre, QStringLiteral(".xml"));
     pugi::xml_document documento;
+    platform::etapas::Medida xml("xml");
     EscribeComprobante(recibo.comprobante, documento);
     const Resultado guardado = GuardaArchivoXml(documento, ruta);
+    xml.termina();
     if (!guardado.ok) return guardado;
 
     if (!TimbraMultiPac) return Resultado::exito();
     const ResultadoTimbrado resultado = TimbraMultiPac(ruta);
     if (timbrado) *timbrado = resultado;
     // The stamp goes into the document just written, in the same file.
-    if (resultado.timbrado())
+    if (resultado.timbrado()) {
+        platform::etapas::Medida reescritura("rewrite");
         return EscribeXMLTimbrado40(contexto.db(), contexto.serie(), folio, documento, ruta);
+    }
     return Resultado::exito();
 }
 
@@ -106,6 +111,7 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
     auto& db = contexto.db();
     const QString& serie = contexto.serie();
     QString error;
+    platform::etapas::Medida etapaSello("seal");
     auto recibo = cfdi::CargaReciboNomina(db, serie, folio, &error);
     if (!recibo) return Resultado::falla(error);
     cfdi::Comprobante& comprobante = recibo->comprobante;
@@ -127,6 +133,7 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
             stamping::PuntoDeCorte("sello-guardado");
             comprobante.Sello = sello->sello;
             comprobante.Certificado = contexto.certificadoBase64();
+            etapaSello.termina();
             return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
         }
         // Another workstation stored the receipt's row meanwhile: the stored seal is the one,
@@ -145,6 +152,7 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
     }
     const Resultado comprobado = CompruebaSellado(contexto, *datos, comprobante);
     if (!comprobado.ok) return comprobado;
+    etapaSello.termina();
     return escribe(contexto, folio, *recibo, carpeta, TimbraMultiPac, timbrado);
 }
 
