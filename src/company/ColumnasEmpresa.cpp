@@ -48,8 +48,8 @@ std::optional<Columnas> ColumnasVarsis(const CapturaEmpresa& d, bool actualiza,
 
     std::optional<Param> passwordCorreo, passwordPac;
     try {
-        if (d.PasswordCorreo) passwordCorreo = txt(platform::secrets::encrypt(*d.PasswordCorreo));
-        if (d.PasswordPac) passwordPac = txt(platform::secrets::encrypt(*d.PasswordPac));
+        if (d.PasswordCorreo) passwordCorreo = txt(platform::secrets::encryptStored(*d.PasswordCorreo));
+        if (d.PasswordPac) passwordPac = txt(platform::secrets::encryptStored(*d.PasswordPac));
     } catch (const std::runtime_error& e) {
         if (error) *error = QString::fromUtf8(e.what());
         return std::nullopt;

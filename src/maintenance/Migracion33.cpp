@@ -215,7 +215,7 @@ bool convierteValores(Connection& cn, const QString& tabla, const QString& colum
 
 std::optional<QString> cifrado(const QString& v) {
     if (v.isEmpty() || platform::secrets::isEncrypted(v)) return std::nullopt;
-    return platform::secrets::encrypt(v);
+    return platform::secrets::encryptStored(v);
 }
 
 // An older USUARIOS: its flags become the p_ rights as the users rebuild maps them. A target

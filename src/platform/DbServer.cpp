@@ -10,6 +10,7 @@
 
 #include "platform/Db.h"
 #include "platform/DbDialect.h"
+#include "platform/Secrets.h"
 
 namespace platform::db {
 
@@ -221,6 +222,30 @@ bool Connection::connectServer(const ServerAddress& server) {
     return true;
 }
 
+namespace {
+
+// The key of the secrets kept in this server database (secrets::encryptStored): made by the
+// first workstation that signs in, read by every other, so that what one stores the others
+// open. Two made at once keep the first row; without a key the per-user one is used.
+void adoptSharedSecretKey(QSqlQuery& q) {
+    const auto read = [&q]() -> QByteArray {
+        if (!q.exec(QStringLiteral("SELECT clave FROM public.velsario_clave WHERE id = 1")) || !q.next()) return {};
+        return q.value(0).toByteArray();
+    };
+    QByteArray key = read();
+    if (key.isEmpty()) {
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS public.velsario_clave "
+                              "(id integer PRIMARY KEY CHECK (id = 1), clave bytea NOT NULL)"));
+        q.prepare(QStringLiteral("INSERT INTO public.velsario_clave (id, clave) VALUES (1, ?) ON CONFLICT (id) DO NOTHING"));
+        q.addBindValue(secrets::newSharedKey());
+        q.exec();
+        key = read();
+    }
+    secrets::adoptSharedKey(key);
+}
+
+}  // namespace
+
 bool Connection::serverSession() {
     QSqlDatabase db = handle();
     if (db.isOpen()) return true;
@@ -250,6 +275,7 @@ bool Connection::serverSession() {
             "CREATE OR REPLACE FUNCTION public.velsario_integer(t text) RETURNS bigint LANGUAGE sql IMMUTABLE "
             "AS $$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE(substring(t COLLATE \"C\" FROM "
             "'^\\s*([+-]?[0-9]{1,18})')::bigint, 0) END $$"));
+    adoptSharedSecretKey(q);
     return true;
 }
 

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/SecretKeyFile.h"
 
@@ -24,6 +26,7 @@ namespace {
 
 const QString hashScheme = QStringLiteral("pbkdf2-sha256");
 const QString encryptedPrefix = QStringLiteral("enc:v1:");
+const QString sharedPrefix = QStringLiteral("enc:s1:");
 constexpr std::uint64_t hashIterations = 120000;
 // A stored count above this is not one we wrote; refusing it keeps a bad row from stalling sign-in.
 constexpr std::uint64_t maxIterations = 10'000'000;
@@ -31,6 +34,15 @@ constexpr int saltSize = 16;
 constexpr int hashSize = 32;
 constexpr int nonceSize = 12;
 constexpr int tagSize = 16;
+constexpr int keySize = 32;
+
+std::mutex sharedMutex;
+std::vector<QByteArray> sharedKeys;  // in the order adopted
+
+std::vector<QByteArray> adoptedKeys() {
+    std::lock_guard lock(sharedMutex);
+    return sharedKeys;
+}
 
 struct EvpDeleter {
     void operator()(EVP_KDF* p) const { EVP_KDF_free(p); }
@@ -126,9 +138,9 @@ bool verifyPassword(const QString& password, const QString& stored) {
 
 bool isPasswordHash(const QString& stored) { return parseHash(stored).has_value(); }
 
-QString encrypt(const QString& plain) {
-    if (plain.isEmpty()) return {};
-    const QByteArray key = loadKey(KeyUse::CreateIfMissing);
+namespace {
+
+QString seal(const QString& plain, const QByteArray& key, const QString& prefix) {
     const QByteArray nonce = randomBytes(nonceSize);
     Wiped input(plain.toUtf8());
 
@@ -150,19 +162,12 @@ QString encrypt(const QString& plain) {
                             out + nonceSize + written + finalWritten) == 1;
     if (!ok) throw std::runtime_error("AES-256-GCM encryption failed");
     std::copy(nonce.cbegin(), nonce.cend(), sealed.begin());
-    return encryptedPrefix + QString::fromLatin1(sealed.toBase64());
+    return prefix + QString::fromLatin1(sealed.toBase64());
 }
 
-std::optional<QString> decrypt(const QString& stored) {
-    if (stored.isEmpty()) return QString();
-    if (!isEncrypted(stored)) return std::nullopt;
-    const auto sealed = fromBase64(stored.mid(encryptedPrefix.size()));
-    if (!sealed || sealed->size() < nonceSize + tagSize) return std::nullopt;
-    const QByteArray key = loadKey(KeyUse::ExistingOnly);
-    if (key.isEmpty()) return std::nullopt;
-
-    const auto* in = reinterpret_cast<const unsigned char*>(sealed->constData());
-    const int cipherSize = sealed->size() - nonceSize - tagSize;
+std::optional<QString> unseal(const QByteArray& sealed, const QByteArray& key) {
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
+    const int cipherSize = sealed.size() - nonceSize - tagSize;
     Wiped plain(QByteArray(cipherSize, '\0'));
     auto* out = reinterpret_cast<unsigned char*>(plain.bytes.data());
     std::unique_ptr<EVP_CIPHER_CTX, EvpDeleter> ctx(EVP_CIPHER_CTX_new());
@@ -183,6 +188,55 @@ std::optional<QString> decrypt(const QString& stored) {
     return QString::fromUtf8(plain.bytes.constData(), written + finalWritten);
 }
 
-bool isEncrypted(const QString& stored) { return stored.startsWith(encryptedPrefix); }
+}  // namespace
+
+QString encrypt(const QString& plain) {
+    if (plain.isEmpty()) return {};
+    return seal(plain, loadKey(KeyUse::CreateIfMissing), encryptedPrefix);
+}
+
+QString encryptStored(const QString& plain) {
+    if (plain.isEmpty()) return {};
+    const std::vector<QByteArray> keys = adoptedKeys();
+    if (keys.empty()) return encrypt(plain);
+    return seal(plain, keys.back(), sharedPrefix);
+}
+
+std::optional<QString> decrypt(const QString& stored) {
+    if (stored.isEmpty()) return QString();
+    if (!isEncrypted(stored)) return std::nullopt;
+    const bool shared = stored.startsWith(sharedPrefix);
+    const auto sealed = fromBase64(stored.mid(encryptedPrefix.size()));
+    if (!sealed || sealed->size() < nonceSize + tagSize) return std::nullopt;
+    if (!shared) {
+        const QByteArray key = loadKey(KeyUse::ExistingOnly);
+        if (key.isEmpty()) return std::nullopt;
+        return unseal(*sealed, key);
+    }
+    // The tag tells the right key: any other fails to open the value.
+    const std::vector<QByteArray> keys = adoptedKeys();
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+        if (auto plain = unseal(*sealed, *k)) return plain;
+    return std::nullopt;
+}
+
+void adoptSharedKey(const QByteArray& key) {
+    if (key.size() != keySize) return;
+    std::lock_guard lock(sharedMutex);
+    std::erase(sharedKeys, key);
+    sharedKeys.push_back(key);
+}
+
+void forgetSharedKeys() {
+    std::lock_guard lock(sharedMutex);
+    for (QByteArray& k : sharedKeys) OPENSSL_cleanse(k.data(), static_cast<size_t>(k.size()));
+    sharedKeys.clear();
+}
+
+QByteArray newSharedKey() { return randomBytes(keySize); }
+
+bool isEncrypted(const QString& stored) {
+    return stored.startsWith(encryptedPrefix) || stored.startsWith(sharedPrefix);
+}
 
 }  // namespace platform::secrets

@@ -21,8 +21,23 @@ inline const QString kNoPassword = QStringLiteral("!");
 // when the key file cannot be read or created, rather than store the secret in the clear.
 QString encrypt(const QString& plain);
 // nullopt for a value that was tampered with, written under another key or not encrypted.
+// Reads both forms: the per-user key's and a shared key's.
 std::optional<QString> decrypt(const QString& stored);
 bool isEncrypted(const QString& stored);
+
+// A secret kept in a database that several workstations share (a series' key password, the
+// mail and PAC accounts) must open at each of them, which the per-user key does not allow: it is
+// encrypted with the server database's own key instead, "enc:s1:" + the same sealed form. The
+// connection adopts that key when it signs in; every key adopted in this run is tried when
+// reading, the last one adopted encrypts.
+void adoptSharedKey(const QByteArray& key);
+// Forgets the adopted keys (as a run that has not signed in to a server yet).
+void forgetSharedKeys();
+// A new random key for a server database that has none yet.
+QByteArray newSharedKey();
+// For a value stored in a database: under the last adopted shared key, or as encrypt() when
+// none was adopted (the embedded files, kept at one workstation).
+QString encryptStored(const QString& plain);
 
 // The key file (created on first use, owner-only); empty goes back to the default
 // in the application's data folder.

@@ -7,7 +7,7 @@
 namespace seal {
 
 QString GuardaClaveLlave(const QString& password) {
-    return platform::secrets::encrypt(password);
+    return platform::secrets::encryptStored(password);
 }
 
 std::optional<QString> LeeClaveLlave(const QString& guardada) {

@@ -1,5 +1,6 @@
-// The stored form of a series' key password (CLAFIEL.CLAVE): encrypted with the per-user key,
-// never kept in the clear.
+// The stored form of a series' key password (CLAFIEL.CLAVE): encrypted as the secrets kept in a
+// database are (with the server database's key when the workstations share one), never kept in
+// the clear.
 #pragma once
 
 #include <QString>
@@ -7,11 +8,11 @@
 
 namespace seal {
 
-// Throws std::runtime_error when the per-user key cannot be used, rather than store the clear.
+// Throws std::runtime_error when no key can be used, rather than store the clear.
 QString GuardaClaveLlave(const QString& password);
 // The password back. A value that is not encrypted was stored by the older program as unpadded
-// Base64 and is read that way; nullopt when an encrypted value cannot be opened with this user's
-// key.
+// Base64 and is read that way; nullopt when an encrypted value cannot be opened with the keys at
+// hand.
 std::optional<QString> LeeClaveLlave(const QString& guardada);
 
 }  // namespace seal

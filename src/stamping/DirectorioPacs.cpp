@@ -200,7 +200,7 @@ bool GuardaUsuariosPacs(platform::db::Connection& db, const QString& texto) {
     if (!filas) return false;
     std::vector<QString> cifradas;
     try {
-        for (const FilaUsuarioPac& f : *filas) cifradas.push_back(platform::secrets::encrypt(f.password));
+        for (const FilaUsuarioPac& f : *filas) cifradas.push_back(platform::secrets::encryptStored(f.password));
     } catch (const std::runtime_error&) {
         return false;  // never stored in the clear
     }

@@ -59,7 +59,7 @@ bool ModificaUsuarioPac(platform::db::Connection& db, const QString& rfc, const 
     QString cifrada;
     if (!password.isEmpty()) {
         try {
-            cifrada = platform::secrets::encrypt(password);
+            cifrada = platform::secrets::encryptStored(password);
         } catch (const std::runtime_error& e) {
             return falla(QStringLiteral("No se pudo cifrar la contraseña: %1").arg(QString::fromLocal8Bit(e.what())));
         }

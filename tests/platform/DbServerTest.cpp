@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Db.h"
+#include "platform/Secrets.h"
 #include "support/MotorPrueba.h"
 
 namespace {
@@ -157,6 +158,46 @@ TEST(DbServer, DurableCommitsAreSynchronousOnTheServer) {
     ASSERT_TRUE(db.commit());
     EXPECT_EQ(modo(), "off") << "only that transaction";
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM S")->toInt(), 1);
+}
+
+// Two workstations of one server: each has its own per-user key, yet a secret one of them stores
+// in the shared database opens at the other, through the key the server database keeps.
+TEST(DbServer, SecretsStoredOnTheServerOpenAtEveryWorkstation) {
+    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    namespace secrets = platform::secrets;
+    QTemporaryDir datos, estacion1, estacion2;
+    struct Restaura {
+        ~Restaura() {
+            secrets::setKeyFile({});
+            secrets::forgetSharedKeys();
+        }
+    } restaura;
+    secrets::setKeyFile(estacion1.filePath("secret.key"));
+    secrets::forgetSharedKeys();
+    QString guardada;
+    {
+        Connection a("estacion1");
+        a.setDataFolder(datos.path());
+        ASSERT_TRUE(a.buildDatabase("CFDIKESTA", [](Connection& b, QString*) {
+            return b.exec("CREATE TABLE CLAFIEL (SERIE varchar(10), CLAVE varchar(200))");
+        })) << a.lastError().toStdString();
+        ASSERT_TRUE(a.open("CFDIKESTA")) << a.lastError().toStdString();
+        ASSERT_TRUE(a.exec("INSERT INTO CLAFIEL (SERIE, CLAVE) VALUES (?, ?)",
+                           {"NOM", secrets::encryptStored(QStringLiteral("12345678a"))}));
+        guardada = a.scalar("SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'NOM'").value_or(QVariant()).toString();
+    }
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("enc:s1:"))) << guardada.toStdString();
+
+    secrets::setKeyFile(estacion2.filePath("secret.key"));
+    secrets::forgetSharedKeys();
+    EXPECT_EQ(secrets::decrypt(guardada), std::nullopt) << "before signing in";
+    Connection b("estacion2");
+    b.setDataFolder(datos.path());
+    ASSERT_TRUE(b.open("CFDIKESTA")) << b.lastError().toStdString();
+    const QString leida = b.scalar("SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'NOM'").value_or(QVariant()).toString();
+    EXPECT_EQ(secrets::decrypt(leida), std::optional<QString>(QStringLiteral("12345678a")));
+    // The server database keeps one key, whichever workstation signed in first.
+    EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM public.velsario_clave").value_or(QVariant()).toInt(), 1);
 }
 
 }  // namespace

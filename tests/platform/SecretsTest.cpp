@@ -19,7 +19,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         setKeyFile(dir.filePath("keys/secret.key"));
     }
-    void TearDown() override { setKeyFile({}); }
+    void TearDown() override {
+        setKeyFile({});
+        forgetSharedKeys();
+    }
 
     QTemporaryDir dir;
 };
@@ -185,6 +188,45 @@ TEST_F(SecretsTest, BrokenKeyFileIsNeitherUsedNorOverwritten) {
     EXPECT_THROW(encrypt(QStringLiteral("x")), std::runtime_error);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("short"));
+}
+
+// A secret stored in a shared database opens at another workstation (its own per-user key) once
+// it holds the database's key; a settings secret stays this user's.
+TEST_F(SecretsTest, StoredSecretOpensWhereverTheSharedKeyIsHeld) {
+    const QByteArray compartida = newSharedKey();
+    ASSERT_EQ(compartida.size(), 32);
+    EXPECT_NE(newSharedKey(), compartida);
+    adoptSharedKey(compartida);
+    const QString guardada = encryptStored(QStringLiteral("12345678a"));
+    const QString ajuste = encrypt(QStringLiteral("Secreta1"));
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("enc:s1:"))) << guardada.toStdString();
+    EXPECT_TRUE(isEncrypted(guardada));
+    EXPECT_FALSE(guardada.contains(QStringLiteral("12345678a")));
+
+    // Another workstation: its own key file, and not signed in yet.
+    setKeyFile(dir.filePath("otra/secret.key"));
+    forgetSharedKeys();
+    EXPECT_EQ(decrypt(guardada), std::nullopt);
+    adoptSharedKey(newSharedKey());  // another server's key opens nothing of this one
+    EXPECT_EQ(decrypt(guardada), std::nullopt);
+    adoptSharedKey(compartida);
+    EXPECT_EQ(decrypt(guardada), std::optional<QString>(QStringLiteral("12345678a")));
+    EXPECT_EQ(decrypt(ajuste), std::nullopt) << "a settings secret is the other user's";
+
+    // Tampered, it opens under no key.
+    QByteArray sellada = QByteArray::fromBase64(guardada.mid(7).toLatin1());
+    sellada[sellada.size() / 2] = static_cast<char>(sellada[sellada.size() / 2] ^ 0x01);
+    EXPECT_EQ(decrypt(QStringLiteral("enc:s1:") + QString::fromLatin1(sellada.toBase64())), std::nullopt);
+}
+
+TEST_F(SecretsTest, WithoutASharedKeyAStoredSecretIsThisUsers) {
+    adoptSharedKey(QByteArray("corta"));  // not a key: ignored
+    const QString guardada = encryptStored(QStringLiteral("correo"));
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("enc:v1:"))) << guardada.toStdString();
+    EXPECT_EQ(decrypt(guardada), std::optional<QString>(QStringLiteral("correo")));
+    EXPECT_EQ(encryptStored(QString()), QString());
+    setKeyFile(dir.filePath("otra/secret.key"));
+    EXPECT_EQ(decrypt(guardada), std::nullopt);
 }
 
 }  // namespace
