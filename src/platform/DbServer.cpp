@@ -228,7 +228,11 @@ namespace {
 // first workstation that signs in, read by every other, so that what one stores the others
 // open. Two made at once keep the first row; without a key the per-user one is used.
 void adoptSharedSecretKey(QSqlQuery& q) {
+    // Asked of the catalogue first: a missing table is no error for the server's log.
     const auto read = [&q]() -> QByteArray {
+        if (!q.exec(QStringLiteral("SELECT to_regclass('public.velsario_clave') IS NOT NULL")) || !q.next() ||
+            !q.value(0).toBool())
+            return {};
         if (!q.exec(QStringLiteral("SELECT clave FROM public.velsario_clave WHERE id = 1")) || !q.next()) return {};
         return q.value(0).toByteArray();
     };
