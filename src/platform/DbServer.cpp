@@ -196,14 +196,18 @@ bool Connection::connectServer(const ServerAddress& server) {
     if (!QSqlDatabase::isDriverAvailable(kDriver))
         return fail(QStringLiteral("No está instalado el controlador de PostgreSQL (QPSQL)"));
     dropHandleUnless(kDriver);
-    QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? handle()
-                                                              : QSqlDatabase::addDatabase(kDriver, connectionName_);
-    db.setHostName(server.host);
-    db.setPort(server.port);
-    db.setUserName(server.login);
-    db.setPassword(server.password);
-    db.setDatabaseName(server.database);
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10;application_name=velsario").arg(server.sslMode));
+    {
+        // Let go before a failure below removes the connection, which must hold no handle.
+        QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? handle()
+                                                                  : QSqlDatabase::addDatabase(kDriver, connectionName_);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setUserName(server.login);
+        db.setPassword(server.password);
+        db.setDatabaseName(server.database);
+        db.setConnectOptions(
+            QStringLiteral("sslmode=%1;connect_timeout=10;application_name=velsario").arg(server.sslMode));
+    }
     server_ = server;
     // The password stays with the driver's handle only, for a reconnection after close().
     server_->password.clear();

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 #include <thread>
 
 #include "platform/Prompt.h"
@@ -200,6 +201,31 @@ TEST(QtPromptTest, MessageBoxShowsTheButtonsAndMapsTheClickBack) {
             }
         });
         EXPECT_EQ(prompt.message("¿Timbrar la nómina?", "Timbrado", c.icon, c.buttons), c.expected);
+    }
+}
+
+// A box asked during a long step shows the ordinary pointer, and the step's wait cursor is back
+// once it is answered; without a wait cursor none is left behind.
+TEST(QtPromptTest, BoxesShowTheOrdinaryPointerDuringAWait) {
+    platform::ui::QtPrompt prompt;
+    for (const bool esperando : {true, false}) {
+        SCOPED_TRACE(esperando);
+        if (esperando) QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::optional<Qt::CursorShape> durante;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            if (const QCursor* c = QApplication::overrideCursor()) durante = c->shape();
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompt.message("Aviso", "Prueba", Icon::Information, Buttons::Ok);
+        if (esperando) {
+            EXPECT_EQ(durante, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            QApplication::restoreOverrideCursor();
+        } else {
+            EXPECT_EQ(durante, std::nullopt);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 // nothing. They run when VELSARIO_TEST_PG names a server.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <iostream>
 #include <QGroupBox>
@@ -176,10 +177,14 @@ TEST_F(ConexionServidor, ARefusedOrSilentServerShowsWhyAndTheDialogAgainAndCreat
         test::ScriptedPrompt prompt;
         QString segunda, titulo, usuario;
         bool marcoVisible = false;
+        bool cursorDevuelto = false;
         prompt.onModal([&](QWidget* w) {
             daServidor(w, c.servidor, c.usuario, c.password);
             llena(w, kAcme);
-            return clic(w, "lblAceptar");
+            const bool hecho = clic(w, "lblAceptar");
+            // The wait cursor of the connection attempt is gone once it has failed.
+            cursorDevuelto = QApplication::overrideCursor() == nullptr;
+            return hecho;
         });
         prompt.answer(platform::Answer::Ok);
         prompt.onModal([&](QWidget* w) {
@@ -203,6 +208,7 @@ TEST_F(ConexionServidor, ARefusedOrSilentServerShowsWhyAndTheDialogAgainAndCreat
         EXPECT_EQ(segunda, c.servidor);
         EXPECT_EQ(usuario, c.usuario);
         EXPECT_TRUE(marcoVisible);
+        EXPECT_TRUE(cursorDevuelto);
         EXPECT_EQ(titulo, "Error en Conección a Base de Datos");
         EXPECT_EQ(servidor.esquemas(), QStringList{}) << "nothing was created on the server";
         EXPECT_FALSE(Settings::contains("VELSARIO", "Server")) << "nothing was saved";

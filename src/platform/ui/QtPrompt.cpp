@@ -87,6 +87,22 @@ private:
     QEventLoop* loop_;
 };
 
+// A question asked during a long step (a wait cursor up) is answered with the ordinary pointer.
+class PunteroNormal {
+public:
+    PunteroNormal() : puesto_(QApplication::overrideCursor() != nullptr) {
+        if (puesto_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~PunteroNormal() {
+        if (puesto_) QApplication::restoreOverrideCursor();
+    }
+    PunteroNormal(const PunteroNormal&) = delete;
+    PunteroNormal& operator=(const PunteroNormal&) = delete;
+
+private:
+    bool puesto_;
+};
+
 }  // namespace
 
 Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
@@ -95,6 +111,7 @@ Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, B
     const auto answers = answersOf(buttons);
     for (Answer a : answers) box.addButton(toQt(a));
     box.setDefaultButton(toQt(answers.front()));
+    PunteroNormal puntero;
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const auto answer = clicked ? fromQt(box.standardButton(clicked)) : std::nullopt;
@@ -111,6 +128,7 @@ Answer QtPrompt::timedMessage(const QString& text, const QString& title, Icon ic
     reloj.setSingleShot(true);
     QObject::connect(&reloj, &QTimer::timeout, &box, [&box] { box.done(-1); });
     reloj.start(std::max(0, milliseconds));
+    PunteroNormal puntero;
     box.exec();
     reloj.stop();
     QAbstractButton* clicked = box.clickedButton();
@@ -121,6 +139,7 @@ Answer QtPrompt::timedMessage(const QString& text, const QString& title, Icon ic
 std::optional<QString> QtPrompt::input(const QString& text, const QString& title,
                                        const QString& defaultText) {
     bool ok = false;
+    PunteroNormal puntero;
     const QString value = QInputDialog::getText(parentWindow(), windowTitle(title), text,
                                                 QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;

@@ -1,4 +1,5 @@
 // The connection dialog's handlers: field checks, the RFC lookup, acceptance and cancellation.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QGroupBox>
@@ -70,7 +71,14 @@ void frmAltaAteb::lblAceptar_Click() {
                          txtEstado, txtCodigoPostal, txtPais})
         if (ValidaDatosCliente(c)) return;
     if (ValidaMailCliente(txtEmail)) return;
-    OKCFDi = ModValidaAltaAteb::AceptaAltaAteb(cajas());
+    {
+        // Reaching a server may take up to its connection time-out.
+        struct CursorEspera {
+            CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+        } espera;
+        OKCFDi = ModValidaAltaAteb::AceptaAltaAteb(cajas());
+    }
     reintentar_ = !OKCFDi && TOLVEX::InterpretaServidor(txtServerName->text()).motor !=
                                  TOLVEX::CajaServidor::Motor::Integrado;
     if (reintentar_) Frame1->setTitle(QStringLiteral("Error en Conección a Base de Datos"));
