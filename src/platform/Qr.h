@@ -15,4 +15,8 @@ QImage encode(const QByteArray& text);
 // first in the colour table, as the report writer stores it without converting.
 QImage draw(const unsigned char* modules, int width, int scale);
 
+// A one-bit picture (Format_Mono) with each pixel made a square of factor × factor, by bits:
+// Qt's general scaling of such a picture takes a pixel at a time. Null for any other format.
+QImage enlarge(const QImage& mono, int factor);
+
 }  // namespace platform::qr

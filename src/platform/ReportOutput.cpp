@@ -7,10 +7,10 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "platform/Qr.h"
 #include "platform/Report.h"
 #include "platform/ReportText.h"
 #include "platform/Workbook.h"
@@ -57,26 +57,6 @@ QImage blackAndWhite(const QImage& picture) {
     return mono.colorTable() == kBlackWhite ? mono : QImage();
 }
 
-// A one-bit picture with each pixel made a square of factor × factor, by bits (Qt's general
-// transformation takes a pixel at a time).
-QImage enlargeMono(const QImage& mono, int factor) {
-    QImage out(mono.width() * factor, mono.height() * factor, QImage::Format_Mono);
-    if (out.isNull()) return {};
-    out.setColorTable(mono.colorTable());
-    const qsizetype bytes = out.bytesPerLine();
-    for (int y = 0; y < mono.height(); ++y) {
-        const uchar* src = mono.constScanLine(y);
-        uchar* row = out.scanLine(y * factor);
-        std::memset(row, 0, bytes);
-        for (int x = 0; x < mono.width(); ++x) {
-            if (!(src[x >> 3] & (0x80 >> (x & 7)))) continue;
-            for (int p = x * factor, end = p + factor; p < end; ++p) row[p >> 3] |= static_cast<uchar>(0x80 >> (p & 7));
-        }
-        for (int k = 1; k < factor; ++k) std::memcpy(out.scanLine(y * factor + k), row, bytes);
-    }
-    return out;
-}
-
 // A picture whose pixels must stay squares: enlarged by a whole factor without blending, so no
 // reader smooths the edges between them.
 QImage sharpPicture(const QImage& picture, double widthInches) {
@@ -88,7 +68,7 @@ QImage sharpPicture(const QImage& picture, double widthInches) {
     const int wanted = static_cast<int>(std::ceil(widthInches * 200));
     const int factor = std::max(1, (wanted + base.width() - 1) / std::max(1, base.width()));
     if (factor == 1) return base;
-    if (base.format() == QImage::Format_Mono) return enlargeMono(base, factor);
+    if (base.format() == QImage::Format_Mono) return qr::enlarge(base, factor);
     return base.scaled(base.width() * factor, base.height() * factor, Qt::IgnoreAspectRatio,
                        Qt::FastTransformation);
 }

@@ -206,7 +206,7 @@ std::optional<QString> decrypt(const QString& stored) {
     if (stored.isEmpty()) return QString();
     if (!isEncrypted(stored)) return std::nullopt;
     const bool shared = stored.startsWith(sharedPrefix);
-    const auto sealed = fromBase64(stored.mid(encryptedPrefix.size()));
+    const auto sealed = fromBase64(stored.mid((shared ? sharedPrefix : encryptedPrefix).size()));
     if (!sealed || sealed->size() < nonceSize + tagSize) return std::nullopt;
     if (!shared) {
         const QByteArray key = loadKey(KeyUse::ExistingOnly);
