@@ -227,9 +227,10 @@ Cancelacion cancelacion(Cancelacion::Estado estado, const QString& mensaje = {})
     return Cancelacion{estado, mensaje};
 }
 
-// What keeps a document from the internal cancellation: its stamp, or a PAC that may hold one.
-// Cancelado when nothing does.
-Cancelacion impedimento(Connection& db, const QString& serie, long long folio, bool conPendiente) {
+// What keeps a document from the internal cancellation: its stamp, a PAC that may hold one, or
+// an unfinished bulk run that will stamp it. Cancelado when nothing does.
+Cancelacion impedimento(Connection& db, const QString& serie, long long folio, bool conPendiente,
+                        bool conCorrida) {
     using E = Cancelacion::Estado;
     const QString documento = serie.trimmed() + QString::number(folio);
     auto timbre =
@@ -244,6 +245,18 @@ Cancelacion impedimento(Connection& db, const QString& serie, long long folio, b
                                    .arg(documento, uuid));
     }
     if (!timbre.ok()) return cancelacion(E::ErrorBaseDatos, timbre.error());
+    if (conCorrida) {
+        const auto enCorrida = db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM IMPCORRIDA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        if (!enCorrida) return cancelacion(E::ErrorBaseDatos, db.lastError());
+        if (enCorrida->toLongLong() > 0)
+            return cancelacion(E::Pendiente,
+                               QStringLiteral("El documento %1 es de una generación de recibos "
+                                              "importados sin terminar; no se puede cancelar "
+                                              "internamente hasta que esa generación se termine o "
+                                              "se abandone.")
+                                   .arg(documento));
+    }
     if (!conPendiente) return cancelacion(E::Cancelado);
     QString fallaLectura;
     const auto pendiente = ModEstandar::PacPendiente(db, serie, folio, &fallaLectura);
@@ -269,7 +282,9 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
     // An old database may lack the pending mark; then no document can carry it.
     const bool conPendiente =
         db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"));
-    const Cancelacion antes = impedimento(db, serie, folio, conPendiente);
+    // A bulk run records its receipts until it is finished or abandoned.
+    const bool conCorrida = db.tableExists(QStringLiteral("IMPCORRIDA"));
+    const Cancelacion antes = impedimento(db, serie, folio, conPendiente, conCorrida);
     if (!antes.ok()) return antes;
 
     // The same conditions again in the statement: a stamp or a pending mark committed since the
@@ -285,10 +300,14 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
                    " AND NOT EXISTS (SELECT 1 FROM DATOS_RESPONSE R WHERE R.SERIE=%1.SERIE AND "
                    "R.FOLIO=%1.FOLIO AND R.TIMBRADOPENDIENTE=1)")
                    .arg(tabla);
+    if (conCorrida)
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM IMPCORRIDA C WHERE C.SERIE=%1.SERIE AND "
+                              "C.FOLIO=%1.FOLIO)")
+                   .arg(tabla);
     if (!db.exec(sql, {serie, folio})) return cancelacion(E::ErrorBaseDatos, db.lastError());
     if (db.rowsAffected() > 0) return cancelacion(E::Cancelado);
     // Nothing changed: say why.
-    const Cancelacion despues = impedimento(db, serie, folio, conPendiente);
+    const Cancelacion despues = impedimento(db, serie, folio, conPendiente, conCorrida);
     if (!despues.ok()) return despues;
     return cancelacion(E::NoExiste, QStringLiteral("No existe el documento %1%2.")
                                         .arg(serie.trimmed(), QString::number(folio)));

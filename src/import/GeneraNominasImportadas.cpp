@@ -169,6 +169,7 @@ public:
             }
             case Desenlace::ConservadoConError:
             case Desenlace::ConservadoSinTimbre:
+            case Desenlace::Cancelado:  // done: it is never stamped
                 d.estado = QStringLiteral("C");
                 d.linea = LineaError(d.serie, d.folio, mensaje);
                 break;

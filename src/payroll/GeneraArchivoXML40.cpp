@@ -13,6 +13,7 @@
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
 #include "stamping/PuntoDeCorte.h"
+#include "stamping/TimbrePac.h"
 
 namespace payroll {
 
@@ -110,6 +111,11 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
     if (!contexto.listo()) return contexto.estado();
     auto& db = contexto.db();
     const QString& serie = contexto.serie();
+    if (stamping::CanceladoInternamente(db, serie, folio))
+        return Resultado::falla(QStringLiteral("El documento %1%2 está cancelado internamente; no se "
+                                               "sella, no se escribe ni se timbra.")
+                                    .arg(serie)
+                                    .arg(folio));
     QString error;
     platform::etapas::Medida etapaSello("seal");
     auto recibo = cfdi::CargaReciboNomina(db, serie, folio, &error);

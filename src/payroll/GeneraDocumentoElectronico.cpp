@@ -13,6 +13,7 @@
 #include "shell/ModEstandarArchivos.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
+#include "stamping/TimbrePac.h"
 
 namespace payroll {
 
@@ -121,6 +122,12 @@ ResultadoGeneracion vistaPrevia(db::Connection& cn, const QString& carpetaProgra
 
 }  // namespace
 
+QString MensajeCancelado(const QString& serie, long long folio) {
+    return QStringLiteral("El documento %1 está cancelado internamente; no se sella, no se escribe "
+                          "ni se timbra.")
+        .arg(documento(serie, folio));
+}
+
 ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString& carpetaPrograma,
                                                const QString& serie, long long folio,
                                                int ModoOperacion, const ServiciosGeneracion& s) {
@@ -152,6 +159,12 @@ ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, lo
     const QString& carpetaPrograma = contexto.carpetaPrograma();
     auto& sesion = shell::session();
     sesion.sMensajePac.clear();
+    if (stamping::CanceladoInternamente(cn, serie, folio)) {
+        ResultadoGeneracion r;
+        r.desenlace = Desenlace::Cancelado;
+        r.mensaje = MensajeCancelado(serie, folio);
+        return r;
+    }
     QString error;
     const auto base = NombreBaseDocumento(cn, serie, folio, &error);
     if (!base) return retira(cn, carpetaPrograma, serie, folio, error);

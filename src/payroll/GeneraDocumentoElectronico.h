@@ -33,6 +33,7 @@ struct ResultadoGeneracion {
         ConservadoConError,  // stamped, but a later step failed: kept, never removed
         ConservadoSinTimbre, // not stamped, but its rows could not be removed: kept, folio taken
         VistaPrevia,    // shown (when a viewer is registered) and removed again
+        Cancelado,      // cancelled internally: never sealed, written or stamped; kept as it is
     };
     Desenlace desenlace = Desenlace::Eliminado;
     // What to tell the operator: the reason of a failure, the pending notice, the error of a
@@ -43,9 +44,12 @@ struct ResultadoGeneracion {
     bool existe() const {
         return desenlace == Desenlace::Generado || desenlace == Desenlace::Pendiente ||
                desenlace == Desenlace::ConservadoConError ||
-               desenlace == Desenlace::ConservadoSinTimbre;
+               desenlace == Desenlace::ConservadoSinTimbre || desenlace == Desenlace::Cancelado;
     }
 };
+
+// What the road says of a receipt cancelled internally.
+QString MensajeCancelado(const QString& serie, long long folio);
 
 // Runs the road of the receipt (serie, folio) just saved. `ModoOperacion` 1 generates; any other
 // value previews. The outcome is decided on this document's own results alone. The session's
@@ -60,7 +64,8 @@ ResultadoGeneracion GeneraDocumentoElectronico(platform::db::Connection& db,
                                                int ModoOperacion,
                                                const ServiciosGeneracion& servicios);
 // The same road, generating, for a run over the documents of the context's series: the key is
-// opened once for all of them, on the context's connection.
+// opened once for all of them, on the context's connection. A receipt cancelled internally is
+// left as it is (Cancelado).
 ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, long long folio,
                                                const ServiciosGeneracion& servicios);
 

@@ -26,8 +26,21 @@ void initialise() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Body {
+    QByteArray* data;
+    qint64 limit;
+    bool exceeded = false;
+};
+
 size_t collect(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto* body = static_cast<Body*>(target);
+    const qint64 n = static_cast<qint64>(size * count);
+    // Past the limit nothing more is kept: libcurl ends the transfer on a short count.
+    if (body->limit > 0 && body->data->size() + n > body->limit) {
+        body->exceeded = true;
+        return 0;
+    }
+    body->data->append(data, static_cast<qsizetype>(n));
     return size * count;
 }
 
@@ -260,10 +273,14 @@ Response perform(const Request& request, bool isPost) {
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, requestStarted);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &started);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
+    if (request.totalTimeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+    else
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    Body body{&r.body, request.maxBodyBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reason);
     QByteArray bundle;
@@ -320,6 +337,13 @@ Response perform(const Request& request, bool isPost) {
     // A failure to resolve, connect or prove the peer is certain to have sent nothing unless a
     // kept connection had already taken the request (libcurl then tries a new one).
     const Reach reach = started ? Reach::MaybeReached : Reach::NotReached;
+    if (body.exceeded) {
+        Response cut = failure(Reach::MaybeReached, status > 0 ? static_cast<int>(status) : kTimeout,
+                               QStringLiteral("La respuesta excede %1 bytes; se cortó sin leerla")
+                                   .arg(request.maxBodyBytes));
+        cut.bodyTooLarge = true;
+        return cut;
+    }
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return failure(reach, kNameNotResolved, explanation);

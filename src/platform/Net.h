@@ -26,6 +26,11 @@ struct Request {
     QByteArray body;
     int connectTimeoutSeconds = 10;
     int totalTimeoutSeconds = 60;
+    // Above zero: the total time-out in milliseconds, in place of totalTimeoutSeconds.
+    int totalTimeoutMs = 0;
+    // Above zero: an answer whose body grows past this many bytes is cut off there and the
+    // request fails (MaybeReached: the peer may have acted on it), bodyTooLarge set.
+    qint64 maxBodyBytes = 0;
     // A CA file trusted besides the system's; empty: the system's alone.
     QString extraCaFile;
 };
@@ -35,6 +40,7 @@ struct Response {
     int status = 0;      // the HTTP status, or one of the transport codes above
     QString statusText;  // the HTTP reason phrase, or the transport's explanation
     QByteArray body;
+    bool bodyTooLarge = false;
     bool answered() const { return reach == Reach::Answered; }
 };
 

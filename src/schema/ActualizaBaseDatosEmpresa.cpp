@@ -22,6 +22,7 @@
 #include "schema/CreaTablasTemporales.h"
 #include "schema/DepuraTablasConsultaCancelacion.h"
 #include "schema/IndicesSerieFolio.h"
+#include "schema/IndiceUnicoUuid.h"
 
 namespace schema {
 
@@ -65,6 +66,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
         db, hooks.programFolder.isEmpty() ? db.dataFolder() : hooks.programFolder);
     ActualizaRegimenSucursales(db);
     CreaIndicesSerieFolio(db);
+    CreaIndiceUnicoUuid(db);
     run(hooks.VerificaCatalogos40);
     run(hooks.VerificaDenominacion);
 }

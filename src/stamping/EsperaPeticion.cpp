@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 
 #include "stamping/PuntoDeCorte.h"
 
@@ -14,6 +15,8 @@ class EnSuLugar final : public EsperaPeticion {
 public:
     void espera(const QString&, const std::function<void()>& peticion) override { peticion(); }
 };
+
+thread_local std::optional<QDeadlineTimer> limiteActual;
 
 EsperaPeticion*& instalada() {
     static EsperaPeticion* e = nullptr;
@@ -32,12 +35,24 @@ EsperaPeticion& espera() {
 
 void instalaEspera(EsperaPeticion* e) { instalada() = e; }
 
+LimiteTiempoPac::LimiteTiempoPac(QDeadlineTimer limite) : anterior_(limiteActual) {
+    limiteActual = limite;
+}
+
+LimiteTiempoPac::~LimiteTiempoPac() { limiteActual = anterior_; }
+
 platform::net::Response EnviaSoap(const QString& leyenda, const QString& direccion,
                                   const QString& soapAction, const QByteArray& sobre) {
     platform::net::Request peticion = platform::net::requestFromSettings(direccion);
     peticion.headers = {{"Content-Type", "text/xml; charset=utf-8"},
                         {"SOAPAction", soapAction.toUtf8()}};
     peticion.body = sobre;
+    peticion.maxBodyBytes = kRespuestaPacMaxima;
+    if (limiteActual) {
+        const qint64 resta = std::max<qint64>(1, limiteActual->remainingTime());
+        peticion.totalTimeoutMs =
+            static_cast<int>(std::min<qint64>(resta, qint64(peticion.totalTimeoutSeconds) * 1000));
+    }
     platform::net::Response respuesta;
     espera().espera(leyenda, [&] { respuesta = platform::net::post(peticion); });
     if (respuesta.answered()) PuntoDeCorte("respuesta-recibida");

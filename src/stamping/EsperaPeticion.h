@@ -2,8 +2,10 @@
 // thread, or, for callers without windows, the request run in place.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "platform/Net.h"
 
@@ -22,8 +24,25 @@ EsperaPeticion& espera();
 // Installs `e` (not owned); nullptr goes back to running in place.
 void instalaEspera(EsperaPeticion* e);
 
+// The most of a PAC's answer that is read; a larger one is cut off and counts as no answer.
+inline constexpr qint64 kRespuestaPacMaxima = 4 * 1024 * 1024;
+
+// While one lives, this thread's PAC requests end by `limite` at the latest (one overall limit
+// for the retries of a PAC whose answer is in doubt).
+class LimiteTiempoPac {
+public:
+    explicit LimiteTiempoPac(QDeadlineTimer limite);
+    ~LimiteTiempoPac();
+    LimiteTiempoPac(const LimiteTiempoPac&) = delete;
+    LimiteTiempoPac& operator=(const LimiteTiempoPac&) = delete;
+
+private:
+    std::optional<QDeadlineTimer> anterior_;
+};
+
 // Posts a SOAP 1.1 request ("text/xml; charset=utf-8" and the SOAPAction given, an empty one
-// too) with the settings' time-outs, while `leyenda` is shown.
+// too) with the settings' time-outs (within the thread's LimiteTiempoPac), reading at most
+// kRespuestaPacMaxima bytes of the answer, while `leyenda` is shown.
 platform::net::Response EnviaSoap(const QString& leyenda, const QString& direccion,
                                   const QString& soapAction, const QByteArray& sobre);
 

@@ -1,9 +1,15 @@
 // Dispatching a document to the PACs.
 #include "stamping/Mod_MultiPac.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <chrono>
+
+#include "platform/DbLock.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
+#include "stamping/EsperaPeticion.h"
 #include "stamping/PuntoDeCorte.h"
 #include "stamping/TimbraAteb.h"
 #include "stamping/TimbraDfacture.h"
@@ -131,14 +137,29 @@ bool tieneImagenQR(platform::db::Connection& db, const QString& serie, long long
     return c.next() && !c.blob(QStringLiteral("IMGCBBPAC")).isEmpty();
 }
 
-// The write-ahead: the PAC about to be asked and the pending mark, on the disk before the
-// request leaves, so that a crash while the PAC holds it leaves the document pending there.
-// False, with the reason in `error`, when that cannot be made sure.
-bool marcaPendiente(platform::db::Connection& db, const QString& serie, long long folio,
-                    const QString& pac, QString* error) {
+// What taking the mark found.
+struct Marca {
+    enum class Estado {
+        Puesta,       // set for this PAC, where no mark was
+        YaPuesta,     // this PAC's mark was there: an earlier request may be at the PAC
+        DeOtroPac,    // another PAC's mark is there (`pac`, empty when it names none)
+        Timbrado,     // a stamp is stored (`uuid`)
+        Falla,        // it could not be made sure (`error`)
+    };
+    Estado estado = Estado::Falla;
+    QString pac, uuid, error;
+};
+
+// The write-ahead, as one compare-and-set: the PAC about to be asked and the pending mark, on the
+// disk before the request leaves, so that a crash while the PAC holds it leaves the document
+// pending there; set only where no other PAC's mark is and no stamp is stored.
+Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long long folio,
+                     const QString& pac) {
+    Marca m;
     const auto falla = [&] {
-        *error = db.lastError();
-        return false;
+        m.estado = Marca::Estado::Falla;
+        m.error = db.lastError();
+        return m;
     };
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return falla();
@@ -147,12 +168,50 @@ bool marcaPendiente(platform::db::Connection& db, const QString& serie, long lon
                                 "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
                  {serie, folio, serie, folio}))
         return falla();
-    if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, "
-                                "TIMBRADOPENDIENTE = 1 WHERE SERIE = ? AND FOLIO = ?"),
-                 {pac, serie, folio}))
+    // On the server the receipt's rows are held until the commit, in the order the storing of a
+    // stamp takes them, so that a stamp or a mark committed meanwhile is read below.
+    const platform::db::Params clave{serie, folio};
+    if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
+                                QStringLiteral("SERIE = ? AND FOLIO = ?"), clave) ||
+        !platform::db::lockRows(db, QStringLiteral("DATOS_RESPONSE"),
+                                QStringLiteral("SERIE = ? AND FOLIO = ?"), clave))
         return falla();
+    const auto uuid = db.scalar(
+        QStringLiteral("SELECT COALESCE(MAX(TRIM(COALESCE(UUID, ''))), '') FROM DATOSELECTRONICA "
+                       "WHERE SERIE = ? AND FOLIO = ?"),
+        clave);
+    if (!uuid) return falla();
+    if (!uuid->toString().isEmpty()) {
+        m.estado = Marca::Estado::Timbrado;
+        m.uuid = uuid->toString();
+        return m;
+    }
+    auto c = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE "
+                                     "WHERE SERIE = ? AND FOLIO = ?"),
+                      clave);
+    if (!c.next()) return falla();
+    const QString marcado = c.text(0).trimmed().toUpper();
+    const bool pendiente = c.value(1).toInt() == 1;
+    c = {};
+    if (pendiente && marcado != pac) {
+        m.estado = Marca::Estado::DeOtroPac;
+        m.pac = marcado;
+        return m;
+    }
+    // The same condition in the statement: only this PAC's mark or none is replaced.
+    if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, TIMBRADOPENDIENTE = 1 "
+                                "WHERE SERIE = ? AND FOLIO = ? AND (COALESCE(TIMBRADOPENDIENTE, 0) <> 1 "
+                                "OR UPPER(TRIM(PROVEEDORTIMBRADO)) = ?)"),
+                 {pac, serie, folio, pac}))
+        return falla();
+    if (db.rowsAffected() != 1) {
+        m.estado = Marca::Estado::Falla;
+        m.error = QStringLiteral("el registro del envío cambió mientras se tomaba");
+        return m;
+    }
     if (!tx.commit()) return falla();
-    return true;
+    m.estado = pendiente ? Marca::Estado::YaPuesta : Marca::Estado::Puesta;
+    return m;
 }
 
 // The attempt's PAC and message; with `pendiente`, the mark too, durably: clearing it lets the
@@ -237,6 +296,11 @@ ResultadoTimbrado yaTimbrado(platform::db::Connection& db, const QString& serie,
 
 }  // namespace
 
+std::function<void()>& AntesDeMarcarPendiente() {
+    static std::function<void()> gancho;
+    return gancho;
+}
+
 ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
                                  const QString& serie, long long folio) {
     auto& s = shell::session();
@@ -269,30 +333,62 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     const std::optional<QString>& pendiente = *marca;
     const QString uuid = uuidGuardado(db, serie, folio);
     if (!uuid.isEmpty()) return yaTimbrado(db, serie, folio, uuid, pendiente.has_value());
+    // The last guard: a receipt cancelled here has no stamp to have, whoever calls.
+    if (CanceladoInternamente(db, serie, folio))
+        return noEnviado(QStringLiteral("está cancelado internamente; no se timbra."));
+    // Only the document whose seal is stored is sent: another file could be stamped as this one.
+    {
+        QString error;
+        const auto sello = SelloGuardado(db, serie, folio, &error);
+        if (!sello) return noEnviado(QStringLiteral("no se pudo leer su sello guardado: ") + error);
+        if (sello->isEmpty()) return noEnviado(QStringLiteral("no tiene sello guardado."));
+        QFile archivo(rutaXml);
+        // A file that cannot be read, or has no seal, is the client's to report; it sends
+        // nothing either.
+        const QString selloArchivo =
+            archivo.open(QIODevice::ReadOnly) ? SelloComprobante(archivo.readAll()) : QString();
+        if (!selloArchivo.isEmpty() && selloArchivo != *sello)
+            return noEnviado(QStringLiteral("el sello del archivo %1 no es el sello guardado del "
+                                            "documento.")
+                                 .arg(rutaXml));
+    }
 
     CuentasLeidas cuentas;
     cargaPacsActivos(db, &cuentas);
     QStringList orden = ListaPacsActivos.mid(0, NumPacsActivos);
     // A document left pending goes to the PAC that may hold its stamp, and to no other.
     QString pacDudoso;  // the PAC that may have received the document
+    const auto sinPacConocido = [&] {
+        resultado.estado = ResultadoTimbrado::Estado::Pendiente;
+        s.sMensajePac = QStringLiteral("El documento %1 quedó pendiente de timbrar sin que se "
+                                       "sepa en qué PAC; no se envía a ninguno.")
+                            .arg(documento(serie, folio));
+        resultado.mensaje = s.sMensajePac;
+        return resultado;
+    };
     if (pendiente) {
-        if (pendiente->isEmpty()) {
-            resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-            s.sMensajePac = QStringLiteral("El documento %1 quedó pendiente de timbrar sin que se "
-                                           "sepa en qué PAC; no se envía a ninguno.")
-                                .arg(documento(serie, folio));
-            resultado.mensaje = s.sMensajePac;
-            return resultado;
-        }
+        if (pendiente->isEmpty()) return sinPacConocido();
         pacDudoso = *pendiente;
         orden = {pacDudoso};
     }
+
+    // The retries of a PAC in doubt share one overall limit, counted from the first request to
+    // it in this dispatch.
+    const int tiempoTotal = platform::net::requestFromSettings(QString()).totalTimeoutSeconds;
+    std::map<QString, QDeadlineTimer> primeraPeticion;
+    const auto limiteDe = [&](const QString& pac) {
+        const auto it = primeraPeticion.find(pac);
+        return it != primeraPeticion.end() ? it->second
+                                           : QDeadlineTimer(std::chrono::seconds(tiempoTotal));
+    };
 
     QStringList omitidos;
     int intentos = 0, fila = 0, seguidosOmitidos = 0;
     bool detenido = false;
     while (intentos < 4) {
         const QString pac = pacDudoso.isEmpty() ? orden.at(fila % orden.size()) : pacDudoso;
+        // A doubtful PAC whose time is spent is not asked again in this dispatch.
+        if (!pacDudoso.isEmpty() && primeraPeticion.count(pac) && limiteDe(pac).hasExpired()) break;
         QString faltante;
         const auto cuenta = cuentaDe(db, pac, &faltante, &cuentas);
         if (!cuenta) {
@@ -302,16 +398,42 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             continue;
         }
         seguidosOmitidos = 0;
-        QString error;
-        if (!marcaPendiente(db, serie, folio, pac, &error)) {
-            s.sMensajePac = QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, error);
+        if (const auto& gancho = AntesDeMarcarPendiente()) gancho();
+        const Marca m = marcaPendiente(db, serie, folio, pac);
+        if (m.estado == Marca::Estado::Falla) {
+            s.sMensajePac = QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, m.error);
             detenido = true;
             break;
         }
+        if (m.estado == Marca::Estado::Timbrado) return yaTimbrado(db, serie, folio, m.uuid, true);
+        if (m.estado == Marca::Estado::DeOtroPac) {
+            // Another process sent it meanwhile: that PAC alone may be asked from now on.
+            if (m.pac.isEmpty()) return sinPacConocido();
+            if (!pacDudoso.isEmpty()) {
+                // Never reached: a mark is only replaced by its own PAC.
+                resultado.estado = ResultadoTimbrado::Estado::Pendiente;
+                s.sMensajePac = QStringLiteral("El documento %1 quedó pendiente en el PAC %2; no se "
+                                               "envía a ningún otro.")
+                                    .arg(documento(serie, folio), m.pac);
+                resultado.mensaje = s.sMensajePac;
+                return resultado;
+            }
+            pacDudoso = m.pac;
+            continue;
+        }
+        // This PAC's mark was there: a request of another process may be at it.
+        if (m.estado == Marca::Estado::YaPuesta) pacDudoso = pac;
         PuntoDeCorte("antes-de-enviar");
         ++intentos;
         s.sEstatusHttp.clear();
-        const IntentoPac intento = ClientesPac().at(pac).cliente(db, rutaXml, serie, folio, *cuenta);
+        if (!primeraPeticion.count(pac))
+            primeraPeticion.emplace(pac, QDeadlineTimer(std::chrono::seconds(tiempoTotal)));
+        IntentoPac intento;
+        {
+            std::optional<LimiteTiempoPac> limite;
+            if (!pacDudoso.isEmpty()) limite.emplace(limiteDe(pac));
+            intento = ClientesPac().at(pac).cliente(db, rutaXml, serie, folio, *cuenta);
+        }
         resultado.estatusHttp = s.sEstatusHttp;
         if (intento.detener) {
             // Nothing left this process in this attempt.
@@ -334,6 +456,18 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             break;
         }
         if (intento.alcance == Reach::Answered && intento.estatus == 200) {
+            if (!pacDudoso.isEmpty()) {
+                // The refusal answers this request only: an earlier one may have been stamped.
+                s.sMensajePac = QStringLiteral("El documento %1 queda pendiente en %2: %3\nUna "
+                                               "petición anterior pudo llegar al PAC %2; no se borra "
+                                               "ni se reutiliza su folio, y su timbrado se pedirá "
+                                               "solo a %2.")
+                                    .arg(documento(serie, folio), pac, s.sMensajePac);
+                registra(db, serie, folio, pac, s.sMensajePac, true);
+                resultado.estado = ResultadoTimbrado::Estado::Pendiente;
+                resultado.mensaje = s.sMensajePac;
+                return resultado;
+            }
             registra(db, serie, folio, pac, s.sMensajePac, false);
             resultado.estado = ResultadoTimbrado::Estado::Rechazado;
             resultado.mensaje = s.sMensajePac;

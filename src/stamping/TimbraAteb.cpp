@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <sstream>
 
 #include "platform/Prompt.h"
@@ -108,6 +109,18 @@ QString descripciones(const QString& texto) {
     return lineas;
 }
 
+// The Codigo of each Error element of a result, trimmed (empty for one without it).
+QStringList codigosError(const QString& texto) {
+    static const QRegularExpression kError(QStringLiteral("<\\s*Error\\b([^>]*)>"));
+    static const QRegularExpression kCodigo(QStringLiteral("\\bCodigo\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    QStringList codigos;
+    for (auto it = kError.globalMatch(texto); it.hasNext();) {
+        const auto codigo = kCodigo.match(it.next().captured(1));
+        codigos << (codigo.hasMatch() ? (codigo.captured(1) + codigo.captured(2)).trimmed() : QString());
+    }
+    return codigos;
+}
+
 // The thirteen values of ATEB's ResponseHeader and CFDI elements, read by name.
 bool guardaEncabezado(platform::db::Connection& db, const QString& encabezado, const QString& serie,
                       long long folio) {
@@ -165,10 +178,25 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
     IntentoPac r;
     r.alcance = Reach::Answered;
     r.estatus = 200;
+    const auto dudosa = [&](const QString& motivo) {
+        return RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, original, motivo);
+    };
+    if (EntidadNoDeclarada(resultado.toUtf8()))
+        return dudosa(QStringLiteral("La respuesta de ATEB no se puede leer: trae una entidad no declarada"));
     if (resultado.contains(QLatin1String("Error"))) {
         s.sMensajePac = QStringLiteral("Problema: \r\nDocumento: %1%2").arg(serie).arg(folio) +
                         descripciones(resultado);
-        if (!s.sMensajePac.contains(QLatin1String("El documento ya fue timbrado."))) return r;
+        if (!s.sMensajePac.contains(QLatin1String("El documento ya fue timbrado."))) {
+            // A refusal names its codes and carries no stamp; anything else may hide one.
+            const QStringList codigos = codigosError(resultado);
+            if (resultado.contains(QLatin1String("TimbreFiscalDigital")))
+                return dudosa(QStringLiteral("La respuesta de ATEB trae un timbre junto con el error "
+                                             "de código %1")
+                                  .arg(codigos.join(QStringLiteral(", "))));
+            if (codigos.isEmpty() || codigos.contains(QString()))
+                return dudosa(QStringLiteral("La respuesta de ATEB trae un error sin código"));
+            return r;
+        }
         QByteArray respuestaRecuperacion;
         const QString problema = s.sMensajePac;
         const QString recuperado =
@@ -268,7 +296,7 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
     IntentoPac r;
     const auto cfdi = LeeDocumentoATimbrar(rutaXml, r);
     if (!cfdi) return r;
-    const auto sello = SelloATimbrar(*cfdi, rutaXml, r);
+    const auto sello = SelloATimbrar(db, serie, folio, *cfdi, rutaXml, r);
     if (!sello) return r;
     const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbre"), *cfdi);
     s.sMensajePac.clear();
@@ -277,7 +305,13 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
     if (!RevisaTransporte(http, serie, folio, r)) return r;
 
     pugi::xml_document documento;
-    if (!leeRespuesta(http.body, documento)) return respuestaIlegible();
+    if (!leeRespuesta(http.body, documento))
+        return RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body,
+                               shell::session().sMensajePac);
+    if (EntidadNoDeclarada(http.body))
+        return RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body,
+                               QStringLiteral("La respuesta de ATEB no se puede leer: trae una "
+                                              "entidad no declarada"));
     const QString crudo = QString::fromUtf8(http.body);
     if (crudo.contains(QLatin1String("ResponseHeader"))) {
         const qsizetype desde = crudo.indexOf(QLatin1String("<soap:Header>"));

@@ -81,7 +81,20 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
     r.alcance = Reach::Answered;
     r.estatus = 200;
     s.DocumentoTimbrado = false;
+    const auto dudosa = [&](const QString& motivo) {
+        return RespuestaDudosa(db, QStringLiteral("DFACTURE"), serie, folio, original, motivo);
+    };
+    if (codigo.isEmpty()) return dudosa(QStringLiteral("La respuesta de DFACTURE no trae código"));
     if (codigo != QLatin1String("100") && codigo != QLatin1String("506")) {
+        // A stamp under any other code may be this document's: it is not a refusal.
+        for (const char* campo : {"a:Timbre", "a:xml"}) {
+            const pugi::xml_node n = respuesta.first_element_by_path(ruta(campo).toUtf8().constData());
+            const bool conElementos =
+                !n.find_child([](const pugi::xml_node& h) { return h.type() == pugi::node_element; }).empty();
+            if (conElementos || !QString::fromUtf8(n.child_value()).trimmed().isEmpty())
+                return dudosa(QStringLiteral("La respuesta de DFACTURE trae un timbre con el código %1, que no es de timbrado")
+                                  .arg(codigo));
+        }
         s.sMensajePac = QStringLiteral("Problema: \r\nDocumento: %1%2\r\n Código: %3\r\n Mensaje: "
                                        "%4\r\n Detalle: %5")
                             .arg(serie)
@@ -169,15 +182,14 @@ IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& 
     // pugixml reads no DTD and expands no external entity.
     const pugi::xml_parse_result leido =
         documento.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()));
-    if (!leido) {
-        s.sMensajePac = TextoRespuestaIlegible(static_cast<int>(leido.status),
-                                               QString::fromUtf8(leido.description()));
-        // An answer that cannot be read may hide a stamp: the same PAC is asked again.
-        IntentoPac r;
-        r.alcance = Reach::MaybeReached;
-        r.estatus = 200;
-        return r;
-    }
+    // An answer that cannot be read may hide a stamp: it is kept and the same PAC asked again.
+    if (!leido)
+        return RespuestaDudosa(db, QStringLiteral("DFACTURE"), serie, folio, respuesta,
+                               TextoRespuestaIlegible(static_cast<int>(leido.status),
+                                                      QString::fromUtf8(leido.description())));
+    if (EntidadNoDeclarada(respuesta))
+        return RespuestaDudosa(db, QStringLiteral("DFACTURE"), serie, folio, respuesta,
+                               QStringLiteral("La respuesta de DFACTURE no se puede leer: trae una entidad no declarada"));
     const pugi::xml_node codigo = documento.first_element_by_path(ruta("a:codigo").toUtf8().constData());
     if (!codigo) {
         const auto falla = FallaSoap(respuesta);
@@ -189,8 +201,9 @@ IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& 
         r.estatus = 200;
         return r;
     }
+    // Codes are compared without the blanks around them.
     return ProcesaTimbreDfacture(db, documento, respuesta, serie, folio,
-                                 QString::fromUtf8(codigo.text().get()), selloDocumento);
+                                 QString::fromUtf8(codigo.text().get()).trimmed(), selloDocumento);
 }
 
 IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
@@ -200,7 +213,7 @@ IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, 
     IntentoPac r;
     const auto documento = LeeDocumentoATimbrar(rutaXml, r);
     if (!documento) return r;
-    const auto sello = SelloATimbrar(*documento, rutaXml, r);
+    const auto sello = SelloATimbrar(db, serie, folio, *documento, rutaXml, r);
     if (!sello) return r;
     const QByteArray sobre = SobreDfacture(cuenta, *documento);
     s.sMensajePac.clear();

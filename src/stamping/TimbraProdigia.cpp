@@ -218,6 +218,14 @@ IntentoPac sinRespuestaClara(platform::db::Connection& db, const QString& serie,
     return r;
 }
 
+// The same for an answer that may hold a stamp: the answer itself is kept under XmlErrores.
+IntentoPac dudosa(platform::db::Connection& db, const QString& serie, long long folio,
+                  const QByteArray& respuesta, const QString& motivo) {
+    IntentoPac r = RespuestaDudosa(db, QStringLiteral("PRODIGIA"), serie, folio, respuesta, motivo);
+    GuardaErrorProdigia(db, serie, folio, shell::session().sMensajePac);
+    return r;
+}
+
 // PRODIGIA said stamped but the stamp cannot be had or kept: its answer is the only copy.
 IntentoPac timbreSinGuardar(platform::db::Connection& db, const QString& serie, long long folio,
                             const QByteArray& respuesta, const QString& motivo) {
@@ -246,9 +254,12 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
         sobre.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()));
     // An empty answer is not well-formed either (no document element).
     if (!leido)
-        return sinRespuestaClara(db, serie, folio,
-                                 TextoRespuestaIlegible(static_cast<int>(leido.status),
-                                                        QString::fromUtf8(leido.description())));
+        return dudosa(db, serie, folio, respuesta,
+                      TextoRespuestaIlegible(static_cast<int>(leido.status),
+                                             QString::fromUtf8(leido.description())));
+    if (EntidadNoDeclarada(respuesta))
+        return dudosa(db, serie, folio, respuesta,
+                      QStringLiteral("La respuesta de PRODIGIA no se puede leer: trae una entidad no declarada"));
     const QByteArray ruta =
         "S:Envelope/S:Body/" + RespuestaProdigia(kTimbrado).toUtf8() + "/return";
     const pugi::xml_node retorno = sobre.first_element_by_path(ruta.constData());
@@ -263,18 +274,30 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
 
     pugi::xml_document servicio;
     const char* interior = retorno.text().get();
+    if (EntidadNoDeclarada(QByteArray(interior)))
+        return dudosa(db, serie, folio, respuesta,
+                      QStringLiteral("La respuesta de PRODIGIA no se puede leer: su servicioTimbrado trae una entidad no declarada"));
     const pugi::xml_node datos = servicio.load_string(interior) ? servicio.child("servicioTimbrado")
                                                                 : pugi::xml_node();
     if (!datos || !datos.child("timbradoOk") || !datos.child("codigo"))
         return sinRespuestaClara(db, serie, folio,
                                  QStringLiteral("Ha ocurrido un error inesperado: la respuesta no "
                                                 "trae timbradoOk y codigo en servicioTimbrado"));
-    const QString ok = hijo(datos, "timbradoOk");
-    const QString codigo = hijo(datos, "codigo");
+    // Codes are compared without the blanks around them.
+    const QString ok = hijo(datos, "timbradoOk").trimmed();
+    const QString codigo = hijo(datos, "codigo").trimmed();
     IntentoPac r;
     r.alcance = Reach::Answered;
     r.estatus = 200;
     if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
+        if (codigo.isEmpty())
+            return dudosa(db, serie, folio, respuesta, QStringLiteral("La respuesta de PRODIGIA no trae código"));
+        // A stamp under any other code may be this document's: it is not a refusal.
+        for (const char* campo : {"UUID", "xmlBase64", "selloSAT"})
+            if (!hijo(datos, campo).trimmed().isEmpty())
+                return dudosa(db, serie, folio, respuesta,
+                              QStringLiteral("La respuesta de PRODIGIA trae un timbre con el código %1, que no es de timbrado")
+                                  .arg(codigo));
         s.sMensajePac = QStringLiteral("Error al timbrar\r\nCódigo de respuesta: %1.\r\n Mensaje de "
                                        "respuesta: %2")
                             .arg(codigo, hijo(datos, "mensaje"));
@@ -357,7 +380,7 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
         r.detener = true;
         return r;
     }
-    const auto sello = SelloATimbrar(bytes, rutaXml, r);
+    const auto sello = SelloATimbrar(db, serie, folio, bytes, rutaXml, r);
     if (!sello) return r;
     const QString cfdi = cfdi::CorrigeNamespacesComplemento(QString::fromUtf8(bytes));
 

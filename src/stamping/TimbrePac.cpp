@@ -13,6 +13,7 @@
 
 #include "cfdi/EscapaCaracteresXML.h"
 #include "platform/Clock.h"
+#include "platform/DbLock.h"
 #include "platform/PkiEncoding.h"
 #include "shell/Session.h"
 #include "stamping/GeneraCodigoQR.h"
@@ -227,16 +228,92 @@ QString SelloComprobante(const QByteArray& cfdi) {
     return QString::fromUtf8(raiz.attribute("Sello").value());
 }
 
-std::optional<QString> SelloATimbrar(const QByteArray& documento, const QString& rutaXml,
-                                     IntentoPac& intento) {
+std::optional<QString> SelloGuardado(platform::db::Connection& db, const QString& serie,
+                                     long long folio, QString* error) {
+    auto c = db.query(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (c.next()) return c.text(0).trimmed();
+    if (!c.ok()) {
+        if (error) *error = c.error();
+        return std::nullopt;
+    }
+    return QString();
+}
+
+std::optional<QString> SelloATimbrar(platform::db::Connection& db, const QString& serie,
+                                     long long folio, const QByteArray& documento,
+                                     const QString& rutaXml, IntentoPac& intento) {
+    auto& s = shell::session();
+    const auto detiene = [&](const QString& texto) -> std::optional<QString> {
+        s.sMensajePac = texto;
+        intento.detener = true;
+        return std::nullopt;
+    };
     const QString sello = SelloComprobante(documento);
-    if (!sello.isEmpty()) return sello;
-    shell::session().sMensajePac =
-        QStringLiteral("El archivo XML del documento no trae el sello del comprobante "
-                       "(cfdi:Comprobante/@Sello); no se envió a ningún PAC: %1")
-            .arg(rutaXml);
-    intento.detener = true;
-    return std::nullopt;
+    if (sello.isEmpty())
+        return detiene(QStringLiteral("El archivo XML del documento no trae el sello del comprobante "
+                                      "(cfdi:Comprobante/@Sello); no se envió a ningún PAC: %1")
+                           .arg(rutaXml));
+    QString error;
+    const auto guardado = SelloGuardado(db, serie, folio, &error);
+    if (!guardado)
+        return detiene(QStringLiteral("No se pudo leer el sello guardado del documento %1%2; no se "
+                                      "envió a ningún PAC: %3")
+                           .arg(serie)
+                           .arg(folio)
+                           .arg(error));
+    if (guardado->isEmpty())
+        return detiene(QStringLiteral("El documento %1%2 no tiene sello guardado; no se envió a "
+                                      "ningún PAC.")
+                           .arg(serie)
+                           .arg(folio));
+    // Only the document that was sealed and stored can have its stamp stored.
+    if (sello != *guardado)
+        return detiene(QStringLiteral("El sello del archivo XML no es el sello guardado del documento "
+                                      "%1%2; no se envió a ningún PAC: %3")
+                           .arg(serie)
+                           .arg(folio)
+                           .arg(rutaXml));
+    return guardado;
+}
+
+bool CanceladoInternamente(platform::db::Connection& db, const QString& serie, long long folio) {
+    const auto cancelada = db.scalar(
+        QStringLiteral("SELECT COALESCE(CANCELADA, 0) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio});
+    return cancelada && cancelada->toInt() != 0;
+}
+
+bool EntidadNoDeclarada(const QByteArray& texto) {
+    static const QRegularExpression kPropia = patron("amp|lt|gt|quot|apos|#[0-9]+|#x[0-9a-fA-F]+");
+    for (qsizetype i = texto.indexOf('&'); i >= 0; i = texto.indexOf('&', i + 1)) {
+        // Inside a CDATA section an ampersand is text.
+        const qsizetype abre = texto.lastIndexOf("<![CDATA[", i);
+        if (abre >= 0 && texto.indexOf("]]>", abre) > i) continue;
+        const qsizetype fin = texto.indexOf(';', i + 1);
+        if (fin < 0 || fin - i > 16) return true;
+        const QString nombre = QString::fromLatin1(texto.mid(i + 1, fin - i - 1));
+        if (!coincide(kPropia, nombre)) return true;
+    }
+    return false;
+}
+
+IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pac,
+                           const QString& serie, long long folio, const QByteArray& respuesta,
+                           const QString& motivo) {
+    auto& s = shell::session();
+    const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
+    const QString guardada = archivo.isEmpty()
+                                 ? QStringLiteral("no se pudo guardar en XmlErrores")
+                                 : QStringLiteral("se guardó en %1").arg(archivo);
+    s.sMensajePac = QStringLiteral("%1. No es un timbre ni un rechazo del documento %2%3; la respuesta "
+                                   "%4 y el documento queda pendiente en %5.")
+                        .arg(motivo, serie, QString::number(folio), guardada, pac);
+    s.DocumentoTimbrado = false;
+    IntentoPac r;
+    r.alcance = platform::net::Reach::MaybeReached;
+    r.estatus = 200;
+    return r;
 }
 
 IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString& pac,
@@ -268,16 +345,54 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
     };
     if (const auto motivo = RevisaTimbre(t, selloDocumento))
         return falla(QStringLiteral("el timbre no corresponde al documento: %1").arg(*motivo));
+    const QString uuid = t.uuid.trimmed();
     // A stamp is the one thing that cannot be made again: it must survive a power cut.
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return falla(db.lastError());
+    // On the server the row is held from here, so that what is read below stays true until the
+    // commit; the embedded engine's write transaction holds the whole file.
+    if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
+                                QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
+        return falla(db.lastError());
+    auto fila = db.query(QStringLiteral("SELECT SELLO, UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+                                        "FOLIO = ?"),
+                         {serie, folio});
+    if (!fila.next()) {
+        if (!fila.ok()) return falla(fila.error());
+        return falla(QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.").arg(serie).arg(folio));
+    }
+    const QString selloGuardado = fila.text(0).trimmed();
+    const QString uuidGuardado = fila.text(1).trimmed();
+    fila = {};
+    if (selloGuardado.isEmpty() || t.selloCfd != selloGuardado)
+        return falla(QStringLiteral("el timbre no corresponde al documento: su SelloCFD no es el sello "
+                                    "guardado del documento"));
+    if (!uuidGuardado.isEmpty() && uuidGuardado.compare(uuid, Qt::CaseInsensitive) != 0)
+        return falla(QStringLiteral("el documento %1%2 ya tiene guardado otro timbre (UUID %3); no se "
+                                    "sobrescribe con el UUID %4")
+                         .arg(serie)
+                         .arg(folio)
+                         .arg(uuidGuardado, uuid));
+    auto otro = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ? AND "
+                                        "NOT (SERIE = ? AND FOLIO = ?)"),
+                         {uuid, serie, folio});
+    if (otro.next())
+        return falla(QStringLiteral("el UUID %1 ya está guardado para el documento %2%3")
+                         .arg(uuid, otro.text(0).trimmed())
+                         .arg(otro.integer(1)));
+    if (!otro.ok()) return falla(otro.error());
+    otro = {};
     if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, "
                                 "CERTIFICADOSAT = ?, FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND "
-                                "FOLIO = ?"),
-                 {t.texto, t.selloSat, t.noCertificadoSat, t.fechaTimbrado, t.uuid, serie, folio}))
+                                "FOLIO = ? AND (TRIM(COALESCE(UUID, '')) = '' OR UUID = ?)"),
+                 {t.texto, t.selloSat, t.noCertificadoSat, t.fechaTimbrado, t.uuid, serie, folio,
+                  uuidGuardado}))
         return falla(db.lastError());
     if (db.rowsAffected() != 1)
-        return falla(QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.").arg(serie).arg(folio));
+        return falla(QStringLiteral("el documento %1%2 cambió mientras se guardaba su timbre; no se "
+                                    "sobrescribe")
+                         .arg(serie)
+                         .arg(folio));
     // The stored UUID now keeps the document; the mark goes in the same commit, which spares the
     // dispatcher a durable commit of its own. A database without the mark has nothing to clear;
     // its column is looked for only when the update fails.

@@ -71,10 +71,31 @@ std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi, const QStr
 
 // The Sello attribute of a CFDI's cfdi:Comprobante; empty when the text is not a CFDI or has none.
 QString SelloComprobante(const QByteArray& cfdi);
-// The seal of the document about to be sent. When it has none: nullopt, sMensajePac says so and
-// `intento` stops the dispatcher (no stamp could ever be told to be this document's).
-std::optional<QString> SelloATimbrar(const QByteArray& documento, const QString& rutaXml,
-                                     IntentoPac& intento);
+// The seal stored for the document (DATOSELECTRONICA.SELLO, empty when it has none); nullopt,
+// with the reason in `error`, when it cannot be read.
+std::optional<QString> SelloGuardado(platform::db::Connection& db, const QString& serie,
+                                     long long folio, QString* error = nullptr);
+// The seal of the document about to be sent: its stored seal, which the file's Sello must be.
+// Otherwise (no stored seal, a file without a Sello or with another one): nullopt, sMensajePac
+// says why and `intento` stops the dispatcher (no stamp could ever be told to be this
+// document's).
+std::optional<QString> SelloATimbrar(platform::db::Connection& db, const QString& serie,
+                                     long long folio, const QByteArray& documento,
+                                     const QString& rutaXml, IntentoPac& intento);
+// Whether the receipt was cancelled internally (NOMINAS.CANCELADA 1): it is never stamped.
+bool CanceladoInternamente(platform::db::Connection& db, const QString& serie, long long folio);
+
+// Whether an XML text refers to an entity that is not one of XML's own (a document without a
+// DTD cannot declare one): such a text cannot be read, whatever a lenient parser makes of it.
+bool EntidadNoDeclarada(const QByteArray& texto);
+// An answer read with status 200 that is neither a stamp nor a refusal (no code, a code that
+// cannot be read, a stamp under a code that is not a success): it is kept under XmlErrores, and
+// the attempt counts as one that may have reached the PAC, so the document stays pending there.
+// sMensajePac is `motivo` (a clause that names the PAC and the code), then the document, where
+// the answer was kept and the PAC it stays pending at.
+IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pac,
+                           const QString& serie, long long folio, const QByteArray& respuesta,
+                           const QString& motivo);
 
 // A stamp that failed RevisaTimbre or RevisaComprobanteTimbrado: nothing is stored, the answer is
 // kept under XmlErrores, sMensajePac names the PAC, the document and the failed check, and the
@@ -87,7 +108,9 @@ IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString
 // mark, in one durable commit: from then on the stored UUID is what keeps the document. With
 // `cuentaConsumo` the day's stamp count goes into the same commit (RegistraConsumoTimbrado). False,
 // with the reason in `error` and nothing changed, when the stamp fails RevisaTimbre for
-// `selloDocumento`, the row is missing or the update fails.
+// `selloDocumento`, its SelloCFD is not the seal stored for the document, the document already
+// holds another UUID, its UUID is stored for another document, the row is missing or the update
+// fails.
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
                   const TimbreFiscal& t, const QString& selloDocumento, QString* error,
                   bool cuentaConsumo = false);

@@ -173,6 +173,31 @@ TEST_F(AccionesTest, RetryStampsTheShortNamedXmlThenWritesThePdf) {
     copiaMuestra(pdfDe(xml), "pac/DFACTURE");
 }
 
+// Another receipt's sealed file under the short name is not this receipt's document: its XML is
+// written from the stored rows, and that is what is sent and stamped.
+TEST_F(AccionesTest, RetryWithAnotherReceiptsFileAtTheShortNameSendsThisReceiptOnly) {
+    const QString ajeno = reciboSinTimbre("A", 20);
+    const QString xml = reciboSinTimbre("A", 16);
+    ASSERT_TRUE(QFile::copy(ajeno, QDir(salida).filePath("A16.xml")));
+    pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    eligeDocumento("A", 16);
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes);
+    pulsa(ventana, "cmdVisualizarPDF");
+    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    // One request, whose payload is this receipt's own XML.
+    ASSERT_EQ(pac.peticiones().size(), 1u);
+    EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
+    const QString sello = uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16");
+    EXPECT_TRUE(uno("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16")
+                    .contains("SelloCFD=\"" + sello + "\""));
+    EXPECT_EQ(uno("SELECT COALESCE(UUID, '') FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 20"), "");
+    juzga(xml);
+    EXPECT_TRUE(QFile::exists(pdfDe(xml)));
+}
+
 TEST_F(AccionesTest, RetryRegeneratesStampsAndWritesThePdf) {
     const QString xml = reciboSinTimbre("A", 17);
     pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "100"}}},

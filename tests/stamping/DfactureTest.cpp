@@ -135,8 +135,9 @@ TEST_F(DfactureTest, AnswersAndTransportFailures) {
          suDireccion, Estado::Timbrado, "200", "", 2, false, true, 1, "0"},
         {"HTTP 500 four times", {QJsonObject{{"tipo", "500"}}}, suDireccion, Estado::Pendiente,
          "500", "No se pudo confirmar con el PAC DFACTURE", 4, false, false, 0, "1"},
-        {"time-out four times", {QJsonObject{{"tipo", "espera"}, {"segundos", 4}}}, suDireccion,
-         Estado::Pendiente, "12002", "No se pudo confirmar con el PAC DFACTURE", 4, false, false, 0,
+        // Its retries share the one total time-out: the first request spends it.
+        {"time-out", {QJsonObject{{"tipo", "espera"}, {"segundos", 4}}}, suDireccion,
+         Estado::Pendiente, "12002", "No se pudo confirmar con el PAC DFACTURE", 1, false, false, 0,
          "1"},
         {"connection refused",
          {QJsonObject{{"tipo", "100"}}},

@@ -124,7 +124,10 @@ TEST_F(PendienteTest, TheMarkIsOnDiskBeforeEachRequestAndOnlyAPacThatCannotHoldA
          A, 1},
         {"pending at a PAC out of the list, unreachable", D, "ATEB", {},
          {{D, Paso::NoLlega}, {D, Paso::NoLlega}, {D, Paso::NoLlega}, {D, Paso::NoLlega}}, Estado::Pendiente, D, 1},
-        {"pending, refused by its PAC", D, "ATEB,DFACTURE", {}, {{D, Paso::Rechazo}}, Estado::Rechazado, D, 0},
+        // An earlier request may have reached it: the refusal answers this one only.
+        {"pending, refused by its PAC", D, "ATEB,DFACTURE", {}, {{D, Paso::Rechazo}}, Estado::Pendiente, D, 1},
+        {"a doubt, then a refusal", {}, "ATEB,DFACTURE", {}, {{A, Paso::Duda}, {A, Paso::Rechazo}},
+         Estado::Pendiente, A, 1},
         {"pending at a PAC no longer configured", D, "ATEB,DFACTURE", {D}, {}, Estado::Pendiente, D, 1},
         {"pending, the file cannot be read", D, "ATEB,DFACTURE", {}, {{D, Paso::Detener}}, Estado::Pendiente, D, 1},
     };

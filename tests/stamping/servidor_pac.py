@@ -18,7 +18,7 @@ it stamped before as that PAC does: DFACTURE with code 506 and the stamped docum
 with code 307 and the stamped document, ATEB with "El documento ya fue timbrado." and, at its
 recovery service, the earlier stamp. The file also counts the stamps issued ("emitidos").
 
-A hostile PAC: an answer that carries a stamp may also name "otro" (the file of another
+An answer "enorme" is "bytes" bytes long. A hostile PAC: an answer that carries a stamp may also name "otro" (the file of another
 document, whose stamp and stamped XML the answer carries instead), "timbre" (attributes of the
 stamp replaced after it was sealed), "crudo" (attributes written without escaping) and, for
 PRODIGIA, "datos" (children of servicioTimbrado replaced). "falla" answers HTTP 200 with a SOAP
@@ -240,8 +240,8 @@ class Dfacture:
             campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(t[k]), k) for k in
                              ["FechaTimbrado", "NoCertificadoSAT", "RfcProvCertif", "SelloCFD",
                               "SelloSAT", "UUID"] if k not in r.get("sin", []))
-            cuerpo = "<a:codigo>100</a:codigo><a:mensaje>Timbrado</a:mensaje>" \
-                     "<a:Timbre>%s</a:Timbre>" % campos
+            cuerpo = "<a:codigo>%s</a:codigo><a:mensaje>Timbrado</a:mensaje>" \
+                     "<a:Timbre>%s</a:Timbre>" % (r.get("codigo", "100"), campos)
         elif tipo == "506":
             t = altera(MEMORIA.timbre(sello_de(cfdi), r.get("leyenda")), r)
             self.emitido = elemento_timbre(t, r.get("crudo", ()))
@@ -249,9 +249,18 @@ class Dfacture:
             cuerpo = "<a:codigo>506</a:codigo><a:mensaje>Comprobante timbrado previamente" \
                      "</a:mensaje><a:xml>%s</a:xml>" % xml
         elif tipo == "rechazo":
+            # The code as written, unescaped; "con_timbre" adds this document's stamp to it.
+            timbre = ""
+            if r.get("con_timbre"):
+                t = MEMORIA.timbre(sello_de(cfdi))
+                self.emitido = elemento_timbre(t)
+                timbre = "<a:Timbre>%s</a:Timbre>" % "".join(
+                    "<a:%s>%s</a:%s>" % (k, escapa(t[k]), k) for k in
+                    ["FechaTimbrado", "NoCertificadoSAT", "RfcProvCertif", "SelloCFD", "SelloSAT",
+                     "UUID"])
             cuerpo = "<a:codigo>%s</a:codigo><a:mensaje>%s</a:mensaje>" \
-                     "<a:mensajedetallado>%s</a:mensajedetallado>" % (
-                         r["codigo"], escapa(r["mensaje"]), escapa(r["detalle"]))
+                     "<a:mensajedetallado>%s</a:mensajedetallado>%s" % (
+                         r["codigo"], escapa(r["mensaje"]), escapa(r["detalle"]), timbre)
         return ('<s:Envelope xmlns:s="%s"><s:Body><TimbrarCFDI33Response xmlns="%s">'
                 '<TimbrarCFDI33Result %s xmlns:i="http://www.w3.org/2001/XMLSchema-instance">'
                 '%s</TimbrarCFDI33Result></TimbrarCFDI33Response></s:Body></s:Envelope>'
@@ -300,8 +309,12 @@ class Ateb:
         if r["tipo"] == "marcado":
             return self.timbre(cfdi, r)
         if r["tipo"] == "error":
-            return "".join('&lt;Error Codigo="%s" Descripcion="%s"/&gt;' % (i, escapa(escapa(d)))
-                           for i, d in enumerate(r["descripciones"]))
+            # "codigo" (its markup kept in the result) replaces the numbering of the errors;
+            # "con_timbre" adds this document's stamp.
+            errores = "".join('&lt;Error Codigo="%s" Descripcion="%s"/&gt;' % (
+                escapa(r["codigo"]) if "codigo" in r else i, escapa(escapa(d)))
+                for i, d in enumerate(r["descripciones"]))
+            return errores + (escapa(self.timbre(cfdi, r)) if r.get("con_timbre") else "")
         return ""
 
     def responde(self, r, cfdi, ruta):
@@ -404,9 +417,12 @@ class Prodigia:
         elif tipo == "rechazo":
             datos.update({"timbradoOk": r.get("ok", "false"), "codigo": r["codigo"],
                           "mensaje": r["mensaje"]})
+        # "sin_escapar": children written as given.
+        crudos = r.get("sin_escapar", [])
         interior = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><servicioTimbrado>%s' \
                    '</servicioTimbrado>' % "".join(
-                       "<%s>%s</%s>" % (k, escapa(v), k) for k, v in datos.items())
+                       "<%s>%s</%s>" % (k, v if k in crudos else escapa(v), k)
+                       for k, v in datos.items())
         retorno = "" if tipo == "sin_return" else "<return>%s</return>" % escapa(interior)
         return ('<S:Envelope xmlns:S="%s"><S:Body><ns2:timbradoResponse xmlns:ns2="%s">%s'
                 '</ns2:timbradoResponse></S:Body></S:Envelope>'
@@ -520,6 +536,21 @@ class Manejador(BaseHTTPRequestHandler):
         if r["tipo"] == "muere":
             anota()
             os._exit(0)
+        if r["tipo"] == "enorme":
+            # An answer of "bytes" bytes, written as the client reads it, until it hangs up.
+            anota()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml; charset=utf-8")
+            self.send_header("Content-Length", str(r["bytes"]))
+            self.end_headers()
+            trozo = b" " * (1 << 20)
+            try:
+                for desde in range(0, r["bytes"], len(trozo)):
+                    self.wfile.write(trozo[:min(len(trozo), r["bytes"] - desde)])
+            except OSError:
+                pass
+            self.close_connection = True
+            return
         estado, texto = 200, ""
         if r["tipo"] in ("500", "falla"):
             estado = 500 if r["tipo"] == "500" else 200

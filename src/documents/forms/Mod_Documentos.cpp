@@ -2,6 +2,7 @@
 #include "documents/forms/Mod_Documentos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -17,6 +18,7 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "shell/Session.h"
 #include "stamping/Mod_MultiPac.h"
+#include "stamping/TimbrePac.h"
 
 namespace Mod_Documentos {
 
@@ -118,6 +120,14 @@ void RegeneraXMLDocumento(Accion& a) {
     }
 }
 
+// Whether the file holds the receipt's stored seal.
+bool esElSellado(const QString& ruta, const QString& serie, long long folio) {
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) return false;
+    const auto sello = stamping::SelloGuardado(cn(), serie, folio);
+    return sello && !sello->isEmpty() && stamping::SelloComprobante(archivo.readAll()) == *sello;
+}
+
 void ReintentaTimbrado(Accion& a) {
     // Days from the generation's date to today; an unknown date asks with the plain wording.
     auto fecha = cn().query(QStringLiteral("SELECT FECHA FROM %1 WHERE folio=? and serie=?").arg(a.tabla),
@@ -146,8 +156,9 @@ void ReintentaTimbrado(Accion& a) {
         QDir(ruta.text(0)).filePath(a.serie + QString::number(a.folio) + QStringLiteral(".xml"));
     if (a.version != QLatin1String("4.0"))
         return aviso(QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3"));
-    // A file of that name cannot be the sealed document of a receipt that has no seal yet.
-    if (!a.sinSellar && QFileInfo::exists(corto)) {
+    // A file of that name is sent only when it is the document that was sealed and stored; any
+    // other (none, or another receipt's) gives way to the XML written from the stored rows.
+    if (!a.sinSellar && esElSellado(corto, a.serie, a.folio)) {
         const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio);
         if (resultado.timbrado()) {
             bTimbradoAhora = true;
