@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace cancellation {
 
 // The values the browser hands to the cancellation window, in the order it sets them.
@@ -17,6 +19,8 @@ struct ValoresCancelacion {
     QString UUIDCan;           // empty for a document that never got a stamp
     QString TipoDocumentoCan;  // the document table, "NOMINAS"
     QString RFCReceptorCan;
+    // The window it is asked from: the cancellation window stands in front of it.
+    QWidget* padre = nullptr;
 };
 
 struct Ganchos {

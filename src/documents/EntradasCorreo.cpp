@@ -23,9 +23,9 @@ bool OfreceCorreo(const QString& serie, long long folio) {
 
 void registraEnvioDelDia(EnvioDelDia f) { envioDelDia() = std::move(f); }
 
-bool AbreEnvioDelDia() {
+bool AbreEnvioDelDia(const QString& leyenda) {
     if (!envioDelDia()) return false;
-    envioDelDia()();
+    envioDelDia()(leyenda);
     return true;
 }
 

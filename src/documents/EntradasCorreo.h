@@ -15,9 +15,11 @@ void registraOfertaCorreo(OfertaCorreo oferta);
 // no offer is registered (nothing shown).
 bool OfreceCorreo(const QString& serie, long long folio);
 
-using EnvioDelDia = std::function<void()>;
+// `leyenda`: the window's head line in place of its success line; empty keeps that line.
+using EnvioDelDia = std::function<void(const QString& leyenda)>;
 void registraEnvioDelDia(EnvioDelDia envio);
-// Opens the mailing of the day's receipts and returns when it has closed; false when none is registered.
-bool AbreEnvioDelDia();
+// Opens the mailing of the day's receipts and returns when it has closed; false when none is
+// registered. A run that did not stamp every receipt says so in `leyenda`.
+bool AbreEnvioDelDia(const QString& leyenda = {});
 
 }  // namespace documents

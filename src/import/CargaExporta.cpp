@@ -1,5 +1,6 @@
 // The load of the sheet "Exporta": one staged IMPNOMIEXPORTA row per flagged sheet row, with
 // the run's series and folio, defaults, cleaned values, the row's problem flags and phrases.
+#include <QHash>
 #include <QSet>
 #include <array>
 
@@ -154,7 +155,7 @@ public:
         if (!b.ok()) throw Falla{b.error()};
         while (b.next()) {
             const QString k = b.text(0).trimmed();
-            if (enteroSimple(k)) bancos_.insert(k.toInt());
+            if (enteroSimple(k)) bancos_.insert(k.toInt(), k);
         }
         auto r = db_.query(QStringLiteral("SELECT CLAVE FROM RIESGOPUESTO"));
         if (!r.ok()) throw Falla{r.error()};
@@ -358,7 +359,8 @@ private:
             pon(51, 0);
         } else {
             const QString k = limpio("BANCO");
-            pon(51, enteroSimple(k) && bancos_.contains(k.toInt()) ? crudo("BANCO") : QVariant(0));
+            // Staged as the catalogue writes the key ("2" is bank 002), the form the SAT accepts.
+            pon(51, enteroSimple(k) && bancos_.contains(k.toInt()) ? QVariant(bancos_.value(k.toInt())) : QVariant(0));
         }
         fecha(52, "FECHAINICIORELLABORAL", "Debe tener FechaRelLaboral,");
         const QDate inicio = fechas_[52], fin = fechas_[47];
@@ -432,7 +434,8 @@ private:
     int ordinal_ = 0, r_ = 0;
     QString errores_;
     std::array<QDate, 100> fechas_;  // by value position
-    QSet<int> bancos_, riesgos_;
+    QHash<int, QString> bancos_;
+    QSet<int> riesgos_;
     QHash<QString, QString> formasPago_;
     std::vector<std::pair<QString, Fuente>> fuentes_;
     QStringList nombres_;

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "cfdi/CfdiValores.h"
+#include "payroll/TotalesGuardados.h"
 #include "schema/StagingTables.h"
 #include "shell/IniciaProyectoImporte.h"
 #include "shell/ModEstandarTexto.h"
@@ -551,8 +553,8 @@ QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila,
         bool toca = mayorQueCero(importe);
         if (clave == QLatin1String("002"))
             // A salaried worker carries the subsidy's other payment even at 0, unless both
-            // 007 and 008 are paid.
-            toca = (fila.texto(QStringLiteral("TIPOREGIMEN")) == QLatin1String("02 Sueldos") || toca) &&
+            // 007 and 008 are paid. The regime is compared by its key, as the XML states it.
+            toca = (cfdi::values::key(fila.texto(QStringLiteral("TIPOREGIMEN"))) == QLatin1String("02") || toca) &&
                    (!mayorQueCero(op("007")) || !mayorQueCero(op("008")));
         if (!toca) continue;
         const QString error = InsertaOtroPago(cn, clave, importe, folio, serie);
@@ -561,17 +563,49 @@ QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila,
     return {};
 }
 
+QString ImporteNegativo(const FilaImportada& fila) {
+    // Every staged column the receipt writes as an amount; the SAT's schema takes none below 0.
+    static const QStringList columnas = [] {
+        QStringList r;
+        for (const Percepcion& p : percepciones()) {
+            if (p.gravado) r << QLatin1String(p.gravado);
+            if (p.exento) r << QLatin1String(p.exento);
+        }
+        for (int n = 1; n <= 107; ++n)
+            if (n == 6) r << QStringList{"D006R", "D006I", "D006M", "D006C"};
+            else r << QLatin1Char('D') + QString::number(n).rightJustified(3, QLatin1Char('0'));
+        for (const char* c : {"OP001", "OP002", "OP003", "OP004", "OP005", "OP006", "OP007", "OP008",
+                              "OP009", "OP999", "SE_SCAUSADO", "CSF_SALFAV", "CSF_RSFAV", "H2TOT",
+                              "H3TOT", "HSTOT", "SI_TPAGADO", "SI_USUELDO", "SI_IACUM", "SI_INOACUM",
+                              "JB_TEXHIBICION", "JB_TPARCIAL", "JB_MDIARIO", "JB_IACUM", "JB_INOACUM",
+                              "AT_VMERCADO", "AT_POTORGARSE"})
+            r << QLatin1String(c);
+        return r;
+    }();
+    for (const QString& columna : columnas) {
+        const Decimal importe = fila.importe(columna);
+        if (importe < kCero)
+            return QStringLiteral("El importe de la columna %1 es negativo (%2); el recibo no se guardó")
+                .arg(columna, importe.toString());
+    }
+    return {};
+}
+
 QString InsertaDocumentoImportado(Connection& cn, const QString& serie, long long folio,
                                   const Auditoria& auditoria) {
-    QString error = InsertaEncabezadoImportado(cn, serie, folio, auditoria);
-    if (!error.isEmpty()) return error;
-    stamping::PuntoDeCorte("insercion-a-medias");
     std::vector<FilaImportada> filas;
     {
         auto c = cn.query(ConsultaImportada(), {serie, folio});
         if (!c.ok()) return QStringLiteral("No se pudo leer IMPNOMI: ") + c.error();
         while (c.next()) filas.emplace_back(c);
     }
+    for (const FilaImportada& fila : filas) {
+        const QString negativo = ImporteNegativo(fila);
+        if (!negativo.isEmpty()) return negativo;
+    }
+    QString error = InsertaEncabezadoImportado(cn, serie, folio, auditoria);
+    if (!error.isEmpty()) return error;
+    stamping::PuntoDeCorte("insercion-a-medias");
     for (const FilaImportada& fila : filas) {
         if (fila.texto(QStringLiteral("UUID_DOCREL")).size() == 36) {
             error = InsertaDocumentoRelacionado(cn, folio, serie, auditoria.ahora);
@@ -582,7 +616,8 @@ QString InsertaDocumentoImportado(Connection& cn, const QString& serie, long lon
         if (error.isEmpty()) error = InsertaOtrosPagosImportados(cn, fila, serie, folio);
         if (!error.isEmpty()) return error;
     }
-    return {};
+    // The stored totals are those the XML states, not the workbook's.
+    return payroll::AsientaTotalesDelXml(cn, serie, folio);
 }
 
 }  // namespace importacion

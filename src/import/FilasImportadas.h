@@ -96,7 +96,12 @@ QString InsertaDeduccionesImportadas(Connection& cn, const FilaImportada& fila,
                                      const QString& serie, long long folio);
 QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila,
                                     const QString& serie, long long folio);
-// The whole document from its staged rows, inside the caller's transaction.
+// The refusal of a staged row holding a negative amount in a column the receipt writes as an
+// amount, naming the column; empty when there is none.
+QString ImporteNegativo(const FilaImportada& fila);
+// The whole document from its staged rows, inside the caller's transaction: refused before
+// anything is written when a row holds a negative amount; its stored totals at the end are
+// those its XML states.
 QString InsertaDocumentoImportado(Connection& cn, const QString& serie, long long folio,
                                   const Auditoria& auditoria);
 

@@ -244,11 +244,22 @@ private:
     // The document's lines and progress, on the calling thread.
     void informa(const Documento& d, int hechos) {
         if (d.estado == QLatin1String("G")) r_.ListaEnvio.emplace_back(d.serie, d.folio);
+        ++(d.estado == QLatin1String("G") || (d.estado == QLatin1String("C") && timbrado(d)) ? r_.timbrados
+           : d.estado == QLatin1String("P")                                                  ? r_.pendientes
+                                                                                             : r_.rechazados);
         for (const QString& linea : d.linea.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             r_.lineas << linea;
             if (s_.agregaEstatus) s_.agregaEstatus(linea);
         }
         if (s_.avance) s_.avance(hechos, r_.documentos);
+    }
+
+    // A kept document has its stamp when a later step failed, none when only its removal did.
+    bool timbrado(const Documento& d) {
+        const auto n = cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
+                                                 "AND COALESCE(UUID, '') <> ''"),
+                                  {d.serie, d.folio});
+        return n && n->toLongLong() > 0;
     }
 
     // Each saved document generated here, one after another: a run with one document to do.
@@ -528,6 +539,20 @@ private:
 }  // namespace
 
 int TrabajadoresPorOmision() { return QThread::idealThreadCount() >= 4 ? 2 : 1; }
+
+QString ConteoCorrida(const ResultadoCorrida& r, int conErrores) {
+    return QStringLiteral("%1 timbrados, %2 rechazados, %3 pendientes, %4 con errores en el libro")
+        .arg(r.timbrados)
+        .arg(r.rechazados)
+        .arg(r.pendientes)
+        .arg(conErrores);
+}
+
+QString LeyendaEnvio(const ResultadoCorrida& r, int conErrores) {
+    const int total = r.timbrados + r.rechazados + r.pendientes + conErrores;
+    if (r.timbrados == total) return {};
+    return QStringLiteral("Se timbraron %1 de %2 documentos").arg(r.timbrados).arg(total);
+}
 
 QString LineaTimbrado(const QString& serie, long long folio) {
     return QStringLiteral("Documento Timbrado OK! Serie:") + serie + QStringLiteral(" Folio:") +

@@ -64,6 +64,38 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
                  kLlave.arg(QStringLiteral("IE.RFC")), kLlave.arg(QStringLiteral("IE2.RFC")), repetidas);
     if (!db.exec(sql)) return falla();
     r.unidos = db.rowsAffected();
+
+    // A row without its pair leaves its folio unused: the report says which and why.
+    const QString sinPar = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS O WHERE %2 = %3)");
+    {
+        auto c = db.query(QStringLiteral("SELECT FOLIO, RFC, COALESCE(REGISTRAR, 0) FROM IMPNOMIEXPORTA AS IE WHERE ") +
+                          sinPar.arg(QStringLiteral("IMPNOMIEXPORTA2"), kLlave.arg(QStringLiteral("O.RFC")),
+                                     kLlave.arg(QStringLiteral("IE.RFC"))) +
+                          QStringLiteral(" ORDER BY FOLIO"));
+        if (!c.ok()) return falla();
+        while (c.next()) {
+            r.sinPareja << QStringLiteral("Folio %1 RFC %2: no tiene renglón en la hoja Exporta2; no se generó su recibo")
+                               .arg(c.text(0), c.text(1).trimmed());
+            if (c.integer(2) == 0) ++r.sinRecibo;  // one with problems is counted below
+        }
+    }
+    {
+        auto c = db.query(QStringLiteral("SELECT RFC FROM IMPNOMIEXPORTA2 AS IE WHERE ") +
+                          sinPar.arg(QStringLiteral("IMPNOMIEXPORTA"), kLlave.arg(QStringLiteral("O.RFC")),
+                                     kLlave.arg(QStringLiteral("IE.RFC"))) +
+                          QStringLiteral(" ORDER BY RFC"));
+        if (!c.ok()) return falla();
+        while (c.next()) {
+            r.sinPareja << QStringLiteral("RFC %1 de la hoja Exporta2: no tiene renglón en la hoja Exporta; no se "
+                                          "generó su recibo")
+                               .arg(c.text(0).trimmed());
+            ++r.sinRecibo;
+        }
+    }
+    const auto conProblemas =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA WHERE COALESCE(REGISTRAR, 0) <> 0"));
+    if (!conProblemas) return falla();
+    r.sinRecibo += conProblemas->toInt();
     r.ok = true;
     return r;
 }

@@ -15,6 +15,10 @@ struct UnionHojas {
     int unidos = 0;       // IMPNOMI rows written
     int duplicados = 0;   // Exporta rows left out because their RFC repeats on a sheet
     QStringList rfcsDuplicados;  // those RFCs, as the Exporta sheet spells them, in order
+    // The rows of either sheet whose RFC the other sheet lacks, one line each for the run report.
+    QStringList sinPareja;
+    // Workbook rows that give no receipt: with problems, with a repeated RFC or without a pair.
+    int sinRecibo = 0;
 };
 
 // Marks the Exporta rows whose RFC stands on more than one row of either sheet (their

@@ -1,6 +1,7 @@
 // Saving a captured payroll receipt in one transaction.
 #include "payroll/GuardaNomina.h"
 
+#include "payroll/TotalesGuardados.h"
 #include "platform/Clock.h"
 #include "shell/ModEstandarTexto.h"
 
@@ -317,6 +318,8 @@ ResultadoGuardado GuardaNomina(db::Connection& cn, const QString& serie,
     const auto emisor = leeEmisor(cn, &r.error);
     if (!emisor) return r;
     if (!escribe(cn, serie, r.folio, e, c, *emisor, usuario, equipo, &r.error)) return r;
+    r.error = AsientaTotalesDelXml(cn, serie, r.folio);
+    if (!r.error.isEmpty()) return r;
     if (!tx.commit()) {
         r.error = cn.lastError();
         return r;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QThread>
 
 #include "CancelacionPrueba.h"
@@ -119,7 +120,12 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     test::pulsa(navegador, "cmdCancelarXML");
     auto* forma = frmCancelacionMotivoV20::Abierta();
     ASSERT_NE(forma, nullptr);
-    forma->show();
+    // A window of its own over the browser, the one the operator types in, not left behind it.
+    EXPECT_EQ(forma->parentWidget(), navegador);
+    EXPECT_TRUE(forma->isWindow());
+    EXPECT_TRUE(forma->isVisible());
+    for (int i = 0; i < 100 && QApplication::activeWindow() != forma; ++i) QTest::qWait(20);
+    EXPECT_EQ(QApplication::activeWindow(), forma);
     control<QComboBox>(forma, "cmbMotivoCancelacion")->setCurrentIndex(0);
     etapa();
     prompt->answer(Answer::Ok);

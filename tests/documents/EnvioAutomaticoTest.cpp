@@ -1,6 +1,7 @@
 // The day's mailing after an import: exactly the receipts stamped today and not yet mailed, with
 // an address and both files, go out and are marked; a failed one is listed at the end.
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -148,6 +149,22 @@ TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) 
         EXPECT_EQ(prompt.shown().size(), 1u);
     }
     EXPECT_EQ(facelec("A", 15), "0");
+}
+
+TEST_F(EnvioAutomaticoTest, ItsHeadLineSaysHowManyWereStampedWhenARunDidNotStampThemAll) {
+    const std::pair<QString, QString> casos[] = {
+        {QString(), QStringLiteral("Documento(s) Generado(s) Exitosamente")},
+        {QStringLiteral("Se timbraron 5 de 29 documentos"), QStringLiteral("Se timbraron 5 de 29 documentos")}};
+    for (const auto& [leyenda, linea] : casos) {
+        test::ScriptedPrompt prompt;
+        QString vista;
+        prompt.onModal([&vista](QWidget* w) {
+            vista = control<QLabel>(w, "lblGenerados")->text();
+            return 0;
+        });
+        EXPECT_TRUE(documents::AbreEnvioDelDia(leyenda));
+        EXPECT_EQ(vista, linea);
+    }
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ TEST_F(FilasImportadasTest, PerceptionColumnsBecomeTheirRowsAndTheRowsThatHangOn
          {{"P001G", "10"}, {"P002E", "5"}, {"P045E", "75"}, {"AT_VMERCADO", "70"}, {"AT_POTORGARSE", "60"}},
          {"001|10|0|10|0|0", "002|0|5|5|0|0", "045|0|75|75|0|0"},
          "DETNOMINAACCIONESOTITULOS", "VALORMERCADO, PRECIOALOTORGARSE, PARTIDAPADRE", {"70|60|3"}},
-        {"006 passes its taxed and its exempt amount; negatives and zeros write nothing",
-         {{"P006G", "40"}, {"P006E", "60"}, {"P003G", "-5"}, {"P010G", "0"}},
+        {"006 passes its taxed and its exempt amount; zeros write nothing",
+         {{"P006G", "40"}, {"P006E", "60"}, {"P010G", "0"}},
          {"006|40|60|100|0|0"}, "DETNOMINAHORASEXTRA", "DIAS", {}},
         {"two-amount keys with one side zero; 053 without 050",
          {{"P002E", "150"}, {"P053G", "10"}, {"P053E", "5"}},
@@ -124,7 +124,7 @@ TEST_F(FilasImportadasTest, PerceptionColumnsBecomeTheirRowsAndTheRowsThatHangOn
 
 TEST_F(FilasImportadasTest, DeductionColumnsSplitTaxFromOtherDeductionsAndCarryTheirIncapacity) {
     estaciona(1, {{"D003", "20"}, {"D001", "300"}, {"D002", "500"}, {"D006R", "100"}, {"D006M", "200"},
-                  {"D006C", "250"}, {"D006I", "-1"}, {"D107", "0"}, {"DINCAPACIDADR", 1},
+                  {"D006C", "250"}, {"D006I", "0"}, {"D107", "0"}, {"DINCAPACIDADR", 1},
                   {"DINCAPACIDADM", 2}, {"DINCAPACIDADC", 3}, {"DINCAPACIDADI", 9}});
     ASSERT_EQ(guarda(1), "");
     EXPECT_EQ(filas("DETNOMINADEDUCCIONES",
@@ -153,6 +153,10 @@ TEST_F(FilasImportadasTest, OtherPaymentsFollowTheSubsidyRuleAndLinkTheirRows) {
     };
     const Caso casos[] = {
         {"salaried, 002 at 0, no subsidy caused: the row at 0", {}, {"1|002|0"}, {"1|1|0"}, {}},
+        // The workbook's column holds the SAT's key alone; the regime is known by its key.
+        {"salaried by the bare key 02", {{"TIPOREGIMEN", "02"}}, {"1|002|0"}, {"1|1|0"}, {}},
+        {"salaried by the key and another description", {{"TIPOREGIMEN", "02 Sueldos y salarios"}},
+         {"1|002|0"}, {"1|1|0"}, {}},
         {"salaried, 002 at 0, subsidy caused staged", {{"SE_SCAUSADO", "120.5"}}, {"1|002|0"}, {"1|1|120.5"}, {}},
         {"002 above zero with a subsidy caused: the staged one", {{"OP002", "50"}, {"SE_SCAUSADO", "80"}},
          {"1|002|50"}, {"1|1|80"}, {}},
@@ -160,7 +164,6 @@ TEST_F(FilasImportadasTest, OtherPaymentsFollowTheSubsidyRuleAndLinkTheirRows) {
         {"002 with both 007 and 008 paid: no 002",
          {{"OP002", "150"}, {"OP007", "10"}, {"OP008", "20"}}, {"1|007|10", "2|008|20"}, {}, {}},
         {"002 with 007 alone", {{"OP002", "150"}, {"OP007", "10"}}, {"1|002|150", "2|007|10"}, {"1|1|150"}, {}},
-        {"a negative 002 of a salaried worker", {{"OP002", "-3"}}, {"1|002|-3"}, {"1|1|-3"}, {}},
         {"001, 002 and 004 linked to their rows",
          {{"OP001", "10"}, {"OP004", "20"}, {"CSF_SALFAV", "500"}, {"CSF_ANIO", 2023}, {"CSF_RSFAV", "480"}},
          {"1|001|10", "2|002|0", "3|004|20"}, {"1|2|0"}, {"1|3|500|2023|480"}},
@@ -184,14 +187,17 @@ TEST_F(FilasImportadasTest, TheHeaderCarriesItsConstantsAndTheAmountInWords) {
         Fila estacionado;
         QString letra;
     };
+    // The words are those of the total the lines add up to, whatever the workbook gives.
     const Caso casos[] = {
-        {"pesos in lower case with blanks", {{"MONEDA", " mxn "}, {"TOTAL", "1500.5"}},
+        {"pesos in lower case with blanks", {{"MONEDA", " mxn "}, {"P001G", "1500.5"}, {"TOTAL", "1500.5"}},
          IniciaProyecto::ImporteConLetra(Decimal::fromText("1500.5"), "PESOS")},
-        {"Canadian dollars: no words", {{"MONEDA", "CAD"}, {"TOTAL", "10"}}, ""},
-        {"dollars", {{"MONEDA", "USD"}, {"TOTAL", "10"}},
+        {"Canadian dollars: no words", {{"MONEDA", "CAD"}, {"P001G", "10"}, {"TOTAL", "10"}}, ""},
+        {"dollars", {{"MONEDA", "USD"}, {"P001G", "10"}, {"TOTAL", "10"}},
          IniciaProyecto::ImporteConLetra(Decimal::fromText("10"), "DOLARES")},
-        {"words given are kept", {{"MONEDA", "MXN"}, {"TOTALCONLETRA", "CIEN PESOS"}}, "CIEN PESOS"},
-        {"a NULL counts as given", {{"MONEDA", "MXN"}, {"TOTALCONLETRA", QVariant()}}, ""},
+        {"words given are those of the lines", {{"MONEDA", "MXN"}, {"P001G", "100"}, {"TOTALCONLETRA", "MIL PESOS"}},
+         IniciaProyecto::ImporteConLetra(Decimal::fromText("100"), "PESOS")},
+        {"a NULL too", {{"MONEDA", "MXN"}, {"TOTALCONLETRA", QVariant()}},
+         IniciaProyecto::ImporteConLetra(Decimal(), "PESOS")},
     };
     long long folio = 300;
     for (const Caso& caso : casos) {
@@ -210,9 +216,10 @@ TEST_F(FilasImportadasTest, TheHeaderCarriesItsConstantsAndTheAmountInWords) {
                   "GENNOMINA || QUE || QUIEN || DONDE || CANCELADA || COMP_RELACIONADOS || TIPONOMINA "
                   "FROM NOMINAS WHERE FOLIO = 310"),
               "PUECN014.060501SAADMINEQUIPO100E");
+    // The withheld tax is the one of the deduction lines (none here), not the workbook's total.
     EXPECT_EQ(fila("SELECT IMPORTERETISR, TOTALIMPRETENIDOS, FECHAINICIALPAGO, FECHAINICIORELLABORAL, CLABE "
                    "FROM NOMINAS WHERE FOLIO = 310"),
-              "77|77|2024-03-01|2015-06-01|1234567890");
+              "0|0|2024-03-01|2015-06-01|1234567890");
     // FECHA two minutes before CUANDO.
     {
         auto c = db.query("SELECT FECHA, CUANDO FROM NOMINAS WHERE FOLIO = 310");
@@ -251,6 +258,17 @@ TEST_F(FilasImportadasTest, AReceiptThatCannotBeSavedWholeLeavesNoRowAndSaysWhy)
         {"an amount in words beyond range", 404, {{{"TOTAL", "1000000000"}}}, "no se puede expresar con letra"},
         {"a second staged row repeating the header's key", 405, {{{"P001G", "10"}}, {{"P001G", "20"}}},
          "Encabezado del recibo"},
+        // The SAT's schema takes no amount below zero: refused before anything is written, the
+        // column named.
+        {"a negative other payment 002 of a salaried worker", 406, {{{"P001G", "10"}, {"OP002", "-50"}}},
+         "El importe de la columna OP002 es negativo (-50)"},
+        {"a negative perception", 407, {{{"P001G", "10"}, {"P003G", "-5"}}}, "columna P003G es negativo"},
+        {"a negative incapacity deduction", 408, {{{"P001G", "10"}, {"D006I", "-1"}}}, "columna D006I es negativo"},
+        {"a negative subsidy caused", 409, {{{"P001G", "10"}, {"SE_SCAUSADO", "-2"}}}, "columna SE_SCAUSADO"},
+        {"a negative overtime amount", 410, {{{"P019G", "10"}, {"DIASHE", 1}, {"H2TOT", "-10"}}}, "columna H2TOT"},
+        {"a negative severance amount", 411, {{{"P022G", "10"}, {"SI_TPAGADO", "-10"}}}, "columna SI_TPAGADO"},
+        {"a negative compensation balance", 412, {{{"OP004", "10"}, {"CSF_RSFAV", "-1"}}}, "columna CSF_RSFAV"},
+        {"a negative amount on the second staged row", 413, {{{"P001G", "10"}}, {{"OP999", "-1"}}}, "columna OP999"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -264,6 +282,29 @@ TEST_F(FilasImportadasTest, AReceiptThatCannotBeSavedWholeLeavesNoRowAndSaysWhy)
                       0)
                 << tabla;
     }
+}
+
+TEST_F(FilasImportadasTest, TheStoredTotalsAreThoseOfTheWrittenLinesNotTheWorkbooks) {
+    // The workbook's totals say 1500 and more; the lines add up to 1000 less 150 plus 25.
+    estaciona(500, {{"P001G", "1000"}, {"D002", "150"}, {"OP002", "25"}, {"TOTALPERCEPCIONES", "1500"},
+                    {"TOTALGRAVADOPERCEPCIONES", "1500"}, {"TOTALDEDUCCIONES", "10"}, {"TOTALOTROSPAGOS", "0"},
+                    {"TOTALIMPUESTOSRETENIDOS", "10"}, {"SUBTOTAL", "1500"}, {"DESCUENTO", "10"}, {"TOTAL", "1490"},
+                    {"VALORUNITARIO", "1500"}, {"IMPORTE", "1500"}, {"TOTALCONLETRA", "MIL CUATROCIENTOS NOVENTA"}});
+    ASSERT_EQ(guarda(500), "");
+    revisaTotales(500);
+    const auto guardado = [&](const char* columna) {
+        return Decimal::fromText(uno(QStringLiteral("SELECT %1 FROM NOMINAS WHERE FOLIO = 500").arg(QLatin1String(columna))))
+            .toString();
+    };
+    EXPECT_EQ(guardado("TOTAL"), "875");
+    EXPECT_EQ(guardado("SUBTOTAL"), "1025");
+    EXPECT_EQ(guardado("DESCUENTO"), "150");
+    EXPECT_EQ(guardado("TOTALIMPRETENIDOS"), "150");
+    EXPECT_EQ(guardado("IMPORTERETISR"), "150");
+    EXPECT_EQ(guardado("TOTALGRAVADOPERCEPCIONES"), "1000");
+    EXPECT_EQ(Decimal::fromText(uno("SELECT IMPORTE FROM DETNOMINA WHERE FOLIO = 500")).toString(), "1025");
+    EXPECT_EQ(uno("SELECT TOTALCONLETRA FROM NOMINAS WHERE FOLIO = 500"),
+              IniciaProyecto::ImporteConLetra(Decimal::fromText("875"), "PESOS"));
 }
 
 TEST(HorasEnterasTest, HalvesGoToTheEvenHour) {

@@ -99,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
               "El tamaño de la CLABE acepta solo 10,11,16 o 18 digitos,"},
         Regla{"CLABE", T("012180001234567897"), "CUENTABANCARIA", "012180001234567897", {}, ""},
         Regla{"CLABE", N(1234567890), "CUENTABANCARIA", "1234567890", {}, ""},
-        Regla{"BANCO", N(2), "BANCO", "2", {}, ""},
+        // A bank is staged as the catalogue's key, however the sheet writes it.
+        Regla{"BANCO", N(2), "BANCO", "002", {}, ""},
+        Regla{"BANCO", T("0002"), "BANCO", "002", {}, ""},
+        Regla{"BANCO", T("014"), "BANCO", "014", {}, ""},
         Regla{"BANCO", T("BANAMEX"), "BANCO", "0", {}, ""},
         Regla{"BANCO", T("  "), "BANCO", "0", {}, ""},
         Regla{"BANCO", std::nullopt, "BANCO", "", {}, ""},

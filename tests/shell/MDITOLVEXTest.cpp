@@ -258,6 +258,16 @@ TEST_F(MDITOLVEXPrueba, SignInWindowsFitTheClientAreaAndTheLastIsInFront) {
         SCOPED_TRACE(m->windowTitle().toStdString());
         EXPECT_TRUE(cliente.contains(m->geometry())) << m->geometry().y() << "+" << m->height();
     }
+    // A window manager fits the frame to its work area after the windows are placed: they
+    // follow, so that no button is left under the status bar.
+    w.resize(1366, 700);
+    QApplication::processEvents();
+    const QRect menor = area->viewport()->rect();
+    ASSERT_LT(menor.height(), cliente.height());
+    for (QMdiSubWindow* m : marcos) {
+        SCOPED_TRACE(m->windowTitle().toStdString());
+        EXPECT_TRUE(menor.contains(m->geometry())) << m->geometry().y() << "+" << m->height();
+    }
     // The tall one scrolls: its whole content stays reachable, its button brought into view.
     auto* desliza = qobject_cast<QScrollArea*>(marcos.first()->widget());
     ASSERT_NE(desliza, nullptr);

@@ -207,22 +207,38 @@ frmCancelacionMotivoV20* frmCancelacionMotivoV20::Abierta() { return abierta(); 
 
 frmCancelacionMotivoV20* frmCancelacionMotivoV20::Muestra(const cancellation::ValoresCancelacion& valores) {
     pendientes() = valores;
+    const auto crea = [](QWidget* padre) {
+        // Another document's window gives way to the new one.
+        if (abierta()) abierta()->close();
+        auto* f = new frmCancelacionMotivoV20(padre);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        const auto& v = pendientes();
+        f->SucursalCan = v.SucursalCan;
+        f->SerieCan = v.SerieCan;
+        f->FolioCan = v.FolioCan;
+        f->TotalFacCan = v.TotalFacCan;
+        f->UUIDCan = v.UUIDCan;
+        f->TipoDocumentoCan = v.TipoDocumentoCan;
+        f->RFCReceptorCan = v.RFCReceptorCan;
+        abierta() = f;
+        f->Form_Load();
+        return f;
+    };
+    // Asked from a window: its own window over that one, centred on it, so that it is not left
+    // behind the window that asked once the question box closes.
+    if (QWidget* padre = valores.padre) {
+        auto* f = crea(padre);
+        f->adjustSize();
+        const QRect sobre = padre->window()->geometry();
+        f->move(sobre.center() - QPoint(f->width() / 2, f->height() / 2));
+        f->show();
+        f->raise();
+        f->activateWindow();
+        return f;
+    }
     if (!shell::Ventanas::registrada(kNombre))
-        shell::Ventanas::registra(kNombre, shell::Ventanas::Tipo::Hija, [] {
-            // Another document's window gives way to the new one.
-            if (abierta()) abierta()->close();
-            auto* f = new frmCancelacionMotivoV20(shell::session().frmPrincipal);
-            f->setAttribute(Qt::WA_DeleteOnClose);
-            const auto& v = pendientes();
-            f->SucursalCan = v.SucursalCan;
-            f->SerieCan = v.SerieCan;
-            f->FolioCan = v.FolioCan;
-            f->TotalFacCan = v.TotalFacCan;
-            f->UUIDCan = v.UUIDCan;
-            f->TipoDocumentoCan = v.TipoDocumentoCan;
-            f->RFCReceptorCan = v.RFCReceptorCan;
-            abierta() = f;
-            f->Form_Load();
+        shell::Ventanas::registra(kNombre, shell::Ventanas::Tipo::Hija, [crea] {
+            auto* f = crea(shell::session().frmPrincipal);
             f->show();
             f->raise();
             f->activateWindow();

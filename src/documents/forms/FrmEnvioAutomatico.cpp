@@ -19,8 +19,9 @@ namespace {
 const QString kTitulo = QStringLiteral("Enviando Documentos Electrónicos VELSARIO");
 }
 
-FrmEnvioAutomatico::FrmEnvioAutomatico(QWidget* parent) : VentanaCorreo(parent) {
+FrmEnvioAutomatico::FrmEnvioAutomatico(QWidget* parent, const QString& leyenda) : VentanaCorreo(parent) {
     auto* capas = armaPregunta(QStringLiteral("FrmEnvioAutomatico"), QStringLiteral("Envio Automatico"));
+    if (!leyenda.isEmpty()) lblGenerados->setText(leyenda);
     Status = etiqueta(QStringLiteral("Status"), true, this);
     Status->setObjectName(QStringLiteral("Status"));
     Status->hide();
@@ -44,8 +45,8 @@ FrmEnvioAutomatico::FrmEnvioAutomatico(QWidget* parent) : VentanaCorreo(parent) 
     Form_Load();
 }
 
-void FrmEnvioAutomatico::Muestra() {
-    FrmEnvioAutomatico ventana(shell::session().frmPrincipal);
+void FrmEnvioAutomatico::Muestra(const QString& leyenda) {
+    FrmEnvioAutomatico ventana(shell::session().frmPrincipal, leyenda);
     platform::prompt().showModal(&ventana);
 }
 

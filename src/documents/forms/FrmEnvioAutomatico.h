@@ -17,10 +17,12 @@ class FrmEnvioAutomatico : public VentanaCorreo {
     Q_OBJECT
 
 public:
-    explicit FrmEnvioAutomatico(QWidget* parent = nullptr);
+    // `leyenda`: the head line in place of the success line (a run that did not stamp every
+    // receipt); empty keeps it.
+    explicit FrmEnvioAutomatico(QWidget* parent = nullptr, const QString& leyenda = {});
 
     // Shows a new window modally and returns when it has closed.
-    static void Muestra();
+    static void Muestra(const QString& leyenda = {});
 
     // Reads the settings and sends one message through CORREO.
     void EnvioCorreoAutomatico(const QString& eMail, const QString& sSubject, const QString& sMensaje,

@@ -55,9 +55,11 @@ QVBoxLayout* VentanaCorreo::armaPregunta(const QString& nombre, const QString& t
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* capas = new QVBoxLayout(this);
-    auto* exito = etiqueta(QStringLiteral("Documento(s) Generado(s) Exitosamente"), true, this);
-    exito->setAlignment(Qt::AlignCenter);
-    capas->addWidget(exito);
+    lblGenerados = etiqueta(QStringLiteral("Documento(s) Generado(s) Exitosamente"), true, this);
+    lblGenerados->setObjectName(QStringLiteral("lblGenerados"));
+    lblGenerados->setAlignment(Qt::AlignCenter);
+    lblGenerados->setWordWrap(true);
+    capas->addWidget(lblGenerados);
     capas->addWidget(etiqueta(QStringLiteral("¿Enviar los Documentos Electrónicos por Correo?"), true, this));
     Option1 = new QRadioButton(QStringLiteral("Si"), this);
     Option1->setObjectName(QStringLiteral("Option1"));

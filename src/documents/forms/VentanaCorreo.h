@@ -27,6 +27,7 @@ protected:
     // (Option1 "Si", chosen; Option2 "No"). Returns the window's layout for the rest.
     QVBoxLayout* armaPregunta(const QString& nombre, const QString& titulo);
 
+    QLabel* lblGenerados = nullptr;  // the success line
     QRadioButton* Option1 = nullptr;
     QRadioButton* Option2 = nullptr;
 

@@ -680,6 +680,7 @@ void frmDocumentos::cmdCancelarXML_Click() {
     v.UUIDCan = uuid;
     v.TipoDocumentoCan = sTablaDocumento;
     v.RFCReceptorCan = modelo_->celda(fila, documents::colRFCReceptor);
+    v.padre = this;
     g.frmCancelacionMotivoV20(v);
 }
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -235,6 +236,19 @@ void frmImportacionDatos::Form_Load() {
     resultado = {};
 }
 
+void frmImportacionDatos::Form_Activate() {
+    // Once the window is on the screen, so that the question stands in front of it.
+    QTimer::singleShot(0, this, [this] {
+        if (!corriendo_) OfreceCorridaPendiente();
+    });
+}
+
+void frmImportacionDatos::OfreceCorridaPendiente() {
+    if (corriendo_) return;
+    corrida.IniciaCorrida();
+    atiendeCorridaPendiente();
+}
+
 QString frmImportacionDatos::Extraer(const QString& ruta, QChar caracter) {
     const qsizetype i = ruta.lastIndexOf(caracter);
     return i < 0 ? QString() : ruta.mid(i + 1);
@@ -242,6 +256,8 @@ QString frmImportacionDatos::Extraer(const QString& ruta, QChar caracter) {
 
 void frmImportacionDatos::AgregaEstatus(const QString& linea) {
     ListStatus->addItem(linea);
+    // A line wider than the list is read whole on its tip (and in the run's report).
+    ListStatus->item(ListStatus->count() - 1)->setToolTip(linea);
     ListStatus->setCurrentRow(ListStatus->count() - 1);
     // The run holds the thread: the list repaints as lines arrive, nothing else is handled.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -373,6 +389,16 @@ importacion::ServiciosCorrida frmImportacionDatos::servicios() {
 
 bool frmImportacionDatos::atiendeCorridaPendiente() {
     if (!importacion::HayCorridaPendiente(cn())) return true;
+    // Held for the choice, so that no other session takes the run meanwhile; a live holder is
+    // running it now, and it is that session's to end.
+    schema::StagingTablesLock candado(cn());
+    if (!candado.tryLock() && candado.heldElsewhere()) {
+        caja(QStringLiteral("Otra sesión está generando una importación de nómina con esta empresa. Espere a que "
+                            "termine para importar otro archivo; desde aquí no se puede terminar ni abandonar."),
+             kDatos, platform::Icon::Warning);
+        return false;
+    }
+    schema::StagingTablesLock* propio = candado.isLocked() ? &candado : nullptr;
     const auto p = importacion::DescribeCorridaPendiente(cn());
     const auto r = platform::prompt().message(
         QStringLiteral("Hay una importación que no terminó: %1 documentos, %2 guardados, %3 por generar.\n\n"
@@ -388,19 +414,20 @@ bool frmImportacionDatos::atiendeCorridaPendiente() {
         habilita(false);
         corriendo_ = true;
         ListStatus->clear();
-        resultado = importacion::TerminaCorridaPendiente(cn(), servicios());
+        resultado = importacion::TerminaCorridaPendiente(cn(), servicios(), propio);
+        candado.unlock();
         corriendo_ = false;
         if (!resultado.ok)
             caja(QStringLiteral("No se pudo terminar la importación pendiente: %1").arg(resultado.error), kDatos,
                  platform::Icon::Critical);
-        else if (resultado.NumListaEnvio() >= 1)
-            documents::AbreEnvioDelDia();
+        else
+            finDeCorrida(0);
         cierre(false);
         return false;
     }
     if (r == platform::Answer::No) {
         QString error;
-        if (!importacion::AbandonaCorridaPendiente(cn(), &error))
+        if (!importacion::AbandonaCorridaPendiente(cn(), &error, propio))
             caja(QStringLiteral("No se pudo abandonar la importación pendiente: %1").arg(error), kDatos,
                  platform::Icon::Critical);
         else
@@ -493,6 +520,8 @@ void frmImportacionDatos::ImportaNominasExcel() {
                                .arg(union_.rfcsDuplicados.join(QStringLiteral(", ")));
     }
 
+    for (const QString& linea : union_.sinPareja) corrida.Mensaje += linea + QStringLiteral("\r\n");
+
     if (union_.ok && union_.unidos > 0) {
         resultado = generacion(cn(), servicios(), &candado);
         if (!resultado.ok)
@@ -500,7 +529,7 @@ void frmImportacionDatos::ImportaNominasExcel() {
                  platform::Icon::Critical);
         txtNomArchivo->clear();
         QApplication::restoreOverrideCursor();
-        if (resultado.NumListaEnvio() >= 1) documents::AbreEnvioDelDia();
+        finDeCorrida(union_.sinRecibo);
     } else {
         QApplication::restoreOverrideCursor();
         totales();
@@ -516,6 +545,16 @@ void frmImportacionDatos::totales() {
              .arg(corrida.totalregistros)
              .arg(corrida.totalduplicados),
          kDocumentos);
+}
+
+void frmImportacionDatos::finDeCorrida(int conErrores) {
+    caja(importacion::ConteoCorrida(resultado, conErrores), kDocumentos);
+    // Every document that gave no receipt, with its reason whole.
+    for (const QString& linea : resultado.lineas)
+        if (!linea.startsWith(QLatin1String("Documento Timbrado OK!"))) corrida.Mensaje += linea + QStringLiteral("\r\n");
+    muestraReporte();
+    corrida.Mensaje.clear();
+    if (resultado.NumListaEnvio() >= 1) documents::AbreEnvioDelDia(importacion::LeyendaEnvio(resultado, conErrores));
 }
 
 void frmImportacionDatos::muestraReporte() {

@@ -83,10 +83,13 @@ public:
     bool ValidaSucursalSerie();
     // The series check: true, after its message, when the run must stop.
     bool ValidaCampoDocumento();
+    // An unfinished run is offered to be finished or abandoned, or told to be running in another
+    // session; run when the window opens.
+    void OfreceCorridaPendiente();
 
 public Q_SLOTS:
     void Form_Load();
-    void Form_Activate() {}
+    void Form_Activate();
     void CmdGenerar_Click();
     void cmdArchivo_Click();
     void cmdDescargarPlantillas_Click();
@@ -104,6 +107,8 @@ private:
     importacion::ServiciosCorrida servicios();
     void totales();
     void muestraReporte();
+    // After a run: its count, its report, then the day's mailing when anything was stamped.
+    void finDeCorrida(int conErrores);
     void habilita(bool si);
     void cierre(bool limpiaArchivo);
 

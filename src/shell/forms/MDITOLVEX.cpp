@@ -129,7 +129,10 @@ MDITOLVEX::MDITOLVEX(QWidget* parent) : QMainWindow(parent) {
     mdiArea->setObjectName(QStringLiteral("logotipo"));
     setCentralWidget(mdiArea);
     mdiArea->viewport()->installEventFilter(
-        new RepintaAlCambiar(this, [this] { pintaLogotipo(); }));
+        new RepintaAlCambiar(this, [this] {
+            pintaLogotipo();
+            encuadraHijas();
+        }));
     construyeToolbar();
     construyeStatusBar();
     shell::forms::RegistraVentanasShell();

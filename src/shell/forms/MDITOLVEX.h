@@ -56,6 +56,9 @@ private:
     void ConfirmaCierre();
     void actualizaReloj();
     void pintaLogotipo();
+    // Brings every child frame back inside the client area after it shrank (a window manager
+    // fits the frame to its work area once the children are placed).
+    void encuadraHijas();
 
     QMdiArea* mdiArea = nullptr;
     QToolBar* Toolbar1 = nullptr;

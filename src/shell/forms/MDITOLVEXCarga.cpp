@@ -133,6 +133,21 @@ void MDITOLVEX::muestraHija(QWidget* ventana) {
     marco->raise();
 }
 
+void MDITOLVEX::encuadraHijas() {
+    const QSize area = mdiArea->viewport()->size();
+    if (area.isEmpty()) return;
+    for (QMdiSubWindow* marco : mdiArea->subWindowList()) {
+        if (!marco->isVisible() || marco->isMaximized() || marco->isMinimized()) continue;
+        QRect g = marco->geometry();
+        if (g.right() < area.width() && g.bottom() < area.height()) continue;
+        // Moved in first, made smaller only as far as it must.
+        g.setSize(g.size().boundedTo(area).expandedTo(marco->minimumSizeHint().boundedTo(g.size())));
+        g.moveTo(std::max(0, std::min(g.x(), area.width() - g.width())),
+                 std::max(0, std::min(g.y(), area.height() - g.height())));
+        marco->setGeometry(g);
+    }
+}
+
 void MDITOLVEX::colocaSuperior(QWidget* ventana) {
     // Only its first opening: afterwards it stays where the operator left it.
     if (!ventana || ventana->property("colocada").toBool()) return;

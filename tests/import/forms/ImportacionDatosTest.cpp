@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 
 #include "ImportacionPrueba.h"
 #include "documents/EntradasCorreo.h"
@@ -19,6 +23,7 @@
 #include "schema/StagingTablesLock.h"
 #include "support/Controles.h"
 #include "support/Lectores.h"
+#include "support/ProcesoPropio.h"
 #include "platform/Workbook.h"
 
 namespace importprueba {
@@ -37,7 +42,10 @@ protected:
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM SUCURSALES")));
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES (?), ('NORTE')"), {kSucursal}));
         platform::Clock::set(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-        documents::registraEnvioDelDia([this] { ++envios; });
+        documents::registraEnvioDelDia([this](const QString& leyenda) {
+            ++envios;
+            leyendas << leyenda;
+        });
 
         ventana = std::make_unique<frmImportacionDatos>();
         ventana->generacion = [this](platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
@@ -71,7 +79,8 @@ protected:
         auto c = cn.query(QStringLiteral("SELECT SERIE, FOLIO FROM IMPNOMI WHERE REGISTRAR = 0 ORDER BY FOLIO"));
         while (c.next()) {
             r.ListaEnvio.emplace_back(c.text(0), c.integer(1));
-            const QString linea = QStringLiteral("%1-%2 Timbrado").arg(c.text(0)).arg(c.integer(1));
+            ++r.timbrados;
+            const QString linea = importacion::LineaTimbrado(c.text(0), c.integer(1));
             r.lineas << linea;
             if (s.agregaEstatus) s.agregaEstatus(linea);
             if (s.avance) s.avance(static_cast<int>(r.ListaEnvio.size()), 1);
@@ -98,6 +107,7 @@ protected:
     std::unique_ptr<frmImportacionDatos> ventana;
     int generaciones = 0;
     int envios = 0;
+    QStringList leyendas;  // the mailing window's head line, each time it opened
     QStringList vistos;
 };
 
@@ -121,17 +131,32 @@ TEST_F(ImportacionDatosTest, AWorkbookGoesFromTheFileToTheGenerationAndTheMailin
     ventana->txtSerie->setCurrentIndex(0);
     test::pulsa(ventana.get(), QStringLiteral("cmdArchivo"));
     EXPECT_EQ(QDir::fromNativeSeparators(ventana->txtNomArchivo->text()), ruta);
-    p.onModal([](QWidget* w) {
+    QString reporte;
+    p.answer(platform::Answer::Ok);
+    p.onModal([&](QWidget* w) {
         EXPECT_EQ(w->objectName(), "ReporteImportacion") << "the run report of a row with problems";
+        EXPECT_EQ(envios, 0) << "the report comes before the mailing";
+        if (auto* t = w->findChild<QPlainTextEdit*>(QStringLiteral("txtReporte"))) reporte = t->toPlainText();
         return 1;
     });
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-    EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
+    // The run's count before anything else: the row with problems and the two without their
+    // pair gave no receipt.
+    EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 3 con errores en el libro"}));
+    // The report names every row that gave no receipt, with its reason.
+    EXPECT_TRUE(reporte.contains("posicion 3 ")) << reporte.toStdString();
+    EXPECT_TRUE(reporte.contains("Folio 122 RFC SOLO800101AA1: no tiene renglón en la hoja Exporta2; no se generó su "
+                                 "recibo"))
+        << reporte.toStdString();
+    EXPECT_TRUE(reporte.contains("RFC OTRO800101AA1 de la hoja Exporta2: no tiene renglón en la hoja Exporta; no se "
+                                 "generó su recibo"))
+        << reporte.toStdString();
+    EXPECT_EQ(leyendas, QStringList({"Se timbraron 1 de 4 documentos"})) << "the mailing does not say all went well";
 
     EXPECT_EQ(generaciones, 1);
     EXPECT_EQ(vistos, QStringList({"ERRO800101AA1|NOM|1|1|10000", "PEGJ800101AB1|NOM|0|1|10000"}))
         << "only RFCs on both sheets are joined; REGISTRAR 0 exactly for the clean row";
-    EXPECT_EQ(estatus(), QStringList({"NOM-121 Timbrado"}));
+    EXPECT_EQ(estatus(), QStringList({"Documento Timbrado OK! Serie:NOM Folio:121"}));
     EXPECT_EQ(envios, 1) << "the day's mailing is offered once";
     EXPECT_EQ(staging(), 0);
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
@@ -335,11 +360,77 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherIm
     EXPECT_EQ(generaciones, 0) << "the choice ends the click; the next one imports";
     {
         test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-        EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
+        EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 con errores en el libro"}));
     }
     EXPECT_EQ(generaciones, 1);
     EXPECT_EQ(vistos, QStringList({"NUEV800101AA1|NOM|0|1|10000"}));
+    EXPECT_EQ(leyendas, QStringList({""})) << "every receipt stamped: the mailing's own head line";
+}
+
+// Holds the staging lock of the company in `datos` from another process until it is killed,
+// and says so by writing the file `marca`.
+[[maybe_unused]] const bool kRetiene = test::registraTrabajoPropio("retiene-importacion", [](const QByteArray& e) {
+    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+    platform::db::Connection db{QStringLiteral("retiene")};
+    db.setDataFolder(entrada["datos"].toString());
+    if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
+    schema::StagingTablesLock candado(db);
+    if (!candado.tryLock()) return QByteArray("sin candado");
+    QFile marca(entrada["marca"].toString());
+    if (!marca.open(QIODevice::WriteOnly)) return QByteArray("sin marca");
+    marca.close();
+    QThread::sleep(300);
+    return QByteArray("sin corte");
+});
+
+TEST_F(ImportacionDatosTest, AnUnfinishedRunIsOfferedWhenTheWindowOpensUnlessAnotherSessionIsRunningIt) {
+    ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 121, 'S')"),
+                        {kSerie}));
+    const auto abre = [&] {
+        ventana->Form_Activate();
+        QTest::qWait(50);
+    };
+    {
+        // Nobody runs it: offered as soon as the window is up, nothing chosen yet.
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Cancel);
+        abre();
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages().front().startsWith("Hay una importación que no terminó: 1 documentos, 1 guardados, "
+                                                    "1 por generar."))
+            << p.messages().front().toStdString();
+        EXPECT_EQ(p.last().buttons, platform::Buttons::YesNoCancel);
+    }
+    // Another process holds the run's lock: told it runs there, with nothing to choose.
+    const QString marca = dir.filePath(QStringLiteral("retenido"));
+    auto otro = test::arrancaProcesoPropio(
+        "retiene-importacion", QJsonDocument(QJsonObject{{"datos", dir.path()}, {"marca", marca}}).toJson());
+    for (int i = 0; i < 300 && !QFile::exists(marca) && otro->state() != QProcess::NotRunning; ++i) QTest::qWait(20);
+    ASSERT_TRUE(QFile::exists(marca)) << QString::fromUtf8(otro->readAll()).toStdString();
+    {
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
+        abre();
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages().front().startsWith("Otra sesión está generando una importación de nómina con esta "
+                                                    "empresa."))
+            << p.messages().front().toStdString();
+        EXPECT_EQ(p.last().buttons, platform::Buttons::Ok);
+        // Pressing "Generar" meanwhile says the same and reads nothing.
+        p.clear();
+        p.answer(platform::Answer::Ok);
+        elige(kSerie, libro({filaExporta()}, {filaExporta2()}));
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages().front().startsWith("Otra sesión está generando")) << p.messages().front().toStdString();
+    }
+    otro->kill();
+    otro->waitForFinished();
+    EXPECT_EQ(cuenta(QStringLiteral("IMPCORRIDA")), 1) << "nothing finished or abandoned";
+    EXPECT_EQ(generaciones, 0);
 }
 
 // The join on its own, over rows staged directly.

@@ -550,8 +550,12 @@ TEST_F(PruebaGeneracion, ElGuardadoLigaCadaRenglonASuPartidaYEscribeAntesElLigad
               QStringList{"Subsidio d'O"});
     // Empty boxes and an unlinked overtime row are stored as NULL.
     EXPECT_EQ(consulta("SELECT PARTIDAPADRE FROM DETNOMINAHORASEXTRA"), QStringList{"<null>"});
+    // The stored subtotal is the one the lines add up to (50 of perceptions, 300 of other
+    // payments), as the XML states it, not the header's 5000.
     EXPECT_EQ(consulta("SELECT FECHAINICIORELLABORAL, NUMDIASPAGADOS, SUBTOTAL, TIPONOMINA, USOCFDI FROM NOMINAS"),
-              QStringList{"<null>|<null>|5000|O|CN01"});
+              QStringList{"<null>|<null>|350|O|CN01"});
+    EXPECT_EQ(consulta("SELECT TOTAL, IMPORTE FROM NOMINAS JOIN DETNOMINA USING (SERIE, FOLIO)"),
+              QStringList{"350|350"});
     EXPECT_EQ(consulta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONESJUBILACION"), QStringList{"0"});
 }
 
