@@ -165,13 +165,18 @@ bool Connection::restore(const QString& name, const QString& file) {
     if (!isDatabaseFile(file, &lastError_)) return false;
 
     const QString target = fileFor(name);
-    if (!QFileInfo::exists(target)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     const QString staged = target + QStringLiteral(".restoring");
     QFile::remove(staged);
     if (!QFile::copy(file, staged)) return fail(QStringLiteral("No se pudo copiar el archivo %1").arg(file));
     if (!makePrivate(staged, &lastError_)) {
         QFile::remove(staged);
         return false;
+    }
+    // A database of a new name is the staged copy itself; a rename never replaces a file.
+    if (!QFileInfo::exists(target)) {
+        if (QFile::rename(staged, target)) return true;
+        QFile::remove(staged);
+        return fail(QStringLiteral("No se pudo escribir %1").arg(target));
     }
     QString error;
     const bool ok = copyInto(staged, target, kRestoreWaitMs, &error);
