@@ -187,28 +187,38 @@ bool ajustaColumnas(Connection& cn, const QString& tabla, const std::vector<Colu
 }
 
 // Values kept here only hashed or encrypted, made so after the copy of the older clear ones.
+// `porFila`, a column that tells the rows apart (a user's login): each value is converted once
+// per row, so that a salted conversion never gives two users the same result.
 bool convierteValores(Connection& cn, const QString& tabla, const QString& columna,
-                      const std::function<std::optional<QString>(const QString&)>& convierte) {
+                      const std::function<std::optional<QString>(const QString&)>& convierte,
+                      const QString& porFila = {}) {
     if (!cn.columnExists(tabla, columna)) return true;
-    QStringList valores;
+    const bool conFila = !porFila.isEmpty() && cn.columnExists(tabla, porFila);
+    const QString clave = conFila ? QStringLiteral("COALESCE(%1, '')").arg(porFila) : QStringLiteral("''");
+    std::vector<std::pair<QString, QString>> valores;  // the row's key and its value
     {
-        auto c = cn.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(columna, tabla));
+        auto c = cn.query(
+            QStringLiteral("SELECT DISTINCT %3, %1 FROM %2 WHERE %1 IS NOT NULL").arg(columna, tabla, clave));
         if (!c.ok()) return false;
-        while (c.next()) valores << c.text(0);
+        while (c.next()) valores.emplace_back(c.text(0), c.text(1));
     }
-    std::vector<std::pair<QString, QString>> cambios;
+    struct Cambio {
+        QString fila, antes, despues;
+    };
+    std::vector<Cambio> cambios;
     int largo = 0;
-    for (const QString& v : valores) {
+    for (const auto& [fila, v] : valores) {
         const auto nuevo = convierte(v);
         if (!nuevo || *nuevo == v) continue;
-        cambios.emplace_back(v, *nuevo);
+        cambios.push_back({fila, v, *nuevo});
         largo = std::max(largo, static_cast<int>(nuevo->size()));
     }
     // A hash or a ciphertext is longer than the clear value the older column was sized for: the
     // column grows first, as the company upgrade widens it.
     if (!platform::db::widenToHold(cn, tabla, columna, largo, 200)) return false;
-    for (const auto& [v, nuevo] : cambios)
-        if (!cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(tabla, columna), {nuevo, v}))
+    for (const Cambio& c : cambios)
+        if (!cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND %3 = ?").arg(tabla, columna, clave),
+                     {c.despues, c.antes, c.fila}))
             return false;
     return true;
 }
@@ -245,10 +255,14 @@ bool conversiones(Connection& cn, const QString& tabla, const std::vector<Column
     const QString t = tabla.toUpper();
     if (t == QLatin1String("USUARIOS"))
         return mapeaDerechos(cn, fuente) &&
-               convierteValores(cn, tabla, QStringLiteral("PASSWORD"), [](const QString& v) -> std::optional<QString> {
-                   if (v == platform::secrets::kNoPassword || platform::secrets::isPasswordHash(v)) return std::nullopt;
-                   return platform::secrets::hashPassword(v);
-               });
+               convierteValores(
+                   cn, tabla, QStringLiteral("PASSWORD"),
+                   [](const QString& v) -> std::optional<QString> {
+                       if (v == platform::secrets::kNoPassword || platform::secrets::isPasswordHash(v))
+                           return std::nullopt;
+                       return platform::secrets::hashPassword(v);
+                   },
+                   QStringLiteral("LOGIN"));
     if (t == QLatin1String("CLAFIEL"))
         return convierteValores(cn, tabla, QStringLiteral("clave"), [](const QString& v) -> std::optional<QString> {
             if (v.isEmpty() || platform::secrets::isEncrypted(v)) return std::nullopt;

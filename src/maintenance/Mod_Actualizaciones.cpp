@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <pugixml.hpp>
@@ -33,6 +34,27 @@ std::atomic<int> enCurso{0};
 QString tabla() { return QStringLiteral("TOLVEX_DATOS_REGISTROCLIENTE"); }
 
 }  // namespace
+
+std::optional<QList<qulonglong>> PartesVersion(const QString& version) {
+    static const QRegularExpression forma(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9})*$"));
+    if (!forma.match(version).hasMatch()) return std::nullopt;
+    QList<qulonglong> partes;
+    for (const QString& p : version.split(u'.')) partes << p.toULongLong();
+    return partes;
+}
+
+bool EsVersionMayor(const QString& publicada, const QString& enEjecucion) {
+    const auto nueva = PartesVersion(publicada);
+    const auto actual = PartesVersion(enEjecucion);
+    if (!nueva || !actual) return false;
+    // Missing parts count as 0: 4.1 and 4.1.0 are the same version.
+    for (qsizetype i = 0; i < qMax(nueva->size(), actual->size()); ++i) {
+        const qulonglong a = i < nueva->size() ? nueva->at(i) : 0;
+        const qulonglong b = i < actual->size() ? actual->at(i) : 0;
+        if (a != b) return a > b;
+    }
+    return false;
+}
 
 Aviso& AvisoActualizacion() {
     static Aviso a;
@@ -91,7 +113,8 @@ bool GuardaEstadoActualizacion(platform::db::Connection& cn, const QString& resp
     const QStringList campos = resp.split(u'|');
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString version = campo(3).trimmed();
-    if (version == VersionEnEjecucion()) return true;
+    // An older version, an error text or a garbled answer is no update: nothing is noted.
+    if (!EsVersionMayor(version, VersionEnEjecucion())) return true;
     short estado = 5;
     {
         auto c = cn.query(QStringLiteral("SELECT ACTUALIZACION_DISPONIBLE, VERSION_ACTUALIZACION FROM %1").arg(tabla()));
@@ -142,13 +165,11 @@ void DescargaActualizador(const QString& carpeta) {
         platform::net::Request peticion = platform::net::requestFromSettings(origen);
         ++enCurso;
         auto resultado = std::make_shared<platform::net::Response>();
-        const bool programa = archivo == kActualizador;
-        QThread* hilo = QThread::create([peticion, destino, resultado, programa] {
+        QThread* hilo = QThread::create([peticion, destino, resultado] {
             *resultado = platform::net::getToFile(peticion, destino);
-            // The updater is a program the notice starts; what is fetched is its owner's alone.
+            // Kept as data, its owner's alone: nothing fetched is ever run.
             if (resultado->answered() && resultado->status == 200 && QFileInfo::exists(destino))
-                QFile::setPermissions(destino, programa ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                        : QFile::ReadOwner | QFile::WriteOwner);
+                QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
         });
         // The outcome is looked at on the user-interface thread, whenever the transfer ends.
         QObject::connect(hilo, &QThread::finished, QCoreApplication::instance(), [hilo, destino, resultado] {

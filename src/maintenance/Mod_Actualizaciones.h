@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,11 @@ struct Aviso {
 };
 Aviso& AvisoActualizacion();
 
+// A version written as the running one is: dot-separated whole numbers; nullopt otherwise.
+std::optional<QList<qulonglong>> PartesVersion(const QString& version);
+// True when `publicada` is well formed and greater than `enEjecucion`, number by number.
+bool EsVersionMayor(const QString& publicada, const QString& enEjecucion);
+
 // The request envelope, filled by path.
 QByteArray SobreConsulta(const QString& servicio, const QString& aplicacion, const QString& rfc);
 // The trimmed Resp of an answer; nullopt for a fault, an unreadable answer or no Resp.
@@ -39,7 +45,8 @@ Verificacion RevisaActualizacion(platform::db::Connection& cn);
 bool Pospone(platform::db::Connection& cn);
 
 // Starts, on worker threads, the download of each updater file missing from `carpeta`; returns
-// at once. A file is kept only when the whole body came with status 200 from a verified peer.
+// at once. A file is kept only when the whole body came with status 200 from a verified peer,
+// and never as a program.
 void DescargaActualizador(const QString& carpeta);
 // Downloads started and not yet finished (tests wait on it).
 int DescargasEnCurso();

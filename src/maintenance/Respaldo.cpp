@@ -5,12 +5,170 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QMap>
+#include <functional>
+#include <memory>
+
+#include "maintenance/Adjunta.h"
 #include "platform/DbServerBackup.h"
+#include "schema/BaseSchema.h"
 
 namespace maintenance {
 
 namespace {
+
+using platform::db::BackupContents;
+using platform::db::Connection;
+
 Resultado falla(const QString& error) { return {false, error}; }
+
+// The tables every database this program creates holds from its first day. Later tables come
+// with the schema upgrade, which a restored older backup gets at the next start.
+QStringList tablasDeTodaBase() {
+    QStringList t;
+    for (const schema::TableDef& d : schema::baseSchemaTables())
+        if (d.scope == schema::Scope::EveryDatabase) t << d.name.toUpper();
+    return t;
+}
+
+// The document tables whose CANCELADA a stamp's cancellation state includes.
+const char* const kDocumentos[] = {"NOMINAS", "FACTURAS", "NOTASCRED", "NOTASCARGO", "NOTASDESC"};
+
+// What the SAT or a PAC may hold of one document, as the database records it.
+struct Timbre {
+    QString uuid, codigo, pac;
+    bool pendiente = false, cancelada = false;
+};
+using Timbres = QMap<QPair<QString, QString>, Timbre>;  // by series and folio
+
+QPair<QString, QString> clave(const QString& serie, const QString& folio) {
+    return {serie.trimmed().toUpper(), folio.trimmed()};
+}
+bool uno(const QString& v) {
+    const QString t = v.trimmed().toLower();
+    return t == QLatin1String("1") || t == QLatin1String("t") || t == QLatin1String("true");
+}
+
+// Reads a table's rows from either side: the live database or the backup.
+using Lector = std::function<std::optional<std::vector<QStringList>>(const QString& tabla, const QStringList& columnas,
+                                                                     const QString& condicion, QString* error)>;
+
+bool leeTimbres(const Lector& lee, const QStringList& tablas, Timbres* timbres, QString* error) {
+    if (tablas.contains(QStringLiteral("DATOSELECTRONICA"))) {
+        const auto filas = lee(QStringLiteral("DATOSELECTRONICA"),
+                               {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("UUID"),
+                                QStringLiteral("CODIGOCANCELACION")},
+                               QString(), error);
+        if (!filas) return false;
+        for (const QStringList& f : *filas) {
+            Timbre& t = (*timbres)[clave(f[0], f[1])];
+            t.uuid = f[2].trimmed().toUpper();
+            t.codigo = f[3].trimmed();
+        }
+    }
+    if (tablas.contains(QStringLiteral("DATOS_RESPONSE"))) {
+        const auto filas = lee(QStringLiteral("DATOS_RESPONSE"),
+                               {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("TIMBRADOPENDIENTE"),
+                                QStringLiteral("PROVEEDORTIMBRADO")},
+                               QStringLiteral("TIMBRADOPENDIENTE = 1"), error);
+        if (!filas) return false;
+        for (const QStringList& f : *filas) {
+            if (!uno(f[2])) continue;
+            Timbre& t = (*timbres)[clave(f[0], f[1])];
+            t.pendiente = true;
+            t.pac = f[3].trimmed();
+        }
+    }
+    for (const char* documento : kDocumentos) {
+        const QString tabla = QLatin1String(documento);
+        if (!tablas.contains(tabla)) continue;
+        const auto filas = lee(tabla, {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("CANCELADA")},
+                               QStringLiteral("CANCELADA = 1"), error);
+        if (!filas) return false;
+        for (const QStringList& f : *filas)
+            if (uno(f[2])) (*timbres)[clave(f[0], f[1])].cancelada = true;
+    }
+    return true;
+}
+
+// The live database's side: only the columns it has, so an older schema reads too.
+Lector lectorVivo(Connection& cn) {
+    return [&cn](const QString& tabla, const QStringList& columnas, const QString& condicion,
+                 QString* error) -> std::optional<std::vector<QStringList>> {
+        // A condition on a column the table lacks (an older schema) holds for no row.
+        if (!condicion.isEmpty() && !cn.columnExists(tabla, condicion.section(u' ', 0, 0)))
+            return std::vector<QStringList>{};
+        QStringList select;
+        for (const QString& c : columnas) select << (cn.columnExists(tabla, c) ? c : QStringLiteral("NULL"));
+        auto cursor = cn.query(QStringLiteral("SELECT %1 FROM %2%3")
+                                   .arg(select.join(u','), tabla,
+                                        condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion));
+        if (!cursor.ok()) {
+            *error = cursor.error();
+            return std::nullopt;
+        }
+        std::vector<QStringList> filas;
+        while (cursor.next()) {
+            QStringList f;
+            for (int i = 0; i < columnas.size(); ++i) f << (cursor.value(i).isNull() ? QString() : cursor.text(i));
+            filas.push_back(f);
+        }
+        return filas;
+    };
+}
+
+Lector lectorRespaldo(BackupContents& respaldo) {
+    return [&respaldo](const QString& tabla, const QStringList& columnas, const QString&,
+                       QString* error) { return respaldo.rows(tabla, columnas, error); };
+}
+
+// This company's RFC as the master database's registry names it; its own VARSIS where the
+// registry has no row for it.
+std::optional<QString> rfcDeLaEmpresa(Connection& cn, const QString& db, QString* error) {
+    if (cn.databaseExists(schema::kMasterDatabase)) {
+        const Adjunta maestra(cn, schema::kMasterDatabase);
+        const QString empresas = schema::kMasterDatabase + QStringLiteral(".EMPRESAS");
+        if (maestra.ok() && cn.tableExists(empresas)) {
+            auto c = cn.query(QStringLiteral("SELECT RFC FROM %1 WHERE UPPER(TRIM(DBASE)) = ?").arg(empresas),
+                              {db.toUpper()});
+            if (!c.ok()) {
+                *error = c.error();
+                return std::nullopt;
+            }
+            if (c.next()) return c.text(0).trimmed().toUpper();
+        }
+    }
+    auto c = cn.query(QStringLiteral("SELECT RFC FROM VARSIS"));
+    if (!c.ok()) {
+        *error = c.error();
+        return std::nullopt;
+    }
+    return c.next() ? c.text(0).trimmed().toUpper() : QString();
+}
+
+QString nombreDe(const QPair<QString, QString>& k) { return k.first + QStringLiteral(" ") + k.second; }
+
+// What the restore would take away from the SAT's record of this company: each document the
+// live database holds stamped, pending at a PAC, or cancelled, that the backup does not hold
+// the same way.
+QStringList timbresQueSePerderian(const Timbres& vivos, const Timbres& respaldados) {
+    QStringList perdidos;
+    for (auto it = vivos.cbegin(); it != vivos.cend(); ++it) {
+        const Timbre& v = it.value();
+        const Timbre r = respaldados.value(it.key());
+        if (!v.uuid.isEmpty()) {
+            if (r.uuid != v.uuid)
+                perdidos << QStringLiteral("%1 UUID %2").arg(nombreDe(it.key()), v.uuid);
+            else if (r.codigo != v.codigo || r.cancelada != v.cancelada)
+                perdidos << QStringLiteral("%1 UUID %2 (cancelación)").arg(nombreDe(it.key()), v.uuid);
+        } else if (v.pendiente && !r.pendiente) {
+            perdidos << (v.pac.isEmpty() ? QStringLiteral("%1 pendiente de timbrar en un PAC").arg(nombreDe(it.key()))
+                                         : QStringLiteral("%1 pendiente de timbrar en %2").arg(nombreDe(it.key()), v.pac));
+        }
+    }
+    return perdidos;
+}
+
 }  // namespace
 
 QString CarpetaRespaldoSQL(const platform::db::Connection& cn) {
@@ -57,20 +215,80 @@ Resultado CopiaRespaldo(const QString& origen, const QString& destino) {
     return {true, {}};
 }
 
-Resultado RevisaArchivoRespaldo(const platform::db::Connection& cn, const QString& archivo) {
-    if (!QFileInfo(archivo).isFile()) return falla(QStringLiteral("No existe el archivo %1").arg(archivo));
-    // The layer's restore checks the whole file's integrity before it replaces anything.
+namespace {
+// The backup's contents when it is a database of this system, else null with the reason.
+std::unique_ptr<BackupContents> leeRespaldo(const Connection& cn, const QString& archivo, Resultado* r) {
+    if (!QFileInfo(archivo).isFile()) {
+        *r = falla(QStringLiteral("No existe el archivo %1").arg(archivo));
+        return nullptr;
+    }
     QString error;
-    const auto tablas = platform::db::backupTables(cn, archivo, nullptr, &error);
-    if (tablas && tablas->contains(QStringLiteral("VARSIS"))) return {true, {}};
-    return falla(QStringLiteral("El archivo %1 no es un respaldo de este sistema").arg(archivo));
+    auto respaldo = BackupContents::read(cn, archivo, &error);
+    if (!respaldo) {
+        *r = falla(QStringLiteral("El archivo %1 no es un respaldo de este sistema").arg(archivo));
+        return nullptr;
+    }
+    for (const QString& t : tablasDeTodaBase())
+        if (!respaldo->tables().contains(t)) {
+            *r = falla(QStringLiteral("El archivo %1 no es un respaldo de este sistema (no tiene la tabla %2)")
+                           .arg(archivo, t));
+            return nullptr;
+        }
+    *r = {true, {}};
+    return respaldo;
+}
+}  // namespace
+
+Resultado RevisaArchivoRespaldo(const platform::db::Connection& cn, const QString& archivo) {
+    Resultado r;
+    leeRespaldo(cn, archivo, &r);
+    return r;
 }
 
 Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, const QString& archivo) {
     if (db.isEmpty() || !cn.databaseExists(db))
         return falla(QStringLiteral("No existe la base de datos %1").arg(db));
-    const Resultado revisado = RevisaArchivoRespaldo(cn, archivo);
-    if (!revisado.ok) return revisado;
+    Resultado revisado;
+    // The layer's restore checks the whole file's integrity before it replaces anything.
+    const auto respaldo = leeRespaldo(cn, archivo, &revisado);
+    if (!respaldo) return revisado;
+    QString error;
+    // Only this company's own backup: another's would put its RFC and documents under this name.
+    const auto rfc = rfcDeLaEmpresa(cn, db, &error);
+    if (!rfc) return falla(error);
+    const auto varsis = respaldo->rows(QStringLiteral("VARSIS"), {QStringLiteral("RFC")}, &error);
+    if (!varsis) return falla(error);
+    const QString rfcRespaldo = varsis->empty() ? QString() : varsis->front().value(0).trimmed().toUpper();
+    const bool otraBase =
+        !respaldo->database().isEmpty() && respaldo->database().compare(db, Qt::CaseInsensitive) != 0;
+    const QString deOtraBase = QStringLiteral("El archivo %1 es el respaldo de la base de datos %2, no de %3")
+                                   .arg(archivo, respaldo->database(), db);
+    // A backup taken before this company's RFC was changed is refused too: it would bring back
+    // the old RFC under the registry's new one.
+    if (rfcRespaldo != *rfc)
+        return falla(QStringLiteral("El respaldo es de la empresa con RFC %1 y esta empresa tiene el RFC %2; "
+                                    "solo se restaura un respaldo de la misma empresa")
+                         .arg(rfcRespaldo.isEmpty() ? QStringLiteral("(ninguno)") : rfcRespaldo, *rfc) +
+                     (otraBase ? QStringLiteral(". ") + deOtraBase : QString()));
+    if (otraBase) return falla(deOtraBase);
+
+    // The SAT keeps what was stamped or cancelled after the backup: the restore must not forget it
+    // nor free those folios.
+    Timbres vivos, respaldados;
+    QStringList tablas;
+    for (const QString& t : cn.tables()) tablas << t.toUpper();
+    if (!leeTimbres(lectorVivo(cn), tablas, &vivos, &error)) return falla(error);
+    if (!leeTimbres(lectorRespaldo(*respaldo), respaldo->tables(), &respaldados, &error)) return falla(error);
+    const QStringList perdidos = timbresQueSePerderian(vivos, respaldados);
+    if (!perdidos.isEmpty()) {
+        constexpr int kMostrados = 20;
+        QString lista = perdidos.mid(0, kMostrados).join(QStringLiteral(", "));
+        if (perdidos.size() > kMostrados) lista += QStringLiteral(" y %1 más").arg(perdidos.size() - kMostrados);
+        return falla(QStringLiteral("El respaldo no tiene lo que se timbró, canceló o quedó pendiente en un PAC "
+                                    "después de hacerlo, y se perdería: %1. Haga un respaldo nuevo de la base de "
+                                    "datos antes de restaurar")
+                         .arg(lista));
+    }
     if (!cn.restore(db, archivo)) return falla(cn.lastError());
     return {true, {}};
 }

@@ -27,12 +27,14 @@ Resultado CreaRespaldo(platform::db::Connection& cn, const QString& db);
 // Copies the backup file to `destino`, replacing a file of that name only with a complete copy.
 Resultado CopiaRespaldo(const QString& origen, const QString& destino);
 
-// Whether `archivo` is a backup of a database of this system (it holds VARSIS) that the
-// connection's engine can restore; the reason when not.
+// Whether `archivo` is a backup of a database of this system (it holds every table this program
+// gives a new database) that the connection's engine can restore; the reason when not.
 Resultado RevisaArchivoRespaldo(const platform::db::Connection& cn, const QString& archivo);
 
-// Replaces database `db` by the copy in `archivo` after checking it; a refused or failed restore
-// leaves `db` as it was and the connection open on it.
+// Replaces database `db` by the copy in `archivo` after checking it: a backup of this company
+// (its RFC is the one the registry gives `db`) that holds every document `db` holds stamped,
+// cancelled or pending at a PAC, the same way. A refused or failed restore leaves `db` as it was
+// and the connection open on it.
 Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, const QString& archivo);
 
 }  // namespace maintenance

@@ -1,4 +1,6 @@
 // Backup of a database to a file and restore from one.
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -65,6 +67,66 @@ bool isDatabaseFile(const QString& file, QString* error) {
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
+// How long a restore waits for another connection's write to end, as any statement would.
+constexpr int kRestoreWaitMs = 10000;
+
+// A raw handle of the engine, closed with its scope.
+struct Handle {
+    sqlite3* db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+    bool open(const QString& file, QString* error) {
+        // Never creates: a missing file is an error, not a new empty database.
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            return true;
+        *error = QStringLiteral("No se pudo abrir %1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db)));
+        return false;
+    }
+    bool exec(const char* sql, QString* error) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    int pageSize() {
+        sqlite3_stmt* st = nullptr;
+        int size = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            size = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return size;
+    }
+};
+
+// Copies the staged database into the live file page by page in one write transaction of the
+// live database, through the engine's online backup: every connection that has it open, in this
+// program or another, sees the restored content at its next read, and a failure at any point
+// rolls the live file back to what it held. The live file is never removed.
+bool copyInto(const QString& staged, const QString& live, int waitMs, QString* error) {
+    Handle from, to;
+    if (!from.open(staged, error) || !to.open(live, error)) return false;
+    // A database in WAL mode takes only pages of its own size: the staged copy is rebuilt to it.
+    if (!from.exec("PRAGMA journal_mode=DELETE", error)) return false;
+    const int size = to.pageSize();
+    if (size > 0 && from.pageSize() != size) {
+        const QByteArray resize = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(size) + "; VACUUM";
+        if (!from.exec(resize.constData(), error)) return false;
+    }
+    sqlite3_busy_timeout(to.db, waitMs);
+    sqlite3_backup* b = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!b) {
+        *error = QString::fromUtf8(sqlite3_errmsg(to.db));
+        return false;
+    }
+    const int step = sqlite3_backup_step(b, -1);
+    const int finish = sqlite3_backup_finish(b);
+    if (step == SQLITE_DONE && finish == SQLITE_OK) return true;
+    if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+        *error = QStringLiteral("Otra conexión está escribiendo en la base de datos; no se restauró nada, "
+                                "intente de nuevo");
+    else
+        *error = QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish));
+    return false;
+}
+
 }  // namespace
 
 bool Connection::backup(const QString& file) {
@@ -110,26 +172,21 @@ bool Connection::restore(const QString& name, const QString& file) {
         QFile::remove(staged);
         return false;
     }
-
-    const QString reopen = current_;
-    const QStringList keep = attached_;
+    // A database of a new name is the staged copy itself; a rename never replaces a file.
+    if (!QFileInfo::exists(target)) {
+        if (QFile::rename(staged, target)) return true;
+        QFile::remove(staged);
+        return fail(QStringLiteral("No se pudo escribir %1").arg(target));
+    }
+    QString error;
+    const bool ok = copyInto(staged, target, kRestoreWaitMs, &error);
+    QFile::remove(staged);
+    if (!ok) return fail(error);
+    // Statements this connection prepared read the old tables: it starts afresh on the new ones.
     const bool touchesConnection =
         current_.compare(name, Qt::CaseInsensitive) == 0 || attached_.contains(name, Qt::CaseInsensitive);
-    if (touchesConnection) close();
-
-    bool ok = true;
-    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(target + suffix);
-    if (QFileInfo::exists(target) && !QFile::remove(target)) ok = fail(QStringLiteral("No se pudo reemplazar %1").arg(target));
-    if (ok && !QFile::rename(staged, target)) ok = fail(QStringLiteral("No se pudo escribir %1").arg(target));
-    QFile::remove(staged);
-
-    if (touchesConnection && !reopen.isEmpty()) {
-        attached_ = keep;
-        const QString error = lastError_;
-        if (!use(reopen)) return false;
-        if (!ok) lastError_ = error;
-    }
-    return ok;
+    if (touchesConnection && !current_.isEmpty() && !use(current_)) return false;
+    return true;
 }
 
 }  // namespace platform::db

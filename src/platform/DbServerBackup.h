@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/DbServer.h"
 
@@ -19,6 +21,28 @@ class Connection;
 std::optional<QStringList> backupTables(const Connection& cn, const QString& file, QString* database,
                                         QString* error);
 
+// What a backup file holds, read without restoring anything: for the checks a restore makes
+// before it replaces a database.
+class BackupContents {
+public:
+    virtual ~BackupContents() = default;
+    // The file as `cn`'s engine takes it: an embedded database file, looked at in a copy of its
+    // own; or a custom-format dump of one schema. Null, with the reason, when it is neither.
+    static std::unique_ptr<BackupContents> read(const Connection& cn, const QString& file, QString* error);
+    // Its tables, upper-cased.
+    const QStringList& tables() const { return tables_; }
+    // The database it was taken from, upper-cased, where the file records it (a dump); else empty.
+    const QString& database() const { return database_; }
+    // The named columns of every row of `table`, as text; NULL, and a column the table lacks,
+    // as a null text. nullopt with the reason when the rows cannot be read.
+    virtual std::optional<std::vector<QStringList>> rows(const QString& table, const QStringList& columns,
+                                                         QString* error) = 0;
+
+protected:
+    QStringList tables_;
+    QString database_;
+};
+
 namespace serverbackup {
 
 // pg_dump of `schema` in custom format into `file`. The password travels in the program's
@@ -31,6 +55,13 @@ struct DumpContents {
     QStringList tables;  // of every schema, as stored (lower case)
 };
 std::optional<DumpContents> contents(const QString& file, QString* error);
+
+// The rows of one table of a custom-format dump, as pg_restore writes its data: the named
+// columns as text, NULL as a null text.
+std::optional<std::vector<QStringList>> tableRows(const QString& file, const QString& schema, const QString& table,
+                                                  const QStringList& columns, QString* error);
+// The text of one field of COPY's text format, its escapes undone.
+QString copyField(const QString& field);
 
 // Replaces `schema` by the copy in `file` in one transaction of the server: the old schema is
 // set aside, the copy loaded and the old one dropped, or nothing changes. Waits at most a

@@ -2,10 +2,15 @@
 #include "printing/ImprimeReciboNomina.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cstring>
+#include <pugixml.hpp>
 
 #include "cfdi/CargaComprobanteNomina.h"
 #include "platform/Settings.h"
+#include "payroll/NombreBaseDocumento.h"
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ArmaConsultaRecibo.h"
@@ -37,6 +42,63 @@ ResultadoImpresion falla(const QString& texto) {
     ResultadoImpresion r;
     r.error = texto;
     return r;
+}
+
+// The issuer as a stamped receipt was sealed: what its paper must show whatever the company's
+// settings say today.
+struct EmisorTimbrado {
+    QString rfc, nombre;
+    std::optional<platform::Decimal> total;
+};
+
+// An element of the document by its local name, whatever the prefix of its version.
+pugi::xml_node hijo(const pugi::xml_node& padre, const char* nombre) {
+    for (pugi::xml_node n : padre.children()) {
+        const char* local = std::strchr(n.name(), ':');
+        if (std::strcmp(local ? local + 1 : n.name(), nombre) == 0) return n;
+    }
+    return {};
+}
+
+// From the stamped XML beside the PDF, when it is the one of this stamp.
+std::optional<EmisorTimbrado> delXml(const QString& archivo, const QString& uuid) {
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray texto = f.readAll();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(texto.constData(), static_cast<size_t>(texto.size()))) return std::nullopt;
+    const pugi::xml_node comprobante = doc.document_element();
+    const pugi::xml_node timbre = hijo(hijo(comprobante, "Complemento"), "TimbreFiscalDigital");
+    if (QString::fromUtf8(timbre.attribute("UUID").value()).trimmed().compare(uuid, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const pugi::xml_node emisor = hijo(comprobante, "Emisor");
+    EmisorTimbrado e{QString::fromUtf8(emisor.attribute("Rfc").value()).trimmed(),
+                     QString::fromUtf8(emisor.attribute("Nombre").value()).trimmed(),
+                     platform::Decimal::parse(QString::fromUtf8(comprobante.attribute("Total").value()))};
+    if (e.rfc.isEmpty()) return std::nullopt;
+    return e;
+}
+
+// From the sealed original string kept with the stamp: its first RFC is the issuer's, followed by
+// the issuer's name; the total stands just before the document type, after the date.
+std::optional<EmisorTimbrado> deLaCadena(const QString& cadena) {
+    static const QRegularExpression rfc(QStringLiteral("^[A-ZÑ&]{3,4}[0-9]{6}[A-Z0-9]{3}$"));
+    static const QRegularExpression fecha(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T"));
+    const QStringList campos = cadena.split(u'|');
+    EmisorTimbrado e;
+    qsizetype desde = -1;
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        if (desde < 0 && fecha.match(campos[i]).hasMatch()) desde = i;
+        if (desde >= 0 && !e.total && i > desde && campos[i] == QLatin1String("N"))
+            e.total = platform::Decimal::parse(campos[i - 1]);
+        if (rfc.match(campos[i]).hasMatch() && i + 1 < campos.size()) {
+            e.rfc = campos[i];
+            e.nombre = campos[i + 1];
+            break;
+        }
+    }
+    if (e.rfc.isEmpty()) return std::nullopt;
+    return e;
 }
 
 }  // namespace
@@ -98,6 +160,25 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     else if (moneda == QLatin1String("USD")) letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("DOLARES"));
     else if (moneda == QLatin1String("EUR")) letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("EUROS"));
 
+    // A stamped receipt shows the issuer its stamp names, not today's settings.
+    std::optional<EmisorTimbrado> timbrado;
+    {
+        auto c = cn.query(QStringLiteral("SELECT UUID, CADENAORIG FROM DATOSELECTRONICA WHERE SERIE=? AND FOLIO=?"),
+                          {serieLimpia, folio});
+        if (!c.ok()) return falla(c.error());
+        const QString uuid = c.next() ? c.text(0).trimmed() : QString();
+        if (!uuid.isEmpty()) {
+            const QString cadena = c.text(1);
+            const auto base = payroll::NombreBaseDocumento(cn, serie, folio);
+            if (!ruta.isEmpty() && base)
+                timbrado = delXml(payroll::RutaDocumento(ruta, *base, QStringLiteral(".xml")), uuid);
+            if (!timbrado) timbrado = deLaCadena(cadena);
+            if (!timbrado)
+                return falla(QStringLiteral("No se pudo leer el emisor del recibo timbrado %1: no se encontró su XML "
+                                            "timbrado ni su cadena original")
+                                 .arg(nombreDocumento));
+        }
+    }
     // Issuer.
     QString empresa, denominacion, logo, direccion, ciudad, rfcLinea, rfcEmisor;
     {
@@ -117,8 +198,11 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         ciudad = t("CIUDAD") + u',' + t("ESTADO");
         const QString delegacion = t("DELEGACION");
         if (!delegacion.isEmpty() && delegacion != t("CIUDAD")) ciudad += QStringLiteral(" DELEG. ") + delegacion;
-        rfcEmisor = t("RFC").trimmed();
-        rfcLinea = QStringLiteral("RFC: ") + RfcConGuiones(t("RFC")) + QStringLiteral(" C.P. ") + t("CP") +
+        rfcEmisor = timbrado ? timbrado->rfc : t("RFC").trimmed();
+        // The legal name line is the stamped issuer's name; the heading keeps the trade name.
+        if (timbrado)
+            denominacion = timbrado->nombre.compare(empresa, Qt::CaseInsensitive) == 0 ? QString() : timbrado->nombre;
+        rfcLinea = QStringLiteral("RFC: ") + RfcConGuiones(rfcEmisor) + QStringLiteral(" C.P. ") + t("CP") +
                    QStringLiteral(" TEL:(") + t("LADA") + QStringLiteral(") ") + t("TELEFONO");
     }
     // Branch.
@@ -170,6 +254,7 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     layout->control(QStringLiteral("txtExpedidoEn"))->text = expedido;
     layout->RUTA = ruta;
     layout->rfcEmisor = rfcEmisor;
+    if (timbrado) layout->totalTimbrado = timbrado->total;
     layout->ReciboConRelacionados = relacionados;
     // The layout's "CANCELADA" stays only on a cancelled receipt.
     layout->watermark = cancelada ? LayoutRecibo::marcaCancelada() : QImage();

@@ -102,7 +102,8 @@ void LayoutRecibo::ponQr() {
     if (qr.isNull() && !uuid.isEmpty()) {
         const QString sello = value(QStringLiteral("SELLO")).toString();
         const auto total =
-            platform::Decimal::parse(platform::report::formatValue(value(QStringLiteral("TOTAL")), {}));
+            totalTimbrado ? totalTimbrado
+                          : platform::Decimal::parse(platform::report::formatValue(value(QStringLiteral("TOTAL")), {}));
         // The text the stamp encodes, at the same SAT page setting.
         const QString texto = cfdi::TextoVerificacion(uuid, rfcEmisor, value(QStringLiteral("RFC")).toString(),
                                                           total.value_or(platform::Decimal()), sello);

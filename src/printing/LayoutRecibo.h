@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "platform/Db.h"
@@ -28,6 +29,8 @@ public:
     int ReciboConRelacionados = 0;
     // The issuer's RFC, for a QR drawn from the verification text.
     QString rfcEmisor;
+    // A stamped receipt's total as its XML carries it, for that text; unset: the layout's TOTAL.
+    std::optional<platform::Decimal> totalTimbrado;
 
     // Writes the rendered pages as RUTA / base name ".pdf"; false with the reason.
     bool esporto(QString* error = nullptr);

@@ -131,7 +131,7 @@ TEST_F(ActualizacionTest, TheCheckFollowsTheStateTable) {
         {"misma versión anotada", "3, VERSION_ACTUALIZACION = '9.9.9'", avisoNuevo, true, "Se ha encontrado", true,
          {"2" + guardada}, 0},
         {"cerrado sin Más tarde", "-1, VERSION_ACTUALIZACION = ''", avisoNuevo, true, "Se ha encontrado", false,
-         {"5" + guardada}, 1},
+         {"5" + guardada}, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -165,24 +165,82 @@ TEST_F(ActualizacionTest, TheCheckFollowsTheStateTable) {
     }
 }
 
-TEST_F(ActualizacionTest, AfterTheCutOverDateTheNoticeCannotBePostponed) {
+TEST_F(ActualizacionTest, OnlyAWellFormedGreaterVersionIsAnnouncedAndNoAnswerEndsTheProgram) {
     actualizadorPresente();
-    platform::Clock::set(QDateTime(QDate(2022, 10, 4), QTime(9, 0)));
-    ServidorActualizacion s({{kConsulta, ruta(200, respuesta("a|b|c|9.9.9|d|e"))}}, pruebaactualizacion::carpetaCaConfiable());
-    usa(s);
-    test::ScriptedPrompt p;
-    bool conPosponer = true;
-    p.onModal([&](QWidget* w) {
-        conPosponer = w->findChild<QPushButton*>(QStringLiteral("CmdPosponer"))->isVisible();
-        qobject_cast<QDialog*>(w)->reject();
-        return 0;
-    });
-    FrmActualizacion::VerificaActualizacion();
-    EXPECT_FALSE(conPosponer);
-    EXPECT_EQ(finales, 1);
+    // Long after the notice's old cut-over date.
+    platform::Clock::set(QDateTime(QDate(2026, 6, 1), QTime(9, 0)));
+    const QStringList partes = maintenance::VersionEnEjecucion().split(u'.');
+    ASSERT_EQ(partes.size(), 3) << maintenance::VersionEnEjecucion().toStdString();
+    const auto version = [&](int i, int delta) {
+        QStringList v = partes;
+        v[i] = QString::number(v[i].toInt() + delta);
+        return v.join(u'.');
+    };
+    const QString filaAntes = QStringLiteral("3|8.0.1|vieja|https://antes.example/");
+    struct Caso {
+        const char* nombre;
+        QString resp;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"mayor en la revisión", "a|b|c|" + version(2, 1) + "|nueva|https://x.example/n", true},
+        {"mayor en la primera parte, con partes de más", "a|b|c|" + version(0, 1) + ".0.0|nueva|u", true},
+        {"igual", "a|b|c| " + maintenance::VersionEnEjecucion() + " |d|e", false},
+        {"igual con un cero de más", "a|b|c|" + maintenance::VersionEnEjecucion() + ".0|d|e", false},
+        {"anterior", "a|b|c|" + version(0, -1) + "|d|e", false},
+        {"anterior con partes de más", "a|b|c|" + version(0, -1) + ".99.9|d|e", false},
+        {"texto de error", "Error interno del servicio", false},
+        {"versión con letras", "a|b|c|9.9.9b|d|e", false},
+        {"versión sin números", "a|b|c|..|d|e", false},
+        {"campo vacío", "a|b|c||d|e", false},
+        {"menos de cuatro campos", "a|b", false},
+        {"NULL", "NULL", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        finales = 0;
+        ponFila(QStringLiteral("3, VERSION_ACTUALIZACION = '8.0.1', DESCRIPCION_ACTUALIZACION = 'vieja', "
+                               "URL_ACTUALIZACION = 'https://antes.example/'"));
+        ServidorActualizacion s({{kConsulta, ruta(200, respuesta(c.resp))}}, pruebaactualizacion::carpetaCaConfiable());
+        usa(s);
+        test::ScriptedPrompt p;
+        int avisos = 0;
+        bool conPosponer = false;
+        if (c.aviso)
+            p.onModal([&](QWidget* w) {
+                ++avisos;
+                conPosponer = w->findChild<QPushButton*>(QStringLiteral("CmdPosponer"))->isVisible();
+                qobject_cast<QDialog*>(w)->reject();
+                return 0;
+            });
+        FrmActualizacion::VerificaActualizacion();
+        EXPECT_EQ(avisos, c.aviso ? 1 : 0);
+        EXPECT_EQ(finales, 0);
+        if (c.aviso) {
+            EXPECT_TRUE(conPosponer);
+            EXPECT_TRUE(fila().value(0).startsWith(QStringLiteral("5|"))) << fila().value(0).toStdString();
+        } else if (c.resp == QLatin1String("NULL")) {
+            EXPECT_EQ(fila(), QStringList{"-1|||"});
+        } else {
+            EXPECT_EQ(fila(), QStringList{filaAntes});
+        }
+    }
 }
 
-TEST_F(ActualizacionTest, AGoodDownloadRunsTheUpdaterOnlyAfterTheClick) {
+TEST_F(ActualizacionTest, VersionOrderIsNumberByNumber) {
+    const struct {
+        const char *publicada, *actual;
+        bool mayor;
+    } casos[] = {{"4.0.10", "4.0.9", true},  {"4.1", "4.0.9", true},     {"4.0.4", "4.0.4.0", false},
+                 {"5", "4.9.9", true},       {"4.0.3", "4.0.4", false},  {"04.0.5", "4.0.4", true},
+                 {"4..5", "4.0.4", false},   {" 4.0.5", "4.0.4", false}, {"4.0.5", "", false},
+                 {"4.0.5.", "4.0.4", false}, {"-4.0.5", "4.0.4", false}};
+    for (const auto& c : casos)
+        EXPECT_EQ(act::EsVersionMayor(QString::fromLatin1(c.publicada), QString::fromLatin1(c.actual)), c.mayor)
+            << c.publicada << " > " << c.actual;
+}
+
+TEST_F(ActualizacionTest, ADownloadedUpdaterIsNeverRunAndTheClickOpensTheAddress) {
     ServidorActualizacion s({{QStringLiteral("/exes/TOLVEXUPDATER.exe"), ruta(200, kActualizador)},
                              {QStringLiteral("/exes/loader.gif"), ruta(200, QStringLiteral("GIF89a"))},
                              {kConsulta, ruta(200, respuesta("NULL"))}},
@@ -196,26 +254,46 @@ TEST_F(ActualizacionTest, AGoodDownloadRunsTheUpdaterOnlyAfterTheClick) {
     QFile f(enDatos(act::kActualizador));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), kActualizador);
+    EXPECT_EQ(QFile::permissions(enDatos(act::kActualizador)) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther), 0);
     EXPECT_TRUE(QFile::exists(enDatos(act::kImagenActualizador)));
+
+    // Even made runnable by hand, "Descargar Actualización" leaves it alone.
+    QFile::setPermissions(enDatos(act::kActualizador), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        const char* nombre;
+        QString url;
+        bool abre;
+    } casos[] = {{"https", QStringLiteral("https://descargas.example/v9.exe"), true},
+                 {"http", QStringLiteral("http://descargas.example/v9.exe"), false},
+                 {"archivo", QStringLiteral("file:///tmp/v9.exe"), false},
+                 {"vacía", QString(), false},
+                 {"sin servidor", QStringLiteral("https://"), false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abiertas.clear();
+        ServidorActualizacion s2({{kConsulta, ruta(200, respuesta("a|b|c|9.9.9|d|" + c.url))}},
+                                 pruebaactualizacion::carpetaCaConfiable());
+        usa(s2);
+        test::ScriptedPrompt p;
+        bool cerrada = false;
+        p.onModal([&](QWidget* w) {
+            w->findChild<QPushButton*>(QStringLiteral("CmdDescargar"))->click();
+            cerrada = qobject_cast<QDialog*>(w)->result() == QDialog::Accepted;
+            return 0;
+        });
+        if (!c.abre) p.answer(Answer::Ok);
+        FrmActualizacion::VerificaActualizacion();
+        EXPECT_TRUE(cerrada);
+        EXPECT_EQ(finales, 0);
+        EXPECT_EQ(abiertas, c.abre ? QStringList{c.url} : QStringList{});
+        if (!c.abre)
+            EXPECT_EQ(p.messages(), QStringList{QStringLiteral("La respuesta del servicio de actualizaciones no trae "
+                                                               "una dirección de descarga válida.")});
+        // Nothing more was fetched: both files were there.
+        EXPECT_EQ(s2.peticiones().size(), 1);
+    }
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(enDatos(QStringLiteral("actualizador.corrio"))));
-
-    // A pending update: "Descargar Actualización" starts the updater and ends the program.
-    ServidorActualizacion s2({{kConsulta, ruta(200, respuesta("a|b|c|9.9.9|d|e"))}}, pruebaactualizacion::carpetaCaConfiable());
-    usa(s2);
-    test::ScriptedPrompt p;
-    p.onModal([](QWidget* w) {
-        w->findChild<QPushButton*>(QStringLiteral("CmdDescargar"))->click();
-        return 0;
-    });
-    FrmActualizacion::VerificaActualizacion();
-    EXPECT_EQ(finales, 1);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(enDatos(QStringLiteral("actualizador.corrio"))) && t.elapsed() < 5000) QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(enDatos(QStringLiteral("actualizador.corrio"))));
-    // Nothing more was fetched: both files were there.
-    EXPECT_EQ(s2.peticiones().size(), 1);
 }
 
 TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {
@@ -229,6 +307,7 @@ TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         finales = 0;
+        abiertas.clear();
         ModEstandar::PonFinPrograma([this] { ++finales; });
         ponFila(QStringLiteral("-1, VERSION_ACTUALIZACION = '', DESCRIPCION_ACTUALIZACION = '', URL_ACTUALIZACION = ''"));
         ServidorActualizacion s({{QStringLiteral("/exes/TOLVEXUPDATER.exe"), ruta(c.estado, kActualizador)},
@@ -238,12 +317,11 @@ TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {
         usa(s);
         test::ScriptedPrompt p;
         if (c.estado == 404) {
-            // The service is trusted: the notice shows; with no updater, the manual download is offered.
+            // The service is trusted: the notice shows and opens the update's address.
             p.onModal([](QWidget* w) {
                 w->findChild<QPushButton*>(QStringLiteral("CmdDescargar"))->click();
                 return 0;
             });
-            p.answer(Answer::No);
         }
         esperaDescargas();
         FrmActualizacion::VerificaActualizacion();
@@ -252,16 +330,15 @@ TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {
         EXPECT_FALSE(QFile::exists(enDatos(act::kImagenActualizador)));
         EXPECT_TRUE(QDir(datos).entryList({QStringLiteral("TOLVEXUPDATER*")}, QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_FALSE(QFile::exists(enDatos(QStringLiteral("actualizador.corrio"))));
-        EXPECT_TRUE(abiertas.isEmpty());
+        EXPECT_EQ(finales, 0);
         if (c.estado == 404) {
-            EXPECT_TRUE(p.messages().last().startsWith(
-                QStringLiteral("No se ha encontrado el gestor de Actualizaciones Automáticas")));
-            EXPECT_EQ(finales, 1);
+            EXPECT_EQ(abiertas, QStringList{"https://127.0.0.1/x.exe"});
+            EXPECT_TRUE(p.messages().isEmpty());
         } else {
+            EXPECT_TRUE(abiertas.isEmpty());
             // An untrusted peer is not believed: no notice, the row untouched.
             EXPECT_TRUE(p.shown().empty());
             EXPECT_EQ(fila(), QStringList{"-1|||"});
-            EXPECT_EQ(finales, 0);
         }
     }
 }

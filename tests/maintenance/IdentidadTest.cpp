@@ -21,6 +21,8 @@ protected:
         MantenimientoPrueba::SetUp();
         empresa(QStringLiteral("OTRA SA"), QStringLiteral("OTR010101AB1"), 2);
         otra = schema::companyDatabaseName(2);
+        shell::session().sUsuario = QStringLiteral("ADMIN");
+        shell::session().PermisosUsuario.set(QStringLiteral("p_todo"), 1);
         ventana = new FrmReinicializarSistema;
         ventana->Form_Load();
         ventana->show();
@@ -138,6 +140,39 @@ TEST_F(IdentidadTest, AnRfcWithoutItsStructureIsRefused) {
     EXPECT_EQ(p.last().text, QStringLiteral("Configuracíon del RFC no valida"));
     EXPECT_EQ(p.last().title, QStringLiteral("TOLVEXFAC (validando RFC)"));
     EXPECT_EQ(estado(), antes);
+}
+
+TEST_F(IdentidadTest, WithoutTheAdministratorsRightNothingOpensAndNothingChanges) {
+    const QStringList antes = estado();
+    auto& s = shell::session();
+    s.sUsuario = QStringLiteral("CAPTURISTA");
+    s.PermisosUsuario.clear();
+    // Rights that do not include the administrator's.
+    for (const char* derecho : {"p_respaldo_info", "p_documentos", "p_reportes"}) s.PermisosUsuario.set(QLatin1String(derecho), 1);
+    const QString negado = QStringLiteral("CAPTURISTA no tiene permisos para este modulo");
+    test::ScriptedPrompt p;
+    p.answer(Answer::Ok);
+    EXPECT_EQ(FrmReinicializarSistema::Muestra(), nullptr);
+    EXPECT_EQ(p.messages(), QStringList{negado});
+    // Taken away while the window stood open: both buttons refuse before asking anything.
+    caja("txtContribuyente")->setText(QStringLiteral("NUEVA SA"));
+    caja("txtRFC")->setText(QStringLiteral("NUE010101AB1"));
+    dobleClic(1);
+    caja("txtRFCMultiContribuyente")->setText(QStringLiteral("ONU010101AB1"));
+    for (const char* boton : {"CmdActualizarContribuyente", "CmdActualizarMultiContribuyente"}) {
+        SCOPED_TRACE(boton);
+        p.clear();
+        p.answer(Answer::Ok);
+        pulsa(boton);
+        EXPECT_EQ(p.messages(), QStringList{negado});
+    }
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(finales, 0);
+    // With it, the window opens.
+    s.PermisosUsuario.set(QStringLiteral("p_todo"), 1);
+    FrmReinicializarSistema* abierta = FrmReinicializarSistema::Muestra();
+    EXPECT_NE(abierta, nullptr);
+    delete abierta;
 }
 
 TEST(FamiliaDeBaseTest, ParentAndChildByName) {

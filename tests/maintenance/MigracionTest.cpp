@@ -270,6 +270,10 @@ TEST_F(MigracionTest, AMigrated33ReceiptWrittenAgainPassesTheSatChecks) {
 }
 
 TEST_F(MigracionTest, MigratedUsersSignInWithTheirFormerRights) {
+    // A second user with the administrator's very password.
+    ejecuta(QStringLiteral("CFDIKEST"),
+            "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, ACTIVADO, PTODOS, PRESPALDO, PDOCUMENTOS) VALUES "
+            "('CAJA', 'secreta', 'La caja', 1, 0, 0, 1)");
     abreVentana();
     eligeDestino(destino);
     test::ScriptedPrompt p;
@@ -294,6 +298,12 @@ TEST_F(MigracionTest, MigratedUsersSignInWithTheirFormerRights) {
     EXPECT_FALSE(s.PermisosUsuario.todo());
     EXPECT_TRUE(s.PermisosUsuario.granted(QStringLiteral("p_respaldo_info")));
     EXPECT_FALSE(s.PermisosUsuario.granted(QStringLiteral("p_generar_documentos")));
+    // One password, two users: each row has its own salt, and both verify.
+    const auto caja = shell::BuscaUsuarioActivo(QStringLiteral("CAJA"));
+    ASSERT_EQ(caja.estado, shell::EstadoBusqueda::Encontrado);
+    EXPECT_NE(caja.usuario.password, jefe.usuario.password);
+    EXPECT_TRUE(shell::PasswordValida(QStringLiteral("secreta"), caja.usuario.password));
+    EXPECT_TRUE(shell::PasswordValida(QStringLiteral("secreta"), jefe.usuario.password));
 }
 
 TEST_F(MigracionTest, AFailedInsertKeepsThatTablesRows) {

@@ -10,6 +10,8 @@
 #include "MantenimientoPrueba.h"
 #include "maintenance/Respaldo.h"
 #include "maintenance/forms/FrmRespaldoTolvex.h"
+#include "schema/CreaBaseDeDatos.h"
+#include "support/MotorPrueba.h"
 
 namespace {
 
@@ -177,6 +179,217 @@ TEST_F(RespaldoTest, AMissingCompanyDatabaseIsReported) {
     control<QPushButton>("CmdRestaurar")->click();
     EXPECT_TRUE(p.last().text.startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")));
     EXPECT_EQ(finales, 0);
+}
+
+
+// What the SAT or a PAC holds of this company outlives a restore of an older backup: each
+// document stamped, pending at a PAC or cancelled since the backup makes it refuse, naming it.
+TEST_F(RespaldoTest, WhatWasStampedOrCancelledAfterTheBackupMakesTheRestoreRefuse) {
+    // The pending mark's column, as the stamping adds it.
+    if (!cn().columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")))
+        ASSERT_TRUE(cn().exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int")));
+    const QString uuid1 = QStringLiteral("11111111-2222-4333-8444-555555555555");
+    const QString uuid2 = QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
+    ASSERT_TRUE(cn().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 1, ?)"), {uuid1}));
+    test::ScriptedPrompt p;
+    respalda(p);
+    ASSERT_TRUE(QFile::exists(destino));
+    const auto nomina = [](int folio) {
+        return QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', %1, "
+                              "'XAXX010101000', 'DESPUES')")
+            .arg(folio);
+    };
+    struct Caso {
+        const char* nombre;
+        QStringList despues;  // what happens after the backup
+        QString nombrado;     // how the refusal names it
+    };
+    const Caso casos[] = {
+        {"timbrado después",
+         {nomina(2), QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 2, '%1')").arg(uuid2)},
+         QStringLiteral("A 2 UUID ") + uuid2},
+        {"pendiente en un PAC",
+         {nomina(3), QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) "
+                                    "VALUES ('A', 3, 'FACTURADOR', 1)")},
+         QStringLiteral("A 3 pendiente de timbrar en FACTURADOR")},
+        {"cancelado después",
+         {QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '201' WHERE SERIE = 'A' AND FOLIO = 1"),
+          QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = 'A' AND FOLIO = 1")},
+         QStringLiteral("A 1 UUID ") + uuid1 + QStringLiteral(" (cancelación)")},
+        {"timbre cambiado", {QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = '%1' WHERE FOLIO = 1").arg(uuid2)},
+         QStringLiteral("A 1 UUID ") + uuid2},
+    };
+    eligeRestaurar();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(cn().begin());
+        for (const QString& sql : c.despues) ASSERT_TRUE(cn().exec(sql)) << cn().lastError().toStdString();
+        ASSERT_TRUE(cn().commit());
+        const QStringList antes = filas(QStringLiteral("CFDIKESTA"),
+                                        QStringLiteral("SELECT N.SERIE, N.FOLIO, N.CANCELADA, D.UUID FROM NOMINAS N "
+                                                       "LEFT JOIN DATOSELECTRONICA D ON D.SERIE = N.SERIE AND "
+                                                       "D.FOLIO = N.FOLIO ORDER BY N.FOLIO"));
+        p.clear();
+        p.answerFile(destino).answer(Answer::Ok);
+        control<QPushButton>("CmdRestaurar")->click();
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages()[0].startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")))
+            << p.messages()[0].toStdString();
+        EXPECT_TRUE(p.messages()[0].contains(c.nombrado)) << p.messages()[0].toStdString();
+        EXPECT_EQ(finales, 0);
+        // Nothing changed: the documents and their folios stay as they were.
+        EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"),
+                        QStringLiteral("SELECT N.SERIE, N.FOLIO, N.CANCELADA, D.UUID FROM NOMINAS N LEFT JOIN "
+                                       "DATOSELECTRONICA D ON D.SERIE = N.SERIE AND D.FOLIO = N.FOLIO ORDER BY N.FOLIO")),
+                  antes);
+        // Undone for the next case (what the SAT holds is not the point here).
+        ASSERT_TRUE(cn().exec(QStringLiteral("DELETE FROM NOMINAS WHERE FOLIO > 1")));
+        ASSERT_TRUE(cn().exec(QStringLiteral("DELETE FROM DATOS_RESPONSE")));
+        ASSERT_TRUE(cn().exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE FOLIO > 1")));
+        ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, CODIGOCANCELACION = NULL"), {uuid1}));
+        ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = NULL")));
+    }
+    // A backup taken after them restores: what it lacks is only what no PAC holds.
+    ASSERT_TRUE(cn().exec(nomina(2)));
+    ASSERT_TRUE(cn().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 2, ?)"), {uuid2}));
+    control<QRadioButton>("OptRespaldo")->click();
+    p.clear();
+    respalda(p);
+    ASSERT_TRUE(cn().exec(nomina(4)));
+    eligeRestaurar();
+    p.clear();
+    p.answerFile(destino).answer(Answer::Ok);
+    control<QPushButton>("CmdRestaurar")->click();
+    EXPECT_EQ(finales, 1) << p.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT FOLIO, UUID FROM DATOSELECTRONICA ORDER BY FOLIO")),
+              (QStringList{"1|" + uuid1, "2|" + uuid2}));
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 4")),
+              QStringList{"0"});
+}
+
+// Only this company's own backup is taken: another company's, or this one's from before its
+// RFC was changed, names both RFCs and changes nothing.
+TEST_F(RespaldoTest, AnotherCompanysBackupOrOneOfAFormerRfcIsRefused) {
+    empresa(QStringLiteral("OTRA SA"), QStringLiteral("OTR010101AB1"), 1);
+    const QString otra = QDir(dir.path()).filePath(QStringLiteral("otra.bak"));
+    {
+        platform::db::Connection c(QStringLiteral("respaldo-otra"));
+        c.setDataFolder(datos);
+        ASSERT_TRUE(c.open(schema::companyDatabaseName(1)));
+        ASSERT_TRUE(c.backup(otra)) << c.lastError().toStdString();
+    }
+    test::ScriptedPrompt p;
+    respalda(p);
+    // The principal's RFC changed after its backup, as the identity window changes it.
+    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE VARSIS SET RFC = 'NUE010101AB1'")));
+    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE EMPRESAS SET RFC = 'NUE010101AB1' WHERE DBASE = 'CFDIKESTA'")));
+    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
+    const struct {
+        QString archivo, suyo, nuestro;
+    } casos[] = {{otra, "OTR010101AB1", "NUE010101AB1"}, {destino, sesionprueba::kRfcPrincipal, "NUE010101AB1"}};
+    eligeRestaurar();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo.toStdString());
+        p.clear();
+        p.answerFile(c.archivo).answer(Answer::Ok);
+        control<QPushButton>("CmdRestaurar")->click();
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages()[0].startsWith(
+            QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: 0 :El respaldo es de la empresa con RFC %1 y "
+                           "esta empresa tiene el RFC %2")
+                .arg(c.suyo, c.nuestro)))
+            << p.messages()[0].toStdString();
+        EXPECT_EQ(finales, 0);
+        EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT RFC FROM VARSIS")), QStringLiteral("NUE010101AB1"));
+    }
+}
+
+// A sound database whose only table is VARSIS, even with this company's RFC, is no backup of
+// this system.
+TEST_F(RespaldoTest, AFileWithOnlyVarsisIsRefused) {
+    const QString solo = QDir(dir.path()).filePath(QStringLiteral("solo.bak"));
+    {
+        platform::db::Connection c(QStringLiteral("respaldo-solo"));
+        c.setDataFolder(QDir(dir.path()).filePath(QStringLiteral("solo")));
+        ASSERT_TRUE(c.ensureDataFolder());
+        ASSERT_TRUE(c.createDatabase(QStringLiteral("CFDIKESTA")));
+        ASSERT_TRUE(c.open(QStringLiteral("CFDIKESTA")));
+        ASSERT_TRUE(c.exec(QStringLiteral("CREATE TABLE VARSIS (EMPRESA varchar(250), CONTRIBUYENTE varchar(250), RFC "
+                                          "varchar(13))")));
+        ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO VARSIS (EMPRESA, CONTRIBUYENTE, RFC) VALUES (?, ?, ?)"),
+                           {sesionprueba::kPrincipal, sesionprueba::kPrincipal, sesionprueba::kRfcPrincipal}));
+        ASSERT_TRUE(c.backup(solo)) << c.lastError().toStdString();
+    }
+    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
+    eligeRestaurar();
+    test::ScriptedPrompt p;
+    p.answerFile(solo).answer(Answer::Ok);
+    control<QPushButton>("CmdRestaurar")->click();
+    ASSERT_EQ(p.messages().size(), 1);
+    EXPECT_TRUE(p.messages()[0].contains(QStringLiteral("no es un respaldo de este sistema (no tiene la tabla ")))
+        << p.messages()[0].toStdString();
+    EXPECT_EQ(finales, 0);
+    EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
+}
+
+// The restore writes into the live database in place: another connection that has the company
+// open sees the restored data, and what it writes afterwards is still there at the next start.
+TEST_F(RespaldoTest, AnotherConnectionsLaterWriteSurvivesTheRestore) {
+    test::ScriptedPrompt p;
+    respalda(p);
+    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
+    platform::db::Connection otra(QStringLiteral("respaldo-otra-instancia"));
+    otra.setDataFolder(datos);
+    ASSERT_TRUE(otra.open(QStringLiteral("CFDIKESTA")));
+    ASSERT_EQ(otra.scalar(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE FOLIO = 1"))->toString(), "DESPUES");
+
+    eligeRestaurar();
+    p.clear();
+    p.answerFile(destino).answer(Answer::Ok);
+    control<QPushButton>("CmdRestaurar")->click();
+    ASSERT_EQ(finales, 1) << p.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(otra.scalar(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE FOLIO = 1"))->toString(), "ANTES");
+    ASSERT_TRUE(otra.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 2, "
+                                         "'XAXX010101000', 'DE LA OTRA')")))
+        << otra.lastError().toStdString();
+    otra.close();
+    cn().close();
+    // The next start.
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT FOLIO, NOMBRE FROM NOMINAS ORDER BY FOLIO")),
+              (QStringList{"1|ANTES", "2|DE LA OTRA"}));
+}
+
+// A restore that fails once the copy is staged (here another program keeps writing in the
+// company's database past the wait) leaves the live database as it was, the other program's
+// write included.
+TEST_F(RespaldoTest, ARestoreThatFailsAfterStagingLeavesTheLiveDatabase) {
+    SOLO_MOTOR_EMBEBIDO("the server's own transaction is tried in the server's tests");
+    test::ScriptedPrompt p;
+    respalda(p);
+    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
+    platform::db::Connection otra(QStringLiteral("respaldo-escritor"));
+    otra.setDataFolder(datos);
+    ASSERT_TRUE(otra.open(QStringLiteral("CFDIKESTA")));
+    ASSERT_TRUE(otra.begin());
+    ASSERT_TRUE(otra.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 2, "
+                                         "'XAXX010101000', 'EN CURSO')")));
+    eligeRestaurar();
+    p.clear();
+    p.answerFile(destino).answer(Answer::Ok);
+    control<QPushButton>("CmdRestaurar")->click();
+    ASSERT_EQ(p.messages().size(), 1);
+    EXPECT_TRUE(p.messages()[0].startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: 0 :Otra conexión "
+                                                          "está escribiendo en la base de datos")))
+        << p.messages()[0].toStdString();
+    EXPECT_EQ(finales, 0);
+    ASSERT_TRUE(otra.commit()) << otra.lastError().toStdString();
+    otra.close();
+    EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
+    EXPECT_TRUE(QDir(datos).entryList({QStringLiteral("*.restoring")}).isEmpty());
+    cn().close();
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT FOLIO, NOMBRE FROM NOMINAS ORDER BY FOLIO")),
+              (QStringList{"1|DESPUES", "2|EN CURSO"}));
 }
 
 }  // namespace

@@ -410,8 +410,9 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
         const char* esperado;
         const char* ausente;
     } casos[] = {
-        {"UPDATE VARSIS SET RFC = 'ABCD010203XY9'", "RFC: ABCD-010203-XY9 C.P.", nullptr},
-        {"UPDATE VARSIS SET RFC = 'ABC010203XY9'", "RFC: ABC-010203-XY9 C.P.", nullptr},
+        // Stamped: the issuer's RFC is its XML's, whatever the settings say now.
+        {"UPDATE VARSIS SET RFC = 'ABCD010203XY9'", "RFC: EKU-900317-3C9 C.P.", "ABCD-010203-XY9"},
+        {"UPDATE VARSIS SET RFC = 'ABC010203XY9'", "RFC: EKU-900317-3C9 C.P.", "ABC-010203-XY9"},
         {"UPDATE VARSIS SET DELEGACION = 'COYOACAN'", "TOLUCA,MEXICO DELEG. COYOACAN", nullptr},
         {"UPDATE VARSIS SET DELEGACION = 'TOLUCA'", "TOLUCA,MEXICO", "DELEG. TOLUCA"},
         {"UPDATE VARSIS SET DENOMINACION = EMPRESA", "Escuela", "Kemper"},
@@ -468,6 +469,56 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
             const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
             EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString() << " " << version;
         }
+}
+
+// A receipt stamped, then the company's identity changed, then printed again: its paper still
+// shows the issuer and the QR its stamped XML carries; an unstamped one shows today's settings.
+TEST_F(ReciboModosTest, AStampedReceiptPrintsTheIssuerOfItsXml) {
+    const QString xml = generaTimbrado(reciboTipico("A", 9), false);
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString x = QString::fromUtf8(f.readAll());
+    f.close();
+    const QString rfcXml = atributo(x, "cfdi:Emisor", "Rfc");
+    const QString nombreXml = desescapa(atributo(x, "cfdi:Emisor", "Nombre"));
+    const QString totalXml = atributo(x, "cfdi:Comprobante", "Total");
+    ASSERT_EQ(rfcXml, "EKU9003173C9");
+    // As the identity window leaves it, with the trade name changed too.
+    ejecuta("UPDATE VARSIS SET RFC = 'NUE010101AB1', CONTRIBUYENTE = 'NUEVA SA', DENOMINACION = 'NUEVA SA'");
+    const auto qrDe = [&](const QString& pdf) {
+        const QString png = dir.filePath(QStringLiteral("identidad.png"));
+        const QImage imagen = lectores::imagenPdf(pdf, 1, 200);
+        if (imagen.isNull() || !imagen.save(png)) return QString();
+        return lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed();
+    };
+    const struct {
+        const char* nombre;
+        bool conXml;
+    } casos[] = {{"con su XML", true}, {"sin su XML: de la cadena original guardada", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (!c.conXml) ASSERT_TRUE(QFile::remove(xml));
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 9, false, false);
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        const QString t = lectores::textoPdf(res.pdf);
+        EXPECT_TRUE(t.contains("RFC: " + printing::RfcConGuiones(rfcXml) + " C.P.")) << t.toStdString();
+        EXPECT_FALSE(t.contains("NUE-010101-AB1"));
+        EXPECT_FALSE(t.contains("NUEVA SA"));
+        EXPECT_TRUE(lectores::sinEspacios(t).contains(lectores::sinEspacios(nombreXml).left(20))) << t.toStdString();
+        const QString leido = qrDe(res.pdf);
+        EXPECT_TRUE(leido.startsWith("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" + kUuid +
+                                     "&re=" + rfcXml + "&rr=PEAA800101AB1&tt=" + totalXml + "&fe="))
+            << "[" << leido.toStdString() << "] tt=" << totalXml.toStdString();
+    }
+    // Unstamped: today's settings, in either RFC length.
+    generaSellado(reciboTipico("A", 10));
+    for (const auto& [rfc, linea] : {std::pair{"ABCD010203XY9", "RFC: ABCD-010203-XY9 C.P."},
+                                     std::pair{"ABC010203XY9", "RFC: ABC-010203-XY9 C.P."}}) {
+        ejecuta("UPDATE VARSIS SET RFC = ?", {QString::fromLatin1(rfc)});
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 10, false, true);
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        EXPECT_TRUE(textoDe(res).contains(QString::fromLatin1(linea))) << rfc;
+    }
 }
 
 TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {

@@ -2,29 +2,24 @@
 #include "maintenance/forms/FrmActualizacion.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "maintenance/Mod_Actualizaciones.h"
-#include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "seal/CarpetaPrograma.h"
 #include "shell/Session.h"
 #include "shell/VersionPrograma.h"
-#include "shell/forms/ModEstandarSistema.h"
 
 namespace {
 
 namespace act = maintenance::Mod_Actualizaciones;
 
-// After this day the notice can no longer be postponed.
-const QDate kCorte = QDate::fromString(QStringLiteral("03/10/2022"), QStringLiteral("dd/MM/yyyy"));
+const QString kSinDireccion =
+    QStringLiteral("La respuesta del servicio de actualizaciones no trae una dirección de descarga válida.");
 constexpr double kTwip = 1.0 / 15.0;
 int px(int twips) { return static_cast<int>(twips * kTwip + 0.5); }
 
@@ -94,45 +89,29 @@ void FrmActualizacion::Form_Load() {
                         salto + aviso.DescripcionAviso + salto + salto +
                         (pregunta ? QStringLiteral("¿Desea actualizar ahora?")
                                   : QStringLiteral("Es necesario instalar la actualización para poder continuar.")));
-    const bool posponible = platform::Clock::today() <= kCorte;
-    CmdDescargar->move(px(posponible ? 2760 : 3960), CmdDescargar->y());
-    CmdPosponer->setVisible(posponible);
-    if (!posponible) CmdPosponer->move(px(6500), CmdPosponer->y());
+    // An update can always be put off: a stale answer must not keep the program from starting.
+    CmdDescargar->move(px(2760), CmdDescargar->y());
+    CmdPosponer->setVisible(true);
     txtURL->setText(aviso.URLAviso);
     txtURL->setCursorPosition(0);
     Pospuesto = false;
 }
 
 void FrmActualizacion::CmdDescargar_Click() {
-    const QString carpeta = seal::CarpetaPrograma();
-    const QString actualizador = QDir(carpeta).filePath(act::kActualizador);
-    if (QFileInfo(actualizador).isFile()) {
-        QProcess::startDetached(actualizador, {}, carpeta);
-        ModEstandar::FinPrograma();
-        return;
-    }
-    const QString salto = QStringLiteral("\r\n");
-    if (platform::prompt().message(
-            QStringLiteral("No se ha encontrado el gestor de Actualizaciones Automáticas en la ubicación: ") + salto +
-                QDir::toNativeSeparators(carpeta) + QStringLiteral("/") + act::kActualizador + QStringLiteral(" ") +
-                salto + QStringLiteral("¿Desea realizar la descarga y actualización manualmente?"),
-            QStringLiteral("Mensaje"), platform::Icon::None, platform::Buttons::YesNo) == platform::Answer::Yes) {
-        const QUrl direccion(act::AvisoActualizacion().URLAviso);
-        if (direccion.isValid() && !direccion.isEmpty()) AbreDireccion()(direccion);
-    }
-    ModEstandar::FinPrograma();
+    // Nothing fetched is run: the update is taken from the vendor's page in the browser.
+    const QUrl direccion(act::AvisoActualizacion().URLAviso.trimmed(), QUrl::StrictMode);
+    if (direccion.isValid() && direccion.scheme() == QLatin1String("https") && !direccion.host().isEmpty())
+        AbreDireccion()(direccion);
+    else
+        platform::prompt().message(kSinDireccion, QStringLiteral("Mensaje"), platform::Icon::Warning,
+                                   platform::Buttons::Ok);
+    accept();
 }
 
 void FrmActualizacion::CmdPosponer_Click() {
     act::Pospone(shell::session().cnBaseDatos);
     Pospuesto = true;
     accept();
-}
-
-void FrmActualizacion::done(int r) {
-    QDialog::done(r);
-    // Any way out but "Más tarde" ends the program.
-    if (!Pospuesto && !ModEstandar::ProgramaTerminado()) ModEstandar::FinPrograma();
 }
 
 void FrmActualizacion::VerificaActualizacion() {
@@ -146,9 +125,8 @@ void FrmActualizacion::VerificaActualizacion() {
     case act::Verificacion::Aviso: {
         FrmActualizacion aviso;
         aviso.Form_Load();
+        // Whatever way it is closed, the start goes on.
         platform::prompt().showModal(&aviso);
-        // A test's prompt may hide the notice without closing it: that is no "Más tarde" either.
-        if (!aviso.Pospuesto && !ModEstandar::ProgramaTerminado()) ModEstandar::FinPrograma();
         return;
     }
     default:

@@ -19,7 +19,7 @@ public:
     bool Pospuesto = false;
 
     // The whole start-up check: the updater's background download, the service's answer, and
-    // the notice shown modally when an update is pending (it may end the program).
+    // the notice shown modally when a newer version is published. It never ends the program.
     static void VerificaActualizacion();
 
     // How an address is opened in the user's browser (tests replace it).
@@ -28,9 +28,6 @@ public:
 public Q_SLOTS:
     void CmdDescargar_Click();
     void CmdPosponer_Click();
-
-protected:
-    void done(int r) override;
 
 private:
     QLabel* LblMensaje = nullptr;

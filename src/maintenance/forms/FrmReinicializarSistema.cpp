@@ -33,6 +33,15 @@ QLineEdit* caja(const char* nombre, QWidget* padre) {
     return c;
 }
 
+// Renaming a taxpayer changes what every document is sealed under: the administrator's alone.
+bool conDerecho() {
+    const auto& s = shell::session();
+    if (s.PermisosUsuario.todo()) return true;
+    platform::prompt().message(s.sUsuario + QStringLiteral(" no tiene permisos para este modulo"),
+                               QStringLiteral("TOLVEXCFDI"), platform::Icon::Information, platform::Buttons::Ok);
+    return false;
+}
+
 QLabel* pista(QWidget* padre) {
     auto* l = new QLabel(kHint, padre);
     QFont f = l->font();
@@ -119,6 +128,7 @@ FrmReinicializarSistema::FrmReinicializarSistema(QWidget* parent)
 
 FrmReinicializarSistema* FrmReinicializarSistema::Muestra() {
     static QPointer<FrmReinicializarSistema> unica;
+    if (!conDerecho()) return nullptr;
     return shell::forms::MuestraUnica(unica, [] { return new FrmReinicializarSistema(shell::session().frmPrincipal); });
 }
 
@@ -208,6 +218,8 @@ void FrmReinicializarSistema::DGEmpresas_DblClick() {
 }
 
 void FrmReinicializarSistema::CmdActualizarContribuyente_Click() {
+    // The right may have been taken away since the window opened.
+    if (!conDerecho()) return;
     if (ModEstandar::CampoRequerido(txtContribuyente) || ModEstandar::CampoRequerido(txtRFC)) return;
     if (!validaRFC(txtRFC)) return;
     if (platform::prompt().message(QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de Razon Social "
@@ -238,6 +250,7 @@ void FrmReinicializarSistema::CmdActualizarContribuyente_Click() {
 }
 
 void FrmReinicializarSistema::CmdActualizarMultiContribuyente_Click() {
+    if (!conDerecho()) return;
     if (ModEstandar::CampoRequerido(txtContribuyenteMultiContribuyente)) return;
     if (ModEstandar::CampoRequerido(txtRFCMultiContribuyente)) return;
     if (!validaRFC(txtRFCMultiContribuyente)) return;
