@@ -22,6 +22,7 @@
 #include "schema/CreaTablasTemporales.h"
 #include "schema/DepuraTablasConsultaCancelacion.h"
 #include "schema/IndicesSerieFolio.h"
+#include "schema/MarcaCancelacionSinRespuesta.h"
 
 namespace schema {
 
@@ -56,6 +57,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
     DepuraTablasConsultaCancelacion(db);
     CreaTablasConsultaCancelacion(db);
     CreaTablaCancelacion(db);
+    AgregaMarcaCancelacionSinRespuesta(db);
     CreaTablasCatalogos40(db);
     ActualizaTablaUsuarios(db);
     AgregaColumnas40(db);
