@@ -47,10 +47,11 @@ QString TextoCeldaCancelacion(const FilaCancelacion& fila, int columna) {
 ConsultaCancelacion ArmaBusquedaCancelacion(const FiltrosCancelacion& f) {
     ConsultaCancelacion consulta;
     if (!nombrePlano(f.tabla)) return consulta;
-    // The action column is the grid's own: NULL here keeps the columns in the grid's order.
+    // The action column is the grid's own: NULL here keeps the columns in the grid's order. A
+    // NULL CANCELADA is a live document, as the browser lists it.
     QString sql = QStringLiteral(
         "SELECT NULL,F.SERIE,F.FOLIO,F.FECHA,F.NOMBRE,"
-        "CASE WHEN F.CANCELADA=0 THEN CASE WHEN RTRIM(COALESCE(D.UUID,''))<>'' "
+        "CASE WHEN COALESCE(F.CANCELADA,0)=0 THEN CASE WHEN RTRIM(COALESCE(D.UUID,''))<>'' "
         "THEN CASE WHEN D.CODIGOCANCELACION='211' THEN 'En Proceso De Cancelación' "
         "WHEN D.CODIGOCANCELACION='214' THEN 'En Proceso De Cancelación' ELSE 'Timbrada' END "
         "ELSE 'Sin Timbrar' END ELSE 'Cancelada' END STATUS,"

@@ -63,28 +63,30 @@ QString RestauraCaracteresXML(const QString& texto) {
     return t;
 }
 
-bool CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
-                     const QString& carpetaAcuse, const QString& serie, long long folio,
-                     const DireccionAteb& direccion) {
+RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
+                             const QString& carpetaAcuse, const QString& serie, long long folio,
+                             const DireccionAteb& direccion) {
     auto& sesion = shell::session();
-    auto p = platform::prompt;
     const QString documento = serie + QString::number(folio);
+    RespuestaPac r;
     QFile archivo(rutaSolicitud);
     if (!archivo.open(QIODevice::ReadOnly)) {
-        p().message(QStringLiteral("No se pudo leer la solicitud de cancelación %1.").arg(rutaSolicitud),
-                    kTitulo, Icon::Critical);
-        return false;
+        r.texto = QStringLiteral("No se pudo leer la solicitud de cancelación %1.").arg(rutaSolicitud);
+        return r;
     }
     QByteArray solicitud = archivo.readAll();
     archivo.close();
     if (solicitud.endsWith("\r\n")) solicitud.chop(2);
 
     auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS LIMIT 1"));
-    if (!c.ok() || !c.next()) return false;
+    if (!c.ok() || !c.next()) {
+        r.texto = c.ok() ? QStringLiteral("La empresa no tiene sus datos generales (VARSIS).") : c.error();
+        return r;
+    }
     if (c.isNull(QStringLiteral("USUARIOPAC")) || c.isNull(QStringLiteral("PASSWORDPAC"))) {
         sesion.sMensajePac = QStringLiteral("Debe especificar usuario y contraseña para timbrado");
-        p().message(sesion.sMensajePac, kTitulo, Icon::Critical);
-        return false;
+        r.texto = sesion.sMensajePac;
+        return r;
     }
     const QString usuario = c.text(0);
     QString password = c.text(1);
@@ -116,9 +118,10 @@ bool CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
         QString error;
         if (!codigo.texto.isEmpty()) {
             // ATEB's refusal is its last word on this request.
-            p().message(QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + codigo.texto +
-                            QStringLiteral(" Mensaje: ") + mensaje.texto,
-                        kTitulo, Icon::Critical);
+            r.rechazada = true;
+            r.codigo = codigo.texto;
+            r.texto = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + codigo.texto +
+                      QStringLiteral(" Mensaje: ") + mensaje.texto;
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
                                          RestauraCaracteresXML(respuesta).toUtf8(), false, &error))
                 ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
@@ -133,43 +136,45 @@ bool CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
         const QByteArray bytes = DesdePrimerMenor(acuse.texto.toUtf8());
         pugi::xml_document a;
         a.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
-        const auto nodo = a.first_element_by_path("/Acuse/Folios/EstatusUUID");
-        if (!nodo) {
+        const QString estatus =
+            QString::fromUtf8(a.first_element_by_path("/Acuse/Folios/EstatusUUID").text().get()).trimmed();
+        // No status, or an empty one, says nothing about the request: another attempt.
+        if (estatus.isEmpty()) {
             ultimo = QStringLiteral("el acuse no trae EstatusUUID");
             return false;
         }
-        const QString estatus = QString::fromUtf8(nodo.text().get());
         if (estatus == QStringLiteral("201") || estatus == QStringLiteral("202")) {
-            const QString guardado = estatus == QStringLiteral("201") ? QStringLiteral("211") : estatus;
-            if (!GuardaCodigoCancelacion(db, serie, folio, guardado, bytes, false, &error)) {
+            r.codigo = estatus == QStringLiteral("201") ? QStringLiteral("211") : estatus;
+            if (!GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, false, &error)) {
                 ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
                 return true;
             }
-            if (GuardaAcuseCancelacion(RutaAcuse(carpetaAcuse, serie, folio), bytes))
-                p().message(estatus == QStringLiteral("201")
-                                ? QStringLiteral("El Documento Electronico ha sido Cancelalado")
-                                : QStringLiteral("El UUID ha sido Previamente Cancelado"),
-                            QString(), Icon::None);
+            GuardaAcuseCancelacion(RutaAcuse(carpetaAcuse, serie, folio), bytes);
         } else if (estatus == QStringLiteral("203") || estatus == QStringLiteral("205")) {
-            p().message(estatus == QStringLiteral("203") ? QStringLiteral("UUID No aplicable para cancelación")
-                                                          : QStringLiteral("UUID No existe"),
-                        QString(), Icon::None);
+            r.rechazada = true;
+            r.codigo = estatus;
+            r.texto = QStringLiteral("Código %1: %2")
+                          .arg(estatus, estatus == QStringLiteral("203")
+                                            ? QStringLiteral("UUID No aplicable para cancelación")
+                                            : QStringLiteral("UUID No existe"));
             if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, false, &error))
                 ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
         } else {
-            p().message(QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico "
-                                       "TOLVEX: Detalles: ") +
-                            respuesta,
-                        kTitulo, Icon::Critical);
+            r.texto = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico "
+                                     "TOLVEX: Detalles: ") +
+                      respuesta;
         }
         return true;
     });
     envio.fill('\0');
     BorraSolicitud(rutaSolicitud);
-    if (!respondio)
-        p().message(TextoSinRespuesta(QStringLiteral("ATEB"), documento, ultimo),
-                    kTitulo, Icon::Critical);
-    return respondio;
+    if (!respondio) {
+        r.entrega = Entrega::SinRespuesta;
+        r.texto = TextoSinRespuesta(QStringLiteral("ATEB"), documento, ultimo);
+        return r;
+    }
+    r.entrega = Entrega::Respondida;
+    return r;
 }
 
 }  // namespace cancellation

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "cancellation/RegistroCancelacion.h"
 #include "platform/Db.h"
 
 namespace cancellation {
@@ -17,10 +18,11 @@ struct DireccionAteb {
 // Sends the signed request at `rutaSolicitud` (its bytes but the final CR LF, in Base64), up to
 // the bounded attempts while no usable answer comes, and records ATEB's word: EstatusUUID 201 as
 // "211" and 202 with the acknowledgement (column and file `carpetaAcuse` + "CancelXMLAcuse..."),
-// 203 and 205 alone, an error answer with the whole answer; each shown once. True when an answer
-// was handled. The request file is deleted at the end.
-bool CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
-                     const QString& carpetaAcuse, const QString& serie, long long folio,
-                     const DireccionAteb& direccion);
+// 203 and 205 alone (refused), an error answer with the whole answer (refused). An answer without
+// an EstatusUUID or with an empty one is a failed attempt. Nothing is shown: the outcome comes
+// back for the window to tell. The request file is deleted at the end.
+RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
+                             const QString& carpetaAcuse, const QString& serie, long long folio,
+                             const DireccionAteb& direccion);
 
 }  // namespace cancellation

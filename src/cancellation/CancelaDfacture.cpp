@@ -72,6 +72,17 @@ std::optional<Aviso> avisoDe(const QString& codigo) {
     return std::nullopt;
 }
 
+// DFACTURE's account with the SOAP action of its cancellation: the PACS row's, else the
+// service's namespace's.
+std::optional<stamping::CuentaPac> cuentaDfacture(const QString& soapAction, const QString& endpoint,
+                                                  QString* error) {
+    const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
+    const QString accion = !soapAction.isEmpty() || espacio.isEmpty()
+                               ? soapAction
+                               : espacio + QStringLiteral("IWSTimbradoSOAP/CancelarCFDI");
+    return stamping::CuentaDfacture(accion, endpoint, error);
+}
+
 }  // namespace
 
 QString TotalDfacture(const platform::Decimal& total) { return total.toString(); }
@@ -99,21 +110,17 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
     return acuse;
 }
 
-bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
-                         const QString& serie, long long folio, const QString& tabla,
-                         const QString& soapAction, const QString& endpoint) {
-    auto p = platform::prompt;
+RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
+                                 const QString& serie, long long folio, const QString& tabla,
+                                 const QString& soapAction, const QString& endpoint) {
     const QString documento = serie + QString::number(folio);
+    RespuestaPac r;
     const auto detiene = [&](const QString& texto) {
-        p().message(texto, kTitulo, Icon::Critical);
-        return false;
+        r.texto = texto;
+        return r;
     };
-    const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
-    const QString accion = !soapAction.isEmpty() || espacio.isEmpty()
-                               ? soapAction
-                               : espacio + QStringLiteral("IWSTimbradoSOAP/CancelarCFDI");
     QString error;
-    auto cuenta = stamping::CuentaDfacture(accion, endpoint, &error);
+    auto cuenta = cuentaDfacture(soapAction, endpoint, &error);
     if (!cuenta) return detiene(error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
 
     const auto datos = DatosDocumento(db, serie, folio, tabla);
@@ -126,7 +133,7 @@ bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolici
     // Read afresh: no call keeps another series' material.
     auto material = MaterialFirmaSerie(db, serie, OrigenFirma::AprobacionOClafiel, &error);
     if (!material) return detiene(error);
-    const bool abre = AbreMaterial(*material, &error).has_value();
+    const bool abre = AbreMaterial(db, *material, &error).has_value();
     const auto certificado = leeArchivo(material->rutaCertificado);
     const auto llave = leeArchivo(material->rutaLlave);
     if (!abre || !certificado || !llave) {
@@ -159,35 +166,34 @@ bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolici
         }
         pugi::xml_document d;
         d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
-        const auto nodo = d.first_element_by_path(
-            "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:codigo");
-        if (!nodo) {
+        const QString codigo = texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:codigo");
+        // A missing, nil or empty code says nothing of the request: another attempt, nothing stored.
+        if (codigo.isEmpty()) {
             ultimo = QStringLiteral("la respuesta (HTTP %1) no trae código de cancelación").arg(http.status);
             return false;
         }
-        const QString codigo = QString::fromUtf8(nodo.text().get());
         const QString mensaje = texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:mensaje");
         QString falla;
+        r.codigo = codigo;
         if (codigo == QStringLiteral("201") || codigo == QStringLiteral("202")) {
             const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, false, &falla)) {
                 ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body + "\n" + acuse, falla);
                 return true;
             }
-            if (GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse))
-                p().message(codigo == QStringLiteral("201")
-                                ? QStringLiteral("El Documento Electronico ha sido Cancelalado")
-                                : QStringLiteral("El UUID ha sido Previamente Cancelado"),
-                            QString(), Icon::None);
+            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse);
             return true;
         }
         std::optional<QByteArray> acuse;
-        if (const auto aviso = avisoDe(codigo)) {
-            p().message(aviso->texto, QString(), aviso->icono);
+        if (codigo == QStringLiteral("211") || codigo == QStringLiteral("214")) {
+            // In process: the receiver must still accept it.
+        } else if (const auto aviso = avisoDe(codigo)) {
+            r.rechazada = true;
+            r.texto = QStringLiteral("Código %1: %2").arg(codigo, aviso->texto);
         } else {
-            p().message(QStringLiteral("Error al Procesar la Cancelacion.\nDetalles:\nCódigo ") + codigo +
-                            QStringLiteral(": ") + mensaje,
-                        kTitulo, Icon::Critical);
+            r.rechazada = true;
+            r.texto = QStringLiteral("Error al Procesar la Cancelacion.\nDetalles:\nCódigo ") + codigo +
+                      QStringLiteral(": ") + mensaje;
             acuse = QByteArray();
         }
         if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, false, &falla))
@@ -196,10 +202,41 @@ bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolici
     });
     envio.fill('\0');
     BorraSolicitud(rutaSolicitud);
-    if (!respondio)
-        p().message(TextoSinRespuesta(QStringLiteral("DFACTURE"), documento, ultimo),
-                    kTitulo, Icon::Critical);
-    return respondio;
+    if (!respondio) {
+        r.entrega = Entrega::SinRespuesta;
+        r.texto = TextoSinRespuesta(QStringLiteral("DFACTURE"), documento, ultimo);
+        return r;
+    }
+    r.entrega = Entrega::Respondida;
+    return r;
+}
+
+bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
+                           QString* error) {
+    const auto falla = [&](const QString& t) {
+        if (error) *error = t;
+        return false;
+    };
+    QString soapAction, endpoint;
+    {
+        auto c = db.query(QStringLiteral("SELECT URLSOAPCAN, URLPOSTCAN FROM PACS WHERE PAC = 'DFACTURE' LIMIT 1"));
+        if (c.ok() && c.next()) {
+            soapAction = c.text(0).trimmed();
+            endpoint = c.text(1).trimmed();
+        }
+    }
+    QString e;
+    // Without DFACTURE's account there is no one to ask: nothing to report either.
+    const auto cuenta = cuentaDfacture(soapAction, endpoint, &e);
+    if (!cuenta) return false;
+    const auto datos = DatosDocumento(db, serie, folio, QStringLiteral("NOMINAS"));
+    if (!datos.error.isEmpty()) return falla(datos.error);
+    if (datos.uuid.isEmpty()) return falla(QStringLiteral("el documento no tiene Folio Fiscal (UUID)"));
+    const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
+    if (acuse.isEmpty()) return falla(QStringLiteral("DFACTURE no entregó el acuse de cancelación"));
+    if (!GuardaCodigoCancelacion(db, serie, folio, datos.codigo, acuse, false, &e)) return falla(e);
+    if (!datos.ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(datos.ruta, serie, folio), acuse);
+    return true;
 }
 
 }  // namespace cancellation

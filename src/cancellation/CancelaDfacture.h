@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cancellation/RegistroCancelacion.h"
 #include "platform/Db.h"
 #include "platform/Decimal.h"
 #include "stamping/TimbrePac.h"
@@ -27,12 +28,18 @@ QString TotalDfacture(const platform::Decimal& total);
 QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QString& uuid);
 
 // Cancels the document with the series' material (APROBACION, else CLAFIEL) and records
-// DFACTURE's code: 201 and 202 with the acknowledgement (column and file), the others alone,
-// each with its message. True when DFACTURE answered with a code; false when nothing was sent
-// (the reason shown) or no code came after the bounded attempts (nothing stored). The request
-// file at `rutaSolicitud` is deleted when there is one.
-bool CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
-                         const QString& serie, long long folio, const QString& tabla,
-                         const QString& soapAction, const QString& endpoint);
+// DFACTURE's code: 201 and 202 with the acknowledgement (column and file), the others alone.
+// An empty, nil or missing code is a failed attempt and stores nothing. Nothing is shown: the
+// outcome comes back for the window to tell. The request file at `rutaSolicitud` is deleted when
+// there is one.
+RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
+                                 const QString& serie, long long folio, const QString& tabla,
+                                 const QString& soapAction, const QString& endpoint);
+
+// For a document the SAT now reports cancelled whose acknowledgement was never kept: fetches it
+// from DFACTURE (the account and addresses of its PACS row) and stores it, column and file. True
+// when one was stored; false with the reason otherwise, or with none when DFACTURE has no account.
+bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
+                           QString* error);
 
 }  // namespace cancellation

@@ -6,6 +6,7 @@
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/CancelaProdigia.h"
 #include "cancellation/ConsultaEstatusSAT.h"
+#include "cancellation/RegistroCancelacion.h"
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/XML_MakeSig.h"
 #include "platform/Prompt.h"
@@ -17,13 +18,29 @@ namespace cancellation {
 
 namespace {
 
-using platform::Icon;
+const QString kNoCancelado = QStringLiteral("No se pudo Cancelar el Documento");
 
-void avisa(const QString& texto) {
-    platform::prompt().message(texto, QStringLiteral("VELSARIO"), Icon::Critical);
+// What the SAT said, or why it could not be asked, for the outcome's box.
+QString notaSat(const EstatusSat& sat) {
+    if (sat.resultado == EstatusSat::Resultado::Guardado) return sat.aviso.isEmpty() ? QString() : u'\n' + sat.aviso;
+    if (sat.texto.isEmpty()) return {};
+    return QStringLiteral("\nNo se pudo conocer el estatus en el SAT: ") + sat.texto;
+}
+
+QString estadoSat(const EstatusSat& sat) {
+    if (sat.resultado != EstatusSat::Resultado::Guardado || sat.estado.isEmpty()) return {};
+    return QStringLiteral("\nEl SAT reporta el documento %1%2.")
+        .arg(sat.estado, sat.estatusCancelacion.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (estado de cancelación: %1)").arg(sat.estatusCancelacion));
 }
 
 }  // namespace
+
+QString PacPrincipalCancelacion(platform::db::Connection& db) {
+    stamping::CargaPacsActivos(db);
+    return stamping::ListaPacsActivos.value(0);
+}
 
 QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long long folio) {
     const QString documento = serie + QString::number(folio);
@@ -49,16 +66,14 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla) {
     ResultadoCancelacion r;
-    if (!TablaValida(tabla)) {
-        avisa(QStringLiteral("La tabla de documentos \"%1\" no es válida.").arg(tabla));
+    const auto noEnviada = [&](const QString& texto) {
+        r.desenlace = Desenlace::NoEnviada;
+        r.texto = kNoCancelado + u'\n' + texto;
         return r;
-    }
-    if (const QString motivo = MotivoSinEnvio(db, serie, folio); !motivo.isEmpty()) {
-        avisa(motivo);
-        return r;
-    }
-    stamping::CargaPacsActivos(db);
-    const QString pac = stamping::ListaPacsActivos.value(0);
+    };
+    if (!TablaValida(tabla)) return noEnviada(QStringLiteral("La tabla de documentos \"%1\" no es válida.").arg(tabla));
+    if (const QString motivo = MotivoSinEnvio(db, serie, folio); !motivo.isEmpty()) return noEnviada(motivo);
+    const QString pac = PacPrincipalCancelacion(db);
     QString soapAction, endpoint;
     {
         auto c = db.query(QStringLiteral("SELECT URLSOAPCAN, URLPOSTCAN FROM PACS WHERE PAC = ? LIMIT 1"), {pac});
@@ -67,8 +82,18 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             endpoint = c.text(1).trimmed();
         }
     }
+    // The mark goes on before anything goes out, so that not even a crash loses the doubt.
+    QString error;
+    const auto marca = [&] {
+        if (PonMarcaSinRespuesta(db, serie, folio, true, &error)) return true;
+        error = QStringLiteral("No se pudo registrar la solicitud del documento %1%2 antes de enviarla: %3")
+                    .arg(serie)
+                    .arg(folio)
+                    .arg(error);
+        return false;
+    };
 
-    bool consulta = false;
+    RespuestaPac respuesta;
     if (pac == QStringLiteral("ATEB")) {
         DireccionAteb d;
         d.espacio = stamping::AjusteTexto(kAjusteAtebEspacioCancelacion);
@@ -76,33 +101,44 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         d.soapAction = soapAction.isEmpty() && !d.espacio.isEmpty()
                            ? d.espacio + QStringLiteral("/CancelaCFDIs")
                            : soapAction;
-        if (d.espacio.isEmpty() || d.endpoint.isEmpty() || d.soapAction.isEmpty()) {
-            avisa(QStringLiteral("El PAC ATEB no tiene configurada su dirección de cancelación (%1 y %2); "
-                                 "no se envió la cancelación.")
-                      .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebDireccionCancelacion));
-            return r;
+        if (d.espacio.isEmpty() || d.endpoint.isEmpty() || d.soapAction.isEmpty())
+            return noEnviada(QStringLiteral("El PAC ATEB no tiene configurada su dirección de cancelación (%1 y %2); "
+                                            "no se envió la cancelación.")
+                                 .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebDireccionCancelacion));
+        const auto solicitud = GeneraXMLCancelacionFirmado(db, serie, folio, tabla, &error);
+        if (!solicitud.ok) return noEnviada(error);
+        if (!marca()) {
+            BorraSolicitud(solicitud.ruta);
+            return noEnviada(error);
         }
-        const auto solicitud = GeneraXMLCancelacionFirmado(db, serie, folio, tabla);
-        if (!solicitud.ok) return r;
-        CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d);
-        consulta = true;
+        respuesta = CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d);
     } else if (pac == QStringLiteral("DFACTURE")) {
-        consulta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction, endpoint);
+        if (!marca()) return noEnviada(error);
+        respuesta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction, endpoint);
     } else if (pac == QStringLiteral("PRODIGIA")) {
-        CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint);
-        consulta = true;
+        if (!marca()) return noEnviada(error);
+        respuesta = CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint);
     } else {
-        avisa(QStringLiteral("No hay un PAC activo para cancelar el documento."));
-        return r;
+        return noEnviada(QStringLiteral("No hay un PAC activo para cancelar el documento."));
     }
-    if (!consulta) return r;
-    ConsultaEstatusSAT(db, serie, folio, QStringLiteral("MASIVO"));
+    if (respuesta.entrega == Entrega::NoEnviada) {
+        PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
+        return noEnviada(respuesta.texto);
+    }
+    QString nota;
+    if (respuesta.entrega == Entrega::Respondida && !PonMarcaSinRespuesta(db, serie, folio, false, &error))
+        nota = QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
+
+    // Answered or not, the SAT says where the document stands.
+    const EstatusSat sat = ConsultaSat(db, serie, folio);
+    nota += notaSat(sat);
 
     auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? "
                                      "AND FOLIO = ?"),
                       {serie, folio});
     if (!c.ok()) {
-        avisa(c.error());
+        r.desenlace = Desenlace::NoCancelada;
+        r.texto = kNoCancelado + u'\n' + c.error();
         return r;
     }
     if (c.next()) r.codigo = c.text(0);
@@ -110,11 +146,42 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     if (r.codigo == QStringLiteral("201") || r.codigo == QStringLiteral("202")) {
         if (!db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                      {serie, folio})) {
-            avisa(db.lastError());
+            r.desenlace = Desenlace::NoCancelada;
+            r.texto = kNoCancelado + u'\n' + db.lastError();
             return r;
         }
         r.cancelada = true;
+        r.desenlace = Desenlace::Cancelada;
+        r.texto = QStringLiteral("Documento Electrónico Cancelado\n") +
+                  (sat.resultado == EstatusSat::Resultado::Guardado && sat.estado == QStringLiteral("Cancelado")
+                       ? QStringLiteral("El SAT reporta cancelado el Folio Fiscal %1.").arg(sat.uuid)
+                       : QStringLiteral("El acuse del SAT dice que el Folio Fiscal ya estaba cancelado.")) +
+                  nota;
+        return r;
     }
+    if (respuesta.entrega == Entrega::SinRespuesta) {
+        r.desenlace = Desenlace::SinRespuesta;
+        r.texto = respuesta.texto +
+                  QStringLiteral("\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el "
+                                 "SAT se volverá a consultar al abrir la consulta de documentos.") +
+                  estadoSat(sat) + nota;
+        return r;
+    }
+    if (respuesta.rechazada) {
+        r.desenlace = Desenlace::Rechazada;
+        r.texto = kNoCancelado + u'\n' + respuesta.texto + nota;
+        return r;
+    }
+    if (r.enProceso()) {
+        r.desenlace = Desenlace::Recibida;
+        r.texto = QStringLiteral("La solicitud de cancelación fue recibida; el receptor del documento aún debe "
+                                 "aceptarla.\nEl documento queda En Proceso de Cancelación hasta que el SAT lo "
+                                 "reporte cancelado.") +
+                  nota;
+        return r;
+    }
+    r.desenlace = Desenlace::NoCancelada;
+    r.texto = kNoCancelado + (respuesta.texto.isEmpty() ? QString() : u'\n' + respuesta.texto) + estadoSat(sat) + nota;
     return r;
 }
 

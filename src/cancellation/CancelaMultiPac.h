@@ -8,9 +8,21 @@
 
 namespace cancellation {
 
+// How a cancellation ended, as the window tells it in one box.
+enum class Desenlace {
+    NoEnviada,     // nothing went to a PAC (the reason in the text)
+    Cancelada,     // the SAT reports it cancelled (or the PAC's acknowledgement says it was already)
+    Recibida,      // the request was received; the receiver must still accept it
+    Rechazada,     // the PAC refused the UUID: its code and text
+    SinRespuesta,  // no answer came: the request may have arrived, the document stays marked
+    NoCancelada,   // answered, but the document is not cancelled
+};
+
 struct ResultadoCancelacion {
     bool cancelada = false;  // the stored code is "201" or "202" and CANCELADA is 1
     QString codigo;          // the code stored at the end
+    Desenlace desenlace = Desenlace::NoEnviada;
+    QString texto;           // the outcome's one box
     bool enProceso() const {
         return codigo == QStringLiteral("211") || codigo == QStringLiteral("214");
     }
@@ -20,10 +32,15 @@ struct ResultadoCancelacion {
 // Empty when it may; a database failure is named as well.
 QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long long folio);
 
+// The PAC a cancellation goes to: the first of the active list.
+QString PacPrincipalCancelacion(platform::db::Connection& db);
+
 // Cancels the document of `tabla` ("NOMINAS") through the principal PAC, its addresses from its
-// PACS row (URLSOAPCAN, URLPOSTCAN) or else from the settings. Nothing is sent, and the reason is
-// shown, for a document MotivoSinEnvio refuses or a PAC without addresses. ATEB signs the request
-// written at `rutaSolicitud` first; DFACTURE's failure skips the status query.
+// PACS row (URLSOAPCAN, URLPOSTCAN) or else from the settings, then asks the SAT for its status,
+// answered or not. Nothing is sent for a document MotivoSinEnvio refuses or a PAC without
+// addresses. ATEB signs the request written at `rutaSolicitud` first. While a request is out the
+// document carries the unanswered mark; an answer clears it. Shows nothing: the outcome and its
+// text come back.
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla);
 

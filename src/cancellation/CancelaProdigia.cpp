@@ -50,14 +50,14 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
     return entrada;
 }
 
-bool CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud, const QString& serie,
-                     long long folio, const QString& endpoint) {
-    auto p = platform::prompt;
+RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
+                             const QString& serie, long long folio, const QString& endpoint) {
     auto& sesion = shell::session();
     const QString documento = serie + QString::number(folio);
+    RespuestaPac resultado;
     const auto detiene = [&](const QString& t) {
-        p().message(t, kTitulo, Icon::Critical);
-        return false;
+        resultado.texto = t;
+        return resultado;
     };
     QString error;
     const auto cuenta = stamping::CuentaProdigia(endpoint, &error);
@@ -82,7 +82,7 @@ bool CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
 
     auto material = MaterialFirmaSerie(db, serie, OrigenFirma::Clafiel, &error);
     if (!material) return detiene(error);
-    const bool abre = AbreMaterial(*material, &error).has_value();
+    const bool abre = AbreMaterial(db, *material, &error).has_value();
     const auto certificado = leeArchivo(material->rutaCertificado);
     const auto llave = leeArchivo(material->rutaLlave);
     if (!abre || !certificado || !llave) {
@@ -105,8 +105,6 @@ bool CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
     pon("keyPass", material->password);
     BorraMemoria(material->password);
 
-    enum class Falla { Ninguna, Transporte, Ilegible, SinRetorno };
-    Falla falla = Falla::Ninguna;
     QString ultimo;
     pugi::xml_document interior;
     const bool respondio = RepiteAcotado([&] {
@@ -114,14 +112,12 @@ bool CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
         platform::net::Response http;
         const QString respuesta = stamping::EnviaPeticionProdigia(cuenta->direccion, QString(), peticion, e, &http);
         if (!e.isEmpty()) {
-            falla = Falla::Transporte;
-            ultimo = e;
+            ultimo = QStringLiteral("No se pudo Cancelar: ") + e;
             return false;
         }
         pugi::xml_document d;
         const auto leido = d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
         if (!leido) {
-            falla = Falla::Ilegible;
             ultimo = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
                                     "Code: %1 Razon:  %2")
                          .arg(static_cast<int>(leido.status))
@@ -132,45 +128,67 @@ bool CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
         const std::string contenido = r.text().get();
         if (!r || !interior.load_buffer(contenido.data(), contenido.size()) ||
             !interior.child("servicioCancel")) {
-            falla = Falla::SinRetorno;
             ultimo = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: "
                                     "No se encontró el nodo Return en la respuesta");
+            return false;
+        }
+        // An answer without its status or its code says nothing of the request.
+        const auto servicio = interior.child("servicioCancel");
+        const QString estado = texto(servicio, "statusOk").trimmed();
+        const QString codigo = estado == QStringLiteral("true")
+                                   ? texto(servicio, "cancelaciones/cancelacion/codigo").trimmed()
+                                   : texto(servicio, "codigo").trimmed();
+        if (estado.isEmpty() || codigo.isEmpty()) {
+            ultimo = QStringLiteral("la respuesta no trae statusOk o su código");
             return false;
         }
         return true;
     });
     pon("key", QString());
     pon("keyPass", QString());
+    BorraSolicitud(rutaSolicitud);
     if (!respondio) {
-        BorraSolicitud(rutaSolicitud);
-        p().message(falla == Falla::Transporte ? QStringLiteral("No se pudo Cancelar: ") + ultimo : ultimo,
-                    kTitulo, falla == Falla::Transporte ? Icon::Warning : Icon::Critical);
-        return false;
+        resultado.entrega = Entrega::SinRespuesta;
+        resultado.texto = TextoSinRespuesta(QStringLiteral("PRODIGIA"), documento, ultimo);
+        return resultado;
     }
+    resultado.entrega = Entrega::Respondida;
     const auto servicio = interior.child("servicioCancel");
     QString error2;
-    bool aceptada = false;
-    QByteArray guardar;
-    if (texto(servicio, "statusOk") == QStringLiteral("true")) {
+    if (texto(servicio, "statusOk").trimmed() == QStringLiteral("true")) {
         QString codigo = texto(servicio, "cancelaciones/cancelacion/codigo").trimmed();
-        const QByteArray acuse = DesdePrimerMenor(
-            platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
-        GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio), acuse);
-        if (codigo == QStringLiteral("201")) codigo = QStringLiteral("211");
-        if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2))
-            ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2);
-        aceptada = true;
+        static const QStringList aceptados = {QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("211"),
+                                              QStringLiteral("214")};
+        if (aceptados.contains(codigo)) {
+            const QByteArray acuse = DesdePrimerMenor(
+                platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
+            GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio), acuse);
+            if (codigo == QStringLiteral("201")) codigo = QStringLiteral("211");
+            resultado.codigo = codigo;
+            if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2))
+                ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2);
+            return resultado;
+        }
+        // The request was taken but this UUID refused: no acknowledgement of a cancellation.
+        QString mensaje = texto(servicio, "cancelaciones/cancelacion/mensaje").trimmed();
+        if (mensaje.isEmpty())
+            mensaje = codigo == QStringLiteral("203")   ? QStringLiteral("UUID No aplicable para cancelación")
+                      : codigo == QStringLiteral("205") ? QStringLiteral("UUID No existe")
+                                                         : QStringLiteral("sin mensaje del PAC");
+        resultado.codigo = codigo;
+        resultado.rechazada = true;
+        resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + codigo +
+                          QStringLiteral(".\n Mensaje de respuesta: ") + mensaje;
     } else {
-        const QString codigo = texto(servicio, "codigo");
-        sesion.sMensajePac = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + codigo +
-                             QStringLiteral(".\n Mensaje de respuesta: ") + texto(servicio, "mensaje");
-        if (!GuardaCodigoCancelacion(db, serie, folio, codigo, QByteArray(), true, &error2))
-            ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio,
-                              sesion.sMensajePac.toUtf8(), error2);
-        p().message(sesion.sMensajePac, kTitulo, Icon::Critical);
+        resultado.codigo = texto(servicio, "codigo");
+        resultado.rechazada = true;
+        resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + resultado.codigo +
+                          QStringLiteral(".\n Mensaje de respuesta: ") + texto(servicio, "mensaje");
     }
-    BorraSolicitud(rutaSolicitud);
-    return aceptada;
+    sesion.sMensajePac = resultado.texto;
+    if (!GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true, &error2))
+        ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, resultado.texto.toUtf8(), error2);
+    return resultado;
 }
 
 }  // namespace cancellation

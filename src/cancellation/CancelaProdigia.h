@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "cancellation/RegistroCancelacion.h"
 #include "platform/Db.h"
 #include "platform/Decimal.h"
 
@@ -15,12 +16,14 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
                         const QString& uuidSustituye);
 
 // Sends the document's CANCELACION request with the series' CLAFIEL certificate, key and
-// password to `endpoint` (PACS.URLPOSTCAN, else the ProdigiaDireccion setting). Accepted: the
-// code (201 stored as "211") and the acknowledgement into DATOSELECTRONICA and CANCELACION and
-// "CancelXMLAcuse..." beside the request; true. A refusal stores its code with an empty
-// acknowledgement and is shown; false. No readable answer after the bounded attempts stores
-// nothing; false. The request file is deleted when there is one.
-bool CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud, const QString& serie,
-                     long long folio, const QString& endpoint);
+// password to `endpoint` (PACS.URLPOSTCAN, else the ProdigiaDireccion setting). Accepted (the
+// UUID's code 201, stored as "211", 202, 211 or 214): the code and the acknowledgement into
+// DATOSELECTRONICA and CANCELACION and "CancelXMLAcuse..." beside the request. A refusal, of the
+// request or of the UUID, stores its code with an empty acknowledgement and writes no file. An
+// empty or missing statusOk or code is a failed attempt; no readable answer after the bounded
+// attempts stores nothing. Nothing is shown: the outcome comes back for the window to tell. The
+// request file is deleted when there is one.
+RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
+                             const QString& serie, long long folio, const QString& endpoint);
 
 }  // namespace cancellation

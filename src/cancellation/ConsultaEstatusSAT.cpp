@@ -5,12 +5,15 @@
 #include <sstream>
 
 #include "cancellation/AjustesCancelacion.h"
+#include "cancellation/CancelaDfacture.h"
+#include "cancellation/RegistroCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
+#include "stamping/Mod_MultiPac.h"
 
 namespace cancellation {
 
@@ -26,29 +29,27 @@ QString campo(const pugi::xml_document& d, const char* nombre) {
         d.first_element_by_path((QByteArray(kRuta) + nombre).constData()).text().get());
 }
 
-struct Respuesta {
-    QString codigo, estado, esCancelable, estatusCancelacion;
-};
-
-// Writes the code to both tables and the flag to the document's; the first failure's reason.
-QString registra(platform::db::Connection& db, const QString& serie, long long folio,
-                 const QString& codigo, int cancelada) {
-    const platform::db::Params clave{serie, folio};
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? "
-                                "AND FOLIO = ?"),
-                 {codigo, serie, folio}) ||
-        !db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ? WHERE SERIE = ? AND "
-                                "FOLIO = ?"),
-                 {codigo, serie, folio}) ||
-        !db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = ? WHERE SERIE = ? AND FOLIO = ?"),
-                 {cancelada, serie, folio}))
-        return db.lastError();
-    return {};
+// The code to both tables and the flag to the document's.
+bool registra(platform::db::Connection& db, const QString& serie, long long folio, const QString& codigo,
+              int cancelada) {
+    return db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? "
+                                  "AND FOLIO = ?"),
+                   {codigo, serie, folio}) &&
+           db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ? WHERE SERIE = ? AND "
+                                  "FOLIO = ?"),
+                   {codigo, serie, folio}) &&
+           db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                   {cancelada, serie, folio});
 }
 
-// The three rules, each on the code stored before the answer; a later one overwrites.
+// The three rules, each on the code stored before the answer (a later one overwrites), and the
+// unanswered-request mark, in one transaction. Empty when stored; else the reason, nothing kept.
+// `cancela` tells whether rule A turned the document cancelled.
 QString aplicaReglas(platform::db::Connection& db, const QString& serie, long long folio,
-                     const Respuesta& r) {
+                     const EstatusSat& r, bool* cancela) {
+    *cancela = false;
+    platform::db::Transaction tx(db, true);
+    if (!tx.ok()) return db.lastError();
     auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = "
                                      "? AND FOLIO = ?"),
                       {serie, folio});
@@ -57,19 +58,27 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     const bool nulo = c.isNull(QStringLiteral("CODIGOCANCELACION"));
     const QString guardado = c.text(0);
     c = platform::db::Cursor();
+    const bool marca = TieneMarcaSinRespuesta(db, serie, folio);
     const bool enProceso = !nulo && (guardado == QStringLiteral("211") || guardado == QStringLiteral("214"));
-    QString error;
-    const auto aplica = [&](const QString& codigo, int cancelada) {
-        const QString e = registra(db, serie, folio, codigo, cancelada);
-        if (error.isEmpty()) error = e;
-    };
-    if (r.estado == QStringLiteral("Cancelado") && (enProceso || (!nulo && guardado.isEmpty())))
-        aplica(QStringLiteral("201"), 1);
-    if (enProceso && r.estado == QStringLiteral("Vigente") &&
-        r.estatusCancelacion != QStringLiteral("En proceso"))
-        aplica(QStringLiteral(""), 0);
-    if (r.estatusCancelacion == QStringLiteral("En proceso")) aplica(QStringLiteral("211"), 0);
-    return error;
+    const bool cancelado = r.estado == QStringLiteral("Cancelado");
+    const bool procesando = r.estatusCancelacion == QStringLiteral("En proceso");
+    // "Vigente" with no cancellation status may only mean the service has not seen the request yet.
+    const bool desfasado = r.estado == QStringLiteral("Vigente") && r.estatusCancelacion.isEmpty();
+    bool ok = true;
+    if (cancelado && (enProceso || (!nulo && guardado.isEmpty()) || marca)) {
+        ok = registra(db, serie, folio, QStringLiteral("201"), 1);
+        *cancela = ok;
+    }
+    if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando && !(marca && desfasado))
+        ok = registra(db, serie, folio, QStringLiteral(""), 0);
+    if (ok && procesando) ok = registra(db, serie, folio, QStringLiteral("211"), 0);
+    if (ok && marca && (cancelado || !r.estatusCancelacion.isEmpty()))
+        ok = PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
+    if (!ok || !tx.commitDurable()) {
+        *cancela = false;
+        return db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar") : db.lastError();
+    }
+    return {};
 }
 
 }  // namespace
@@ -84,18 +93,17 @@ QString ExpresionImpresa(const QString& re, const QString& rr, const platform::D
            TotalExpresion(total) + QStringLiteral("&id=") + uuid;
 }
 
-bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
-                        const QString& modo) {
-    auto p = platform::prompt;
+EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio) {
+    using R = EstatusSat::Resultado;
+    EstatusSat e;
     // The series must be registered as it is written.
     auto s = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE = ?"), {serie});
     if (!s.ok() || !s.next() || s.text(0) != serie) {
-        p().message(s.ok() ? QStringLiteral("La serie %1 no está registrada; no se consultó el estatus "
-                                            "del documento en el SAT.")
-                                 .arg(serie)
-                           : s.error(),
-                    QString(), Icon::Critical);
-        return false;
+        e.texto = s.ok() ? QStringLiteral("La serie %1 no está registrada; no se consultó el estatus "
+                                          "del documento en el SAT.")
+                               .arg(serie)
+                         : s.error();
+        return e;
     }
     s = platform::db::Cursor();
     auto c = db.query(QStringLiteral("SELECT V.RFC, F.RFC, F.TOTAL, D.UUID FROM VARSIS V, NOMINAS F "
@@ -103,12 +111,12 @@ bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long
                                      "= F.SERIE WHERE F.FOLIO = ? AND F.SERIE = ?"),
                       {folio, serie});
     if (!c.ok()) {
-        p().message(c.error(), QString(), Icon::Critical);
-        return false;
+        e.texto = c.error();
+        return e;
     }
-    if (!c.next()) return false;
-    const QString uuid = c.text(3);
-    const QString expresion = ExpresionImpresa(c.text(0), c.text(1), c.decimal(QStringLiteral("TOTAL")), uuid);
+    if (!c.next()) return e;
+    e.uuid = c.text(3);
+    const QString expresion = ExpresionImpresa(c.text(0), c.text(1), c.decimal(QStringLiteral("TOTAL")), e.uuid);
     c = platform::db::Cursor();
 
     pugi::xml_document peticion;
@@ -132,41 +140,78 @@ bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long
     });
     if (!respondio) {
         sesion.sMensajePac = QStringLiteral("Sin conexión a internet");
-        p().message(QStringLiteral("No se pudo consultar el estatus del documento %1%2 en el SAT: %3")
-                        .arg(serie)
-                        .arg(folio)
-                        .arg(http.statusText),
-                    QString(), Icon::Critical);
-        return false;
+        e.resultado = R::SinRespuesta;
+        e.texto = QStringLiteral("No se pudo consultar el estatus del documento %1%2 en el SAT: %3")
+                      .arg(serie)
+                      .arg(folio)
+                      .arg(http.statusText);
+        return e;
     }
 
     pugi::xml_document d;
-    d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
-    const Respuesta r{campo(d, "a:CodigoEstatus"), campo(d, "a:Estado"), campo(d, "a:EsCancelable"),
-                      campo(d, "a:EstatusCancelacion")};
-    if (r.codigo != kExito) {
-        p().message(QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") +
-                        r.codigo,
-                    QString(), Icon::Critical);
-        return true;
+    const auto leido = d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
+    const auto nodoCodigo = d.first_element_by_path((QByteArray(kRuta) + "a:CodigoEstatus").constData());
+    if (!leido || !nodoCodigo) {
+        // Say which service answered what, so that the operator can tell an outage from a fault.
+        e.resultado = R::Ilegible;
+        e.texto = QStringLiteral("El servicio de estatus del SAT (%1) respondió HTTP %2 sin una respuesta "
+                                 "que se pueda leer: %3")
+                      .arg(direccion)
+                      .arg(http.status)
+                      .arg(!leido ? QStringLiteral("no es XML (%1)").arg(QString::fromUtf8(leido.description()))
+                                  : QStringLiteral("no trae CodigoEstatus"));
+        return e;
     }
-    const QString error = aplicaReglas(db, serie, folio, r);
-    if (!error.isEmpty())
-        p().message(QStringLiteral("No se pudo guardar el estatus del SAT del documento %1%2: %3")
-                        .arg(serie)
-                        .arg(folio)
-                        .arg(error),
-                    QString(), Icon::Critical);
-    if (modo == QStringLiteral("PASIVA")) {
-        QString aviso = QStringLiteral("Comprobante: ") + uuid;
-        if (!r.estado.isEmpty()) aviso += QStringLiteral("\r\nEstado: ") + r.estado + u'.';
-        if (!r.estatusCancelacion.isEmpty())
-            aviso += QStringLiteral("\r\nEstado de cancelación: ") + r.estatusCancelacion + u'.';
-        if (!r.esCancelable.isEmpty())
-            aviso += QStringLiteral("\r\nInformacion del comprobante: ") + r.esCancelable + u'.';
+    e.codigoEstatus = campo(d, "a:CodigoEstatus");
+    e.estado = campo(d, "a:Estado");
+    e.esCancelable = campo(d, "a:EsCancelable");
+    e.estatusCancelacion = campo(d, "a:EstatusCancelacion");
+    if (e.codigoEstatus != kExito) {
+        e.resultado = R::NoExitosa;
+        e.texto = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") + e.codigoEstatus;
+        return e;
+    }
+    bool cancela = false;
+    if (const QString error = aplicaReglas(db, serie, folio, e, &cancela); !error.isEmpty()) {
+        e.resultado = R::NoGuardado;
+        e.texto = QStringLiteral("No se pudo guardar el estatus del SAT del documento %1%2: %3")
+                      .arg(serie)
+                      .arg(folio)
+                      .arg(error);
+        return e;
+    }
+    e.resultado = R::Guardado;
+    if (cancela) {
+        // DFACTURE gives the acknowledgement of a cancellation the receiver accepted later on request.
+        stamping::CargaPacsActivos(db);
+        QString falla;
+        if (stamping::ListaPacsActivos.value(0) == QStringLiteral("DFACTURE") &&
+            AcuseFaltante(db, serie, folio) && !CompletaAcuseDfacture(db, serie, folio, &falla) &&
+            !falla.isEmpty())
+            e.aviso = QStringLiteral("No se pudo obtener el acuse de cancelación de DFACTURE: ") + falla;
+    }
+    return e;
+}
+
+bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
+                        const QString& modo) {
+    using R = EstatusSat::Resultado;
+    auto p = platform::prompt;
+    const EstatusSat e = ConsultaSat(db, serie, folio);
+    if (!e.texto.isEmpty()) p().message(e.texto, QString(), Icon::Critical);
+    if (e.resultado == R::Guardado && modo == QStringLiteral("PASIVA")) {
+        QString aviso = QStringLiteral("Comprobante: ") + e.uuid;
+        if (!e.estado.isEmpty()) aviso += QStringLiteral("\r\nEstado: ") + e.estado + u'.';
+        if (!e.estatusCancelacion.isEmpty())
+            aviso += QStringLiteral("\r\nEstado de cancelación: ") + e.estatusCancelacion + u'.';
+        if (!e.esCancelable.isEmpty())
+            aviso += QStringLiteral("\r\nInformacion del comprobante: ") + e.esCancelable + u'.';
+        if (!e.aviso.isEmpty()) aviso += QStringLiteral("\r\n") + e.aviso;
         p().message(aviso, QString(), Icon::Information);
+    } else if (!e.aviso.isEmpty()) {
+        p().message(e.aviso, QString(), Icon::Warning);
     }
-    return true;
+    return e.respondio();
 }
 
 }  // namespace cancellation

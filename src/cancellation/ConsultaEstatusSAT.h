@@ -16,10 +16,33 @@ QString TotalExpresion(const platform::Decimal& total);
 QString ExpresionImpresa(const QString& re, const QString& rr, const platform::Decimal& total,
                          const QString& uuid);
 
-// Asks the service (setting SatConsultaDireccion) for the document's state. "PASIVA" shows the
-// answer; any other mode ("MASIVO") only failures. True when an answer was processed; False when
-// the document's data was not found (nothing sent) or the service gave no answer after the
-// bounded attempts (nothing stored, the failure shown).
+// What the SAT's status service said of one document, and what became of it.
+struct EstatusSat {
+    enum class Resultado {
+        SinDatos,      // the document's data was not found: nothing sent
+        SinRespuesta,  // no answer after the bounded attempts: nothing stored
+        Ilegible,      // an answer that could not be read: nothing stored
+        NoExitosa,     // the service's own failure code: nothing stored
+        NoGuardado,    // answered, but its rules could not be stored: nothing stored
+        Guardado,      // answered and its rules stored
+    };
+    Resultado resultado = Resultado::SinDatos;
+    QString uuid, codigoEstatus, estado, esCancelable, estatusCancelacion;
+    QString texto;  // what went wrong, said for the operator; empty when all went well
+    QString aviso;  // a note beside a stored answer (an acknowledgement that could not be had)
+    bool respondio() const { return resultado != Resultado::SinDatos && resultado != Resultado::SinRespuesta; }
+};
+
+// Asks the service (setting SatConsultaDireccion) for the document's state and, on a readable
+// success, applies the three rules in one transaction, all or nothing. A document marked with an
+// unanswered cancellation request keeps its mark on "Vigente" without a cancellation status (the
+// service lags) and loses it when the answer shows the outcome. A document it settles cancelled
+// while DFACTURE is the principal PAC gets its acknowledgement fetched and stored. Shows nothing.
+EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio);
+
+// ConsultaSat with its boxes: "PASIVA" shows the answer; any mode shows failures. True when an
+// answer came (whatever it said); False when the document's data was not found (nothing sent) or
+// the service gave no answer after the bounded attempts (nothing stored).
 bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
                         const QString& modo);
 

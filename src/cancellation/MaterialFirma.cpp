@@ -54,7 +54,7 @@ std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, co
         return falla(QStringLiteral("La contraseña de la llave de la serie %1 no se puede leer con "
                                     "la clave de este usuario.")
                          .arg(serie));
-    MaterialFirma m{enCarpeta(db, certificado), enCarpeta(db, llave), password->trimmed()};
+    MaterialFirma m{serie, enCarpeta(db, certificado), enCarpeta(db, llave), password->trimmed()};
     BorraMemoria(*password);
     return m;
 }
@@ -92,7 +92,8 @@ std::optional<MaterialFirma> MaterialFirmaSucursal(platform::db::Connection& db,
     return MaterialFirmaSerie(db, primera, OrigenFirma::Clafiel, error);
 }
 
-std::optional<FirmaAbierta> AbreMaterial(const MaterialFirma& material, QString* error) {
+std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db, const MaterialFirma& material,
+                                         QString* error) {
     namespace pki = platform::pki;
     QString motivo;
     auto certificado = pki::readCertificateFile(material.rutaCertificado, &motivo);
@@ -116,6 +117,23 @@ std::optional<FirmaAbierta> AbreMaterial(const MaterialFirma& material, QString*
             *error = QStringLiteral("No se pudo abrir la llave privada %1: %2.").arg(material.rutaLlave, porque);
         return std::nullopt;
     }
+    const auto rechaza = [&](const QString& texto) -> std::optional<FirmaAbierta> {
+        if (error) *error = texto;
+        return std::nullopt;
+    };
+    if (!pki::keyMatchesCertificate(*llave, *certificado))
+        return rechaza(QStringLiteral("La llave privada de la serie %1 (%2) no corresponde a su certificado (%3); "
+                                    "no se firmó ni se envió nada.")
+                         .arg(material.serie, material.rutaLlave, material.rutaCertificado));
+    auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
+    if (!v.ok()) return rechaza(v.error());
+    const QString empresa = v.next() ? v.text(0).trimmed() : QString();
+    v = platform::db::Cursor();
+    if (certificado->rfc.compare(empresa, Qt::CaseInsensitive) != 0)
+        return rechaza(QStringLiteral("El certificado de la serie %1 es del RFC %2, no del RFC de la empresa "
+                                    "(%3); no se firmó ni se envió nada.")
+                         .arg(material.serie, certificado->rfc.isEmpty() ? QStringLiteral("(sin RFC)") : certificado->rfc,
+                              empresa.isEmpty() ? QStringLiteral("sin RFC") : empresa));
     return FirmaAbierta{*certificado, *llave};
 }
 

@@ -13,6 +13,7 @@
 namespace cancellation {
 
 struct MaterialFirma {
+    QString serie;                       // the series whose material it is
     QString rutaCertificado, rutaLlave;  // in the program folder
     QString password;                    // in the clear: wipe it with BorraMemoria after use
 };
@@ -35,13 +36,16 @@ std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, co
 std::optional<MaterialFirma> MaterialFirmaSucursal(platform::db::Connection& db, QString* error,
                                                    QString* ruta = nullptr);
 
-// The material opened: the certificate read and the key opened with the password. False, with
-// the reason in `error` (naming the file, never the password), when either fails.
+// The material opened: the certificate read and the key opened with the password. nullopt, with
+// the reason in `error` (naming the file or the series, never the password), when either fails,
+// when the key is not the certificate's, or when the certificate is not of the company's RFC
+// (VARSIS): nothing is signed or sent for another taxpayer.
 struct FirmaAbierta {
     platform::pki::Certificate certificado;
     platform::pki::PrivateKey llave;
 };
-std::optional<FirmaAbierta> AbreMaterial(const MaterialFirma& material, QString* error);
+std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db, const MaterialFirma& material,
+                                         QString* error);
 
 // Overwrites the text's characters and empties it.
 void BorraMemoria(QString& texto);

@@ -83,4 +83,34 @@ void BorraSolicitud(const QString& ruta) {
     if (!ruta.isEmpty() && QFile::exists(ruta)) QFile::remove(ruta);
 }
 
+bool HayMarcaSinRespuesta(platform::db::Connection& db) {
+    return db.columnExists(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("CANCELACIONSINRESPUESTA"));
+}
+
+bool PonMarcaSinRespuesta(platform::db::Connection& db, const QString& serie, long long folio,
+                          bool marca, QString* error) {
+    if (!HayMarcaSinRespuesta(db)) return true;
+    if (db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = ? WHERE SERIE = ? "
+                               "AND FOLIO = ?"),
+                {marca ? 1 : 0, serie, folio}))
+        return true;
+    if (error) *error = db.lastError();
+    return false;
+}
+
+bool TieneMarcaSinRespuesta(platform::db::Connection& db, const QString& serie, long long folio) {
+    if (!HayMarcaSinRespuesta(db)) return false;
+    auto c = db.query(QStringLiteral("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA "
+                                     "WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    return c.next() && c.integer(0) == 1;
+}
+
+bool AcuseFaltante(platform::db::Connection& db, const QString& serie, long long folio) {
+    auto c = db.query(QStringLiteral("SELECT COALESCE(ACUSECANCELACION, '') FROM DATOSELECTRONICA WHERE "
+                                     "SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    return c.next() && c.text(0).trimmed().isEmpty();
+}
+
 }  // namespace cancellation

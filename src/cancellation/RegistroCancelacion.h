@@ -34,4 +34,29 @@ void ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
 // Deletes the request file when there is one.
 void BorraSolicitud(const QString& ruta);
 
+// What became of one request to a PAC's cancellation service.
+enum class Entrega {
+    NoEnviada,     // refused before anything went out
+    SinRespuesta,  // sent, but no usable answer came after the bounded attempts: it may have arrived
+    Respondida,    // the PAC answered with a code
+};
+struct RespuestaPac {
+    Entrega entrega = Entrega::NoEnviada;
+    QString codigo;          // the code stored from the answer
+    bool rechazada = false;  // the PAC (or the SAT through it) refused the UUID
+    QString texto;           // why nothing went out, why no answer came, or the refusal's code and text
+};
+
+// The mark of a request that may have reached the SAT without its answer reaching us
+// (DATOSELECTRONICA.CANCELACIONSINRESPUESTA). Set before a request goes out and cleared when its
+// PAC answered or the SAT's status shows the outcome. False with the reason when it could not be
+// written; a database without the column has no mark (true, nothing written).
+bool PonMarcaSinRespuesta(platform::db::Connection& db, const QString& serie, long long folio,
+                          bool marca, QString* error);
+bool TieneMarcaSinRespuesta(platform::db::Connection& db, const QString& serie, long long folio);
+bool HayMarcaSinRespuesta(platform::db::Connection& db);
+
+// Whether the document's stored acknowledgement is missing (NULL or empty).
+bool AcuseFaltante(platform::db::Connection& db, const QString& serie, long long folio);
+
 }  // namespace cancellation

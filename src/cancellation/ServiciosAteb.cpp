@@ -131,13 +131,22 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
         caja(QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."));
         return {};
     }
+    // The SAT takes the query only from the PAC that forwards it: without its RFC nothing is signed.
+    const QString rfcPac = stamping::AjusteTexto(kAjusteRfcPacEnviaSolicitud).trimmed();
+    if (rfcPac.isEmpty()) {
+        caja(QStringLiteral("Falta el RFC del PAC que envía la solicitud (ajuste %1); no se consultaron "
+                            "los documentos relacionados.")
+                 .arg(kAjusteRfcPacEnviaSolicitud),
+             Icon::Critical, kTitulo);
+        return {};
+    }
     QString error, ruta;
     auto material = MaterialFirmaSucursal(db, &error, &ruta);
     if (!material) {
         caja(error, Icon::Critical, kTitulo);
         return {};
     }
-    auto abierta = AbreMaterial(*material, &error);
+    auto abierta = AbreMaterial(db, *material, &error);
     BorraMemoria(material->password);
     if (!abierta) {
         caja(error, Icon::Critical, kTitulo);
@@ -150,7 +159,7 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
     auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
     const QString rfc = v.ok() && v.next() ? v.text(0) : QString();
     v = platform::db::Cursor();
-    const QString texto = TextoConsultaRelacionados(stamping::AjusteTexto(kAjusteRfcPacEnviaSolicitud), rfc, uuid);
+    const QString texto = TextoConsultaRelacionados(rfcPac, rfc, uuid);
     const auto firmado = FirmaXMLCancelacion(texto, abierta->llave, abierta->certificado, &error);
     abierta->llave = {};
     if (!firmado) {

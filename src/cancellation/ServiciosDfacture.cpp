@@ -92,7 +92,7 @@ std::optional<Sellos> sellos(platform::db::Connection& db) {
         return std::nullopt;
     }
     const auto cer = archivo(m->rutaCertificado), key = archivo(m->rutaLlave);
-    if (!cer || !key || !AbreMaterial(*m, &error)) {
+    if (!cer || !key || !AbreMaterial(db, *m, &error)) {
         BorraMemoria(m->password);
         caja(!cer || !key ? QStringLiteral("No se pudo leer el certificado o la llave de la sucursal.") : error,
              Icon::Critical);

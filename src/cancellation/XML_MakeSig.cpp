@@ -6,6 +6,8 @@
 
 #include "cancellation/MaterialFirma.h"
 #include "cancellation/TablaDocumento.h"
+#include "cancellation/ValidacionPatrones.h"
+#include "platform/Clock.h"
 #include "platform/PkiEncoding.h"
 #include "platform/PkiSign.h"
 #include "platform/Prompt.h"
@@ -54,12 +56,33 @@ QString EscapaTextoXML(const QString& texto) {
     return t;
 }
 
-QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const QString& uuid) {
+QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const FolioCancelacion& folio) {
+    // Canonical order of the attributes: FolioSustitucion, Motivo, UUID.
+    QString atributos;
+    if (folio.motivo == QStringLiteral("01"))
+        atributos += QStringLiteral(" FolioSustitucion=\"%1\"").arg(EscapaTextoXML(folio.sustituye));
+    atributos += QStringLiteral(" Motivo=\"%1\" UUID=\"%2\"")
+                     .arg(EscapaTextoXML(folio.motivo), EscapaTextoXML(folio.uuid));
     return QStringLiteral("<Cancelacion xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" Fecha=\"%4\" "
-                          "RfcEmisor=\"%5\"><Folios><UUID>%6</UUID></Folios></Cancelacion>")
+                          "RfcEmisor=\"%5\"><Folios><Folio%6></Folio></Folios></Cancelacion>")
         .arg(kEspacioCancelacionSat, kXsd, kXsi,
              fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), EscapaTextoXML(rfcEmisor),
-             uuid);
+             atributos);
+}
+
+QString MotivoInvalido(const FolioCancelacion& folio) {
+    static const QStringList motivos = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+                                        QStringLiteral("04")};
+    if (!motivos.contains(folio.motivo))
+        return QStringLiteral("La solicitud no tiene un motivo de cancelación del SAT (01 a 04).");
+    if (folio.motivo != QStringLiteral("01")) return {};
+    InicializaExpresiones();
+    const QString s = folio.sustituye.trimmed();
+    if (s.isEmpty() || !EvaluaExpresion(PatronesValidacion.value(kPatronUUID), s))
+        return QStringLiteral("El motivo 01 requiere el Folio Fiscal que sustituye al documento.");
+    if (s.compare(folio.uuid.trimmed(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("El Folio Fiscal de sustitución no puede ser el del mismo documento.");
+    return {};
 }
 
 QString TextoConsultaRelacionados(const QString& rfcPac, const QString& rfcReceptor, const QString& uuid) {
@@ -110,7 +133,12 @@ std::optional<QString> FirmaXMLCancelacion(const QString& texto,
 }
 
 SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const QString& serie,
-                                             long long folio, const QString& tabla) {
+                                             long long folio, const QString& tabla, QString* fallo) {
+    const auto falla = [&](const QString& texto) -> SolicitudFirmada {
+        if (fallo) *fallo = texto;
+        else platform::prompt().message(texto, kTitulo, platform::Icon::Critical);
+        return {};
+    };
     const QString documento = serie + QString::number(folio);
     const auto datos = DatosDocumento(db, serie, folio, tabla);
     if (!datos.error.isEmpty()) return falla(datos.error);
@@ -123,14 +151,29 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
     if (datos.ruta.isEmpty())
         return falla(QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA).").arg(serie));
 
+    // The SAT takes a cancellation only with its reason: the one the operator recorded.
+    FolioCancelacion motivo{datos.uuid, {}, {}};
+    {
+        auto c = db.query(QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE FROM CANCELACION WHERE SERIE = ? "
+                                         "AND FOLIO = ?"),
+                          {serie, folio});
+        if (!c.ok()) return falla(c.error());
+        if (c.next()) {
+            motivo.motivo = c.text(0).trimmed();
+            motivo.sustituye = c.text(1).trimmed().toUpper();
+        }
+    }
+    if (const QString invalido = MotivoInvalido(motivo); !invalido.isEmpty())
+        return falla(invalido + QStringLiteral(" No se envió la cancelación del documento %1.").arg(documento));
+
     QString error;
     auto material = MaterialFirmaSerie(db, serie, OrigenFirma::AprobacionOClafiel, &error);
     if (!material) return falla(error);
-    auto abierta = AbreMaterial(*material, &error);
+    auto abierta = AbreMaterial(db, *material, &error);
     BorraMemoria(material->password);
     if (!abierta) return falla(error);
 
-    const QString texto = TextoCancelacion(datos.fecha, datos.rfcEmisor, datos.uuid);
+    const QString texto = TextoCancelacion(platform::Clock::now(), datos.rfcEmisor, motivo);
     const auto firmado = FirmaXMLCancelacion(texto, abierta->llave, abierta->certificado, &error);
     abierta->llave = {};  // the last copy: its private part is cleared now
     if (!firmado) return falla(error + QStringLiteral("\nError al Crear el Archivo XML con la Firma"));
@@ -142,9 +185,7 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
         !archivo.commit()) {
-        platform::prompt().message(QStringLiteral("Failed to create XML file"), QString(),
-                                   platform::Icon::Critical);
-        return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma"));
+        return falla(QStringLiteral("Failed to create XML file\nError al Crear el Archivo XML con la Firma"));
     }
     s.ok = true;
     return s;

@@ -18,10 +18,20 @@ inline const QString kEspacioCancelacionSat = QStringLiteral("http://cancelacfd.
 // "&", ">", "<", the double quote and the apostrophe as entities, in that order.
 QString EscapaTextoXML(const QString& texto);
 
+// One UUID of a cancellation request with the SAT's reason ("01" to "04") and, for "01" only, the
+// UUID that replaces it.
+struct FolioCancelacion {
+    QString uuid, motivo, sustituye;
+};
+
 // The request as it is digested, which is also its canonical form: the Cancelacion start tag
-// (xmlns, xmlns:xsd, xmlns:xsi, Fecha, RfcEmisor), Folios and one UUID; no whitespace, no
-// declaration. `rfcEmisor` is escaped here.
-QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const QString& uuid);
+// (xmlns, xmlns:xsd, xmlns:xsi, Fecha, RfcEmisor) and Folios with one empty Folio element whose
+// attributes (FolioSustitucion for "01", Motivo, UUID) stand in canonical order; no whitespace,
+// no declaration. The values are escaped here.
+QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const FolioCancelacion& folio);
+// Why the reason cannot go to the SAT as it stands (no reason, an unknown one, "01" without a
+// valid substitute or with the document's own UUID); empty when it can.
+QString MotivoInvalido(const FolioCancelacion& folio);
 // The canonical SignedInfo (the text that is signed) over the Base64 SHA-1 digest.
 QString TextoSignedInfo(const QString& digesto);
 // Base64 of the SHA-1 of the UTF-8 text, CR LF taken as LF.
@@ -46,11 +56,13 @@ struct SolicitudFirmada {
     QString carpeta;  // the series' output folder, where the acknowledgement goes
 };
 
-// Builds, signs and writes the request of the document held in `tabla` ("NOMINAS"): the UTF-8
-// byte-order mark, the signed document and CR LF, replacing an older file. The series signs with
-// its first active APROBACION row, else its CLAFIEL material. Every failure is shown (title
-// "TOLVEXFAC") and nothing is written.
+// Builds, signs and writes the request of the document held in `tabla` ("NOMINAS"), with the
+// reason and substitute its CANCELACION row holds, dated at the moment of signing (local time):
+// the UTF-8 byte-order mark, the signed document and CR LF, replacing an older file. The series
+// signs with its first active APROBACION row, else its CLAFIEL material. A failure is returned in
+// `error` when given, else shown (title "TOLVEXFAC"); nothing is written then.
 SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const QString& serie,
-                                             long long folio, const QString& tabla);
+                                             long long folio, const QString& tabla,
+                                             QString* error = nullptr);
 
 }  // namespace cancellation

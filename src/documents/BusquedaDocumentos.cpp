@@ -195,9 +195,13 @@ std::optional<long long> CuentaDocumentosTimbrados(Connection& db, QString* erro
 }
 
 std::optional<DocumentoEnProceso> PrimerDocumentoEnProceso(Connection& db, QString* error) {
+    // A cancellation request that got no answer may have reached the SAT: asked again as well.
+    const bool marca = db.columnExists(QStringLiteral("DATOSELECTRONICA"),
+                                       QStringLiteral("CANCELACIONSINRESPUESTA"));
     auto c = db.query(QStringLiteral("SELECT SERIE, FOLIO, UUID FROM DATOSELECTRONICA "
-                                     "WHERE CODIGOCANCELACION='211' OR CODIGOCANCELACION='214' "
-                                     "LIMIT 1"));
+                                     "WHERE CODIGOCANCELACION='211' OR CODIGOCANCELACION='214' ") +
+                      (marca ? QStringLiteral("OR CANCELACIONSINRESPUESTA=1 ") : QString()) +
+                      QStringLiteral("LIMIT 1"));
     if (!c.next()) return falla<DocumentoEnProceso>(c.error(), error);
     return DocumentoEnProceso{c.text(0), c.integer(1)};
 }

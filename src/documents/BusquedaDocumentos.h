@@ -84,7 +84,7 @@ std::optional<NombreRFC> BuscaPorRFC(platform::db::Connection& db, const QString
                                      const QString& rfc, QString* error = nullptr);
 
 // What the browser's load shows: the count of stamped documents of every branch and the first
-// document found whose cancellation is in process.
+// document found whose cancellation is in process or whose cancellation request got no answer.
 std::optional<long long> CuentaDocumentosTimbrados(platform::db::Connection& db,
                                                    QString* error = nullptr);
 struct DocumentoEnProceso {

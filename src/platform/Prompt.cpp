@@ -7,7 +7,8 @@ std::vector<Answer> answersOf(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok: return {Answer::Ok};
         case Buttons::OkCancel: return {Answer::Ok, Answer::Cancel};
-        case Buttons::YesNo: return {Answer::Yes, Answer::No};
+        case Buttons::YesNo:
+        case Buttons::YesNoDefaultNo: return {Answer::Yes, Answer::No};
         case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
         case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
         case Buttons::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
@@ -15,10 +16,15 @@ std::vector<Answer> answersOf(Buttons buttons) {
     return {Answer::Ok};
 }
 
+Answer defaultOf(Buttons buttons) {
+    return buttons == Buttons::YesNoDefaultNo ? Answer::No : answersOf(buttons).front();
+}
+
 Answer refusalOf(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
+        case Buttons::YesNo:
+        case Buttons::YesNoDefaultNo: return Answer::No;
         case Buttons::AbortRetryIgnore: return Answer::Abort;
         default: return Answer::Cancel;
     }

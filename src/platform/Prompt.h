@@ -11,11 +11,14 @@ class QWidget;
 namespace platform {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesNoDefaultNo: Yes and No, with No as the default, for a question whose safe answer is No.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
-// The answers a box with these buttons offers, in the order shown (the first is the default).
+// The answers a box with these buttons offers, in the order shown.
 std::vector<Answer> answersOf(Buttons buttons);
+// The default one: the first, except for YesNoDefaultNo.
+Answer defaultOf(Buttons buttons);
 // What a box gives when the operator backs out of it without a button.
 Answer refusalOf(Buttons buttons);
 

@@ -23,6 +23,7 @@
 #include "schema/DepuraTablasConsultaCancelacion.h"
 #include "schema/IndicesSerieFolio.h"
 #include "schema/IndiceUnicoUuid.h"
+#include "schema/MarcaCancelacionSinRespuesta.h"
 
 namespace schema {
 
@@ -57,6 +58,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
     DepuraTablasConsultaCancelacion(db);
     CreaTablasConsultaCancelacion(db);
     CreaTablaCancelacion(db);
+    AgregaMarcaCancelacionSinRespuesta(db);
     CreaTablasCatalogos40(db);
     ActualizaTablaUsuarios(db);
     AgregaColumnas40(db);

@@ -13,6 +13,13 @@
 #include "cancellation/CancelaMultiPac.h"
 #include "cancellation/CancelaProdigia.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
+#include "cancellation/ConsultaEstatusSAT.h"
+#include "cancellation/RegistroCancelacion.h"
+#include "cancellation/XML_MakeSig.h"
+#include "cancellation/CancelaAteb.h"
+#include "documents/BusquedaDocumentos.h"
+#include "payroll/SatTools.h"
+#include "platform/PkiKey.h"
 #include "support/Controles.h"
 #include "support/FallaPrueba.h"
 
@@ -22,9 +29,16 @@ using namespace pruebacancelacion;
 using platform::Answer;
 
 const QString kExito = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
-const QString kCancelado = QStringLiteral("Documento Electrónico Cancelado");
+const QString kCancelado = QStringLiteral("Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal ") +
+                           kUuid + QStringLiteral(".");
 const QString kNoCancelado = QStringLiteral("No se pudo Cancelar el Documento");
-const QString kEnProceso = QStringLiteral("Comprobante en Proceso de cancelación.");
+const QString kRecibida = QStringLiteral(
+    "La solicitud de cancelación fue recibida; el receptor del documento aún debe aceptarla.\nEl documento queda "
+    "En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+const QString kSinRespuesta = QStringLiteral(
+    "\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el SAT se volverá a consultar "
+    "al abrir la consulta de documentos.");
+const QString kAvisoDfacture = QStringLiteral("La solicitud de cancelación de DFACTURE no lleva el motivo");
 
 QJsonObject sat(const QString& estado, const QString& estatus = {}) {
     return {{"CodigoEstatus", kExito}, {"Estado", estado}, {"EstatusCancelacion", estatus}};
@@ -34,7 +48,7 @@ struct Caso {
     const char* caso;
     QJsonObject respuesta;      // the PAC's
     QJsonObject estatus;        // the SAT's
-    QStringList mensajes;       // the boxes, in order
+    QString mensaje;            // the one box of the outcome
     QString codigo;             // stored at the end
     QString cancelada;
     QString acuse;              // the operation whose acknowledgement is kept, empty when none
@@ -43,9 +57,11 @@ struct Caso {
 
 class CaminoCancelacion : public BaseCancelacion {
 protected:
-    // Opens the form on the receipt, chooses `motivo` and sends, answering every box.
-    void envia(long long folio, const QString& uuid, int cajas, int motivo = 1) {
-        for (int i = 0; i < cajas; ++i) prompt->answer(Answer::Ok);
+    // Opens the form on the receipt, chooses `motivo` (the list's index) and sends, going on past
+    // DFACTURE's question and answering the outcome's box.
+    void envia(long long folio, const QString& uuid, bool pregunta = false, int motivo = 1) {
+        if (pregunta) prompt->answer(Answer::Yes);
+        prompt->answer(Answer::Ok);
         cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, uuid, "NOMINAS",
                                            kRfcTrabajador};
         auto* f = frmCancelacionMotivoV20::Muestra(v);
@@ -65,7 +81,9 @@ protected:
     void revisa(const Caso& c, const pruebapac::ServidorPac& s, const QString& operacion, long long folio,
                 int antes) {
         SCOPED_TRACE(c.caso);
-        EXPECT_EQ(prompt->messages(), c.mensajes);
+        QStringList mensajes = prompt->messages();
+        if (!mensajes.isEmpty() && mensajes[0].startsWith(kAvisoDfacture)) mensajes.removeFirst();
+        EXPECT_EQ(mensajes, QStringList{c.mensaje});
         EXPECT_EQ(codigo("NOM", folio), c.codigo);
         EXPECT_EQ(cancelada("NOM", folio), c.cancelada);
         const QString archivoAcuse = QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio));
@@ -97,15 +115,16 @@ protected:
 TEST_F(CaminoCancelacion, AtebAnswersTable) {
     const QString rechazo = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico TOLVEX: Detalles: ");
     const Caso casos[] = {
-        {"201", {{"EstatusUUID", "201"}}, sat("Cancelado"),
-         {"El Documento Electronico ha sido Cancelalado", kCancelado}, "201", "1", "CancelaCFDIs"},
-        {"202", {{"EstatusUUID", "202"}}, sat("Cancelado"),
-         {"El UUID ha sido Previamente Cancelado", kCancelado}, "202", "1", "CancelaCFDIs"},
+        {"201", {{"EstatusUUID", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "CancelaCFDIs"},
+        {"201 en proceso", {{"EstatusUUID", "201"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0",
+         "CancelaCFDIs"},
+        {"202", {{"EstatusUUID", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "CancelaCFDIs"},
         {"203", {{"EstatusUUID", "203"}}, sat("Vigente"),
-         {"UUID No aplicable para cancelación", kNoCancelado}, "203", "0", {}},
-        {"205", {{"EstatusUUID", "205"}}, sat("Vigente"), {"UUID No existe", kNoCancelado}, "205", "0", {}},
+         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación", "203", "0", {}},
+        {"205", {{"EstatusUUID", "205"}}, sat("Vigente"), kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0",
+         {}},
         {"error", {{"CodigoError", "305"}, {"Mensaje", "El UUID no corresponde al emisor"}}, sat("Vigente"),
-         {"Error al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al emisor", kNoCancelado},
+         kNoCancelado + "\nError al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al emisor",
          "305", "0", {}},
     };
     // One service for the table: its answers in the cases' order, the same UUID in every receipt.
@@ -126,7 +145,7 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
         prompt->clear();
         timbrado("NOM", folio, kUuid);
         const int antes = cuenta(*s, "CancelaCFDIs");
-        envia(folio, kUuid, static_cast<int>(c.mensajes.size()));
+        envia(folio, kUuid);
         revisa(c, *s, "CancelaCFDIs", folio, antes);
         if (QString(c.caso) == "error") {
             EXPECT_TRUE(acuseGuardado("NOM", folio).contains("<CodigoError>305</CodigoError>"))
@@ -135,47 +154,162 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
         ++folio;
     }
 
-    // Another EstatusUUID stores nothing; the message carries the whole answer.
+    // Another EstatusUUID stores nothing; the box carries the whole answer.
     prompt->clear();
     timbrado("NOM", folio, kUuid);
-    envia(folio, kUuid, 2);
+    envia(folio, kUuid);
     copiaSolicitudes(*s, QStringLiteral("ateb"));
-    ASSERT_EQ(prompt->messages().size(), 2);
-    EXPECT_TRUE(prompt->messages()[0].startsWith(rechazo + "<?xml")) << prompt->messages()[0].toStdString();
-    EXPECT_EQ(prompt->messages()[1], kNoCancelado);
+    ASSERT_EQ(prompt->messages().size(), 1);
+    EXPECT_TRUE(prompt->messages()[0].startsWith(kNoCancelado + "\n" + rechazo + "<?xml"))
+        << prompt->messages()[0].toStdString();
+    EXPECT_TRUE(prompt->messages()[0].endsWith("\nEl SAT reporta el documento Vigente."));
     EXPECT_EQ(codigo("NOM", folio), "");
+}
+
+// The SAT takes a cancellation only with its reason: each PAC with each reason. ATEB's signed
+// request carries Motivo (and FolioSustitucion for 01), xmlsec1 verifying it against the series'
+// certificate; PRODIGIA's arregloUUID carries them; DFACTURE's request has no place for them, so the
+// window asks first, and "No" sends nothing.
+TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
+    auto s = servicios({{"ateb", esperadoAteb(kUuid)},
+                        {"dfacture", esperadoDfacture(kUuid, "1500")},
+                        {"prodigia", esperadoProdigia({})},
+                        {"guion", QJsonObject{{"CancelaCFDIs", QJsonArray{QJsonObject{{"EstatusUUID", "201"}}}},
+                                              {"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "211"}}}},
+                                              {"cancelar", QJsonArray{QJsonObject{{"codigo", "201"}}}},
+                                              {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
+    // PRODIGIA's arregloUUID is checked below, field by field.
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    const QStringList pacs{"ATEB", "PRODIGIA", "DFACTURE"};
+    long long folio = 100;
+    for (const QString& pac : pacs) {
+        if (pac == "ATEB") configuraAteb(*s);
+        if (pac == "PRODIGIA") configuraProdigia(*s);
+        if (pac == "DFACTURE") configuraDfacture(*s);
+        for (int motivo = 0; motivo < 4; ++motivo) {
+            const QString clave = QStringLiteral("0%1").arg(motivo + 1);
+            SCOPED_TRACE((pac + " " + clave).toStdString());
+            prompt->clear();
+            timbrado("NOM", folio, kUuid);
+            const QString operacion = pac == "ATEB" ? "CancelaCFDIs" : pac == "PRODIGIA" ? "cancelar" : "CancelarCFDI";
+            const int antes = cuenta(*s, operacion);
+            const QDateTime desde = QDateTime::currentDateTime().addSecs(-1);
+            if (pac == "DFACTURE") prompt->answer(Answer::Yes);
+            prompt->answer(Answer::Ok);
+            cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS",
+                                               kRfcTrabajador};
+            auto* f = frmCancelacionMotivoV20::Muestra(v);
+            test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(motivo);
+            if (clave == "01") test::control<QLineEdit>(f, "txtUUIDSustituye")->setText(kUuidNuevo);
+            test::pulsa(f, "cmdEnviarCancelacion");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(cuenta(*s, operacion) - antes, 1);
+            const QJsonObject llevo = campos(*s, operacion, antes);
+            if (pac == "ATEB") {
+                const QJsonArray folios = llevo["Folios"].toArray();
+                ASSERT_EQ(folios.size(), 1);
+                const QJsonObject f0 = folios[0].toObject();
+                EXPECT_EQ(f0["UUID"].toString(), kUuid);
+                EXPECT_EQ(f0["Motivo"].toString(), clave);
+                EXPECT_EQ(f0["FolioSustitucion"].toString(), clave == "01" ? kUuidNuevo : QString());
+                EXPECT_EQ(f0["FolioSustitucion"].isNull(), clave != "01") << "only 01 carries the substitute";
+                // Dated when it was signed, in local time.
+                const QDateTime fecha = QDateTime::fromString(llevo["Fecha"].toString(), Qt::ISODate);
+                EXPECT_TRUE(fecha >= desde && fecha <= QDateTime::currentDateTime().addSecs(1))
+                    << llevo["Fecha"].toString().toStdString();
+            } else if (pac == "PRODIGIA") {
+                EXPECT_EQ(llevo["UUID"].toString(), kUuid);
+                EXPECT_EQ(llevo["Motivo"].toString(), clave);
+                EXPECT_EQ(llevo["FolioSustitucion"].toString(), clave == "01" ? kUuidNuevo : QString());
+            } else {
+                EXPECT_FALSE(llevo["hijos"].toArray().contains(QJsonValue("motivo")));
+                EXPECT_TRUE(prompt->messages()[0].startsWith(kAvisoDfacture)) << prompt->messages()[0].toStdString();
+                EXPECT_EQ(prompt->shown()[0].buttons, platform::Buttons::YesNoDefaultNo);
+            }
+            EXPECT_EQ(prompt->messages().last(), kRecibida);
+            for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            ++folio;
+        }
+    }
+    copiaSolicitudes(*s, QStringLiteral("ateb_motivos"));
+
+    // DFACTURE's question answered No: nothing is kept and nothing is sent.
+    prompt->clear();
+    timbrado("NOM", folio, kUuid);
+    const int antes = cuenta(*s, "CancelarCFDI");
+    prompt->answer(Answer::No);
+    cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
+    auto* f = frmCancelacionMotivoV20::Muestra(v);
+    test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(2);
+    test::pulsa(f, "cmdEnviarCancelacion");
+    EXPECT_EQ(prompt->messages().size(), 1);
+    EXPECT_EQ(cuenta(*s, "CancelarCFDI"), antes);
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION WHERE FOLIO = ?", {folio}), "0");
+    EXPECT_TRUE(f->isVisible()) << "the window stays for another choice";
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The service refuses, as the SAT does, a request without its reason (the form before 2022).
+TEST_F(CaminoCancelacion, AtebRefusesARequestWithoutItsReason) {
+    timbrado("NOM", 98, kUuid);
+    auto s = servicios({{"ateb", esperadoAteb(kUuid)}, {"guion", QJsonObject{}}});
+    configuraAteb(*s);
+    auto certificado = platform::pki::readCertificateFile(satprueba::rutaCsd("EKU9003173C9.cer"));
+    auto llave = platform::pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), nominaprueba::kPassword);
+    ASSERT_TRUE(certificado && llave);
+    const QString antigua = QStringLiteral(
+        "<Cancelacion xmlns=\"http://cancelacfd.sat.gob.mx\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" Fecha=\"2024-03-05T17:04:09\" "
+        "RfcEmisor=\"EKU9003173C9\"><Folios><UUID>%1</UUID></Folios></Cancelacion>")
+                                .arg(kUuid);
+    const auto firmada = cancellation::FirmaXMLCancelacion(antigua, *llave, *certificado);
+    ASSERT_TRUE(firmada);
+    const QString ruta = QDir(salida).filePath("CancelXMLNOM98.xml");
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\xEF\xBB\xBF") + firmada->toUtf8() + "\r\n");
+    f.close();
+    cancellation::DireccionAteb d{"https://cancela.ateb.pruebas/cancelaservices/CancelaCFDIs",
+                                  s->direccion("/CancelaCFDI.asmx"), "https://cancela.ateb.pruebas/cancelaservices"};
+    const auto r = cancellation::CancelaCFDIAteb(db, ruta, salida, "NOM", 98, d);
+    EXPECT_EQ(r.entrega, cancellation::Entrega::Respondida);
+    EXPECT_TRUE(r.rechazada);
+    EXPECT_EQ(r.codigo, "301");
+    EXPECT_TRUE(r.texto.contains("no trae Motivo")) << r.texto.toStdString();
+    EXPECT_EQ(codigo("NOM", 98), "301");
+    EXPECT_TRUE(prompt->shown().empty()) << "the client shows nothing; the window tells the outcome";
+    EXPECT_TRUE(campos(*s, "CancelaCFDIs", 0)["Folios"].toArray()[0].toObject()["Motivo"].isNull());
 }
 
 TEST_F(CaminoCancelacion, DfactureAnswersTable) {
     const Caso casos[] = {
-        {"201", {{"codigo", "201"}}, sat("Cancelado"),
-         {"El Documento Electronico ha sido Cancelalado", kCancelado}, "201", "1", "AcuseCancelacion"},
-        {"202", {{"codigo", "202"}}, sat("Cancelado"),
-         {"El UUID ha sido Previamente Cancelado", kCancelado}, "202", "1", "AcuseCancelacion"},
-        {"203", {{"codigo", "203"}}, sat("Vigente"), {"UUID No aplicable para cancelación", kNoCancelado}, "203", "0", {}},
-        {"205", {{"codigo", "205"}}, sat("Vigente"), {"UUID No existe", kNoCancelado}, "205", "0", {}},
+        {"201", {{"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "AcuseCancelacion"},
+        {"202", {{"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "AcuseCancelacion"},
+        {"203", {{"codigo", "203"}}, sat("Vigente"), kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación",
+         "203", "0", {}},
+        {"205", {{"codigo", "205"}}, sat("Vigente"), kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0", {}},
         {"402", {{"codigo", "402"}}, sat("Vigente"),
-         {"El UUID enviado no tiene un formato correcto", kNoCancelado}, "402", "0", {}},
-        {"602", {{"codigo", "602"}}, sat("Vigente"), {"Comprobante no encontrado.", kNoCancelado}, "602", "0", {}},
-        {"211", {{"codigo", "211"}}, sat("Vigente", "En proceso"),
-         {"Comprobante enviado a Cancelar, Pendiente de respuesta.", kEnProceso}, "211", "0", {}},
-        {"214", {{"codigo", "214"}}, sat("Vigente", "En proceso"), {kEnProceso, kEnProceso}, "211", "0", {}},
+         kNoCancelado + "\nCódigo 402: El UUID enviado no tiene un formato correcto", "402", "0", {}},
+        {"602", {{"codigo", "602"}}, sat("Vigente"), kNoCancelado + "\nCódigo 602: Comprobante no encontrado.", "602",
+         "0", {}},
+        {"211", {{"codigo", "211"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
+        {"214", {{"codigo", "214"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
         {"otro", {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}}, sat("Vigente"),
-         {"Error al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>", kNoCancelado}, "999", "0", {}},
+         kNoCancelado + "\nError al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>", "999", "0", {}},
         {"inyeccion", {{"codigo", "';DROP TABLE NOMINAS"}}, sat("Vigente"),
-         {"Error al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: ", kNoCancelado},
+         kNoCancelado + "\nError al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: ",
          "';DROP TABLE NOMINAS", "0", {}},
         {"pagina HTML", {{"tipo", "html"}}, sat("Vigente"),
-         {"El PAC DFACTURE no respondió a la cancelación del documento NOM%1 tras 2 intentos: la respuesta "
-          "(HTTP 200) no trae código de cancelación",
-          kNoCancelado},
+         "El PAC DFACTURE no respondió a la cancelación del documento NOM%1 tras 2 intentos: la respuesta "
+         "(HTTP 200) no trae código de cancelación" + kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
          "", "0", {}, 2},
     };
     // One service for the table; the HTML page is last, as it is asked twice.
     QJsonArray respuestas, estados;
     for (const Caso& c : casos) {
         respuestas.append(c.respuesta);
-        if (c.peticiones == 1) estados.append(c.estatus);
+        estados.append(c.estatus);
     }
     auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
                         {"guion", QJsonObject{{"CancelarCFDI", respuestas}, {"Consulta", estados}}}});
@@ -187,13 +321,15 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
         timbrado("NOM", folio, kUuid);
         const int antes = cuenta(*s, "CancelarCFDI");
         const int consultas = cuenta(*s, "Consulta");
-        envia(folio, kUuid, static_cast<int>(c.mensajes.size()));
+        envia(folio, kUuid, true);
         Caso esperado = c;
-        if (esperado.mensajes[0].contains(QStringLiteral("%1")))
-            esperado.mensajes[0] = esperado.mensajes[0].arg(folio);
+        if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "CancelarCFDI", folio, antes);
-        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, c.peticiones == 1 ? 1 : 0)
-            << c.caso << ": no status query after no answer";
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1) << c.caso << ": the SAT is asked, answered or not";
+        // An answer clears the mark; no answer leaves it for the next look.
+        EXPECT_EQ(uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}),
+                  c.peticiones == 1 ? "0" : "1")
+            << c.caso;
         ++folio;
     }
     EXPECT_EQ(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), QString::number(std::size(casos)));
@@ -208,7 +344,6 @@ TEST_F(CaminoCancelacion, DfactureTotalsAreSentWithTheDecimalsTheyNeed) {
                                               {"Consulta", QJsonArray{sat("Vigente")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    prompt->answer(Answer::Ok);
     EXPECT_FALSE(cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM40.xml"), "NOM", 40,
                                                "NOMINAS")
                      .cancelada);
@@ -227,11 +362,11 @@ TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain
                                               {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    prompt->answer(Answer::Ok).answer(Answer::Ok);
+    prompt->answer(Answer::Ok);
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 41, "NOMINAS");
     EXPECT_FALSE(r.cancelada);
-    ASSERT_EQ(prompt->messages().size(), 2);
-    EXPECT_TRUE(prompt->messages()[1].startsWith("No se pudo guardar el estatus del SAT del documento NOM41: "));
+    ASSERT_EQ(prompt->messages().size(), 1);
+    EXPECT_TRUE(r.texto.contains("No se pudo guardar el estatus del SAT del documento NOM41: ")) << r.texto.toStdString();
     EXPECT_TRUE(prompt->messages()[0].startsWith("DFACTURE respondió a la cancelación del documento NOM41, pero su "
                                                  "respuesta no se pudo guardar: "))
         << prompt->messages()[0].toStdString();
@@ -251,13 +386,14 @@ TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
                                               {"Consulta", QJsonArray{sat("Vigente")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    prompt->answer(Answer::Ok).answer(Answer::Ok);
+    prompt->answer(Answer::Ok);
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 42, "NOMINAS");
     EXPECT_FALSE(r.cancelada);
+    EXPECT_EQ(r.desenlace, cancellation::Desenlace::Rechazada);
     const QString guardado = "DFACTURE respondió a la cancelación del documento NOM42, pero su respuesta no se "
                              "pudo guardar: el código de cancelación \"" + largo + "\" pasa de 20 caracteres.";
     const QStringList mensajes = prompt->messages();
-    EXPECT_EQ(mensajes.size(), 2);
+    EXPECT_EQ(mensajes.size(), 1);
     EXPECT_TRUE(std::any_of(mensajes.begin(), mensajes.end(), [&](const QString& m) { return m.startsWith(guardado); }))
         << mensajes.join("\n").toStdString();
     EXPECT_EQ(QDir(QDir(datos).filePath("XmlErrores")).entryList({"NOM42_DFACTURE_*.xml"}).size(), 1);
@@ -269,17 +405,20 @@ TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
 TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
     const QString arreglo = kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02";
     const Caso casos[] = {
-        {"201", {{"statusOk", "true"}, {"codigo", "201"}}, sat("Cancelado"), {kCancelado}, "201", "1",
-         "cancelar"},
-        {"202", {{"statusOk", "true"}, {"codigo", "202"}}, sat("Cancelado"), {kCancelado}, "202", "1",
-         "cancelar"},
+        {"201", {{"statusOk", "true"}, {"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "cancelar"},
+        {"202", {{"statusOk", "true"}, {"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "cancelar"},
         {"rechazo", {{"statusOk", "false"}, {"codigo", "312"}, {"mensaje", "UUID no encontrado"}}, sat("Vigente"),
-         {"Error al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado", kNoCancelado},
+         kNoCancelado + "\nError al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado",
          "312", "0", {}},
+        // The request taken, the UUID refused: its code and text, and no acknowledgement.
+        {"UUID rechazado", {{"statusOk", "true"}, {"codigo", "205"}, {"mensaje", "UUID no existe en el SAT"}},
+         sat("Vigente"),
+         kNoCancelado + "\nError al cancelar\nCódigo de respuesta: 205.\n Mensaje de respuesta: UUID no existe en el SAT",
+         "205", "0", {}},
         {"sin return", {{"sin_return", true}}, sat("Vigente"),
-         {"Ocurrio un error al procesar la respuesta XML del Web Service Error: No se encontró el nodo Return en "
-          "la respuesta",
-          kNoCancelado},
+         "El PAC PRODIGIA no respondió a la cancelación del documento NOM%1 tras 2 intentos: Ocurrio un error al "
+         "procesar la respuesta XML del Web Service Error: No se encontró el nodo Return en la respuesta" +
+             kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
          "", "0", {}, 2},
     };
     QJsonArray respuestas, estados;
@@ -296,8 +435,10 @@ TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
         prompt->clear();
         timbrado("NOM", folio, kUuid);
         const int antes = cuenta(*s, "cancelar");
-        envia(folio, kUuid, static_cast<int>(c.mensajes.size()));
-        revisa(c, *s, "cancelar", folio, antes);
+        envia(folio, kUuid);
+        Caso esperado = c;
+        if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
+        revisa(esperado, *s, "cancelar", folio, antes);
         const QString enSolicitud = uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE "
                                         "SERIE = 'NOM' AND FOLIO = ?",
                                         {folio});
@@ -329,6 +470,127 @@ TEST_F(CaminoCancelacion, ProdigiaSendsTheReasonAndTheSubstituteForReason01) {
     EXPECT_EQ(prompt->messages(), QStringList{kCancelado});
     for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     EXPECT_EQ(uno("SELECT MOTIVO || '|' || UUIDSUSTITUYE FROM CANCELACION WHERE FOLIO = 60"), "01|" + kUuidNuevo);
+}
+
+// DFACTURE's answer is lost, yet the SAT cancelled the document: it ends cancelled without
+// "Estatus SAT", with DFACTURE's acknowledgement kept, and the operator told the request arrived.
+TEST_F(CaminoCancelacion, ALostDfactureAnswerIsSettledByTheSat) {
+    timbrado("NOM", 70, kUuid);
+    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
+                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"tipo", "html"}}}},
+                                              {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+                                              {"Consulta", QJsonArray{sat("Cancelado")}}}}});
+    configuraDfacture(*s);
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    envia(70, kUuid, true);
+    EXPECT_EQ(cuenta(*s, "CancelarCFDI"), 2) << "the bounded attempts";
+    EXPECT_EQ(cuenta(*s, "Consulta"), 1);
+    EXPECT_EQ(codigo("NOM", 70), "201");
+    EXPECT_EQ(cancelada("NOM", 70), "1");
+    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 70"), "0")
+        << "the SAT's word settles the doubt";
+    const QByteArray enviado = recibido(*s, "AcuseCancelacion_0.acuse");
+    ASSERT_FALSE(enviado.isEmpty());
+    EXPECT_EQ(acuseGuardado("NOM", 70), QString::fromUtf8(enviado));
+    EXPECT_EQ(lee(QDir(salida).filePath("CancelXMLAcuseNOM70.xml")), enviado);
+    ASSERT_EQ(prompt->messages().size(), 2);
+    EXPECT_EQ(prompt->messages()[1], kCancelado);
+    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+}
+
+// An empty, nil or missing code is no answer: a document in process keeps "211", also when the
+// SAT cannot be asked afterwards, and the box says the request may have arrived.
+TEST_F(CaminoCancelacion, EmptyOrNilCodesStoreNothing) {
+    const struct {
+        const char* caso;
+        const char* pac;
+        QJsonObject respuesta;
+    } casos[] = {
+        {"DFACTURE código vacío", "DFACTURE", {{"codigo", ""}}},
+        {"DFACTURE código nil", "DFACTURE", {{"nil", true}}},
+        {"DFACTURE sin código", "DFACTURE", {{"sin_codigo", true}}},
+        {"PRODIGIA statusOk vacío", "PRODIGIA", {{"statusOk", ""}, {"codigo", "205"}}},
+        {"PRODIGIA sin statusOk", "PRODIGIA", {{"statusOk", "ausente"}, {"codigo", "205"}}},
+        {"PRODIGIA código vacío", "PRODIGIA", {{"statusOk", "true"}, {"codigo", ""}}},
+        {"PRODIGIA rechazo sin código", "PRODIGIA", {{"statusOk", "false"}, {"codigo", ""}}},
+    };
+    apuntaSat(QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl").arg(pruebapac::puertoCerrado()));
+    long long folio = 80;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
+                            {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+                            {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{c.respuesta}},
+                                                  {"cancelar", QJsonArray{c.respuesta}}}}});
+        if (QString(c.pac) == "DFACTURE") configuraDfacture(*s);
+        else configuraProdigia(*s);
+        timbrado("NOM", folio, kUuid);
+        solicitud("NOM", folio, "02");
+        ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE FOLIO = ?", {folio});
+        const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", folio, "NOMINAS");
+        EXPECT_EQ(r.desenlace, cancellation::Desenlace::SinRespuesta);
+        EXPECT_TRUE(r.texto.contains(kSinRespuesta)) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains("No se pudo conocer el estatus en el SAT")) << r.texto.toStdString();
+        EXPECT_EQ(codigo("NOM", folio), "211");
+        EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE FOLIO = ?", {folio}), "");
+        EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}), "1");
+        EXPECT_FALSE(QFile::exists(QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio))));
+        EXPECT_EQ(static_cast<int>(s->peticiones().size()), 2) << "the bounded attempts";
+        EXPECT_TRUE(prompt->shown().empty());
+        ++folio;
+    }
+}
+
+// A lost answer and a SAT that has not caught up ("Vigente", no cancellation status): the mark
+// stays, the start-up offer finds it, and a later answer showing the outcome clears it.
+TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
+    ASSERT_TRUE(cancellation::HayMarcaSinRespuesta(db)) << "the company upgrade adds the mark";
+    timbrado("NOM", 90, kUuid);
+    timbrado("NOM", 91, kUuidNuevo);
+    solicitud("NOM", 90, "03");
+    auto s = servicios({{"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|03")},
+                        {"guion", QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"sin_return", true}}}},
+                                              {"Consulta", QJsonArray{sat("Vigente"), sat("Vigente"),
+                                                                      sat("Cancelado")}}}}});
+    configuraProdigia(*s);
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 90, "NOMINAS");
+    EXPECT_EQ(r.desenlace, cancellation::Desenlace::SinRespuesta);
+    EXPECT_EQ(codigo("NOM", 90), "");
+    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "1");
+    const auto pendiente = documents::PrimerDocumentoEnProceso(db);
+    ASSERT_TRUE(pendiente);
+    EXPECT_EQ(pendiente->folio, 90);
+
+    // Asked again while the SAT lags: the mark stays; then the SAT shows it cancelled.
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO"));
+    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "1");
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO"));
+    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "0");
+    EXPECT_EQ(codigo("NOM", 90), "201");
+    EXPECT_EQ(cancelada("NOM", 90), "1");
+    EXPECT_FALSE(documents::PrimerDocumentoEnProceso(db));
+    EXPECT_TRUE(prompt->shown().empty());
+}
+
+// The SAT's status service cannot be read after the PAC answered: the box names the service and
+// the HTTP status, and nothing stored changes.
+TEST_F(CaminoCancelacion, AnUnreadableSatAnswerIsNamedInTheBox) {
+    timbrado("NOM", 95, kUuid);
+    solicitud("NOM", 95, "02");
+    auto s = servicios({{"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+                        {"guion", QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"codigo", "201"}}}},
+                                              {"Consulta", QJsonArray{QJsonObject{{"tipo", "html"}, {"http", 500}}}}}}});
+    configuraProdigia(*s);
+    const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
+    apuntaSat(direccion);
+    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 95, "NOMINAS");
+    EXPECT_EQ(r.desenlace, cancellation::Desenlace::Recibida);
+    EXPECT_TRUE(r.texto.startsWith(kRecibida)) << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.contains("El servicio de estatus del SAT (" + direccion + ") respondió HTTP 500"))
+        << r.texto.toStdString();
+    EXPECT_EQ(codigo("NOM", 95), "211");
+    EXPECT_EQ(cancelada("NOM", 95), "0");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
+#include <QJsonDocument>
 
 #include "payroll/SatTools.h"
 #include "platform/Secrets.h"
@@ -51,6 +52,17 @@ Recibo BaseCancelacion::timbrado(const QString& serie, long long folio, const QS
     inserta(QStringLiteral("DATOSELECTRONICA"),
             {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid}, {"CODIGOCANCELACION", ""}});
     return r;
+}
+
+void BaseCancelacion::solicitud(const QString& serie, long long folio, const QString& motivo,
+                                const QString& sustituye) {
+    ejecuta("DELETE FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+    inserta(QStringLiteral("CANCELACION"),
+            {{"SUCURSAL", kSucursal}, {"SERIE", serie}, {"FOLIO", folio}, {"PARTIDA", 1}, {"RFCRECEPTOR", kRfcTrabajador},
+             {"MOTIVO", motivo}, {"UUID", uno("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
+                                             {serie, folio})},
+             {"UUIDSUSTITUYE", sustituye}, {"TOTAL", 1500}, {"CODIGOCANCELACION", ""}, {"ACUSECANCELACION", ""},
+             {"QUE", "A"}});
 }
 
 std::unique_ptr<pruebapac::ServidorPac> BaseCancelacion::servicios(const QJsonObject& esperado) {
@@ -142,6 +154,10 @@ QByteArray BaseCancelacion::lee(const QString& ruta) {
 
 QByteArray BaseCancelacion::recibido(const pruebapac::ServidorPac& s, const QString& nombre) {
     return lee(QDir(s.carpeta()).filePath(nombre));
+}
+
+QJsonObject BaseCancelacion::campos(const pruebapac::ServidorPac& s, const QString& operacion, int n) {
+    return QJsonDocument::fromJson(recibido(s, QStringLiteral("%1_%2.campos.json").arg(operacion).arg(n))).object();
 }
 
 void BaseCancelacion::copiaSolicitudes(const pruebapac::ServidorPac& s, const QString& prueba) {

@@ -25,6 +25,10 @@ protected:
     nominaprueba::Recibo timbrado(const QString& serie, long long folio, const QString& uuid,
                                   const QString& total = QStringLiteral("1500"));
 
+    // The request row the form records: the SAT's reason and, for 01, the substitute UUID.
+    void solicitud(const QString& serie, long long folio, const QString& motivo,
+                   const QString& sustituye = {});
+
     // The cancellation services, checking `esperado` (with "guion", the answers per operation).
     std::unique_ptr<pruebapac::ServidorPac> servicios(const QJsonObject& esperado);
     // The SAT status service at the server (or at a closed port).
@@ -41,6 +45,8 @@ protected:
 
     // A file the server kept (its request, the acknowledgement it sent); empty when none.
     static QByteArray recibido(const pruebapac::ServidorPac& s, const QString& nombre);
+    // What the server found in the `n`-th request of `operacion` (its <operacion>_<n>.campos.json).
+    static QJsonObject campos(const pruebapac::ServidorPac& s, const QString& operacion, int n);
     // Copies every signed request the server received to VELSARIO_SAMPLE_DIR/cancelacion/.
     static void copiaSolicitudes(const pruebapac::ServidorPac& s, const QString& prueba);
     static QByteArray lee(const QString& ruta);

@@ -7,6 +7,7 @@
 #include "CancelacionPrueba.h"
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "shell/Session.h"
+#include "support/FallaPrueba.h"
 
 namespace {
 
@@ -102,20 +103,30 @@ TEST_F(ConsultaSat, PasivaShowsTheAnswerAndFailuresShowInBothModes) {
                        QJsonArray{estadoSat("Vigente", "", "Cancelable sin aceptación"),
                                   estadoSat("", ""),
                                   QJsonObject{{"CodigoEstatus", "N - 602: Comprobante no encontrado."}},
-                                  QJsonObject{{"tipo", "html"}}}}}}});
-    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    for (int i = 0; i < 4; ++i) prompt->answer(Answer::Ok);
+                                  QJsonObject{{"tipo", "html"}},
+                                  QJsonObject{{"tipo", "html"}, {"http", 500}},
+                                  QJsonObject{{"tipo", "basura"}, {"http", 502}}}}}}});
+    const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
+    apuntaSat(direccion);
+    for (int i = 0; i < 6; ++i) prompt->answer(Answer::Ok);
     EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA"));
     EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA"));
     EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    // An answer that cannot be read names the service and its HTTP status.
     EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
-    EXPECT_EQ(prompt->messages(),
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA"));
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    const QString ilegible = "El servicio de estatus del SAT (" + direccion + ") respondió HTTP %1 sin una "
+                             "respuesta que se pueda leer: ";
+    ASSERT_EQ(prompt->messages().size(), 6);
+    EXPECT_EQ(prompt->messages().mid(0, 5),
               (QStringList{"Comprobante: " + kUuid + "\r\nEstado: Vigente.\r\nInformacion del comprobante: "
                                                      "Cancelable sin aceptación.",
                            "Comprobante: " + kUuid,
                            "Ocurrieron problemas al consultar los documentos pendientes: N - 602: "
                            "Comprobante no encontrado.",
-                           "Ocurrieron problemas al consultar los documentos pendientes: "}));
+                           ilegible.arg(200) + "no trae CodigoEstatus", ilegible.arg(500) + "no trae CodigoEstatus"}));
+    EXPECT_TRUE(prompt->messages()[5].startsWith(ilegible.arg(502) + "no es XML (")) << prompt->messages()[5].toStdString();
     EXPECT_EQ(prompt->shown()[0].icon, Icon::Information);
     EXPECT_EQ(prompt->shown()[2].icon, Icon::Critical);
     EXPECT_EQ(codigo("NOM", 7), "");
@@ -150,6 +161,35 @@ TEST_F(ConsultaSat, WithoutTheDocumentsDataNothingIsSent) {
     EXPECT_EQ(prompt->messages(),
               QStringList{"La serie nom no está registrada; no se consultó el estatus del documento en el SAT."});
     EXPECT_TRUE(s->peticiones().empty());
+}
+
+// The rules' writes are one: when the last of them fails, the code in both tables and CANCELADA
+// stay as they were, and so does the unanswered mark.
+TEST_F(ConsultaSat, AFailingLastStatementLeavesEverythingAsItWas) {
+    documento(7, QString("211"));
+    ejecuta("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE FOLIO = 7");
+    QString error;
+    ASSERT_TRUE(test::creaFalla(db, "sin_cancelada", "UPDATE OF CANCELADA", "NOMINAS", "disco lleno", &error))
+        << error.toStdString();
+    auto s = servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Cancelado", "")}}}}});
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    prompt->answer(Answer::Ok);
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    ASSERT_EQ(prompt->messages().size(), 1);
+    EXPECT_TRUE(prompt->messages()[0].startsWith("No se pudo guardar el estatus del SAT del documento NOM7: "));
+    EXPECT_TRUE(prompt->messages()[0].contains("disco lleno")) << prompt->messages()[0].toStdString();
+    EXPECT_EQ(codigo("NOM", 7), "211");
+    EXPECT_EQ(codigoSolicitud(7), "211");
+    EXPECT_EQ(cancelada("NOM", 7), "0");
+    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 7"), "1");
+
+    // Once the table takes it, the same answer settles all of it.
+    ASSERT_TRUE(test::quitaFalla(db, "sin_cancelada", "NOMINAS", &error)) << error.toStdString();
+    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    EXPECT_EQ(codigo("NOM", 7), "201");
+    EXPECT_EQ(codigoSolicitud(7), "201");
+    EXPECT_EQ(cancelada("NOM", 7), "1");
+    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 7"), "0");
 }
 
 }  // namespace

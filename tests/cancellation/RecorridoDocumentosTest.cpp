@@ -137,10 +137,12 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     EXPECT_EQ(control<QLineEdit>(forma, "txtUUIDSustituye")->text(), kUuidNuevo);
     etapa();
     prompt->clear();
-    prompt->answer(Answer::Ok).answer(Answer::Ok);
+    prompt->answer(Answer::Yes).answer(Answer::Ok);
     test::pulsa(forma, "cmdEnviarCancelacion");
-    EXPECT_EQ(prompt->messages(), (QStringList{"El Documento Electronico ha sido Cancelalado",
-                                              "Documento Electrónico Cancelado"}));
+    ASSERT_EQ(prompt->messages().size(), 2);
+    EXPECT_TRUE(prompt->messages()[0].startsWith("La solicitud de cancelación de DFACTURE no lleva el motivo"));
+    EXPECT_EQ(prompt->messages()[1],
+              "Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal " + kUuid + ".");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmCancelacionMotivoV20::Abierta(), nullptr);
     EXPECT_EQ(navegador->Modelo().celda(0, 6), "Cancelada") << "the browser was refreshed";
@@ -174,11 +176,13 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     forma = frmCancelacionMotivoV20::Abierta();
     ASSERT_NE(forma, nullptr);
     control<QComboBox>(forma, "cmbMotivoCancelacion")->setCurrentIndex(1);
-    prompt->answer(Answer::Ok).answer(Answer::Ok);
+    prompt->answer(Answer::Yes).answer(Answer::Ok);
     test::pulsa(forma, "cmdEnviarCancelacion");
-    EXPECT_EQ(prompt->messages(), (QStringList{"¿Esta Seguro de Cancelar el Documento con Serie NOM y Folio 12 de Nominas ?",
-                                              "Comprobante enviado a Cancelar, Pendiente de respuesta.",
-                                              "Comprobante en Proceso de cancelación."}));
+    ASSERT_EQ(prompt->messages().size(), 3);
+    EXPECT_EQ(prompt->messages()[0], "¿Esta Seguro de Cancelar el Documento con Serie NOM y Folio 12 de Nominas ?");
+    EXPECT_EQ(prompt->messages()[2],
+              "La solicitud de cancelación fue recibida; el receptor del documento aún debe aceptarla.\nEl documento "
+              "queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(lista().contains("NOM 12 En Proceso De Cancelación"));
     etapa();

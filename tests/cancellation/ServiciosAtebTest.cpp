@@ -96,4 +96,16 @@ TEST_F(ServiciosAteb, PendingRequestsReplaceTheListAndTheAnswerIsKept) {
     for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
+// Without the forwarding PAC's RFC the SAT would not take the query: refused, nothing written or sent.
+TEST_F(ServiciosAteb, ARelatedDocumentsQueryWithoutTheForwardingPacsRfcIsRefused) {
+    auto s = con({});
+    ajuste("RfcPacEnviaSolicitud", " ");
+    prompt->answer(Answer::Ok);
+    EXPECT_FALSE(cancellation::GeneraXMLConsultaRelacionadosFirmado(db, "CONS", 1, kUuid).ok);
+    ASSERT_EQ(prompt->messages().size(), 1);
+    EXPECT_TRUE(prompt->messages()[0].contains("RfcPacEnviaSolicitud")) << prompt->messages()[0].toStdString();
+    EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(s->peticiones().empty());
+}
+
 }  // namespace

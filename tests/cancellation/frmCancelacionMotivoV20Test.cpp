@@ -76,17 +76,22 @@ TEST_F(FormaCancelacion, LoadShowsTheDocumentAndTheReasonsDriveTheSubstituteBox)
 TEST_F(FormaCancelacion, ChecksStopTheSendAndNothingIsRecorded) {
     timbrado("NOM", 7, kUuid);
     auto* f = abre(7);
-    for (int i = 0; i < 3; ++i) prompt->answer(Answer::Ok);
+    for (int i = 0; i < 4; ++i) prompt->answer(Answer::Ok);
     test::pulsa(f, "cmdEnviarCancelacion");
     motivo(f)->setCurrentIndex(0);
     test::pulsa(f, "cmdEnviarCancelacion");
     EXPECT_FALSE(sustituto(f)->styleSheet().isEmpty()) << "painted light yellow";
     sustituto(f)->setText("6F0B8C1A3D2E4F5A9B7C1E2D3C4B5A69");
     test::pulsa(f, "cmdEnviarCancelacion");
+    // The document cannot replace itself, whatever the letters' case.
+    sustituto(f)->setText(kUuid.toLower());
+    test::pulsa(f, "cmdEnviarCancelacion");
     EXPECT_EQ(prompt->messages(),
               (QStringList{"Seleccione un Tipo de Motivo para realizar la Cancelación.",
                            "Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara.",
-                           "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."}));
+                           "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.",
+                           "El Folio Fiscal de sustitución es el del mismo documento que se cancela; ingrese el "
+                           "Folio Fiscal del documento que lo sustituye."}));
     EXPECT_EQ(prompt->shown()[0].icon, platform::Icon::Warning);
     EXPECT_EQ(prompt->shown()[2].icon, platform::Icon::None);
     EXPECT_TRUE(f->isVisible());
@@ -148,9 +153,14 @@ TEST_F(FormaCancelacion, AStoredRequestIsShownAndASendUpdatesIt) {
     EXPECT_EQ(motivo(f)->currentIndex(), 0);
     EXPECT_EQ(sustituto(f)->text(), kUuidNuevo);
     EXPECT_TRUE(sustituto(f)->isEnabled());
-    prompt->answer(Answer::Ok).answer(Answer::Ok);
+    prompt->answer(Answer::Yes).answer(Answer::Ok);
     test::pulsa(f, "cmdEnviarCancelacion");
-    EXPECT_EQ(prompt->messages(), (QStringList{"UUID No aplicable para cancelación", "No se pudo Cancelar el Documento"}));
+    ASSERT_EQ(prompt->messages().size(), 2);
+    EXPECT_TRUE(prompt->messages()[0].startsWith("La solicitud de cancelación de DFACTURE no lleva el motivo (01 "
+                                                 "Comprobante emitido con errores con relación.) ni el Folio Fiscal "
+                                                 "de sustitución"))
+        << prompt->messages()[0].toStdString();
+    EXPECT_EQ(prompt->messages()[1], "No se pudo Cancelar el Documento\nCódigo 203: UUID No aplicable para cancelación");
     EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION"), "1");
     EXPECT_EQ(uno("SELECT QUE || '|' || QUIEN || '|' || DONDE || '|' || MOTIVO FROM CANCELACION"), "C|PRUEBAS|EQUIPO1|01");
     EXPECT_EQ(platform::Decimal::fromText(uno("SELECT TOTAL FROM CANCELACION")), platform::Decimal(1500));

@@ -198,7 +198,7 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
 
     const QStringList todos{"ABC 3 Sin Timbrar", "ABC 12 Timbrada",
                             "NOM 7 Timbrada",    "NOM 8 En Proceso De Cancelación",
-                            "NOM 9 Cancelada",   "NOM 10 Sin Timbrar"};
+                            "NOM 9 Timbrada",   "NOM 10 Sin Timbrar"};
     const struct {
         const char* caso;
         QString nombre, rfc, serie;
@@ -216,7 +216,7 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
          false,
          {},
          {},
-         {"ABC 3 Sin Timbrar", "NOM 8 En Proceso De Cancelación", "NOM 9 Cancelada"}},
+         {"ABC 3 Sin Timbrar", "NOM 8 En Proceso De Cancelación", "NOM 9 Timbrada"}},
         {"a name with an apostrophe",
          kObrien,
          "",
@@ -404,15 +404,17 @@ TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
          1,
          "1",
          false},
-        {"cancelled",
+        {"cancelled", "ABC", 3, {Answer::Ok}, {"El Documento ya ha sido Cancelado."}, 1, "1", false},
+        {"stamped, No", "NOM", 7, {Answer::No}, {seguro("NOM", 7)}, 1, "0", false},
+        // A NULL CANCELADA is a live receipt, as the browser lists it: it may be cancelled.
+        {"NULL CANCELADA, Yes: handed to the request form",
          "NOM",
          9,
-         {Answer::Ok},
-         {"El Documento ya ha sido Cancelado."},
+         {Answer::Yes},
+         {seguro("NOM", 9)},
          1,
          "<null>",
-         false},
-        {"stamped, No", "NOM", 7, {Answer::No}, {seguro("NOM", 7)}, 1, "0", false},
+         true},
         {"stamped, Yes: handed to the request form",
          "NOM",
          7,

@@ -5,10 +5,17 @@ servidor_pac.py serves them as the PAC "CANCELACION" (its answers: one {"tipo": 
 CONFIG["esperado"] holds what each service checks ("sat", "ateb", "dfacture", "prodigia") and
 "guion": the answers of each operation in order, the last one repeating. Beside the log, the
 server keeps what it received and sent: <operacion>_<n>.peticion (the request body),
-CancelaCFDIs_<n>.solicitud.xml (ATEB's signed request as decoded) and <operacion>_<n>.acuse
-(the acknowledgement's bytes as the service gave them, from their first "<").
+<operacion>_<n>.campos.json (what the cancellation request carried: ATEB's Fecha, RfcEmisor and
+each Folio's UUID, Motivo and FolioSustitucion; DFACTURE's children but the key material;
+PRODIGIA's arregloUUID fields), CancelaCFDIs_<n>.solicitud.xml (ATEB's signed request as decoded)
+and <operacion>_<n>.acuse (the acknowledgement's bytes as the service gave them, from their
+first "<").
+
+As the SAT does since 2022, ATEB refuses a request whose Folio lacks its Motivo (CodigoError
+301), and a reason 01 without its FolioSustitucion.
 """
 import base64
+import json
 import os
 import re
 import subprocess
@@ -43,6 +50,10 @@ def guarda(nombre, datos):
     carpeta = os.path.dirname(CONFIG["bitacora"])
     with open(os.path.join(carpeta, nombre), "wb") as f:
         f.write(datos)
+
+
+def guarda_campos(operacion, n, campos):
+    guarda("%s_%d.campos.json" % (operacion, n), json.dumps(campos, ensure_ascii=False).encode("utf-8"))
 
 
 def b64(ruta):
@@ -163,10 +174,24 @@ class Cancelacion:
             problemas.append("raiz %r" % documento.tag)
         if documento.get("RfcEmisor") != esperado["rfc"]:
             problemas.append("RfcEmisor %r" % documento.get("RfcEmisor"))
-        uuid = documento.findtext("{%s}Folios/{%s}UUID" % (SAT_CANCELACION, SAT_CANCELACION))
+        folios = [{"UUID": f.get("UUID"), "Motivo": f.get("Motivo"),
+                   "FolioSustitucion": f.get("FolioSustitucion")}
+                  for f in documento.findall("{%s}Folios/{%s}Folio" % (SAT_CANCELACION, SAT_CANCELACION))]
+        # The form before 2022: a bare UUID element, with no reason.
+        for u in documento.findall("{%s}Folios/{%s}UUID" % (SAT_CANCELACION, SAT_CANCELACION)):
+            folios.append({"UUID": u.text, "Motivo": None, "FolioSustitucion": None})
+        guarda_campos("CancelaCFDIs", datos["n"], {"Fecha": documento.get("Fecha"),
+                                                   "RfcEmisor": documento.get("RfcEmisor"),
+                                                   "Folios": folios})
+        uuid = folios[0]["UUID"] if folios else None
         if uuid != esperado["uuid"]:
             problemas.append("UUID %r" % uuid)
         datos["uuid"] = uuid
+        for f in folios:
+            if not f["Motivo"]:
+                datos["rechazo"] = ("301", "XML mal formado: el Folio %s no trae Motivo" % f["UUID"])
+            elif f["Motivo"] == "01" and not f["FolioSustitucion"]:
+                datos["rechazo"] = ("301", "XML mal formado: el motivo 01 requiere FolioSustitucion")
         firma = documento.find("{%s}Signature" % DSIG)
         if firma is None:
             problemas.append("sin firma")
@@ -181,7 +206,10 @@ class Cancelacion:
 
     def responde_CancelaCFDIs(self, r, datos):
         esperado = CONFIG["esperado"]["ateb"]
-        if "CodigoError" in r:
+        if "rechazo" in datos:
+            resultado = "<CodigoError>%s</CodigoError><Mensaje>%s</Mensaje>" % (
+                escapa(datos["rechazo"][0]), escapa(datos["rechazo"][1]))
+        elif "CodigoError" in r:
             resultado = "<CodigoError>%s</CodigoError><Mensaje>%s</Mensaje>" % (
                 escapa(r["CodigoError"]), escapa(r.get("Mensaje", "")))
         else:
@@ -290,10 +318,15 @@ class Cancelacion:
             problemas.append("certificado")
         if v["llave"] != b64(esperado["llave"]):
             problemas.append("llave")
+        guarda_campos("CancelarCFDI", datos["n"],
+                      {k: v[k] for k in ("rfcEmisor", "rfcReceptor", "uuid", "total")}
+                      | {"hijos": [h.tag.partition("}")[2] for h in op]})
 
     def responde_CancelarCFDI(self, r, datos):
-        cuerpo = "<a:codigo>%s</a:codigo><a:mensaje>%s</a:mensaje>" % (
-            escapa(r.get("codigo", "")), escapa(r.get("mensaje", "")))
+        # "nil": the code as a nil element; "sin_codigo": no code element at all.
+        codigo = ('<a:codigo i:nil="true"/>' if r.get("nil") else "" if r.get("sin_codigo")
+                  else "<a:codigo>%s</a:codigo>" % escapa(r.get("codigo", "")))
+        cuerpo = "%s<a:mensaje>%s</a:mensaje>" % (codigo, escapa(r.get("mensaje", "")))
         return ('<s:Envelope xmlns:s="%s"><s:Body><CancelarCFDIResponse xmlns="%s"><CancelarCFDIResult '
                 'xmlns:a="http://schemas.datacontract.org/2004/07/TES.TFD.V33.RespuestaTFD33" '
                 'xmlns:i="http://www.w3.org/2001/XMLSchema-instance">%s</CancelarCFDIResult>'
@@ -416,25 +449,34 @@ class Cancelacion:
             problemas.append("hijos %r" % [h.tag for h in op])
         v = {n: op.findtext(n) or "" for n in nombres}
         for campo in ("contrato", "usuario", "passwd", "rfcEmisor", "arregloUUID", "keyPass"):
+            if campo == "arregloUUID" and not esperado.get(campo):
+                continue  # the test reads it from the recorded fields
             if v[campo] != esperado[campo]:
                 problemas.append("%s %r" % (campo, v[campo]))
         if v["cert"] != b64(esperado["certificado"]) or v["key"] != b64(esperado["llave"]):
             problemas.append("cert o key")
         datos["uuid"] = v["arregloUUID"].split("|")[0]
+        campos = v["arregloUUID"].split("|")
+        guarda_campos("cancelar", datos["n"], dict(zip(
+            ("UUID", "RfcReceptor", "RfcEmisor", "Total", "Motivo", "FolioSustitucion"), campos)))
 
     def responde_cancelar(self, r, datos):
-        if r.get("statusOk", "true") == "true":
+        # statusOk "": an empty element; "ausente": none at all.
+        estado = r.get("statusOk", "true")
+        marca = "" if estado == "ausente" else "<statusOk>%s</statusOk>" % escapa(estado)
+        if estado == "true":
             texto = acuse(datos.get("uuid", ""), r.get("codigo", "201"))
             guarda("cancelar_%d.acuse" % datos["n"], texto)
-            interior = ("<servicioCancel><statusOk>true</statusOk><cancelaciones><cancelacion>"
-                        "<uuid>%s</uuid><codigo> %s </codigo></cancelacion></cancelaciones>"
+            mensaje = "<mensaje>%s</mensaje>" % escapa(r["mensaje"]) if "mensaje" in r else ""
+            interior = ("<servicioCancel>%s<cancelaciones><cancelacion>"
+                        "<uuid>%s</uuid><codigo> %s </codigo>%s</cancelacion></cancelaciones>"
                         "<acuseCancelBase64>%s</acuseCancelBase64></servicioCancel>"
-                        % (datos.get("uuid", ""), escapa(r.get("codigo", "201")),
+                        % (marca, datos.get("uuid", ""), escapa(r.get("codigo", "201")), mensaje,
                            base64.b64encode(texto).decode().rstrip("=")))
         else:
-            interior = ("<servicioCancel><statusOk>false</statusOk><codigo>%s</codigo>"
+            interior = ("<servicioCancel>%s<codigo>%s</codigo>"
                         "<mensaje>%s</mensaje></servicioCancel>"
-                        % (escapa(r.get("codigo", "")), escapa(r.get("mensaje", ""))))
+                        % (marca, escapa(r.get("codigo", "")), escapa(r.get("mensaje", ""))))
         interior = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + interior
         retorno = "" if r.get("sin_return") else "<return>%s</return>" % escapa(interior)
         return ('<S:Envelope xmlns:S="%s"><S:Body><ns2:cancelarResponse xmlns:ns2="%s">%s'
@@ -447,6 +489,10 @@ class Cancelacion:
         if not isinstance(datos, dict):  # a request that could not be read
             return ""
         a = datos.get("r", {})
+        if "http" in a:  # this answer with that HTTP status
+            self.estado_http = a["http"]
+        if a.get("tipo") == "basura":
+            return "<s:Envelope><s:Body><sin cerrar"
         if a.get("tipo") == "html":
             return "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>"
         respondedor = getattr(self, "responde_" + datos.get("operacion", ""), None)

@@ -561,6 +561,8 @@ class Manejador(BaseHTTPRequestHandler):
             texto = ""
         else:
             texto = cliente.responde(r, cfdi, self.path)
+            # A service may answer its text with another HTTP status.
+            estado = getattr(cliente, "estado_http", estado)
         anota(getattr(cliente, "emitido", None))
         time.sleep(r.get("demora", 0))
         datos = texto.encode("utf-8")

@@ -413,7 +413,31 @@ bool frmCancelacionMotivoV20::ValidaDatosCancelacion() {
         platform::prompt().message(kPatronUUIDTexto, QStringLiteral("VELSARIO"));
         return false;
     }
+    // A document cannot be replaced by itself.
+    if (clave == QStringLiteral("01") &&
+        txtUUIDSustituye->text().trimmed().compare(txtUUID->text().trimmed(), Qt::CaseInsensitive) == 0) {
+        txtUUIDSustituye->setStyleSheet(kAmarillo);
+        platform::prompt().message(QStringLiteral("El Folio Fiscal de sustitución es el del mismo documento que "
+                                                  "se cancela; ingrese el Folio Fiscal del documento que lo "
+                                                  "sustituye."),
+                                   QStringLiteral("VELSARIO"), Icon::Warning);
+        txtUUIDSustituye->setFocus();
+        return false;
+    }
     return true;
+}
+
+bool frmCancelacionMotivoV20::ConfirmaSinMotivo(const QString& pac) {
+    if (pac != QStringLiteral("DFACTURE")) return true;
+    const QString motivo = cmbMotivoCancelacion->currentText();
+    const QString sustituto = ObtenClaveCombo(cmbMotivoCancelacion) == QStringLiteral("01")
+                                  ? QStringLiteral(" ni el Folio Fiscal de sustitución")
+                                  : QString();
+    return platform::prompt().message(
+               QStringLiteral("La solicitud de cancelación de DFACTURE no lleva el motivo (%1)%2: el SAT la "
+                              "recibirá sin ellos y puede rechazarla.\n¿Desea enviarla de todos modos?")
+                   .arg(motivo, sustituto),
+               QStringLiteral("Confirmación"), Icon::Warning, Buttons::YesNoDefaultNo) == Answer::Yes;
 }
 
 void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
@@ -425,6 +449,8 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
         platform::prompt().message(motivo, QStringLiteral("VELSARIO"), Icon::Warning);
         return;
     }
+    // DFACTURE's request has no place for the reason: the operator decides before anything is kept.
+    if (!ConfirmaSinMotivo(cancellation::PacPrincipalCancelacion(db))) return;
     const auto& s = shell::session();
     const QString motivo = ObtenClaveCombo(cmbMotivoCancelacion);
     const QDateTime ahora = platform::Clock::now();
@@ -455,15 +481,15 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     c = platform::db::Cursor();
 
     const auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan);
-    if (r.cancelada)
-        platform::prompt().message(QStringLiteral("Documento Electrónico Cancelado"),
-                                   QStringLiteral("Cancelación de ") + TipoDocumentoCan, Icon::Information);
-    else if (r.enProceso())
-        platform::prompt().message(QStringLiteral("Comprobante en Proceso de cancelación."),
-                                   QStringLiteral("Cancelación de ") + TipoDocumentoCan, Icon::Warning);
-    else
-        platform::prompt().message(QStringLiteral("No se pudo Cancelar el Documento"), QStringLiteral("VELSARIO"),
-                                   Icon::Critical);
+    // One box tells the outcome.
+    using cancellation::Desenlace;
+    const bool bien = r.desenlace == Desenlace::Cancelada || r.desenlace == Desenlace::Recibida;
+    const Icon icono = r.desenlace == Desenlace::Cancelada                                      ? Icon::Information
+                       : r.desenlace == Desenlace::Recibida || r.desenlace == Desenlace::SinRespuesta ? Icon::Warning
+                                                                                                 : Icon::Critical;
+    platform::prompt().message(r.texto,
+                               bien ? QStringLiteral("Cancelación de ") + TipoDocumentoCan : QStringLiteral("VELSARIO"),
+                               icono);
     if (const auto& refresca = cancellation::ganchos().RefrescaDocumentos) refresca();
     close();
 }

@@ -50,6 +50,8 @@ protected:
 
 private:
     bool ValidaDatosCancelacion();
+    // For a PAC whose request cannot carry the reason: whether the operator still sends it.
+    bool ConfirmaSinMotivo(const QString& pac);
     void CargaCancelacionExistente();
     bool ValidaFolioBusqueda();
     bool ValidaCampoExpresion(QLineEdit* campo, const QString& patron);

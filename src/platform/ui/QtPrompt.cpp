@@ -107,10 +107,11 @@ private:
 
 Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
     QMessageBox box(toQt(icon), windowTitle(title), text, QMessageBox::NoButton, parentWindow());
-    // In the order shown; the first is the default button, as it was in the original boxes.
+    // In the order shown; the first is the default button, as it was in the original boxes,
+    // unless the question asks for No.
     const auto answers = answersOf(buttons);
     for (Answer a : answers) box.addButton(toQt(a));
-    box.setDefaultButton(toQt(answers.front()));
+    box.setDefaultButton(toQt(defaultOf(buttons)));
     PunteroNormal puntero;
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
@@ -123,7 +124,7 @@ Answer QtPrompt::timedMessage(const QString& text, const QString& title, Icon ic
     QMessageBox box(toQt(icon), windowTitle(title), text, QMessageBox::NoButton, parentWindow());
     const auto answers = answersOf(buttons);
     for (Answer a : answers) box.addButton(toQt(a));
-    box.setDefaultButton(toQt(answers.front()));
+    box.setDefaultButton(toQt(defaultOf(buttons)));
     QTimer reloj(&box);
     reloj.setSingleShot(true);
     QObject::connect(&reloj, &QTimer::timeout, &box, [&box] { box.done(-1); });
