@@ -477,8 +477,13 @@ TEST_F(VentanasCatalogosTest, RemindedWindowsWaitForTheMainWindow) {
     espera(150, [] { return false; });
     EXPECT_TRUE(abiertas.isEmpty());
     principal.show();
-    espera(2000, [&] { return abiertas.size() == 2; });
-    EXPECT_EQ(abiertas, QStringList({"frmEmpresasuc", "frmImportaCatalogos40"}));
+    // Once the main window is active (a window manager gives the focus back to a child then),
+    // the window asked first is brought forward again.
+    espera(3000, [&] { return abiertas.size() == 3; });
+    EXPECT_TRUE(principal.isActiveWindow());
+    EXPECT_EQ(abiertas, QStringList({"frmEmpresasuc", "frmImportaCatalogos40", "frmImportaCatalogos40"}));
+    espera(200, [] { return false; });
+    EXPECT_EQ(abiertas.size(), 3) << "once";
     shell::session().frmPrincipal = nullptr;
 }
 

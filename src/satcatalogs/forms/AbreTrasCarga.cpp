@@ -15,6 +15,19 @@ QStringList& pendientes() {
     return p;
 }
 
+// A window manager activates the main window a moment after it is shown, and gives the focus
+// back to the child that had it, which then comes forward: once the main window is active, the
+// window asked first is brought forward again (for two seconds at most).
+void traeAlFrente(const QString& ventana, int intentos) {
+    QWidget* principal = shell::session().frmPrincipal;
+    if (!principal || !principal->isVisible()) return;  // closed meanwhile
+    if (!principal->isActiveWindow() && intentos > 0) {
+        QTimer::singleShot(50, [ventana, intentos] { traeAlFrente(ventana, intentos - 1); });
+        return;
+    }
+    shell::Ventanas::abre(ventana);
+}
+
 void abrePendientes() {
     QWidget* principal = shell::session().frmPrincipal;
     if (principal && !principal->isVisible()) {
@@ -24,6 +37,7 @@ void abrePendientes() {
     // The last opened comes in front: the window the operator was asked to use first opens last.
     const QStringList lista = std::exchange(pendientes(), {});
     for (auto v = lista.crbegin(); v != lista.crend(); ++v) shell::Ventanas::abre(*v);
+    if (lista.size() > 1) QTimer::singleShot(0, [primera = lista.first()] { traeAlFrente(primera, 40); });
 }
 
 }  // namespace
