@@ -60,7 +60,8 @@ std::optional<CertificadoDocumento> CertificadoDelDocumento(const ContextoSello&
                 return std::nullopt;
             }
             while (c.next()) {
-                const QString archivo = c.text(0).trimmed();
+                // Named as on the workstations that wrote it, perhaps with backslashes.
+                const QString archivo = c.text(0).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
                 if (archivo.isEmpty()) continue;
                 if (auto hallado = deArchivo(carpeta.filePath(archivo), numero)) return hallado;
             }

@@ -62,10 +62,11 @@ protected:
         const QString original = QDir(datos).filePath("EKU9003173C9.cer");
         switch (donde) {
             case Donde::Aprobacion:
-                // Out of the folder's own files: only the approval row names it.
+                // Out of the folder's own files: only the approval row names it, as a Windows
+                // workstation wrote it.
                 ASSERT_TRUE(QDir(datos).mkpath("anteriores"));
                 ASSERT_TRUE(QFile::rename(original, QDir(datos).filePath("anteriores/EKU9003173C9.cer")));
-                ejecuta("UPDATE APROBACION SET ARCHCERTIFCADO = 'anteriores/EKU9003173C9.cer'");
+                ejecuta("UPDATE APROBACION SET ARCHCERTIFCADO = 'anteriores\\EKU9003173C9.cer'");
                 break;
             case Donde::Carpeta:
                 ejecuta("DELETE FROM APROBACION");
