@@ -3,6 +3,7 @@
 
 #include "cfdi/CargaNomina12.h"
 #include "cfdi/CfdiValores.h"
+#include "cfdi/TotalesNomina.h"
 
 namespace cfdi {
 
@@ -39,9 +40,9 @@ bool leeRelacionados(db::Connection& db, const QString& serie, long long folio,
     return true;
 }
 
+// Its value, amount and discount come from the complement's totals (SumaTotalesComprobante).
 bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
-                  const std::optional<QString>& descuento, v33::Conceptos& destino,
-                  QString* error) {
+                  v33::Conceptos& destino, QString* error) {
     auto c = db.query(QStringLiteral("SELECT ARTICULO, CANTIDAD, UNIDAD, DESCRIPCION, PRECIO, "
                                      "IMPORTE FROM DETNOMINA WHERE SERIE = ? AND FOLIO = ? "
                                      "ORDER BY PARTIDA"),
@@ -53,12 +54,6 @@ bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
         concepto.Cantidad = values::plainNumber(c.decimal(QStringLiteral("CANTIDAD")));
         concepto.ClaveUnidad = values::cleaned(c.text(QStringLiteral("UNIDAD")));
         concepto.Descripcion = values::cleaned(c.text(QStringLiteral("DESCRIPCION")));
-        concepto.ValorUnitario =
-            values::amount(c.decimal(QStringLiteral("PRECIO")), values::kTwoToFourDecimals);
-        concepto.Importe =
-            values::amount(c.decimal(QStringLiteral("IMPORTE")), values::kTwoDecimals);
-        // The receipt's discount stands on every concept as well.
-        concepto.Descuento = descuento;
         destino.conceptos.push_back(concepto);
     }
     if (destino.conceptos.empty())
@@ -86,13 +81,48 @@ bool sinJubilacionNiSeparacion(db::Connection& db, const QString& serie, long lo
     return true;
 }
 
+// An other payment stored without a key is left out of the document, as a 3.3 receipt was
+// written; one with an amount cannot be, since the receipt's totals would lose it.
+bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long folio,
+                           nomina12::Nomina& nomina, QString* error) {
+    if (!nomina.otrosPagos) return true;
+    auto c = db.query(QStringLiteral("SELECT CLAVE, IMPORTE FROM DETNOMINAPERCEPCIONESOTROSPAGOS "
+                                     "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                      {serie, folio});
+    if (!c.ok())
+        return falla(error, QStringLiteral("No se pudo leer DETNOMINAPERCEPCIONESOTROSPAGOS: ") +
+                                c.error());
+    std::vector<nomina12::OtroPago> quedan;
+    size_t i = 0;
+    for (; c.next() && i < nomina.otrosPagos->otrosPagos.size(); ++i) {
+        nomina12::OtroPago& pago = nomina.otrosPagos->otrosPagos[i];
+        if (!c.isNull(QStringLiteral("CLAVE"))) {
+            quedan.push_back(std::move(pago));
+            continue;
+        }
+        if (c.decimal(QStringLiteral("IMPORTE")).rounded(2) != Decimal())
+            return falla(error,
+                         QStringLiteral("El otro pago %1 del recibo no tiene clave y su importe "
+                                        "(%2) cuenta en los totales; capture su clave.")
+                             .arg(pago.TipoOtroPago, pago.Importe));
+    }
+    if (i != nomina.otrosPagos->otrosPagos.size())
+        return falla(error, QStringLiteral("Los otros pagos del recibo cambiaron mientras se leían."));
+    if (quedan.empty())
+        nomina.otrosPagos.reset();
+    else
+        nomina.otrosPagos->otrosPagos = std::move(quedan);
+    return true;
+}
+
 }  // namespace
 
 QString Moneda33(const QString& almacenada, const Decimal& tipoCambio,
                  std::optional<QString>& destinoTipoCambio) {
     const QString m = almacenada.trimmed();
     destinoTipoCambio = values::amount(tipoCambio, values::kTwoDecimals);
-    if (m == QLatin1String("P") || m == QLatin1String("PESOS")) {
+    // The capture stores "MXN" for pesos, as the 4.0 receipts do.
+    if (m == QLatin1String("P") || m == QLatin1String("PESOS") || m == QLatin1String("MXN")) {
         destinoTipoCambio.reset();
         return QStringLiteral("MXN");
     }
@@ -136,12 +166,8 @@ std::optional<Recibo33> CargaComprobante33(db::Connection& db, const QString& se
         return std::nullopt;
     }
     c.Fecha = values::dateTime(fecha);
-    c.SubTotal = values::amount(n.decimal(QStringLiteral("SUBTOTAL")), values::kTwoDecimals);
-    const Decimal descuento = n.decimal(QStringLiteral("DESCUENTO"));
-    if (descuento > Decimal()) c.Descuento = values::amount(descuento, values::kTwoDecimals);
     c.Moneda = Moneda33(n.text(QStringLiteral("MONEDA")), n.decimal(QStringLiteral("TIPOCAMBIO")),
                         c.TipoCambio);
-    c.Total = values::amount(n.decimal(QStringLiteral("TOTAL")), values::kTwoDecimals);
     c.LugarExpedicion = values::cleaned(n.text("EMPRESA_CP"));
 
     if (n.integer(QStringLiteral("COMP_RELACIONADOS")) == 1 &&
@@ -157,13 +183,18 @@ std::optional<Recibo33> CargaComprobante33(db::Connection& db, const QString& se
     c.receptor.Nombre = siNoVacio(values::cleaned(n.text(QStringLiteral("NOMBRE"))));
     c.receptor.UsoCFDI = values::text(n.text(QStringLiteral("USOCFDI")).left(3));
 
-    if (!leeConceptos(db, serie, folio, c.Descuento, c.conceptos, error)) return std::nullopt;
+    if (!leeConceptos(db, serie, folio, c.conceptos, error)) return std::nullopt;
 
     auto nomina = CargaNomina12(db, n, serie, folio, rfcEmpresa, error);
     if (!nomina) return std::nullopt;
     if (!nomina->percepciones && !sinJubilacionNiSeparacion(db, serie, folio, error))
         return std::nullopt;
+    if (!sinOtrosPagosSinClave(db, serie, folio, *nomina, error)) return std::nullopt;
+    SumaTotalesNomina(*nomina, values::key(n.text("TIPOREGIMEN")) == QLatin1String("02"));
     c.complemento = cfdi::Complemento{std::move(*nomina)};
+    // The document's amounts and its concept follow the complement's totals, as the 4.0
+    // document's do.
+    SumaTotalesComprobante(c);
     return recibo;
 }
 

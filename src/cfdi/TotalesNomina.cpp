@@ -73,19 +73,80 @@ void SumaTotalesNomina(nomina12::Nomina& nomina, bool otrosPagosSiempre) {
     if (nomina.otrosPagos || otrosPagosSiempre) nomina.TotalOtrosPagos = dos(otros);
 }
 
-void SumaTotalesComprobante(Comprobante& c) {
-    const nomina12::Nomina& n = c.complemento.nomina;
+Decimal ImporteEscrito(const Decimal& valor) { return escrito(dos(valor)); }
+
+Decimal ValorEscrito(const std::optional<QString>& texto) { return escrito(texto); }
+
+namespace {
+
+template <class Grupo, class Linea, class Clave, class Importe>
+std::optional<Decimal> sumaLineas(const std::optional<Grupo>& grupo, std::vector<Linea> Grupo::*lineas,
+                                  Clave clave, const QString& buscada, Importe importe) {
+    std::optional<Decimal> suma;
+    if (grupo)
+        for (const Linea& l : (*grupo).*lineas)
+            if (clave(l) == buscada) suma = suma.value_or(Decimal()) + importe(l);
+    return suma;
+}
+
+}  // namespace
+
+std::optional<Decimal> SumaPercepcionesClave(const nomina12::Nomina& n, const QString& clave) {
+    return sumaLineas(
+        n.percepciones, &nomina12::Percepciones::percepciones,
+        [](const nomina12::Percepcion& l) { return l.Clave; }, clave,
+        [](const nomina12::Percepcion& l) { return escrito(l.ImporteGravado) + escrito(l.ImporteExento); });
+}
+
+std::optional<Decimal> SumaDeduccionesClave(const nomina12::Nomina& n, const QString& clave) {
+    return sumaLineas(
+        n.deducciones, &nomina12::Deducciones::deducciones,
+        [](const nomina12::Deduccion& l) { return l.Clave; }, clave,
+        [](const nomina12::Deduccion& l) { return escrito(l.Importe); });
+}
+
+std::optional<Decimal> SumaOtrosPagosTipo(const nomina12::Nomina& n, const QString& tipo) {
+    return sumaLineas(
+        n.otrosPagos, &nomina12::OtrosPagos::otrosPagos,
+        [](const nomina12::OtroPago& l) { return l.TipoOtroPago; }, tipo,
+        [](const nomina12::OtroPago& l) { return escrito(l.Importe); });
+}
+
+std::optional<Decimal> SumaIncapacidadesTipo(const nomina12::Nomina& n, const QString& tipo) {
+    return sumaLineas(
+        n.incapacidades, &nomina12::Incapacidades::incapacidades,
+        [](const nomina12::Incapacidad& l) { return l.TipoIncapacidad; }, tipo,
+        [](const nomina12::Incapacidad& l) { return escrito(l.ImporteMonetario); });
+}
+
+ImportesComprobante ImportesDeNomina(const nomina12::Nomina& n) {
     const Decimal subTotal = escrito(n.TotalPercepciones) + escrito(n.TotalOtrosPagos);
     const Decimal descuento = escrito(n.TotalDeducciones);
-    c.SubTotal = dos(subTotal);
-    c.Descuento = siPositivo(descuento);
-    c.Total = dos(subTotal - descuento);
+    return {dos(subTotal), siPositivo(descuento), dos(subTotal - descuento)};
+}
+
+namespace {
+
+template <class Documento>
+void sumaDocumento(Documento& c, const nomina12::Nomina& n) {
+    ImportesComprobante importes = ImportesDeNomina(n);
+    c.SubTotal = importes.SubTotal;
+    c.Descuento = importes.Descuento;
+    c.Total = importes.Total;
     // A payroll receipt has its one concept for the whole payment.
-    for (Concepto& concepto : c.conceptos.conceptos) {
-        concepto.ValorUnitario = values::amount(subTotal, values::kTwoToFourDecimals);
+    for (auto& concepto : c.conceptos.conceptos) {
+        concepto.ValorUnitario = values::amount(escrito(c.SubTotal), values::kTwoToFourDecimals);
         concepto.Importe = c.SubTotal;
         concepto.Descuento = c.Descuento;
     }
+}
+
+}  // namespace
+
+void SumaTotalesComprobante(Comprobante& c) { sumaDocumento(c, c.complemento.nomina); }
+
+void SumaTotalesComprobante(v33::Comprobante& c) {
+    if (c.complemento) sumaDocumento(c, c.complemento->nomina);
 }
 
 }  // namespace cfdi

@@ -5,6 +5,7 @@
 
 #include "cfdi/NombreArchivo.h"
 #include "cfdi33/CadenaOriginal33.h"
+#include "seal/CertificadoDocumento.h"
 #include "seal/ContextoSello.h"
 
 namespace cfdi33 {
@@ -86,18 +87,12 @@ std::optional<DocumentoSellado33> ArmaDocumentoSellado33(db::Connection& db,
     const auto ruta = rutaSalida(db, serie, *base, archivo, falla);
     if (!ruta) return std::nullopt;
 
+    // The certificate that sealed it: stamped 3.3 receipts outlive the series' certificate of
+    // the time.
     const seal::ContextoSello contexto(db, carpetaPrograma, serie);
-    if (!contexto.listo()) {
-        falla = contexto.estado();
-        return std::nullopt;
-    }
-    const QString& numero = contexto.certificado().number;
-    if (numero != datos->noCertificado) {
-        falla = Resultado::falla(
-            QStringLiteral("El certificado de la serie (%1) no es el del documento (%2).")
-                .arg(numero, datos->noCertificado));
-        return std::nullopt;
-    }
+    const auto certificado = seal::CertificadoDelDocumento(contexto, datos->noCertificado,
+                                                           !datos->uuid.isEmpty(), falla);
+    if (!certificado) return std::nullopt;
     cfdi::v33::Comprobante& c = recibo->comprobante;
     c.NoCertificado = datos->noCertificado;
     c.Sello = datos->sello;
@@ -107,12 +102,12 @@ std::optional<DocumentoSellado33> ArmaDocumentoSellado33(db::Connection& db,
             "Los datos del recibo ya no son los que se sellaron; el XML no se escribe."));
         return std::nullopt;
     }
-    if (!contexto.verifica(cadena, datos->sello)) {
+    if (!certificado->verifica(cadena, datos->sello)) {
         falla = Resultado::falla(QStringLiteral(
             "El sello del documento no corresponde a su cadena original y certificado."));
         return std::nullopt;
     }
-    c.Certificado = contexto.certificadoBase64();
+    c.Certificado = certificado->base64;
     return DocumentoSellado33{std::move(*recibo), std::move(*datos), *ruta};
 }
 

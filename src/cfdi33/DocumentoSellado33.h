@@ -1,6 +1,6 @@
 // A stored CFDI 3.3 payroll receipt as it was sealed: rebuilt from its rows and accepted only
-// when its original string is the stored one and the stored seal verifies with the series'
-// certificate; and where its XML goes.
+// when its original string is the stored one and the stored seal verifies with the certificate
+// that sealed it; and where its XML goes.
 #pragma once
 
 #include <QString>
@@ -18,7 +18,7 @@ struct DatosElectronicos33 {
 };
 
 struct DocumentoSellado33 {
-    cfdi::Recibo33 recibo;  // with the stored seal and number and the series' certificate
+    cfdi::Recibo33 recibo;  // with the stored seal and number and its certificate
     DatosElectronicos33 datos;
     QString ruta;  // the file the XML goes to
 };
@@ -26,9 +26,9 @@ struct DocumentoSellado33 {
 // Loads and checks the document (serie, folio) and names its file: `archivo` blank gives the
 // series' folder (CLAFIEL.RUTA) + the base name + ".xml"; a folder, ending in a separator, that
 // folder + the base name + ".xml"; any other name is exactly that file. The certificate is the
-// series' (CLAFIEL.ARCHIVOCER, relative to `carpetaPrograma`). nullopt, with the reason in
-// `falla`, when the document has no 3.3 original string or seal, its rows or certificate cannot
-// be read, or they are no longer what was sealed.
+// one of the document's number (seal::CertificadoDelDocumento, relative to `carpetaPrograma`).
+// nullopt, with the reason in `falla`, when the document has no 3.3 original string or seal, its
+// rows or certificate cannot be read, or they are no longer what was sealed.
 std::optional<DocumentoSellado33> ArmaDocumentoSellado33(platform::db::Connection& db,
                                                          const QString& carpetaPrograma,
                                                          const QString& serie, long long folio,

@@ -7,6 +7,8 @@
 #include <QTemporaryFile>
 #include <cstdio>
 
+#include "platform/PkiCertificate.h"
+
 namespace company {
 
 namespace {
@@ -29,6 +31,30 @@ bool renombra(const QString& de, const QString& a) {
     return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
 }
 
+QByteArray contenido(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A replaced certificate stays in the folder under its number, where the rewrite of the
+// documents it sealed finds it; a copy already there is enough. A file that is no certificate
+// stays under the name it was put aside with.
+void conservaCertificado(const QString& anterior, const QString& destino) {
+    // The same certificate chosen again needs no copy.
+    if (contenido(anterior) == contenido(destino)) {
+        QFile::remove(anterior);
+        return;
+    }
+    const auto certificado = platform::pki::readCertificateFile(anterior);
+    if (!certificado || certificado->number.isEmpty() || !EsNombreBase(certificado->number)) return;
+    const QString nombre = QFileInfo(destino).dir().filePath(certificado->number + QStringLiteral(".cer"));
+    if (QFileInfo::exists(nombre)) {
+        if (contenido(nombre) == contenido(anterior)) QFile::remove(anterior);
+        return;
+    }
+    renombra(anterior, nombre);
+}
+
 }  // namespace
 
 bool EsNombreBase(const QString& nombre) {
@@ -46,7 +72,8 @@ InstalacionArchivos::~InstalacionArchivos() {
     }
 }
 
-bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, QString* error) {
+bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, QString* error,
+                                  bool conservaAnterior) {
     if (!EsNombreBase(nombre))
         return falla(error, QStringLiteral("El nombre de archivo no es válido: ") + nombre);
     const QString destino = QDir(carpeta_).filePath(nombre.trimmed());
@@ -73,7 +100,7 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
         QFile::remove(temporal);
         return falla(error, QStringLiteral("No se pudo copiar ") + origen);
     }
-    archivos_.push_back({temporal, destino, {}, false});
+    archivos_.push_back({temporal, destino, {}, false, conservaAnterior});
     return true;
 }
 
@@ -108,7 +135,12 @@ void InstalacionArchivos::deshace() {
 
 void InstalacionArchivos::confirma() {
     for (Archivo& a : archivos_) {
-        if (!a.anterior.isEmpty()) QFile::remove(a.anterior);
+        if (!a.anterior.isEmpty()) {
+            if (a.conservaAnterior)
+                conservaCertificado(a.anterior, a.destino);
+            else
+                QFile::remove(a.anterior);
+        }
         a.anterior.clear();
     }
     confirmado_ = true;

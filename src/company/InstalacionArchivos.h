@@ -20,14 +20,17 @@ public:
     InstalacionArchivos& operator=(const InstalacionArchivos&) = delete;
 
     // Copies `origen` beside the folder's file `nombre`, readable by its owner only. A source
-    // that already is that file is left as it is.
-    bool prepara(const QString& origen, const QString& nombre, QString* error = nullptr);
+    // that already is that file is left as it is. With `conservaAnterior` (a certificate, which
+    // the documents it sealed keep needing) the replaced file is kept when the save is
+    // confirmed, named by its certificate number ("<number>.cer").
+    bool prepara(const QString& origen, const QString& nombre, QString* error = nullptr,
+                 bool conservaAnterior = false);
     // Replaces the targets with the prepared copies, keeping the old files aside; on a failure
     // every target is as it was.
     bool coloca(QString* error = nullptr);
     // Puts back the files that coloca replaced (the caller's later step failed).
     void deshace();
-    // Keeps the new files and drops the old ones.
+    // Keeps the new files and drops the old ones, but for the certificates kept aside.
     void confirma();
 
 private:
@@ -36,6 +39,7 @@ private:
         QString destino;
         QString anterior;  // the replaced file, kept aside; empty when there was none
         bool colocado = false;
+        bool conservaAnterior = false;
     };
     QString carpeta_;
     std::vector<Archivo> archivos_;

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
 #include "shell/ModEstandarBorraNomina.h"
 
@@ -116,6 +117,14 @@ bool BuscaDocumentos(Connection& db, const FiltrosDocumentos& filtros,
         if (error) *error = c.error();
         return false;
     }
+    // A payroll receipt's total is its document's, added from its lines as written, not the one
+    // stored before they were rounded.
+    if (filtros.tabla.compare(QStringLiteral("NOMINAS"), Qt::CaseInsensitive) == 0)
+        for (FilaDocumento& fila : filas) {
+            const auto t = cfdi::LeeTotalesRecibo(db, fila[colSerie].toString(), fila[colFolio].toLongLong(), error);
+            if (!t) return false;
+            fila[colTotal] = t->importes.Total;
+        }
     return true;
 }
 

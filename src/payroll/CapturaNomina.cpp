@@ -150,6 +150,31 @@ Decimal CapturaNomina::TotalOtrosPagos() const {
     return suma(ArregloOtrosPagos, [](const auto& o) { return o.IMPORTE.rounded(2); });
 }
 
+cfdi::nomina12::Nomina CapturaNomina::NominaEscrita() const {
+    namespace n12 = cfdi::nomina12;
+    const auto dos = [](const Decimal& d) { return cfdi::values::amount(d, cfdi::values::kTwoDecimals); };
+    const auto limpio = [](const QString& t) { return cfdi::values::cleaned(t); };
+    n12::Nomina n;
+    if (!ArregloPercepciones.empty()) {
+        n.percepciones.emplace();
+        for (const auto& p : ArregloPercepciones)
+            n.percepciones->percepciones.push_back(
+                {limpio(p.TIPO), limpio(p.CLAVE), limpio(p.CONCEPTO), dos(p.IMPORTEGRAVADO), dos(p.IMPORTEEXENTO), {}, {}});
+    }
+    if (!ArregloDeducciones.empty()) {
+        n.deducciones.emplace();
+        for (const auto& d : ArregloDeducciones)
+            n.deducciones->deducciones.push_back({limpio(d.TIPO), limpio(d.CLAVE), limpio(d.CONCEPTO), dos(d.IMPORTEGRAVADO)});
+    }
+    if (!ArregloOtrosPagos.empty()) {
+        n.otrosPagos.emplace();
+        for (const auto& o : ArregloOtrosPagos)
+            n.otrosPagos->otrosPagos.push_back({limpio(o.TIPOOTROPAGO), limpio(o.CLAVE), limpio(o.CONCEPTO), dos(o.IMPORTE), {}, {}});
+    }
+    cfdi::SumaTotalesNomina(n, true);
+    return n;
+}
+
 std::optional<PartidaDeduccion> CapturaNomina::DeduccionIsr() const {
     for (auto it = ArregloDeducciones.rbegin(); it != ArregloDeducciones.rend(); ++it)
         if (it->TIPO.compare(Claves::Isr, Qt::CaseInsensitive) == 0) return *it;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "cfdi/CfdiNomina12.h"
+#include "cfdi/TotalesNomina.h"
 #include "platform/Decimal.h"
 
 namespace payroll {
@@ -152,6 +154,10 @@ public:
     Decimal TotalDeducciones() const { return TotOtDeducciones() + TotImpRetenidos(); }
     Decimal TotalOtrosPagos() const;
     Decimal TotalAPagar() const { return TotalPercepciones() + TotalOtrosPagos() - TotalDeducciones(); }
+
+    // The lines as the document will write them (each amount rounded to two) with the totals
+    // the document states, added from those lines.
+    cfdi::nomina12::Nomina NominaEscrita() const;
     // The last deduction line of type 002 (the ISR boxes show it); nullopt when none.
     std::optional<PartidaDeduccion> DeduccionIsr() const;
 

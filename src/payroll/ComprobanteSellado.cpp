@@ -2,6 +2,7 @@
 #include "payroll/ComprobanteSellado.h"
 
 #include "seal/CadenaOriginal.h"
+#include "seal/CertificadoDocumento.h"
 #include "cfdi/CargaComprobanteNomina.h"
 
 namespace payroll {
@@ -45,22 +46,22 @@ Resultado CompruebaSellado(const seal::ContextoSello& contexto, const DatosElect
                            cfdi::Comprobante& comprobante) {
     if (datos.sello.isEmpty())
         return Resultado::falla(QStringLiteral("El documento no tiene sello."));
-    if (!contexto.listo()) return contexto.estado();
-    const QString& numero = contexto.certificado().number;
-    if (numero != datos.noCertificado)
-        return Resultado::falla(
-            QStringLiteral("El certificado de la serie (%1) no es el del documento (%2).")
-                .arg(numero, datos.noCertificado));
+    // The certificate that sealed it, which a renewal of the series' does not change once the
+    // document is stamped.
+    Resultado falla;
+    const auto certificado =
+        seal::CertificadoDelDocumento(contexto, datos.noCertificado, !datos.uuid.isEmpty(), falla);
+    if (!certificado) return falla;
     comprobante.NoCertificado = datos.noCertificado;
     comprobante.Sello = datos.sello;
     const QString cadena = seal::CadenaOriginal(comprobante);
     if (cadena != datos.cadena)
         return Resultado::falla(QStringLiteral(
             "Los datos del recibo ya no son los que se sellaron; el XML no se escribe."));
-    if (!contexto.verifica(cadena, datos.sello))
+    if (!certificado->verifica(cadena, datos.sello))
         return Resultado::falla(QStringLiteral(
             "El sello del documento no corresponde a su cadena original y certificado."));
-    comprobante.Certificado = contexto.certificadoBase64();
+    comprobante.Certificado = certificado->base64;
     return Resultado::exito();
 }
 

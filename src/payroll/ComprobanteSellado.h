@@ -22,10 +22,10 @@ std::optional<DatosElectronicos> LeeDatosElectronicos(platform::db::Connection& 
                                                       const QString& serie, long long folio,
                                                       QString* error, bool* sinFila = nullptr);
 
-// Loads the document, gives it the stored seal and certificate number and the series'
-// certificate (CLAFIEL.ARCHIVOCER, relative to `carpetaPrograma`), and checks that its original
-// string is the stored one, that the certificate's number is the stored one and that the seal
-// verifies with that certificate. Any failure stops with its reason, so that no document that
+// Loads the document, gives it the stored seal and certificate number and the certificate of
+// that number (the series' own, or an earlier one of the series: CertificadoDelDocumento), and
+// checks that its original string is the stored one and that the seal verifies with that
+// certificate. Any failure stops with its reason, so that no document that
 // the SAT would refuse is written.
 seal::Resultado ArmaComprobanteSellado(platform::db::Connection& db, const QString& carpetaPrograma,
                                        const QString& serie, long long folio,

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <array>
 
+#include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
 #include "platform/NumberFormat.h"
 
@@ -23,10 +24,9 @@ constexpr std::array<char16_t, 32> kAlto = {
 const QByteArray kEncabezado =
     ",SERIE,FOLIO,UUID,FECHA,RFC,STATUS,TOTAL  PERCEPCIONES,TOTAL DEDUCCIONES,SUBTOTAL,IMPORTE ISR,NETO A PAGAR,,";
 
-// An amount without its sign, "######0.00"; NULL gives an empty field.
-QString importe(const platform::db::Cursor& c, const QString& columna) {
-    if (c.isNull(columna)) return {};
-    return platform::formatNumber(c.decimal(columna).abs(), QStringLiteral("0.00"));
+// An amount without its sign, "######0.00".
+QString importe(const platform::Decimal& valor) {
+    return platform::formatNumber(valor.abs(), QStringLiteral("0.00"));
 }
 
 }  // namespace
@@ -50,13 +50,9 @@ QByteArray A1252(const QString& texto) {
 
 std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, int mes, int anio, QString* error) {
     const QDate desde(anio, mes, 1);
-    // A NULL part of a sum leaves the sum NULL, as the server adds.
     auto c = db.query(QStringLiteral(
         "SELECT N.SERIE, N.FOLIO, COALESCE(D.UUID,'') AS UUID, D.FECHATIMBRADO, N.RFC, "
-        "CASE WHEN N.CANCELADA=1 THEN 'C' ELSE 'A' END AS STATUS, "
-        "N.TOTALGRAVADOPERCEPCIONES + N.TOTALEXENTOPERCEPCIONES AS PERCEPCIONES, "
-        "N.TOTALGRAVADODEDUCCIONES + N.TOTALEXENTODEDUCCIONES AS DEDUCCIONES, "
-        "N.SUBTOTAL, N.IMPORTERETISR, N.TOTAL AS NETOPAGAR "
+        "CASE WHEN N.CANCELADA=1 THEN 'C' ELSE 'A' END AS STATUS "
         "FROM NOMINAS N LEFT JOIN DATOSELECTRONICA D ON D.FOLIO=N.FOLIO AND D.SERIE=N.SERIE "
         "WHERE N.FECHA>=? AND N.FECHA<? ORDER BY N.SERIE, N.FOLIO"),
         {desde.toString(Qt::ISODate), desde.addMonths(1).toString(Qt::ISODate)});
@@ -67,6 +63,10 @@ std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, 
     QByteArray out = kEncabezado + "\r\n";
     while (c.next()) {
         const QDateTime timbrado = c.dateTime(QStringLiteral("FECHATIMBRADO"));
+        // The figures are the document's: its lines as written and the totals they add up to.
+        const auto t = cfdi::LeeTotalesRecibo(db, c.text(QStringLiteral("SERIE")), c.integer(QStringLiteral("FOLIO")), error);
+        if (!t) return std::nullopt;
+        const auto& n = t->nomina;
         const QStringList campos = {
             QString(),
             c.text(QStringLiteral("SERIE")),
@@ -75,11 +75,11 @@ std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, 
             timbrado.isValid() ? timbrado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString(),
             c.text(QStringLiteral("RFC")),
             c.text(QStringLiteral("STATUS")),
-            importe(c, QStringLiteral("PERCEPCIONES")),
-            importe(c, QStringLiteral("DEDUCCIONES")),
-            importe(c, QStringLiteral("SUBTOTAL")),
-            importe(c, QStringLiteral("IMPORTERETISR")),
-            importe(c, QStringLiteral("NETOPAGAR")),
+            importe(cfdi::ValorEscrito(n.TotalPercepciones)),
+            importe(cfdi::ValorEscrito(n.TotalDeducciones)),
+            importe(cfdi::ValorEscrito(t->importes.SubTotal)),
+            importe(cfdi::ValorEscrito(n.deducciones ? n.deducciones->TotalImpuestosRetenidos : std::nullopt)),
+            importe(cfdi::ValorEscrito(t->importes.Total)),
             QString(),
             QString()};
         out += A1252(campos.join(u',')) + "\r\n";

@@ -1,8 +1,8 @@
 // The payroll report's table and workbook.
 #include "reports/ExportaReporteExcel.h"
 
-#include <map>
 
+#include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
 #include "platform/Prompt.h"
 
@@ -34,35 +34,29 @@ Cell celdaGeneral(const platform::db::Cursor& c, const QString& columna) {
     return t.isEmpty() ? Cell{} : Cell::ofText(t);
 }
 
-// A group of detail keys: where its rows live and how a row's amount is read.
+// A stated total of the complement by the general column that names it; nullopt for any other
+// column.
+std::optional<std::optional<QString>> totalEscrito(const cfdi::nomina12::Nomina& n, const QString& columna) {
+    const auto es = [&](const char* nombre) { return columna.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0; };
+    const auto& p = n.percepciones;
+    const auto& d = n.deducciones;
+    if (es("TOTALGRAVADOPERCEPCIONES")) return p ? std::optional<QString>(p->TotalGravado) : std::nullopt;
+    if (es("TOTALEXENTOPERCEPCIONES")) return p ? std::optional<QString>(p->TotalExento) : std::nullopt;
+    if (es("TOTALSUELDOS")) return p ? p->TotalSueldos : std::nullopt;
+    if (es("TOTALSEPARACIONINDEM")) return p ? p->TotalSeparacionIndemnizacion : std::nullopt;
+    if (es("TOTALJUBILACIONRET")) return p ? p->TotalJubilacionPensionRetiro : std::nullopt;
+    if (es("TOTALIMPRETENIDOS")) return d ? d->TotalImpuestosRetenidos : std::nullopt;
+    if (es("TOTALOTRASDEDUCCIONES")) return d ? d->TotalOtrasDeducciones : std::nullopt;
+    if (es("TOTALOTROSPAGOS")) return n.TotalOtrosPagos;
+    return std::nullopt;
+}
+
+// A group of detail keys and how the written lines of one key add up.
 struct Grupo {
     const std::vector<ColumnaReporte>* claves;
     QString prefijo;
-    QString sql;          // bound folio and series; returns the key and the amount's parts
-    int partes;           // amount columns added together, NULL counting 0
+    std::optional<platform::Decimal> (*suma)(const cfdi::nomina12::Nomina&, const QString&);
 };
-
-// Sums the detail amounts of one receipt per chosen key; keys compare as trimmed text.
-bool sumaDetalle(platform::db::Connection& db, const Grupo& g, long long folio, const QString& serie,
-                 std::map<QString, platform::Decimal>& sumas, QString* error) {
-    auto c = db.query(g.sql, {folio, serie});
-    if (!c.ok()) {
-        *error = c.error();
-        return false;
-    }
-    while (c.next()) {
-        const QString clave = c.text(0).trimmed();
-        bool elegida = false;
-        for (const auto& k : *g.claves)
-            if (k.clave == clave) elegida = true;
-        if (!elegida) continue;
-        platform::Decimal importe;
-        for (int p = 1; p <= g.partes; ++p)
-            if (!c.value(p).isNull()) importe += platform::Decimal::fromText(c.value(p).toString().trimmed());
-        sumas[clave] += importe;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -98,15 +92,16 @@ std::optional<TablaReporte> ArmaTablaReporte(platform::db::Connection& db, const
     TablaReporte t;
     for (const auto& g : a.ArregloRepDatosGenerales) t.columnas << g.clave;
     const std::vector<Grupo> grupos = {
-        {&a.ArregloRepPercepciones, QStringLiteral("P"),
-         QStringLiteral("SELECT CLAVE, IMPORTEGRAVADO, IMPORTEEXENTO FROM DETNOMINAPERCEPCIONES WHERE FOLIO=? AND SERIE=?"), 2},
-        {&a.ArregloRepDeducciones, QStringLiteral("D"),
-         QStringLiteral("SELECT CLAVE, IMPORTEGRAVADO, IMPORTEEXENTO FROM DETNOMINADEDUCCIONES WHERE FOLIO=? AND SERIE=?"), 2},
-        {&a.ArregloRepIncapacidades, QStringLiteral("I"),
-         QStringLiteral("SELECT TIPOINCAPACIDAD, DESCUENTO FROM DETNOMINAINCAPACIDAD WHERE FOLIO=? AND SERIE=?"), 1},
-        {&a.ArregloRepOtrosPagos, QStringLiteral("O"),
-         QStringLiteral("SELECT TIPOOTROPAGO, IMPORTE FROM DETNOMINAPERCEPCIONESOTROSPAGOS WHERE FOLIO=? AND SERIE=?"), 1},
+        {&a.ArregloRepPercepciones, QStringLiteral("P"), &cfdi::SumaPercepcionesClave},
+        {&a.ArregloRepDeducciones, QStringLiteral("D"), &cfdi::SumaDeduccionesClave},
+        {&a.ArregloRepIncapacidades, QStringLiteral("I"), &cfdi::SumaIncapacidadesTipo},
+        {&a.ArregloRepOtrosPagos, QStringLiteral("O"), &cfdi::SumaOtrosPagosTipo},
     };
+    // The receipt's own figures are read only when a column shows one.
+    bool conFiguras = false;
+    for (const auto& g : grupos) conFiguras = conFiguras || !g.claves->empty();
+    for (const auto& g : a.ArregloRepDatosGenerales)
+        conFiguras = conFiguras || totalEscrito(cfdi::nomina12::Nomina{}, g.clave).has_value();
     for (const auto& g : grupos)
         for (const auto& k : *g.claves) t.columnas << g.prefijo + k.clave;
 
@@ -118,19 +113,26 @@ std::optional<TablaReporte> ArmaTablaReporte(platform::db::Connection& db, const
     while (c.next()) {
         const long long folio = c.integer("FOLIO");
         const QString serie = c.text("SERIE");
+        std::optional<cfdi::TotalesRecibo> figuras;
+        if (conFiguras) {
+            // Every figure is the document's: its lines rounded as written, its totals their sums.
+            figuras = cfdi::LeeTotalesRecibo(db, serie, folio, error);
+            if (!figuras) return std::nullopt;
+        }
         std::vector<Cell> fila;
         fila.reserve(static_cast<size_t>(t.columnas.size()));
-        for (const auto& g : a.ArregloRepDatosGenerales) fila.push_back(celdaGeneral(c, g.clave));
-        for (const auto& g : grupos) {
-            // A group with no chosen key asks nothing.
-            if (g.claves->empty()) continue;
-            std::map<QString, platform::Decimal> sumas;
-            if (!sumaDetalle(db, g, folio, serie, sumas, error)) return std::nullopt;
-            for (const auto& k : *g.claves) {
-                const auto it = sumas.find(k.clave);
-                fila.push_back(it == sumas.end() ? Cell{} : numero(it->second));
-            }
+        for (const auto& g : a.ArregloRepDatosGenerales) {
+            const auto total = figuras ? totalEscrito(figuras->nomina, g.clave) : std::nullopt;
+            if (!total)
+                fila.push_back(celdaGeneral(c, g.clave));
+            else
+                fila.push_back(*total ? numero(cfdi::ValorEscrito(*total)) : Cell{});
         }
+        for (const auto& g : grupos)
+            for (const auto& k : *g.claves) {
+                const auto suma = g.suma(figuras->nomina, k.clave);
+                fila.push_back(suma ? numero(*suma) : Cell{});
+            }
         t.filas.push_back(std::move(fila));
     }
     return t;

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
+#include "cfdi/TotalesRecibo.h"
 #include "platform/NumberFormat.h"
 
 namespace reports {
@@ -93,6 +96,8 @@ ConsultaReporte ConsultaResumen(const FiltroResumen& f) {
     if (si("SERIE")) sql += QStringLiteral(", N.SERIE ");
     if (si("NUMDIASPAGADOS")) sql += QStringLiteral(", N.NUMDIASPAGADOS ");
     if (si("NOMBRE")) sql += QStringLiteral(", N.NOMBRE ");
+    // What names the receipt whose figures replace the stored ones.
+    sql += QStringLiteral(", N.SERIE AS SERIE_RECIBO, N.FOLIO AS FOLIO_RECIBO ");
     sql += QStringLiteral("FROM NOMINAS N LEFT JOIN DATOSELECTRONICA D ON N.FOLIO=D.FOLIO AND N.SERIE=D.SERIE ");
     ConsultaReporte q;
     QStringList condiciones;
@@ -252,6 +257,34 @@ void ArReporteNomina::PonEncabezado(const EncabezadoEmpresa& e, const QImage& lo
     logo->visible = !logotipo.isNull();
 }
 
+bool FigurasDelDocumento(platform::db::Connection& db, platform::report::Rows& filas, QString* error) {
+    const int serie = filas.indexOf(QStringLiteral("SERIE_RECIBO"));
+    const int folio = filas.indexOf(QStringLiteral("FOLIO_RECIBO"));
+    if (serie < 0 || folio < 0) return true;
+    using Figura = std::function<platform::Decimal(const cfdi::TotalesRecibo&)>;
+    const auto clave = [](auto suma, const char* k) -> Figura {
+        return [suma, k](const cfdi::TotalesRecibo& t) { return suma(t.nomina, QString::fromLatin1(k)).value_or(platform::Decimal()); };
+    };
+    const std::pair<const char*, Figura> figuras[] = {
+        {"NETOPAGADO", [](const cfdi::TotalesRecibo& t) { return cfdi::ValorEscrito(t.importes.Total); }},
+        {"TOTALPERCEPCIONES", [](const cfdi::TotalesRecibo& t) { return cfdi::ValorEscrito(t.nomina.TotalPercepciones); }},
+        {"TOTALDEDUCCIONES", [](const cfdi::TotalesRecibo& t) { return cfdi::ValorEscrito(t.nomina.TotalDeducciones); }},
+        {"ISR", clave(&cfdi::SumaDeduccionesClave, "002")},
+        {"PERCEPCION_SUELDO", clave(&cfdi::SumaPercepcionesClave, "001")},
+        {"IMSS", clave(&cfdi::SumaDeduccionesClave, "001")},
+        {"INFONAVIT", clave(&cfdi::SumaDeduccionesClave, "005")},
+    };
+    for (QVariantList& fila : filas.rows) {
+        const auto t = cfdi::LeeTotalesRecibo(db, fila[serie].toString(), fila[folio].toLongLong(), error);
+        if (!t) return false;
+        for (const auto& [columna, figura] : figuras) {
+            const int i = filas.indexOf(QString::fromLatin1(columna));
+            if (i >= 0) fila[i] = figura(*t).toString();
+        }
+    }
+    return true;
+}
+
 std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db, const FiltroResumen& filtro,
                                                   const QString& carpetaImagenes, QString* error) {
     const ConsultaReporte q = ConsultaResumen(filtro);
@@ -266,6 +299,7 @@ std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db, 
         if (error) error->clear();
         return nullptr;
     }
+    if (!FigurasDelDocumento(db, r->data, error)) return nullptr;
     r->AgregaColumnas(filtro.marcadas);
     const auto e = LeeEncabezadoEmpresa(db, error);
     if (!e) return nullptr;

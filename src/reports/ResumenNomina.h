@@ -67,6 +67,11 @@ private:
     std::vector<std::pair<QString, platform::Decimal>> totales_;
 };
 
+// Puts the figures of each row's document in place of what the query read from the stored
+// receipt: the net, the perception and deduction totals and the sums by key, each the sum of its
+// lines as written. false, with `error`, when a receipt cannot be read.
+bool FigurasDelDocumento(platform::db::Connection& db, platform::report::Rows& filas, QString* error);
+
 // Builds the summary over the query's rows; nullopt when the query fails (with `error`) or
 // returns no row (with `error` empty).
 std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db, const FiltroResumen& filtro,

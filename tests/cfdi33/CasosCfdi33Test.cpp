@@ -38,6 +38,7 @@ TEST_F(CasosCfdi33Test, CurrencyRuleGivesTheSameCodeAndRateInStringAndXml) {
         const char* tipoCambio;
     } casos[] = {
         {" PESOS ", "MXN", "<ninguno>"}, {"P", "MXN", "<ninguno>"},   {"pesos", "pesos", "18.25"},
+        {"MXN", "MXN", "<ninguno>"},  // as the capture stores pesos
         {"U", "USD", "18.25"},           {"DOLARES", "USD", "18.25"}, {"E", "EUR", "18.25"},
         {QVariant(), "", "18.25"},
     };
@@ -53,20 +54,36 @@ TEST_F(CasosCfdi33Test, CurrencyRuleGivesTheSameCodeAndRateInStringAndXml) {
     }
 }
 
-TEST_F(CasosCfdi33Test, DiscountAboveZeroStandsOnTheReceiptAndEveryConcept) {
+TEST_F(CasosCfdi33Test, DiscountIsTheDeductionsAsWrittenOnTheReceiptAndEveryConcept) {
+    // The stored discount is not the document's: its deductions, each rounded as written, are.
     const struct {
-        const char* descuento;
+        const char* deduccion;
         const char* escrito;
-    } casos[] = {{"0", "<ninguno>"}, {"0.004", "0.00"}, {"150.5", "150.50"}, {"-3", "<ninguno>"}};
+        const char* total;
+    } casos[] = {{"0", "<ninguno>", "5000.00"},
+                 {"0.004", "<ninguno>", "5000.00"},
+                 {"0.005", "0.01", "4999.99"},
+                 {"150.5", "150.50", "4849.50"}};
     for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.descuento);
+        SCOPED_TRACE(caso.deduccion);
         Recibo r = minimo33("C", ++folio_);
-        pon(r.nomina, "DESCUENTO", caso.descuento);
+        pon(r.nomina, "DESCUENTO", "999");
+        pon(r.nomina, "TOTALOTRASDEDUCCIONES", caso.deduccion);
+        r.detalles.push_back({"DETNOMINADEDUCCIONES",
+                              {{"PARTIDA", 1},
+                               {"TIPO", "004"},
+                               {"CLAVE", "004"},
+                               {"CONCEPTO", "Otros"},
+                               {"IMPORTEGRAVADO", caso.deduccion},
+                               {"IMPORTEEXENTO", "0"}}});
         const Documento d(escribe(r));
         EXPECT_EQ(Documento::attr(d.raiz(), "Descuento"), caso.escrito);
+        EXPECT_EQ(Documento::attr(d.raiz(), "SubTotal"), "5000.00");
+        EXPECT_EQ(Documento::attr(d.raiz(), "Total"), caso.total);
         const auto concepto = d.raiz().child("cfdi:Conceptos").child("cfdi:Concepto");
         ASSERT_TRUE(concepto);
         EXPECT_EQ(Documento::attr(concepto, "Descuento"), caso.escrito);
+        EXPECT_EQ(Documento::attr(concepto, "Importe"), "5000.00");
     }
 }
 

@@ -97,6 +97,14 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
                  {kUuid, timbra(kUuid, "otro sello").xml, r.serie, r.folio});
          },
          "timbre"},
+        {"an other payment with an amount but no key",
+         [this](const Recibo& r) {
+             // Leaving it out would take its amount out of the receipt's totals.
+             ejecuta("INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, "
+                     "TIPOOTROPAGO, CONCEPTO, IMPORTE) VALUES (?, ?, 2, '999', 'Sin clave', 12.5)",
+                     {r.serie, r.folio});
+         },
+         "no tiene clave"},
         {"a stamp that is no XML",
          [this](const Recibo& r) {
              ejecuta(

@@ -41,7 +41,8 @@ TEST_F(GanchoCfdi33Test, HookSaysWhyWhenTheReceiptIsNoLongerWhatWasSealed) {
     const Recibo r = minimo33("A", 22);
     sella(r);
     guardaTimbre(r);
-    ejecuta("UPDATE NOMINAS SET SUBTOTAL = 5001 WHERE SERIE = 'A' AND FOLIO = 22");
+    // The document's amounts come from its lines.
+    ejecuta("UPDATE DETNOMINAPERCEPCIONES SET IMPORTEGRAVADO = 5001 WHERE SERIE = 'A' AND FOLIO = 22");
     QString error;
     EXPECT_FALSE(cfdi33::ganchos().GeneraXMLTimbrado33(db, r.serie, r.folio, {}, &error));
     EXPECT_TRUE(error.contains("ya no son los que se sellaron")) << error.toStdString();

@@ -1,5 +1,7 @@
 // The SAT's own tools judge every CFDI 3.3 document the writers make: the sealed file that goes
-// to stamping and the stamped rewrite, over a rich receipt and a minimal one.
+// to stamping and the stamped rewrite, over a rich receipt, a minimal one, one whose lines were
+// typed with four decimals, one with an other payment stored without a key and one whose
+// currency the capture stored as "MXN".
 #include "Cfdi33Prueba.h"
 #include "cfdi33/GeneraArchivoXML33.h"
 #include "cfdi33/GeneraXMLTimbrado33.h"
@@ -15,6 +17,29 @@ struct Caso {
     const char* serie;
 };
 void PrintTo(const Caso& caso, std::ostream* os) { *os << caso.nombre; }
+
+// Stored totals added before the lines were rounded (803.69 where the lines give 803.72).
+Recibo centavos33(const QString& serie, long long folio) { return como33(reciboCentavos(serie, folio)); }
+
+// An other payment of nothing whose key was never captured: left out of the document.
+Recibo otroPagoSinClave33(const QString& serie, long long folio) {
+    Recibo r = minimo33(serie, folio);
+    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                          {{"PARTIDA", 2},
+                           {"TIPOOTROPAGO", "999"},
+                           {"CLAVE", QVariant()},
+                           {"CONCEPTO", "Sin clave"},
+                           {"IMPORTE", "0"}}});
+    return r;
+}
+
+// Pesos as the capture stores them, with no exchange rate.
+Recibo mxn33(const QString& serie, long long folio) {
+    Recibo r = minimo33(serie, folio);
+    pon(r.nomina, "MONEDA", "MXN");
+    pon(r.nomina, "TIPOCAMBIO", "0");
+    return r;
+}
 
 class JuezCfdi33Test : public BaseCfdi33, public ::testing::WithParamInterface<Caso> {};
 
@@ -88,7 +113,10 @@ TEST_P(JuezCfdi33Test, TheStoredStringIsTheSatTransformationOfTheFile) {
 INSTANTIATE_TEST_SUITE_P(Recibos, JuezCfdi33Test,
                          ::testing::Values(Caso{"Rico", &rico33, "NOM"},
                                            Caso{"Minimo", &minimo33, "A"},
-                                           Caso{"MinimoSinSerie", &minimo33, ""}),
+                                           Caso{"MinimoSinSerie", &minimo33, ""},
+                                           Caso{"Centavos", &centavos33, "CEN"},
+                                           Caso{"OtroPagoSinClave", &otroPagoSinClave33, "S"},
+                                           Caso{"MonedaMXN", &mxn33, "M"}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

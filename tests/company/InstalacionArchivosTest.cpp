@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "company/InstalacionArchivos.h"
+#include "platform/PkiCertificate.h"
 #include "seal/PruebaSat.h"
 
 namespace {
@@ -82,6 +83,46 @@ TEST_F(Instalacion, FileChosenInTheProgramFolderStaysIntact) {
     i.confirma();
     EXPECT_EQ(lee(en("csd.key")), "llave anterior");
     EXPECT_EQ(archivos(), QStringList{"csd.key"});
+}
+
+TEST_F(Instalacion, AReplacedCertificateStaysUnderItsNumberWhileTheOldKeyGoes) {
+    // The series' certificate, replaced by a renewal under the same file name: the documents it
+    // sealed keep needing it, never its key.
+    const auto anterior = platform::pki::readCertificateFile(pruebasat::csd("EKU9003173C9.cer"));
+    ASSERT_TRUE(anterior);
+    const QString guardado = anterior->number + ".cer";
+    ASSERT_TRUE(QFile::copy(pruebasat::csd("EKU9003173C9.cer"), en("csd.cer")));
+    struct Caso {
+        const char* nombre;
+        const char* origen;  // the certificate chosen
+        QStringList quedan;
+    };
+    const Caso casos[] = {
+        {"renovado", "AAA010101AAA.cer", {guardado, "csd.cer", "csd.key"}},
+        // The same certificate again: the kept copy is enough.
+        {"el mismo otra vez", "AAA010101AAA.cer", {guardado, "csd.cer", "csd.key"}},
+    };
+    for (const auto& c : casos) {
+        InstalacionArchivos i(carpeta);
+        ASSERT_TRUE(i.prepara(dir.filePath("nueva.key"), "csd.key"));
+        ASSERT_TRUE(i.prepara(pruebasat::csd(QString::fromLatin1(c.origen)), "csd.cer", nullptr, true));
+        ASSERT_TRUE(i.coloca());
+        i.confirma();
+        EXPECT_EQ(archivos(), c.quedan) << c.nombre;
+        EXPECT_EQ(lee(en("csd.cer")), lee(pruebasat::csd("AAA010101AAA.cer"))) << c.nombre;
+        EXPECT_EQ(lee(en(guardado)), lee(pruebasat::csd("EKU9003173C9.cer"))) << c.nombre;
+        EXPECT_EQ(lee(en("csd.key")), "llave nueva") << c.nombre;
+    }
+    // A file that is no certificate stays under the name it was put aside with.
+    ASSERT_TRUE(escribe(en("otro.cer"), "no es certificado"));
+    {
+        InstalacionArchivos i(carpeta);
+        ASSERT_TRUE(i.prepara(dir.filePath("nuevo.cer"), "otro.cer", nullptr, true));
+        ASSERT_TRUE(i.coloca());
+        i.confirma();
+    }
+    EXPECT_EQ(lee(en("otro.cer")), "certificado nuevo");
+    EXPECT_EQ(lee(en("otro.cer.anterior0")), "no es certificado");
 }
 
 TEST_F(Instalacion, RefusesNamesWithAFolderAndMissingSources) {

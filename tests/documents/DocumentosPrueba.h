@@ -77,6 +77,9 @@ protected:
         inserta("NOMINAS", {{"SERIE", serie}, {"FOLIO", folio}, {"SUCURSAL", sucursal}, {"NOMBRE", nombre},
                             {"RFC", rfc}, {"FECHA", fecha}, {"CANCELADA", cancelada}, {"CORREO", correo},
                             {"TOTAL", "100.5"}, {"VERSIONCFDI", "4.0"}});
+        // The line its total is added from.
+        inserta("DETNOMINAPERCEPCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"PARTIDA", 1}, {"TIPO", "001"},
+                                          {"CLAVE", "001"}, {"IMPORTEGRAVADO", "100.5"}, {"IMPORTEEXENTO", "0"}});
         inserta("DATOSELECTRONICA", {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid},
                                      {"CODIGOCANCELACION", codigo}});
     }

@@ -69,7 +69,8 @@ TEST_F(ExportaReporteTest, DetailKeysAreSummedComparedAsTextAndNullsCountZero) {
     a.ArregloRepIncapacidades.push_back({"2", "Enfermedad general"});
     a.ArregloRepOtrosPagos.push_back({"002", "Subsidio"});
     a.ArregloRepDatosGenerales.push_back({"NOMBRE", "NOMBRE"});
-    a.ArregloRepDatosGenerales.push_back({"TOTALOTROSPAGOS", "TOTALOTROSPAGOS"});  // NULL in every row
+    // NULL in every stored row; the document states the sum of its other payments.
+    a.ArregloRepDatosGenerales.push_back({"TOTALOTROSPAGOS", "TOTALOTROSPAGOS"});
     QString error;
     const auto t = reports::ArmaTablaReporte(shell::session().cnBaseDatos,
                                              reports::ConsultaRecibos({"Todos", false, {}, {}}), a, &error);
@@ -82,7 +83,7 @@ TEST_F(ExportaReporteTest, DetailKeysAreSummedComparedAsTextAndNullsCountZero) {
         for (const auto& c : t->filas[fila]) l << c.toText();
         return l;
     };
-    EXPECT_EQ(texto(0), (QStringList{"NUPJ800101AB1", "N", "1", "U-1", "10/03/2024 08:00:00", "José Ñúñez", "",
+    EXPECT_EQ(texto(0), (QStringList{"NUPJ800101AB1", "N", "1", "U-1", "10/03/2024 08:00:00", "José Ñúñez", "125.1",
                                      "1000.5", "", "100.25", "", "", "125.1"}));
     EXPECT_EQ(texto(1), (QStringList{"OEAA800101AB1", "N", "2", "U-2", "11/03/2024 00:00:00", "Ana O'Neil", "",
                                      "2200", "300", "200", "25", "40", ""}));

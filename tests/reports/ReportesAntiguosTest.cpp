@@ -47,6 +47,7 @@ protected:
         deduccion("N", 2, "002", "100", "0");  // two rows of one key are summed
         deduccion("N", 2, "001", "20", "0");
         deduccion("N", 3, "002", "15", "0");
+        percepcion("N", 3, "001", "10", "0");
         percepcion("N", 1, "001", "1000.5", "0");
         percepcion("N", 2, "001", "2000", "500");
         deduccion("N", 4, "002", "7", "0");
@@ -67,7 +68,9 @@ TEST_F(ReportesAntiguosTest, TheMonthlyFileIsByteExact) {
     ASSERT_TRUE(contenido) << error.toStdString();
     const QByteArray esperado =
         ",SERIE,FOLIO,UUID,FECHA,RFC,STATUS,TOTAL  PERCEPCIONES,TOTAL DEDUCCIONES,SUBTOTAL,IMPORTE ISR,NETO A PAGAR,,\r\n"
-        ",N,1,U-1,10/03/2024 08:00:00,\xD1UPJ800101AB1,A,1000.50,,1000.50,100.25,900.25,,\r\n"
+        // The figures are the documents': receipt 1 states deductions of 100.25 whatever parts
+        // of them were stored.
+        ",N,1,U-1,10/03/2024 08:00:00,\xD1UPJ800101AB1,A,1000.50,100.25,1000.50,100.25,900.25,,\r\n"
         ",N,2,,,OEAA800101AB1,A,2500.00,320.00,2500.00,300.00,2180.00,,\r\n"
         ",N,3,U-3,01/03/2024 00:00:00,OEAA800101AB1,C,10.00,15.00,10.00,15.00,5.00,,\r\n";
     EXPECT_EQ(*contenido, esperado);

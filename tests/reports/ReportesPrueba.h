@@ -42,14 +42,15 @@ protected:
             inserta("DATOSELECTRONICA", {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid},
                                          {"FECHATIMBRADO", fecha}});
     }
+    // Detail lines as the capture saves them: the SAT's type with the key.
     void percepcion(const QString& serie, long long folio, const QString& clave, const QVariant& gravado,
                     const QVariant& exento) {
-        inserta("DETNOMINAPERCEPCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"CLAVE", clave},
+        inserta("DETNOMINAPERCEPCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"TIPO", clave}, {"CLAVE", clave},
                                           {"IMPORTEGRAVADO", gravado}, {"IMPORTEEXENTO", exento}});
     }
     void deduccion(const QString& serie, long long folio, const QString& clave, const QVariant& gravado,
                    const QVariant& exento) {
-        inserta("DETNOMINADEDUCCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"CLAVE", clave},
+        inserta("DETNOMINADEDUCCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"TIPO", clave}, {"CLAVE", clave},
                                          {"IMPORTEGRAVADO", gravado}, {"IMPORTEEXENTO", exento}});
     }
     void incapacidad(const QString& serie, long long folio, const QString& tipo, const QVariant& descuento) {

@@ -176,7 +176,7 @@ bool frmFiel::guarda() {
     if ((llave != seal::RutaEnCarpetaPrograma(s.ARCHIVO) &&
          !archivos.prepara(llave, s.ARCHIVO, &falla)) ||
         (certificado != seal::RutaEnCarpetaPrograma(s.ARCHIVOCER) &&
-         !archivos.prepara(certificado, s.ARCHIVOCER, &falla))) {
+         !archivos.prepara(certificado, s.ARCHIVOCER, &falla, true))) {
         error(falla);
         return false;
     }

@@ -132,9 +132,8 @@ void FrmNomina::CmdCargarDatosNomina_Click() {
         for (int i = 0; i < 5; ++i) cajasIndemnizacion[i]->setValue(caja(*s, columnas[i]));
     }
     PintaPartidas();
-    // The stored header totals are shown as they were saved.
-    tdbTotal->setValue(numero("TOTAL").value_or(Decimal()));
-    TDBNTotalDeducciones->setValue(numero("DESCUENTO").value_or(Decimal()));
+    // The totals are the document's, added from its lines as written (PintaPartidas); the ISR
+    // box and the amount in words are shown as they were saved.
     TDBNImporteISR->setValue(numero("IMPORTERETISR").value_or(Decimal()));
     txtImporteLetra->setText(texto("TOTALCONLETRA"));
     txtconceptoisr->setText(texto("CONCEPTORETISR"));

@@ -85,19 +85,24 @@ void FrmNomina::PintaPartidas() {
 
 void FrmNomina::ActualizaTotales() {
     const auto& c = captura;
-    TDBTotalGravadoPercepciones->setValue(c.TotalGravadoPercepciones());
-    TDBTotalExentoPercepciones->setValue(c.TotalExentoPercepciones());
-    TDBNTotalPercepciones->setValue(c.TotalPercepciones());
-    TDBTotalGravadoDeducciones->setValue(c.TotImpRetenidos());
-    TDBTotalExentoDeducciones->setValue(c.TotOtDeducciones());
-    TDBNTotalDeducciones->setValue(c.TotalDeducciones());
-    TDBTOPagos->setValue(c.TotalOtrosPagos());
+    // The figures the document will state: each line rounded to two, the totals their sums.
+    const auto n = c.NominaEscrita();
+    const auto valor = [](const std::optional<QString>& t) { return cfdi::ValorEscrito(t); };
+    const auto& p = n.percepciones;
+    const auto& d = n.deducciones;
+    TDBTotalGravadoPercepciones->setValue(valor(p ? std::optional<QString>(p->TotalGravado) : std::nullopt));
+    TDBTotalExentoPercepciones->setValue(valor(p ? std::optional<QString>(p->TotalExento) : std::nullopt));
+    TDBNTotalPercepciones->setValue(valor(n.TotalPercepciones));
+    TDBTotalGravadoDeducciones->setValue(valor(d ? d->TotalImpuestosRetenidos : std::nullopt));
+    TDBTotalExentoDeducciones->setValue(valor(d ? d->TotalOtrasDeducciones : std::nullopt));
+    TDBNTotalDeducciones->setValue(valor(n.TotalDeducciones));
+    TDBTOPagos->setValue(valor(n.TotalOtrosPagos));
     if (const auto isr = c.DeduccionIsr()) {
         txtconceptoisr->setText(isr->CONCEPTO);
         TDBNImporteISR->setValue(isr->IMPORTEGRAVADO.rounded(2));
         txtMotDesctoDeducciones->setText(QStringLiteral("Deducciones nómina"));
     }
-    tdbTotal->setValue(c.TotalAPagar());
+    tdbTotal->setValue(cfdi::ValorEscrito(cfdi::ImportesDeNomina(n).Total));
     // After a change of lines the currency word goes by the currency's first letter.
     const QString moneda = cmbTipoMoneda->currentText();
     QString palabra = QStringLiteral("PESOS");

@@ -180,7 +180,7 @@ TEST_F(PruebaCaptura, TotalesDelGridDosDecimalesYLetraHastaSuLimite) {
         const char* letra;  // "" for an emptied box
     };
     const Caso casos[] = {
-        {"100.1234", "", "$100.12", "$100.1234", "( CIEN PESOS 12/100 M.N.)"},
+        {"100.1234", "", "$100.12", "$100.12", "( CIEN PESOS 12/100 M.N.)"},
         {"999999999.99", "", "$999,999,999.99", "$999,999,999.99",
          "( NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS "
          "NOVENTA Y NUEVE PESOS 99/100 M.N.)"},
@@ -203,6 +203,35 @@ TEST_F(PruebaCaptura, TotalesDelGridDosDecimalesYLetraHastaSuLimite) {
             << caso.gravado;
     }
     EXPECT_EQ(importe(ventana, QStringLiteral("tdbTotal")), QStringLiteral("-$50.00"));
+}
+
+TEST_F(PruebaCaptura, LosTotalesSonLosQueElDocumentoDiraSumandoLasLineasRedondeadas) {
+    abre();
+    auto& c = ventana->captura;
+    c.Limpia();
+    // Stored, the lines add up to 1003.8149 and 200.1249; written, each is rounded first.
+    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"), QStringLiteral("Sueldo"),
+                                                               d("1000.125"), d("0.0049")));
+    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(2, QStringLiteral("002"), QStringLiteral("Aguinaldo"),
+                                                               d("2.675"), d("1.005")));
+    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"), QStringLiteral("Medio"),
+                                                               d("0.005"), d("0")));
+    for (int i = 0; i < 3; ++i)
+        c.AgregaDeduccion(payroll::CapturaNomina::NuevaDeduccion(1, QStringLiteral("001"), QStringLiteral("Cuota"),
+                                                                 d("33.3333")));
+    c.AgregaDeduccion(payroll::CapturaNomina::NuevaDeduccion(2, QStringLiteral("002"), QStringLiteral("ISR"),
+                                                             d("100.125")));
+    ventana->PintaPartidas();
+    const std::pair<const char*, const char*> cajas[] = {
+        {"TDBTotalGravadoPercepciones", "$1,002.82"}, {"TDBTotalExentoPercepciones", "$1.01"},
+        {"TDBNTotalPercepciones", "$1,003.83"},       {"TDBTotalGravadoDeducciones", "$100.13"},
+        {"TDBTotalExentoDeducciones", "$99.99"},      {"TDBNTotalDeducciones", "$200.12"},
+        {"tdbTotal", "$803.71"},
+    };
+    for (const auto& [caja, valor] : cajas)
+        EXPECT_EQ(importe(ventana, QString::fromLatin1(caja)), QString::fromLatin1(valor)) << caja;
+    EXPECT_EQ(texto(ventana, QStringLiteral("txtImporteLetra")),
+              QStringLiteral("( OCHOCIENTOS TRES PESOS 71/100 M.N.)"));
 }
 
 TEST_F(PruebaCaptura, EntradasRechazadasDicenSuMensajeYConservanLaCaptura) {
