@@ -1,8 +1,8 @@
 // The payroll workbook staging: 10,000 and 100,000 workers on both sheets (every tenth row with
 // problems), written by the program's own workbook writer, checked and loaded with all row
-// rules, beside xlsx2csv converting the same two sheets. The 100,000-worker run reports the
-// process's peak memory ("peak_MB"): its sheets unpack past the 100 MB bound of a part and are
-// read a row at a time.
+// rules, beside xlsx2csv converting the same two sheets. Each run reports the process's peak
+// memory while it stages ("peak_MB", from what it held before, "base_MB"): the 100,000-worker
+// sheets unpack past the 100 MB bound of a part and are read a row at a time.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -117,9 +117,13 @@ struct Terreno {
     }
 };
 
-Terreno& terreno(int filas) {
+std::map<int, std::unique_ptr<Terreno>>& terrenos() {
     static std::map<int, std::unique_ptr<Terreno>> t;
-    auto& uno = t[filas];
+    return t;
+}
+
+Terreno& terreno(int filas) {
+    auto& uno = terrenos()[filas];
     if (!uno) uno = std::make_unique<Terreno>(filas);
     return *uno;
 }
@@ -192,5 +196,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The databases close while the application still stands.
+    terrenos().clear();
     return 0;
 }
