@@ -1,8 +1,16 @@
-// The payroll workbook staging: 10,000 workers on both sheets (every tenth row with problems)
-// checked and loaded with all row rules, beside xlsx2csv converting the same two sheets.
+// The payroll workbook staging: 10,000 and 100,000 workers on both sheets (every tenth row with
+// problems), written by the program's own workbook writer, checked and loaded with all row
+// rules, beside xlsx2csv converting the same two sheets. Each run reports the process's peak
+// memory while it stages ("peak_MB", from what it held before, "base_MB"): the 100,000-worker
+// sheets unpack past the 100 MB bound of a part and are read a row at a time.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <map>
+#include <memory>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,15 +25,26 @@
 
 namespace {
 
-constexpr int kFilas = 10000;
 using platform::workbook::Cell;
+
+// The RFC of worker `i`: distinct for up to 435,456 workers, each one the SAT's pattern takes.
+QString rfcDe(int i) {
+    static const char* kSigno = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const int dia = 1 + i % 28, mes = 1 + (i / 28) % 12, resto = i / 336;
+    return QStringLiteral("PEGJ80%1%2%3%4A")
+        .arg(mes, 2, 10, QLatin1Char('0'))
+        .arg(dia, 2, 10, QLatin1Char('0'))
+        .arg(QLatin1Char(kSigno[resto / 36 % 36]))
+        .arg(QLatin1Char(kSigno[resto % 36]));
+}
 
 struct Terreno {
     QTemporaryDir dir;
     QString libro;
-    platform::db::Connection db{QStringLiteral("bench")};
+    platform::db::Connection db;
+    int kFilas;
 
-    Terreno() {
+    explicit Terreno(int filas) : db(QStringLiteral("bench-%1").arg(filas)), kFilas(filas) {
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
         db.setDataFolder(dir.path());
         if (!schema::CreaBaseDeDatos(db).ok() || !db.open(schema::kMasterDatabase)) std::abort();
@@ -46,7 +65,7 @@ struct Terreno {
         exporta.push_back(cab1);
         exporta2.push_back(cab2);
         for (int i = 0; i < kFilas; ++i) {
-            const QString rfc = QStringLiteral("PEGJ%1AB1").arg(800000 + i);
+            const QString rfc = rfcDe(i);
             QHash<QString, Cell> f;
             f["NOMBRE"] = T(QStringLiteral("TRABAJADOR, NÚMERO (%1)").arg(i));
             f["DIRECCION"] = T("Av. Reforma 10");
@@ -98,14 +117,39 @@ struct Terreno {
     }
 };
 
-Terreno& terreno() {
-    static Terreno t;
+std::map<int, std::unique_ptr<Terreno>>& terrenos() {
+    static std::map<int, std::unique_ptr<Terreno>> t;
     return t;
 }
 
+Terreno& terreno(int filas) {
+    auto& uno = terrenos()[filas];
+    if (!uno) uno = std::make_unique<Terreno>(filas);
+    return *uno;
+}
+
+// The process's peak resident memory since the last reset, in MB (Linux's VmHWM).
+long long picoMB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
+// Starts the peak over from what the process holds now, the writer's cells given back first.
+void reiniciaPico() {
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 void BM_PayrollStaging(benchmark::State& state) {
-    Terreno& t = terreno();
+    Terreno& t = terreno(static_cast<int>(state.range(0)));
+    const int kFilas = t.kFilas;
     import::CorridaImportacion corrida;
+    reiniciaPico();
+    const long long antes = picoMB();
     for (auto _ : state) {
         corrida.IniciaCorrida();
         corrida.ValidaHojaExporta(t.db, t.libro, QStringLiteral("CENTR"), QStringLiteral("NOM"));
@@ -119,12 +163,17 @@ void BM_PayrollStaging(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kFilas);
+    state.counters["peak_MB"] = static_cast<double>(picoMB());
+    state.counters["base_MB"] = static_cast<double>(antes);
+    state.counters["workbook_MB"] = static_cast<double>(QFileInfo(t.libro).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_PayrollStaging)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PayrollStaging)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PayrollStaging)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The reference: xlsx2csv converting the same two sheets.
 void BM_PayrollStaging_Xlsx2csvReference(benchmark::State& state) {
-    Terreno& t = terreno();
+    Terreno& t = terreno(10000);
+    const int kFilas = t.kFilas;
     for (auto _ : state) {
         for (const QString& hoja : {import::kHojaExporta, import::kHojaExporta2}) {
             QProcess p;
@@ -147,5 +196,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The databases close while the application still stands.
+    terrenos().clear();
     return 0;
 }

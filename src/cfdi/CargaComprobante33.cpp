@@ -2,6 +2,7 @@
 #include "cfdi/CargaComprobante33.h"
 
 #include "cfdi/CargaNomina12.h"
+#include "cfdi/NombreArchivo.h"
 #include "cfdi/CfdiValores.h"
 #include "cfdi/TotalesNomina.h"
 
@@ -157,6 +158,11 @@ std::optional<Recibo33> CargaComprobante33(db::Connection& db, const QString& se
     Recibo33 recibo;
     recibo.rfc = n.text(QStringLiteral("RFC"));
     recibo.fechaPago = n.text(QStringLiteral("FECHAPAGO"));
+    if (const QString motivo = MotivoReceptorNoSellable(serie, folio, recibo.rfc, n.text(QStringLiteral("NOMBRE")));
+        !motivo.isEmpty()) {
+        falla(error, motivo);
+        return std::nullopt;
+    }
     v33::Comprobante& c = recibo.comprobante;
     if (!serie.trimmed().isEmpty()) c.Serie = values::text(serie);
     c.Folio = QString::number(folio);

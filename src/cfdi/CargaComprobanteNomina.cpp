@@ -1,5 +1,6 @@
 // Reading a saved payroll receipt into the CFDI 4.0 model.
 #include "cfdi/CargaComprobanteNomina.h"
+#include "cfdi/NombreArchivo.h"
 
 #include <algorithm>
 
@@ -113,6 +114,11 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
     recibo.tieneDatosElectronicos = n.integer("HAY_DATOS") != 0;
     recibo.rfc = n.text(QStringLiteral("RFC"));
     recibo.fechaPago = n.text(QStringLiteral("FECHAPAGO"));
+    if (const QString motivo = MotivoReceptorNoSellable(serie, folio, recibo.rfc, n.text(QStringLiteral("NOMBRE")));
+        !motivo.isEmpty()) {
+        falla(error, motivo);
+        return std::nullopt;
+    }
     cfdi::Comprobante& c = recibo.comprobante;
     if (!serie.trimmed().isEmpty()) c.Serie = values::text(serie);
     c.Folio = QString::number(folio);

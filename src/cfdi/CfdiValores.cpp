@@ -10,8 +10,6 @@
 
 namespace cfdi::values {
 
-namespace {
-
 // XML 1.0 admits tab, line feed, carriage return and the characters from U+0020 on, except the
 // surrogates that stand alone and U+FFFE, U+FFFF.
 QString xmlCharactersOnly(const QString& value) {
@@ -32,8 +30,6 @@ QString xmlCharactersOnly(const QString& value) {
     }
     return out;
 }
-
-}  // namespace
 
 QString text(const QString& value) {
     return platform::text::collapseWhitespace(xmlCharactersOnly(value));

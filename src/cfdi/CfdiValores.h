@@ -17,6 +17,9 @@ inline const QString kTwoToFourDecimals = QStringLiteral("0.00##");
 inline const QString kThreeDecimals = QStringLiteral("0.000");
 inline const QString kSixDecimals = QStringLiteral("0.000000");
 
+// The characters of `value` that XML 1.0 can carry.
+QString xmlCharactersOnly(const QString& value);
+
 // A text as the SAT's transformation reads it: characters that XML cannot carry dropped, runs
 // of blanks, tabs and line breaks made one blank, the ends trimmed.
 QString text(const QString& value);

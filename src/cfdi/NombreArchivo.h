@@ -6,9 +6,21 @@
 
 namespace cfdi {
 
+// Whether `rfc` is an RFC as the SAT's schema writes it: three or four letters (Ñ and & among
+// them), a date of six digits and three letters or digits; 12 or 13 characters, capitals only.
+// XAXX010101000 and XEXX010101000, the generic ones, pass.
+bool RfcValido(const QString& rfc);
+
+// Why the receiver of the receipt (serie, folio) cannot be sealed as stored: an RFC that is not
+// one, or a name with a character XML cannot carry (the XML would then say another name than
+// NOMINAS). Empty when both can.
+QString MotivoReceptorNoSellable(const QString& serie, long long folio, const QString& rfc,
+                                 const QString& nombre);
+
 // The series (unchanged) + the folio + "_" + the worker's RFC + "_" + the payment date, the last
 // two as NOMINAS stores them: A15_XAXX010101000_2023-09-12. nullopt, with the reason in
-// `error`, when the name would lead out of the folder.
+// `error`, when the RFC is not one (no file, and no seal, is made for it) or the name would
+// lead out of the folder.
 std::optional<QString> NombreBaseArchivo(const QString& serie, long long folio, const QString& rfc,
                                          const QString& fechaPago, QString* error = nullptr);
 

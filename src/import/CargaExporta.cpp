@@ -3,7 +3,10 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <memory>
+#include <optional>
 
+#include "cfdi/NombreArchivo.h"
 #include "import/AntiguedadImportada.h"
 #include "import/CargaHoja.h"
 #include "import/ColumnasImportacion.h"
@@ -172,11 +175,14 @@ public:
     void fila(const platform::workbook::Row& fila) {
         lector_.fila(fila);
         ++ordinal_;
+        // Only the row under way is kept: a load holds one row, whatever the sheet's length.
+        c_.REGEXCEL.dimension(99);
         r_ = c_.REGEXCEL.appendRow({kHojaExporta, fila.number});
         if (c_.REGERRORES.rowCount() < ordinal_) c_.REGERRORES.appendRow();
         const long long folio = folioBase_ + ordinal_;
         if (folio > 2147483647LL) lector_.falla(QStringLiteral("FOLIO"), QStringLiteral("el folio pasa del mayor admitido."));
-        for (int b : CorridaImportacion::banderasContadas()) c_.REGERRORES.set(ordinal_, b, 0);
+        for (int b : CorridaImportacion::banderasContadas())
+            if (c_.REGERRORES.get(ordinal_, b).toInt() != 0) c_.REGERRORES.set(ordinal_, b, 0);
         errores_.clear();
         if (folio != ultimoFolio_) {
             ultimoFolio_ = folio;
@@ -295,6 +301,8 @@ private:
         limpioODefecto(9, "DELEGACION", QString());
         limpioODefecto(10, "CP", QStringLiteral("0"));
         crudoODefecto(11, "RFC", kRfcGenerico, "No tiene RFC se utiliza el generico,");
+        // Sealed as it is stored, so it must already be one the SAT's schema takes.
+        if (!falta("RFC") && !cfdi::RfcValido(texto("RFC"))) problema(11, QStringLiteral("El RFC no es valido,"));
         limpioODefecto(12, "PAIS", QStringLiteral("MEXICO"));
         crudoODefecto(13, "CORREO", QString());
         crudoODefecto(14, "OBSERVACIONES", QString());
@@ -457,33 +465,51 @@ void CorridaImportacion::CargarDatos3(platform::db::Connection& db, platform::wo
     ultimoError.clear();
     const QString tabla = QStringLiteral("IMPNOMIEXPORTA");
     try {
-        QString error;
-        const auto hoja = libro.sheet(kHojaExporta, &error);
-        if (!hoja) throw Falla{error};
-        const auto filas = filasMarcadas(*hoja);
+        // All the rows or none: a load cut short leaves the table empty. The sheet is read a row
+        // at a time and each flagged row staged as it comes.
+        platform::db::Transaction tx(db);
+        if (!tx.ok()) throw Falla{db.lastError()};
         vacia(db, tabla);
-        if (filas.empty()) {
+        std::optional<platform::workbook::Sheet> cabecera;
+        std::unique_ptr<CargaExporta> carga;
+        int bandera = -1;
+        QString error;
+        const bool leida = libro.eachRow(
+            kHojaExporta,
+            [&](const platform::workbook::Sheet& h) {
+                cabecera = h;
+                bandera = columnaBandera(*cabecera);
+                return true;
+            },
+            [&](const platform::workbook::Row& f) {
+                if (!celdas::banderaUno(cabecera->cell(f, bandera))) return true;
+                if (!carga) {
+                    carga = std::make_unique<CargaExporta>(*this, db, *cabecera);
+                    carga->preparaEmpresa(sucursal, serie);
+                }
+                carga->fila(f);
+                return true;
+            },
+            &error);
+        if (!leida) {
+            libroDanado_ = true;
+            throw Falla{error};
+        }
+        if (!carga) {
+            if (!tx.commit()) throw Falla{db.lastError()};
             platform::prompt().message(QStringLiteral("No Existen registros "), QStringLiteral("VELSARIO"),
                                        platform::Icon::Information, platform::Buttons::Ok);
             opi = 0;
             return;
         }
-        {
-            // All the rows or none: a load cut short leaves the table empty.
-            platform::db::Transaction tx(db);
-            if (!tx.ok()) throw Falla{db.lastError()};
-            REGEXCEL.reserve(static_cast<int>(filas.size()));
-            CargaExporta carga(*this, db, *hoja);
-            carga.preparaEmpresa(sucursal, serie);
-            for (const auto* f : filas) carga.fila(*f);
-            carga.termina();
-            if (!tx.commit()) throw Falla{db.lastError()};
-        }
+        carga->termina();
+        if (!tx.commit()) throw Falla{db.lastError()};
         opi = 1;
     } catch (const Falla& f) {
         ultimoError = f.detalle;
         db.exec(QStringLiteral("DELETE FROM ") + tabla);
-        muestraFalla(f.detalle);
+        if (libroDanado_) muestraLibroIlegible(f.detalle);
+        else muestraFalla(f.detalle);
     }
 }
 

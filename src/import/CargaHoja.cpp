@@ -207,19 +207,22 @@ void Insercion::termina() {
     filas_ = 0;
 }
 
-std::vector<const platform::workbook::Row*> filasMarcadas(const platform::workbook::Sheet& hoja) {
+int columnaBandera(const platform::workbook::Sheet& hoja) {
     const int bandera = hoja.column(QStringLiteral("BANDERA"));
     if (bandera < 0)
         throw Falla{QStringLiteral("Hoja %1: la hoja no tiene la columna BANDERA.").arg(hoja.name)};
-    std::vector<const platform::workbook::Row*> filas;
-    for (const auto& r : hoja.rows)
-        if (celdas::banderaUno(hoja.cell(r, bandera))) filas.push_back(&r);
-    return filas;
+    return bandera;
 }
 
 void muestraFalla(const QString& detalle) {
     platform::prompt().message(kErrorCarga + QLatin1Char('\n') + detalle, kTituloError,
                                platform::Icon::Information, platform::Buttons::Ok);
+}
+
+void muestraLibroIlegible(const QString& detalle) {
+    platform::prompt().message(QStringLiteral("No se pudo leer el libro de nómina; no se importó nada.\n") + detalle,
+                               QStringLiteral("Importación de Datos"), platform::Icon::Critical,
+                               platform::Buttons::Ok);
 }
 
 }  // namespace import::carga

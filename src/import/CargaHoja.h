@@ -83,10 +83,12 @@ private:
     int primera_ = 0, ultima_ = 0;  // the workbook rows of the queued batch
 };
 
-// The sheet's rows whose BANDERA is 1, in sheet order; a sheet without BANDERA ends the load.
-std::vector<const platform::workbook::Row*> filasMarcadas(const platform::workbook::Sheet& hoja);
+// The sheet column of BANDERA; a sheet without it ends the load.
+int columnaBandera(const platform::workbook::Sheet& hoja);
 
 // Shows the load's error box with its detail line.
 void muestraFalla(const QString& detalle);
+// Damage of the payroll workbook, told once in a box of the import window's own title.
+void muestraLibroIlegible(const QString& detalle);
 
 }  // namespace import::carga

@@ -1,34 +1,52 @@
 // The run state of a payroll workbook import and the checks of its two sheets.
 #include "import/CorridaImportacion.h"
 
+#include "import/CargaHoja.h"
 #include "import/ColumnasImportacion.h"
 #include "satcatalogs/CatalogoExcel.h"
+#include "platform/Prompt.h"
 #include "shell/Session.h"
 
 namespace import {
 
-namespace {
-
 // Opens the workbook and checks `hoja` and its columns; the open workbook, or null after the
-// check's boxes (none when the path names no file).
-std::unique_ptr<platform::workbook::Workbook> revisaHoja(const QString& ruta, const QString& hoja,
-                                                         const QStringList& columnas) {
+// check's boxes (none when the path names no file, or when an earlier check of the run found
+// the workbook damaged and said so).
+std::unique_ptr<platform::workbook::Workbook> CorridaImportacion::revisaHoja(const QString& ruta, const QString& hoja,
+                                                                             const QStringList& columnas) {
     using namespace satcatalogs::pasos;
-    if (!existeArchivo(ruta)) return nullptr;
+    if (!existeArchivo(ruta) || libroDanado_) return nullptr;
     const QString titulo = shell::session().sAplicacion;
-    auto libro = abreLibro(ruta, QStringLiteral("No se encontro el proveedor de servicios"),
-                           QStringLiteral("VELSARIO"));
-    if (!libro) return nullptr;
+    const QChar ultima = ruta.back().toUpper();
+    std::unique_ptr<platform::workbook::Workbook> libro;
+    if (ultima == QLatin1Char('S') || ultima == QLatin1Char('X')) {
+        QString error;
+        libro = platform::workbook::Workbook::open(ruta, &error);
+        if (!libro) {
+            libroDanado_ = true;
+            carga::muestraLibroIlegible(error);
+            return nullptr;
+        }
+    } else {
+        // Not a workbook by its name: the provider's two boxes.
+        libro = abreLibro(ruta, QStringLiteral("No se encontro el proveedor de servicios"), QStringLiteral("VELSARIO"));
+        if (!libro) return nullptr;
+    }
     if (!hojasPresentes(*libro, {hoja}, titulo, QStringLiteral("No existe la hoja de NOMINA en el archivo"),
                         Qt::CaseSensitive, platform::Icon::None))
         return nullptr;
+    QString error;
+    libro->columns(&error);
+    if (!error.isEmpty()) {
+        libroDanado_ = true;
+        carga::muestraLibroIlegible(error);
+        return nullptr;
+    }
     if (!columnasPresentes(*libro, columnas, titulo, QStringLiteral("El archivo no contiene la estructura solicitada"),
                            Qt::CaseSensitive, platform::Icon::None))
         return nullptr;
     return libro;
 }
-
-}  // namespace
 
 CorridaImportacion::CorridaImportacion() { REGERRORES.dimension(137); }
 
@@ -36,6 +54,7 @@ void CorridaImportacion::IniciaCorrida() {
     totalregistros = totalduplicados = totalmalregistrados = totalregistrados = 0;
     Mensaje.clear();
     opi = 0;
+    libroDanado_ = false;
 }
 
 const std::vector<int>& CorridaImportacion::banderasContadas() {
@@ -46,6 +65,7 @@ const std::vector<int>& CorridaImportacion::banderasContadas() {
 
 void CorridaImportacion::ValidaHojaExporta(platform::db::Connection& db, const QString& ruta,
                                            const QString& sucursal, const QString& serie) {
+    libroDanado_ = false;  // the first check of a run
     if (auto libro = revisaHoja(ruta, kHojaExporta, ColumnasExporta())) CargarDatos3(db, *libro, sucursal, serie);
 }
 

@@ -54,6 +54,13 @@ public:
 
     // The flags of the Exporta columns that count as the row's errors.
     static const std::vector<int>& banderasContadas();
+
+private:
+    std::unique_ptr<platform::workbook::Workbook> revisaHoja(const QString& ruta, const QString& hoja,
+                                                             const QStringList& columnas);
+    // The run's workbook could not be read and the operator was told: the other sheet's check
+    // stays silent.
+    bool libroDanado_ = false;
 };
 
 }  // namespace import

@@ -16,6 +16,7 @@
 #include <QTimeZone>
 #include <cstring>
 #include <memory>
+#include <chrono>
 #include <mutex>
 
 #include "platform/Clock.h"
@@ -155,15 +156,35 @@ bool plausibleHost(const QString& host) {
 struct Sending {
     const Progress* progress;
     int last = -1;
+    // libcurl keeps the whole time-out in some of its steps only (the wait after the final dot
+    // among them): the send ends here when it is spent, whatever the step.
+    std::chrono::steady_clock::time_point deadline;
+    bool expired = false;
+    QByteArray reply;  // the server's last reply line
 };
 
 int reportProgress(void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t now) {
     auto* sending = static_cast<Sending*>(user);
+    if (std::chrono::steady_clock::now() >= sending->deadline) {
+        sending->expired = true;
+        return 1;
+    }
     if (total <= 0 || !*sending->progress) return 0;
     const int percent = static_cast<int>(std::min<curl_off_t>(100, now * 100 / total));
     if (percent != sending->last) {
         sending->last = percent;
         (*sending->progress)(percent);
+    }
+    return 0;
+}
+
+// Keeps the server's last reply line, to show it when the server refuses the message.
+int watchReplies(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type != CURLINFO_HEADER_IN) return 0;
+    auto* sending = static_cast<Sending*>(user);
+    for (const QByteArray& line : QByteArray(data, static_cast<qsizetype>(size)).split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (!t.isEmpty()) sending->reply = t.left(512);
     }
     return 0;
 }
@@ -321,11 +342,15 @@ Result send(const Server& server, const Message& message, const Progress& progre
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
 
     Sending sending{&progress};
-    if (progress) {
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sending);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    }
+    sending.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(server.totalTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sending);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    // A reply waited for never outlasts the whole time-out.
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(server.totalTimeoutSeconds));
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &watchReplies);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &sending);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
 
     char detail[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
@@ -338,6 +363,9 @@ Result send(const Server& server, const Message& message, const Progress& progre
     }
     QString text = QString::fromUtf8(curl_easy_strerror(code));
     if (detail[0] && QString::fromUtf8(detail) != text) text += QStringLiteral(": ") + QString::fromUtf8(detail);
+    if (code == CURLE_ABORTED_BY_CALLBACK && sending.expired)
+        return fail(Failure::TimedOut, CURLE_OPERATION_TIMEDOUT,
+                    QStringLiteral("El servidor de correo no respondió en %1 segundos.").arg(server.totalTimeoutSeconds));
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -354,7 +382,11 @@ Result send(const Server& server, const Message& message, const Progress& progre
     default: {
         long reply = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
-        return fail(reply == 452 && text.contains(QStringLiteral("RCPT")) ? Failure::TooManyRecipients : Failure::Other,
+        const bool tooMany = reply == 452 && text.contains(QStringLiteral("RCPT"));
+        // A refusal in the server's own words rather than libcurl's ("Weird server reply").
+        if (sending.reply.startsWith('4') || sending.reply.startsWith('5'))
+            text = QStringLiteral("El servidor de correo respondió: ") + QString::fromUtf8(sending.reply);
+        return fail(tooMany ? Failure::TooManyRecipients : Failure::Other,
                     code, text);
     }
     }

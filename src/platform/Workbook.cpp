@@ -43,6 +43,24 @@ Sheet tableOf(const QString& name, std::vector<Row>& rows) {
     return sheet;
 }
 
+Cell textCell(QString text) {
+    const qsizetype n = text.size();
+    const QChar* c = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x20 && u < 0xD800) continue;
+        if (u == 0x09 || u == 0x0A || u == 0x0D || (u >= 0xE000 && u <= 0xFFFD)) continue;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && c[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return Cell::unreadable(QStringLiteral("el texto lleva el carácter U+%1, que un CFDI no puede llevar "
+                                               "(el archivo está dañado o fue alterado)")
+                                    .arg(QString::number(static_cast<uint>(u), 16).toUpper().rightJustified(4, u'0')));
+    }
+    return Cell::ofText(std::move(text));
+}
+
 Cell dateCell(double serial, bool system1904) {
     Cell c;
     c.type = Cell::Type::Date;
@@ -99,6 +117,29 @@ std::optional<Sheet> Workbook::sheet(const QString& name, QString* error) {
         *error = QStringLiteral("No se pudo leer la hoja %1.").arg(name);
     }
     return std::nullopt;
+}
+
+bool Workbook::readEachRow(const QString& name, const std::function<bool(const Sheet&)>& header,
+                           const std::function<bool(const Row&)>& row, QString* error) {
+    auto whole = readSheet(name, error);
+    if (!whole) return false;
+    std::vector<Row> rows = std::move(whole->rows);
+    if (!header(*whole)) return true;
+    for (const Row& r : rows)
+        if (!r.cells.empty() && !row(r)) break;
+    return true;
+}
+
+bool Workbook::eachRow(const QString& name, const std::function<bool(const Sheet&)>& header,
+                       const std::function<bool(const Row&)>& row, QString* error) {
+    QString ignored;
+    if (!error) error = &ignored;
+    try {
+        return readEachRow(name, header, row, error);
+    } catch (const std::bad_alloc&) {
+        *error = outOfMemory();
+    }
+    return false;
 }
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path, QString* error) {

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,8 +18,25 @@ namespace platform::workbook {
 // Excel's grid: no reference beyond it is read.
 constexpr int kMaxColumns = 16384;
 constexpr int kMaxRows = 1048576;
-// The most one part of an .xlsx may unpack to, well above the SAT's largest sheet.
+// The most one part of an .xlsx may unpack to, well above the SAT's largest sheet. A sheet read
+// row by row (Workbook::eachRow) is bounded by the grid instead.
 constexpr long long kMaxPartBytes = 100LL * 1024 * 1024;
+// The most a sheet read row by row may unpack to: Excel's 1,048,576 rows of a payroll sheet as
+// our writer gives them take some 1.3 GB; only the row being read is held.
+constexpr long long kMaxStreamedPartBytes = 2048LL * 1024 * 1024;
+// What may be built from one part, counted as it inflates: the SAT's largest catalogue sheet
+// holds under 2 million elements and a 100,000-receipt payroll from our own writer under 1
+// million shared strings, so each limit leaves twice that or more.
+// The workbook, its relationships and its styles (Excel keeps at most 64,000 cell formats).
+constexpr long long kMaxSmallPartElements = 400000;
+// Shared strings, and a sheet that is read as a document tree.
+constexpr long long kMaxTreeElements = 4000000;
+// A sheet read whole into memory without a tree (Workbook::sheet).
+constexpr long long kMaxSheetElements = 8000000;
+// An .xls sheet whose DIMENSIONS give more cells than this is refused before it is read: the
+// SAT's largest catalogue sheet needs some 1.2 million (65,536 rows of 18 columns), and a
+// payroll sheet of 190 columns holds 42,000 receipts within it.
+constexpr long long kMaxXlsCells = 8000000;
 
 // "A1" style name of a cell (column from 0, row from 1).
 QString cellName(int column, int row);
@@ -87,6 +105,14 @@ public:
     // Reads sheet `name` (with or without the trailing "$", case-blind). Nullopt with the reason
     // in `error` when it is missing or cannot be read.
     std::optional<Sheet> sheet(const QString& name, QString* error);
+    // Reads sheet `name` a row at a time, without holding it whole where the format allows (a
+    // sheet of the plain form writers give is then bounded by Excel's grid, not by
+    // kMaxPartBytes): `header` gets the sheet's name and header (no rows), then `row` each later
+    // row holding a value, in order. A call returning false stops the reading, which then
+    // returns true; what a call throws passes through. False with the reason in `error` when
+    // the sheet is missing or cannot be read.
+    bool eachRow(const QString& name, const std::function<bool(const Sheet&)>& header,
+                 const std::function<bool(const Row&)>& row, QString* error);
 
 private:
     static std::unique_ptr<Workbook> openChecked(const QString& path, QString* error);
@@ -95,6 +121,9 @@ protected:
     // What each format implements; the public calls turn anything thrown into an error.
     virtual QStringList readColumns(QString* error) = 0;
     virtual std::optional<Sheet> readSheet(const QString& name, QString* error) = 0;
+    // By default the sheet read whole, then given row by row.
+    virtual bool readEachRow(const QString& name, const std::function<bool(const Sheet&)>& header,
+                             const std::function<bool(const Row&)>& row, QString* error);
 };
 
 // How a written cell looks; each default leaves the workbook's own.

@@ -2,6 +2,7 @@
 #include <freexl.h>
 
 #include <QFile>
+#include <QLocale>
 
 #include "platform/WorkbookReaders.h"
 
@@ -16,6 +17,21 @@ public:
     }
 
     bool load(const QString& path, QString* error) {
+        // The reader allocates a cell for every position a sheet's DIMENSIONS claim as soon as it
+        // takes the sheet: a claim past the bound refuses the workbook before that.
+        if (const auto sizes = xlsSheetSizes(path)) {
+            for (const auto& s : *sizes) {
+                if (s.rows * s.columns <= static_cast<unsigned long long>(kMaxXlsCells)) continue;
+                *error = QStringLiteral("La hoja %1 del libro dice medir %2 renglones por %3 columnas, más de %4 "
+                                        "celdas, el límite de una hoja .xls que el sistema lee; el archivo está "
+                                        "dañado o fue alterado.")
+                             .arg(s.name.left(31))
+                             .arg(s.rows)
+                             .arg(s.columns)
+                             .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(kMaxXlsCells));
+                return false;
+            }
+        }
         if (freexl_open(QFile::encodeName(path).constData(), &handle_) != FREEXL_OK) {
             if (handle_) freexl_close(handle_);
             handle_ = nullptr;
@@ -111,8 +127,7 @@ private:
             case FREEXL_CELL_DOUBLE: return Cell::ofNumber(v.value.double_value);
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-                return v.value.text_value ? Cell::ofText(QString::fromUtf8(v.value.text_value))
-                                          : Cell();
+                return v.value.text_value ? textCell(QString::fromUtf8(v.value.text_value)) : Cell();
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME: {
                 const QString text = QString::fromUtf8(v.value.text_value);

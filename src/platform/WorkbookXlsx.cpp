@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -183,11 +186,11 @@ Cell textCell(const char* s) {
     const auto* u = reinterpret_cast<const unsigned char*>(s);
     bool ascii = true;
     for (size_t i = 0; i < n && ascii; ++i) ascii = u[i] < 0x80;
-    if (ascii) return Cell::ofText(unescape(QString::fromLatin1(s, static_cast<qsizetype>(n))));
+    if (ascii) return detail::textCell(unescape(QString::fromLatin1(s, static_cast<qsizetype>(n))));
     if (!validUtf8(u, n))
         return Cell::unreadable(QStringLiteral("el texto no es UTF-8 válido (el archivo está dañado o "
                                                "lo escribió un programa con otra codificación)"));
-    return Cell::ofText(unescape(QString::fromUtf8(s, static_cast<qsizetype>(n))));
+    return detail::textCell(unescape(QString::fromUtf8(s, static_cast<qsizetype>(n))));
 }
 
 // Text of a shared or inline string: its own <t>, or the <t> of each rich run (phonetic runs
@@ -213,10 +216,10 @@ QString megabytes(long long bytes) {
     return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 0);
 }
 
-QString partTooBig(const QString& part, const QString& size) {
+QString partTooBig(const QString& part, const QString& size, long long limit = kMaxPartBytes) {
     return QStringLiteral("La parte %1 del libro ocupa %2 MB al descomprimirse; se admiten hasta %3 MB por "
-                          "parte. El archivo no es un libro de catálogo o está dañado.")
-        .arg(part, size, megabytes(kMaxPartBytes));
+                          "parte. El archivo está dañado o no es un libro que el sistema lea.")
+        .arg(part, size, megabytes(limit));
 }
 
 // libzip's reason for a failed read, in words the operator can act on.
@@ -254,6 +257,36 @@ QString xmlReason(const pugi::xml_parse_result& r, size_t size) {
     return QStringLiteral("%1 (byte %2)").arg(what).arg(static_cast<long long>(r.offset));
 }
 
+// The elements of a part counted as it inflates, so that what is built from it stays bounded
+// whatever its size; a DOCTYPE, which a workbook never carries, refused on the way.
+struct Tally {
+    long long elements = 0;
+    bool lastWasLt = false;
+
+    bool add(const QByteArray& bytes, qsizetype from, const QString& part, long long limit, QString* error) {
+        const char* p = bytes.constData();
+        const qsizetype n = bytes.size();
+        for (qsizetype i = from; i < n; ++i) {
+            const char c = p[i];
+            if (lastWasLt && c != '/' && c != '?' && c != '!') ++elements;
+            lastWasLt = c == '<';
+        }
+        if (bytes.indexOf("<!DOCTYPE", std::max<qsizetype>(0, from - 16)) >= 0) {
+            *error = QStringLiteral("La parte %1 del libro declara un DOCTYPE, que un libro de Excel no usa; el "
+                                    "archivo está dañado o fue alterado.")
+                         .arg(part);
+            return false;
+        }
+        if (elements > limit) {
+            *error = QStringLiteral("La parte %1 del libro tiene más de %2 elementos XML, el límite para esa parte; "
+                                    "el archivo está dañado o no es un libro que el sistema lea.")
+                         .arg(part, QLocale(QLocale::Spanish, QLocale::Mexico).toString(limit));
+            return false;
+        }
+        return true;
+    }
+};
+
 class XlsxWorkbook final : public Workbook {
 public:
     ~XlsxWorkbook() override {
@@ -290,11 +323,21 @@ public:
         if (read(relsPart, &rels, nullptr))
             for (pugi::xml_node r : rels.first_child().children())
                 targets[qs(r.attribute("Id").value())] = qs(r.attribute("Target").value());
+        QHash<QString, size_t> parts;
         for (pugi::xml_node s : child(wb, "sheets").children()) {
             if (!is(s, "sheet")) continue;
             QString target = targets[qs(attribute(s, "id").value())];
             if (target.startsWith(QLatin1Char('/'))) target.remove(0, 1);
             else target = base_ + target;
+            // Each part is inflated at most once per sheet read: a part named by two sheets would
+            // cost its size again for every name.
+            if (const auto seen = parts.constFind(target); seen != parts.constEnd()) {
+                *error = QStringLiteral("Las hojas %1 y %2 del libro nombran la misma parte %3; el archivo "
+                                        "está dañado o fue alterado.")
+                             .arg(sheets_[*seen].name, shown(s.attribute("name").value()), target);
+                return false;
+            }
+            parts.insert(target, sheets_.size());
             sheets_.push_back({qs(s.attribute("name").value()), target});
         }
         if (sheets_.empty()) {
@@ -305,7 +348,8 @@ public:
             const QString name = qs(n.attribute("name").value());
             if (!name.startsWith(QLatin1String("_xlnm."))) names_ << name;
         }
-        loadStyles();
+        // Styles past their bound refuse the workbook: read without them its dates would be numbers.
+        if (!loadStyles(error)) return false;
         return true;
     }
 
@@ -321,7 +365,7 @@ protected:
         QStringList r;
         for (const auto& s : sheets_) {
             QByteArray xml;
-            if (!readEntry(s.part, &xml, error, true)) {
+            if (!readEntry(s.part, &xml, error, true, kMaxTreeElements)) {
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return {};
             }
@@ -358,7 +402,7 @@ protected:
         for (const auto& s : sheets_) {
             if (s.name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
             QByteArray xml;
-            if (!readEntry(s.part, &xml, error, false)) {
+            if (!readEntry(s.part, &xml, error, false, kMaxSheetElements)) {
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return std::nullopt;
             }
@@ -386,6 +430,49 @@ protected:
         return std::nullopt;
     }
 
+    bool readEachRow(const QString& name, const std::function<bool(const Sheet&)>& header,
+                     const std::function<bool(const Row&)>& row, QString* error) override {
+        QString wanted = name;
+        if (wanted.endsWith(QLatin1Char('$'))) wanted.chop(1);
+        const auto s = std::find_if(sheets_.begin(), sheets_.end(), [&](const SheetEntry& e) {
+            return e.name.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+        if (s == sheets_.end()) {
+            *error = QStringLiteral("No existe la hoja %1").arg(name);
+            return false;
+        }
+        // A first pass only reads, so that no row is given from a sheet that turns out not to be
+        // of the plain form; that one is read whole, within the bounds of a part.
+        const Streamed form = streamPlain(*s, [](Row&&) { return true; }, error);
+        if (form == Streamed::Failed) {
+            *error = QStringLiteral("Hoja %1: %2").arg(s->name, *error);
+            return false;
+        }
+        if (form == Streamed::NotPlain) return Workbook::readEachRow(name, header, row, error);
+        Sheet head;
+        head.name = s->name;
+        bool first = true, more = true;
+        const Streamed second = streamPlain(*s, [&](Row&& r) {
+            if (!first) return more = row(r);
+            first = false;
+            for (const auto& [column, cell] : r.cells) {
+                if (head.header.size() <= static_cast<size_t>(column)) head.header.resize(static_cast<size_t>(column) + 1);
+                head.header[static_cast<size_t>(column)] = cell.toText();
+            }
+            return more = header(head);
+        }, error);
+        if (second == Streamed::Failed && more) {
+            *error = QStringLiteral("Hoja %1: %2").arg(s->name, *error);
+            return false;
+        }
+        if (second == Streamed::NotPlain) {
+            *error = QStringLiteral("La hoja %1 cambió mientras se leía.").arg(s->name);
+            return false;
+        }
+        if (first) header(head);
+        return true;
+    }
+
 private:
     struct SheetEntry {
         QString name;
@@ -395,7 +482,8 @@ private:
     // Unpacks one part, never past kMaxPartBytes: the declared size is refused first, then the
     // bytes are counted as they inflate, since a declared size can lie. `firstRowOnly` stops
     // after the sheet's first row.
-    bool readEntry(const QString& part, QByteArray* out, QString* error, bool firstRowOnly) {
+    bool readEntry(const QString& part, QByteArray* out, QString* error, bool firstRowOnly,
+                   long long maxElements) {
         QString ignored;
         if (!error) error = &ignored;
         const QByteArray name = part.toUtf8();
@@ -405,7 +493,9 @@ private:
             *error = QStringLiteral("Falta la parte %1 del libro").arg(part);
             return false;
         }
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(kMaxPartBytes)) {
+        // A sheet's first row is read whatever the sheet's size: a payroll sheet read a row at a
+        // time may pass the bound of a part read whole.
+        if (!firstRowOnly && (st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(kMaxPartBytes)) {
             *error = partTooBig(part, megabytes(static_cast<long long>(std::min<zip_uint64_t>(
                                           st.size, static_cast<zip_uint64_t>(LLONG_MAX)))));
             return false;
@@ -426,6 +516,7 @@ private:
             out->reserve(static_cast<qsizetype>(std::min(static_cast<long long>(st.size), most)) + 1);
         }
         const qsizetype chunk = firstRowOnly ? 65536 : (1 << 20);
+        Tally tally;
         while (true) {
             const qsizetype at = out->size();
             // One byte past the bound is enough to know the bound was passed.
@@ -441,7 +532,18 @@ private:
             out->resize(at + static_cast<qsizetype>(n));
             if (n == 0) break;
             if (out->size() > kMaxPartBytes) {
-                *error = partTooBig(part, QStringLiteral("más de %1").arg(megabytes(kMaxPartBytes)));
+                // Named by the size it declares when that one is past the bound too.
+                const bool honest = (st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(kMaxPartBytes);
+                *error = partTooBig(part, honest ? megabytes(static_cast<long long>(std::min<zip_uint64_t>(
+                                                       st.size, static_cast<zip_uint64_t>(LLONG_MAX))))
+                                                 : QStringLiteral("más de %1").arg(megabytes(kMaxPartBytes)));
+                zip_fclose(f);
+                out->clear();
+                out->squeeze();
+                return false;
+            }
+            if (!tally.add(*out, at, part, maxElements, error)) {
+                refused_ = true;
                 zip_fclose(f);
                 out->clear();
                 out->squeeze();
@@ -481,23 +583,34 @@ private:
         return -1;
     }
 
-    bool read(const QString& part, pugi::xml_document* doc, QString* error) {
+    bool read(const QString& part, pugi::xml_document* doc, QString* error,
+              long long maxElements = kMaxSmallPartElements) {
         QByteArray xml;
-        if (!readEntry(part, &xml, error, false)) return false;
-        const auto result = doc->load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
-                                             pugi::parse_default | pugi::parse_ws_pcdata);
+        if (!readEntry(part, &xml, error, false, maxElements)) return false;
+        // The tree keeps pointers into the buffer rather than a second copy of the part.
+        const size_t size = static_cast<size_t>(xml.size());
+        char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+        if (!buffer) throw std::bad_alloc();
+        std::memcpy(buffer, xml.constData(), size);
+        xml = QByteArray();
+        const auto result = doc->load_buffer_inplace_own(buffer, size, pugi::parse_default | pugi::parse_ws_pcdata);
         if (!result) {
             if (error)
                 *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
-                             .arg(part, xmlReason(result, static_cast<size_t>(xml.size())));
+                             .arg(part, xmlReason(result, size));
             return false;
         }
         return true;
     }
 
-    void loadStyles() {
+    bool loadStyles(QString* error) {
         pugi::xml_document doc;
-        if (!read(base_ + QStringLiteral("styles.xml"), &doc, nullptr)) return;
+        refused_ = false;
+        QString why;
+        if (!read(base_ + QStringLiteral("styles.xml"), &doc, &why)) {
+            if (refused_) *error = why;
+            return !refused_;
+        }
         const pugi::xml_node ss = doc.first_child();
         std::map<int, QString> codes;
         for (pugi::xml_node f : child(ss, "numFmts").children())
@@ -508,6 +621,7 @@ private:
             const auto code = codes.find(id);
             dateStyles_.push_back(isDateFormat(id, code == codes.end() ? QString() : code->second));
         }
+        return true;
     }
 
     bool loadSharedStrings(QString* error) {
@@ -518,7 +632,7 @@ private:
             return true;
         }
         pugi::xml_document doc;
-        if (!read(part, &doc, error)) return false;
+        if (!read(part, &doc, error, kMaxTreeElements)) return false;
         for (pugi::xml_node si : doc.first_child().children())
             if (si.type() == pugi::node_element && is(si, "si")) shared_.push_back(stringItem(si));
         sharedLoaded_ = true;
@@ -594,10 +708,38 @@ private:
     // UTF-8): the same rows the document tree gives, at a fraction of the cost. False, having
     // decided nothing, for anything else or any fault, which the full reading then reports.
     bool plainRows(const char* xml, size_t size, std::vector<Row>* rows) {
-        static constexpr std::string_view open = "<sheetData>";
         const std::string_view all(xml, size);
         const size_t at = all.find("sheetData");
-        if (at == std::string_view::npos || at == 0 || all.substr(at - 1, open.size()) != open) return false;
+        if (!plainHead(all, at)) return false;
+        const char* p = xml + at - 1 + kOpen.size();
+        const char* const end = xml + size;
+        std::vector<Row> found;
+        bool ascending = true;
+        int rowNumber = 0;
+        const bool read = plainData(p, end, false, rowNumber, [&](Row&& row) {
+            if (!found.empty() && found.back().number >= row.number) ascending = false;
+            found.push_back(std::move(row));
+            return true;
+        });
+        if (!read) return false;
+        if (!ascending) inOrder(&found);
+        // p is at "</sheetData>". The rest of the part, around the sheet data, is checked by
+        // the XML reader itself.
+        const size_t inner = static_cast<size_t>(p - xml);
+        std::string skeleton;
+        skeleton.reserve(at - 1 + kOpen.size() + (size - inner));
+        skeleton.append(xml, at - 1 + kOpen.size());
+        if (!plainSkeleton(skeleton, std::string_view(p, size - inner))) return false;
+        *rows = std::move(found);
+        return true;
+    }
+
+    static constexpr std::string_view kOpen = "<sheetData>";
+
+    // Whether what comes before the sheet data (`at` where "sheetData" was found) is of the plain
+    // form: no DOCTYPE, comments or NULs, UTF-8.
+    static bool plainHead(std::string_view all, size_t at) {
+        if (at == std::string_view::npos || at == 0 || all.substr(at - 1, kOpen.size()) != kOpen) return false;
         const std::string_view before = all.substr(0, at - 1);
         if (before.find("<!") != std::string_view::npos || before.find('\0') != std::string_view::npos)
             return false;
@@ -609,18 +751,18 @@ private:
                 QByteArrayView(v.substr(1, 5).data(), 5).compare("UTF-8", Qt::CaseInsensitive) != 0)
                 return false;
         }
-        const char* p = xml + at - 1 + open.size();
-        const char* const end = xml + size;
-        std::vector<Row> found;
-        if (!plainData(p, end, &found)) return false;
-        // p is at "</sheetData>". The rest of the part, around the sheet data, is checked by
-        // the XML reader itself.
-        const size_t inner = static_cast<size_t>(p - xml);
-        if (all.find('\0', inner) != std::string_view::npos) return false;
-        std::string skeleton;
-        skeleton.reserve(at - 1 + open.size() + (size - inner));
-        skeleton.append(xml, at - 1 + open.size());
-        skeleton.append(p, size - inner);
+        return true;
+    }
+
+    // Whether the part without its rows (`skeleton`, up to "<sheetData>", and `tail`, from
+    // "</sheetData>" on) is well-formed XML with nothing else inside the sheet data.
+    static bool plainSkeleton(std::string& skeleton, std::string_view tail) {
+        if (tail.find('\0') != std::string_view::npos) return false;
+        long long elements = 0;
+        for (size_t k = 0; k + 1 < tail.size(); ++k)
+            if (tail[k] == '<' && tail[k + 1] != '/') ++elements;
+        if (elements > kMaxTreeElements) return false;
+        skeleton.append(tail);
         size_t count = 0;
         for (size_t k = skeleton.find("sheetData"); k != std::string::npos; k = skeleton.find("sheetData", k + 1))
             ++count;
@@ -629,9 +771,104 @@ private:
         if (!doc.load_buffer(skeleton.data(), skeleton.size(), pugi::parse_default | pugi::parse_ws_pcdata))
             return false;
         const pugi::xml_node data = child(doc.first_child(), "sheetData");
-        if (!data || data.first_child() || data.first_attribute()) return false;
-        *rows = std::move(found);
-        return true;
+        return data && !data.first_child() && !data.first_attribute();
+    }
+
+    enum class Streamed { Done, NotPlain, Failed };
+
+    // A sheet of the plain form read as it inflates, a piece at a time, each row handed to `sink`
+    // in order and never kept: its bound is Excel's grid, not kMaxPartBytes. NotPlain, having
+    // decided nothing, for any other form (rows out of order included); Failed when the part
+    // cannot be read (the reason in `error`) or the sink stopped.
+    Streamed streamPlain(const SheetEntry& s, const std::function<bool(Row&&)>& sink, QString* error) {
+        const QByteArray name = s.part.toUtf8();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip_, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_INDEX)) {
+            *error = QStringLiteral("Falta la parte %1 del libro").arg(s.part);
+            return Streamed::Failed;
+        }
+        zip_file_t* f = zip_fopen_index(zip_, st.index, 0);
+        if (!f) {
+            *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(s.part, zipReason(zip_get_error(zip_)));
+            return Streamed::Failed;
+        }
+        struct Closer {
+            zip_file_t* f;
+            ~Closer() { zip_fclose(f); }
+        } closer{f};
+        // A row is never this long in a sheet Excel could hold; the tree reading judges the rest.
+        constexpr size_t kMaxPiece = 64u << 20;
+        enum class Phase { Head, Rows, Tail } phase = Phase::Head;
+        std::string buffer, skeleton;
+        std::vector<char> chunk(1 << 20);
+        int rowNumber = 0, last = 0;
+        long long total = 0;
+        bool stopped = false;
+        const auto inOrder = [&](Row&& row) {
+            if (row.number <= last) return false;  // the tree reading sorts them
+            last = row.number;
+            if (!sink(std::move(row))) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        };
+        bool eof = false;
+        while (!eof) {
+            const zip_int64_t n = zip_fread(f, chunk.data(), chunk.size());
+            if (n < 0) {
+                *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(s.part, zipReason(zip_file_get_error(f)));
+                return Streamed::Failed;
+            }
+            eof = n == 0;
+            total += n;
+            if (total > kMaxStreamedPartBytes) {
+                *error = partTooBig(s.part, QStringLiteral("más de %1").arg(megabytes(kMaxStreamedPartBytes)),
+                                    kMaxStreamedPartBytes);
+                return Streamed::Failed;
+            }
+            buffer.append(chunk.data(), static_cast<size_t>(n));
+            if (phase == Phase::Head) {
+                const size_t at = buffer.find("sheetData");
+                if (at == std::string::npos || buffer.size() < at - 1 + kOpen.size()) {
+                    if (eof || buffer.size() > kMaxPiece) return Streamed::NotPlain;
+                    continue;
+                }
+                if (!plainHead(buffer, at)) return Streamed::NotPlain;
+                skeleton = buffer.substr(0, at - 1 + kOpen.size());
+                buffer.erase(0, at - 1 + kOpen.size());
+                phase = Phase::Rows;
+            }
+            if (phase == Phase::Rows) {
+                const size_t close = buffer.find("</sheetData>");
+                // Whole rows only: up to the start of the last row begun, or to the data's end.
+                size_t cut = close;
+                if (cut == std::string::npos) {
+                    cut = buffer.size();
+                    while (cut > 0) {
+                        cut = buffer.rfind("<row", cut - 1);
+                        if (cut == std::string::npos) break;
+                        if (cut + 4 < buffer.size() && std::strchr(" >/\t\r\n", buffer[cut + 4]) && buffer[cut + 4])
+                            break;
+                    }
+                    if (cut == std::string::npos || cut == 0) {
+                        if (eof || buffer.size() > kMaxPiece) return Streamed::NotPlain;
+                        continue;
+                    }
+                }
+                const char* p = buffer.data();
+                const char* const end = p + cut;
+                if (!plainData(p, end, true, rowNumber, inOrder))
+                    return stopped ? Streamed::Failed : Streamed::NotPlain;
+                if (p != end) return Streamed::NotPlain;
+                buffer.erase(0, cut);
+                if (close != std::string::npos) phase = Phase::Tail;
+            }
+            if (phase == Phase::Tail && buffer.size() > static_cast<size_t>(kMaxPartBytes)) return Streamed::NotPlain;
+        }
+        if (phase != Phase::Tail || !plainSkeleton(skeleton, buffer)) return Streamed::NotPlain;
+        return Streamed::Done;
     }
 
     // A value as a C string for the readers that take one, in a buffer kept from value to value.
@@ -644,7 +881,11 @@ private:
     };
 
     // The rows between <sheetData> and </sheetData>; `p` left at the latter.
-    bool plainData(const char*& p, const char* end, std::vector<Row>* rows) {
+    // Each row goes to `sink`, which returns false to stop the reading (plainData then returns
+    // false too, and the sink knows why). With `partial`, `end` may fall between two rows and the
+    // reading ends there; `rowNumber` carries the last row's number from one piece to the next.
+    bool plainData(const char*& p, const char* end, bool partial, int& rowNumber,
+                   const std::function<bool(Row&&)>& sink) {
         auto blanks = [&] {
             while (p < end && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
         };
@@ -716,16 +957,12 @@ private:
             return true;
         };
         Terminated rowRef, cellRef, type, number;
-        int rowNumber = 0;
-        bool ascending = true;
         // A row's cells gather here, then move to a row of their exact size: one allocation each.
         std::vector<std::pair<int, Cell>> cells;
         while (true) {
             blanks();
-            if (starts("</sheetData>")) {
-                if (!ascending) inOrder(rows);
-                return true;
-            }
+            if (partial && p == end) return true;
+            if (starts("</sheetData>")) return true;
             if (!starts("<row") || !nameEnds(4)) return false;
             p += 4;
             Wanted rowAttributes[1] = {{"r", {}, false}};
@@ -812,8 +1049,7 @@ private:
             row.cells.reserve(cells.size());
             std::move(cells.begin(), cells.end(), std::back_inserter(row.cells));
             if (!ordered) inOrder(&row.cells);
-            if (!rows->empty() && rows->back().number >= rowNumber) ascending = false;
-            rows->push_back(std::move(row));
+            if (!sink(std::move(row))) return false;
         }
     }
 
@@ -922,6 +1158,7 @@ private:
     std::vector<bool> dateStyles_;
     std::vector<Cell> shared_;
     bool sharedLoaded_ = false;
+    bool refused_ = false;  // the last part read passed a bound or carried a DOCTYPE
 };
 
 }  // namespace

@@ -252,6 +252,21 @@ std::optional<int> porcentaje(const Cell& celda) {
     return static_cast<int>(entero);
 }
 
+// Whether a key cell is a whole number of at most the mask's digits, with no sign, fraction or
+// other character, as a number or as text: the zeros the mask puts in front are all it adds.
+bool claveEntera(const Cell& celda, const QString& mascara) {
+    const qsizetype ancho = mascara.count(QLatin1Char('0'));
+    if (celda.type == Cell::Type::Number) {
+        const double v = celda.number;
+        if (std::signbit(v) || v != std::floor(v) || v >= 1e15) return false;
+        return QString::number(static_cast<long long>(v)).size() <= ancho;
+    }
+    if (celda.type != Cell::Type::Text) return false;
+    const QString t = celda.text.trimmed();
+    if (t.isEmpty() || t.size() > ancho) return false;
+    return std::all_of(t.begin(), t.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+}
+
 QString conMascara(const QVariant& valor, const QString& mascara) {
     QString texto;
     if (valor.typeId() == QMetaType::Double) {
@@ -312,6 +327,7 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
         }
         tabla.reserve(tabla.rowCount() + static_cast<int>(hoja->rows.size()));
         for (const auto& fila : hoja->rows) {
+            if (fila.cells.empty()) continue;  // a blank row between data rows is no row
             const int r = tabla.appendRow({hoja->name, fila.number});
             for (int c = 0; c < n; ++c) {
                 const Columna& col = catalogo.columnas[static_cast<size_t>(c)];
@@ -323,6 +339,18 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
                 };
                 if (celda.type == Cell::Type::Unreadable)
                     return falla(lugar() + QStringLiteral(": ") + celda.text + QLatin1Char('.'));
+                // The catalogue's key never takes NULL: an empty one is an empty text. A postal code
+                // is never altered to fit its five digits (a fraction rounded, a sign or a date
+                // taken as digits).
+                if (c == 0 && celda.isEmpty()) {
+                    tabla.set(r, 1, QStringLiteral(""));
+                    continue;
+                }
+                if (col.escritura == Escritura::Clave && col.mascara == QLatin1String("00000") && !celda.isEmpty() &&
+                    !claveEntera(celda, col.mascara))
+                    return falla(lugar() + QStringLiteral(": \"%1\" no es un código postal de hasta 5 dígitos, sin signo "
+                                                          "ni decimales.")
+                                               .arg(celda.toText().left(40)));
                 switch (col.lectura) {
                     case Lectura::Crudo:
                         if (celda.type == Cell::Type::Number) tabla.set(r, c + 1, celda.number);

@@ -33,6 +33,8 @@ public:
         bool certificadoAjeno;
         QString rechaza;   // a recipient refused as an unknown mailbox
         QString sinRelay;  // a recipient refused with "550 Relay ..."
+        // After the final dot: "callar" never answers, "rechazar" refuses with kRechazoFinal.
+        QString trasPunto;
     };
     explicit ServidorSmtp(const Opciones& opciones);
     ~ServidorSmtp();
@@ -60,6 +62,9 @@ private:
     QProcess proceso_;
     int puerto_ = 0;
 };
+
+// The line the server refuses a message with after its final dot ("rechazar").
+inline const QString kRechazoFinal = QStringLiteral("554 5.7.1 Mensaje rechazado: contenido no permitido");
 
 // A port on which nothing listens.
 int puertoCerrado();

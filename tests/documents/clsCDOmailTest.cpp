@@ -2,6 +2,7 @@
 // it reports, and each failure with its text, before anything is sent where it must be.
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include "CorreoPrueba.h"
@@ -266,5 +267,44 @@ INSTANTIATE_TEST_SUITE_P(
         CasoError{"PasswordGuardadoIlegible", Modo::StartTls, true, false, true, true, "", "ana@escuela.mx",
                   "ilegible", false, "La contraseña del correo guardada no se puede leer", "0", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// After the message's final dot: a server that never answers holds the send no longer than the
+// whole time-out, and one that refuses the message is quoted in its own words.
+TEST(EnvioTrasElPuntoTest, SilenceEndsWithinTheTotalTimeOutAndARefusalIsQuoted) {
+    const struct {
+        const char* trasPunto;
+        platform::mail::Failure falla;
+        const char* texto;  // in the message
+    } casos[] = {
+        {"callar", platform::mail::Failure::TimedOut, "no respondió en 3 segundos"},
+        {"rechazar", platform::mail::Failure::Other, "554 5.7.1 Mensaje rechazado: contenido no permitido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.trasPunto);
+        ServidorSmtp::Opciones o(Modo::Plano);
+        o.trasPunto = QString::fromUtf8(c.trasPunto);
+        ServidorSmtp servidor(o);
+        platform::mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = servidor.puerto();
+        s.security = platform::mail::Security::Plain;
+        s.totalTimeoutSeconds = 3;
+        platform::mail::Message m;
+        m.from = kRemitente;
+        m.to = {QStringLiteral("ana@escuela.mx")};
+        m.subject = kAsunto;
+        m.body = kCuerpo;
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto r = platform::mail::send(s, m);
+        // Loose for a loaded machine, far below the 120 s a reply alone may otherwise wait.
+        EXPECT_LT(reloj.elapsed(), 20000);
+        EXPECT_EQ(r.failure, c.falla) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.texto))) << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains(QStringLiteral("Weird"))) << r.message.toStdString();
+        EXPECT_TRUE(servidor.recibidos(false).empty());
+    }
+    EXPECT_EQ(QString::fromUtf8(casos[1].texto), kRechazoFinal);
+}
 
 }  // namespace

@@ -3,10 +3,12 @@
 receives, and a reader that parses a stored message with Python's email package.
 
   smtp_prueba.py servir CARPETA MODO [--cert C --key K] [--usuario U --password P]
-                       [--rechaza DIRECCION] [--sin-relay DIRECCION]
+                       [--rechaza DIRECCION] [--sin-relay DIRECCION] [--tras-punto callar|rechazar]
       MODO: plano (no STARTTLS offered), starttls, tls (TLS from the first byte).
       --rechaza: that recipient is refused as an unknown mailbox; --sin-relay: refused with
-      "550 Relay ...", as a server that sends only for its own accounts.
+      "550 Relay ...", as a server that sends only for its own accounts. --tras-punto: after
+      the message's final dot the server says nothing (callar) or refuses it with a 554 line
+      (rechazar); neither stores it.
       Prints "PUERTO n" once listening; runs until its standard input closes.
       Each message: CARPETA/N.eml exactly as received and CARPETA/N.json (envelope).
       CARPETA/conexiones.log gets one line per connection, CARPETA/auth.log one per AUTH.
@@ -24,7 +26,10 @@ import ssl
 import sys
 
 
-def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=None):
+RECHAZO_FINAL = "554 5.7.1 Mensaje rechazado: contenido no permitido"
+
+
+def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=None, tras_punto=None):
     from aiosmtpd.controller import Controller
     from aiosmtpd.smtp import SMTP, AuthResult
 
@@ -47,6 +52,11 @@ def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if tras_punto == "callar":
+                import asyncio
+                await asyncio.sleep(3600)
+            if tras_punto == "rechazar":
+                return RECHAZO_FINAL
             contador[0] += 1
             n = contador[0]
             with open(os.path.join(carpeta, "%d.eml" % n), "wb") as f:
@@ -170,7 +180,7 @@ def main():
         opciones = dict(zip(sys.argv[4::2], sys.argv[5::2]))
         servir(carpeta, modo, opciones.get("--cert"), opciones.get("--key"),
                opciones.get("--usuario"), opciones.get("--password"),
-               opciones.get("--rechaza"), opciones.get("--sin-relay"))
+               opciones.get("--rechaza"), opciones.get("--sin-relay"), opciones.get("--tras-punto"))
     elif sys.argv[1] == "leer":
         leer(sys.argv[2])
     elif sys.argv[1] == "uudecodificar":

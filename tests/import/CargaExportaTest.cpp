@@ -143,6 +143,16 @@ INSTANTIATE_TEST_SUITE_P(
         CeldaMala{"SALARIOBASECOTAPOR", T("mil"), "\"mil\" no es un importe."},
         CeldaMala{"RFC", T("PEGJ800101AB1XXXXXXXX"), "el texto tiene 21 caracteres y la columna admite 20."},
         CeldaMala{"DIASHE", N(2.5), "\"2.5\" no es un número entero."},
+        // What XML cannot carry, escaped in the workbook's text, is refused rather than cut or changed.
+        CeldaMala{"NOMBRE", T("JUAN_x0000_PEREZ"),
+                  "el texto lleva el carácter U+0000, que un CFDI no puede llevar (el archivo está dañado o fue "
+                  "alterado)."},
+        CeldaMala{"COLONIA", T("CENTRO_xD800_X"),
+                  "el texto lleva el carácter U+D800, que un CFDI no puede llevar (el archivo está dañado o fue "
+                  "alterado)."},
+        CeldaMala{"DIRECCION", T("CALLE_x0001_ 5"),
+                  "el texto lleva el carácter U+0001, que un CFDI no puede llevar (el archivo está dañado o fue "
+                  "alterado)."},
         CeldaMala{"CLABE", N(123456789012345678.0),
                   "el número 1.23456789012346E+17 tiene más de 15 cifras y el libro no guardó las demás; "
                   "escríbalo como texto."}),

@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"ESTADO", std::nullopt, "ESTADO", "", {8}, "No tiene Dato Estado el trabajador ,"},
         Regla{"CP", std::nullopt, "CP", "0", {}, ""},
         Regla{"RFC", std::nullopt, "RFC", "XAXX010101000", {11}, "No tiene RFC se utiliza el generico,"},
+        // Stored as typed and left out of the generation: the SAT's pattern would refuse it sealed.
+        Regla{"RFC", T("X' OR '1'='1"), "RFC", "X' OR '1'='1", {11}, "El RFC no es valido,"},
+        Regla{"RFC", T("pegj800101ab1"), "RFC", "pegj800101ab1", {11}, "El RFC no es valido,"},
+        Regla{"RFC", T("PEGJ801301AB1"), "RFC", "PEGJ801301AB1", {11}, "El RFC no es valido,"},
+        Regla{"RFC", T("XEXX010101000"), "RFC", "XEXX010101000", {}, ""},
+        Regla{"RFC", T("ÑE&800101AB1"), "RFC", "ÑE&800101AB1", {}, ""},
         Regla{"PAIS", std::nullopt, "PAIS", "MEXICO", {}, ""},
         Regla{"TIPOCAMBIO", std::nullopt, "TIPOCAMBIO", "1", {}, ""},
         Regla{"TOTAL", std::nullopt, "TOTAL", "0", {}, ""},

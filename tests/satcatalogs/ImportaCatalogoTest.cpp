@@ -257,6 +257,79 @@ TEST_F(ImportaCatalogoTest, MasksAndRepeats) {
     EXPECT_EQ(cur.decimal("VALORMAXIMO"), *platform::Decimal::parse(QStringLiteral("999999999999999999.999999")));
 }
 
+TEST_F(ImportaCatalogoTest, BlankRowsAreSkippedAndAKeyIsNeverEmptiedOrAltered) {
+    const std::vector<Cell> cab = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"), T("c_Localidad")};
+    const auto fila = [](const Cell& cp, const Cell& estado = T("AGU")) {
+        return std::vector<Cell>{cp, estado, N(1), N(1)};
+    };
+    // A blank row between data rows, and the next data row on Excel's last row: no row of NULLs.
+    Filas parte1 = {cab, fila(N(1000)), {}, fila(T("20000"))};
+    Filas parte2 = {cab, fila(N(99999))};
+    parte2.resize(1048576);
+    parte2.back() = fila(N(30000));
+    {
+        test::ScriptedPrompt prompt;
+        ASSERT_TRUE(ImportaCatalogo33(db, libro({{"c_CodigoPostal_Parte_1", parte1}, {"c_CodigoPostal_Parte_2", parte2}}),
+                                      QStringLiteral("CodigoPostal")))
+            << str(prompt.messages().join('\n'));
+    }
+    const QStringList leidos = {"01000|AGU", "20000|AGU", "30000|AGU", "99999|AGU"};
+    EXPECT_EQ(filas("SELECT C_CODIGOPOSTAL, C_ESTADO FROM CAT_CODIGOPOSTAL ORDER BY 1"), leidos);
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL IS NULL OR C_ESTADO IS NULL"),
+              QStringList({"0"}));
+    // A row with cells but no key: its key is an empty text, never NULL.
+    {
+        test::ScriptedPrompt prompt;
+        ASSERT_TRUE(ImportaCatalogo33(db,
+                                      libro({{"c_CodigoPostal_Parte_1", {cab, fila(N(1000)), fila(Cell())}},
+                                             {"c_CodigoPostal_Parte_2", {cab, fila(N(3000))}}}),
+                                      QStringLiteral("CodigoPostal")))
+            << str(prompt.messages().join('\n'));
+        EXPECT_EQ(filas("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL IS NULL"), QStringList({"0"}));
+        EXPECT_EQ(filas("SELECT C_CODIGOPOSTAL FROM CAT_CODIGOPOSTAL ORDER BY 1"),
+                  QStringList({"", "01000", "03000"}));
+    }
+    {
+        test::ScriptedPrompt prompt;
+        ASSERT_TRUE(ImportaCatalogo33(db, libro({{"c_CodigoPostal_Parte_1", parte1}, {"c_CodigoPostal_Parte_2", parte2}}),
+                                      QStringLiteral("CodigoPostal")));
+    }
+
+    // Each refused naming its cell; the table keeps the rows it had.
+    const struct {
+        const char* que;
+        std::vector<Cell> fila;
+        const char* celda;
+        const char* razon;
+    } malas[] = {
+        {"a fraction", fila(N(1000.5)), "A3", "\"1000.5\" no es un código postal de hasta 5 dígitos"},
+        {"a fraction as text", fila(T("1000.5")), "A3", "\"1000.5\" no es un código postal de hasta 5 dígitos"},
+        {"a sign", fila(T("-0")), "A3", "\"-0\" no es un código postal"},
+        {"a negative number", fila(N(-1000)), "A3", "\"-1000\" no es un código postal"},
+        {"letters", fila(T("ABCDE")), "A3", "\"ABCDE\" no es un código postal"},
+        {"a date", fila(Cell::ofDate(QDate(2024, 3, 15))), "A3", "\"15/03/2024\" no es un código postal"},
+        {"seven digits", fila(N(1234567)), "A3", "\"1234567\" no es un código postal de hasta 5 dígitos"},
+        {"an escaped NUL", fila(N(2000), T("AG_x0000_U")), "B3", "U+0000"},
+        {"an escaped lone surrogate", fila(N(2000), T("AG_xD800_U")), "B3", "U+D800"},
+    };
+    for (const auto& c : malas) {
+        SCOPED_TRACE(c.que);
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        EXPECT_FALSE(ImportaCatalogo33(db,
+                                       libro({{"c_CodigoPostal_Parte_1", {cab, fila(N(2000)), c.fila}},
+                                              {"c_CodigoPostal_Parte_2", {cab, fila(N(3000))}}}),
+                                       QStringLiteral("CodigoPostal")));
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString m = prompt.messages().front();
+        EXPECT_TRUE(m.startsWith(kErrorLectura)) << str(m);
+        EXPECT_TRUE(m.contains(QStringLiteral("renglón 3"))) << str(m);
+        EXPECT_TRUE(m.contains(QStringLiteral("(celda %1)").arg(QLatin1String(c.celda)))) << str(m);
+        EXPECT_TRUE(m.contains(QString::fromUtf8(c.razon))) << str(m);
+        EXPECT_EQ(filas("SELECT C_CODIGOPOSTAL, C_ESTADO FROM CAT_CODIGOPOSTAL ORDER BY 1"), leidos);
+    }
+}
+
 TEST_F(ImportaCatalogoTest, SheetsInParts) {
     const std::vector<Cell> cp = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"), T("c_Localidad")};
     auto fila = [](double n) { return std::vector<Cell>{N(n), T("AGU"), N(1), N(n)}; };

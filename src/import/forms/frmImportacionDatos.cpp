@@ -499,8 +499,8 @@ void frmImportacionDatos::ImportaNominasExcel() {
         } else if (enTransaccion) {
             cn().rollback();
         }
-        if (!union_.ok) {
-            // Nothing half-staged is left for a later run to generate.
+        if (!union_.ok || union_.unidos == 0) {
+            // Nothing half-staged, nor a run left with nothing to generate, stays for a later run.
             for (const char* t : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
                 cn().exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         }

@@ -313,6 +313,51 @@ TEST_F(ImportacionDatosTest, AFailedExportaLoadStagesNothingAndItsMessageComesAf
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
 }
 
+TEST_F(ImportacionDatosTest, ARunWhoseRfcsAreAllRepeatedLeavesStagingEmpty) {
+    const QString rfc = QStringLiteral("DDDD800101AA1");
+    test::ScriptedPrompt p;
+    p.answer(platform::Answer::Ok).onModal([](QWidget*) { return 1; });
+    elige(kSerie, libro({filaExporta(rfc), filaExporta(rfc)}, {filaExporta2(rfc)}));
+    test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+    EXPECT_EQ(generaciones, 0);
+    EXPECT_EQ(staging(), 0) << "the ending with nothing to generate empties the staging tables like every other";
+    EXPECT_TRUE(p.messages().join('\n').contains("Total Documentos Duplicados:  2")) << p.messages().join('\n').toStdString();
+}
+
+TEST_F(ImportacionDatosTest, ADamagedWorkbookIsToldOnceInTheWindowsOwnBox) {
+    const QString bueno = libro({filaExporta()}, {filaExporta2()});
+    QFile f(bueno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray todo = f.readAll();
+    f.close();
+    // Cut where a copy stopped; and one whose Exporta part inflates to garbage.
+    QByteArray dentro = todo;
+    const qsizetype hoja = dentro.indexOf("xl/worksheets/sheet1.xml");
+    ASSERT_GT(hoja, 0);
+    for (qsizetype i = hoja + 60; i < hoja + 200 && i < dentro.size(); ++i) dentro[i] = static_cast<char>(dentro[i] ^ 0x5A);
+    for (const auto& [nombre, datos] : {std::pair{"cortado.xlsx", todo.left(todo.size() * 6 / 10)},
+                                        std::pair{"dentro.xlsx", dentro}}) {
+        SCOPED_TRACE(nombre);
+        const QString ruta = dir.filePath(QString::fromUtf8(nombre));
+        QFile o(ruta);
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write(datos);
+        o.close();
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+        elige(kSerie, ruta);
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        QStringList danos;
+        for (const auto& caja : p.shown())
+            if (!caja.text.startsWith(QLatin1String("Total Documentos"))) danos << caja.title + " | " + caja.text;
+        ASSERT_EQ(danos.size(), 1) << danos.join('\n').toStdString();
+        EXPECT_TRUE(danos.front().startsWith(kTitulo + " | No se pudo leer el libro de nómina")) << danos.front().toStdString();
+        EXPECT_FALSE(danos.front().contains(QStringLiteral("catálogo"))) << danos.front().toStdString();
+        EXPECT_EQ(generaciones, 0);
+        EXPECT_EQ(staging(), 0);
+    }
+}
+
 TEST_F(ImportacionDatosTest, ARunWhileAnotherHoldsTheStagingTablesReadsNothing) {
     schema::StagingTablesLock otro(db);
     ASSERT_TRUE(otro.tryLock());

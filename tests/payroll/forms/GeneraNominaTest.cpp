@@ -24,6 +24,7 @@
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "seal/Base64SinRelleno.h"
+#include "seal/GeneraCadenaOriginal40.h"
 #include "stamping/AjustesPac.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "support/FallaPrueba.h"
@@ -449,6 +450,42 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
         EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
         EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArchivos) {
+    for (const char* rfc : {"X' OR '1'='1", "pegj800101ab1", "PEGJ801301AB1"}) {
+        for (const int modo : {1, 0}) {
+            SCOPED_TRACE(std::string(rfc) + (modo == 1 ? " generando" : " vista previa"));
+            const auto guardado =
+                payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
+            ASSERT_TRUE(guardado.ok);
+            int llamadas = 0;
+            payroll::ServiciosGeneracion s;
+            s.timbra = [&](const QString&, const QString&, long long) {
+                ++llamadas;
+                return stamping::ResultadoTimbrado(true);
+            };
+            const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, modo, s);
+            EXPECT_EQ(r.desenlace, modo == 1 ? Desenlace::Eliminado : Desenlace::VistaPrevia);
+            EXPECT_TRUE(r.mensaje.contains("no es un RFC válido")) << str(r.mensaje);
+            EXPECT_EQ(llamadas, 0);
+            EXPECT_EQ(filas(guardado.folio), 0);
+            EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+            EXPECT_TRUE(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).isEmpty());
+            EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
+        }
+        // The seal itself is refused too, whatever road asks for it.
+        const auto guardado =
+            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
+        ASSERT_TRUE(guardado.ok);
+        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio);
+        EXPECT_FALSE(cadena.ok);
+        EXPECT_TRUE(cadena.mensaje.contains("no es un RFC válido")) << str(cadena.mensaje);
+        EXPECT_EQ(consulta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = %1 "
+                                          "AND SELLO IS NOT NULL AND SELLO <> ''")
+                               .arg(guardado.folio)),
+                  QStringList{"0"});
     }
 }
 
