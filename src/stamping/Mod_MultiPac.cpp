@@ -163,16 +163,17 @@ Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long lo
     };
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return falla();
+    // On the server the receipt's rows are held until the commit, in the order the storing of a
+    // stamp takes them, so that a stamp or a mark committed meanwhile is read below and two
+    // processes never open two rows of responses.
+    const platform::db::Params clave{serie, folio};
+    if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
+                                QStringLiteral("SERIE = ? AND FOLIO = ?"), clave))
+        return falla();
     // The row is opened with the original string; one made before that gets it now.
     if (!db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
                                 "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
-                 {serie, folio, serie, folio}))
-        return falla();
-    // On the server the receipt's rows are held until the commit, in the order the storing of a
-    // stamp takes them, so that a stamp or a mark committed meanwhile is read below.
-    const platform::db::Params clave{serie, folio};
-    if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
-                                QStringLiteral("SERIE = ? AND FOLIO = ?"), clave) ||
+                 {serie, folio, serie, folio}) ||
         !platform::db::lockRows(db, QStringLiteral("DATOS_RESPONSE"),
                                 QStringLiteral("SERIE = ? AND FOLIO = ?"), clave))
         return falla();

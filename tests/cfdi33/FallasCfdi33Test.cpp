@@ -28,6 +28,8 @@ TEST_F(FallasCfdi33Test, RewriteWithoutUuidEndsAfterTheConcepts) {
 }
 
 TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
+    // Its receipts share one made-up UUID, which the company's unique index refuses.
+    ejecuta("DROP INDEX IF EXISTS UX_DATOSELECTRONICA_UUID");
     const struct {
         const char* nombre;
         std::function<void(const Recibo&)> estropea;

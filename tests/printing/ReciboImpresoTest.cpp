@@ -614,6 +614,8 @@ TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
     EXPECT_EQ(recorridos(), QStringList());
     // Without the index the lookup scans; the schema step brings it back.
     ejecuta("DROP INDEX IX_DATOSELECTRONICA_UUID");
+    // The unique index leaves out blank UUIDs, so a lookup by UUID cannot use it.
+    ejecuta("DROP INDEX IF EXISTS UX_DATOSELECTRONICA_UUID");
     EXPECT_FALSE(porUuid());
     EXPECT_EQ(recorridos(), QStringList{"SELECT SERIE,FOLIO FROM DATOSELECTRONICA WHERE UUID=?"});
     ASSERT_TRUE(schema::CreaIndicesSerieFolio(db));
@@ -684,6 +686,8 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
 
 // The typical receipt prints on one Letter page in the customer's layouts too.
 TEST_F(ReciboModosTest, CustomerLayoutsFitOnePage) {
+    // Its receipts share one made-up UUID, which the company's unique index refuses.
+    ejecuta("DROP INDEX IF EXISTS UX_DATOSELECTRONICA_UUID");
     const std::tuple<const char*, long long, bool> casos[] = {{"4.0", 7, false}, {"", 8, true}};
     for (const auto& [version, folio, cfdi33] : casos) {
         SCOPED_TRACE(version);
@@ -773,6 +777,8 @@ namespace {
 // discount empty, keeps the bank of a CLABE the writer leaves out, and stores totals added
 // before rounding), and whether or not the company's catalogues hold its keys.
 TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
+    // Its receipts share one made-up UUID, which the company's unique index refuses.
+    ejecuta("DROP INDEX IF EXISTS UX_DATOSELECTRONICA_UUID");
     platform::Settings::setValue(QStringLiteral("VELSARIO"), QStringLiteral("PaginaVerificacionCfdi"),
                                  QStringLiteral("https://verificacion.prueba/consulta.aspx"));
     const struct {
