@@ -274,22 +274,27 @@ Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, cons
 
     // The SAT keeps what was stamped or cancelled after the backup: the restore must not forget it
     // nor free those folios.
-    Timbres vivos, respaldados;
-    QStringList tablas;
-    for (const QString& t : cn.tables()) tablas << t.toUpper();
-    if (!leeTimbres(lectorVivo(cn), tablas, &vivos, &error)) return falla(error);
+    Timbres respaldados;
     if (!leeTimbres(lectorRespaldo(*respaldo), respaldo->tables(), &respaldados, &error)) return falla(error);
-    const QStringList perdidos = timbresQueSePerderian(vivos, respaldados);
-    if (!perdidos.isEmpty()) {
+    const auto sinPerdidas = [&](QString* por) {
+        QStringList tablas;
+        for (const QString& t : cn.tables()) tablas << t.toUpper();
+        Timbres vivos;
+        if (!leeTimbres(lectorVivo(cn), tablas, &vivos, por)) return false;
+        const QStringList perdidos = timbresQueSePerderian(vivos, respaldados);
+        if (perdidos.isEmpty()) return true;
         constexpr int kMostrados = 20;
         QString lista = perdidos.mid(0, kMostrados).join(QStringLiteral(", "));
         if (perdidos.size() > kMostrados) lista += QStringLiteral(" y %1 más").arg(perdidos.size() - kMostrados);
-        return falla(QStringLiteral("El respaldo no tiene lo que se timbró, canceló o quedó pendiente en un PAC "
-                                    "después de hacerlo, y se perdería: %1. Haga un respaldo nuevo de la base de "
-                                    "datos antes de restaurar")
-                         .arg(lista));
-    }
-    if (!cn.restore(db, archivo)) return falla(cn.lastError());
+        *por = QStringLiteral("El respaldo no tiene lo que se timbró, canceló o quedó pendiente en un PAC "
+                              "después de hacerlo, y se perdería: %1. Haga un respaldo nuevo de la base de "
+                              "datos antes de restaurar")
+                   .arg(lista);
+        return false;
+    };
+    if (!sinPerdidas(&error)) return falla(error);
+    // Checked again once no other connection can write, for what was stamped meanwhile.
+    if (!platform::db::restoreChecked(cn, db, archivo, sinPerdidas, &error)) return falla(error);
     return {true, {}};
 }
 

@@ -100,7 +100,8 @@ struct Handle {
 // live database, through the engine's online backup: every connection that has it open, in this
 // program or another, sees the restored content at its next read, and a failure at any point
 // rolls the live file back to what it held. The live file is never removed.
-bool copyInto(const QString& staged, const QString& live, int waitMs, QString* error) {
+bool copyInto(const QString& staged, const QString& live, int waitMs, const RestoreCheck& check,
+              QString* error) {
     Handle from, to;
     if (!from.open(staged, error) || !to.open(live, error)) return false;
     // A database in WAL mode takes only pages of its own size: the staged copy is rebuilt to it.
@@ -116,7 +117,18 @@ bool copyInto(const QString& staged, const QString& live, int waitMs, QString* e
         *error = QString::fromUtf8(sqlite3_errmsg(to.db));
         return false;
     }
-    const int step = sqlite3_backup_step(b, -1);
+    // The first page takes the live database's write lock, held until the last: what the check
+    // reads then is what the copy replaces.
+    int step = sqlite3_backup_step(b, check ? 1 : -1);
+    if (check && step == SQLITE_OK) {
+        QString why;
+        if (!check(&why)) {
+            sqlite3_backup_finish(b);
+            *error = why;
+            return false;
+        }
+        step = sqlite3_backup_step(b, -1);
+    }
     const int finish = sqlite3_backup_finish(b);
     if (step == SQLITE_DONE && finish == SQLITE_OK) return true;
     if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
@@ -154,21 +166,30 @@ bool Connection::backup(const QString& file) {
     return true;
 }
 
-bool Connection::restore(const QString& name, const QString& file) {
-    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-    if (!QFileInfo::exists(file)) return fail(QStringLiteral("No existe el archivo %1").arg(file));
-    if (isServer()) {
-        QString error;
-        if (!restoreOnServer(*this, name, file, &error)) return fail(error);
-        return true;
-    }
-    if (!isDatabaseFile(file, &lastError_)) return false;
+namespace {
 
-    const QString target = fileFor(name);
+// The embedded engine's restore of `name` from `file`, checked by `check` under the live
+// database's write lock.
+bool restoreFile(Connection& cn, const QString& name, const QString& file, const RestoreCheck& check,
+                 QString* error) {
+    if (!Connection::isValidDatabaseName(name)) {
+        *error = QStringLiteral("Nombre de base de datos no válido: %1").arg(name);
+        return false;
+    }
+    if (!QFileInfo::exists(file)) {
+        *error = QStringLiteral("No existe el archivo %1").arg(file);
+        return false;
+    }
+    if (!isDatabaseFile(file, error)) return false;
+
+    const QString target = cn.fileFor(name);
     const QString staged = target + QStringLiteral(".restoring");
     QFile::remove(staged);
-    if (!QFile::copy(file, staged)) return fail(QStringLiteral("No se pudo copiar el archivo %1").arg(file));
-    if (!makePrivate(staged, &lastError_)) {
+    if (!QFile::copy(file, staged)) {
+        *error = QStringLiteral("No se pudo copiar el archivo %1").arg(file);
+        return false;
+    }
+    if (!makePrivate(staged, error)) {
         QFile::remove(staged);
         return false;
     }
@@ -176,17 +197,46 @@ bool Connection::restore(const QString& name, const QString& file) {
     if (!QFileInfo::exists(target)) {
         if (QFile::rename(staged, target)) return true;
         QFile::remove(staged);
-        return fail(QStringLiteral("No se pudo escribir %1").arg(target));
+        *error = QStringLiteral("No se pudo escribir %1").arg(target);
+        return false;
+    }
+    const bool ok = copyInto(staged, target, kRestoreWaitMs, check, error);
+    QFile::remove(staged);
+    if (!ok) return false;
+    // Statements this connection prepared read the old tables: it starts afresh on the new ones.
+    const QString current = cn.databaseName();
+    const bool touchesConnection = current.compare(name, Qt::CaseInsensitive) == 0 ||
+                                   cn.place().attached.contains(name, Qt::CaseInsensitive);
+    if (touchesConnection && !current.isEmpty() && !cn.use(current)) {
+        *error = cn.lastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Connection::restore(const QString& name, const QString& file) {
+    if (isServer()) {
+        if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+        if (!QFileInfo::exists(file)) return fail(QStringLiteral("No existe el archivo %1").arg(file));
+        QString error;
+        if (!restoreOnServer(*this, name, file, &error)) return fail(error);
+        return true;
     }
     QString error;
-    const bool ok = copyInto(staged, target, kRestoreWaitMs, &error);
-    QFile::remove(staged);
-    if (!ok) return fail(error);
-    // Statements this connection prepared read the old tables: it starts afresh on the new ones.
-    const bool touchesConnection =
-        current_.compare(name, Qt::CaseInsensitive) == 0 || attached_.contains(name, Qt::CaseInsensitive);
-    if (touchesConnection && !current_.isEmpty() && !use(current_)) return false;
+    if (!restoreFile(*this, name, file, {}, &error)) return fail(error);
     return true;
+}
+
+bool restoreChecked(Connection& cn, const QString& name, const QString& file, const RestoreCheck& check,
+                    QString* error) {
+    if (cn.isServer() || !check) {
+        if (cn.restore(name, file)) return true;
+        *error = cn.lastError();
+        return false;
+    }
+    return restoreFile(cn, name, file, check, error);
 }
 
 }  // namespace platform::db

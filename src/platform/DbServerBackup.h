@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,13 @@ class Connection;
 // (the server's schema; empty for a file, which carries no name).
 std::optional<QStringList> backupTables(const Connection& cn, const QString& file, QString* database,
                                         QString* error);
+
+// Connection::restore with a check: on the embedded engine `check` runs once the live database
+// is locked against every other writer and before anything of it is replaced; false, with the
+// reason, leaves it as it was. The server's restore runs without it (its caller checks first).
+using RestoreCheck = std::function<bool(QString* why)>;
+bool restoreChecked(Connection& cn, const QString& name, const QString& file, const RestoreCheck& check,
+                    QString* error);
 
 // What a backup file holds, read without restoring anything: for the checks a restore makes
 // before it replaces a database.

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/Db.h"
+#include "platform/DbServerBackup.h"
 #include "support/MotorPrueba.h"
 
 using platform::Decimal;
@@ -350,6 +353,62 @@ TEST_F(DbTest, BackupThenRestoreRoundTrip) {
     // Restoring into a new name creates that database.
     ASSERT_TRUE(db.restore("COPIA", file));
     EXPECT_TRUE(db.databaseExists("COPIA"));
+}
+
+// The restore writes into the live file in place, in one write transaction: its check sees the
+// database as it will be replaced, no other connection can write meanwhile, and a check that
+// says no leaves the database as it was, mid-copy or not.
+TEST_F(DbTest, ARestoresCheckRunsWhileTheLiveDatabaseIsLockedAndCanStopIt) {
+    SOLO_MOTOR_EMBEBIDO("respaldo de archivo; el del servidor es pg_dump/pg_restore");
+    run("CREATE TABLE T (A varchar(10))");
+    run("INSERT INTO T (A) VALUES (?)", {"antes"});
+    const QString file = dir.filePath("respaldo.bak");
+    ASSERT_TRUE(db.backup(file)) << db.lastError().toStdString();
+    run("UPDATE T SET A = ?", {"despues"});
+    {
+        // Another program's connection that does not wait for the lock.
+        QSqlDatabase otro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("db-test-otro"));
+        otro.setDatabaseName(db.fileFor("CFDIKESTA"));
+        otro.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(otro.open());
+        int llamadas = 0;
+        QString visto;
+        bool escribio = true;
+        const auto revisa = [&](bool sigue) {
+            return [&, sigue](QString* por) {
+                ++llamadas;
+                visto = db.scalar("SELECT A FROM T")->toString();
+                QSqlQuery q(otro);
+                escribio = q.exec(QStringLiteral("INSERT INTO T (A) VALUES ('otro')"));
+                if (!sigue) *por = QStringLiteral("detenida");
+                return sigue;
+            };
+        };
+        QString error;
+        EXPECT_FALSE(platform::db::restoreChecked(db, "CFDIKESTA", file, revisa(false), &error));
+        EXPECT_EQ(error, "detenida");
+        EXPECT_EQ(llamadas, 1);
+        EXPECT_EQ(visto, "despues");
+        EXPECT_FALSE(escribio);
+        EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "despues");
+        EXPECT_EQ(db.integrityCheck(), "ok");
+        EXPECT_FALSE(QFile::exists(db.fileFor("CFDIKESTA") + ".restoring"));
+
+        ASSERT_TRUE(platform::db::restoreChecked(db, "CFDIKESTA", file, revisa(true), &error)) << error.toStdString();
+        EXPECT_EQ(llamadas, 2);
+        EXPECT_FALSE(escribio);
+        EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "antes");
+        // The other connection sees the restored data, and writes again once the copy is done.
+        QSqlQuery q(otro);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT A FROM T")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), "antes");
+        q.finish();
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO T (A) VALUES ('otro')"))) << q.lastError().text().toStdString();
+        q.finish();
+        otro.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("db-test-otro"));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 2);
 }
 
 TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
