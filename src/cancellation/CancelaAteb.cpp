@@ -18,8 +18,6 @@ namespace cancellation {
 
 namespace {
 
-using platform::Icon;
-const QString kTitulo = QStringLiteral("TOLVEXFAC");
 const char* const kResultado = "/soap:Envelope/soap:Body/CancelaCFDIsResponse/CancelaCFDIsResult/";
 // The answer's texts as they came: line ends untouched.
 constexpr unsigned kComoVino = pugi::parse_default & ~pugi::parse_eol;

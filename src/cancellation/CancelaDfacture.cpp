@@ -23,7 +23,6 @@ namespace cancellation {
 namespace {
 
 using platform::Icon;
-const QString kTitulo = QStringLiteral("TOLVEXFAC");
 
 }  // namespace
 
@@ -53,7 +52,7 @@ std::optional<QByteArray> leeArchivo(const QString& ruta) {
     return b;
 }
 
-// The code's message and icon; "201" and "202" are told once their file is written.
+// The text of a code DFACTURE answers without one of its own.
 struct Aviso {
     QString texto;
     Icon icono = Icon::None;
@@ -64,8 +63,6 @@ std::optional<Aviso> avisoDe(const QString& codigo) {
         {"205", {QStringLiteral("UUID No existe"), Icon::None}},
         {"402", {QStringLiteral("El UUID enviado no tiene un formato correcto"), Icon::None}},
         {"602", {QStringLiteral("Comprobante no encontrado."), Icon::Critical}},
-        {"211", {QStringLiteral("Comprobante enviado a Cancelar, Pendiente de respuesta."), Icon::Warning}},
-        {"214", {QStringLiteral("Comprobante en Proceso de cancelación."), Icon::Warning}},
     };
     for (const auto& [c, a] : tabla)
         if (c == codigo) return a;

@@ -18,8 +18,6 @@ namespace cancellation {
 
 namespace {
 
-using platform::Icon;
-const QString kTitulo = QStringLiteral("Error al Cancelar");
 
 std::optional<QByteArray> leeArchivo(const QString& ruta) {
     QFile f(ruta);

@@ -183,6 +183,9 @@ TEST(QtPromptTest, MessageBoxShowsTheButtonsAndMapsTheClickBack) {
          QMessageBox::Critical, 2, QMessageBox::Retry},
         {Buttons::AbortRetryIgnore, Icon::None, QMessageBox::Ignore, Answer::Ignore,
          QMessageBox::NoIcon, 3, QMessageBox::Abort},
+        // A question whose safe answer is No: Enter gives No.
+        {Buttons::YesNoDefaultNo, Icon::Warning, QMessageBox::Yes, Answer::Yes, QMessageBox::Warning, 2,
+         QMessageBox::No},
     };
     platform::ui::QtPrompt prompt;
     for (const auto& c : cases) {
