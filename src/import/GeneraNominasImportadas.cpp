@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "import/FilasImportadas.h"
+#include "import/ReservaFolios.h"
 #include "payroll/GeneraDocumentoElectronico.h"
 #include "platform/Clock.h"
 #include "platform/CollectingPrompt.h"
@@ -51,6 +52,11 @@ public:
         if (propio_) propio_->unlock();
     }
     bool ok() const { return externo_ || ok_; }
+    // Held still, or taken again after the server's session that held it was lost.
+    bool sigue() {
+        schema::StagingTablesLock* l = externo_ ? externo_ : propio_.get();
+        return !l->isLocked() || l->keep();
+    }
 
 private:
     schema::StagingTablesLock* externo_;
@@ -196,8 +202,8 @@ std::atomic<int> siguienteConexion{0};
 
 class Corrida {
 public:
-    Corrida(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r)
-        : cn_(cn), s_(s), r_(r), local_(cn, s) {}
+    Corrida(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r, Candado* candado = nullptr)
+        : cn_(cn), s_(s), r_(r), local_(cn, s), candado_(candado) {}
 
     // Both phases over the run's record, then the staging tables emptied.
     void corre() {
@@ -509,6 +515,14 @@ private:
 
     // The document's rows all at once, or none: a failure leaves its line and its folio free.
     bool guarda(Documento& d) {
+        // Without the import's lock another run could take the staging tables: none is saved.
+        if (candado_ && !candado_->sigue()) {
+            falla(QStringLiteral("La generación se detuvo antes del documento %1: se perdió la conexión que "
+                                 "guardaba el bloqueo de la importación y no se pudo tomar de nuevo; "
+                                 "termine la generación desde la importación.")
+                      .arg(documento(d.serie, d.folio)));
+            return false;
+        }
         const auto& sesion = shell::session();
         const Auditoria a{s_.reloj ? s_.reloj() : platform::Clock::now(), sesion.sUsuario, sesion.sNombrePc};
         QString error;
@@ -534,6 +548,7 @@ private:
     ResultadoCorrida& r_;
     Puesto local_;
     db::Connection::Place lugar_;
+    Candado* candado_;
 };
 
 }  // namespace
@@ -596,7 +611,7 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
     // stop leaves a run to finish or abandon.
     {
         db::Transaction tx(cn, true);
-        bool ok = tx.ok() &&
+        bool ok = tx.ok() && ReservaFoliosCorrida(cn) &&
                   cn.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
                                          "SELECT ROW_NUMBER() OVER (ORDER BY FOLIO, SERIE), SERIE, FOLIO, 'N' "
                                          "FROM (SELECT DISTINCT SERIE, FOLIO FROM IMPNOMI "
@@ -606,7 +621,7 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
             return r;
         }
     }
-    Corrida(cn, servicios, r).corre();
+    Corrida(cn, servicios, r, &lock).corre();
     return r;
 }
 
@@ -622,7 +637,7 @@ ResultadoCorrida TerminaCorridaPendiente(db::Connection& cn, const ServiciosCorr
         r.error = QStringLiteral("No hay una generación de recibos importados sin terminar.");
         return r;
     }
-    Corrida(cn, servicios, r).corre();
+    Corrida(cn, servicios, r, &lock).corre();
     return r;
 }
 

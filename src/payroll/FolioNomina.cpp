@@ -53,10 +53,22 @@ std::optional<Folio> traefolio(platform::db::Connection& db, const QString& docu
         if (error) *error = db.lastError();
         return std::nullopt;
     }
-    const auto siguiente = db.scalar(
+    auto siguiente = db.scalar(
         QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM %1 WHERE SERIE = ?")
             .arg(r.tablas.TablaDocumento),
         {SerieDocumento});
+    // A bulk run keeps its folios in its record from before it saves the first of them.
+    const auto corrida = db.hasTable(QStringLiteral("IMPCORRIDA"));
+    if (!corrida) {
+        if (error) *error = db.lastError();
+        return std::nullopt;
+    }
+    if (siguiente && *corrida) {
+        const auto reservado = db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM IMPCORRIDA WHERE SERIE = ?"),
+                                         {SerieDocumento});
+        if (!reservado) siguiente.reset();
+        else if (reservado->toLongLong() > siguiente->toLongLong()) siguiente = reservado;
+    }
     const auto registrada =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {SerieDocumento});
     if (!siguiente || !registrada) {

@@ -299,6 +299,31 @@ bool escribe(db::Connection& cn, const QString& serie, long long folio,
     return true;
 }
 
+// The commit's answer was lost with the server's session: the folio was this transaction's
+// until then, so a row of it with the receipt's worker, total, user and computer is this save.
+void buscaGuardado(db::Connection& cn, const QString& serie, const EncabezadoCaptura& e, const QString& usuario,
+                   const QString& equipo, ResultadoGuardado& r) {
+    auto c = cn.query(QStringLiteral("SELECT RFC, TOTAL, QUIEN, DONDE FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, r.folio});
+    if (!c.ok()) {
+        r.error = QStringLiteral("No se sabe si el recibo %1%2 quedó guardado: se perdió la conexión con el servidor al "
+                                 "guardarlo. Revíselo en Documentos antes de capturarlo de nuevo.\n")
+                      .arg(serie)
+                      .arg(r.folio) +
+                  c.error().section(QLatin1Char('\n'), -1);
+        return;
+    }
+    if (c.next() && c.text(0).trimmed().compare(e.RFC.trimmed(), Qt::CaseInsensitive) == 0 &&
+        c.decimal(QStringLiteral("TOTAL")) == e.TOTAL && c.text(2).trimmed() == usuario.trimmed() &&
+        c.text(3).trimmed() == equipo.trimmed()) {
+        r.ok = true;
+        r.error.clear();
+        return;
+    }
+    r.error = QStringLiteral("No se guardó el recibo: se perdió la conexión con el servidor antes de confirmarlo.\n") +
+              r.error.section(QLatin1Char('\n'), -1);
+}
+
 }  // namespace
 
 ResultadoGuardado GuardaNomina(db::Connection& cn, const QString& serie,
@@ -322,6 +347,7 @@ ResultadoGuardado GuardaNomina(db::Connection& cn, const QString& serie,
     if (!r.error.isEmpty()) return r;
     if (!tx.commit()) {
         r.error = cn.lastError();
+        if (cn.commitUnknown()) buscaGuardado(cn, serie, e, usuario, equipo, r);
         return r;
     }
     r.ok = true;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace platform::db {
 
@@ -15,7 +16,11 @@ constexpr const char* kSuffix = ".sqlite3";
 
 constexpr int kBusyTimeoutMs = 10000;
 
+// The SQLSTATE of the last error read on this thread (a connection is used on one thread).
+thread_local QString lastState;
+
 QString errorText(const QSqlError& e) {
+    lastState = e.nativeErrorCode();
     QString t = e.databaseText();
     if (t.isEmpty()) t = e.text();
     t = t.trimmed();
@@ -243,6 +248,7 @@ void Connection::close() {
     current_.clear();
     attached_.clear();
     depth_ = 0;
+    lost_ = false;
     durableRequested_ = false;
     synchronousFull_ = false;
 }
@@ -309,9 +315,11 @@ bool Connection::statementSavepoint(bool open, bool ok) {
     if (!server_ || depth_ == 0) return true;
     if (open) return execControl(QStringLiteral("SAVEPOINT velsario_statement"));
     const QString error = lastError_;
+    const QString state = lastState_;
     if (!ok) execControl(QStringLiteral("ROLLBACK TO SAVEPOINT velsario_statement"));
     const bool released = execControl(QStringLiteral("RELEASE SAVEPOINT velsario_statement"));
     lastError_ = error;
+    lastState_ = state;
     return released;
 }
 
@@ -341,7 +349,7 @@ bool Connection::prepareStatement(const QString& sql, Prepared& out, QString* er
     return true;
 }
 
-bool Connection::exec(const QString& sql, const Params& params) {
+bool Connection::execOnce(const QString& sql, const Params& params) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     if (observer_) observer_(sql, params);
     if (server_ && params.empty() && !reusable(sql)) {
@@ -350,7 +358,11 @@ bool Connection::exec(const QString& sql, const Params& params) {
         if (!statementSavepoint(true, true)) return false;
         QSqlQuery q(handle());
         const bool ok = q.exec(translateStatement(sql, engine()));
-        if (!ok) lastError_ = errorText(q.lastError());
+        lastState_.clear();
+        if (!ok) {
+            lastError_ = errorText(q.lastError());
+            lastState_ = lastState;
+        }
         statementSavepoint(false, ok);
         if (!ok) return false;
         lastError_.clear();
@@ -361,11 +373,15 @@ bool Connection::exec(const QString& sql, const Params& params) {
     const QString text = server_ ? withReturnedIdentity(sql) : sql;
     Prepared p;
     if (!statementSavepoint(true, true)) return false;
+    lastState.clear();
     if (!prepareStatement(text, p, &lastError_)) {
+        lastState_ = lastState;
         statementSavepoint(false, false);
         return false;
     }
+    lastState_.clear();
     if (!bindAndRun(*p.query, params, &lastError_)) {
+        lastState_ = lastState;
         p.query->finish();
         statementSavepoint(false, false);
         return false;
@@ -376,6 +392,91 @@ bool Connection::exec(const QString& sql, const Params& params) {
     else lastInsertId_ = p.query->lastInsertId().toLongLong();
     p.query->finish();
     return statementSavepoint(false, true);
+}
+
+namespace {
+// A statement that only reads: run again on a new session, it does nothing twice.
+bool onlyReads(const QString& sql) {
+    const QString t = sql.trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
+}
+
+// The first line of the server's or libpq's words, for the second line of a message.
+QString firstLine(const QString& text) {
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty()) return line.trimmed();
+    return {};
+}
+}  // namespace
+
+QString Connection::serverPlace() const {
+    return server_ ? QStringLiteral("%1:%2").arg(server_->host).arg(server_->port) : QString();
+}
+
+bool Connection::sessionGone() {
+    if (!server_ || current_.isEmpty()) return false;
+    if (lost_) return true;
+    // A refused statement carries its SQLSTATE; a dropped session none, or a connection or
+    // shutdown class.
+    const bool suspect = !isOpen() || lastState_.isEmpty() || lastState_.startsWith(QLatin1String("08")) ||
+                         lastState_.startsWith(QLatin1String("57P"));
+    if (!suspect) return false;
+    if (isOpen()) {
+        QSqlQuery q(handle());
+        if (q.exec(QStringLiteral("SELECT 1"))) return false;
+        const QString state = q.lastError().nativeErrorCode();
+        // In a transaction a failure left aborted the session still answers.
+        if (!state.isEmpty() && !state.startsWith(QLatin1String("08")) && !state.startsWith(QLatin1String("57P")))
+            return false;
+    }
+    lost_ = true;
+    lastError_ = QStringLiteral("Se perdió la conexión con el servidor de base de datos %1.").arg(serverPlace()) +
+                 QLatin1Char('\n') + firstLine(lastError_);
+    return true;
+}
+
+bool Connection::resume() {
+    // Never inside a transaction: what followed would run outside it.
+    if (!lost_ || depth_ > 0) return true;
+    const QString lostWith = lastError_;
+    clearStatements();
+    handle().close();
+    durableRequested_ = false;
+    synchronousFull_ = false;
+    // A server that is starting again refuses for a moment: a few tries within seconds.
+    for (int attempt = 0; attempt < kReconnectAttempts; ++attempt) {
+        if (attempt > 0) QThread::msleep(kReconnectPauseMs);
+        if (serverSession() && applySearchPath()) {
+            lost_ = false;
+            lastError_.clear();
+            return true;
+        }
+        handle().close();
+    }
+    return fail(QStringLiteral("No se pudo conectar con el servidor de base de datos %1.").arg(serverPlace()) +
+                QLatin1Char('\n') + firstLine(lastError_.isEmpty() ? lostWith : lastError_));
+}
+
+bool Connection::exec(const QString& sql, const Params& params) {
+    if (!resume()) return false;
+    if (execOnce(sql, params)) return true;
+    if (!sessionGone()) return false;
+    // A read outside a transaction is asked again of a new session; a write may have been done.
+    if (depth_ > 0 || !onlyReads(sql)) return false;
+    return resume() && (execOnce(sql, params) || (sessionGone(), false));
+}
+
+Cursor Connection::query(const QString& sql, const Params& params) {
+    if (!resume()) return Cursor(QSqlQuery(), lastError_);
+    Cursor c = queryOnce(sql, params);
+    if (c.ok() || !sessionGone()) return c;
+    if (depth_ > 0 || !onlyReads(sql)) return Cursor(QSqlQuery(), lastError_);
+    if (!resume()) return Cursor(QSqlQuery(), lastError_);
+    c = queryOnce(sql, params);
+    if (!c.ok() && sessionGone()) return Cursor(QSqlQuery(), lastError_);
+    return c;
 }
 
 bool Connection::execRaw(const QString& sql) {
@@ -391,7 +492,11 @@ bool Connection::execControl(const QString& sql) {
     if (server_) {
         // The server cannot prepare transaction control.
         QSqlQuery q(handle());
-        if (!q.exec(translateStatement(sql, engine()))) return fail(errorText(q.lastError()));
+        if (!q.exec(translateStatement(sql, engine()))) {
+            const QString error = errorText(q.lastError());
+            lastState_ = lastState;
+            return fail(error);
+        }
         return true;
     }
     // A durable commit takes four of these; parsing them each time cost as much as its updates.
@@ -404,11 +509,12 @@ bool Connection::execControl(const QString& sql) {
     QSqlQuery& q = **it;
     const bool ok = q.exec();
     const QString error = ok ? QString() : errorText(q.lastError());
+    lastState_ = ok ? QString() : lastState;
     q.finish();
     return ok || fail(error);
 }
 
-Cursor Connection::query(const QString& sql, const Params& params) {
+Cursor Connection::queryOnce(const QString& sql, const Params& params) {
     if (!isOpen()) {
         fail(QStringLiteral("No hay conexión abierta"));
         return Cursor(QSqlQuery(), lastError_);
@@ -429,8 +535,10 @@ Cursor Connection::query(const QString& sql, const Params& params) {
     }
     Prepared p;
     QString error;
+    lastState.clear();
     if (!prepareStatement(sql, p, &error) || !bindAndRun(*p.query, params, &error)) {
         lastError_ = error;
+        lastState_ = lastState;
         if (p.query) p.query->finish();
         statementSavepoint(false, false);
         return Cursor(QSqlQuery(), error);
@@ -473,11 +581,20 @@ std::optional<QVariant> Connection::scalar(const QString& sql, const Params& par
     return c.value(0);
 }
 
+bool Connection::lastErrorIsConflict() const {
+    // A deadlock or a serialization failure: the server undid the transaction, which may run again.
+    return server_ && (lastState_ == QLatin1String("40P01") || lastState_ == QLatin1String("40001"));
+}
+
 bool Connection::begin(bool durable) {
     if (depth_ == 0 && server_) {
         // The server's own synchronous_commit holds for ordinary commits; a durable one waits
-        // for its commit record to reach the disk whatever the server's setting.
-        if (!execControl(QStringLiteral("BEGIN"))) return false;
+        // for its commit record to reach the disk whatever the server's setting. A BEGIN that
+        // met a lost session is asked again of a new one: nothing was done yet.
+        commitUnknown_ = false;
+        if (!resume()) return false;
+        if (!execControl(QStringLiteral("BEGIN")) && (!sessionGone() || !resume() || !execControl(QStringLiteral("BEGIN"))))
+            return false;
         if (durable && !execControl(QStringLiteral("SET LOCAL synchronous_commit TO on"))) {
             const QString error = lastError_;
             execControl(QStringLiteral("ROLLBACK"));
@@ -533,7 +650,21 @@ bool Connection::commit() {
         // A failed COMMIT leaves the transaction open: undo it, or every later begin would be a
         // savepoint inside it and nothing after would ever be committed.
         const QString error = lastError_;
+        const QString state = lastState_;
+        // The session lost with the COMMIT sent: the server may have made it before.
+        const bool gone = server_ && sessionGone();
+        if (gone) {
+            const QString lostWith = lastError_;
+            --depth_;
+            endOutermost();
+            commitUnknown_ = true;
+            return fail(QStringLiteral("Se perdió la conexión con el servidor de base de datos %1 al guardar; "
+                                       "no se sabe si los cambios quedaron guardados.")
+                            .arg(serverPlace()) +
+                        QLatin1Char('\n') + lostWith.section(QLatin1Char('\n'), 1));
+        }
         rollback();
+        lastState_ = state;
         return fail(error);
     }
     --depth_;

@@ -306,6 +306,12 @@ public:
     long long lastInsertId() const { return lastInsertId_; }
     int rowsAffected() const { return rowsAffected_; }
     const QString& lastError() const { return lastError_; }
+    // The server's SQLSTATE of the last statement that failed ("40P01"); empty on the embedded
+    // engine.
+    const QString& lastErrorState() const { return lastState_; }
+    // Whether the last failure was the server undoing the transaction for a deadlock or a
+    // serialization failure: nothing of it stays, and it may be run again.
+    bool lastErrorIsConflict() const;
 
     // A durable transaction reaches the disk at its commit, with every commit before it,
     // whatever the connection's synchronous mode: for what must survive a power cut (a stored
@@ -314,6 +320,10 @@ public:
     bool commit();
     // Commits and makes the outermost transaction durable, begun so or not.
     bool commitDurable();
+    // After a commit() that failed: true when the server's session was lost with the COMMIT
+    // sent, so that the changes may or may not be stored; the caller looks for them. Cleared at
+    // the next begin().
+    bool commitUnknown() const { return commitUnknown_; }
     bool rollback();
     bool inTransaction() const { return depth_ > 0; }
     // Whether the open transaction will reach the disk at its outermost commit.
@@ -334,6 +344,9 @@ public:
     QStringList tables();
     // The table's indexes, its primary key first (also when the key is the identity column).
     std::vector<IndexInfo> indexes(const QString& table);
+    // The current database's columns called one of `names` (case-blind), each with its table,
+    // in one read of the catalogue. Positions are left out on the server.
+    std::vector<std::pair<QString, ColumnInfo>> columnsNamed(const QStringList& names);
 
     // ALTER COLUMN as a rebuild that keeps column order, data, indexes and the identity counter.
     bool alterColumnType(const QString& table, const QString& column, const QString& declaredType,
@@ -361,6 +374,18 @@ private:
     bool openPath(const QString& name, const QString& file, bool wal);
     bool fail(const QString& message);
     bool execRaw(const QString& sql);
+    bool execOnce(const QString& sql, const Params& params);
+    Cursor queryOnce(const QString& sql, const Params& params);
+    // On the server, a session lost under the program (the server restarted, an administrator
+    // ended it): told after a failed statement, marking it lost with the program's sentence
+    // first in lastError(); the server's words are its second line.
+    bool sessionGone();
+    // Outside a transaction, a lost session is opened again as at sign-in (settings, search
+    // path), trying for a few seconds; false with the program's sentence when it cannot be.
+    bool resume();
+    QString serverPlace() const;
+    static constexpr int kReconnectAttempts = 4;
+    static constexpr int kReconnectPauseMs = 1000;
     // Transaction control: keeps the prepared statements.
     bool execControl(const QString& sql);
     void endOutermost();
@@ -379,6 +404,7 @@ private:
     bool serverAlterColumn(const QString& table, const ColumnInfo& current, const QString& declaredType,
                            std::optional<bool> nullable);
     std::vector<IndexInfo> serverIndexes(const QString& table);
+    std::vector<std::pair<QString, ColumnInfo>> serverColumnsNamed(const QStringList& names);
     bool serverDropColumn(const QString& table, const QString& column);
     bool serverRenameColumn(const QString& table, const QString& from, const QString& to);
     static FolderServer& folderServer();
@@ -401,9 +427,12 @@ private:
     QString current_;
     QStringList attached_;
     QString lastError_;
+    QString lastState_;
     long long lastInsertId_ = 0;
     int rowsAffected_ = 0;
     int depth_ = 0;  // nested begin() calls become savepoints
+    bool lost_ = false;           // the server's session was lost; reopened outside a transaction
+    bool commitUnknown_ = false;  // the last COMMIT's answer was lost with the session
     bool durableRequested_ = false;  // the outermost commit must reach the disk
     bool synchronousFull_ = false;    // the outermost transaction was begun durable
     bool wal_ = true;                 // NORMAL outside durable transactions; else FULL always

@@ -50,6 +50,19 @@ bool DatabaseLock::tryLock() {
     return locked_;
 }
 
+bool DatabaseLock::keep() {
+    if (!locked_) return false;
+    if (file_) return true;
+    QSqlDatabase session = QSqlDatabase::database(sessionName_, false);
+    {
+        QSqlQuery q(session);
+        if (session.isOpen() && q.exec(QStringLiteral("SELECT 1"))) return true;
+    }
+    session.close();
+    locked_ = false;
+    return tryLock();
+}
+
 bool lockRows(Connection& db, const QString& table, const QString& where, const Params& params) {
     if (!db.isServer()) return true;
     Cursor c = db.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(table, where), params);

@@ -24,6 +24,10 @@ public:
     bool tryLock();
     void unlock();
     bool isLocked() const { return locked_; }
+    // Whether the lock is still this holder's. The server's lock goes with its session: a
+    // session lost under it (the server restarted) is opened again and the lock asked for
+    // again; false when another holder took it meanwhile or it cannot be asked for.
+    bool keep();
     // After a failed tryLock: true when a live holder has the lock.
     bool heldElsewhere() const { return heldElsewhere_; }
 

@@ -146,6 +146,25 @@ std::vector<ColumnInfo> Connection::columns(const QString& table) {
     return result;
 }
 
+std::vector<std::pair<QString, ColumnInfo>> Connection::columnsNamed(const QStringList& names) {
+    if (server_) return serverColumnsNamed(names);
+    std::vector<std::pair<QString, ColumnInfo>> result;
+    QStringList upper;
+    for (const QString& n : names) upper << n.toUpper();
+    Cursor c = query(QStringLiteral("SELECT m.name AS tabla, p.cid, p.name, p.type, p.\"notnull\", p.pk FROM sqlite_master m "
+                                    "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND "
+                                    "instr(?, ',' || upper(p.name) || ',') > 0 ORDER BY m.name, p.cid"),
+                     {QLatin1Char(',') + upper.join(QLatin1Char(',')) + QLatin1Char(',')});
+    while (c.next()) {
+        ColumnInfo info = describeDeclaredType(c.text("type"));
+        info.name = c.text("name");
+        info.position = int(c.integer("cid")) + 1;
+        info.nullable = c.integer("notnull") == 0 && c.integer("pk") == 0;
+        result.emplace_back(c.text("tabla"), info);
+    }
+    return result;
+}
+
 std::vector<IndexInfo> Connection::indexes(const QString& table) {
     if (server_) return serverIndexes(table);
     std::vector<IndexInfo> result;
@@ -255,14 +274,20 @@ bool Connection::alterColumnType(const QString& table, const QString& column, co
                                  std::optional<bool> nullable) {
     const auto current = columnInfo(table, column);
     if (!current) return fail(QStringLiteral("No existe la columna %1.%2").arg(table, column));
-    if (server_) return serverAlterColumn(table, *current, declaredType, nullable);
     // SQLite keeps "(max)" as "(-1)"; spacing and case do not make another type.
     const auto normal = [](QString t) {
         return t.remove(QLatin1Char(' ')).toLower().replace(QStringLiteral("(max)"), QStringLiteral("(-1)"));
     };
-    if (normal(current->declaredType) == normal(declaredType) &&
-        (!nullable || *nullable == current->nullable))
-        return true;
+    const bool sameNullable = !nullable || *nullable == current->nullable;
+    // A column already of the type is left alone: on the server the change rewrites the whole
+    // table under an exclusive lock, which a sign-in must never take for nothing.
+    if (server_) {
+        if (sameNullable && (normal(current->declaredType) == normal(declaredType) ||
+                             serverType(current->declaredType) == serverType(declaredType)))
+            return true;
+        return serverAlterColumn(table, *current, declaredType, nullable);
+    }
+    if (normal(current->declaredType) == normal(declaredType) && sameNullable) return true;
     return rebuildTable(table, [&](QStringList& items) {
         const int i = findItem(items, column);
         if (i < 0) return fail(QStringLiteral("No existe la columna %1.%2").arg(table, column));

@@ -302,7 +302,7 @@ bool Connection::applySearchPath() {
 }
 
 bool Connection::serverRelationExists(const QString& name, bool view) {
-    if (!isOpen()) return false;
+    if (!resume() || !isOpen()) return false;
     const Relation r = relation(name, current_);
     QSqlQuery q(handle());
     q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
@@ -317,7 +317,7 @@ bool Connection::serverRelationExists(const QString& name, bool view) {
 
 QStringList Connection::serverTables() {
     QStringList names;
-    if (!isOpen()) return names;
+    if (!resume() || !isOpen()) return names;
     QSqlQuery q(handle());
     q.prepare(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
                              "n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind IN ('r', 'p') ORDER BY 1"));
@@ -334,7 +334,7 @@ QStringList Connection::serverTables() {
 
 std::vector<ColumnInfo> Connection::serverColumns(const QString& table) {
     std::vector<ColumnInfo> result;
-    if (!isOpen()) return result;
+    if (!resume() || !isOpen()) return result;
     const Relation r = relation(table, current_);
     QSqlQuery q(handle());
     static const QString sql = QStringLiteral(
@@ -365,9 +365,43 @@ std::vector<ColumnInfo> Connection::serverColumns(const QString& table) {
     return result;
 }
 
+std::vector<std::pair<QString, ColumnInfo>> Connection::serverColumnsNamed(const QStringList& names) {
+    std::vector<std::pair<QString, ColumnInfo>> result;
+    if (!resume() || !isOpen()) return result;
+    QStringList lower;
+    for (const QString& n : names) lower << n.toLower();
+    QSqlQuery q(handle());
+    q.prepare(QStringLiteral(
+        "SELECT c.relname, a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+        "pg_catalog.col_description(a.attrelid, a.attnum), a.attnum FROM pg_catalog.pg_attribute a "
+        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+        "AND a.attname = ANY (pg_catalog.string_to_array(?, ',')) ORDER BY c.relname, a.attnum"));
+    q.addBindValue(schemaOf(current_));
+    q.addBindValue(lower.join(QLatin1Char(',')));
+    if (!q.exec()) {
+        fail(serverError(q.lastError()));
+        return result;
+    }
+    lastError_.clear();
+    while (q.next()) {
+        QString name, declared;
+        if (!readColumnNote(q.value(4).toString(), &name, &declared) ||
+            name.compare(q.value(1).toString(), Qt::CaseInsensitive) != 0) {
+            name = q.value(1).toString().toUpper();
+            declared = declaredFromServerType(q.value(2).toString());
+        }
+        ColumnInfo info = describeDeclaredType(declared);
+        info.name = name;
+        info.nullable = !q.value(3).toBool();
+        result.emplace_back(q.value(0).toString().toUpper(), info);
+    }
+    return result;
+}
+
 std::vector<IndexInfo> Connection::serverIndexes(const QString& table) {
     std::vector<IndexInfo> result;
-    if (!isOpen()) return result;
+    if (!resume() || !isOpen()) return result;
     const Relation r = relation(table, current_);
     QSqlQuery q(handle());
     static const QString sql = QStringLiteral(

@@ -1,6 +1,9 @@
 // The ordered schema steps of the main window's load.
 #include "schema/ActualizaBaseDatosEmpresa.h"
 
+#include <QThread>
+
+#include "platform/DbLock.h"
 #include "platform/Prompt.h"
 #include "schema/ActualizaCertificadoClaFiel.h"
 #include "schema/ActualizaEstructuraBD.h"
@@ -9,6 +12,7 @@
 #include "schema/ActualizaTablasCFDI33.h"
 #include "schema/AmpliaMaximosComprobante.h"
 #include "schema/AnchaPasswordsEmpresa.h"
+#include "schema/AnchaQuienDonde.h"
 #include "schema/ActualizaTipoDocumentoClaFiel.h"
 #include "schema/AgregaColumnas40.h"
 #include "schema/CreaTablaCancelacion.h"
@@ -28,12 +32,39 @@
 namespace schema {
 
 namespace {
-void run(const std::function<void()>& hook) {
-    if (hook) hook();
-}
+
+// How long a sign-in waits for another workstation's upgrade of the same database.
+constexpr int kEsperaTurnoMs = 120000;
+
+// The upgrade's turn: one workstation at a time runs the steps, in their order, so that two
+// sign-ins never change one table at once. The other subsystems' hooks run outside it (they may
+// ask the operator or a PAC's directory service).
+class Turno {
+public:
+    explicit Turno(platform::db::Connection& db)
+        : lock_(db, QStringLiteral("esquema"), kEsperaTurnoMs) { toma(); }
+    void run(const std::function<void()>& hook) {
+        if (!hook) return;
+        lock_.unlock();
+        hook();
+        toma();
+    }
+
+private:
+    void toma() {
+        // A holder that never lets go (a box left open at its sign-in) does not keep this one
+        // out for good: after the wait the steps run anyway, each checking what is due.
+        for (int ms = 0; !lock_.tryLock() && lock_.heldElsewhere() && ms < kEsperaTurnoMs; ms += 50)
+            QThread::msleep(50);
+    }
+    platform::db::DatabaseLock lock_;
+};
+
 }  // namespace
 
 void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& hooks) {
+    Turno turno(db);
+    const auto run = [&turno](const std::function<void()>& hook) { turno.run(hook); };
     CreaTablaTrabajadores(db);
     ActualizaEstructuraBD(db);
     CreaTablasTemporales(db);
@@ -67,6 +98,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
     ActualizaCertificadoClaFiel(
         db, hooks.programFolder.isEmpty() ? db.dataFolder() : hooks.programFolder);
     ActualizaRegimenSucursales(db);
+    AnchaQuienDonde(db);
     CreaIndicesSerieFolio(db);
     CreaIndiceUnicoUuid(db);
     run(hooks.VerificaCatalogos40);

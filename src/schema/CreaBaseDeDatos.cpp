@@ -2,6 +2,8 @@
 // number.
 #include "schema/CreaBaseDeDatos.h"
 
+#include "schema/AnchaQuienDonde.h"
+
 #include <unistd.h>
 
 #include <QDir>
@@ -129,7 +131,8 @@ std::optional<int> numberOf(const QString& name) {
 
 CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
     CreationResult result;
-    result.sNombrePc = QSysInfo::machineHostName();
+    // DONDE holds one label of a host name; a longer name is kept to what the column takes.
+    result.sNombrePc = QSysInfo::machineHostName().left(kLargoDonde);
     db.close();
     result.error = dataFolderProblem(db);
     if (!result.error.isEmpty()) return result;

@@ -32,8 +32,28 @@ void createWorkTables(Upgrade& up) {
     }
 }
 
-// Every staging table gets its own probe; one that exists is dropped and created again in one
-// transaction, so that a failure leaves it as it was rather than missing.
+// Whether the stored table has the layout's columns, by name and type, in order.
+std::optional<bool> sameLayout(Upgrade& up, const TableDef& t) {
+    const auto stored = up.db().columns(t.name);
+    if (!up.db().lastError().isEmpty()) {
+        up.fail(up.db().lastError());
+        return std::nullopt;
+    }
+    if (stored.size() != t.columns.size()) return false;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const auto want = platform::db::describeDeclaredType(t.columns[i].type);
+        if (stored[i].name.compare(t.columns[i].name, Qt::CaseInsensitive) != 0 ||
+            stored[i].dataType != want.dataType || stored[i].charLength != want.charLength ||
+            stored[i].precision != want.precision || stored[i].scale != want.scale)
+            return false;
+    }
+    return true;
+}
+
+// Every staging table gets its own probe. One of today's layout is only emptied: dropping and
+// making it at every sign-in took an exclusive lock that other workstations' work waited on. One
+// of an older layout is dropped and created again in one transaction, so that a failure leaves
+// it as it was rather than missing.
 void renewStagingTables(Upgrade& up) {
     // Held by an import run: its tables stay. A folder where no lock file can be written has no
     // import run either.
@@ -51,9 +71,17 @@ void renewStagingTables(Upgrade& up) {
             up.run(createStatement(t));
             reportCreate(up, report);
         } else if (mayDrop) {
+            const auto current = sameLayout(up, t);
+            if (!current) {
+                up.dismiss();
+                continue;
+            }
             bool createFailed = false;
             up.step([&] {
-                if (up.dropTable(t.name)) createFailed = !up.run(createStatement(t));
+                if (*current)
+                    up.run(QStringLiteral("DELETE FROM %1").arg(t.name));
+                else if (up.dropTable(t.name))
+                    createFailed = !up.run(createStatement(t));
             });
             if (createFailed)
                 reportCreate(up, report);

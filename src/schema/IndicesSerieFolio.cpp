@@ -1,6 +1,8 @@
 // The series-and-folio indexes of the document tables, and the stamps' UUID.
 #include "schema/IndicesSerieFolio.h"
 
+#include <optional>
+
 namespace schema {
 
 const QStringList& TablasSerieFolio() {
@@ -24,25 +26,50 @@ const QStringList& TablasSerieFolio() {
     return tablas;
 }
 
+namespace {
+
+// Whether `table` has an index called `name`: made once, so a later sign-in only reads.
+std::optional<bool> tieneIndice(platform::db::Connection& db, const QString& table, const QString& name) {
+    const auto indices = db.indexes(table);
+    if (!db.lastError().isEmpty()) return std::nullopt;
+    for (const auto& i : indices)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Makes the index when it is missing; false when the catalogue or the statement failed.
+bool indice(platform::db::Connection& db, std::optional<platform::db::Transaction>& tx, const QString& table,
+            const QString& name, const QString& columns) {
+    const auto hay = tieneIndice(db, table, name);
+    if (!hay) return false;
+    if (*hay) return true;
+    if (!tx) {
+        tx.emplace(db);
+        if (!tx->ok()) return false;
+    }
+    // Names come from the fixed list of this file.
+    return db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns));
+}
+
+}  // namespace
+
 bool CreaIndicesSerieFolio(platform::db::Connection& db) {
-    platform::db::Transaction tx(db);
-    if (!tx.ok()) return false;
+    // Begun only when an index is due: a database that has them all is only read.
+    std::optional<platform::db::Transaction> tx;
     for (const QString& tabla : TablasSerieFolio()) {
         if (!db.columnExists(tabla, QStringLiteral("SERIE")) ||
             !db.columnExists(tabla, QStringLiteral("FOLIO")))
             continue;
-        // Table names are fixed strings of this file.
-        if (!db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_SERIE_FOLIO ON %1 "
-                                    "(SERIE, FOLIO)")
-                         .arg(tabla)))
+        if (!indice(db, tx, tabla, QStringLiteral("IX_%1_SERIE_FOLIO").arg(tabla), QStringLiteral("SERIE, FOLIO")))
             return false;
     }
     // A stamped document is also looked up by its UUID (a receipt's related documents): without
     // the index each lookup reads every stored stamp.
     if (db.columnExists(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("UUID")) &&
-        !db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_DATOSELECTRONICA_UUID ON DATOSELECTRONICA (UUID)")))
+        !indice(db, tx, QStringLiteral("DATOSELECTRONICA"), QStringLiteral("IX_DATOSELECTRONICA_UUID"),
+                QStringLiteral("UUID")))
         return false;
-    return tx.commit();
+    return !tx || tx->commit();
 }
 
 }  // namespace schema

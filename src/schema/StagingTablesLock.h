@@ -17,6 +17,8 @@ public:
     bool tryLock();
     void unlock();
     bool isLocked() const { return lock_.isLocked(); }
+    // Still held, or taken again after its server session was lost (DatabaseLock::keep).
+    bool keep() { return lock_.keep(); }
     // After a failed tryLock: true when a live holder has the lock, false when the lock file
     // could not be written at all.
     bool heldElsewhere() const { return lock_.heldElsewhere(); }

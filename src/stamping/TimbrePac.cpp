@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
 #include <cstring>
 
 #include "cfdi/EscapaCaracteresXML.h"
@@ -336,7 +337,7 @@ IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString
     return r;
 }
 
-bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
+static bool guardaTimbreUnaVez(platform::db::Connection& db, const QString& serie, long long folio,
                   const TimbreFiscal& t, const QString& selloDocumento, QString* error,
                   bool cuentaConsumo) {
     const auto falla = [&](const QString& texto) {
@@ -406,6 +407,25 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
     if (cuentaConsumo) RegistraConsumoTimbrado(db);
     if (!tx.commit()) return falla(db.lastError());
     return true;
+}
+
+bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
+                  const TimbreFiscal& t, const QString& selloDocumento, QString* error,
+                  bool cuentaConsumo) {
+    // The server may undo the storing for a deadlock with another workstation's work: nothing of
+    // it stayed, so it is stored again a few times before the stamp is told as not stored.
+    constexpr int kIntentos = 5;
+    for (int intento = 1;; ++intento) {
+        if (guardaTimbreUnaVez(db, serie, folio, t, selloDocumento, error, cuentaConsumo)) return true;
+        // The commit's answer lost with the session: the stamp is looked for once reconnected.
+        if (db.commitUnknown()) {
+            const auto guardado =
+                db.scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+            return guardado && guardado->toString().trimmed().compare(t.uuid, Qt::CaseInsensitive) == 0;
+        }
+        if (intento >= kIntentos || !db.lastErrorIsConflict()) return false;
+        QThread::msleep(static_cast<unsigned long>(25 * intento));
+    }
 }
 
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CorridaPrueba.h"
+#include "payroll/GuardaNomina.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Secrets.h"
@@ -453,3 +454,84 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
 }
 
 }  // namespace
+
+namespace {
+
+// A receipt captured and saved at another workstation, as the capture window saves it.
+payroll::ResultadoGuardado captura(platform::db::Connection& cn) {
+    payroll::EncabezadoCaptura e;
+    e.SUCURSAL = nominaprueba::kSucursal;
+    e.NOMBRE = QStringLiteral("CAPTURA EN OTRA ESTACION");
+    e.RFC = QStringLiteral("XAXX010101000");
+    e.TOTAL = platform::Decimal(100);
+    e.TotalPercepciones = platform::Decimal(100);
+    return payroll::GuardaNomina(cn, kSerie, e, payroll::CapturaNomina{}, QStringLiteral("CAPTURISTA"),
+                                 QStringLiteral("CAJA2"));
+}
+
+}  // namespace
+
+// The workbook's folios were taken when it was loaded; receipts captured at another workstation
+// before the run and while it saves take folios of their own, and every receipt of both is saved.
+TEST_F(CorridaTest, CapturesSavedElsewhereBeforeAndDuringARunTakeOtherFoliosAndEveryReceiptIsSaved) {
+    constexpr int kCorrida = 300, kAntes = 10, kDurante = 30;
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    for (long long f = 1; f <= kCorrida; ++f) estacionaValido(f);
+    for (int i = 0; i < kAntes; ++i) ASSERT_TRUE(captura(db).ok);
+
+    std::mutex m;
+    std::condition_variable cambio;
+    int capturadas = 0;
+    QStringList errores;
+    const auto lugar = db.place();
+    auto s = servicios();
+    s.trabajadores = 2;
+    s.imprime = [](platform::db::Connection&, const QString&, long long) { return QString(); };
+    // Halfway through the saving, the other workstation has surely saved some of its receipts.
+    int guardados = 0;
+    s.reloj = [&] {
+        if (++guardados == kCorrida / 2) {
+            std::unique_lock<std::mutex> g(m);
+            cambio.wait_for(g, std::chrono::seconds(60), [&] { return capturadas >= kDurante / 2; });
+        }
+        return platform::Clock::now();
+    };
+    std::thread otra([&] {
+        platform::db::Connection cn(QStringLiteral("otra-estacion"));
+        if (!cn.openLike(lugar)) {
+            std::lock_guard<std::mutex> g(m);
+            errores << cn.lastError();
+            return;
+        }
+        for (int i = 0; i < kDurante; ++i) {
+            const auto r = captura(cn);
+            std::lock_guard<std::mutex> g(m);
+            if (!r.ok) errores << r.error;
+            ++capturadas;
+            cambio.notify_all();
+        }
+        cn.close();
+    });
+    const auto r = importacion::GeneraNominasImportadas(db, s);
+    otra.join();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(errores, QStringList());
+    EXPECT_EQ(r.documentos, kCorrida);
+    std::set<long long> deLaCorrida;
+    for (const QString& linea : r.lineas) {
+        EXPECT_TRUE(linea.startsWith("Documento Timbrado OK! Serie:NOM Folio:")) << linea.toStdString();
+        deLaCorrida.insert(linea.section(':', -1).toLongLong());
+    }
+    EXPECT_EQ(deLaCorrida.size(), size_t(kCorrida));
+    std::set<long long> capturados;
+    for (const QString& f : filas("SELECT FOLIO FROM NOMINAS WHERE SERIE = 'NOM' AND QUIEN = 'CAPTURISTA'"))
+        capturados.insert(f.toLongLong());
+    EXPECT_EQ(capturados.size(), size_t(kAntes + kDurante));
+    for (long long f : capturados) EXPECT_FALSE(deLaCorrida.count(f)) << "folio " << f << " twice";
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), kCorrida + kAntes + kDurante);
+    EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT FOLIO) FROM NOMINAS WHERE SERIE = 'NOM'"), kCorrida + kAntes + kDurante);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND length(UUID) = 36"), kCorrida);
+    EXPECT_EQ(pac.emitidos(), kCorrida);
+}

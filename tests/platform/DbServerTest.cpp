@@ -2,11 +2,16 @@
 // runs on one.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "platform/Db.h"
+#include "platform/DbLock.h"
 #include "platform/Secrets.h"
 #include "support/MotorPrueba.h"
+#include "support/RelevoPostgres.h"
 
 namespace {
 
@@ -198,6 +203,174 @@ TEST(DbServer, SecretsStoredOnTheServerOpenAtEveryWorkstation) {
     EXPECT_EQ(secrets::decrypt(leida), std::optional<QString>(QStringLiteral("12345678a")));
     // The server database keeps one key, whichever workstation signed in first.
     EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM public.velsario_clave").value_or(QVariant()).toInt(), 1);
+}
+
+// A throw-away cluster of the test's own (scripts/pg-cluster), stopped and deleted at the end: a
+// test that stops a server never stops the suite's.
+class ClusterPropio {
+public:
+    ClusterPropio() {
+        const auto salida = corre({"start"});
+        if (salida) conexion = salida->trimmed();
+    }
+    ~ClusterPropio() {
+        if (!conexion.isEmpty()) corre({"stop", conexion});
+    }
+    bool detiene() { return corre({"halt", conexion}).has_value(); }
+    bool reanuda() { return corre({"resume", conexion}).has_value(); }
+    QString conexion;
+
+private:
+    static std::optional<QString> corre(const QStringList& argumentos) {
+        QProcess p;
+        p.start(QStringLiteral(VELSARIO_TEST_DATA_DIR "/../../scripts/pg-cluster"), argumentos);
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            ADD_FAILURE() << "pg-cluster " << argumentos.join(' ').toStdString() << ": "
+                          << p.readAllStandardError().toStdString();
+            return std::nullopt;
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+};
+
+// What an operator reads: the program's sentence, and the server's words at most as a second line.
+void esFrase(const QString& texto, const char* inicio) {
+    EXPECT_TRUE(texto.startsWith(QString::fromUtf8(inicio))) << texto.toStdString();
+    EXPECT_LE(texto.split('\n').size(), 2) << texto.toStdString();
+}
+
+// The database CFDIKESTA with one table, on `db`'s server.
+void preparaBase(Connection& db) {
+    ASSERT_TRUE(db.buildDatabase("CFDIKESTA", [](Connection& b, QString*) {
+        return b.exec("CREATE TABLE T (N int, CUANDO datetime)");
+    })) << db.lastError().toStdString();
+    ASSERT_TRUE(db.open("CFDIKESTA")) << db.lastError().toStdString();
+}
+
+bool guarda(Connection& db, int n) {
+    platform::db::Transaction tx(db);
+    return tx.ok() && db.exec("INSERT INTO T (N, CUANDO) VALUES (?, ?)", {n, QDateTime(QDate(2025, 1, 2), QTime(3, 4))}) &&
+           tx.commit();
+}
+
+// The program's session ended under it by the server's administrator: the next save, read or
+// lock works again on a new session set up as at sign-in; a write that may or may not have been
+// done is not sent again, and a transaction cut by the loss keeps nothing.
+TEST(DbServer, ASessionEndedUnderTheProgramIsOpenedAgainAsAtSignIn) {
+    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    QTemporaryDir dir;
+    Connection db("reconecta");
+    db.setDataFolder(dir.path());
+    preparaBase(db);
+    platform::db::DatabaseLock candado(db, "importacion", 1000);
+    ASSERT_TRUE(candado.tryLock());
+    const auto termina = [&db] {
+        const qint64 pid = db.scalar("SELECT pg_backend_pid()").value_or(QVariant()).toLongLong();
+        ASSERT_GT(pid, 0);
+        bool hecho = false;
+        {
+            QSqlDatabase admin = test::abrePostgres("reconecta-admin", *db.server());
+            QSqlQuery q(admin);
+            // Every session of the program on that database: its own and its lock's.
+            hecho = q.exec(QStringLiteral("SELECT bool_and(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
+                                          "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                                          "AND application_name = 'velsario'")) &&
+                    q.next() && q.value(0).toBool();
+            EXPECT_TRUE(hecho) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase("reconecta-admin");
+    };
+
+    termina();
+    EXPECT_TRUE(guarda(db, 1)) << db.lastError().toStdString();
+    EXPECT_EQ(db.scalar("SHOW datestyle").value_or(QVariant()).toString(), "ISO, YMD") << "set up as at sign-in";
+    EXPECT_EQ(db.scalar("SELECT CUANDO FROM T WHERE N = 1").value_or(QVariant()).toDateTime(),
+              QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
+    EXPECT_TRUE(candado.keep()) << "the lock is taken again on a session of its own";
+
+    termina();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").value_or(QVariant()).toInt(), 1) << "a read is asked again";
+
+    termina();
+    EXPECT_FALSE(db.exec("INSERT INTO T (N) VALUES (2)")) << "a write alone is not sent twice";
+    esFrase(db.lastError(), "Se perdió la conexión con el servidor de base de datos ");
+    EXPECT_TRUE(db.exec("INSERT INTO T (N) VALUES (3)")) << db.lastError().toStdString();
+
+    {
+        platform::db::Transaction tx(db);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (4)"));
+        termina();
+        EXPECT_FALSE(db.exec("INSERT INTO T (N) VALUES (5)"));
+        esFrase(db.lastError(), "Se perdió la conexión con el servidor de base de datos ");
+        EXPECT_FALSE(tx.commit());
+    }
+    EXPECT_TRUE(guarda(db, 6)) << db.lastError().toStdString();
+    QStringList guardados;
+    for (auto c = db.query("SELECT N FROM T ORDER BY N"); c.next();) guardados << c.text(0);
+    EXPECT_EQ(guardados, (QStringList{"1", "3", "6"}));
+    // A second holder cannot take the lock the first took again.
+    EXPECT_TRUE(candado.keep());
+    Connection otra("reconecta-otra");
+    otra.setDataFolder(dir.path());
+    ASSERT_TRUE(otra.open("CFDIKESTA"));
+    platform::db::DatabaseLock ajeno(otra, "importacion", 1000);
+    EXPECT_FALSE(ajeno.tryLock());
+    EXPECT_TRUE(ajeno.heldElsewhere());
+}
+
+// A server stopped under a signed-in program: each action says so in the program's words, and
+// the program works again once the server is back, without being started again.
+TEST(DbServer, AStoppedServerIsToldAndUsedAgainOnceBack) {
+    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    ClusterPropio cluster;
+    ASSERT_FALSE(cluster.conexion.isEmpty());
+    const auto direccion = ServerAddress::fromConnectionString(cluster.conexion);
+    ASSERT_TRUE(direccion);
+    Connection db("detenido");
+    ASSERT_TRUE(db.connectServer(*direccion)) << db.lastError().toStdString();
+    preparaBase(db);
+    ASSERT_TRUE(guarda(db, 1));
+
+    ASSERT_TRUE(cluster.detiene());
+    EXPECT_FALSE(guarda(db, 2));
+    esFrase(db.lastError(), "No se pudo conectar con el servidor de base de datos ");
+    EXPECT_FALSE(db.query("SELECT COUNT(*) FROM T").ok());
+    esFrase(db.lastError(), "No se pudo conectar con el servidor de base de datos ");
+
+    ASSERT_TRUE(cluster.reanuda());
+    EXPECT_TRUE(guarda(db, 3)) << db.lastError().toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").value_or(QVariant()).toInt(), 2);
+    db.close();
+}
+
+// The server made the commit and its answer was lost with the connection: the program is told
+// that the outcome is unknown, and the changes are there to be found once reconnected.
+TEST(DbServer, ACommitWhoseAnswerWasLostIsToldAsUnknownAndFoundAfter) {
+    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    QTemporaryDir dir;
+    Connection base("relevo-base");
+    base.setDataFolder(dir.path());
+    preparaBase(base);
+    ASSERT_TRUE(base.server()->host.startsWith('/')) << "the suite's server is reached by its socket";
+    test::RelevoPostgres relevo(base.server()->host, base.server()->port);
+    ASSERT_TRUE(relevo.escucha());
+    ServerAddress porRelevo = *base.server();
+    porRelevo.host = "127.0.0.1";
+    porRelevo.port = relevo.puerto();
+    porRelevo.sslMode = "disable";
+    Connection db("relevo");
+    ASSERT_TRUE(db.openServer(porRelevo, "CFDIKESTA")) << db.lastError().toStdString();
+
+    relevo.cortaTrasCommit();
+    EXPECT_FALSE(guarda(db, 7));
+    EXPECT_EQ(relevo.cortes(), 1);
+    EXPECT_TRUE(db.commitUnknown());
+    esFrase(db.lastError(), "Se perdió la conexión con el servidor de base de datos ");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T WHERE N = 7").value_or(QVariant()).toInt(), 1)
+        << db.lastError().toStdString();
+    EXPECT_TRUE(guarda(db, 8));
+    EXPECT_FALSE(db.commitUnknown());
 }
 
 }  // namespace

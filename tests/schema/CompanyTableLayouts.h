@@ -117,7 +117,7 @@ inline const TableLayout kTableLayouts[] = {
      "TIPOJORNADA varchar(100), PERIODICIDADPAGO varchar(100), SALARIOBASECOTAPOR money, "
      "RIESGOPUESTO varchar(50), SALARIODIARIOINTEGRADO money, FOLIOANTERIOR int, "
      "SERIEANTERIOR varchar(20), FECHA datetime, GENNOMINA varchar(20), QUE char(1), "
-     "QUIEN varchar(15), CUANDO datetime, DONDE varchar(20), TIPONOMINA varchar(1), "
+     "QUIEN varchar(20), CUANDO datetime, DONDE varchar(63), TIPONOMINA varchar(1), "
      "SINDICALIZADO varchar(2), CLAVEENTFED varchar(3), RFCLABORA varchar(13), "
      "PORCENTAJETIEMPO decimal(7,2), TOTALPERCEPCIONES money, TOTALDEDUCCIONES money, "
      "TOTALOTROSPAGOS money, TOTALSUELDOS money, TOTALSEPARACIONINDEM money, "
@@ -127,8 +127,8 @@ inline const TableLayout kTableLayouts[] = {
     {"TEMPDETNOMINA",
      "FOLIO int, SERIE varchar(10), PARTIDA int, ARTICULO varchar(25), "
      "DESCRIPCION varchar(1500), CANTIDAD decimal(12,4), UNIDAD varchar(10), PRECIO money, "
-     "IMPUESTO money, DESCUENTOART money, IMPORTE money, QUE char(1), QUIEN varchar(15), "
-     "CUANDO datetime, DONDE varchar(20)"},
+     "IMPUESTO money, DESCUENTOART money, IMPORTE money, QUE char(1), QUIEN varchar(20), "
+     "CUANDO datetime, DONDE varchar(63)"},
     {"TEMPDETNOMINAPERCEPCIONES",
      "FOLIO int, SERIE varchar(100), PARTIDA int, TIPO varchar(100), CLAVE varchar(100), "
      "CONCEPTO varchar(500), IMPORTEGRAVADO money, IMPORTEEXENTO money, "
@@ -236,7 +236,7 @@ inline const TableLayout kTableLayouts[] = {
      "PROMOCION varchar(500), CUPON varchar(500), DESGLOCE int, TIPOADD int, RETIVA money, "
      "RETISR money, RETENCION1 money, RETENCION2 money, DESCRIPRET1 varchar(50), "
      "DESCRIPRET2 varchar(50), LETRA varchar(250), QUE varchar(1), QUIEN varchar(20), "
-     "CUANDO datetime, DONDE varchar(20), METODOPAGO varchar(200), "
+     "CUANDO datetime, DONDE varchar(63), METODOPAGO varchar(200), "
      "LUGAREXPEDICION varchar(200), REGIMEN varchar(100), NUMCTAPAG varchar(100), "
      "FORMAPAGO varchar(200), TIPODECOMPROBANTE varchar(50), CONFIRMACION varchar(100), "
      "COMP_RELACIONADOS int, RESIDENCIAFISCAL varchar(100), NUMREGIDTRIB varchar(50), "
@@ -246,8 +246,8 @@ inline const TableLayout kTableLayouts[] = {
      "FOLIO int, SERIE varchar(10), PARTIDA int, ARTICULO varchar(25), "
      "DESCRIPCION varchar(1500), CANTIDAD decimal(19,6), UNIDAD varchar(10), "
      "PRECIO decimal(19,6), IMPUESTO money, DESCUENTOART decimal(19,6), "
-     "IMPORTE decimal(19,6), QUE char(1), QUIEN varchar(15), CUANDO datetime, "
-     "DONDE varchar(20), CLAVEPRODSERV varchar(200), CLAVEUNIDAD varchar(200), CONTROL int, "
+     "IMPORTE decimal(19,6), QUE char(1), QUIEN varchar(20), CUANDO datetime, "
+     "DONDE varchar(63), CLAVEPRODSERV varchar(200), CLAVEUNIDAD varchar(200), CONTROL int, "
      "CLAVEPREDIAL varchar(200)"},
     {"RECEPCION_PAGOS",
      "SERIE varchar(50), FOLIO int, VERSION varchar(5), FECHAPAGO datetime, "
@@ -333,7 +333,7 @@ inline const TableLayout kTableLayouts[] = {
      "HORACONSULTAWS int, ACTUALIZACION_DISPONIBLE int, VERSION_ACTUALIZACION varchar(20), "
      "DESCRIPCION_ACTUALIZACION varchar(8000), URL_ACTUALIZACION varchar(8000)"},
     {"TOLVEX_CONSUMOTIMBRADO",
-     "ID int, RFC varchar(20), FOLIOSCONSUMIDOS int, FECHA smalldatetime, DONDE varchar(20)"},
+     "ID int, RFC varchar(20), FOLIOSCONSUMIDOS int, FECHA smalldatetime, DONDE varchar(63)"},
     {"TOLVEX_MULTIPAC",
      "ID int, PAC varchar(200), ACTIVO int, PRINCIPAL int, FECHA smalldatetime, "
      "HORAACTUALIZACION int"},
@@ -347,7 +347,7 @@ inline const TableLayout kTableLayouts[] = {
      "Sucursal varchar(20), Serie varchar(20), Folio int, Partida int, UUID varchar(100), "
      "RFCReceptor varchar(15), Motivo varchar(200), UUIDSustituye varchar(100), "
      "Total decimal(18,2), CodigoCancelacion varchar(50), AcuseCancelacion varchar(8000), "
-     "Que varchar(2), Quien varchar(20), Cuando datetime, Donde varchar(20)"},
+     "Que varchar(2), Quien varchar(20), Cuando datetime, Donde varchar(63)"},
     {"PPENDIENTES",
      "UUID varchar(100), RESPUESTA varchar(15), STATUS varchar(100), FECHA datetime"},
     {"ARECHAZO", "UUID varchar(100), RESPUESTA varchar(15), STATUS varchar(100), FECHA datetime"},

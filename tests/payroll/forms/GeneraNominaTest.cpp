@@ -29,6 +29,7 @@
 #include "shell/ModEstandarBorraNomina.h"
 #include "support/FallaPrueba.h"
 #include "support/ProcesoPropio.h"
+#include "support/RelevoPostgres.h"
 #include <chrono>
 #include <set>
 #include <thread>
@@ -822,3 +823,60 @@ TEST_F(PruebaGeneracion, DosLineas002SeTimbranCadaUnaConSuSubsidio) {
 }
 
 }  // namespace
+
+// A login as long as the sign-in takes and a computer named with 40 characters: the receipt is
+// saved, sealed and stamped with both whole on either engine (the server refused what the
+// embedded engine kept).
+TEST_F(PruebaGeneracion, UnUsuarioDeVeinteYUnEquipoDeCuarentaGuardanYSellan) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    const QString usuario = QStringLiteral("CAPTURISTANOMINA0001");
+    const QString equipo = QStringLiteral("CONTABILIDAD-PC-03.OFICINA-CENTRAL.LOCAL");
+    ASSERT_EQ(usuario.size(), 20);
+    ASSERT_EQ(equipo.size(), 40);
+    shell::session().sUsuario = usuario;
+    shell::session().sNombrePc = equipo;
+    const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), usuario, equipo);
+    ASSERT_TRUE(guardado.ok) << str(guardado.error);
+    const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1,
+                                                       FrmNomina::ServiciosDeGeneracion());
+    EXPECT_EQ(r.desenlace, Desenlace::Generado) << str(r.mensaje);
+    const QString quien = QStringLiteral("|") + usuario + QStringLiteral("|") + equipo;
+    EXPECT_EQ(consulta("SELECT 'NOMINAS', QUIEN, DONDE FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"NOMINAS" + quien});
+    EXPECT_EQ(consulta("SELECT 'DETNOMINA', QUIEN, DONDE FROM DETNOMINA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"DETNOMINA" + quien});
+    EXPECT_EQ(consulta("SELECT 'DATOSELECTRONICA', QUIEN, DONDE FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"DATOSELECTRONICA" + quien});
+    EXPECT_EQ(consulta("SELECT length(UUID) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"36"});
+    juzga(xml(1));
+}
+
+// The server made the save's commit and its answer was lost with the connection: once connected
+// again the receipt is found and told as saved, so the operator does not capture it twice.
+TEST_F(PruebaGeneracion, UnGuardadoCuyaRespuestaSePierdeSeEncuentraYSeDaPorGuardado) {
+    if (!cn().isServer()) GTEST_SKIP() << "Solo en el servidor: la conexión pasa por un relevo";
+    ASSERT_TRUE(cn().server()->host.startsWith('/')) << "the suite's server is reached by its socket";
+    test::RelevoPostgres relevo(cn().server()->host, cn().server()->port);
+    ASSERT_TRUE(relevo.escucha());
+    platform::db::Connection::Place lugar = cn().place();
+    lugar.server->host = QStringLiteral("127.0.0.1");
+    lugar.server->port = relevo.puerto();
+    lugar.server->sslMode = QStringLiteral("disable");
+    platform::db::Connection estacion(QStringLiteral("estacion-relevo"));
+    ASSERT_TRUE(estacion.openLike(lugar)) << str(estacion.lastError());
+
+    relevo.cortaTrasCommit();
+    const auto r = payroll::GuardaNomina(estacion, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    EXPECT_EQ(relevo.cortes(), 1);
+    EXPECT_TRUE(r.ok) << str(r.error);
+    EXPECT_EQ(r.folio, 1);
+    const auto siguiente = payroll::GuardaNomina(estacion, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    EXPECT_TRUE(siguiente.ok) << str(siguiente.error);
+    EXPECT_EQ(siguiente.folio, 2);
+    EXPECT_EQ(consulta("SELECT FOLIO, QUIEN FROM NOMINAS WHERE SERIE = 'NOM' ORDER BY FOLIO"),
+              (QStringList{"1|U", "2|U"}));
+    estacion.close();
+}
