@@ -20,11 +20,14 @@ struct ReciboNomina {
     QString rfc, fechaPago;               // NOMINAS.RFC and FECHAPAGO as stored
     bool tieneDatosElectronicos = false;  // its DATOSELECTRONICA row existed when it was read
 };
+// A receiver whose RFC or name the SAT cannot take refuses the load, so nothing is sealed or named
+// after it; `revisaReceptor` false skips that for what only needs the figures (the stored totals).
 std::optional<ReciboNomina> CargaReciboNomina(platform::db::Connection& db, const QString& serie,
-                                              long long folio, QString* error);
+                                              long long folio, QString* error,
+                                              bool revisaReceptor = true);
 
 std::optional<cfdi::Comprobante> CargaComprobanteNomina(platform::db::Connection& db,
                                                         const QString& serie, long long folio,
-                                                        QString* error);
+                                                        QString* error, bool revisaReceptor = true);
 
 }  // namespace cfdi

@@ -17,7 +17,8 @@ Decimal importe(const std::optional<QString>& texto) { return texto ? importe(*t
 
 QString AsientaTotalesDelXml(platform::db::Connection& cn, const QString& serie, long long folio) {
     QString error;
-    const auto documento = cfdi::CargaComprobanteNomina(cn, serie, folio, &error);
+    // The receiver is checked before sealing; a saved draft's figures do not depend on it.
+    const auto documento = cfdi::CargaComprobanteNomina(cn, serie, folio, &error, false);
     if (!documento) return QStringLiteral("No se pudieron calcular los totales del recibo: ") + error;
     const cfdi::Comprobante& c = *documento;
     const cfdi::nomina12::Nomina& n = c.complemento.nomina;
