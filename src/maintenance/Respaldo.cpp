@@ -294,7 +294,9 @@ Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, cons
     };
     if (!sinPerdidas(&error)) return falla(error);
     // Checked again once no other connection can write, for what was stamped meanwhile.
-    if (!platform::db::restoreChecked(cn, db, archivo, sinPerdidas, &error)) return falla(error);
+    QStringList guardadas{QStringLiteral("DATOSELECTRONICA"), QStringLiteral("DATOS_RESPONSE")};
+    for (const char* documento : kDocumentos) guardadas << QLatin1String(documento);
+    if (!platform::db::restoreChecked(cn, db, archivo, sinPerdidas, &error, guardadas)) return falla(error);
     return {true, {}};
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 
 #include "platform/Db.h"
@@ -25,7 +26,8 @@ ServerAddress signedInAddress(const Connection& cn) {
 
 // The server's restore: only a dump of this very database is taken, and it replaces the
 // database whole or not at all.
-bool restoreOnServer(Connection& cn, const QString& name, const QString& file, QString* error) {
+bool restoreOnServer(Connection& cn, const QString& name, const QString& file, QString* error,
+                     const QStringList& first = {}) {
     const auto dumped = serverbackup::contents(file, error);
     if (!dumped) return false;
     const QString schema = schemaName(name);
@@ -36,7 +38,7 @@ bool restoreOnServer(Connection& cn, const QString& name, const QString& file, Q
                      : QStringLiteral("El archivo no es un respaldo válido: %1").arg(file);
         return false;
     }
-    if (!serverbackup::restore(signedInAddress(cn), schema, file, error)) return false;
+    if (!serverbackup::restore(signedInAddress(cn), schema, file, error, first)) return false;
     // Statements prepared on the old tables go; the search path names the new ones.
     const QString current = cn.databaseName();
     if (!current.isEmpty() && !cn.use(current)) {
@@ -229,8 +231,61 @@ bool Connection::restore(const QString& name, const QString& file) {
     return true;
 }
 
+namespace {
+
+// One digest of every row of the `tables` of `schema` that exist, the same text on this
+// connection and in the restore's own session.
+std::optional<QString> guardDigest(Connection& cn, const QString& schema, const QStringList& tables,
+                                   QString* expression, QStringList* locked, QString* error) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QStringList parts;
+    for (const QString& t : tables) {
+        if (!identifier.match(t).hasMatch() || !cn.tableExists(t)) continue;
+        const QString qualified = schema + QLatin1Char('.') + t.toLower();
+        *locked << qualified;
+        parts << QStringLiteral("(SELECT md5(COALESCE(string_agg(t::text, '|' ORDER BY t::text), '')) FROM %1 t)")
+                     .arg(qualified);
+    }
+    if (parts.isEmpty()) return QString();
+    *expression = QStringLiteral("md5(concat_ws(',', %1))").arg(parts.join(QStringLiteral(", ")));
+    const auto value = cn.scalar(QStringLiteral("SELECT ") + *expression);
+    if (!value) {
+        *error = cn.lastError();
+        return std::nullopt;
+    }
+    return value->toString();
+}
+
+}  // namespace
+
 bool restoreChecked(Connection& cn, const QString& name, const QString& file, const RestoreCheck& check,
-                    QString* error) {
+                    QString* error, const QStringList& guarded) {
+    if (cn.isServer() && check && !guarded.isEmpty()) {
+        if (!Connection::isValidDatabaseName(name)) {
+            *error = QStringLiteral("Nombre de base de datos no válido: %1").arg(name);
+            return false;
+        }
+        // Taken before the check: whatever is written after it shows in the digest, and the
+        // restore's transaction, holding the tables against writers, gives up on a difference.
+        QString expression;
+        QStringList locked;
+        const auto digest = guardDigest(cn, schemaName(name), guarded, &expression, &locked, error);
+        if (!digest) return false;
+        if (!check(error)) return false;
+        QStringList first;
+        if (!locked.isEmpty()) {
+            first << QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(locked.join(QStringLiteral(", ")))
+                  << QStringLiteral("DO $$ BEGIN IF %1 IS DISTINCT FROM '%2' THEN RAISE EXCEPTION "
+                                    "'Se escribio en la base de datos mientras se revisaba el respaldo; "
+                                    "intente restaurar de nuevo'; END IF; END $$")
+                         .arg(expression, *digest);
+        }
+        if (!QFileInfo::exists(file)) {
+            *error = QStringLiteral("No existe el archivo %1").arg(file);
+            return false;
+        }
+        return restoreOnServer(cn, name, file, error, first);
+    }
     if (cn.isServer() || !check) {
         if (cn.restore(name, file)) return true;
         *error = cn.lastError();

@@ -193,7 +193,8 @@ std::optional<std::vector<QStringList>> tableRows(const QString& file, const QSt
     return rows;
 }
 
-bool restore(const ServerAddress& server, const QString& schema, const QString& file, QString* error) {
+bool restore(const ServerAddress& server, const QString& schema, const QString& file, QString* error,
+             const QStringList& first) {
     const QString pgRestore = program(QStringLiteral("pg_restore"), error);
     const QString psql = pgRestore.isEmpty() ? QString() : program(QStringLiteral("psql"), error);
     if (psql.isEmpty()) return false;
@@ -218,12 +219,13 @@ bool restore(const ServerAddress& server, const QString& schema, const QString& 
     QProcess load;
     load.setProcessEnvironment(environment(server));
     load.setStandardOutputFile(QProcess::nullDevice());
-    load.start(psql, {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
-                      QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
-                      QStringLiteral("--command=SET LOCAL lock_timeout = '30s'"),
-                      QStringLiteral("--command=ALTER SCHEMA %1 RENAME TO %2").arg(schema, aside),
-                      QStringLiteral("--file=") + statements,
-                      QStringLiteral("--command=DROP SCHEMA %1 CASCADE").arg(aside)});
+    QStringList arguments{QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
+                          QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
+                          QStringLiteral("--command=SET LOCAL lock_timeout = '30s'")};
+    for (const QString& statement : first) arguments << QStringLiteral("--command=") + statement;
+    arguments << QStringLiteral("--command=ALTER SCHEMA %1 RENAME TO %2").arg(schema, aside)
+              << QStringLiteral("--file=") + statements << QStringLiteral("--command=DROP SCHEMA %1 CASCADE").arg(aside);
+    load.start(psql, arguments);
     return finished(load, QStringLiteral("psql"), error);
 }
 

@@ -24,10 +24,12 @@ std::optional<QStringList> backupTables(const Connection& cn, const QString& fil
 
 // Connection::restore with a check: on the embedded engine `check` runs once the live database
 // is locked against every other writer and before anything of it is replaced; false, with the
-// reason, leaves it as it was. The server's restore runs without it (its caller checks first).
+// reason, leaves it as it was. On the server the check runs before the restore's transaction,
+// which locks the `guarded` tables against writers and gives up, changing nothing, when any of
+// them differs from what they held before the check.
 using RestoreCheck = std::function<bool(QString* why)>;
 bool restoreChecked(Connection& cn, const QString& name, const QString& file, const RestoreCheck& check,
-                    QString* error);
+                    QString* error, const QStringList& guarded = {});
 
 // What a backup file holds, read without restoring anything: for the checks a restore makes
 // before it replaces a database.
@@ -74,7 +76,9 @@ QString copyField(const QString& field);
 // Replaces `schema` by the copy in `file` in one transaction of the server: the old schema is
 // set aside, the copy loaded and the old one dropped, or nothing changes. Waits at most a
 // little while for other sessions' locks on the schema's tables, then gives up.
-bool restore(const ServerAddress& server, const QString& schema, const QString& file, QString* error);
+// `first` are statements run at the start of that transaction, before the schema is set aside.
+bool restore(const ServerAddress& server, const QString& schema, const QString& file, QString* error,
+             const QStringList& first = {});
 
 }  // namespace serverbackup
 

@@ -411,6 +411,41 @@ TEST_F(DbTest, ARestoresCheckRunsWhileTheLiveDatabaseIsLockedAndCanStopIt) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 2);
 }
 
+// On the server the check runs before the restore's own session: a write to a guarded table
+// after it makes that session give up and change nothing; with nothing written it restores.
+TEST_F(DbTest, AWriteAfterTheServersRestoreCheckStopsTheRestore) {
+    if (!test::enServidor()) GTEST_SKIP() << "Solo en el servidor: el embebido revisa con la base bloqueada";
+    run("CREATE TABLE T (A varchar(10))");
+    run("INSERT INTO T (A) VALUES (?)", {"antes"});
+    const QString file = dir.filePath("respaldo.bak");
+    ASSERT_TRUE(db.backup(file)) << db.lastError().toStdString();
+    run("UPDATE T SET A = ?", {"despues"});
+
+    Connection otro{"dbtest-otro"};
+    ASSERT_TRUE(otro.openLike(db.place())) << otro.lastError().toStdString();
+    int llamadas = 0;
+    const auto escribeDespues = [&](QString*) {
+        ++llamadas;
+        return otro.exec(QStringLiteral("INSERT INTO T (A) VALUES (?)"), {QStringLiteral("otro")});
+    };
+    QString error;
+    EXPECT_FALSE(platform::db::restoreChecked(db, "CFDIKESTA", file, escribeDespues, &error, {"T"}));
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_TRUE(error.contains("mientras se revisaba el respaldo")) << error.toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T WHERE A = 'despues'")->toInt(), 1);
+
+    const auto nadaEscrito = [&](QString*) {
+        ++llamadas;
+        return true;
+    };
+    ASSERT_TRUE(platform::db::restoreChecked(db, "CFDIKESTA", file, nadaEscrito, &error, {"T"}))
+        << error.toStdString();
+    EXPECT_EQ(llamadas, 2);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "antes");
+}
+
 TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
     run("CREATE TABLE C (ID INTEGER PRIMARY KEY AUTOINCREMENT, CLAVE varchar(3) COLLATE NOCASE NOT NULL, "
         "NOMBRE varchar(10), ULTIMA int)");
