@@ -41,8 +41,11 @@ void CreaTablasMultiPac(platform::db::Connection& db) {
                  QStringLiteral("TOLVEXFCFDI"));
     }
 
+    // TIMBRADOPENDIENTE is the write-ahead mark of a stamp request; added here so that no
+    // stamping session has to alter the shared table.
     for (const auto& [column, type] : {std::pair{"ERRORTIMBRADO", "VARCHAR(MAX)"},
-                                       std::pair{"PROVEEDORTIMBRADO", "VARCHAR(50)"}}) {
+                                       std::pair{"PROVEEDORTIMBRADO", "VARCHAR(50)"},
+                                       std::pair{"TIMBRADOPENDIENTE", "INT"}}) {
         const auto probe = up.column(QStringLiteral("DATOS_RESPONSE"), QLatin1String(column));
         if (probe && !*probe)
             up.addColumn(QStringLiteral("DATOS_RESPONSE"), QLatin1String(column),

@@ -30,6 +30,11 @@ std::optional<QString> TablaDocumento(platform::db::Connection& db, const QStrin
         }
         if (tabla) return tabla;
     }
+    // A payroll series registered only with its certificate is named by no branch; its receipts
+    // are still payroll receipts.
+    if (const auto nomina = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ?"), {serie});
+        nomina && nomina->toLongLong() > 0)
+        return QStringLiteral("NOMINAS");
     return std::nullopt;
 }
 

@@ -204,7 +204,7 @@ inline const TableLayout kTableLayouts[] = {
      "ESTATUS varchar(8000), ID varchar(8000), DETAIL varchar(8000), AMBIENTE varchar(8000), "
      "XMLNS varchar(8000), CFDIID varchar(8000), FECHAHORA varchar(8000), "
      "RFCEMISOR varchar(8000), RFCRECEPTOR varchar(8000), ERRORTIMBRADO varchar(max), "
-     "PROVEEDORTIMBRADO varchar(50)"},
+     "PROVEEDORTIMBRADO varchar(50), TIMBRADOPENDIENTE int"},
     {"IMPUESTOS",
      "SERIE varchar(10), FOLIO int, CONTROL int, PARTIDA int, ARTICULO varchar(25), "
      "RETENCIONOTRASLADO varchar(10), BASE decimal(19,6), IMPUESTO varchar(10), "

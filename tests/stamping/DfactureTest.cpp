@@ -393,6 +393,9 @@ TEST_F(DfactureTest, QrTextAndTheDocumentTableOverEveryBranch) {
     // NOM is the payroll series of the second branch row only.
     EXPECT_EQ(stamping::TablaDocumento(db, "NOM").value_or("-"), "NOMINAS");
     EXPECT_EQ(stamping::TablaDocumento(db, "ZZ").value_or("-"), "-");
+    // A series that no branch names but whose receipts are payroll receipts.
+    ASSERT_TRUE(db.exec("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO) VALUES (1, 'ZZ', 1)")) << db.lastError().toStdString();
+    EXPECT_EQ(stamping::TablaDocumento(db, "ZZ").value_or("-"), "NOMINAS");
 }
 
 }  // namespace
