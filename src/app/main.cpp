@@ -5,16 +5,13 @@
 #include <QTranslator>
 
 #include "catalogs/forms/FrmGridTrabajadores.h"
-#include "cfdi33/RegistraCfdi33.h"
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "catalogs/forms/frmGridFoliado.h"
 #include "company/forms/brwusuarios.h"
 #include "company/forms/frmEmpresasuc.h"
 #include "company/forms/frmfoliacion.h"
 #include "documents/EntradasCorreo.h"
-#include "cancellation/GanchosCancelacion.h"
 #include "cancellation/forms/RegistraCancelacion.h"
-#include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/Mail.h"
 #include "documents/forms/frmMail.h"
@@ -110,10 +107,6 @@ void registraVentanas() {
     shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior, [] { return frmMail::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmResultadoCancelaciones"), Tipo::Hija,
                               [] { return frmResultadoCancelaciones::Muestra(); });
-    // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
-    cfdi33::RegistraCfdi33();
-    // The cancellation window refreshes the stored-documents browser when it ends.
-    cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
     // The SAT status query and the cancellation request form behind the browser's buttons.
     cancellation::forms::RegistraCancelacion();
 
@@ -125,13 +118,6 @@ void registraVentanas() {
 // The printed receipt: its entry point for the generation and the bulk run, its viewer and the
 // customer-layout flag of the main window's load.
 void registraImpresion() {
-    printing::impresion().ImprimeReciboNomina =
-        [](const QString& consulta, const QString& version, const QString& serie, long long folio,
-           int opcion, const QVariant& opcion1, const QVariant& opcion2, bool IsPreview,
-           const QVariant& MustStateOpen) {
-            return printing::ImprimeReciboNomina(consulta, version, serie, folio, opcion, opcion1,
-                                                 opcion2, IsPreview, MustStateOpen);
-        };
     printing::impresion().MuestraVisor = [](std::shared_ptr<platform::report::Report> reporte) {
         FrmVisorReporte::Muestra(std::move(reporte));
     };

@@ -10,7 +10,7 @@
 
 #include "cfdi/CargaComprobanteNomina.h"
 #include "platform/Settings.h"
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ArmaConsultaRecibo.h"
@@ -169,9 +169,9 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         const QString uuid = c.next() ? c.text(0).trimmed() : QString();
         if (!uuid.isEmpty()) {
             const QString cadena = c.text(1);
-            const auto base = payroll::NombreBaseDocumento(cn, serie, folio);
+            const auto base = cfdi::NombreBaseDocumento(cn, serie, folio);
             if (!ruta.isEmpty() && base)
-                timbrado = delXml(payroll::RutaDocumento(ruta, *base, QStringLiteral(".xml")), uuid);
+                timbrado = delXml(cfdi::RutaDocumento(ruta, *base, QStringLiteral(".xml")), uuid);
             if (!timbrado) timbrado = deLaCadena(cadena);
             if (!timbrado)
                 return falla(QStringLiteral("No se pudo leer el emisor del recibo timbrado %1: no se encontró su XML "

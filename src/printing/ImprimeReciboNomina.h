@@ -34,14 +34,9 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
                                        const QString& version, const QString& serie,
                                        long long folio, bool IsPreview, bool MustStateOpen);
 
-// What the rest of the program reaches without depending on the windows: the printing entry
-// point its callers use and the viewer that shows a receipt; start-up fills both.
+// What printing reaches without depending on the windows: the viewer that shows a receipt;
+// start-up fills it.
 struct Impresion {
-    std::function<ResultadoImpresion(const QString& consulta, const QString& version,
-                                     const QString& serie, long long folio, int opcion,
-                                     const QVariant& opcion1, const QVariant& opcion2,
-                                     bool IsPreview, const QVariant& MustStateOpen)>
-        ImprimeReciboNomina;
     std::function<void(std::shared_ptr<platform::report::Report>)> MuestraVisor;
 };
 Impresion& impresion();

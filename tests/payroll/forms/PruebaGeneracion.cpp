@@ -47,13 +47,7 @@ void PruebaGeneracion::SetUp() {
     ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
     shell::session().sUsuario = QStringLiteral("CAPTURISTA");
     shell::session().sNombrePc = QStringLiteral("CAJA2");
-    // The printed receipt and the mail offer, registered as start-up does; the viewer counts.
-    printing::impresion().ImprimeReciboNomina =
-        [](const QString& consulta, const QString& version, const QString& serie, long long folio,
-           int opcion, const QVariant& o1, const QVariant& o2, bool vista, const QVariant& abierto) {
-            return printing::ImprimeReciboNomina(consulta, version, serie, folio, opcion, o1, o2, vista,
-                                                 abierto);
-        };
+    // The mail offer, registered as start-up does; the viewer counts.
     printing::impresion().MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
     documents::registraOfertaCorreo([this](const QString& serie, long long folio) {
         correos.emplace_back(serie, folio);
@@ -61,7 +55,6 @@ void PruebaGeneracion::SetUp() {
 }
 
 void PruebaGeneracion::TearDown() {
-    printing::impresion().ImprimeReciboNomina = nullptr;
     printing::impresion().MuestraVisor = nullptr;
     documents::registraOfertaCorreo({});
     platform::secrets::setKeyFile({});
