@@ -16,14 +16,10 @@
 #include "printing/ArmaConsultaRecibo.h"
 #include "printing/ValoresDocumento.h"
 #include "shell/IniciaProyectoImporte.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 
 namespace printing {
-
-Impresion& impresion() {
-    static Impresion i;
-    return i;
-}
 
 void AsignaFormatoCliente() {
     const QStringList rfcs =
@@ -266,7 +262,8 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     r.ok = true;
     r.pdf = MustStateOpen ? QString() : layout->archivoPdf();
     r.reporte = layout;
-    if (MustStateOpen && impresion().MuestraVisor) impresion().MuestraVisor(layout);
+    if (MustStateOpen)
+        if (const auto& muestra = shell::servicios().MuestraVisor) muestra(layout);
     return r;
 }
 

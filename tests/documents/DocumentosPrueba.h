@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "shell/CargaPermisosUsuario.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
@@ -45,7 +46,7 @@ protected:
             usuario.push_back({d, d == "p_todo" || kDerechosDocumentos.contains(d) ? 1 : 0});
         inserta("USUARIOS", usuario);
         shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
-        printing::impresion().MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
+        shell::servicios().MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
             vistos.push_back(std::move(r));
         };
         cancellation::ganchos() = {};
@@ -55,7 +56,7 @@ protected:
     void TearDown() override {
         delete ventana;
         cancellation::ganchos() = {};
-        printing::impresion() = {};
+        shell::servicios().MuestraVisor = nullptr;
         platform::Clock::reset();
         BaseCorreo::TearDown();
     }

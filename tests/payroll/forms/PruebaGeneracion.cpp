@@ -12,6 +12,7 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/Base64SinRelleno.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "shell/Servicios.h"
 #include "stamping/AjustesPac.h"
 
 namespace pruebageneracion {
@@ -47,16 +48,16 @@ void PruebaGeneracion::SetUp() {
     ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
     shell::session().sUsuario = QStringLiteral("CAPTURISTA");
     shell::session().sNombrePc = QStringLiteral("CAJA2");
-    // The mail offer, registered as start-up does; the viewer counts.
-    printing::impresion().MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
-    documents::registraOfertaCorreo([this](const QString& serie, long long folio) {
+    // The mail offer, filled as start-up does; the viewer counts.
+    shell::servicios().MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
+    shell::servicios().OfreceCorreo = [this](const QString& serie, long long folio) {
         correos.emplace_back(serie, folio);
-    });
+    };
 }
 
 void PruebaGeneracion::TearDown() {
-    printing::impresion().MuestraVisor = nullptr;
-    documents::registraOfertaCorreo({});
+    shell::servicios().MuestraVisor = nullptr;
+    shell::servicios().OfreceCorreo = nullptr;
     platform::secrets::setKeyFile({});
     PruebaCaptura::TearDown();
 }
