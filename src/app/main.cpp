@@ -107,7 +107,7 @@ void registraVentanas() {
     shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior, [] { return frmMail::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmResultadoCancelaciones"), Tipo::Hija,
                               [] { return frmResultadoCancelaciones::Muestra(); });
-    // The SAT status query and the cancellation request form behind the browser's buttons.
+    // The cancellation request form behind the browser's button.
     cancellation::forms::RegistraCancelacion();
 }
 

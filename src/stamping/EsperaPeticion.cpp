@@ -22,7 +22,7 @@ thread_local std::optional<QDeadlineTimer> limiteActual;
 class Ventana final : public EsperaPeticion {
 public:
     void espera(const QString& leyenda, const std::function<void()>& peticion) override {
-        if (const auto& espera = shell::servicios().EsperaPac) espera(leyenda, peticion);
+        if (const auto& ventana = shell::servicios().EsperaPac) ventana(leyenda, peticion);
         else peticion();
     }
 };
