@@ -5,16 +5,12 @@
 #include <QTranslator>
 
 #include "catalogs/forms/FrmGridTrabajadores.h"
-#include "cfdi33/RegistraCfdi33.h"
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "catalogs/forms/frmGridFoliado.h"
 #include "company/forms/brwusuarios.h"
 #include "company/forms/frmEmpresasuc.h"
 #include "company/forms/frmfoliacion.h"
-#include "documents/EntradasCorreo.h"
-#include "cancellation/GanchosCancelacion.h"
 #include "cancellation/forms/RegistraCancelacion.h"
-#include "documents/RefrescaDocumentos.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/Mail.h"
 #include "documents/forms/frmMail.h"
@@ -22,6 +18,8 @@
 #include "documents/forms/frmEMailAutomatico.h"
 #include "import/forms/FrmMasivoLinea.h"
 #include "import/forms/FrmMasivoPersonales.h"
+#include "maintenance/ModRegistroActualizacion.h"
+#include "maintenance/forms/FrmActualizacion.h"
 #include "maintenance/forms/RegistraMantenimiento.h"
 #include "payroll/forms/FrmNomina.h"
 #include "platform/ui/GuardedApplication.h"
@@ -45,7 +43,6 @@
 #include "stamping/DirectorioPacs.h"
 #include "stamping/forms/ClsOnReadyStateHttp.h"
 #include "stamping/forms/VentanasPac.h"
-#include "shell/Servicios.h"
 
 namespace {
 
@@ -110,32 +107,42 @@ void registraVentanas() {
     shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior, [] { return frmMail::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmResultadoCancelaciones"), Tipo::Hija,
                               [] { return frmResultadoCancelaciones::Muestra(); });
-    // The browser's duplicate and the stamp repair write CFDI 3.3 receipts through its hook.
-    cfdi33::RegistraCfdi33();
-    // The cancellation window refreshes the stored-documents browser when it ends.
-    cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
-    // The SAT status query and the cancellation request form behind the browser's buttons.
+    // The cancellation request form behind the browser's button.
     cancellation::forms::RegistraCancelacion();
-
-    // The mail windows that generation and the import open.
-    documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);
-    documents::registraEnvioDelDia(&FrmEnvioAutomatico::Muestra);
 }
 
-// The printed receipt: its entry point for the generation and the bulk run, its viewer and the
-// customer-layout flag of the main window's load.
-void registraImpresion() {
-    printing::impresion().ImprimeReciboNomina =
-        [](const QString& consulta, const QString& version, const QString& serie, long long folio,
-           int opcion, const QVariant& opcion1, const QVariant& opcion2, bool IsPreview,
-           const QVariant& MustStateOpen) {
-            return printing::ImprimeReciboNomina(consulta, version, serie, folio, opcion, opcion1,
-                                                 opcion2, IsPreview, MustStateOpen);
-        };
-    printing::impresion().MuestraVisor = [](std::shared_ptr<platform::report::Report> reporte) {
+// The calls that go up from a library to a window or service above it, all filled here.
+void llenaServicios(stamping::EsperaVentana& esperaPac) {
+    auto& servicios = shell::servicios();
+    // The update check of the sign-in and the update report of the main window's load.
+    servicios.VerificaActualizacion = [] { FrmActualizacion::VerificaActualizacion(); };
+    servicios.ReportaActualizacion = [] { maintenance::ModRegistroActualizacion::ReportaActualizacion(); };
+    // The customer-layout flag of the main window's load.
+    servicios.AsignaFormatoCliente = [] { printing::AsignaFormatoCliente(); };
+    // The PAC directory, addresses and accounts from the vendor's directory service.
+    servicios.ActualizaListaPacs = [] { stamping::ActualizaMultipac(shell::session().cnBaseDatos); };
+    servicios.ActualizaUrlsPacs = [] { stamping::ActualizaURLMultipac(shell::session().cnBaseDatos); };
+    servicios.ActualizaUsuariosPacs = [] {
+        stamping::ActualizaUsuariosPacs(shell::session().cnBaseDatos, shell::session().sRFCRegistrado);
+    };
+    // The reminders that send a new company to the catalogue import and the company data.
+    servicios.VerificaCatalogos40 = [] {
+        Mod_Descargar_Plantilla::VerificaCatalogos40(shell::session().cnBaseDatos, &AbreTrasCarga);
+    };
+    servicios.VerificaDenominacion = [] {
+        Mod_Descargar_Plantilla::VerificaDenominacion(shell::session().cnBaseDatos, &AbreTrasCarga);
+    };
+    // The mail windows that generation and the import open.
+    servicios.OfreceCorreo = &frmEMailAutomatico::Muestra;
+    servicios.AbreEnvioDelDia = &FrmEnvioAutomatico::Muestra;
+    // The viewer of printed receipts and reports.
+    servicios.MuestraVisor = [](std::shared_ptr<platform::report::Report> reporte) {
         FrmVisorReporte::Muestra(std::move(reporte));
     };
-    shell::servicios().AsignaFormatoCliente = [] { printing::AsignaFormatoCliente(); };
+    // PAC requests run off the user-interface thread under the stamping status window.
+    servicios.EsperaPac = [&esperaPac](const QString& leyenda, const std::function<void()>& peticion) {
+        esperaPac.espera(leyenda, peticion);
+    };
 }
 
 }  // namespace
@@ -159,33 +166,17 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { shell::session().cnBaseDatos.close(); });
     registraVentanas();
-    registraImpresion();
-    // Backup, identity, migration, downloads and the update services.
+    // Backup, identity, migration and downloads.
     maintenance::forms::RegistraMantenimiento();
-    // The PAC directory, addresses and accounts from the vendor's directory service.
-    auto& servicios = shell::servicios();
-    servicios.ActualizaListaPacs = [] { stamping::ActualizaMultipac(shell::session().cnBaseDatos); };
-    servicios.ActualizaUrlsPacs = [] { stamping::ActualizaURLMultipac(shell::session().cnBaseDatos); };
-    servicios.ActualizaUsuariosPacs = [] {
-        stamping::ActualizaUsuariosPacs(shell::session().cnBaseDatos, shell::session().sRFCRegistrado);
-    };
-    // The reminders that send a new company to the catalogue import and the company data.
-    servicios.VerificaCatalogos40 = [] {
-        Mod_Descargar_Plantilla::VerificaCatalogos40(shell::session().cnBaseDatos, &AbreTrasCarga);
-    };
-    servicios.VerificaDenominacion = [] {
-        Mod_Descargar_Plantilla::VerificaDenominacion(shell::session().cnBaseDatos, &AbreTrasCarga);
-    };
-    // PAC requests run off the user-interface thread under the stamping status window.
     stamping::EsperaVentana esperaPac;
-    stamping::instalaEspera(&esperaPac);
+    llenaServicios(esperaPac);
 
     frmSplash splash;
     if (!splash.Form_Load() || ModEstandar::ProgramaTerminado()) return 0;
     splash.show();
     splash.activateWindow();
     const int resultado = app.exec();
-    stamping::instalaEspera(nullptr);
+    shell::servicios() = {};
     platform::installPrompt(nullptr);
     return resultado;
 }

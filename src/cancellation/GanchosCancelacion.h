@@ -1,6 +1,6 @@
-// What the stored-documents browser needs of the cancellation: the tax authority's status of a
-// document and the cancellation window. The cancellation fills them at start-up; while one is
-// empty the browser says so and goes on without it.
+// What the stored-documents browser needs of the cancellation's windows: the cancellation
+// window. The cancellation fills it at start-up; while it is empty the browser says so and goes
+// on without it.
 #pragma once
 
 #include <QString>
@@ -24,15 +24,8 @@ struct ValoresCancelacion {
 };
 
 struct Ganchos {
-    // Asks the tax authority for the document's status and records it; `modo` "PASIVA" shows
-    // the answer, "MASIVO" shows none. True when an answer was processed.
-    std::function<bool(const QString& serie, long long folio, const QString& modo)>
-        ConsultaEstatusSAT;
     // Shows the cancellation window (modeless) for the document.
     std::function<void(const ValoresCancelacion& valores)> frmCancelacionMotivoV20;
-    // What the cancellation window calls once its result has been shown: the open browser
-    // searches again (nothing when it is closed). Start-up fills it.
-    std::function<void()> RefrescaDocumentos;
 };
 
 Ganchos& ganchos();

@@ -6,7 +6,7 @@
 
 #include "platform/NumberFormat.h"
 #include "platform/Text.h"
-#include "shell/ModEstandarTexto.h"
+#include "platform/ModEstandarTexto.h"
 
 namespace cfdi::values {
 

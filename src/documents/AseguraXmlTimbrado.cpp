@@ -5,9 +5,9 @@
 #include <cstring>
 #include <pugixml.hpp>
 
-#include "cfdi33/GanchosCfdi33.h"
+#include "cfdi33/GeneraXMLTimbrado33.h"
 #include "payroll/GeneraXMLTimbrado40.h"
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 
 namespace documents {
 
@@ -43,11 +43,9 @@ EscrituraXml EscribeXmlTimbrado(platform::db::Connection& db, const QString& ver
         return escrito.ok ? escritura(E::Escrito) : escritura(E::Falla, escrito.mensaje);
     }
     if (!version.isEmpty()) return escritura(E::VersionDesconocida);
-    const auto& genera = cfdi33::ganchos().GeneraXMLTimbrado33;
-    if (!genera) return escritura(E::SinEscritor, kSinEscritor33);
-    QString falla;
-    if (!genera(db, serie, folio, archivo, &falla)) return escritura(E::Falla, falla);
-    return escritura(E::Escrito);
+    // The certificates lie in the program folder, which is the connection's data folder.
+    const auto escrito = cfdi33::GeneraXMLTimbrado33(db, db.dataFolder(), serie, folio, archivo);
+    return escrito.ok ? escritura(E::Escrito) : escritura(E::Falla, escrito.mensaje);
 }
 
 bool XmlLlevaTimbre(const QString& ruta, const QString& uuid) {
@@ -89,10 +87,10 @@ ResultadoXmlTimbrado AseguraXmlTimbrado(platform::db::Connection& db, const QStr
     if (uuid.isEmpty()) return resultado(E::SinTimbre, {});
 
     QString error;
-    const auto base = payroll::NombreBaseDocumento(db, serie, folio, &error);
-    const auto carpeta = base ? payroll::CarpetaDocumento(db, serie, {}, &error) : std::nullopt;
+    const auto base = cfdi::NombreBaseDocumento(db, serie, folio, &error);
+    const auto carpeta = base ? cfdi::CarpetaDocumento(db, serie, {}, &error) : std::nullopt;
     if (!base || !carpeta) return resultado(E::Falla, {}, error);
-    const QString ruta = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
+    const QString ruta = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
     if (XmlLlevaTimbre(ruta, uuid)) return resultado(E::Intacto, ruta);
 
     auto version =
@@ -117,7 +115,6 @@ ResultadoXmlTimbrado AseguraXmlTimbrado(platform::db::Connection& db, const QStr
             break;
         case EscrituraXml::Estado::VersionDesconocida:
             return falla(QStringLiteral("no hay escritor de XML para la versión \"%1\".").arg(v));
-        case EscrituraXml::Estado::SinEscritor:
         case EscrituraXml::Estado::Falla:
             return falla(escrito.mensaje);
     }

@@ -11,13 +11,12 @@
 namespace documents {
 
 // The stamped XML of a stored receipt written by the writer of its version: "4.0" by
-// payroll::GeneraXMLTimbrado40, an empty version (CFDI 3.3) by the CFDI 3.3 writer when one is
-// registered. Into `archivo` exactly, or under the document's base name in the series' folder
-// when `archivo` is empty.
+// payroll::GeneraXMLTimbrado40, an empty version (CFDI 3.3) by cfdi33::GeneraXMLTimbrado33.
+// Into `archivo` exactly, or under the document's base name in the series' folder when
+// `archivo` is empty.
 struct EscrituraXml {
     enum class Estado {
         Escrito,
-        SinEscritor,         // CFDI 3.3 while its writer is not there
         VersionDesconocida,  // a version no writer knows: nothing written
         Falla,               // the writer stopped; `mensaje` says why
     };
@@ -26,10 +25,6 @@ struct EscrituraXml {
 };
 EscrituraXml EscribeXmlTimbrado(platform::db::Connection& db, const QString& version,
                                 const QString& serie, long long folio, const QString& archivo = {});
-
-// What is said while the CFDI 3.3 writer is missing.
-inline const QString kSinEscritor33 = QStringLiteral(
-    "El XML de documentos versión 3.3 no está disponible en esta versión del sistema.");
 
 // Whether the file at `ruta` is a CFDI whose complement carries exactly one
 // tfd:TimbreFiscalDigital, and that one has the UUID `uuid` (compared without case).

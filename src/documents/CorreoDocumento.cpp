@@ -1,6 +1,6 @@
 #include "documents/CorreoDocumento.h"
 
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 
 namespace documents {
 
@@ -31,9 +31,9 @@ std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, co
     const QString nombre = c.text(QStringLiteral("NOMBRE")).trimmed();
     const QString correo = c.text(QStringLiteral("CORREO")).trimmed();
 
-    const auto base = payroll::NombreBaseDocumento(db, serie, folio, error);
+    const auto base = cfdi::NombreBaseDocumento(db, serie, folio, error);
     if (!base) return std::nullopt;
-    const auto carpeta = payroll::CarpetaDocumento(db, serie, QString(), error);
+    const auto carpeta = cfdi::CarpetaDocumento(db, serie, QString(), error);
     if (!carpeta) return std::nullopt;
     const auto ajustes = LeeAjustesCorreo(db, error);
     if (!ajustes) return std::nullopt;
@@ -43,8 +43,8 @@ std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, co
                  u' ' + nombre;
     v.VAddress = correo;
     v.VMensaje = ajustes->MENSAJECORREO + u' ';
-    v.VArchivoPDF = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
-    v.VArchivoXML = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
+    v.VArchivoPDF = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
+    v.VArchivoXML = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
     return v;
 }
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QTime>
 
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 
 namespace documents {
 
@@ -38,11 +38,11 @@ std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Conne
         r.nombre = c.text(QStringLiteral("NOMBRE"));
         r.correo = correo;
         // Named by the one rule the rest of the program uses for a receipt's files.
-        const auto base = payroll::NombreBaseDocumento(db, r.serie, r.folio, &r.error);
-        const auto carpeta = base ? payroll::CarpetaDocumento(db, r.serie, QString(), &r.error) : std::nullopt;
+        const auto base = cfdi::NombreBaseDocumento(db, r.serie, r.folio, &r.error);
+        const auto carpeta = base ? cfdi::CarpetaDocumento(db, r.serie, QString(), &r.error) : std::nullopt;
         if (base && carpeta) {
-            r.archivoPDF = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
-            r.archivoXML = payroll::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
+            r.archivoPDF = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
+            r.archivoXML = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
         }
         recibos.push_back(std::move(r));
     }

@@ -1,31 +1,14 @@
-// Where a payroll document's files live and what they are called: the base name that every part
-// of the system uses for its XML and PDF, in the series' output folder.
+// The naming rule of a payroll document's files, as the payroll's own code calls it; the rule
+// lives with the CFDI model, so that printing and the documents need no payroll for it.
 #pragma once
 
-#include <QString>
-#include <optional>
-
-#include "platform/Db.h"
+#include "cfdi/NombreBaseDocumento.h"
 
 namespace payroll {
 
-// The series (unchanged) + the folio + "_" + the worker's RFC + "_" + the payment date, the last
-// two as NOMINAS stores them: A15_XAXX010101000_2023-09-12. nullopt, with the reason in
-// `error`, when the receipt cannot be read.
-std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const QString& serie,
-                                           long long folio, QString* error = nullptr);
-
-// The rule itself, from the stored parts; nullopt, with the reason in `error`, when the name
-// would lead out of the folder.
-std::optional<QString> NombreBase(const QString& serie, long long folio, const QString& rfc,
-                                  const QString& fechaPago, QString* error = nullptr);
-
-// `carpeta` when it is not blank, otherwise the series' output folder (CLAFIEL.RUTA). nullopt,
-// with the reason in `error`, when the series has no folder.
-std::optional<QString> CarpetaDocumento(platform::db::Connection& db, const QString& serie,
-                                        const QString& carpeta, QString* error = nullptr);
-
-// The folder joined with the base name and the extension (".xml", ".pdf").
-QString RutaDocumento(const QString& carpeta, const QString& nombreBase, const QString& extension);
+using cfdi::CarpetaDocumento;
+using cfdi::NombreBase;
+using cfdi::NombreBaseDocumento;
+using cfdi::RutaDocumento;
 
 }  // namespace payroll

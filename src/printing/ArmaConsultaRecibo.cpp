@@ -3,7 +3,7 @@
 
 #include <QRegularExpression>
 
-#include "payroll/ObtenRfcProvCertif.h"
+#include "cfdi/ObtenRfcProvCertif.h"
 
 namespace printing {
 
@@ -12,7 +12,7 @@ Consulta ArmaConsultaRecibo(platform::db::Connection& db, const QString& serie, 
     static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!nombre.match(tablaEncabezado).hasMatch() || !nombre.match(tablaDetalle).hasMatch())
         return {};
-    const QString rfcPac = payroll::ObtenRfcProvCertif(db, serie, folio).value_or(QString());
+    const QString rfcPac = cfdi::ObtenRfcProvCertif(db, serie, folio).value_or(QString());
     QString t;
     t += QStringLiteral("SELECT B.SUCURSAL,B.FOLIO,B.SERIE,B.FECHA,B.TIPOCAMBIO,'N' AS TIPOCOMPROBANTE,B.COLONIA , B.CIUDAD, B.ESTADO, B.CP, B.RFC,  B.NOMBRE ");
     t += QStringLiteral(",B.DIRECCION,B.PAIS, B.SUBTOTAL, B.TOTALIMPUESTO ");

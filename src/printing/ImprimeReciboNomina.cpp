@@ -10,20 +10,16 @@
 
 #include "cfdi/CargaComprobanteNomina.h"
 #include "platform/Settings.h"
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ArmaConsultaRecibo.h"
 #include "printing/ValoresDocumento.h"
 #include "shell/IniciaProyectoImporte.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 
 namespace printing {
-
-Impresion& impresion() {
-    static Impresion i;
-    return i;
-}
 
 void AsignaFormatoCliente() {
     const QStringList rfcs =
@@ -169,9 +165,9 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         const QString uuid = c.next() ? c.text(0).trimmed() : QString();
         if (!uuid.isEmpty()) {
             const QString cadena = c.text(1);
-            const auto base = payroll::NombreBaseDocumento(cn, serie, folio);
+            const auto base = cfdi::NombreBaseDocumento(cn, serie, folio);
             if (!ruta.isEmpty() && base)
-                timbrado = delXml(payroll::RutaDocumento(ruta, *base, QStringLiteral(".xml")), uuid);
+                timbrado = delXml(cfdi::RutaDocumento(ruta, *base, QStringLiteral(".xml")), uuid);
             if (!timbrado) timbrado = deLaCadena(cadena);
             if (!timbrado)
                 return falla(QStringLiteral("No se pudo leer el emisor del recibo timbrado %1: no se encontró su XML "
@@ -266,7 +262,8 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     r.ok = true;
     r.pdf = MustStateOpen ? QString() : layout->archivoPdf();
     r.reporte = layout;
-    if (MustStateOpen && impresion().MuestraVisor) impresion().MuestraVisor(layout);
+    if (MustStateOpen)
+        if (const auto& muestra = shell::servicios().MuestraVisor) muestra(layout);
     return r;
 }
 

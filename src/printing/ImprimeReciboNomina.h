@@ -23,8 +23,8 @@ struct ResultadoImpresion {
 // The layout for the version ("4.0", or "" for CFDI 3.3) and the customer flag, filled from the
 // company, the branch and the series, run over the receipt's rows. With `MustStateOpen` false
 // the PDF is on disk when this returns and no window opens; true hands the rendered receipt to
-// the registered viewer (a new one per call). `IsPreview` deletes the unstamped document once
-// it is rendered. The query text and the three option values are not read.
+// the viewer of shell::Servicios (a new one per call). `IsPreview` deletes the unstamped
+// document once it is rendered. The query text and the three option values are not read.
 ResultadoImpresion ImprimeReciboNomina(const QString& consulta, const QString& version,
                                        const QString& serie, long long folio, int opcion,
                                        const QVariant& opcion1, const QVariant& opcion2,
@@ -33,18 +33,6 @@ ResultadoImpresion ImprimeReciboNomina(const QString& consulta, const QString& v
 ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool formatoCliente,
                                        const QString& version, const QString& serie,
                                        long long folio, bool IsPreview, bool MustStateOpen);
-
-// What the rest of the program reaches without depending on the windows: the printing entry
-// point its callers use and the viewer that shows a receipt; start-up fills both.
-struct Impresion {
-    std::function<ResultadoImpresion(const QString& consulta, const QString& version,
-                                     const QString& serie, long long folio, int opcion,
-                                     const QVariant& opcion1, const QVariant& opcion2,
-                                     bool IsPreview, const QVariant& MustStateOpen)>
-        ImprimeReciboNomina;
-    std::function<void(std::shared_ptr<platform::report::Report>)> MuestraVisor;
-};
-Impresion& impresion();
 
 // The session's customer-layout flag: true when the company's RFC is exactly one of the setting
 // VELSARIO/RfcsFormatoCliente (a list, empty by default).

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -127,9 +127,9 @@ void LayoutRecibo::terminaCorrida() {
 bool LayoutRecibo::esporto(QString* error) {
     const auto paginas = pages();
     if (!paginas) return true;
-    const auto base = payroll::NombreBaseDocumento(cn_, sSerie, lFolio, error);
+    const auto base = cfdi::NombreBaseDocumento(cn_, sSerie, lFolio, error);
     if (!base) return false;
-    archivoPdf_ = payroll::RutaDocumento(RUTA, *base, QStringLiteral(".pdf"));
+    archivoPdf_ = cfdi::RutaDocumento(RUTA, *base, QStringLiteral(".pdf"));
     return platform::report::writePdf(*paginas, archivoPdf_, error);
 }
 

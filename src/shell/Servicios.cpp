@@ -1,4 +1,4 @@
-// The calls into other subsystems that the start-up and the main window's load make.
+// The calls that go up, filled by main.
 #include "shell/Servicios.h"
 
 namespace shell {

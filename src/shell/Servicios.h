@@ -1,8 +1,16 @@
-// The calls that the start-up and the main window's load make into other subsystems; each
-// subsystem fills its own at start-up, and an empty one is skipped.
+// The calls that go up: from a library to a window or service of one that sits above it (the
+// start-up's and the main window's steps, the mail windows, the viewer, the PAC request's
+// waiting window). main fills them all in one place at start-up; an empty one is skipped, so a
+// test fills only what it exercises.
 #pragma once
 
+#include <QString>
 #include <functional>
+#include <memory>
+
+namespace platform::report {
+class Report;
+}
 
 namespace shell {
 
@@ -18,6 +26,16 @@ struct Servicios {
     std::function<void()> ActualizaUsuariosPacs;
     std::function<void()> VerificaCatalogos40;
     std::function<void()> VerificaDenominacion;
+    // The offer to mail the receipt just generated; returns when the offer has closed.
+    std::function<void(const QString& serie, long long folio)> OfreceCorreo;
+    // The mailing of the day's receipts; returns when it has closed. `leyenda`: the window's
+    // head line in place of its success line; empty keeps that line.
+    std::function<void(const QString& leyenda)> AbreEnvioDelDia;
+    // Shows a rendered report or receipt (a new viewer per call).
+    std::function<void(std::shared_ptr<platform::report::Report>)> MuestraVisor;
+    // Runs a PAC request and returns once it has finished, telling the operator `leyenda`
+    // meanwhile (the status window); only the interface thread's requests wait under it.
+    std::function<void(const QString& leyenda, const std::function<void()>& peticion)> EsperaPac;
 };
 
 // The services of this run.

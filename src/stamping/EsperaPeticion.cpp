@@ -5,6 +5,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "shell/Servicios.h"
 #include "stamping/PuntoDeCorte.h"
 
 namespace stamping {
@@ -18,22 +19,24 @@ public:
 
 thread_local std::optional<QDeadlineTimer> limiteActual;
 
-EsperaPeticion*& instalada() {
-    static EsperaPeticion* e = nullptr;
-    return e;
-}
+class Ventana final : public EsperaPeticion {
+public:
+    void espera(const QString& leyenda, const std::function<void()>& peticion) override {
+        if (const auto& ventana = shell::servicios().EsperaPac) ventana(leyenda, peticion);
+        else peticion();
+    }
+};
 
 }  // namespace
 
 EsperaPeticion& espera() {
     static EnSuLugar enSuLugar;
+    static Ventana ventana;
     // A waiting window lives on the interface thread; a worker thread's requests run in place.
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) return enSuLugar;
-    return instalada() ? *instalada() : enSuLugar;
+    return ventana;
 }
-
-void instalaEspera(EsperaPeticion* e) { instalada() = e; }
 
 LimiteTiempoPac::LimiteTiempoPac(QDeadlineTimer limite) : anterior_(limiteActual) {
     limiteActual = limite;

@@ -18,11 +18,10 @@ public:
     virtual void espera(const QString& leyenda, const std::function<void()>& peticion) = 0;
 };
 
-// The one in use; until a window one is installed, and always off the interface thread,
-// requests run in place.
+// The one in use: on the interface thread, the waiting window of shell::Servicios (EsperaPac)
+// when start-up has filled it; otherwise, and always off the interface thread, requests run in
+// place.
 EsperaPeticion& espera();
-// Installs `e` (not owned); nullptr goes back to running in place.
-void instalaEspera(EsperaPeticion* e);
 
 // The most of a PAC's answer that is read; a larger one is cut off and counts as no answer.
 inline constexpr qint64 kRespuestaPacMaxima = 4 * 1024 * 1024;

@@ -15,7 +15,6 @@
 #include "CancelacionPrueba.h"
 #include "cancellation/forms/RegistraCancelacion.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
-#include "documents/RefrescaDocumentos.h"
 #include "documents/forms/ModeloDocumentos.h"
 #include "documents/forms/frmDocumentos.h"
 #include "platform/Clock.h"
@@ -48,7 +47,6 @@ protected:
         platform::Clock::set(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
         cancellation::ganchos() = {};
         cancellation::forms::RegistraCancelacion();
-        cancellation::ganchos().RefrescaDocumentos = [] { documents::RefrescaDocumentos(); };
     }
     void TearDown() override {
         delete navegador;

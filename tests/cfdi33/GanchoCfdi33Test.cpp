@@ -1,8 +1,7 @@
-// The CFDI 3.3 writer behind the hook the stored-documents browser and the stamp repair call:
-// filled at start-up, it writes a stored 3.3 receipt again with its stamp.
+// The CFDI 3.3 writer as the stored-documents browser and the stamp repair call it: it writes a
+// stored 3.3 receipt again with its stamp.
 #include "Cfdi33Prueba.h"
-#include "cfdi33/GanchosCfdi33.h"
-#include "cfdi33/RegistraCfdi33.h"
+#include "cfdi33/GeneraXMLTimbrado33.h"
 #include "documents/AseguraXmlTimbrado.h"
 
 namespace {
@@ -13,13 +12,8 @@ class GanchoCfdi33Test : public BaseCfdi33 {
 protected:
     void SetUp() override {
         BaseCfdi33::SetUp();
-        cfdi33::RegistraCfdi33();
         // The writer finds the certificates in the connection's data folder.
         ASSERT_EQ(db.dataFolder(), datos);
-    }
-    void TearDown() override {
-        cfdi33::ganchos() = {};
-        BaseCfdi33::TearDown();
     }
 };
 
@@ -37,15 +31,15 @@ TEST_F(GanchoCfdi33Test, DuplicateOfAStored33ReceiptGoesToTheChosenFile) {
     muestra(copia, QStringLiteral("Duplicado_NOM21"));
 }
 
-TEST_F(GanchoCfdi33Test, HookSaysWhyWhenTheReceiptIsNoLongerWhatWasSealed) {
+TEST_F(GanchoCfdi33Test, WriterSaysWhyWhenTheReceiptIsNoLongerWhatWasSealed) {
     const Recibo r = minimo33("A", 22);
     sella(r);
     guardaTimbre(r);
     // The document's amounts come from its lines.
     ejecuta("UPDATE DETNOMINAPERCEPCIONES SET IMPORTEGRAVADO = 5001 WHERE SERIE = 'A' AND FOLIO = 22");
-    QString error;
-    EXPECT_FALSE(cfdi33::ganchos().GeneraXMLTimbrado33(db, r.serie, r.folio, {}, &error));
-    EXPECT_TRUE(error.contains("ya no son los que se sellaron")) << error.toStdString();
+    const auto escrito = documents::EscribeXmlTimbrado(db, QString(), r.serie, r.folio);
+    EXPECT_EQ(escrito.estado, documents::EscrituraXml::Estado::Falla);
+    EXPECT_TRUE(escrito.mensaje.contains("ya no son los que se sellaron")) << escrito.mensaje.toStdString();
     EXPECT_FALSE(QFile::exists(rutaXml(r)));
 }
 
@@ -53,7 +47,7 @@ TEST_F(GanchoCfdi33Test, StampRepairRewritesA33FileThatLostItsStamp) {
     const Recibo r = minimo33("A", 23);
     sella(r);
     // The sealed file was written, the stamp stored, and the program stopped before the rewrite.
-    ASSERT_TRUE(cfdi33::ganchos().GeneraXMLTimbrado33(db, r.serie, r.folio, {}, nullptr));
+    ASSERT_TRUE(cfdi33::GeneraXMLTimbrado33(db, db.dataFolder(), r.serie, r.folio).ok);
     const Timbre t = guardaTimbre(r);
     ASSERT_FALSE(documents::XmlLlevaTimbre(rutaXml(r), kUuid));
 

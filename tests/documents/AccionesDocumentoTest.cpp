@@ -8,7 +8,6 @@
 #include "DocumentosPrueba.h"
 #include "cfdi33/Cfdi33Prueba.h"
 #include "cfdi33/GeneraCadenaOriginal33.h"
-#include "cfdi33/RegistraCfdi33.h"
 #include "stamping/ServidorPac.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/SatTools.h"
@@ -251,7 +250,7 @@ TEST_F(AccionesTest, AStampingLeftPendingSaysSoAndPrintsNothing) {
     EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 21"), "1");
 }
 
-TEST_F(AccionesTest, Cfdi33CannotBeStampedNorItsXmlWrittenWithoutItsWriter) {
+TEST_F(AccionesTest, Cfdi33CannotBeStampedNorItsXmlWrittenFromA40Receipt) {
     reciboSinTimbre("A", 19);
     ejecuta("UPDATE NOMINAS SET VERSIONCFDI = NULL WHERE SERIE = 'A' AND FOLIO = 19");
     timbrado("B", 20);
@@ -266,26 +265,17 @@ TEST_F(AccionesTest, Cfdi33CannotBeStampedNorItsXmlWrittenWithoutItsWriter) {
         EXPECT_EQ(prompt.shown().size(), 2u);
     }
     EXPECT_TRUE(vistos.empty());
-    // A 3.3 duplicate while its writer is missing: said, no success message, nothing written.
+    // A 4.0 receipt taken for a 3.3 one: the 3.3 writer refuses its stored string; said, no
+    // success message, nothing written.
     selecciona("B", 20);
     const QString copia = dir.filePath("DuplicadoB20.XML");
     test::ScriptedPrompt prompt;
     prompt.answerFile(copia).answer(Answer::Ok);
     pulsa(ventana, "cmdDuplicadoXML");
     EXPECT_EQ(prompt.messages().size(), 1);
-    EXPECT_FALSE(prompt.last().text.startsWith("Documento Generado"));
+    EXPECT_EQ(prompt.last().text, "No se pudo generar el XML del documento: La cadena original guardada "
+                                  "del documento no es de un CFDI 3.3.");
     EXPECT_FALSE(QFile::exists(copia));
-    // With the writer there, it is called for exactly the chosen file.
-    QStringList llamadas;
-    cfdi33::ganchos().GeneraXMLTimbrado33 = [&](platform::db::Connection&, const QString& s, long long f,
-                                                const QString& archivo, QString*) {
-        llamadas << QStringLiteral("%1 %2 %3").arg(s).arg(f).arg(archivo);
-        return true;
-    };
-    prompt.answerFile(copia).answer(Answer::Ok);
-    pulsa(ventana, "cmdDuplicadoXML");
-    EXPECT_EQ(llamadas, QStringList{"B 20 " + copia});
-    EXPECT_EQ(prompt.last().text, "Documento Generado NOMINAS  DuplicadoB20.XML");
 }
 
 TEST_F(AccionesTest, DuplicateXmlToTheChosenFile) {
@@ -338,7 +328,6 @@ TEST_F(AccionesTest, DuplicateXmlOfAMigrated33ReceiptWithItsStoredStamp) {
         uuid, uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'T' AND FOLIO = 30"));
     ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = 'T' AND FOLIO = 30",
             {uuid, timbre.xml});
-    cfdi33::RegistraCfdi33();
 
     eligeDocumento("T", 30);
     const QString copia = dir.filePath("DuplicadoT30.xml");

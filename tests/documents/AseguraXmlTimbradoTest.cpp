@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "CorreoPrueba.h"
-#include "cfdi33/GanchosCfdi33.h"
 #include "documents/AseguraXmlTimbrado.h"
 #include "payroll/SatTools.h"
 #include "support/Lectores.h"
@@ -18,10 +17,6 @@ using Estado = documents::ResultadoXmlTimbrado::Estado;
 
 class AseguraXmlTimbradoTest : public BaseCorreo {
 protected:
-    void TearDown() override {
-        cfdi33::ganchos() = {};
-        BaseCorreo::TearDown();
-    }
     // The repaired file as the SAT would judge it, kept as a sample when asked.
     void juzga(const QString& xml) {
         const auto v = satprueba::valida(xml);
@@ -91,25 +86,9 @@ TEST_F(AseguraXmlTimbradoTest, ARepairThatCannotBeMadeSaysWhyAndWritesNothing) {
         {"the stored stamp is not this document's",
          [this](long long f) { danaTimbreGuardado("A", f); },
          "El timbre guardado no corresponde al sello del documento."},
-        {"CFDI 3.3 while its writer is missing", comoCfdi33, documents::kSinEscritor33},
-        {"CFDI 3.3 whose writer fails",
-         [&](long long f) {
-             comoCfdi33(f);
-             cfdi33::ganchos().GeneraXMLTimbrado33 = [](platform::db::Connection&, const QString&,
-                                                        long long, const QString&, QString* error) {
-                 *error = QStringLiteral("sin certificado");
-                 return false;
-             };
-         },
-         "sin certificado"},
-        {"CFDI 3.3 whose writer leaves the stamp out",
-         [&](long long f) {
-             comoCfdi33(f);
-             cfdi33::ganchos().GeneraXMLTimbrado33 = [](platform::db::Connection&, const QString&,
-                                                        long long, const QString&,
-                                                        QString*) { return true; };
-         },
-         "el archivo escrito no lleva el timbre"},
+        // A 4.0 receipt taken for a 3.3 one: the 3.3 writer refuses its stored string.
+        {"CFDI 3.3 whose writer fails", comoCfdi33,
+         "La cadena original guardada del documento no es de un CFDI 3.3."},
         {"a version no writer knows",
          [this](long long f) {
              ejecuta("UPDATE NOMINAS SET VERSIONCFDI = '5.0' WHERE SERIE = 'A' AND FOLIO = ?", {f});
@@ -125,7 +104,6 @@ TEST_F(AseguraXmlTimbradoTest, ARepairThatCannotBeMadeSaysWhyAndWritesNothing) {
         const QByteArray sellado = lee(xml);
         c.prepara(folio);
         const auto r = documents::AseguraXmlTimbrado(db, "A", folio);
-        cfdi33::ganchos() = {};
         EXPECT_EQ(r.estado, Estado::Falla);
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.mensaje.startsWith(
@@ -137,26 +115,6 @@ TEST_F(AseguraXmlTimbradoTest, ARepairThatCannotBeMadeSaysWhyAndWritesNothing) {
         EXPECT_TRUE(r.mensaje.contains(c.motivo)) << r.mensaje.toStdString();
         EXPECT_EQ(lee(xml), sellado);
     }
-}
-
-TEST_F(AseguraXmlTimbradoTest, TheCfdi33WriterIsCalledForTheSeriesFile) {
-    const QString base = reciboTimbrado("A", 15, "W", "ana@escuela.mx", 15);
-    const QByteArray timbrado = lee(base + ".xml");
-    quitaTimbre("A", 15, XmlSinTimbre::Borrado);
-    ejecuta("UPDATE NOMINAS SET VERSIONCFDI = NULL WHERE SERIE = 'A' AND FOLIO = 15");
-    QStringList llamadas;
-    cfdi33::ganchos().GeneraXMLTimbrado33 = [&](platform::db::Connection&, const QString& s,
-                                                long long f, const QString& archivo, QString*) {
-        llamadas << QStringLiteral("%1 %2 [%3]").arg(s).arg(f).arg(archivo);
-        // Stands in for the CFDI 3.3 writer: the stamped document into the series' folder.
-        QFile salidaXml(base + ".xml");
-        salidaXml.open(QIODevice::WriteOnly);
-        salidaXml.write(timbrado);
-        return true;
-    };
-    const auto r = documents::AseguraXmlTimbrado(db, "A", 15);
-    EXPECT_EQ(r.estado, Estado::Reparado) << r.mensaje.toStdString();
-    EXPECT_EQ(llamadas, QStringList{"A 15 []"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "documents/forms/frmEMail.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "platform/Secrets.h"
+#include "shell/Servicios.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -173,10 +174,10 @@ class OfertaCorreoTest : public BaseCorreo {
 protected:
     void SetUp() override {
         BaseCorreo::SetUp();
-        documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);
+        shell::servicios().OfreceCorreo = &frmEMailAutomatico::Muestra;
     }
     void TearDown() override {
-        documents::registraOfertaCorreo({});
+        shell::servicios().OfreceCorreo = nullptr;
         BaseCorreo::TearDown();
     }
 };
@@ -278,7 +279,7 @@ TEST_F(OfertaCorreoTest, FailedMailIsMarkedAllTheSameAndRefusalsMarkNothing) {
         EXPECT_EQ(facelec("A", 15), "2");
     }
     // Without a registered offer nothing is shown.
-    documents::registraOfertaCorreo({});
+    shell::servicios().OfreceCorreo = nullptr;
     test::ScriptedPrompt callado;
     EXPECT_FALSE(documents::OfreceCorreo("A", 15));
     EXPECT_TRUE(callado.shown().empty());

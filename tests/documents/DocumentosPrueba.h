@@ -11,7 +11,6 @@
 
 #include "CorreoPrueba.h"
 #include "cancellation/GanchosCancelacion.h"
-#include "cfdi33/GanchosCfdi33.h"
 #include "documents/forms/ModeloDocumentos.h"
 #include "documents/forms/frmDocumentos.h"
 #include "platform/Clock.h"
@@ -19,6 +18,7 @@
 #include "platform/Settings.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "shell/CargaPermisosUsuario.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
@@ -46,25 +46,17 @@ protected:
             usuario.push_back({d, d == "p_todo" || kDerechosDocumentos.contains(d) ? 1 : 0});
         inserta("USUARIOS", usuario);
         shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
-        printing::impresion().ImprimeReciboNomina =
-            [](const QString& consulta, const QString& version, const QString& serie, long long folio,
-               int opcion, const QVariant& o1, const QVariant& o2, bool preview, const QVariant& abierto) {
-                return printing::ImprimeReciboNomina(consulta, version, serie, folio, opcion, o1, o2,
-                                                     preview, abierto);
-            };
-        printing::impresion().MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
+        shell::servicios().MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
             vistos.push_back(std::move(r));
         };
         cancellation::ganchos() = {};
-        cfdi33::ganchos() = {};
         platform::Clock::set(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
     }
 
     void TearDown() override {
         delete ventana;
         cancellation::ganchos() = {};
-        cfdi33::ganchos() = {};
-        printing::impresion() = {};
+        shell::servicios().MuestraVisor = nullptr;
         platform::Clock::reset();
         BaseCorreo::TearDown();
     }

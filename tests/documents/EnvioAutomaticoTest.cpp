@@ -9,6 +9,7 @@
 #include "documents/EntradasCorreo.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "platform/Clock.h"
+#include "shell/Servicios.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -25,10 +26,10 @@ protected:
     void SetUp() override {
         BaseCorreo::SetUp();
         platform::Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
-        documents::registraEnvioDelDia(&FrmEnvioAutomatico::Muestra);
+        shell::servicios().AbreEnvioDelDia = &FrmEnvioAutomatico::Muestra;
     }
     void TearDown() override {
-        documents::registraEnvioDelDia({});
+        shell::servicios().AbreEnvioDelDia = nullptr;
         platform::Clock::reset();
         BaseCorreo::TearDown();
     }

@@ -11,6 +11,9 @@
 #include "DocumentosPrueba.h"
 #include "documents/BusquedaDocumentos.h"
 #include "documents/RefrescaDocumentos.h"
+#include "stamping/AjustesPac.h"
+#include "stamping/ServidorPac.h"
+#include "platform/TlsTrust.h"
 
 namespace {
 
@@ -21,6 +24,28 @@ using test::pulsa;
 
 class NavegadorTest : public BaseDocumentos {
 protected:
+    // The SAT's status service at the local cancellation services, answering `estado` to every
+    // query, trusted through the tests' CA.
+    std::unique_ptr<pruebapac::ServidorPac> servicioSat(const QString& estado) {
+        const QJsonObject respuesta{{"CodigoEstatus", "S - Comprobante obtenido satisfactoriamente."},
+                                    {"Estado", estado},
+                                    {"EstatusCancelacion", ""},
+                                    {"EsCancelable", "Cancelable sin aceptación"}};
+        auto s = std::make_unique<pruebapac::ServidorPac>(
+            QStringLiteral("CANCELACION"),
+            QJsonObject{{"guion", QJsonObject{{"Consulta", QJsonArray{respuesta}}}}},
+            QJsonArray{QJsonObject{{"tipo", "cancelacion"}}}, pruebapac::carpetaCa());
+        platform::tls::setExtraCaFile(pruebapac::carpetaCa() + QStringLiteral("/ca.pem"));
+        platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("SatConsultaDireccion"),
+                                     s->direccion("/ConsultaCFDIService.svc?wsdl"));
+        return s;
+    }
+    // The stored cancellation code and CANCELADA of a document.
+    QString codigoYCancelada(const QString& serie, long long folio) {
+        return uno("SELECT COALESCE(CODIGOCANCELACION, '') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
+                   {serie, folio}) +
+               ' ' + uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+    }
     // Two branches; names with an apostrophe and a blank one; documents in two series.
     void compania() {
         seriePropia("A");
@@ -148,8 +173,11 @@ TEST_F(NavegadorTest, StatusWordsAndTheStampedCount) {
         esperado << QStringLiteral("S %1 %2").arg(i + 1).arg(QString::fromUtf8(casos[i].status));
     }
     documento("N", 1, "NORTE", "W", "XAXX010101000", "2024-03-01", 0, "UN");
-    test::ScriptedPrompt prompt;  // no re-query offered while the status query is missing
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::No);  // the re-query of the documents in process is declined
     abre();
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.last().title, "Confirmación");
     EXPECT_EQ(busca(), esperado);
     // Every non-blank UUID of every branch.
     EXPECT_EQ(texto("lblTotalDocumentos"), "TOTAL DE DOCUMENTOS TIMBRADOS: 7");
@@ -157,19 +185,18 @@ TEST_F(NavegadorTest, StatusWordsAndTheStampedCount) {
     ejecuta("UPDATE DATOSELECTRONICA SET UUID = 'U6' WHERE SERIE = 'S' AND FOLIO = 6");
     busca();
     EXPECT_EQ(texto("lblTotalDocumentos"), "TOTAL DE DOCUMENTOS TIMBRADOS: 8");
-    EXPECT_FALSE(control<QPushButton>(ventana, "cmdStatusXML")->isEnabled());
-    EXPECT_FALSE(control<QPushButton>(ventana, "cmdStatusXML")->toolTip().isEmpty());
+    EXPECT_TRUE(control<QPushButton>(ventana, "cmdStatusXML")->isEnabled());
+    EXPECT_EQ(prompt.shown().size(), 1u);
 }
 
 TEST_F(NavegadorTest, TheLoadOffersTheRequeryOnce) {
     compania();
     documento("C", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "UC1", "214");
     documento("C", 2, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "UC2", "211");
-    QStringList consultas;
-    cancellation::ganchos().ConsultaEstatusSAT = [&](const QString& s, long long f, const QString& modo) {
-        consultas << QStringLiteral("%1 %2 %3").arg(s).arg(f).arg(modo);
-        return true;
-    };
+    seriePropia("C");
+    // The SAT says "Vigente" with nothing in process: the first one's code is cleared (MASIVO
+    // shows no answer), the other stays in process.
+    const auto sat = servicioSat(QStringLiteral("Vigente"));
     {
         test::ScriptedPrompt prompt;
         prompt.answer(Answer::Yes);
@@ -179,7 +206,10 @@ TEST_F(NavegadorTest, TheLoadOffersTheRequeryOnce) {
         EXPECT_EQ(prompt.last().text,
                   "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a Consultar "
                   "Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?");
-        EXPECT_EQ(consultas, QStringList{"C 1 MASIVO"});
+        ASSERT_EQ(sat->peticiones().size(), 1u);
+        EXPECT_TRUE(sat->peticiones()[0].problemas.isEmpty());
+        EXPECT_EQ(codigoYCancelada("C", 1), " 0");
+        EXPECT_EQ(codigoYCancelada("C", 2), "211 0");
         EXPECT_TRUE(control<QPushButton>(ventana, "cmdStatusXML")->isEnabled());
     }
     delete ventana;
@@ -187,7 +217,7 @@ TEST_F(NavegadorTest, TheLoadOffersTheRequeryOnce) {
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::No);
     abre();
-    EXPECT_EQ(consultas.size(), 1);
+    EXPECT_EQ(sat->peticiones().size(), 1u);
 }
 
 TEST_F(NavegadorTest, ListsOfTheBranch) {
@@ -217,7 +247,6 @@ TEST_F(NavegadorTest, ListsOfTheBranch) {
 
 TEST_F(NavegadorTest, RightsMatrixAndSilentEnds) {
     compania();
-    cancellation::ganchos().ConsultaEstatusSAT = [](const QString&, long long, const QString&) { return true; };
     cancellation::ganchos().frmCancelacionMotivoV20 = [](const cancellation::ValoresCancelacion&) {};
     abre();
     struct Boton {
@@ -374,7 +403,11 @@ TEST_F(NavegadorTest, CancellationPaths) {
     documento("C", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "UC1", "211");
     documento("C", 2, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 1, "UC2");
     seriePropia("C");
-    abre();
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::No);  // the re-query offered by the load
+        abre();
+    }
     control<QComboBox>(ventana, "TXTSERIE")->setEditText("");
     busca();
 
@@ -409,27 +442,26 @@ TEST_F(NavegadorTest, CancellationPaths) {
         EXPECT_TRUE(prompt.last().text.startsWith("La cancelación ante el SAT no está disponible"));
     }
 
-    // In process: Yes queries through the hook and refreshes; the window gets its seven values.
-    QStringList consultas;
+    // In process: Yes queries the SAT, shows its answer and refreshes; the window gets its seven
+    // values.
+    const auto sat = servicioSat(QStringLiteral("Cancelado"));
     std::vector<cancellation::ValoresCancelacion> abiertas;
-    cancellation::ganchos().ConsultaEstatusSAT = [&](const QString& s, long long f, const QString& modo) {
-        consultas << QStringLiteral("%1 %2 %3").arg(s).arg(f).arg(modo);
-        ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '201' WHERE SERIE = ? AND FOLIO = ?", {s, f});
-        ejecuta("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?", {s, f});
-        return true;
-    };
     cancellation::ganchos().frmCancelacionMotivoV20 = [&](const cancellation::ValoresCancelacion& v) {
         abiertas.push_back(v);
     };
     selecciona("C", 1);
     {
         test::ScriptedPrompt prompt;
-        prompt.answer(Answer::Yes);
+        prompt.answer(Answer::Yes).answer(Answer::Ok);
         pulsa(ventana, "cmdCancelarXML");
-        EXPECT_EQ(prompt.last().text, "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
-                                      "Status en el SAT del Documento con Serie C y Folio 1 de Nominas ?");
+        ASSERT_EQ(prompt.shown().size(), 2u);
+        EXPECT_EQ(prompt.shown()[0].text, "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
+                                          "Status en el SAT del Documento con Serie C y Folio 1 de Nominas ?");
+        EXPECT_EQ(prompt.last().text, "Comprobante: UC1\r\nEstado: Cancelado.\r\nInformacion del comprobante: "
+                                      "Cancelable sin aceptación.");
     }
-    EXPECT_EQ(consultas, QStringList{"C 1 PASIVA"});
+    EXPECT_EQ(sat->peticiones().size(), 1u);
+    EXPECT_EQ(codigoYCancelada("C", 1), "201 1");
     EXPECT_TRUE(lista().contains("C 1 Cancelada"));
 
     // A stamped one: confirmed, the window opens with the row's values.

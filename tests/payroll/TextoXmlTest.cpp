@@ -5,7 +5,7 @@
 #include "NominaPrueba.h"
 #include "cfdi/EscapaCaracteresXML.h"
 #include "payroll/GuardaArchivoUTF8.h"
-#include "payroll/ObtenRfcProvCertif.h"
+#include "cfdi/ObtenRfcProvCertif.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_F(TextoXmlTest, ObtenRfcProvCertifReadsTheStoredStamp) {
         Fila fila{{"FOLIO", folio}, {"SERIE", "A"}};
         if (caso.timbrado) fila.emplace_back("TIMBRADO", *caso.timbrado);
         if (caso.fila) inserta("DATOSELECTRONICA", fila);
-        EXPECT_EQ(payroll::ObtenRfcProvCertif(db, "A", folio), caso.esperado);
+        EXPECT_EQ(cfdi::ObtenRfcProvCertif(db, "A", folio), caso.esperado);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "seal/GeneraSello.h"
 #include "shell/IniciaProyectoImporte.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "support/Lectores.h"
 #include "support/MotorPrueba.h"
@@ -390,7 +391,7 @@ namespace {
 class ReciboModosTest : public ReciboImpresoTest {
 protected:
     void TearDown() override {
-        printing::impresion().MuestraVisor = nullptr;
+        shell::servicios().MuestraVisor = nullptr;
         ReciboImpresoTest::TearDown();
     }
     QString pdfDe(const printing::ResultadoImpresion& r) { return r.ok ? r.pdf : QString(); }
@@ -629,7 +630,7 @@ TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
 
 TEST_F(ReciboModosTest, RunModesAndFailures) {
     std::vector<std::shared_ptr<platform::report::Report>> vistos;
-    printing::impresion().MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
+    shell::servicios().MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
     // Preview: shown, no PDF, every row gone.
     registraSerie("A");
     guarda(reciboTipico("A", 9));

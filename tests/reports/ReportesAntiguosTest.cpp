@@ -10,6 +10,7 @@
 #include "reports/ArchivoMensual.h"
 #include "reports/ResumenNomina.h"
 #include "reports/forms/FRMREPORTES.h"
+#include "shell/Servicios.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -23,7 +24,7 @@ class ReportesAntiguosTest : public BaseReportes {
 protected:
     void TearDown() override {
         delete ventana;
-        printing::impresion() = {};
+        shell::servicios().MuestraVisor = nullptr;
         BaseReportes::TearDown();
     }
     void totales(const QString& serie, long long folio, const QVariantList& v) {
@@ -208,7 +209,7 @@ TEST_F(ReportesAntiguosTest, TheCompanyHeader) {
 TEST_F(ReportesAntiguosTest, TheWindowShowsTheSummaryAndNothingWithoutRows) {
     mes();
     std::vector<std::shared_ptr<platform::report::Report>> vistos;
-    printing::impresion().MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
+    shell::servicios().MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
     abre();
     EXPECT_FALSE(control<QCheckBox>(ventana, "ISR")->isEnabled());
     EXPECT_EQ(control<QCheckBox>(ventana, "ISR")->checkState(), Qt::PartiallyChecked);

@@ -8,6 +8,7 @@
 
 #include "TimbradoPrueba.h"
 #include "payroll/GeneraArchivoXML40.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/RegistraConsumoTimbrado.h"
@@ -143,7 +144,7 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
                     carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     stamping::EsperaVentana ventana;
-    stamping::instalaEspera(&ventana);
+    shell::servicios().EsperaPac = [&ventana](const QString& l, const std::function<void()>& p) { ventana.espera(l, p); };
     QStringList vistos;
     QTimer mira;
     QObject::connect(&mira, &QTimer::timeout, [&] {
@@ -155,7 +156,7 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
     mira.start(100);
     const auto resultado = timbra(r);
     mira.stop();
-    stamping::instalaEspera(nullptr);
+    shell::servicios().EsperaPac = nullptr;
     EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::Timbrado);
     ASSERT_FALSE(vistos.isEmpty());
     vistos.removeDuplicates();
@@ -173,7 +174,7 @@ TEST(EsperaPeticionTest, AWorkerThreadsRequestRunsInPlaceWithItsOwnListOfPacs) {
             peticion();
         }
     } ventana;
-    stamping::instalaEspera(&ventana);
+    shell::servicios().EsperaPac = [&ventana](const QString& l, const std::function<void()>& p) { ventana.espera(l, p); };
     stamping::ListaPacsActivos = {"ATEB"};
     stamping::NumPacsActivos = 1;
     bool enElHilo = false, enEste = false;
@@ -191,7 +192,7 @@ TEST(EsperaPeticionTest, AWorkerThreadsRequestRunsInPlaceWithItsOwnListOfPacs) {
     stamping::espera().espera("Enviando", [&] { enEste = true; });
     EXPECT_TRUE(enEste);
     EXPECT_EQ(ventana.veces, 1);
-    stamping::instalaEspera(nullptr);
+    shell::servicios().EsperaPac = nullptr;
     stamping::ListaPacsActivos.clear();
     stamping::NumPacsActivos = 0;
 }

@@ -10,6 +10,7 @@
 #include "payroll/GeneraArchivoXML40.h"
 #include "cfdi/ProdigiaXMLPatch.h"
 #include "platform/Settings.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
@@ -457,9 +458,9 @@ TEST_F(ProdigiaTest, TheAccountComesFromTheSettingsWithItsPasswordEncrypted) {
             peticion();
         }
     } graba;
-    stamping::instalaEspera(&graba);
+    shell::servicios().EsperaPac = [&graba](const QString& l, const std::function<void()>& p) { graba.espera(l, p); };
     const auto resultado = timbra(r);
-    stamping::instalaEspera(nullptr);
+    shell::servicios().EsperaPac = nullptr;
     EXPECT_EQ(graba.leyendas, QStringList{" Enviando petición, espere un momento... "});
     EXPECT_EQ(resultado.estado, Estado::Timbrado) << resultado.mensaje.toStdString();
     ASSERT_EQ(pac.peticiones().size(), 1u);

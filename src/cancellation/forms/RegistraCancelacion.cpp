@@ -1,22 +1,17 @@
-// The cancellation's hooks, on the session's connection.
+// The cancellation window behind the browser's hook, and the windows opened by name.
 #include "cancellation/forms/RegistraCancelacion.h"
 
-#include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/GanchosCancelacion.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "cancellation/forms/frmCancelacionV20.h"
 #include "cancellation/forms/frmConsultaCancelacion.h"
 #include "cancellation/forms/frmManifiestoDfacture.h"
 #include "shell/Ventanas.h"
-#include "shell/Session.h"
 
 namespace cancellation::forms {
 
 void RegistraCancelacion() {
     auto& g = ganchos();
-    g.ConsultaEstatusSAT = [](const QString& serie, long long folio, const QString& modo) {
-        return ConsultaEstatusSAT(shell::session().cnBaseDatos, serie, folio, modo);
-    };
     g.frmCancelacionMotivoV20 = [](const ValoresCancelacion& v) { frmCancelacionMotivoV20::Muestra(v); };
     // Opened by name only: no toolbar or menu entry leads to them.
     shell::Ventanas::registra(QStringLiteral("frmManifiestoDfacture"), shell::Ventanas::Tipo::Hija,

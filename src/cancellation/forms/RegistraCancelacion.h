@@ -1,4 +1,4 @@
-// Fills the browser's cancellation hooks at start-up (the SAT status query and the request form)
+// Fills the browser's cancellation hook at start-up (the request form)
 // and registers the cancellation windows that are opened by name.
 #pragma once
 

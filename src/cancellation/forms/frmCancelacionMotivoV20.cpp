@@ -17,6 +17,7 @@
 #include "cancellation/CancelaMultiPac.h"
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/ValidacionPatrones.h"
+#include "documents/RefrescaDocumentos.h"
 #include "platform/Clock.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
@@ -490,7 +491,7 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     platform::prompt().message(r.texto,
                                bien ? QStringLiteral("Cancelación de ") + TipoDocumentoCan : QStringLiteral("VELSARIO"),
                                icono);
-    if (const auto& refresca = cancellation::ganchos().RefrescaDocumentos) refresca();
+    documents::RefrescaDocumentos();
     close();
 }
 

@@ -11,7 +11,7 @@
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/frmEMail.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "printing/ArmaConsultaRecibo.h"
@@ -77,8 +77,6 @@ void GeneraXMLDocumento(Accion& a, const QString& archivo) {
     switch (escrito.estado) {
         case E::Escrito:
             break;
-        case E::SinEscritor:
-            return aviso(escrito.mensaje);
         case E::Falla:
             return error(QStringLiteral("No se pudo generar el XML del documento: ") +
                          escrito.mensaje);
@@ -186,10 +184,9 @@ void AseguraXmlAntesDeMostrar(const Accion& a) {
 }
 
 void ImprimeDocumento(const Accion& a) {
-    const auto& imprime = printing::impresion().ImprimeReciboNomina;
-    if (!imprime) return error(QStringLiteral("La impresión de recibos no está disponible."));
     const bool abierto = !(sIntentoTimbrado == QLatin1String("SI") && bTimbradoAhora);
-    const auto r = imprime(a.consulta.texto, a.version, a.serie, a.folio, 1, 0, 1, false, abierto);
+    const auto r = printing::ImprimeReciboNomina(a.consulta.texto, a.version, a.serie, a.folio, 1, 0,
+                                                 1, false, abierto);
     if (!r.ok) error(QStringLiteral("No se pudo imprimir el recibo: ") + r.error);
 }
 
@@ -268,7 +265,7 @@ void PreparaCorreoDocumento(const QString& /*accion*/, const QString& tabla, con
         return aviso(QStringLiteral("La Serie ") + serie + QStringLiteral(" no cuenta con una ruta."));
     const QString carpeta = ruta.text(0);
     QString falla;
-    const auto base = payroll::NombreBaseDocumento(cn(), serie, folio, &falla);
+    const auto base = cfdi::NombreBaseDocumento(cn(), serie, folio, &falla);
     if (!base) return error(falla);
     // Never the unstamped XML of a stamped document: the file is repaired first, or nothing goes.
     const auto xml = documents::AseguraXmlTimbrado(cn(), serie, folio);
@@ -280,7 +277,7 @@ void PreparaCorreoDocumento(const QString& /*accion*/, const QString& tabla, con
     const QString asunto = tabla + QStringLiteral("/") + serie.trimmed() + QString::number(folio) +
                            QStringLiteral(" ") + nombre.trimmed();
     documents::EnviaCorreoDocumento(direccion, asunto, QString(),
-                                    payroll::RutaDocumento(carpeta, *base, QStringLiteral(".pdf")),
+                                    cfdi::RutaDocumento(carpeta, *base, QStringLiteral(".pdf")),
                                     xml.ruta);
 }
 

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/GanchosCancelacion.h"
 #include "documents/BusquedaDocumentos.h"
 #include "documents/RefrescaDocumentos.h"
@@ -45,8 +46,6 @@ using platform::Icon;
 
 constexpr int twips(int t) { return t / 15; }
 const QString kTitulo = QStringLiteral("TOLVEXCFDi");
-const QString kSinConsultaSat =
-    QStringLiteral("La consulta del estatus en el SAT no está disponible en esta versión del sistema.");
 const QString kSinCancelacionSat = QStringLiteral(
     "La cancelación ante el SAT no está disponible en esta versión del sistema; solo la "
     "cancelación interna de documentos sin timbrar.");
@@ -353,10 +352,12 @@ void frmDocumentos::Form_Load() {
 }
 
 void frmDocumentos::actualizaGanchos() {
-    const auto& g = cancellation::ganchos();
-    cmdStatusXML->setEnabled(static_cast<bool>(g.ConsultaEstatusSAT));
-    cmdStatusXML->setToolTip(g.ConsultaEstatusSAT ? QString() : kSinConsultaSat);
-    cmdCancelarXML->setToolTip(g.frmCancelacionMotivoV20 ? QString() : kSinCancelacionSat);
+    cmdCancelarXML->setToolTip(cancellation::ganchos().frmCancelacionMotivoV20 ? QString()
+                                                                               : kSinCancelacionSat);
+}
+
+void frmDocumentos::consultaEstatusSat(const QString& serie, long long folio, const QString& modo) {
+    cancellation::ConsultaEstatusSAT(cn(), serie, folio, modo);
 }
 
 void frmDocumentos::InicializaGridDocumentos() {
@@ -393,9 +394,6 @@ void frmDocumentos::muestraTotalTimbrados() {
 }
 
 void frmDocumentos::ofreceReconsulta() {
-    const auto& consulta = cancellation::ganchos().ConsultaEstatusSAT;
-    // Without the status query there is nothing to offer.
-    if (!consulta) return;
     QString error;
     const auto doc = documents::PrimerDocumentoEnProceso(cn(), &error);
     if (!doc) {
@@ -407,7 +405,7 @@ void frmDocumentos::ofreceReconsulta() {
                                          "Estatus de sus Documentos.?");
     if (platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
         Answer::Yes)
-        consulta(doc->serie, doc->folio, QStringLiteral("MASIVO"));
+        consultaEstatusSat(doc->serie, doc->folio, QStringLiteral("MASIVO"));
 }
 
 void frmDocumentos::pintaAmarillo(QWidget* caja, bool amarillo) {
@@ -614,13 +612,8 @@ void frmDocumentos::cmdStatusXML_Click() {
         return;
     const int fila = gridVacio() ? -1 : filaSeleccionada();
     if (fila < 0) return;
-    const auto& consulta = cancellation::ganchos().ConsultaEstatusSAT;
-    if (!consulta) {
-        platform::prompt().message(kSinConsultaSat, kTitulo, Icon::Information);
-        return;
-    }
-    consulta(modelo_->celda(fila, documents::colSerie),
-             modelo_->celda(fila, documents::colFolio).toLongLong(), QStringLiteral("PASIVA"));
+    consultaEstatusSat(modelo_->celda(fila, documents::colSerie),
+                       modelo_->celda(fila, documents::colFolio).toLongLong(), QStringLiteral("PASIVA"));
 }
 
 void frmDocumentos::cmdCancelarXML_Click() {
@@ -643,10 +636,10 @@ void frmDocumentos::cmdCancelarXML_Click() {
     const QString documento =
         QStringLiteral(" Serie ") + serie + QStringLiteral(" y Folio ") + folioTexto + QStringLiteral(" de ") + tipo + QStringLiteral(" ?");
 
-    if (status == documents::kEnProcesoCancelacion && g.ConsultaEstatusSAT &&
+    if (status == documents::kEnProcesoCancelacion &&
         pregunta(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
                                 "Status en el SAT del Documento con") + documento)) {
-        g.ConsultaEstatusSAT(serie, folio, QStringLiteral("PASIVA"));
+        consultaEstatusSat(serie, folio, QStringLiteral("PASIVA"));
         cmdbuscar_Click();
         return;
     }

@@ -78,6 +78,9 @@ private:
     int filaSeleccionada() const;
     bool tipoElegido();
     void actualizaGanchos();
+    // Asks the SAT for the document's status and records it; "PASIVA" shows the answer,
+    // "MASIVO" none.
+    void consultaEstatusSat(const QString& serie, long long folio, const QString& modo);
     void errorBaseDatos(const QString& texto);
     void pintaAmarillo(QWidget* caja, bool amarillo);
 

@@ -1,13 +1,10 @@
-// Registration of the maintenance windows and hooks.
+// Registration of the maintenance windows opened by name.
 #include "maintenance/forms/RegistraMantenimiento.h"
 
-#include "maintenance/ModRegistroActualizacion.h"
-#include "maintenance/forms/FrmActualizacion.h"
 #include "maintenance/forms/FrmReinicializarSistema.h"
 #include "maintenance/forms/FrmRespaldoTolvex.h"
 #include "maintenance/forms/frmDescargas.h"
 #include "maintenance/forms/frmMigracion33.h"
-#include "shell/Servicios.h"
 #include "shell/Ventanas.h"
 
 namespace maintenance::forms {
@@ -19,8 +16,6 @@ void RegistraMantenimiento() {
     shell::Ventanas::registra(QStringLiteral("frmDescargas"), Tipo::Hija, [] { return frmDescargas::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("FrmReinicializarSistema"), Tipo::Hija,
                               [] { return FrmReinicializarSistema::Muestra(); });
-    shell::servicios().VerificaActualizacion = [] { FrmActualizacion::VerificaActualizacion(); };
-    shell::servicios().ReportaActualizacion = [] { ModRegistroActualizacion::ReportaActualizacion(); };
 }
 
 }  // namespace maintenance::forms

@@ -1,5 +1,4 @@
-// The maintenance windows the shell opens by name, and the start-up's and main window's calls
-// into the update services.
+// The maintenance windows the shell opens by name.
 #pragma once
 
 namespace maintenance::forms {

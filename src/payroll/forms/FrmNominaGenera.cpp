@@ -582,16 +582,15 @@ payroll::ServiciosGeneracion FrmNomina::ServiciosDeGeneracion() {
     s.timbra = [](const QString& ruta, const QString& serie, long long folio) {
         return stamping::TimbraMultiPac(shell::session().cnBaseDatos, ruta, serie, folio);
     };
-    // The printed receipt and the mail offer are there once their subsystems have registered.
-    if (printing::impresion().ImprimeReciboNomina)
-        s.imprime = [](const QString& serie, long long folio, bool vista) {
-            const auto consulta = printing::ArmaConsultaRecibo(shell::session().cnBaseDatos, serie, folio,
-                                                               QStringLiteral("NOMINAS"),
-                                                               QStringLiteral("DETNOMINA"));
-            const auto r = printing::impresion().ImprimeReciboNomina(
-                consulta.texto, QStringLiteral("4.0"), serie, folio, 1, {}, {}, vista, vista);
-            return r.ok ? QString() : r.error;
-        };
+    s.imprime = [](const QString& serie, long long folio, bool vista) {
+        const auto consulta = printing::ArmaConsultaRecibo(shell::session().cnBaseDatos, serie, folio,
+                                                           QStringLiteral("NOMINAS"),
+                                                           QStringLiteral("DETNOMINA"));
+        const auto r = printing::ImprimeReciboNomina(consulta.texto, QStringLiteral("4.0"), serie,
+                                                     folio, 1, {}, {}, vista, vista);
+        return r.ok ? QString() : r.error;
+    };
+    // The mail offer is there once its window has registered.
     s.ofreceCorreo = [](const QString& serie, long long folio) { documents::OfreceCorreo(serie, folio); };
     return s;
 }

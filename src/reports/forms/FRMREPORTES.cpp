@@ -20,10 +20,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
-#include "printing/ImprimeReciboNomina.h"
 #include "reports/ArchivoMensual.h"
 #include "reports/ListasReporte.h"
 #include "reports/ResumenNomina.h"
+#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
 #include "shell/forms/CajasTrabajador.h"
@@ -257,7 +257,7 @@ void FRMREPORTES::CmdExportarPDF_Click() {
         if (!e.isEmpty()) error(e);
         return;
     }
-    if (printing::impresion().MuestraVisor) printing::impresion().MuestraVisor(reporte);
+    if (const auto& muestra = shell::servicios().MuestraVisor) muestra(reporte);
 }
 
 void FRMREPORTES::cmdSalir_Click() { close(); }

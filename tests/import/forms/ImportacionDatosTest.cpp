@@ -21,6 +21,7 @@
 #include "import/forms/frmImportacionDatos.h"
 #include "platform/Clock.h"
 #include "schema/StagingTablesLock.h"
+#include "shell/Servicios.h"
 #include "support/Controles.h"
 #include "support/Lectores.h"
 #include "support/ProcesoPropio.h"
@@ -42,10 +43,10 @@ protected:
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM SUCURSALES")));
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES (?), ('NORTE')"), {kSucursal}));
         platform::Clock::set(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-        documents::registraEnvioDelDia([this](const QString& leyenda) {
+        shell::servicios().AbreEnvioDelDia = [this](const QString& leyenda) {
             ++envios;
             leyendas << leyenda;
-        });
+        };
 
         ventana = std::make_unique<frmImportacionDatos>();
         ventana->generacion = [this](platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
@@ -56,7 +57,7 @@ protected:
     }
     void TearDown() override {
         ventana.reset();
-        documents::registraEnvioDelDia({});
+        shell::servicios().AbreEnvioDelDia = nullptr;
         platform::Clock::reset();
         ImportacionPrueba::TearDown();
     }

@@ -25,6 +25,7 @@
 #include "platform/Settings.h"
 #include "seal/Base64SinRelleno.h"
 #include "seal/GeneraCadenaOriginal40.h"
+#include "shell/Servicios.h"
 #include "stamping/AjustesPac.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "support/FallaPrueba.h"
@@ -73,7 +74,7 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     ejecuta("UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = ?, PUERTOCORREO = ?, SSL = 0, "
             "REQUIEREAUTENTICACION = 0",
             {correoprueba::kRemitente, QString::number(smtp.puerto())});
-    documents::registraOfertaCorreo(&frmEMailAutomatico::Muestra);
+    shell::servicios().OfreceCorreo = &frmEMailAutomatico::Muestra;
     abre();
     capturaRecibo();
     bool ofrecido = false;

@@ -12,6 +12,7 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/Base64SinRelleno.h"
 #include "shell/ModEstandarBorraNomina.h"
+#include "shell/Servicios.h"
 #include "stamping/AjustesPac.h"
 
 namespace pruebageneracion {
@@ -47,23 +48,16 @@ void PruebaGeneracion::SetUp() {
     ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
     shell::session().sUsuario = QStringLiteral("CAPTURISTA");
     shell::session().sNombrePc = QStringLiteral("CAJA2");
-    // The printed receipt and the mail offer, registered as start-up does; the viewer counts.
-    printing::impresion().ImprimeReciboNomina =
-        [](const QString& consulta, const QString& version, const QString& serie, long long folio,
-           int opcion, const QVariant& o1, const QVariant& o2, bool vista, const QVariant& abierto) {
-            return printing::ImprimeReciboNomina(consulta, version, serie, folio, opcion, o1, o2, vista,
-                                                 abierto);
-        };
-    printing::impresion().MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
-    documents::registraOfertaCorreo([this](const QString& serie, long long folio) {
+    // The mail offer, filled as start-up does; the viewer counts.
+    shell::servicios().MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
+    shell::servicios().OfreceCorreo = [this](const QString& serie, long long folio) {
         correos.emplace_back(serie, folio);
-    });
+    };
 }
 
 void PruebaGeneracion::TearDown() {
-    printing::impresion().ImprimeReciboNomina = nullptr;
-    printing::impresion().MuestraVisor = nullptr;
-    documents::registraOfertaCorreo({});
+    shell::servicios().MuestraVisor = nullptr;
+    shell::servicios().OfreceCorreo = nullptr;
     platform::secrets::setKeyFile({});
     PruebaCaptura::TearDown();
 }

@@ -6,7 +6,7 @@
 
 #include "platform/Db.h"
 
-namespace payroll {
+namespace cfdi {
 
 // RfcProvCertif of the stored TimbreFiscalDigital (DATOSELECTRONICA.TIMBRADO). Empty when the
 // document has no row, is not stamped or its stamp does not parse; nullopt when the stamp parses
@@ -14,4 +14,4 @@ namespace payroll {
 std::optional<QString> ObtenRfcProvCertif(platform::db::Connection& db, const QString& serie,
                                           long long folio);
 
-}  // namespace payroll
+}  // namespace cfdi

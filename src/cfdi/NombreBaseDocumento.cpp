@@ -1,11 +1,11 @@
 // The naming rule of a payroll document's files.
-#include "payroll/NombreBaseDocumento.h"
+#include "cfdi/NombreBaseDocumento.h"
 
 #include <QDir>
 
 #include "cfdi/NombreArchivo.h"
 
-namespace payroll {
+namespace cfdi {
 
 std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const QString& serie,
                                            long long folio, QString* error) {
@@ -48,4 +48,4 @@ QString RutaDocumento(const QString& carpeta, const QString& nombreBase, const Q
     return QDir(carpeta).filePath(nombreBase + extension);
 }
 
-}  // namespace payroll
+}  // namespace cfdi

@@ -1,5 +1,5 @@
 // Text routines shared by every window.
-#include "shell/ModEstandarTexto.h"
+#include "platform/ModEstandarTexto.h"
 
 namespace ModEstandar {
 

@@ -1,9 +1,9 @@
 // Reading the provider's RFC out of a stored stamp.
-#include "payroll/ObtenRfcProvCertif.h"
+#include "cfdi/ObtenRfcProvCertif.h"
 
 #include <pugixml.hpp>
 
-namespace payroll {
+namespace cfdi {
 
 std::optional<QString> ObtenRfcProvCertif(platform::db::Connection& db, const QString& serie,
                                           long long folio) {
@@ -25,4 +25,4 @@ std::optional<QString> ObtenRfcProvCertif(platform::db::Connection& db, const QS
     return QString::fromUtf8(rfc.value());
 }
 
-}  // namespace payroll
+}  // namespace cfdi
