@@ -31,6 +31,13 @@ void EncabezadosComoLaConsulta(QSqlQueryModel* modelo, const QString& sql) {
 
 bool LlenaModelo(QSqlQueryModel* modelo, platform::db::Connection& cn, const QString& sql,
                  const platform::db::Params& params, QString* error) {
+    // Asked of the connection first: a session lost under the program is opened again, and a
+    // server out of reach is told in the connection's words.
+    if (!cn.scalar(QStringLiteral("SELECT 1"))) {
+        if (error) *error = cn.lastError();
+        modelo->clear();
+        return false;
+    }
     QSqlQuery q(cn.handle());
     bool ok = cn.isOpen() && q.prepare(platform::db::translateStatement(sql, cn.engine()));
     if (ok) {

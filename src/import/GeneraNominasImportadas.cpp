@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -526,21 +527,53 @@ private:
         const auto& sesion = shell::session();
         const Auditoria a{s_.reloj ? s_.reloj() : platform::Clock::now(), sesion.sUsuario, sesion.sNombrePc};
         QString error;
+        bool sinRespuesta = false;  // the commit's answer was lost with the server's session
         {
             db::Transaction tx(cn_);
             error = tx.ok() ? InsertaDocumentoImportado(cn_, d.serie, d.folio, a)
                             : QStringLiteral("No se pudo iniciar la transacción: ") + cn_.lastError();
             if (error.isEmpty()) {
                 d.estado = QStringLiteral("S");
-                if (!anota(cn_, d) || !tx.commit()) error = cn_.lastError();
+                if (!anota(cn_, d)) {
+                    error = cn_.lastError();
+                } else if (!tx.commit()) {
+                    error = cn_.lastError();
+                    sinRespuesta = cn_.commitUnknown();
+                }
             }
         }  // rolled back unless committed
         if (error.isEmpty()) return true;
+        if (sinRespuesta) {
+            const auto hecho = guardadoSinRespuesta(d, a);
+            if (!hecho) {
+                // Its record says it, whichever it was: the run is finished from the import.
+                falla(QStringLiteral("La generación se detuvo en el documento %1: se perdió la conexión con el "
+                                     "servidor al guardarlo y no se sabe si quedó guardado; termine la "
+                                     "generación desde la importación.\n")
+                          .arg(documento(d.serie, d.folio)) +
+                      cn_.lastError().section(QLatin1Char('\n'), 0, 0));
+                return false;
+            }
+            if (*hecho) return true;  // saved: generated as any other
+            error = QStringLiteral("No se guardó: se perdió la conexión con el servidor antes de confirmarlo.");
+        }
         d.estado = QStringLiteral("E");
         d.linea = LineaError(d.serie, d.folio, error);
         if (anota(cn_, d)) return true;
         falla(QStringLiteral("No se pudo registrar el avance de la corrida: ") + cn_.lastError());
         return false;
+    }
+
+    // After a save whose commit's answer was lost: the run's record marked saved and the receipt
+    // from this computer, written in that one transaction, are there when the server made it.
+    // nullopt when the server cannot be asked.
+    std::optional<bool> guardadoSinRespuesta(const Documento& d, const Auditoria& a) {
+        auto c = cn_.query(QStringLiteral("SELECT c.ESTADO, n.DONDE FROM IMPCORRIDA c "
+                                          "JOIN NOMINAS n ON n.SERIE = c.SERIE AND n.FOLIO = c.FOLIO "
+                                          "WHERE c.SERIE = ? AND c.FOLIO = ?"),
+                           {d.serie, d.folio});
+        if (!c.ok()) return std::nullopt;
+        return c.next() && c.text(0).trimmed() == QLatin1String("S") && c.text(1).trimmed() == a.equipo.trimmed();
     }
 
     db::Connection& cn_;

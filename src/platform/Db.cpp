@@ -1,5 +1,6 @@
 // The one connection: databases as files of the data folder, statements, transactions.
 #include "platform/Db.h"
+#include "platform/DbMessage.h"
 #include "platform/DbFiles.h"
 
 #include <QDir>
@@ -410,6 +411,11 @@ QString firstLine(const QString& text) {
     return {};
 }
 }  // namespace
+
+bool isConnectionMessage(const QString& message) {
+    return message.startsWith(QLatin1String("No se pudo conectar con el servidor de base de datos ")) ||
+           message.startsWith(QStringLiteral("Se perdió la conexión con el servidor de base de datos "));
+}
 
 QString Connection::serverPlace() const {
     return server_ ? QStringLiteral("%1:%2").arg(server_->host).arg(server_->port) : QString();

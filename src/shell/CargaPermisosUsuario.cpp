@@ -23,12 +23,16 @@ const QStringList& ColumnasPermisos() {
     return columns;
 }
 
-void CargaPermisosUsuario() {
+bool CargaPermisosUsuario(QString* error) {
     Session& s = session();
     s.PermisosUsuario.clear();
     for (const QString& column : ColumnasPermisos()) s.PermisosUsuario.set(column, 0);
     auto row = s.cnBaseDatos.query(QStringLiteral("SELECT * FROM USUARIOS WHERE login = ?"), {s.sUsuario});
-    if (!row.next()) return;
+    if (!row.next()) {
+        if (row.ok()) return true;
+        if (error) *error = row.error();
+        return false;
+    }
     for (const QString& column : ColumnasPermisos()) {
         if (row.indexOf(column) < 0) continue;
         // A flag is a 16-bit integer; a value out of that range grants nothing
@@ -36,6 +40,7 @@ void CargaPermisosUsuario() {
         const long long value = row.integer(column);
         s.PermisosUsuario.set(column, value >= -32768 && value <= 32767 ? int(value) : 0);
     }
+    return true;
 }
 
 }  // namespace shell

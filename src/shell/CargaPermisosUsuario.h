@@ -9,7 +9,8 @@ namespace shell {
 const QStringList& ColumnasPermisos();
 
 // Overwrites session().PermisosUsuario with the rights of session().sUsuario.
-// An unknown login or a failed read leaves every right at 0.
-void CargaPermisosUsuario();
+// An unknown login or a failed read leaves every right at 0; a failed read returns false with
+// the connection's words in `error`.
+bool CargaPermisosUsuario(QString* error = nullptr);
 
 }  // namespace shell

@@ -61,9 +61,9 @@ std::optional<QString> nombreEnVarsis(const QString& base, QString* causa) {
 
 }  // namespace
 
-QStringList EmpresasDisponibles(QList<EmpresaNoLegible>* noLegibles) {
+QStringList EmpresasDisponibles(QList<EmpresaNoLegible>* noLegibles, QString* error) {
     QStringList nombres;
-    const auto empresas = registro(nullptr);
+    const auto empresas = registro(error);
     if (!empresas) return nombres;
     for (const Empresa& e : *empresas) {
         if (e.nombreNulo) continue;

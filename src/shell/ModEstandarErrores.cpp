@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/DbMessage.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
 
@@ -32,6 +33,11 @@ void ManejaError(const QString& contexto, const QString& numero, const QString& 
         return;
     }
 
+    // The server out of reach is said in the connection's own words, not as an error to retry.
+    if (platform::db::isConnectionMessage(descripcion)) {
+        platform::prompt().message(descripcion, QString(), platform::Icon::Critical, platform::Buttons::Ok);
+        return;
+    }
     platform::prompt().message(QStringLiteral("Ha ocurrido un error, intentelo nuevamente ") +
                                    numero + QStringLiteral(": ") + descripcion,
                                QString(), platform::Icon::Warning, platform::Buttons::Ok);

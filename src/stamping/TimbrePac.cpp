@@ -416,7 +416,10 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
     // it stayed, so it is stored again a few times before the stamp is told as not stored.
     constexpr int kIntentos = 5;
     for (int intento = 1;; ++intento) {
-        if (guardaTimbreUnaVez(db, serie, folio, t, selloDocumento, error, cuentaConsumo)) return true;
+        if (guardaTimbreUnaVez(db, serie, folio, t, selloDocumento, error, cuentaConsumo)) {
+            if (error) error->clear();  // an undone attempt before it is nothing to tell
+            return true;
+        }
         // The commit's answer lost with the session: the stamp is looked for once reconnected.
         if (db.commitUnknown()) {
             const auto guardado =

@@ -111,6 +111,35 @@ TEST_F(GridCatalogo, ActivationListsEverythingAgainButKeepsTheSearchText) {
     EXPECT_EQ(filas(ventana, "DataGridOPagos"), esperadas({}));
 }
 
+// A list that cannot be read says so once: the box's own closing activates the window again,
+// and the same failure is not told at each activation (or keystroke) until a list is read.
+TEST_F(GridCatalogo, AListThatCannotBeReadIsToldOnceUntilItIsReadAgain) {
+    abre(Catalogo::Bancos);
+    const auto& cf = conf();
+    const auto todas = esperadas({});
+    ASSERT_FALSE(todas.isEmpty());
+    test::ScriptedPrompt prompt;
+    ejecuta(QStringLiteral("ALTER TABLE ") + cf.tabla + QStringLiteral(" RENAME TO APARTADA"));
+    prompt.answer(platform::Answer::Ok);
+    ventana->Form_Activate();
+    ventana->Form_Activate();
+    escribe(ventana, cf.cajaBusqueda, "0");
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo consultar el catálogo: ")) << str(prompt.last().text);
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+
+    ejecuta(QStringLiteral("ALTER TABLE APARTADA RENAME TO ") + cf.tabla);
+    ventana->Form_Activate();
+    EXPECT_EQ(filas(ventana, cf.grid), todas);
+    ejecuta(QStringLiteral("ALTER TABLE ") + cf.tabla + QStringLiteral(" RENAME TO APARTADA"));
+    prompt.answer(platform::Answer::Ok);
+    ventana->Form_Activate();
+    EXPECT_EQ(prompt.shown().size(), 2u) << "told again once a list was read in between";
+    ejecuta(QStringLiteral("ALTER TABLE APARTADA RENAME TO ") + cf.tabla);
+    prompt.expectAllAnswered();
+    ventana->close();
+}
+
 TEST_F(GridCatalogo, ModifyOnAnEmptyListSaysSoOrDoesNothing) {
     for (Catalogo c : catalogs::Catalogos()) {
         const auto& cf = catalogs::Configuracion(c);

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -24,12 +27,14 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "schema/BaseSchema.h"
 #include "schema/CreaTablasTemporales.h"
+#include "schema/StagingTablesLock.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
+#include "support/RelevoPostgres.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -534,4 +539,138 @@ TEST_F(CorridaTest, CapturesSavedElsewhereBeforeAndDuringARunTakeOtherFoliosAndE
     EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT FOLIO) FROM NOMINAS WHERE SERIE = 'NOM'"), kCorrida + kAntes + kDurante);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND length(UUID) = 36"), kCorrida);
     EXPECT_EQ(pac.emitidos(), kCorrida);
+}
+
+namespace {
+
+// Ends every session of the program on the run's database but the caller's: the run's, its
+// lock's and its workers'.
+void terminaSesiones(const platform::db::Connection& cn) {
+    {
+        QSqlDatabase admin = test::abrePostgres("corrida-admin", *cn.server());
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*), bool_and(pg_terminate_backend(pid, 5000)) "
+                                          "FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND pid <> pg_backend_pid() AND application_name = 'velsario'")) &&
+                    q.next())
+            << q.lastError().text().toStdString();
+        EXPECT_GE(q.value(0).toInt(), 3) << "the run's, its lock's and its worker's sessions";
+        EXPECT_TRUE(q.value(1).toBool());
+    }
+    QSqlDatabase::removeDatabase("corrida-admin");
+}
+
+}  // namespace
+
+// The server made a receipt's save and its answer was lost with the run's connection: once
+// connected again the run finds the receipt and goes on with it, stamped once, never told failed.
+TEST_F(CorridaTest, AReceiptWhoseSaveAnswerWasLostIsFoundAndTheRunGoesOnWithIt) {
+    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: la conexión pasa por un relevo";
+    ASSERT_TRUE(db.server()->host.startsWith('/')) << "the suite's server is reached by its socket";
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    const QList<long long> folios = {1, 2, 3, 4};
+    for (long long f : folios) estacionaValido(f);
+    test::RelevoPostgres relevo(db.server()->host, db.server()->port);
+    ASSERT_TRUE(relevo.escucha());
+    auto lugar = db.place();
+    lugar.server->host = QStringLiteral("127.0.0.1");
+    lugar.server->port = relevo.puerto();
+    lugar.server->sslMode = QStringLiteral("disable");
+    platform::db::Connection estacion(QStringLiteral("corrida-relevo"));
+    ASSERT_TRUE(estacion.openLike(lugar)) << estacion.lastError().toStdString();
+
+    auto s = servicios();
+    s.trabajadores = 1;
+    // The first receipt's save: no worker has a document before it is done, so the next COMMIT
+    // is the save's own.
+    int guardando = 0;
+    s.reloj = [&] {
+        if (++guardando == 1) relevo.cortaTrasCommit();
+        return platform::Clock::now();
+    };
+    const auto r = importacion::GeneraNominasImportadas(estacion, s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(relevo.cortes(), 1);
+    QStringList esperadas;
+    for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
+    EXPECT_EQ(r.lineas, esperadas);
+    for (long long f : folios) revisaTimbrado(f);
+    EXPECT_EQ(pac.emitidos(), folios.size());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), folios.size());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
+    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+    estacion.close();
+}
+
+// The server's administrator ends the run's, its lock's and its worker's sessions while a
+// receipt is at the PAC: each is opened again, the lock taken again before the next receipt, the
+// request asked once, and every receipt saved and stamped once.
+TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTakenAgain) {
+    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    const QList<long long> folios = {1, 2, 3, 4, 5, 6};
+    for (long long f : folios) estacionaValido(f);
+
+    auto s = servicios();
+    s.trabajadores = 1;
+    std::mutex m;
+    std::condition_variable cambio;
+    bool enPac = false, terminadas = false, fueraDeTransaccion = false;
+    // The second receipt waits before its request until the sessions are ended.
+    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        if (folio == 2) {
+            std::unique_lock<std::mutex> g(m);
+            fueraDeTransaccion = !cn.inTransaction();
+            enPac = true;
+            cambio.notify_all();
+            cambio.wait_for(g, std::chrono::seconds(60), [&] { return terminadas; });
+        }
+        return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+    };
+    int guardando = 0;
+    bool tomadoDeNuevo = false, ajenoLoTomo = true;
+    s.reloj = [&] {
+        ++guardando;
+        if (guardando == 4) {
+            // Saving the fourth, outside its transaction; the second is at the PAC.
+            std::unique_lock<std::mutex> g(m);
+            EXPECT_TRUE(cambio.wait_for(g, std::chrono::seconds(60), [&] { return enPac; }));
+            terminaSesiones(db);
+            terminadas = true;
+            cambio.notify_all();
+        } else if (guardando == 5) {
+            // Before this save the run took its lock again: another workstation cannot have it.
+            platform::db::Connection otra(QStringLiteral("corrida-otra"));
+            if (otra.openLike(db.place())) {
+                schema::StagingTablesLock ajeno(otra);
+                ajenoLoTomo = ajeno.tryLock();
+                tomadoDeNuevo = !ajenoLoTomo && ajeno.heldElsewhere();
+                if (ajenoLoTomo) ajeno.unlock();
+                otra.close();
+            }
+        }
+        return platform::Clock::now();
+    };
+    const auto r = importacion::GeneraNominasImportadas(db, s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(terminadas);
+    EXPECT_TRUE(fueraDeTransaccion);
+    EXPECT_FALSE(ajenoLoTomo);
+    EXPECT_TRUE(tomadoDeNuevo);
+    QStringList esperadas;
+    for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
+    EXPECT_EQ(r.lineas, esperadas);
+    for (long long f : folios) revisaTimbrado(f);
+    EXPECT_EQ(pac.emitidos(), folios.size()) << "no request asked twice";
+    EXPECT_EQ(pac.peticiones().size(), folios.size());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), folios.size());
+    EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT UUID) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND length(UUID) = 36"),
+              folios.size());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
+    EXPECT_EQ(estacionados(), 0);
+    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
 }

@@ -127,6 +127,28 @@ TEST_F(FrmSplash, WithoutAnyCompanyListedTheSignInIsRefused) {
     EXPECT_EQ(shell::session().frmPrincipal, nullptr);
 }
 
+// A registry that cannot be read (the server out of reach, say) is told once and leaves the list
+// as it was; once it is read again the companies are listed afresh.
+TEST_F(FrmSplash, ARegistryThatCannotBeReadIsToldOnceAndKeepsTheList) {
+    test::ScriptedPrompt prompt;
+    splash.Form_Activate();
+    const QStringList antes = lista();
+    ASSERT_FALSE(antes.isEmpty());
+    ejecuta("CFDIKESTA", "ALTER TABLE EMPRESAS RENAME TO APARTADA");
+    prompt.answer(platform::Answer::Ok);
+    splash.Form_Activate();
+    splash.Form_Activate();
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_FALSE(prompt.last().text.isEmpty());
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(lista(), antes);
+    ejecuta("CFDIKESTA", "ALTER TABLE APARTADA RENAME TO EMPRESAS");
+    splash.Form_Activate();
+    EXPECT_EQ(lista(), antes);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    prompt.expectAllAnswered();
+}
+
 TEST_F(FrmSplash, RefusedSignInsSayWhyAndLetTheOperatorTryAgain) {
     usuario("CFDIKESTA", "PEDRO", "MiClave");
     usuario("CFDIKESTA", "INACTIVO", "CLAVE", 0);

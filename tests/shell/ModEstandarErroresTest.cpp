@@ -99,4 +99,20 @@ TEST_F(ManejaError, AnyOtherFailureShowsItsNumberAndDescription) {
     EXPECT_TRUE(shell::session().sErrorInsercion.isEmpty());
 }
 
+// The connection's sentence for a server out of reach or a session lost is shown as it is: the
+// program's words first, the server's below, never as an error to try again.
+TEST_F(ManejaError, TheServerOutOfReachIsToldInTheConnectionsOwnWords) {
+    for (const char* texto :
+         {"No se pudo conectar con el servidor de base de datos 10.0.0.5:5432.\nconnection refused",
+          "Se perdió la conexión con el servidor de base de datos 10.0.0.5:5432.\nserver closed the connection"}) {
+        SCOPED_TRACE(texto);
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        ModEstandar::ManejaError(QStringLiteral("Validate del Splash"), QString(), QString::fromUtf8(texto));
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(prompt.last().text, QString::fromUtf8(texto));
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    }
+}
+
 }  // namespace

@@ -7,8 +7,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "TimbradoPrueba.h"
 #include "cfdi/ProdigiaXMLPatch.h"
@@ -22,6 +28,7 @@
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraProdigia.h"
 #include "stamping/TimbrePac.h"
+#include "support/MotorPrueba.h"
 
 namespace {
 
@@ -442,6 +449,82 @@ TEST_F(DudaTest, AnAnswerTooLargeOrTooSlowHoldsNothingForLong) {
             EXPECT_LT(picoKb() - antes, 32 * 1024);
         }
     }
+}
+
+// Another workstation holds the receipt's mark row and then asks for the stamp's row the
+// program holds, while the program waits on the mark: a real deadlock, in which the server undoes
+// the program's storing. The program stores the stamp again and tells nothing.
+TEST_F(DudaTest, AStampWhoseStoringTheServerUndidForADeadlockIsStoredAgain) {
+    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: un bloqueo mutuo entre dos sesiones";
+    const Recibo r = sellado("NOM", 1);
+    // The receipt pending at the PAC, as the dispatcher marks it before the request.
+    if (!db.columnExists("DATOS_RESPONSE", "TIMBRADOPENDIENTE"))
+        ejecuta("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int");
+    ejecuta("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'DFACTURE', TIMBRADOPENDIENTE = 1 WHERE SERIE = ? AND "
+            "FOLIO = ?",
+            {r.serie, r.folio});
+    ASSERT_EQ(db.rowsAffected(), 1) << "the mark row the program writes second";
+    const stamping::TimbreFiscal timbre = timbreDe(r);
+    const QString esquema = db.scalar("SELECT current_schema()").value_or(QVariant()).toString();
+    const qint64 pid = db.scalar("SELECT pg_backend_pid()").value_or(QVariant()).toLongLong();
+    ASSERT_FALSE(esquema.isEmpty());
+    ASSERT_GT(pid, 0);
+
+    // The other workstation, on a thread of its own. Its own deadlock check waits long, so the
+    // program's session is the one the server undoes.
+    QString fallaOtra;
+    bool filaTomada = false;
+    std::promise<void> marcaTomada;
+    std::thread otra([&, servidor = *db.server()] {
+        {
+            QSqlDatabase cn = test::abrePostgres("duda-bloqueo", servidor);
+            QSqlQuery q(cn);
+            const auto corre = [&](const QString& sql, const QVariantList& valores = {}) {
+                bool hecho = false;
+                if (valores.isEmpty()) {
+                    hecho = q.exec(sql);
+                } else {
+                    q.prepare(sql);
+                    for (const QVariant& v : valores) q.addBindValue(v);
+                    hecho = q.exec();
+                }
+                if (hecho) return true;
+                if (fallaOtra.isEmpty()) fallaOtra = sql + ": " + q.lastError().text();
+                return false;
+            };
+            if (corre("SET search_path = \"" + esquema + "\", public") && corre("BEGIN") &&
+                corre("SET LOCAL deadlock_timeout = '10s'") &&
+                corre("UPDATE DATOS_RESPONSE SET ERRORTIMBRADO = ERRORTIMBRADO WHERE SERIE = ? AND FOLIO = ?",
+                      {r.serie, r.folio})) {
+                marcaTomada.set_value();
+                // Once the program waits for the mark row, the stamp's row it holds is asked for.
+                bool espera = false;
+                for (int i = 0; i < 300 && !espera; ++i) {
+                    espera = corre("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted", {pid}) && q.next() &&
+                             q.value(0).toInt() > 0;
+                    if (!espera) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                if (!espera && fallaOtra.isEmpty()) fallaOtra = "the program never waited for the mark row";
+                filaTomada = espera && corre("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? FOR UPDATE",
+                                             {r.serie, r.folio});
+                corre("COMMIT");
+            } else {
+                marcaTomada.set_value();
+            }
+        }
+        QSqlDatabase::removeDatabase("duda-bloqueo");
+    });
+    marcaTomada.get_future().wait();
+    QString error;
+    const bool guardado = stamping::GuardaTimbre(db, r.serie, r.folio, timbre, columna(r, "SELLO"), &error);
+    otra.join();
+    EXPECT_EQ(fallaOtra, "");
+    EXPECT_TRUE(filaTomada) << "the other workstation got the stamp's row only once the program's storing was undone";
+    EXPECT_TRUE(guardado) << error.toStdString();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(columna(r, "UUID"), timbre.uuid);
+    EXPECT_EQ(respuesta(r).value(2), "0") << "the mark cleared with the stamp";
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace

@@ -139,10 +139,16 @@ void frmGridCatalogo::consulta(const catalogs::Consulta& c) {
                                           &error);
     anchos();
     if (modelo_->rowCount() > 0) DataGrid1->setCurrentIndex(modelo_->index(0, 0));
-    if (!ok)
+    // Compared by its first line: the server's further lines name the statement.
+    const QString falla = error.section(QLatin1Char('\n'), 0, 0);
+    if (ok) {
+        avisado_.clear();
+    } else if (falla != avisado_) {
+        avisado_ = falla;
         platform::prompt().message(QStringLiteral("No se pudo consultar el catálogo: ") + error,
                                    windowTitle(), platform::Icon::Critical,
                                    platform::Buttons::Ok);
+    }
 }
 
 void frmGridCatalogo::anchos() {

@@ -2,6 +2,8 @@
 // a value, and the catalogue's edit dialog opened to add, modify or delete a row.
 #pragma once
 
+#include <QString>
+
 #include <QWidget>
 
 #include "catalogs/ConfiguracionCatalogos.h"
@@ -53,4 +55,7 @@ private:
     QPushButton* cmdModificar;
     QPushButton* cmdEliminar;
     QPushButton* Command1 = nullptr;
+    // The failure last told: each activation lists again, and the same failure (the server out
+    // of reach) is not told again at every activation the box itself causes.
+    QString avisado_;
 };

@@ -39,6 +39,12 @@ QPushButton* boton(QWidget* padre, const QString& nombre, const QString& texto) 
 // Runs the listing with its bound values and reads it whole, so no statement stays open.
 bool llena(QSqlQueryModel* modelo, const company::ConsultaUsuarios& c, QString* error) {
     auto& cn = shell::session().cnBaseDatos;
+    // Asked of the connection first: a lost session is opened again, a server out of reach told.
+    if (!cn.scalar(QStringLiteral("SELECT 1"))) {
+        *error = cn.lastError();
+        modelo->clear();
+        return false;
+    }
     QSqlQuery q(cn.handle());
     bool ok = cn.isOpen() && q.prepare(platform::db::translateStatement(c.sql, cn.engine()));
     if (ok) {

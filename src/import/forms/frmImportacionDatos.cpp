@@ -299,8 +299,12 @@ bool frmImportacionDatos::ValidaCampoDocumento() {
                                        "AND TIPO_DOCUMENTO = 'Nominas' AND SERIE = ?"),
                         {cmbsucursal->currentText().trimmed(), txtSerie->currentText().trimmed()});
     if (!c.next()) {
-        caja(QStringLiteral("No hay Información en Foliación con esta Serie para poder Timbrar."), {},
-             platform::Icon::None);
+        // A series that cannot be read is not a series missing: the server out of reach says so.
+        if (!c.ok())
+            caja(c.error(), kDatos, platform::Icon::Critical);
+        else
+            caja(QStringLiteral("No hay Información en Foliación con esta Serie para poder Timbrar."), {},
+                 platform::Icon::None);
         return true;
     }
     serieGuardada_ = c.text(0);
@@ -465,6 +469,12 @@ void frmImportacionDatos::ImportaNominasExcel() {
         caja(candado.heldElsewhere()
                  ? QStringLiteral("Otra importación de nómina está en curso con esta empresa. Espere a que "
                                   "termine e inténtelo de nuevo; no se leyó el archivo.")
+             : cn().isServer()
+                 // The lock's own session could not reach the server: the connection says how.
+                 ? (cn().exec(QStringLiteral("SELECT 1"))
+                        ? QStringLiteral("No se pudo apartar la importación de nómina en el servidor de base de "
+                                         "datos; no se leyó el archivo.")
+                        : cn().lastError())
                  : QStringLiteral("No se pudo apartar la importación de nómina (no se pudo escribir en la carpeta "
                                   "de datos); no se leyó el archivo."),
              kDatos, platform::Icon::Warning);

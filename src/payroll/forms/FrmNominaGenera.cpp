@@ -603,8 +603,11 @@ bool FrmNomina::GuardaNomina() {
                                                 sesion.sUsuario, sesion.sNombrePc);
     FolioNomina = guardado.ok ? guardado.folio : 0;
     if (!guardado.ok) {
-        // Nothing of it was kept; a folio of 0 has been told by traefolio.
-        if (!guardado.error.isEmpty())
+        // Nothing of it was kept; a folio of 0 has been told by traefolio. A save whose commit's
+        // answer was lost says itself whether to capture it again.
+        if (cn.commitUnknown() && !guardado.error.isEmpty())
+            platform::prompt().message(guardado.error, kVelsario, platform::Icon::Warning);
+        else if (!guardado.error.isEmpty())
             ModEstandar::ManejaError(QString(), QStringLiteral("0"), guardado.error);
         return false;
     }

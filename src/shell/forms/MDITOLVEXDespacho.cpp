@@ -7,21 +7,31 @@
 #include "shell/forms/ModEstandarSistema.h"
 
 namespace {
+
 const QString kTitulo = QStringLiteral("VELSARIO");
+
+// The user's rights read again; when they cannot be, the operator reads why (the server out of
+// reach, say) instead of a refusal or nothing at all.
+bool cargaPermisos() {
+    QString error;
+    if (shell::CargaPermisosUsuario(&error)) return true;
+    platform::prompt().message(error, kTitulo, platform::Icon::Critical, platform::Buttons::Ok);
+    return false;
+}
+
 }  // namespace
 
 void MDITOLVEX::posiciones(int indice) {
-    shell::CargaPermisosUsuario();
     if (indice == 14) {
         ConfirmaCierre();
         return;
     }
+    if (!cargaPermisos()) return;
     if (const auto regla = shell::ReglaBoton(indice)) despacha(*regla);
 }
 
 void MDITOLVEX::Toolbar1_ButtonMenuClick(const QString& entrada) {
-    shell::CargaPermisosUsuario();
-    despacha(shell::ReglaMenu(entrada));
+    if (cargaPermisos()) despacha(shell::ReglaMenu(entrada));
 }
 
 void MDITOLVEX::despacha(const shell::ReglaToolbar& regla) {

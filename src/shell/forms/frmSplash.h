@@ -64,4 +64,6 @@ private:
     QPushButton *cmdAccept = nullptr, *cmdCancel = nullptr;
     // Companies whose unreadable database the operator has been told of, told once a run.
     QSet<QString> avisadas_;
+    // The registry's failure last told (its first line): told once, not at each activation.
+    QString sinRegistro_;
 };

@@ -46,7 +46,19 @@ void frmSplash::Form_Activate() { LlenaEmpresas(); }
 void frmSplash::LlenaEmpresas() {
     const QString elegida = cmbEmpresa->currentText();
     QList<shell::EmpresaNoLegible> noLegibles;
-    const QStringList empresas = shell::EmpresasDisponibles(&noLegibles);
+    QString error;
+    const QStringList empresas = shell::EmpresasDisponibles(&noLegibles, &error);
+    if (!error.isEmpty()) {
+        // The list stays as it was (the server out of reach, say); the box's own closing
+        // activates the window again, so the same failure is told once.
+        const QString falla = error.section(QLatin1Char('\n'), 0, 0);
+        if (falla != sinRegistro_) {
+            sinRegistro_ = falla;
+            platform::prompt().message(error, QString(), platform::Icon::Critical, platform::Buttons::Ok);
+        }
+        return;
+    }
+    sinRegistro_.clear();
     for (const shell::EmpresaNoLegible& e : noLegibles) {
         if (avisadas_.contains(e.base)) continue;
         avisadas_.insert(e.base);
