@@ -29,7 +29,15 @@ int PausaCancelacionMs();   // 2000 unless set
 // Runs `intento` until it gives true, at most IntentosCancelacion() times, pausing between two
 // runs; whether one gave true.
 bool RepiteAcotado(const std::function<bool()>& intento);
-// What is shown when a PAC gave no answer after every attempt; `ultimo` is the last failure.
-QString TextoSinRespuesta(const QString& pac, const QString& documento, const QString& ultimo);
+// The last of a request's failed attempts: whether the PAC answered at all (and its HTTP status)
+// and what went wrong, in the operator's words.
+struct UltimoIntento {
+    bool respondio = false;
+    int http = 0;
+    QString detalle;
+};
+// What is shown when a PAC gave no usable answer after every attempt: that it did not answer, or
+// that it answered with an error page, or with an answer that does not say how the request went.
+QString TextoSinRespuesta(const QString& pac, const QString& documento, const UltimoIntento& ultimo);
 
 }  // namespace cancellation

@@ -96,13 +96,13 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     BorraMemoria(password);
     sesion.sMensajePac.clear();
 
-    QString ultimo;  // why the last attempt was not answered
+    UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
             QStringLiteral(" Enviando cancelación, espere un momento... "), direccion.endpoint,
             direccion.soapAction, envio);
         if (!http.answered()) {
-            ultimo = QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText);
+            ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;
         }
         const QString respuesta = QString::fromUtf8(http.body);
@@ -110,7 +110,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()), kComoVino);
         const Campo codigo = campo(d, "CodigoError"), mensaje = campo(d, "Mensaje");
         if (!codigo.hay || !mensaje.hay) {
-            ultimo = QStringLiteral("la respuesta no trae CodigoError y Mensaje (HTTP %1)").arg(http.status);
+            ultimo = {true, http.status,
+                      QStringLiteral("su respuesta (HTTP %1) no trae el código de error ni el mensaje").arg(http.status)};
             return false;
         }
         QString error;
@@ -121,14 +122,14 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             r.texto = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + codigo.texto +
                       QStringLiteral(" Mensaje: ") + mensaje.texto;
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
-                                         RestauraCaracteresXML(respuesta).toUtf8(), false, &error))
+                                         RestauraCaracteresXML(respuesta).toUtf8(), true, &error))
                 ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
             return true;
         }
         const Campo acuse = campo(d, "XmlAcuseSAT");
         if (!acuse.hay) {
             sesion.sMensajePac = QStringLiteral("Error al obtener los datos del timbre");
-            ultimo = QStringLiteral("la respuesta no trae XmlAcuseSAT");
+            ultimo = {true, http.status, QStringLiteral("su respuesta no trae el acuse del SAT")};
             return false;
         }
         const QByteArray bytes = DesdePrimerMenor(acuse.texto.toUtf8());
@@ -138,12 +139,12 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             QString::fromUtf8(a.first_element_by_path("/Acuse/Folios/EstatusUUID").text().get()).trimmed();
         // No status, or an empty one, says nothing about the request: another attempt.
         if (estatus.isEmpty()) {
-            ultimo = QStringLiteral("el acuse no trae EstatusUUID");
+            ultimo = {true, http.status, QStringLiteral("el acuse del SAT no trae el estatus del Folio Fiscal")};
             return false;
         }
         if (estatus == QStringLiteral("201") || estatus == QStringLiteral("202")) {
             r.codigo = estatus == QStringLiteral("201") ? QStringLiteral("211") : estatus;
-            if (!GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, false, &error)) {
+            if (!GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, true, &error)) {
                 ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
                 return true;
             }
@@ -155,7 +156,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                           .arg(estatus, estatus == QStringLiteral("203")
                                             ? QStringLiteral("UUID No aplicable para cancelación")
                                             : QStringLiteral("UUID No existe"));
-            if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, false, &error))
+            if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true, &error))
                 ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
         } else {
             r.texto = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico "

@@ -152,13 +152,13 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     const QString carpeta = datos.ruta.isEmpty() ? QFileInfo(rutaSolicitud).absolutePath() : datos.ruta;
 
     shell::session().sMensajePac.clear();
-    QString ultimo;
+    UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
             QStringLiteral(" Enviando cancelación, espere un momento... "), cuenta->direccion,
             cuenta->soapAction, envio);
         if (!http.answered()) {
-            ultimo = QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText);
+            ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;
         }
         pugi::xml_document d;
@@ -166,7 +166,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         const QString codigo = texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:codigo");
         // A missing, nil or empty code says nothing of the request: another attempt, nothing stored.
         if (codigo.isEmpty()) {
-            ultimo = QStringLiteral("la respuesta (HTTP %1) no trae código de cancelación").arg(http.status);
+            ultimo = {true, http.status, QStringLiteral("su respuesta (HTTP %1) no trae el código de cancelación")
+                                             .arg(http.status)};
             return false;
         }
         const QString mensaje = texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:mensaje");
@@ -174,7 +175,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         r.codigo = codigo;
         if (codigo == QStringLiteral("201") || codigo == QStringLiteral("202")) {
             const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
-            if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, false, &falla)) {
+            if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla)) {
                 ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body + "\n" + acuse, falla);
                 return true;
             }
@@ -193,7 +194,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
                       QStringLiteral(": ") + mensaje;
             acuse = QByteArray();
         }
-        if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, false, &falla))
+        if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla))
             ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body, falla);
         return true;
     });
@@ -231,7 +232,7 @@ bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, l
     if (datos.uuid.isEmpty()) return falla(QStringLiteral("el documento no tiene Folio Fiscal (UUID)"));
     const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
     if (acuse.isEmpty()) return falla(QStringLiteral("DFACTURE no entregó el acuse de cancelación"));
-    if (!GuardaCodigoCancelacion(db, serie, folio, datos.codigo, acuse, false, &e)) return falla(e);
+    if (!GuardaCodigoCancelacion(db, serie, folio, datos.codigo, acuse, true, &e)) return falla(e);
     if (!datos.ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(datos.ruta, serie, folio), acuse);
     return true;
 }

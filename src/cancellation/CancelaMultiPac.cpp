@@ -27,6 +27,12 @@ QString notaSat(const EstatusSat& sat) {
     return QStringLiteral("\nNo se pudo conocer el estatus en el SAT: ") + sat.texto;
 }
 
+// The PAC's text under the box's first line, unless the text says already that it could not cancel.
+QString noCancelado(const QString& texto) {
+    if (texto.startsWith(QStringLiteral("Error al"))) return texto;
+    return texto.isEmpty() ? kNoCancelado : kNoCancelado + u'\n' + texto;
+}
+
 QString estadoSat(const EstatusSat& sat) {
     if (sat.resultado != EstatusSat::Resultado::Guardado || sat.estado.isEmpty()) return {};
     return QStringLiteral("\nEl SAT reporta el documento %1%2.")
@@ -129,6 +135,17 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     if (respuesta.entrega == Entrega::Respondida && !PonMarcaSinRespuesta(db, serie, folio, false, &error))
         nota = QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
 
+    // A refusal is the PAC's last word on this request: the SAT has nothing to add.
+    if (respuesta.rechazada) {
+        auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? "
+                                         "AND FOLIO = ?"),
+                          {serie, folio});
+        if (c.next()) r.codigo = c.text(0);
+        r.desenlace = Desenlace::Rechazada;
+        r.texto = noCancelado(respuesta.texto) + nota;
+        return r;
+    }
+
     // Answered or not, the SAT says where the document stands.
     const EstatusSat sat = ConsultaSat(db, serie, folio);
     nota += notaSat(sat);
@@ -167,11 +184,6 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
                   estadoSat(sat) + nota;
         return r;
     }
-    if (respuesta.rechazada) {
-        r.desenlace = Desenlace::Rechazada;
-        r.texto = kNoCancelado + u'\n' + respuesta.texto + nota;
-        return r;
-    }
     if (r.enProceso()) {
         r.desenlace = Desenlace::Recibida;
         r.texto = QStringLiteral("La solicitud de cancelación fue recibida; el receptor del documento aún debe "
@@ -181,7 +193,7 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         return r;
     }
     r.desenlace = Desenlace::NoCancelada;
-    r.texto = kNoCancelado + (respuesta.texto.isEmpty() ? QString() : u'\n' + respuesta.texto) + estadoSat(sat) + nota;
+    r.texto = noCancelado(respuesta.texto) + estadoSat(sat) + nota;
     return r;
 }
 

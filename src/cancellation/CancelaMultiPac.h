@@ -37,7 +37,7 @@ QString PacPrincipalCancelacion(platform::db::Connection& db);
 
 // Cancels the document of `tabla` ("NOMINAS") through the principal PAC, its addresses from its
 // PACS row (URLSOAPCAN, URLPOSTCAN) or else from the settings, then asks the SAT for its status,
-// answered or not. Nothing is sent for a document MotivoSinEnvio refuses or a PAC without
+// answered or not, unless the PAC refused the UUID (its last word on the request). Nothing is sent for a document MotivoSinEnvio refuses or a PAC without
 // addresses. ATEB signs the request written at `rutaSolicitud` first. While a request is out the
 // document carries the unanswered mark; an answer clears it. Shows nothing: the outcome and its
 // text come back.

@@ -103,20 +103,22 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     pon("keyPass", material->password);
     BorraMemoria(material->password);
 
-    QString ultimo;
+    UltimoIntento ultimo;
     pugi::xml_document interior;
     const bool respondio = RepiteAcotado([&] {
         QString e;
         platform::net::Response http;
         const QString respuesta = stamping::EnviaPeticionProdigia(cuenta->direccion, QString(), peticion, e, &http);
         if (!e.isEmpty()) {
-            ultimo = QStringLiteral("No se pudo Cancelar: ") + e;
+            ultimo = {http.answered(), http.status, QStringLiteral("No se pudo Cancelar: ") + e};
             return false;
         }
         pugi::xml_document d;
         const auto leido = d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
         if (!leido) {
-            ultimo = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
+            ultimo.respondio = true;
+            ultimo.http = http.status;
+            ultimo.detalle = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
                                     "Code: %1 Razon:  %2")
                          .arg(static_cast<int>(leido.status))
                          .arg(QString::fromUtf8(leido.description()));
@@ -126,7 +128,9 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         const std::string contenido = r.text().get();
         if (!r || !interior.load_buffer(contenido.data(), contenido.size()) ||
             !interior.child("servicioCancel")) {
-            ultimo = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: "
+            ultimo.respondio = true;
+            ultimo.http = http.status;
+            ultimo.detalle = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: "
                                     "No se encontró el nodo Return en la respuesta");
             return false;
         }
@@ -137,7 +141,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                                    ? texto(servicio, "cancelaciones/cancelacion/codigo").trimmed()
                                    : texto(servicio, "codigo").trimmed();
         if (estado.isEmpty() || codigo.isEmpty()) {
-            ultimo = QStringLiteral("la respuesta no trae statusOk o su código");
+            ultimo = {true, http.status, QStringLiteral("su respuesta no trae el resultado (statusOk) o su código")};
             return false;
         }
         return true;

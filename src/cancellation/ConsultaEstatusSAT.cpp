@@ -2,12 +2,14 @@
 #include "cancellation/ConsultaEstatusSAT.h"
 
 #include <pugixml.hpp>
+#include <cstdlib>
 #include <sstream>
 
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
+#include "platform/Clock.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
@@ -42,6 +44,20 @@ bool registra(platform::db::Connection& db, const QString& serie, long long foli
                    {cancelada, serie, folio});
 }
 
+// How long the receiver has to answer a request: while the last request is younger, a "Vigente"
+// without a cancellation status is the service lagging, not a refusal.
+constexpr qint64 kPlazoReceptorSegundos = 72 * 3600;
+
+// Whether the document's last cancellation request (its CANCELACION row's time) is within the
+// receiver's term. A request without a time is not.
+bool solicitudReciente(platform::db::Connection& db, const QString& serie, long long folio) {
+    auto c = db.query(QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    if (!c.next() || c.isNull(QStringLiteral("CUANDO"))) return false;
+    const QDateTime cuando = c.dateTime(QStringLiteral("CUANDO"));
+    // A time ahead of the clock counts alike, so that a wrong clock cannot hold it in process for good.
+    return cuando.isValid() && std::llabs(cuando.secsTo(platform::Clock::now())) < kPlazoReceptorSegundos;
+}
+
 // The three rules, each on the code stored before the answer (a later one overwrites), and the
 // unanswered-request mark, in one transaction. Empty when stored; else the reason, nothing kept.
 // `cancela` tells whether rule A turned the document cancelled.
@@ -64,12 +80,15 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     const bool procesando = r.estatusCancelacion == QStringLiteral("En proceso");
     // "Vigente" with no cancellation status may only mean the service has not seen the request yet.
     const bool desfasado = r.estado == QStringLiteral("Vigente") && r.estatusCancelacion.isEmpty();
+    // A request the receiver may still answer stays in process; past the term the rule applies.
+    const bool aTiempo = enProceso && desfasado && solicitudReciente(db, serie, folio);
     bool ok = true;
     if (cancelado && (enProceso || (!nulo && guardado.isEmpty()) || marca)) {
         ok = registra(db, serie, folio, QStringLiteral("201"), 1);
         *cancela = ok;
     }
-    if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando && !(marca && desfasado))
+    if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando && !(marca && desfasado) &&
+        !aTiempo)
         ok = registra(db, serie, folio, QStringLiteral(""), 0);
     if (ok && procesando) ok = registra(db, serie, folio, QStringLiteral("211"), 0);
     if (ok && marca && (cancelado || !r.estatusCancelacion.isEmpty()))
@@ -154,12 +173,18 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
     if (!leido || !nodoCodigo) {
         // Say which service answered what, so that the operator can tell an outage from a fault.
         e.resultado = R::Ilegible;
-        e.texto = QStringLiteral("El servicio de estatus del SAT (%1) respondió HTTP %2 sin una respuesta "
-                                 "que se pueda leer: %3")
-                      .arg(direccion)
-                      .arg(http.status)
-                      .arg(!leido ? QStringLiteral("no es XML (%1)").arg(QString::fromUtf8(leido.description()))
-                                  : QStringLiteral("no trae CodigoEstatus"));
+        if (http.status < 200 || http.status > 299)
+            e.texto = QStringLiteral("El servicio de estatus del SAT (%1) respondió con una página de error "
+                                     "(HTTP %2) en lugar del estatus del documento.")
+                          .arg(direccion)
+                          .arg(http.status);
+        else
+            e.texto = QStringLiteral("El servicio de estatus del SAT (%1) respondió HTTP %2 sin una respuesta "
+                                     "que se pueda leer: %3.")
+                          .arg(direccion)
+                          .arg(http.status)
+                          .arg(!leido ? QStringLiteral("no es XML (%1)").arg(QString::fromUtf8(leido.description()))
+                                      : QStringLiteral("no trae el estatus del documento"));
         return e;
     }
     e.codigoEstatus = campo(d, "a:CodigoEstatus");

@@ -36,7 +36,8 @@ struct EstatusSat {
 // Asks the service (setting SatConsultaDireccion) for the document's state and, on a readable
 // success, applies the three rules in one transaction, all or nothing. A document marked with an
 // unanswered cancellation request keeps its mark on "Vigente" without a cancellation status (the
-// service lags) and loses it when the answer shows the outcome. A document it settles cancelled
+// service lags) and loses it when the answer shows the outcome; a document in process keeps its
+// code on that answer while its last request (CANCELACION.CUANDO) is within the receiver's 72 hours. A document it settles cancelled
 // while DFACTURE is the principal PAC gets its acknowledgement fetched and stored. Shows nothing.
 EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio);
 

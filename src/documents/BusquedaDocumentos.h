@@ -90,7 +90,12 @@ std::optional<long long> CuentaDocumentosTimbrados(platform::db::Connection& db,
 struct DocumentoEnProceso {
     QString serie;
     long long folio = 0;
+    // Not in process: its request was sent without an answer (listed "Timbrada" meanwhile). A
+    // document in process is found first.
+    bool sinRespuesta = false;
 };
+// The start-up offer's question for a document whose request got no answer.
+QString PreguntaSolicitudSinRespuesta(const DocumentoEnProceso& documento);
 // nullopt when there is none or the read failed (`error` set then).
 std::optional<DocumentoEnProceso> PrimerDocumentoEnProceso(platform::db::Connection& db,
                                                            QString* error = nullptr);

@@ -47,7 +47,7 @@ QJsonObject sat(const QString& estado, const QString& estatus = {}) {
 struct Caso {
     const char* caso;
     QJsonObject respuesta;      // the PAC's
-    QJsonObject estatus;        // the SAT's
+    QJsonObject estatus;        // the SAT's; none when a refusal leaves nothing to ask
     QString mensaje;            // the one box of the outcome
     QString codigo;             // stored at the end
     QString cancelada;
@@ -106,6 +106,13 @@ protected:
                       "WHERE SERIE = 'NOM' AND FOLIO = ?",
                       {folio}),
                   "A|02|");
+        // The request's row says what the document's says.
+        EXPECT_EQ(uno("SELECT COALESCE(CODIGOCANCELACION, '') FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+                      {folio}),
+                  c.codigo);
+        EXPECT_EQ(uno("SELECT COALESCE(ACUSECANCELACION, '') FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+                      {folio}),
+                  acuseGuardado("NOM", folio).replace("<null>", ""));
         auto total = db.query(QStringLiteral("SELECT TOTAL FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?"), {folio});
         ASSERT_TRUE(total.next()) << total.error().toStdString();
         EXPECT_EQ(total.decimal("TOTAL"), platform::Decimal(1500));
@@ -119,19 +126,17 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
         {"201 en proceso", {{"EstatusUUID", "201"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0",
          "CancelaCFDIs"},
         {"202", {{"EstatusUUID", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "CancelaCFDIs"},
-        {"203", {{"EstatusUUID", "203"}}, sat("Vigente"),
-         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación", "203", "0", {}},
-        {"205", {{"EstatusUUID", "205"}}, sat("Vigente"), kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0",
-         {}},
-        {"error", {{"CodigoError", "305"}, {"Mensaje", "El UUID no corresponde al emisor"}}, sat("Vigente"),
-         kNoCancelado + "\nError al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al emisor",
-         "305", "0", {}},
+        {"203", {{"EstatusUUID", "203"}}, {}, kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación", "203",
+         "0", {}},
+        {"205", {{"EstatusUUID", "205"}}, {}, kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0", {}},
+        {"error", {{"CodigoError", "305"}, {"Mensaje", "El UUID no corresponde al emisor"}}, {},
+         "Error al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al emisor", "305", "0", {}},
     };
     // One service for the table: its answers in the cases' order, the same UUID in every receipt.
     QJsonArray respuestas, estados;
     for (const Caso& c : casos) {
         respuestas.append(c.respuesta);
-        estados.append(c.estatus);
+        if (!c.estatus.isEmpty()) estados.append(c.estatus);
     }
     // And last, an EstatusUUID of no meaning.
     respuestas.append(QJsonObject{{"EstatusUUID", "310"}});
@@ -145,8 +150,11 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
         prompt->clear();
         timbrado("NOM", folio, kUuid);
         const int antes = cuenta(*s, "CancelaCFDIs");
+        const int consultas = cuenta(*s, "Consulta");
         envia(folio, kUuid);
         revisa(c, *s, "CancelaCFDIs", folio, antes);
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, c.estatus.isEmpty() ? 0 : 1)
+            << c.caso << ": a refusal is the last word, the SAT is not asked";
         if (QString(c.caso) == "error") {
             EXPECT_TRUE(acuseGuardado("NOM", folio).contains("<CodigoError>305</CodigoError>"))
                 << "the whole answer is kept";
@@ -160,7 +168,7 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
     envia(folio, kUuid);
     copiaSolicitudes(*s, QStringLiteral("ateb"));
     ASSERT_EQ(prompt->messages().size(), 1);
-    EXPECT_TRUE(prompt->messages()[0].startsWith(kNoCancelado + "\n" + rechazo + "<?xml"))
+    EXPECT_TRUE(prompt->messages()[0].startsWith(rechazo + "<?xml"))
         << prompt->messages()[0].toStdString();
     EXPECT_TRUE(prompt->messages()[0].endsWith("\nEl SAT reporta el documento Vigente."));
     EXPECT_EQ(codigo("NOM", folio), "");
@@ -286,30 +294,37 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
     const Caso casos[] = {
         {"201", {{"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "AcuseCancelacion"},
         {"202", {{"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "AcuseCancelacion"},
-        {"203", {{"codigo", "203"}}, sat("Vigente"), kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación",
-         "203", "0", {}},
-        {"205", {{"codigo", "205"}}, sat("Vigente"), kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0", {}},
-        {"402", {{"codigo", "402"}}, sat("Vigente"),
-         kNoCancelado + "\nCódigo 402: El UUID enviado no tiene un formato correcto", "402", "0", {}},
-        {"602", {{"codigo", "602"}}, sat("Vigente"), kNoCancelado + "\nCódigo 602: Comprobante no encontrado.", "602",
+        {"203", {{"codigo", "203"}}, {}, kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación", "203",
          "0", {}},
+        {"205", {{"codigo", "205"}}, {}, kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0", {}},
+        {"402", {{"codigo", "402"}}, {}, kNoCancelado + "\nCódigo 402: El UUID enviado no tiene un formato correcto",
+         "402", "0", {}},
+        {"602", {{"codigo", "602"}}, {}, kNoCancelado + "\nCódigo 602: Comprobante no encontrado.", "602", "0", {}},
         {"211", {{"codigo", "211"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
         {"214", {{"codigo", "214"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
-        {"otro", {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}}, sat("Vigente"),
-         kNoCancelado + "\nError al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>", "999", "0", {}},
-        {"inyeccion", {{"codigo", "';DROP TABLE NOMINAS"}}, sat("Vigente"),
-         kNoCancelado + "\nError al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: ",
-         "';DROP TABLE NOMINAS", "0", {}},
+        // The SAT's service has not seen the request yet: the receiver's term has only begun.
+        {"211 y el SAT aún sin estatus", {{"codigo", "211"}}, sat("Vigente"), kRecibida, "211", "0", {}},
+        {"otro", {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}}, {},
+         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>", "999", "0", {}},
+        {"inyeccion", {{"codigo", "';DROP TABLE NOMINAS"}}, {},
+         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: ", "';DROP TABLE NOMINAS", "0",
+         {}},
         {"pagina HTML", {{"tipo", "html"}}, sat("Vigente"),
-         "El PAC DFACTURE no respondió a la cancelación del documento NOM%1 tras 2 intentos: la respuesta "
-         "(HTTP 200) no trae código de cancelación" + kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
+         "El PAC DFACTURE respondió a la cancelación del documento NOM%1, pero ni en 2 intentos dijo cómo quedó la "
+         "solicitud: su respuesta (HTTP 200) no trae el código de cancelación." +
+             kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
+         "", "0", {}, 2},
+        {"pagina de error", {{"tipo", "html"}, {"http", 502}}, sat("Vigente"),
+         "El PAC DFACTURE respondió a la cancelación del documento NOM%1 con una página de error (HTTP 502), también "
+         "al último de 2 intentos." +
+             kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
          "", "0", {}, 2},
     };
-    // One service for the table; the HTML page is last, as it is asked twice.
+    // One service for the table: each answer as many times as it is asked.
     QJsonArray respuestas, estados;
     for (const Caso& c : casos) {
-        respuestas.append(c.respuesta);
-        estados.append(c.estatus);
+        for (int i = 0; i < c.peticiones; ++i) respuestas.append(c.respuesta);
+        if (!c.estatus.isEmpty()) estados.append(c.estatus);
     }
     auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
                         {"guion", QJsonObject{{"CancelarCFDI", respuestas}, {"Consulta", estados}}}});
@@ -325,7 +340,8 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
         Caso esperado = c;
         if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "CancelarCFDI", folio, antes);
-        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1) << c.caso << ": the SAT is asked, answered or not";
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, c.estatus.isEmpty() ? 0 : 1)
+            << c.caso << ": the SAT is asked, answered or not, unless the PAC refused";
         // An answer clears the mark; no answer leaves it for the next look.
         EXPECT_EQ(uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}),
                   c.peticiones == 1 ? "0" : "1")
@@ -407,24 +423,23 @@ TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
     const Caso casos[] = {
         {"201", {{"statusOk", "true"}, {"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "cancelar"},
         {"202", {{"statusOk", "true"}, {"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "cancelar"},
-        {"rechazo", {{"statusOk", "false"}, {"codigo", "312"}, {"mensaje", "UUID no encontrado"}}, sat("Vigente"),
-         kNoCancelado + "\nError al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado",
-         "312", "0", {}},
+        {"rechazo", {{"statusOk", "false"}, {"codigo", "312"}, {"mensaje", "UUID no encontrado"}}, {},
+         "Error al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado", "312", "0", {}},
         // The request taken, the UUID refused: its code and text, and no acknowledgement.
-        {"UUID rechazado", {{"statusOk", "true"}, {"codigo", "205"}, {"mensaje", "UUID no existe en el SAT"}},
-         sat("Vigente"),
-         kNoCancelado + "\nError al cancelar\nCódigo de respuesta: 205.\n Mensaje de respuesta: UUID no existe en el SAT",
-         "205", "0", {}},
+        {"UUID rechazado", {{"statusOk", "true"}, {"codigo", "205"}, {"mensaje", "UUID no existe en el SAT"}}, {},
+         "Error al cancelar\nCódigo de respuesta: 205.\n Mensaje de respuesta: UUID no existe en el SAT", "205", "0",
+         {}},
         {"sin return", {{"sin_return", true}}, sat("Vigente"),
-         "El PAC PRODIGIA no respondió a la cancelación del documento NOM%1 tras 2 intentos: Ocurrio un error al "
-         "procesar la respuesta XML del Web Service Error: No se encontró el nodo Return en la respuesta" +
+         "El PAC PRODIGIA respondió a la cancelación del documento NOM%1, pero ni en 2 intentos dijo cómo quedó la "
+         "solicitud: Ocurrio un error al procesar la respuesta XML del Web Service Error: No se encontró el nodo "
+         "Return en la respuesta." +
              kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
          "", "0", {}, 2},
     };
     QJsonArray respuestas, estados;
     for (const Caso& c : casos) {
         respuestas.append(c.respuesta);
-        estados.append(c.estatus);
+        if (!c.estatus.isEmpty()) estados.append(c.estatus);
     }
     auto s = servicios({{"prodigia", esperadoProdigia(arreglo)},
                         {"guion", QJsonObject{{"cancelar", respuestas}, {"Consulta", estados}}}});
@@ -435,10 +450,12 @@ TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
         prompt->clear();
         timbrado("NOM", folio, kUuid);
         const int antes = cuenta(*s, "cancelar");
+        const int consultas = cuenta(*s, "Consulta");
         envia(folio, kUuid);
         Caso esperado = c;
         if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "cancelar", folio, antes);
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, c.estatus.isEmpty() ? 0 : 1) << c.caso;
         const QString enSolicitud = uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE "
                                         "SERIE = 'NOM' AND FOLIO = ?",
                                         {folio});
@@ -492,6 +509,8 @@ TEST_F(CaminoCancelacion, ALostDfactureAnswerIsSettledByTheSat) {
     const QByteArray enviado = recibido(*s, "AcuseCancelacion_0.acuse");
     ASSERT_FALSE(enviado.isEmpty());
     EXPECT_EQ(acuseGuardado("NOM", 70), QString::fromUtf8(enviado));
+    EXPECT_EQ(uno("SELECT ACUSECANCELACION FROM CANCELACION WHERE FOLIO = 70"), QString::fromUtf8(enviado))
+        << "the request's row keeps it too";
     EXPECT_EQ(lee(QDir(salida).filePath("CancelXMLAcuseNOM70.xml")), enviado);
     ASSERT_EQ(prompt->messages().size(), 2);
     EXPECT_EQ(prompt->messages()[1], kCancelado);
@@ -561,6 +580,18 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
     const auto pendiente = documents::PrimerDocumentoEnProceso(db);
     ASSERT_TRUE(pendiente);
     EXPECT_EQ(pendiente->folio, 90);
+    EXPECT_TRUE(pendiente->sinRespuesta) << "listed Timbrada: the offer says what it is";
+    EXPECT_EQ(documents::PreguntaSolicitudSinRespuesta(*pendiente),
+              "La solicitud de cancelación del documento NOM90 se envió sin recibir respuesta del PAC: pudo haber "
+              "llegado al SAT. Mientras el SAT no diga su estatus, el documento se lista como \"Timbrada\".\n"
+              "¿Desea Consultar su Estatus en el SAT?");
+    // A document in process comes first, with the offer's words for it.
+    ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE FOLIO = 91");
+    const auto enProceso = documents::PrimerDocumentoEnProceso(db);
+    ASSERT_TRUE(enProceso);
+    EXPECT_EQ(enProceso->folio, 91);
+    EXPECT_FALSE(enProceso->sinRespuesta);
+    ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '' WHERE FOLIO = 91");
 
     // Asked again while the SAT lags: the mark stays; then the SAT shows it cancelled.
     EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO"));
@@ -587,7 +618,8 @@ TEST_F(CaminoCancelacion, AnUnreadableSatAnswerIsNamedInTheBox) {
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 95, "NOMINAS");
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Recibida);
     EXPECT_TRUE(r.texto.startsWith(kRecibida)) << r.texto.toStdString();
-    EXPECT_TRUE(r.texto.contains("El servicio de estatus del SAT (" + direccion + ") respondió HTTP 500"))
+    EXPECT_TRUE(r.texto.contains("El servicio de estatus del SAT (" + direccion +
+                                 ") respondió con una página de error (HTTP 500) en lugar del estatus del documento."))
         << r.texto.toStdString();
     EXPECT_EQ(codigo("NOM", 95), "211");
     EXPECT_EQ(cancelada("NOM", 95), "0");

@@ -46,6 +46,7 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
         const char* estatus;
         const char* codigo;
         const char* cancelada;
+        int horas = -1;  // since the request was recorded; none when negative
     } casos[] = {
         {"A: sin código y Cancelado", QString(""), "Cancelado", "", "201", "1"},
         {"A: en proceso 211 y Cancelado", QString("211"), "Cancelado", "", "201", "1"},
@@ -55,6 +56,12 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
         {"B: 211 vigente sin proceso", QString("211"), "Vigente", "", "", "0"},
         {"B: 214 vigente rechazada", QString("214"), "Vigente", "Solicitud rechazada", "", "0"},
         {"B no toca un código vacío", QString(""), "Vigente", "", "", "0"},
+        // The receiver has 72 hours to answer: meanwhile "Vigente" without a status is the service lagging.
+        {"B espera al receptor", QString("211"), "Vigente", "", "211", "0", 1},
+        {"B espera al receptor casi 72 h", QString("214"), "Vigente", "", "214", "0", 71},
+        {"B pasado el plazo del receptor", QString("211"), "Vigente", "", "", "0", 73},
+        {"B una solicitud rechazada no espera", QString("211"), "Vigente", "Solicitud rechazada", "", "0", 1},
+        {"A cancela en el plazo", QString("211"), "Cancelado", "", "201", "1", 1},
         {"C: un error del PAC en proceso", QString("203"), "Vigente", "En proceso", "211", "0"},
         {"C: nulo en proceso", std::nullopt, "Vigente", "En proceso", "211", "0"},
         {"C: 211 en proceso", QString("211"), "Vigente", "En proceso", "211", "0"},
@@ -65,8 +72,12 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
                         {"guion", QJsonObject{{"Consulta", guion}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     long long folio = 10;
+    const QDateTime ahora = QDateTime::currentDateTime();
     for (const auto& c : casos) {
         documento(folio, c.guardado);
+        if (c.horas >= 0)
+            ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+                    {ahora.addSecs(-3600LL * c.horas), folio});
         EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO")) << c.caso;
         EXPECT_EQ(codigo("NOM", folio), c.codigo) << c.caso;
         EXPECT_EQ(codigoSolicitud(folio), c.codigo) << c.caso;
@@ -118,15 +129,16 @@ TEST_F(ConsultaSat, PasivaShowsTheAnswerAndFailuresShowInBothModes) {
     EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
     const QString ilegible = "El servicio de estatus del SAT (" + direccion + ") respondió HTTP %1 sin una "
                              "respuesta que se pueda leer: ";
+    const QString error = "El servicio de estatus del SAT (" + direccion + ") respondió con una página de error "
+                          "(HTTP %1) en lugar del estatus del documento.";
     ASSERT_EQ(prompt->messages().size(), 6);
-    EXPECT_EQ(prompt->messages().mid(0, 5),
+    EXPECT_EQ(prompt->messages(),
               (QStringList{"Comprobante: " + kUuid + "\r\nEstado: Vigente.\r\nInformacion del comprobante: "
                                                      "Cancelable sin aceptación.",
                            "Comprobante: " + kUuid,
                            "Ocurrieron problemas al consultar los documentos pendientes: N - 602: "
                            "Comprobante no encontrado.",
-                           ilegible.arg(200) + "no trae CodigoEstatus", ilegible.arg(500) + "no trae CodigoEstatus"}));
-    EXPECT_TRUE(prompt->messages()[5].startsWith(ilegible.arg(502) + "no es XML (")) << prompt->messages()[5].toStdString();
+                           ilegible.arg(200) + "no trae el estatus del documento.", error.arg(500), error.arg(502)}));
     EXPECT_EQ(prompt->shown()[0].icon, Icon::Information);
     EXPECT_EQ(prompt->shown()[2].icon, Icon::Critical);
     EXPECT_EQ(codigo("NOM", 7), "");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -86,6 +87,8 @@ protected:
     frmDocumentos* abre() {
         ventana = new frmDocumentos;
         ventana->Form_Load();
+        // The re-query offer comes once the event loop runs.
+        QCoreApplication::processEvents();
         return ventana;
     }
 

@@ -220,6 +220,41 @@ TEST_F(NavegadorTest, TheLoadOffersTheRequeryOnce) {
     EXPECT_EQ(sat->peticiones().size(), 1u);
 }
 
+// A request sent without an answer leaves its document listed "Timbrada": the offer says what it
+// is. The window opens before the offer's query, so that a failing query still leaves it open.
+TEST_F(NavegadorTest, TheOfferTellsAnUnansweredRequestAndTheWindowOpensWhateverItsQuerySays) {
+    compania();
+    documento("C", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "UC1", "");
+    ejecuta("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'C' AND FOLIO = 1");
+    QStringList consultas;
+    bool visible = false;
+    cancellation::ganchos().ConsultaEstatusSAT = [&](const QString& s, long long f, const QString& modo) {
+        consultas << QStringLiteral("%1 %2 %3").arg(s).arg(f).arg(modo);
+        visible = frmDocumentos::Abierta() && frmDocumentos::Abierta()->isVisible();
+        platform::prompt().message(QStringLiteral("No se pudo consultar el estatus del documento C1 en el SAT: "
+                                                  "Connection refused"),
+                                   QString(), platform::Icon::Critical);
+        return false;
+    };
+    test::ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes);
+    prompt.answer(Answer::Ok);
+    // As the toolbar opens it.
+    ventana = frmDocumentos::Muestra();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_EQ(prompt.shown()[0].title, "Confirmación");
+    EXPECT_EQ(prompt.shown()[0].text,
+              "La solicitud de cancelación del documento C1 se envió sin recibir respuesta del PAC: pudo haber llegado "
+              "al SAT. Mientras el SAT no diga su estatus, el documento se lista como \"Timbrada\".\n¿Desea "
+              "Consultar su Estatus en el SAT?");
+    EXPECT_EQ(consultas, QStringList{"C 1 MASIVO"});
+    EXPECT_TRUE(visible) << "the window is open when the query runs";
+    EXPECT_TRUE(ventana->isVisible());
+    filtra("", "", "C", "");
+    EXPECT_EQ(busca(), QStringList{"C 1 Timbrada"});
+}
+
 TEST_F(NavegadorTest, ListsOfTheBranch) {
     compania();
     registraSerie("   ", "MATRIZ");

@@ -250,9 +250,11 @@ void frmCancelacionV20::ofreceReconsulta() {
         if (!error.isEmpty()) errorBaseDatos(error);
         return;
     }
-    if (pregunta(QStringLiteral(
-            "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a "
-            "Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?")))
+    if (pregunta(doc->sinRespuesta
+                     ? documents::PreguntaSolicitudSinRespuesta(*doc)
+                     : QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
+                                      "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
+                                      "Documentos.?")))
         cancellation::ConsultaEstatusSAT(cn(), doc->serie, doc->folio, QStringLiteral("MASIVO"));
 }
 

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QStringListModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "cancellation/ConsultaEstatusSAT.h"
@@ -348,7 +349,8 @@ void frmDocumentos::Form_Load() {
     InicializaGridDocumentos();
     LlenaComboSucursales();
     muestraTotalTimbrados();
-    ofreceReconsulta();
+    // Asked once the window is up, so that it opens whatever the query then says.
+    QTimer::singleShot(0, this, &frmDocumentos::ofreceReconsulta);
 }
 
 void frmDocumentos::actualizaGanchos() {
@@ -400,9 +402,11 @@ void frmDocumentos::ofreceReconsulta() {
         if (!error.isEmpty()) errorBaseDatos(error);
         return;
     }
-    const QString texto = QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede "
-                                         "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el "
-                                         "Estatus de sus Documentos.?");
+    const QString texto = doc->sinRespuesta
+                              ? documents::PreguntaSolicitudSinRespuesta(*doc)
+                              : QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede "
+                                               "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el "
+                                               "Estatus de sus Documentos.?");
     if (platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
         Answer::Yes)
         consultaEstatusSat(doc->serie, doc->folio, QStringLiteral("MASIVO"));
