@@ -3,6 +3,7 @@
 
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/GanchosCancelacion.h"
+#include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "cancellation/forms/frmCancelacionV20.h"
 #include "cancellation/forms/frmConsultaCancelacion.h"
@@ -15,7 +16,7 @@ namespace cancellation::forms {
 void RegistraCancelacion() {
     auto& g = ganchos();
     g.ConsultaEstatusSAT = [](const QString& serie, long long folio, const QString& modo) {
-        return ConsultaEstatusSAT(shell::session().cnBaseDatos, serie, folio, modo);
+        return Muestra(ConsultaEstatusSAT(shell::session().cnBaseDatos, serie, folio, modo)).respondio();
     };
     g.frmCancelacionMotivoV20 = [](const ValoresCancelacion& v) { frmCancelacionMotivoV20::Muestra(v); };
     // Opened by name only: no toolbar or menu entry leads to them.
