@@ -9,9 +9,7 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
 #include "platform/PkiEncoding.h"
-#include "platform/Prompt.h"
 #include "platform/Secrets.h"
-#include "shell/Session.h"
 #include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
@@ -64,7 +62,6 @@ QString RestauraCaracteresXML(const QString& texto) {
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
                              const DireccionAteb& direccion) {
-    auto& sesion = shell::session();
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
     QFile archivo(rutaSolicitud);
@@ -82,8 +79,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         return r;
     }
     if (c.isNull(QStringLiteral("USUARIOPAC")) || c.isNull(QStringLiteral("PASSWORDPAC"))) {
-        sesion.sMensajePac = QStringLiteral("Debe especificar usuario y contraseña para timbrado");
-        r.texto = sesion.sMensajePac;
+        r.texto = QStringLiteral("Debe especificar usuario y contraseña para timbrado");
         return r;
     }
     const QString usuario = c.text(0);
@@ -94,7 +90,6 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     QByteArray envio = sobre(direccion.espacio, usuario, password,
                              platform::pki::toBase64(solicitud));
     BorraMemoria(password);
-    sesion.sMensajePac.clear();
 
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
@@ -123,12 +118,11 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                       QStringLiteral(" Mensaje: ") + mensaje.texto;
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
                                          RestauraCaracteresXML(respuesta).toUtf8(), true, &error))
-                ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
+                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
             return true;
         }
         const Campo acuse = campo(d, "XmlAcuseSAT");
         if (!acuse.hay) {
-            sesion.sMensajePac = QStringLiteral("Error al obtener los datos del timbre");
             ultimo = {true, http.status, QStringLiteral("su respuesta no trae el acuse del SAT")};
             return false;
         }
@@ -145,10 +139,10 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         if (estatus == QStringLiteral("201") || estatus == QStringLiteral("202")) {
             r.codigo = estatus == QStringLiteral("201") ? QStringLiteral("211") : estatus;
             if (!GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, true, &error)) {
-                ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
+                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
                 return true;
             }
-            GuardaAcuseCancelacion(RutaAcuse(carpetaAcuse, serie, folio), bytes);
+            GuardaAcuseCancelacion(RutaAcuse(carpetaAcuse, serie, folio), bytes, r.cajas);
         } else if (estatus == QStringLiteral("203") || estatus == QStringLiteral("205")) {
             r.rechazada = true;
             r.codigo = estatus;
@@ -157,7 +151,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                                             ? QStringLiteral("UUID No aplicable para cancelación")
                                             : QStringLiteral("UUID No existe"));
             if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true, &error))
-                ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error);
+                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
         } else {
             r.texto = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico "
                                      "TOLVEX: Detalles: ") +

@@ -12,19 +12,11 @@
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/XML_MakeSig.h"
 #include "platform/PkiEncoding.h"
-#include "platform/Prompt.h"
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/TimbraDfacture.h"
 
 namespace cancellation {
-
-namespace {
-
-using platform::Icon;
-
-}  // namespace
 
 QByteArray SobreOperacionDfacture(const QString& operacion, const QString& espacio,
                                   const std::vector<std::pair<QString, QString>>& hijos) {
@@ -53,19 +45,15 @@ std::optional<QByteArray> leeArchivo(const QString& ruta) {
 }
 
 // The text of a code DFACTURE answers without one of its own.
-struct Aviso {
-    QString texto;
-    Icon icono = Icon::None;
-};
-std::optional<Aviso> avisoDe(const QString& codigo) {
-    static const std::vector<std::pair<QString, Aviso>> tabla = {
-        {"203", {QStringLiteral("UUID No aplicable para cancelación"), Icon::None}},
-        {"205", {QStringLiteral("UUID No existe"), Icon::None}},
-        {"402", {QStringLiteral("El UUID enviado no tiene un formato correcto"), Icon::None}},
-        {"602", {QStringLiteral("Comprobante no encontrado."), Icon::Critical}},
+std::optional<QString> avisoDe(const QString& codigo) {
+    static const std::vector<std::pair<QString, QString>> tabla = {
+        {"203", QStringLiteral("UUID No aplicable para cancelación")},
+        {"205", QStringLiteral("UUID No existe")},
+        {"402", QStringLiteral("El UUID enviado no tiene un formato correcto")},
+        {"602", QStringLiteral("Comprobante no encontrado.")},
     };
-    for (const auto& [c, a] : tabla)
-        if (c == codigo) return a;
+    for (const auto& [c, t] : tabla)
+        if (c == codigo) return t;
     return std::nullopt;
 }
 
@@ -151,7 +139,6 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     BorraMemoria(material->password);
     const QString carpeta = datos.ruta.isEmpty() ? QFileInfo(rutaSolicitud).absolutePath() : datos.ruta;
 
-    shell::session().sMensajePac.clear();
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
@@ -176,10 +163,10 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         if (codigo == QStringLiteral("201") || codigo == QStringLiteral("202")) {
             const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla)) {
-                ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body + "\n" + acuse, falla);
+                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body + "\n" + acuse, falla));
                 return true;
             }
-            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse);
+            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, r.cajas);
             return true;
         }
         std::optional<QByteArray> acuse;
@@ -187,7 +174,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             // In process: the receiver must still accept it.
         } else if (const auto aviso = avisoDe(codigo)) {
             r.rechazada = true;
-            r.texto = QStringLiteral("Código %1: %2").arg(codigo, aviso->texto);
+            r.texto = QStringLiteral("Código %1: %2").arg(codigo, *aviso);
         } else {
             r.rechazada = true;
             r.texto = QStringLiteral("Error al Procesar la Cancelacion.\nDetalles:\nCódigo ") + codigo +
@@ -195,7 +182,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             acuse = QByteArray();
         }
         if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla))
-            ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body, falla);
+            r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body, falla));
         return true;
     });
     envio.fill('\0');
@@ -210,7 +197,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
 }
 
 bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
-                           QString* error) {
+                           QString* error, Cajas& cajas) {
     const auto falla = [&](const QString& t) {
         if (error) *error = t;
         return false;
@@ -233,7 +220,7 @@ bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, l
     const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
     if (acuse.isEmpty()) return falla(QStringLiteral("DFACTURE no entregó el acuse de cancelación"));
     if (!GuardaCodigoCancelacion(db, serie, folio, datos.codigo, acuse, true, &e)) return falla(e);
-    if (!datos.ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(datos.ruta, serie, folio), acuse);
+    if (!datos.ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(datos.ruta, serie, folio), acuse, cajas);
     return true;
 }
 

@@ -39,7 +39,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
 // For a document the SAT now reports cancelled whose acknowledgement was never kept: fetches it
 // from DFACTURE (the account and addresses of its PACS row) and stores it, column and file. True
 // when one was stored; false with the reason otherwise, or with none when DFACTURE has no account.
+// A file that could not be written adds its box to `cajas`.
 bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
-                           QString* error);
+                           QString* error, Cajas& cajas);
 
 }  // namespace cancellation

@@ -9,7 +9,6 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/XML_MakeSig.h"
-#include "platform/Prompt.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
@@ -131,6 +130,7 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
         return noEnviada(respuesta.texto);
     }
+    r.avisos = respuesta.cajas;
     QString nota;
     if (respuesta.entrega == Entrega::Respondida && !PonMarcaSinRespuesta(db, serie, folio, false, &error))
         nota = QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
@@ -148,6 +148,7 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
 
     // Answered or not, the SAT says where the document stands.
     const EstatusSat sat = ConsultaSat(db, serie, folio);
+    r.avisos.insert(r.avisos.end(), sat.cajas.begin(), sat.cajas.end());
     nota += notaSat(sat);
 
     auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? "

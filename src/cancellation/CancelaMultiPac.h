@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "cancellation/Resultado.h"
 #include "platform/Db.h"
 
 namespace cancellation {
@@ -23,6 +24,7 @@ struct ResultadoCancelacion {
     QString codigo;          // the code stored at the end
     Desenlace desenlace = Desenlace::NoEnviada;
     QString texto;           // the outcome's one box
+    Cajas avisos;            // shown before it: an answer kept aside, a file that could not be written
     bool enProceso() const {
         return codigo == QStringLiteral("211") || codigo == QStringLiteral("214");
     }

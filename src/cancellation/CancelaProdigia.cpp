@@ -10,8 +10,6 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "platform/NumberFormat.h"
 #include "platform/PkiEncoding.h"
-#include "platform/Prompt.h"
-#include "shell/Session.h"
 #include "stamping/TimbraProdigia.h"
 
 namespace cancellation {
@@ -50,7 +48,6 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
 
 RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& serie, long long folio, const QString& endpoint) {
-    auto& sesion = shell::session();
     const QString documento = serie + QString::number(folio);
     RespuestaPac resultado;
     const auto detiene = [&](const QString& t) {
@@ -164,11 +161,11 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         if (aceptados.contains(codigo)) {
             const QByteArray acuse = DesdePrimerMenor(
                 platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
-            GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio), acuse);
+            GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio), acuse, resultado.cajas);
             if (codigo == QStringLiteral("201")) codigo = QStringLiteral("211");
             resultado.codigo = codigo;
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2))
-                ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2);
+                resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2));
             return resultado;
         }
         // The request was taken but this UUID refused: no acknowledgement of a cancellation.
@@ -187,9 +184,8 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + resultado.codigo +
                           QStringLiteral(".\n Mensaje de respuesta: ") + texto(servicio, "mensaje");
     }
-    sesion.sMensajePac = resultado.texto;
     if (!GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true, &error2))
-        ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, resultado.texto.toUtf8(), error2);
+        resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, resultado.texto.toUtf8(), error2));
     return resultado;
 }
 

@@ -11,8 +11,6 @@
 #include "cancellation/XML_MakeSig.h"
 #include "platform/Clock.h"
 #include "platform/NumberFormat.h"
-#include "platform/Prompt.h"
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/Mod_MultiPac.h"
@@ -20,8 +18,6 @@
 namespace cancellation {
 
 namespace {
-
-using platform::Icon;
 
 const char* const kRuta = "/s:Envelope/s:Body/ConsultaResponse/ConsultaResult/";
 const QString kExito = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
@@ -148,8 +144,6 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
     std::ostringstream texto;
     peticion.save(texto, "", pugi::format_raw);
 
-    auto& sesion = shell::session();
-    sesion.sMensajePac.clear();
     const QString direccion = stamping::AjusteTexto(kAjusteSatConsulta, kSatConsultaOmision);
     platform::net::Response http;
     const bool respondio = RepiteAcotado([&] {
@@ -158,7 +152,7 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         return http.answered();
     });
     if (!respondio) {
-        sesion.sMensajePac = QStringLiteral("Sin conexión a internet");
+        e.mensaje = QStringLiteral("Sin conexión a internet");
         e.resultado = R::SinRespuesta;
         e.texto = QStringLiteral("No se pudo consultar el estatus del documento %1%2 en el SAT: %3")
                       .arg(serie)
@@ -211,19 +205,18 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         stamping::CargaPacsActivos(db);
         QString falla;
         if (stamping::ListaPacsActivos.value(0) == QStringLiteral("DFACTURE") &&
-            AcuseFaltante(db, serie, folio) && !CompletaAcuseDfacture(db, serie, folio, &falla) &&
+            AcuseFaltante(db, serie, folio) && !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas) &&
             !falla.isEmpty())
             e.aviso = QStringLiteral("No se pudo obtener el acuse de cancelación de DFACTURE: ") + falla;
     }
     return e;
 }
 
-bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
-                        const QString& modo) {
+EstatusSat ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
+                              const QString& modo) {
     using R = EstatusSat::Resultado;
-    auto p = platform::prompt;
-    const EstatusSat e = ConsultaSat(db, serie, folio);
-    if (!e.texto.isEmpty()) p().message(e.texto, QString(), Icon::Critical);
+    EstatusSat e = ConsultaSat(db, serie, folio);
+    if (!e.texto.isEmpty()) AgregaCaja(e.cajas, e.texto, Tono::Error);
     if (e.resultado == R::Guardado && modo == QStringLiteral("PASIVA")) {
         QString aviso = QStringLiteral("Comprobante: ") + e.uuid;
         if (!e.estado.isEmpty()) aviso += QStringLiteral("\r\nEstado: ") + e.estado + u'.';
@@ -232,11 +225,11 @@ bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long
         if (!e.esCancelable.isEmpty())
             aviso += QStringLiteral("\r\nInformacion del comprobante: ") + e.esCancelable + u'.';
         if (!e.aviso.isEmpty()) aviso += QStringLiteral("\r\n") + e.aviso;
-        p().message(aviso, QString(), Icon::Information);
+        AgregaCaja(e.cajas, aviso, Tono::Informacion);
     } else if (!e.aviso.isEmpty()) {
-        p().message(e.aviso, QString(), Icon::Warning);
+        AgregaCaja(e.cajas, e.aviso, Tono::Aviso);
     }
-    return e.respondio();
+    return e;
 }
 
 }  // namespace cancellation

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "cancellation/Resultado.h"
 #include "platform/Db.h"
 #include "platform/Decimal.h"
 
@@ -30,6 +31,8 @@ struct EstatusSat {
     QString uuid, codigoEstatus, estado, esCancelable, estatusCancelacion;
     QString texto;  // what went wrong, said for the operator; empty when all went well
     QString aviso;  // a note beside a stored answer (an acknowledgement that could not be had)
+    QString mensaje;  // "Sin conexión a internet" when no answer came
+    Cajas cajas;      // the boxes for the window, in order
     bool respondio() const { return resultado != Resultado::SinDatos && resultado != Resultado::SinRespuesta; }
 };
 
@@ -38,13 +41,15 @@ struct EstatusSat {
 // unanswered cancellation request keeps its mark on "Vigente" without a cancellation status (the
 // service lags) and loses it when the answer shows the outcome; a document in process keeps its
 // code on that answer while its last request (CANCELACION.CUANDO) is within the receiver's 72 hours. A document it settles cancelled
-// while DFACTURE is the principal PAC gets its acknowledgement fetched and stored. Shows nothing.
+// while DFACTURE is the principal PAC gets its acknowledgement fetched and stored. Its boxes hold
+// only what happened beside the answer (an acknowledgement file that could not be written).
 EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio);
 
-// ConsultaSat with its boxes: "PASIVA" shows the answer; any mode shows failures. True when an
-// answer came (whatever it said); False when the document's data was not found (nothing sent) or
-// the service gave no answer after the bounded attempts (nothing stored).
-bool ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
-                        const QString& modo);
+// ConsultaSat with the boxes a window shows after it: "PASIVA" the answer; any mode the failures.
+// respondio() tells whether an answer came (whatever it said): not when the document's data was
+// not found (nothing sent) or the service gave no answer after the bounded attempts (nothing
+// stored).
+[[nodiscard]] EstatusSat ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
+                                            const QString& modo);
 
 }  // namespace cancellation

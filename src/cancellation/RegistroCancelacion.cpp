@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "platform/Prompt.h"
 #include "stamping/TimbrePac.h"
 
 namespace cancellation {
@@ -51,12 +50,11 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
     return true;
 }
 
-bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse) {
+bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse, Cajas& cajas) {
     QSaveFile archivo(ruta);
     if (archivo.open(QIODevice::WriteOnly) && archivo.write(acuse) == acuse.size() && archivo.commit())
         return true;
-    platform::prompt().message(QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"),
-                               QString(), platform::Icon::Critical);
+    AgregaCaja(cajas, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"), Tono::Error);
     return false;
 }
 
@@ -65,18 +63,18 @@ QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio)
                                   QStringLiteral(".xml"));
 }
 
-void ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
+Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
                        long long folio, const QByteArray& respuesta, const QString& error) {
     const QString archivo = stamping::GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
     const QString donde = archivo.isEmpty()
                               ? QStringLiteral("La respuesta tampoco se pudo guardar en XmlErrores.")
                               : QStringLiteral("La respuesta se guardó en %1.").arg(archivo);
-    platform::prompt().message(
+    return Caja{
         QStringLiteral("%1 respondió a la cancelación del documento %2%3, pero su respuesta no se "
                        "pudo guardar: %4\n%5 No vuelva a enviar la cancelación; consulte el estatus "
                        "en el SAT.")
             .arg(pac, serie, QString::number(folio), error, donde),
-        QStringLiteral("TOLVEXFAC"), platform::Icon::Critical);
+        QStringLiteral("TOLVEXFAC"), Tono::Error};
 }
 
 void BorraSolicitud(const QString& ruta) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "cancellation/Resultado.h"
 #include "platform/Db.h"
 
 namespace cancellation {
@@ -20,15 +21,16 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
                              const QString& codigo, const std::optional<QByteArray>& acuse,
                              bool cancelacion, QString* error);
 
-// The acknowledgement file, replaced whole; on failure "Fallo la Creacion del Archivo de Acuse de
-// Cancelacion" and false.
-bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse);
+// The acknowledgement file, replaced whole; on failure the box "Fallo la Creacion del Archivo de
+// Acuse de Cancelacion" goes into `cajas` and false comes back.
+bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse, Cajas& cajas);
 // "CancelXMLAcuse" + serie + folio + ".xml" in `carpeta`.
 QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio);
 
 // A PAC answered but its outcome could not be stored: the answer goes under XmlErrores and the
-// operator is told where, with the database's reason. The request is not sent again.
-void ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
+// box that tells the operator where, with the database's reason, comes back. The request is not
+// sent again.
+Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
                        long long folio, const QByteArray& respuesta, const QString& error);
 
 // Deletes the request file when there is one.
@@ -45,6 +47,7 @@ struct RespuestaPac {
     QString codigo;          // the code stored from the answer
     bool rechazada = false;  // the PAC (or the SAT through it) refused the UUID
     QString texto;           // why nothing went out, why no answer came, or the refusal's code and text
+    Cajas cajas;             // boxes to show before the outcome's (an answer kept aside, a file not written)
 };
 
 // The mark of a request that may have reached the SAT without its answer reaching us

@@ -13,9 +13,7 @@
 #include "cancellation/ValidacionPatrones.h"
 #include "platform/Clock.h"
 #include "platform/PkiEncoding.h"
-#include "platform/Prompt.h"
 #include "platform/Secrets.h"
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 
@@ -23,33 +21,30 @@ namespace cancellation {
 
 namespace {
 
-using platform::Icon;
+using R = ResultadoServicio;
 const QString kTitulo = QStringLiteral("TOLVEXFAC");
-
-void caja(const QString& texto, Icon icono = Icon::None, const QString& titulo = {}) {
-    platform::prompt().message(texto, titulo, icono);
-}
 
 struct Servicio {
     QString espacio, direccion, usuario, password;
 };
 
-// The address, namespace and the company's account at ATEB; nullopt, said, when one is missing.
-std::optional<Servicio> servicio(platform::db::Connection& db) {
+// The address, namespace and the company's account at ATEB; nullopt, said in `cajas`, when one is
+// missing.
+std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas) {
     Servicio s;
     s.espacio = stamping::AjusteTexto(kAjusteAtebEspacioCancelacion);
     s.direccion = stamping::AjusteTexto(kAjusteAtebServiciosCancelacion);
     if (s.espacio.isEmpty() || s.direccion.isEmpty()) {
-        caja(QStringLiteral("El PAC ATEB no tiene configurados sus servicios de cancelación (%1 y %2); no se "
-                            "envió la consulta.")
-                 .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebServiciosCancelacion),
-             Icon::Critical, kTitulo);
+        AgregaCaja(cajas,
+                   QStringLiteral("El PAC ATEB no tiene configurados sus servicios de cancelación (%1 y %2); no "
+                                  "se envió la consulta.")
+                       .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebServiciosCancelacion),
+                   Tono::Error, kTitulo);
         return std::nullopt;
     }
     auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS LIMIT 1"));
     if (!c.ok() || !c.next() || c.isNull(QStringLiteral("USUARIOPAC")) || c.isNull(QStringLiteral("PASSWORDPAC"))) {
-        shell::session().sMensajePac = QStringLiteral("Debe especificar usuario y contraseña para timbrado");
-        caja(shell::session().sMensajePac, Icon::Critical, kTitulo);
+        AgregaCaja(cajas, QStringLiteral("Debe especificar usuario y contraseña para timbrado"), Tono::Error, kTitulo);
         return std::nullopt;
     }
     s.usuario = c.text(0);
@@ -75,6 +70,7 @@ QByteArray sobre(const Servicio& s, const QString& operacion, const QString& hij
 
 struct Respuesta {
     bool hay = false;
+    int estatus = 0;
     QString codigo, mensaje;
     QByteArray acuse;  // XmlAcuseSAT as it came, from its first "<"
 };
@@ -83,7 +79,7 @@ Respuesta envia(const Servicio& s, const QString& operacion, const QByteArray& e
     Respuesta r;
     const auto http = stamping::EnviaSoap(QStringLiteral(" Consultando, espere un momento... "), s.direccion,
                                           s.espacio + u'/' + operacion, envio);
-    shell::session().sEstatusHttp = QString::number(http.status);
+    r.estatus = http.status;
     if (!http.answered()) return r;
     r.hay = true;
     pugi::xml_document d;
@@ -127,80 +123,74 @@ QString rutaSucursal(platform::db::Connection& db) {
 SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& db, const QString& nombre1,
                                                       long long nombre2, const QString& uuid) {
     InicializaExpresiones();
-    if (uuid.isEmpty() || !EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid)) {
-        caja(QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."));
-        return {};
-    }
+    SolicitudFirmada s;
+    const auto falla = [&](const QString& texto, Tono tono = Tono::Error, const QString& titulo = kTitulo) {
+        AgregaCaja(s.cajas, texto, tono, titulo);
+        return s;
+    };
+    if (uuid.isEmpty() || !EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid))
+        return falla(QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el "
+                                    "SAT."),
+                     Tono::Ninguno, QString());
     // The SAT takes the query only from the PAC that forwards it: without its RFC nothing is signed.
     const QString rfcPac = stamping::AjusteTexto(kAjusteRfcPacEnviaSolicitud).trimmed();
-    if (rfcPac.isEmpty()) {
-        caja(QStringLiteral("Falta el RFC del PAC que envía la solicitud (ajuste %1); no se consultaron "
-                            "los documentos relacionados.")
-                 .arg(kAjusteRfcPacEnviaSolicitud),
-             Icon::Critical, kTitulo);
-        return {};
-    }
+    if (rfcPac.isEmpty())
+        return falla(QStringLiteral("Falta el RFC del PAC que envía la solicitud (ajuste %1); no se consultaron "
+                                    "los documentos relacionados.")
+                         .arg(kAjusteRfcPacEnviaSolicitud));
     QString error, ruta;
     auto material = MaterialFirmaSucursal(db, &error, &ruta);
-    if (!material) {
-        caja(error, Icon::Critical, kTitulo);
-        return {};
-    }
+    if (!material) return falla(error);
     auto abierta = AbreMaterial(db, *material, &error);
     BorraMemoria(material->password);
-    if (!abierta) {
-        caja(error, Icon::Critical, kTitulo);
-        return {};
-    }
-    if (ruta.isEmpty()) {
-        caja(QStringLiteral("La serie de la sucursal no tiene carpeta de salida (RUTA)."), Icon::Critical, kTitulo);
-        return {};
-    }
+    if (!abierta) return falla(error);
+    if (ruta.isEmpty()) return falla(QStringLiteral("La serie de la sucursal no tiene carpeta de salida (RUTA)."));
     auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
     const QString rfc = v.ok() && v.next() ? v.text(0) : QString();
     v = platform::db::Cursor();
     const QString texto = TextoConsultaRelacionados(rfcPac, rfc, uuid);
     const auto firmado = FirmaXMLCancelacion(texto, abierta->llave, abierta->certificado, &error);
     abierta->llave = {};
-    if (!firmado) {
-        caja(error + QStringLiteral("\nError al Crear el Archivo XML con la Firma"), Icon::Critical, kTitulo);
-        return {};
-    }
-    SolicitudFirmada s;
+    if (!firmado) return falla(error + QStringLiteral("\nError al Crear el Archivo XML con la Firma"));
     s.carpeta = ruta;
     s.ruta = QDir(ruta).filePath(QStringLiteral("Rel") + nombre1 + QString::number(nombre2) + QStringLiteral(".xml"));
     QSaveFile archivo(s.ruta);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() || !archivo.commit()) {
-        caja(QStringLiteral("Error al Crear el Archivo XML con la Firma"), Icon::Critical, kTitulo);
-        return {};
+        s.ruta.clear();
+        s.carpeta.clear();
+        return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma"));
     }
     s.ok = true;
     return s;
 }
 
-bool ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud,
-                              const QString& uuid) {
+R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud, const QString& uuid) {
     InicializaExpresiones();
-    if (!EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid) || uuid.isEmpty()) return false;
-    const auto s = servicio(db);
-    if (!s) return false;
+    R resultadoServicio;
+    if (!EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid) || uuid.isEmpty()) return resultadoServicio;
+    const auto s = servicio(db, resultadoServicio.cajas);
+    if (!s) return resultadoServicio;
     QFile f(solicitud.ruta);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly)) return resultadoServicio;
     QByteArray bytes = f.readAll();
     f.close();
     if (bytes.endsWith("\r\n")) bytes.chop(2);
-    auto& sesion = shell::session();
-    sesion.sMensajePac.clear();
     const Respuesta r = envia(*s, QStringLiteral("ConsultaRelacionados"),
                               sobre(*s, QStringLiteral("ConsultaRelacionados"), QStringLiteral("xmlBytes"),
                                     platform::pki::toBase64(bytes)));
     BorraSolicitud(solicitud.ruta);
-    if (!r.hay) return false;
+    resultadoServicio.estatusHttp = r.estatus;
+    if (!r.hay) {
+        resultadoServicio.estado = R::Estado::SinRespuesta;
+        return resultadoServicio;
+    }
+    resultadoServicio.estado = R::Estado::Respondido;
+    resultadoServicio.codigo = r.codigo;
     if (!r.codigo.isEmpty()) {
-        sesion.sMensajePac = QStringLiteral("Error al Procesar la Petición: Detalles: ") + r.codigo +
-                             QStringLiteral("\r\n Mensaje: ") + r.mensaje;
-        return false;
+        resultadoServicio.mensaje = QStringLiteral("Error al Procesar la Petición: Detalles: ") + r.codigo +
+                            QStringLiteral("\r\n Mensaje: ") + r.mensaje;
+        return resultadoServicio;
     }
     pugi::xml_document a;
     a.load_buffer(r.acuse.constData(), static_cast<size_t>(r.acuse.size()));
@@ -208,6 +198,7 @@ bool ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirma
     const QString resultado = resultados.empty() ? QString() : QString::fromUtf8(resultados.front().text().get());
     const qsizetype i = resultado.indexOf(QStringLiteral("Clave: "));
     const QString clave = i < 0 ? QString() : resultado.mid(i + 7, 4);
+    resultadoServicio.codigo = clave;
     bool ok = false;
     if (clave == QStringLiteral("2000")) {
         platform::db::Transaction tx(db, true);
@@ -223,42 +214,52 @@ bool ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirma
                                            {2000, uuid, hijo(item, "Uuid"), hijo(item, "RfcEmisor"), clave,
                                             QString::fromLatin1(tipo), platform::Clock::now()});
         if (!bien || !tx.commit())
-            caja(QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(), Icon::Critical);
+            resultadoServicio.caja(QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(),
+                                   Tono::Error);
         ok = true;
     } else if (clave == QStringLiteral("2001")) {
-        sesion.sMensajePac = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
+        resultadoServicio.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
     } else if (clave == QStringLiteral("2002")) {
-        sesion.sMensajePac = QStringLiteral("El Folio Fiscal '") + uuid + QStringLiteral("' no pertenece al receptor");
+        resultadoServicio.mensaje = QStringLiteral("El Folio Fiscal '") + uuid + QStringLiteral("' no pertenece al receptor");
     } else if (clave == QStringLiteral("1101")) {
-        sesion.sMensajePac = QStringLiteral("No existen peticiones para el RFC receptor");
+        resultadoServicio.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
     }
-    if (!ok && !sesion.sMensajePac.isEmpty()) caja(sesion.sMensajePac);
+    if (!ok && !resultadoServicio.mensaje.isEmpty()) resultadoServicio.caja(resultadoServicio.mensaje);
     if (!solicitud.carpeta.isEmpty())
         GuardaAcuseCancelacion(QDir(solicitud.carpeta).filePath(QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml")),
-                               r.acuse);
-    return ok;
+                               r.acuse, resultadoServicio.cajas);
+    if (ok) resultadoServicio.estado = R::Estado::Hecho;
+    return resultadoServicio;
 }
 
-bool PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor) {
-    const auto s = servicio(db);
-    if (!s) return false;
-    shell::session().sMensajePac.clear();
+R PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor) {
+    R resultado;
+    const auto s = servicio(db, resultado.cajas);
+    if (!s) return resultado;
     const Respuesta r = envia(*s, QStringLiteral("PeticionesPendientes"),
                               sobre(*s, QStringLiteral("PeticionesPendientes"), QStringLiteral("rfcReceptor"),
                                     rfcReceptor));
-    if (!r.hay) return false;
+    resultado.estatusHttp = r.estatus;
+    if (!r.hay) {
+        resultado.estado = R::Estado::SinRespuesta;
+        return resultado;
+    }
+    resultado.estado = R::Estado::Hecho;
+    resultado.codigo = r.codigo;
+    resultado.mensaje = r.mensaje;
     if (!r.codigo.isEmpty()) {
-        caja(QStringLiteral("Error al Procesar la Petición: Detalles: ") + r.codigo + QStringLiteral("\r\n Mensaje: ") +
-                 r.mensaje,
-             Icon::Critical, kTitulo);
-        return true;
+        resultado.caja(QStringLiteral("Error al Procesar la Petición: Detalles: ") + r.codigo +
+                           QStringLiteral("\r\n Mensaje: ") + r.mensaje,
+                       Tono::Error, kTitulo);
+        return resultado;
     }
     pugi::xml_document a;
     a.load_buffer(r.acuse.constData(), static_cast<size_t>(r.acuse.size()));
     const QString estatus = QString::fromUtf8(a.document_element().attribute("CodEstatus").value());
+    resultado.codigo = estatus;
     if (estatus != QStringLiteral("1100")) {
-        caja(QStringLiteral("No se encontraron peticiones pendientes"));
-        return true;
+        resultado.caja(QStringLiteral("No se encontraron peticiones pendientes"));
+        return resultado;
     }
     platform::db::Transaction tx(db, true);
     bool bien = tx.ok() && db.exec(QStringLiteral("DELETE FROM PPENDIENTES"));
@@ -267,10 +268,11 @@ bool PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcRe
                                               "'Pendientes', ?)"),
                                {QString::fromUtf8(n.text().get()).trimmed(), estatus, platform::Clock::now()});
     if (!bien || !tx.commit())
-        caja(QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(), Icon::Critical);
+        resultado.caja(QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(), Tono::Error);
     const QString carpeta = rutaSucursal(db);
-    if (!carpeta.isEmpty()) GuardaAcuseCancelacion(QDir(carpeta).filePath(QStringLiteral("PPendAcusePP0.xml")), r.acuse);
-    return true;
+    if (!carpeta.isEmpty())
+        GuardaAcuseCancelacion(QDir(carpeta).filePath(QStringLiteral("PPendAcusePP0.xml")), r.acuse, resultado.cajas);
+    return resultado;
 }
 
 }  // namespace cancellation

@@ -16,18 +16,19 @@ inline const QString kAjusteRfcPacEnviaSolicitud = QStringLiteral("RfcPacEnviaSo
 
 // Signs the query of the documents related to `uuid` with the company's material
 // (MaterialFirmaSucursal) and writes it as RUTA + "Rel" + nombre1 + nombre2 + ".xml". A UUID
-// that does not have the SAT's form is refused (said), nothing written.
+// that does not have the SAT's form is refused, nothing written; the result's boxes say why.
 SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& db, const QString& nombre1,
                                                       long long nombre2, const QString& uuid);
 
 // ConsultaRelacionados, sent once with the signed request (deleted afterwards): clave 2000
 // replaces CRELACIONADO with the children and parents; the answer's acknowledgement is kept as
-// `carpeta` + "RelAcuse" + uuid + ".xml". True only for 2000.
-bool ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud,
-                              const QString& uuid);
+// `carpeta` + "RelAcuse" + uuid + ".xml". Hecho only for 2000; ATEB's refusal is the message of
+// a Respondido result, with no box. Shows nothing: the boxes come back.
+ResultadoServicio ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud,
+                                           const QString& uuid);
 
 // PeticionesPendientes for the receiver RFC, sent once: CodEstatus 1100 replaces PPENDIENTES and
-// keeps the acknowledgement as the branch folder's "PPendAcusePP0.xml". True when an answer came.
-bool PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor);
+// keeps the acknowledgement as the branch folder's "PPendAcusePP0.xml". Hecho when an answer came.
+ResultadoServicio PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor);
 
 }  // namespace cancellation

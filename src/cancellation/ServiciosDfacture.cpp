@@ -11,8 +11,6 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "platform/Clock.h"
 #include "platform/PkiEncoding.h"
-#include "platform/Prompt.h"
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/TimbraDfacture.h"
@@ -21,19 +19,17 @@ namespace cancellation {
 
 namespace {
 
-using platform::Icon;
+using R = ResultadoServicio;
 const QString kProblemas = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
 
-void caja(const QString& texto, Icon icono) { platform::prompt().message(texto, QString(), icono); }
-
-// The account and the operation's SOAP action; nullopt, said, when DFACTURE is not configured.
-std::optional<stamping::CuentaPac> cuenta(const QString& operacion) {
+// The account and the operation's SOAP action; nullopt, said in `r`, when DFACTURE is not configured.
+std::optional<stamping::CuentaPac> cuenta(const QString& operacion, R& r) {
     const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
     QString faltante;
     auto c = stamping::CuentaDfacture(
         espacio.isEmpty() ? QString() : espacio + QStringLiteral("IWSTimbradoSOAP/") + operacion,
         stamping::AjusteTexto(stamping::kAjusteDfactureDireccion), &faltante);
-    if (!c) caja(faltante.replace(QStringLiteral("el documento"), QStringLiteral("la consulta")), Icon::Critical);
+    if (!c) r.caja(faltante.replace(QStringLiteral("el documento"), QStringLiteral("la consulta")), Tono::Error);
     return c;
 }
 
@@ -84,18 +80,18 @@ std::optional<QByteArray> archivo(const QString& ruta) {
 struct Sellos {
     QString certificado, llave, password;
 };
-std::optional<Sellos> sellos(platform::db::Connection& db) {
+std::optional<Sellos> sellos(platform::db::Connection& db, R& r) {
     QString error;
     auto m = MaterialFirmaSucursal(db, &error);
     if (!m) {
-        caja(error, Icon::Critical);
+        r.caja(error, Tono::Error);
         return std::nullopt;
     }
     const auto cer = archivo(m->rutaCertificado), key = archivo(m->rutaLlave);
     if (!cer || !key || !AbreMaterial(db, *m, &error)) {
         BorraMemoria(m->password);
-        caja(!cer || !key ? QStringLiteral("No se pudo leer el certificado o la llave de la sucursal.") : error,
-             Icon::Critical);
+        r.caja(!cer || !key ? QStringLiteral("No se pudo leer el certificado o la llave de la sucursal.") : error,
+               Tono::Error);
         return std::nullopt;
     }
     Sellos s{platform::pki::toBase64(*cer), platform::pki::toBase64(*key), m->password};
@@ -117,26 +113,29 @@ const char* textoAceptacion(const QString& codigo) {
     return nullptr;
 }
 
-void fallaBase(platform::db::Connection& db) {
-    caja(QStringLiteral("No se pudo guardar la respuesta de DFACTURE: ") + db.lastError(), Icon::Critical);
+void fallaBase(platform::db::Connection& db, R& r) {
+    r.caja(QStringLiteral("No se pudo guardar la respuesta de DFACTURE: ") + db.lastError(), Tono::Error);
 }
 
 }  // namespace
 
-bool DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial) {
-    if (!cuenta(operacion)) return false;
-    if (!conMaterial) return true;
-    auto s = sellos(db);
-    if (!s) return false;
-    BorraMemoria(s->password);
-    return true;
+R DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial) {
+    R r;
+    if (!cuenta(operacion, r)) return r;
+    if (conMaterial) {
+        auto s = sellos(db, r);
+        if (!s) return r;
+        BorraMemoria(s->password);
+    }
+    r.estado = R::Estado::Hecho;
+    return r;
 }
 
-bool ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor) {
-    if (rfcReceptor.trimmed().isEmpty()) return false;
-    const auto c = cuenta(QStringLiteral("ConsultarPendientesCFDI"));
-    if (!c) return false;
-    shell::session().sMensajePac.clear();
+R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor) {
+    R resultado;
+    if (rfcReceptor.trimmed().isEmpty()) return resultado;
+    const auto c = cuenta(QStringLiteral("ConsultarPendientesCFDI"), resultado);
+    if (!c) return resultado;
     Respuesta r;
     envia(*c,
           SobreOperacionDfacture(QStringLiteral("ConsultarPendientesCFDI"), c->espacio,
@@ -144,10 +143,16 @@ bool ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfc
                                   {QStringLiteral("password"), c->password},
                                   {QStringLiteral("rfcReceptor"), rfcReceptor}}),
           true, r);
-    if (!r.hay) return false;
-    const auto resultado =
+    if (!r.hay) {
+        resultado.estado = R::Estado::SinRespuesta;
+        return resultado;
+    }
+    const auto nodo =
         r.d.first_element_by_path("/s:Envelope/s:Body/ConsultarPendientesCFDIResponse/ConsultarPendientesCFDIResult");
-    const QString codigo = texto(resultado, "a:codigo"), mensaje = texto(resultado, "a:mensaje");
+    const QString codigo = texto(nodo, "a:codigo"), mensaje = texto(nodo, "a:mensaje");
+    resultado.estado = R::Estado::Hecho;
+    resultado.codigo = codigo;
+    resultado.mensaje = mensaje;
     if (codigo == QStringLiteral("1100")) {
         for (const auto& n : elementos(r.d, "a:uuids")) {
             const QString uuid = QString::fromUtf8(n.text().get()).trimmed();
@@ -155,23 +160,24 @@ bool ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfc
             if (!db.exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) SELECT ?, '', "
                                         "'Pendientes', ? WHERE NOT EXISTS (SELECT 1 FROM PPENDIENTES WHERE UUID = ?)"),
                          {uuid, platform::Clock::now(), uuid}))
-                fallaBase(db);
+                fallaBase(db, resultado);
         }
     } else if (codigo == QStringLiteral("1101")) {
-        caja(mensaje.isEmpty() ? QStringLiteral("No hay documentos pendientes") : mensaje, Icon::Information);
+        resultado.caja(mensaje.isEmpty() ? QStringLiteral("No hay documentos pendientes") : mensaje, Tono::Informacion);
     } else {
-        caja(kProblemas + mensaje, Icon::Critical);
+        resultado.caja(kProblemas + mensaje, Tono::Error);
     }
-    return true;
+    return resultado;
 }
 
-bool AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                               const QString& tipo) {
-    if (rfc.trimmed().isEmpty()) return false;
-    const auto c = cuenta(QStringLiteral("AceptacionRechazoCFDI"));
-    if (!c) return false;
-    auto s = sellos(db);
-    if (!s) return false;
+R AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
+                            const QString& tipo) {
+    R resultado;
+    if (rfc.trimmed().isEmpty()) return resultado;
+    const auto c = cuenta(QStringLiteral("AceptacionRechazoCFDI"), resultado);
+    if (!c) return resultado;
+    auto s = sellos(db, resultado);
+    if (!s) return resultado;
     const bool acepta = tipo.compare(QStringLiteral("ACEPTACION"), Qt::CaseInsensitive) == 0;
     const bool rechaza = tipo.compare(QStringLiteral("RECHAZO"), Qt::CaseInsensitive) == 0;
     QByteArray envio = SobreOperacionDfacture(
@@ -185,14 +191,19 @@ bool AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc,
          {QStringLiteral("aceptacion"), acepta ? uuid : QString()},
          {QStringLiteral("rechazo"), rechaza ? uuid : QString()}});
     BorraMemoria(s->password);
-    shell::session().sMensajePac.clear();
     Respuesta r;
     envia(*c, envio, true, r);
     envio.fill('\0');
-    if (!r.hay) return false;
-    const auto resultado =
+    if (!r.hay) {
+        resultado.estado = R::Estado::SinRespuesta;
+        return resultado;
+    }
+    const auto nodo =
         r.d.first_element_by_path("/s:Envelope/s:Body/AceptacionRechazoCFDIResponse/AceptacionRechazoCFDIResult");
-    const QString codigo = texto(resultado, "a:codigo"), mensaje = texto(resultado, "a:mensaje");
+    const QString codigo = texto(nodo, "a:codigo"), mensaje = texto(nodo, "a:mensaje");
+    resultado.estado = R::Estado::Hecho;
+    resultado.codigo = codigo;
+    resultado.mensaje = mensaje;
     if (codigo == QStringLiteral("1000")) {
         const QString etiqueta = acepta ? QStringLiteral("Aceptación") : rechaza ? QStringLiteral("Rechazo") : QString();
         for (const auto& item : elementos(r.d, "a:ListaResultado")) {
@@ -205,26 +216,27 @@ bool AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc,
                 !db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, ?, ?)"),
                          {itemUuid, cod, estatus, platform::Clock::now()}) ||
                 !db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {itemUuid}) || !tx.commit())
-                fallaBase(db);
+                fallaBase(db, resultado);
         }
     } else if (const char* t = textoAceptacion(codigo); t && codigo != QStringLiteral("1001")) {
-        caja(QString::fromUtf8(t), Icon::Warning);
+        resultado.caja(QString::fromUtf8(t), Tono::Aviso);
     } else if (codigo == QStringLiteral("1101")) {
         if (mensaje.isEmpty())
-            caja(QString::fromUtf8(textoAceptacion(QStringLiteral("1001"))), Icon::Warning);
+            resultado.caja(QString::fromUtf8(textoAceptacion(QStringLiteral("1001"))), Tono::Aviso);
         else
-            caja(mensaje, Icon::Information);
+            resultado.caja(mensaje, Tono::Informacion);
     } else {
-        caja(kProblemas + mensaje, Icon::Critical);
+        resultado.caja(kProblemas + mensaje, Tono::Error);
     }
-    return true;
+    return resultado;
 }
 
-bool ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid) {
-    const auto c = cuenta(QStringLiteral("ConsultarRelacionadosCFDI"));
-    if (!c) return false;
-    auto s = sellos(db);
-    if (!s) return false;
+R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid) {
+    R resultado;
+    const auto c = cuenta(QStringLiteral("ConsultarRelacionadosCFDI"), resultado);
+    if (!c) return resultado;
+    auto s = sellos(db, resultado);
+    if (!s) return resultado;
     QByteArray envio = SobreOperacionDfacture(QStringLiteral("ConsultarRelacionadosCFDI"), c->espacio,
                                               {{QStringLiteral("user"), c->usuario},
                                                {QStringLiteral("password"), c->password},
@@ -234,23 +246,26 @@ bool ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& r
                                                {QStringLiteral("llave"), s->llave},
                                                {QStringLiteral("password_llave"), s->password}});
     BorraMemoria(s->password);
-    auto& sesion = shell::session();
-    sesion.sMensajePac.clear();
     Respuesta r;
     envia(*c, envio, false, r);
     envio.fill('\0');
-    if (!r.hay) return false;
-    sesion.sEstatusHttp = QString::number(r.estatus);
-    const auto resultado = r.d.first_element_by_path(
+    if (!r.hay) {
+        resultado.estado = R::Estado::SinRespuesta;
+        return resultado;
+    }
+    resultado.estado = R::Estado::Respondido;
+    resultado.estatusHttp = r.estatus;
+    const auto nodo = r.d.first_element_by_path(
         "/s:Envelope/s:Body/ConsultarRelacionadosCFDIResponse/ConsultarRelacionadosCFDIResult");
-    const QString codigo = texto(resultado, "a:codigo");
+    const QString codigo = texto(nodo, "a:codigo");
+    resultado.codigo = codigo;
     if (codigo == QStringLiteral("2000")) {
         platform::db::Transaction tx(db, true);
         bool ok = tx.ok() && db.exec(QStringLiteral("DELETE FROM CRELACIONADO"));
         const std::pair<const char*, const char*> bloques[] = {{"a:UuidsRelacionadosHijos", "HIJO"},
                                                                {"a:UuidsRelacionadosPadres", "PADRE"}};
         for (const auto& [bloque, tipo] : bloques) {
-            const auto contenedor = resultado.child(bloque);
+            const auto contenedor = nodo.child(bloque);
             if (!contenedor) continue;
             for (const auto& item : elementos(contenedor, "a:value"))
                 ok = ok && db.exec(QStringLiteral("INSERT INTO CRELACIONADO (RELACIONADOS, UUID, UUIDREL, "
@@ -259,45 +274,51 @@ bool ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& r
                                    {2000, uuid, texto(item, "a:Uuid"), texto(item, "a:RfcEmisor"), codigo,
                                     QString::fromLatin1(tipo), platform::Clock::now()});
         }
-        if (!ok || !tx.commit()) fallaBase(db);
-        return true;
+        if (!ok || !tx.commit()) fallaBase(db, resultado);
+        resultado.estado = R::Estado::Hecho;
+        return resultado;
     }
     if (codigo == QStringLiteral("2001"))
-        sesion.sMensajePac = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
+        resultado.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
     else if (codigo == QStringLiteral("2002"))
-        sesion.sMensajePac = QStringLiteral("El Folio Fiscal '") + uuid + QStringLiteral("' no pertenece al receptor");
+        resultado.mensaje = QStringLiteral("El Folio Fiscal '") + uuid + QStringLiteral("' no pertenece al receptor");
     else if (codigo == QStringLiteral("1101"))
-        sesion.sMensajePac = QStringLiteral("No existen peticiones para el RFC receptor");
+        resultado.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
     else
-        return false;
-    caja(sesion.sMensajePac, Icon::None);
-    return false;
+        return resultado;
+    resultado.caja(resultado.mensaje);
+    return resultado;
 }
 
-bool ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respuesta,
-                            const QString& descripcion, const QString& serie, long long folio,
-                            const QString& modo) {
+R ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respuesta,
+                         const QString& descripcion, const QString& serie, long long folio,
+                         const QString& modo) {
+    R r;
     pugi::xml_document d;
     if (!d.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()))) {
-        shell::session().sMensajePac = QStringLiteral("Sin conexión a internet");
-        return false;
+        r.estado = R::Estado::SinRespuesta;
+        r.mensaje = QStringLiteral("Sin conexión a internet");
+        return r;
     }
+    r.estado = R::Estado::Hecho;
     const bool pasiva = modo == QStringLiteral("PASIVA");
     const auto resultado =
         d.first_element_by_path("/s:Envelope/s:Body/ConsultarEstatusCFDIResponse/ConsultarEstatusCFDIResult");
     const QString codigo = texto(resultado, "a:codigo"), mensaje = texto(resultado, "a:mensaje");
+    r.codigo = codigo;
+    r.mensaje = mensaje;
     const std::pair<const char*, const char*> avisos[] = {
         {"215", "Alguno de los parámetros de entrada no es válido"},
         {"602", "Comprobante no encontrado"},
         {"601", "La expresión impresa no es válida"}};
     for (const auto& [c, t] : avisos)
         if (codigo == QLatin1String(c)) {
-            if (pasiva) caja(mensaje.isEmpty() ? QString::fromUtf8(t) : mensaje, Icon::Information);
-            return true;
+            if (pasiva) r.caja(mensaje.isEmpty() ? QString::fromUtf8(t) : mensaje, Tono::Informacion);
+            return r;
         }
     if (codigo != QStringLiteral("100")) {
-        caja(kProblemas + mensaje, Icon::Critical);
-        return true;
+        r.caja(kProblemas + mensaje, Tono::Error);
+        return r;
     }
     const QString estado = texto(resultado, "a:estado"), cancelable = texto(resultado, "a:EsCancelable"),
                   estatus = texto(resultado, "a:EstatusCancelacion");
@@ -310,20 +331,20 @@ bool ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& resp
         if (estado == QStringLiteral("Cancelado") &&
             (guardado == QStringLiteral("211") || guardado == QStringLiteral("214"))) {
             std::optional<QByteArray> acuse;
-            if (auto cu = cuenta(QStringLiteral("AcuseCancelacion"))) {
+            if (auto cu = cuenta(QStringLiteral("AcuseCancelacion"), r)) {
                 acuse = AcuseCancelacionDfacture(*cu, uuid);
-                if (!ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(ruta, serie, folio), *acuse);
+                if (!ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(ruta, serie, folio), *acuse, r.cajas);
             }
             QString error;
             if (!GuardaCodigoCancelacion(db, serie, folio, QStringLiteral("201"), acuse, false, &error) ||
                 !db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                          {serie, folio}))
-                fallaBase(db);
+                fallaBase(db, r);
         } else if (estado == QStringLiteral("Vigente") && guardado == QStringLiteral("211") &&
                    estatus != QStringLiteral("En proceso")) {
             QString error;
             if (!GuardaCodigoCancelacion(db, serie, folio, QStringLiteral(""), std::nullopt, false, &error))
-                fallaBase(db);
+                fallaBase(db, r);
         }
     }
     if (pasiva) {
@@ -331,9 +352,9 @@ bool ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& resp
         if (!estado.isEmpty()) aviso += QStringLiteral("\r\nEstado: ") + estado + u'.';
         if (!estatus.isEmpty()) aviso += QStringLiteral("\r\nEstado de cancelación: ") + estatus + u'.';
         if (!cancelable.isEmpty()) aviso += QStringLiteral("\r\nInformacion del comprobante: ") + cancelable + u'.';
-        caja(aviso, Icon::Information);
+        r.caja(aviso, Tono::Informacion);
     }
-    return true;
+    return r;
 }
 
 }  // namespace cancellation

@@ -5,35 +5,38 @@
 
 #include <QString>
 
+#include "cancellation/Resultado.h"
 #include "platform/Db.h"
 
 namespace cancellation {
 
 // Whether `operacion` can be sent: DFACTURE configured and, with `conMaterial`, the company's
-// signing material (MaterialFirmaSucursal) readable and opening with its password. Says why not.
-bool DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial);
+// signing material (MaterialFirmaSucursal) readable and opening with its password: Hecho, else
+// the box that says why not.
+ResultadoServicio DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial);
 
 // ConsultarPendientesCFDI for the receiver RFC: code 1100 lists each UUID not listed yet in
-// PPENDIENTES. False without sending for an empty RFC or DFACTURE not configured (said), or when
-// no answer came after the bounded attempts.
-bool ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor);
+// PPENDIENTES. Hecho once answered; NoEnviado for an empty RFC or DFACTURE not configured (said),
+// SinRespuesta when no answer came after the bounded attempts. Shows nothing: the boxes come back.
+ResultadoServicio ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor);
 
 // AceptacionRechazoCFDI of one UUID ("ACEPTACION" or "RECHAZO", any case) with the company's
 // material (MaterialFirmaSucursal): code 1000 records each answered item in ARECHAZO and takes it
-// off PPENDIENTES.
-bool AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                               const QString& tipo);
+// off PPENDIENTES. Hecho once answered.
+ResultadoServicio AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
+                                            const QString& tipo);
 
 // ConsultarRelacionadosCFDI, sent once: code 2000 replaces CRELACIONADO with the UUID's children
-// ("HIJO") and parents ("PADRE"); True only then. sEstatusHttp gets the HTTP status.
-bool ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid);
+// ("HIJO") and parents ("PADRE"); Hecho only then. An answer carries its HTTP status, and the
+// text of a code that says there is nothing (2001, 2002, 1101) as its message and box.
+ResultadoServicio ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid);
 
 // Reads an answer of ConsultarEstatusCFDI for the document (`descripcion` names it in the boxes):
 // "Cancelado" over a code in process fetches and keeps the acknowledgement and marks the
 // document cancelled; "Vigente" over "211" not in process clears the code. "PASIVA" reports every
-// outcome, another mode only failures. False only for an answer that is not XML.
-bool ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respuesta,
-                            const QString& descripcion, const QString& serie, long long folio,
-                            const QString& modo);
+// outcome, another mode only failures. Hecho unless the answer is not XML.
+ResultadoServicio ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respuesta,
+                                         const QString& descripcion, const QString& serie, long long folio,
+                                         const QString& modo);
 
 }  // namespace cancellation

@@ -5,87 +5,80 @@
 
 #include "cancellation/ServiciosDfacture.h"
 #include "cancellation/ValidacionPatrones.h"
-#include "platform/Prompt.h"
-#include "shell/Session.h"
 
 namespace cancellation {
 
 namespace {
 
+using R = ResultadoServicio;
+
 // What is missing is said once, before any attempt: DFACTURE's account, the company's RFC, the
 // signing material.
-bool listo(platform::db::Connection& db, const QString& operacion, const QString& rfc,
-           bool conMaterial) {
+R listo(platform::db::Connection& db, const QString& operacion, const QString& rfc, bool conMaterial) {
     if (rfc.trimmed().isEmpty()) {
-        platform::prompt().message(
-            QStringLiteral("La empresa no tiene RFC registrado; no se envió la consulta."),
-            QString(), platform::Icon::Critical);
-        return false;
+        R r;
+        r.caja(QStringLiteral("La empresa no tiene RFC registrado; no se envió la consulta."), Tono::Error);
+        return r;
     }
     return DfactureListo(db, operacion, conMaterial);
 }
 
 // Four attempts and still nothing: said unless the PAC's own answer was.
-bool despacha(const std::function<bool()>& intento) {
-    auto& sesion = shell::session();
-    sesion.sMensajePac.clear();
-    const bool resultado = DespachaServicio(intento);
-    if (!resultado && sesion.sEstatusHttp != QStringLiteral("200") && sesion.sMensajePac.isEmpty())
-        platform::prompt().message(
-            QStringLiteral("El PAC DFACTURE no respondió a la consulta tras %1 intentos.")
-                    .arg(kIntentosServicio) +
-                (sesion.sEstatusHttp.isEmpty()
-                     ? QString()
-                     : QStringLiteral(" Estado HTTP: ") + sesion.sEstatusHttp),
-            QString(), platform::Icon::Critical);
-    return resultado;
+R despacha(const std::function<R()>& intento) {
+    R r = DespachaServicio(intento);
+    if (!r.ok() && r.estatusHttp != 200 && r.mensaje.isEmpty())
+        r.caja(QStringLiteral("El PAC DFACTURE no respondió a la consulta tras %1 intentos.").arg(kIntentosServicio) +
+                   (r.estatusHttp == 0 ? QString() : QStringLiteral(" Estado HTTP: ") + QString::number(r.estatusHttp)),
+               Tono::Error);
+    return r;
 }
 
 }  // namespace
 
-bool DespachaServicio(const std::function<bool()>& intento) {
-    auto& sesion = shell::session();
-    bool resultado = false;
+R DespachaServicio(const std::function<R()>& intento) {
+    R r;
+    Cajas cajas;  // every attempt's, in order
     for (int i = 0; i < kIntentosServicio; ++i) {
-        sesion.sEstatusHttp.clear();
         try {
-            resultado = intento();
+            r = intento();
         } catch (const std::exception&) {
-            return false;
+            R fallido;
+            fallido.cajas = std::move(cajas);
+            return fallido;
         }
-        if (resultado || sesion.sEstatusHttp == QStringLiteral("200")) break;
+        cajas.insert(cajas.end(), r.cajas.begin(), r.cajas.end());
+        if (r.ok() || r.estatusHttp == 200) break;
     }
-    return resultado;
+    r.cajas = std::move(cajas);
+    return r;
 }
 
-bool UuidAceptable(const QString& uuid) {
+R UuidAceptable(const QString& uuid) {
     InicializaExpresiones();
+    R r;
     // An empty text passes the pattern check but names no document.
     if (!uuid.isEmpty() && EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid))
-        return true;
-    platform::prompt().message(
-        QStringLiteral(
-            "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."),
-        QString());
-    return false;
+        r.estado = R::Estado::Hecho;
+    else
+        r.caja(QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."));
+    return r;
 }
 
-bool ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc) {
-    if (!listo(db, QStringLiteral("ConsultarPendientesCFDI"), rfc, false)) return false;
+R ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc) {
+    if (R r = listo(db, QStringLiteral("ConsultarPendientesCFDI"), rfc, false); !r.ok()) return r;
     return despacha([&] { return ConsultaPendientesDfacture(db, rfc); });
 }
 
-bool AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc,
-                               const QString& uuid, const QString& accion) {
-    if (!UuidAceptable(uuid) || !listo(db, QStringLiteral("AceptacionRechazoCFDI"), rfc, true))
-        return false;
+R AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid,
+                            const QString& accion) {
+    if (R r = UuidAceptable(uuid); !r.ok()) return r;
+    if (R r = listo(db, QStringLiteral("AceptacionRechazoCFDI"), rfc, true); !r.ok()) return r;
     return despacha([&] { return AceptacionRechazoDfacture(db, rfc, uuid, accion); });
 }
 
-bool ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,
-                                  const QString& uuid) {
-    if (!UuidAceptable(uuid) || !listo(db, QStringLiteral("ConsultarRelacionadosCFDI"), rfc, true))
-        return false;
+R ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid) {
+    if (R r = UuidAceptable(uuid); !r.ok()) return r;
+    if (R r = listo(db, QStringLiteral("ConsultarRelacionadosCFDI"), rfc, true); !r.ok()) return r;
     return despacha([&] { return ConsultaRelacionadosDfacture(db, rfc, uuid); });
 }
 

@@ -5,30 +5,32 @@
 #include <QString>
 #include <functional>
 
+#include "cancellation/Resultado.h"
 #include "platform/Db.h"
 
 namespace cancellation {
 
 inline constexpr int kIntentosServicio = 4;
 
-// Runs `intento` up to four times, emptying sEstatusHttp before each: it stops after an attempt
-// that returns true or after which sEstatusHttp reads "200". The result is the last attempt's;
-// an exception thrown by an attempt ends the dispatch with false.
-bool DespachaServicio(const std::function<bool()>& intento);
+// Runs `intento` up to four times: it stops after an attempt that succeeds or that was answered
+// with HTTP 200. The result is the last attempt's, with every attempt's boxes in order; an
+// exception thrown by an attempt ends the dispatch, not done.
+ResultadoServicio DespachaServicio(const std::function<ResultadoServicio()>& intento);
 
-// The pending cancellation requests addressed to the company's RFC.
-bool ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc);
+// The pending cancellation requests addressed to the company's RFC. These dispatchers show
+// nothing: the boxes come back in the result, in the order they were shown before.
+ResultadoServicio ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc);
 
 // Accepts or rejects (`accion` "Aceptacion" or "Rechazo") the request of `uuid`. A UUID that is
 // not of the SAT's form is refused (said) and nothing is sent.
-bool AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc,
-                               const QString& uuid, const QString& accion);
+ResultadoServicio AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc,
+                                            const QString& uuid, const QString& accion);
 
 // The documents related to `uuid`, stored in CRELACIONADO. The same refusal of a malformed UUID.
-bool ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,
-                                  const QString& uuid);
+ResultadoServicio ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,
+                                               const QString& uuid);
 
-// Whether `uuid` has the SAT's form; shows the refusal when it has not.
-bool UuidAceptable(const QString& uuid);
+// Whether `uuid` has the SAT's form: Hecho, else the refusal's box.
+ResultadoServicio UuidAceptable(const QString& uuid);
 
 }  // namespace cancellation

@@ -10,7 +10,6 @@
 #include "platform/Clock.h"
 #include "platform/PkiEncoding.h"
 #include "platform/PkiSign.h"
-#include "platform/Prompt.h"
 
 namespace cancellation {
 
@@ -38,11 +37,6 @@ QString hijosSignedInfo(const QString& digesto, bool canonico) {
 }
 
 const QString kTitulo = QStringLiteral("TOLVEXFAC");
-
-SolicitudFirmada falla(const QString& texto) {
-    platform::prompt().message(texto, kTitulo, platform::Icon::Critical);
-    return {};
-}
 
 }  // namespace
 
@@ -136,8 +130,9 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
                                              long long folio, const QString& tabla, QString* fallo) {
     const auto falla = [&](const QString& texto) -> SolicitudFirmada {
         if (fallo) *fallo = texto;
-        else platform::prompt().message(texto, kTitulo, platform::Icon::Critical);
-        return {};
+        SolicitudFirmada s;
+        AgregaCaja(s.cajas, texto, Tono::Error, kTitulo);
+        return s;
     };
     const QString documento = serie + QString::number(folio);
     const auto datos = DatosDocumento(db, serie, folio, tabla);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "cancellation/Resultado.h"
 #include "platform/Db.h"
 #include "platform/PkiCertificate.h"
 #include "platform/PkiKey.h"
@@ -54,13 +55,14 @@ struct SolicitudFirmada {
     bool ok = false;
     QString ruta;     // RUTA + "CancelXML" + serie + folio + ".xml"
     QString carpeta;  // the series' output folder, where the acknowledgement goes
+    Cajas cajas;      // why it was not written, for the window (title "TOLVEXFAC")
 };
 
 // Builds, signs and writes the request of the document held in `tabla` ("NOMINAS"), with the
 // reason and substitute its CANCELACION row holds, dated at the moment of signing (local time):
 // the UTF-8 byte-order mark, the signed document and CR LF, replacing an older file. The series
 // signs with its first active APROBACION row, else its CLAFIEL material. A failure is returned in
-// `error` when given, else shown (title "TOLVEXFAC"); nothing is written then.
+// `error` when given, and in the result's box; nothing is written then.
 SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const QString& serie,
                                              long long folio, const QString& tabla,
                                              QString* error = nullptr);

@@ -380,6 +380,7 @@ TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 41, "NOMINAS");
+    cancellation::forms::MuestraCajas(r.avisos);  // as the window does, before the outcome
     EXPECT_FALSE(r.cancelada);
     ASSERT_EQ(prompt->messages().size(), 1);
     EXPECT_TRUE(r.texto.contains("No se pudo guardar el estatus del SAT del documento NOM41: ")) << r.texto.toStdString();
@@ -404,6 +405,7 @@ TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 42, "NOMINAS");
+    cancellation::forms::MuestraCajas(r.avisos);  // as the window does, before the outcome
     EXPECT_FALSE(r.cancelada);
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Rechazada);
     const QString guardado = "DFACTURE respondió a la cancelación del documento NOM42, pero su respuesta no se "
@@ -594,9 +596,9 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
     ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '' WHERE FOLIO = 91");
 
     // Asked again while the SAT lags: the mark stays; then the SAT shows it cancelled.
-    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO"));
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO")).respondio());
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "1");
-    EXPECT_TRUE(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO"));
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO")).respondio());
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "0");
     EXPECT_EQ(codigo("NOM", 90), "201");
     EXPECT_EQ(cancelada("NOM", 90), "1");

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <memory>
 
+#include "cancellation/forms/MuestraCajas.h"
 #include "stamping/TimbradoPrueba.h"
 #include "support/ScriptedPrompt.h"
 
@@ -61,5 +62,12 @@ protected:
 
     std::unique_ptr<test::ScriptedPrompt> prompt;
 };
+
+// Shows a cancellation result's boxes in the test's prompt, as its window does, and gives it back.
+template <class Resultado>
+Resultado muestra(Resultado r) {
+    cancellation::forms::MuestraCajas(r.cajas);
+    return r;
+}
 
 }  // namespace pruebacancelacion

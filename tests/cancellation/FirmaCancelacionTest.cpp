@@ -137,7 +137,7 @@ TEST_F(FirmaCancelacion, SignedFileIsTheRequestAndItsSignatureAndXmlsecAcceptsIt
     // Dated when it is signed, not when the receipt was.
     ejecuta("UPDATE NOMINAS SET FECHA = '2023-01-02 08:00:00' WHERE SERIE = 'NOM' AND FOLIO = 7");
     platform::Clock::set(QDateTime(QDate(2024, 3, 5), QTime(17, 4, 9)));
-    const auto s = cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS");
+    const auto s = muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS"));
     ASSERT_TRUE(s.ok) << prompt->messages().join('\n').toStdString();
     EXPECT_EQ(s.ruta, QDir(salida).filePath("CancelXMLNOM7.xml"));
     EXPECT_EQ(QDir(s.carpeta), QDir(salida));
@@ -183,7 +183,7 @@ TEST_F(FirmaCancelacion, SignedFileIsTheRequestAndItsSignatureAndXmlsecAcceptsIt
     EXPECT_TRUE(prompt->shown().empty());
 
     // A request made again replaces the file.
-    ASSERT_TRUE(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS").ok);
+    ASSERT_TRUE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok);
     EXPECT_EQ(lee(s.ruta), bytes) << "PKCS#1 v1.5 is deterministic";
 }
 
@@ -228,7 +228,7 @@ TEST_F(FirmaCancelacion, AKeyOfAnotherCertificateOrACertificateOfAnotherRfcIsRef
         prompt->clear();
         ejecuta("UPDATE CLAFIEL SET ARCHIVOCER = ?, ARCHIVO = ? WHERE SERIE = 'NOM'", {c.certificado, c.llave});
         prompt->answer(platform::Answer::Ok);
-        EXPECT_FALSE(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS").ok) << c.caso;
+        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok) << c.caso;
         ASSERT_EQ(prompt->messages().size(), 1) << c.caso;
         EXPECT_TRUE(prompt->messages()[0].contains(QString::fromUtf8(c.texto))) << prompt->messages()[0].toStdString();
         EXPECT_FALSE(QFile::exists(QDir(salida).filePath("CancelXMLNOM7.xml"))) << c.caso;
@@ -248,7 +248,7 @@ TEST_F(FirmaCancelacion, ARequestWithoutItsReasonIsNotSigned) {
         ejecuta("DELETE FROM CANCELACION");
         if (c.motivo) solicitud("NOM", 7, c.motivo, c.sustituye);
         prompt->answer(platform::Answer::Ok);
-        EXPECT_FALSE(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS").ok) << c.caso;
+        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok) << c.caso;
         EXPECT_EQ(prompt->messages().size(), 1) << c.caso;
         EXPECT_FALSE(QFile::exists(QDir(salida).filePath("CancelXMLNOM7.xml"))) << c.caso;
     }
@@ -276,7 +276,7 @@ TEST_F(FirmaCancelacion, ActiveApprovalRowSignsElseTheSeriesOwnMaterial) {
                                // Base64 of the password without its closing "=", with blanks.
                                {"CONTRAS", " " + seal::CodificaBase64SinRelleno(nominaprueba::kPassword) + " "},
                                {"ACTIVO", c.activo}});
-        const auto s = cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS");
+        const auto s = muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS"));
         ASSERT_TRUE(s.ok) << c.caso << prompt->messages().join('\n').toStdString();
         const auto juicio = xmlsec(s.ruta, satprueba::rutaCsd(c.certificado));
         EXPECT_EQ(juicio.codigo, 0) << c.caso << juicio.salida.toStdString();
@@ -304,7 +304,7 @@ TEST_F(FirmaCancelacion, AnUnreadableKeyIsSaidAndNothingIsWritten) {
         else
             ejecuta(c.sql);
         prompt->answer(platform::Answer::Ok);
-        EXPECT_FALSE(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS").ok) << c.caso;
+        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok) << c.caso;
         ASSERT_EQ(prompt->messages().size(), 1) << c.caso;
         EXPECT_TRUE(prompt->messages()[0].contains(c.mensaje)) << prompt->messages()[0].toStdString();
         EXPECT_FALSE(prompt->messages()[0].contains(nominaprueba::kPassword));

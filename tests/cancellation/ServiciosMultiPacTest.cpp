@@ -37,26 +37,29 @@ TEST(DespachaServicio, StopsOnSuccessOrOnAnHttp200AndAfterFourAttempts) {
         {"never answered", {{false, ""}}, 4, false},
         {"HTTP errors only", {{false, "500"}}, 4, false},
     };
+    using R = cancellation::ResultadoServicio;
     for (const auto& c : casos) {
         int hechos = 0;
-        shell::session().sEstatusHttp =
-            QStringLiteral("200");  // a previous exchange's status is not read
-        const bool r = cancellation::DespachaServicio([&] {
-            EXPECT_TRUE(shell::session().sEstatusHttp.isEmpty()) << c.caso;
+        const R r = cancellation::DespachaServicio([&] {
             const Intento& i =
                 c.intentos[std::min<size_t>(static_cast<size_t>(hechos), c.intentos.size() - 1)];
             ++hechos;
-            shell::session().sEstatusHttp = QString::fromLatin1(i.estatus);
-            return i.resultado;
+            R intento;
+            intento.estado = i.resultado ? R::Estado::Hecho : R::Estado::Respondido;
+            intento.estatusHttp = QString::fromLatin1(i.estatus).toInt();
+            intento.caja(QStringLiteral("intento %1").arg(hechos));
+            return intento;
         });
         EXPECT_EQ(hechos, c.esperados) << c.caso;
-        EXPECT_EQ(r, c.resultado) << c.caso;
+        EXPECT_EQ(r.ok(), c.resultado) << c.caso;
+        EXPECT_EQ(static_cast<int>(r.cajas.size()), hechos) << c.caso << ": every attempt's boxes, in order";
+        EXPECT_EQ(r.cajas.back().texto, QStringLiteral("intento %1").arg(hechos)) << c.caso;
     }
     int hechos = 0;
-    EXPECT_FALSE(cancellation::DespachaServicio([&]() -> bool {
+    EXPECT_FALSE(cancellation::DespachaServicio([&]() -> R {
         ++hechos;
         throw std::runtime_error("archivo ilegible");
-    }));
+    }).ok());
     EXPECT_EQ(hechos, 1) << "a failure inside ends the dispatch";
 }
 
@@ -135,11 +138,11 @@ TEST_F(ServiciosMultiPac, EachDispatcherAsksDfactureWithTheSeriesOwnMaterial) {
         const QString op = QString::fromLatin1(c.operacion);
         bool r = false;
         if (op == "pendientes")
-            r = cancellation::ConsultaPendientesMultiPac(db, "EKU9003173C9");
+            r = muestra(cancellation::ConsultaPendientesMultiPac(db, "EKU9003173C9")).ok();
         else if (op == "aceptacion")
-            r = cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", kU2, "Aceptacion");
+            r = muestra(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", kU2, "Aceptacion")).ok();
         else
-            r = cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid);
+            r = muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid)).ok();
         EXPECT_EQ(r, c.resultado);
         EXPECT_EQ(prompt->messages(), c.mensajes);
         const auto peticiones = s.peticiones();
@@ -162,8 +165,8 @@ TEST_F(ServiciosMultiPac, AUuidThatIsNotTheSatsFormIsRefusedBeforeAnythingIsSent
                              "6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A6\n"}) {
         prompt->clear();
         prompt->answer(Answer::Ok).answer(Answer::Ok);
-        EXPECT_FALSE(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", uuid)) << uuid;
-        EXPECT_FALSE(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", uuid, "Rechazo"))
+        EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", uuid)).ok()) << uuid;
+        EXPECT_FALSE(muestra(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", uuid, "Rechazo")).ok())
             << uuid;
         EXPECT_EQ(prompt->messages(), (QStringList{refusal, refusal}));
     }
@@ -178,14 +181,14 @@ TEST_F(ServiciosMultiPac, WhatIsMissingIsSaidOnceAndNothingIsSent) {
     auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")}});
     configuraDfacture(*s);
     prompt->answer(Answer::Ok);
-    EXPECT_FALSE(cancellation::ConsultaPendientesMultiPac(db, " "));
+    EXPECT_FALSE(muestra(cancellation::ConsultaPendientesMultiPac(db, " ")).ok());
     EXPECT_EQ(prompt->messages(),
               QStringList{"La empresa no tiene RFC registrado; no se envió la consulta."});
     // The branch's series without its key file: one message, not one per attempt.
     QFile::remove(QDir(datos).filePath("EKU9003173C9.key"));
     prompt->clear();
     prompt->answer(Answer::Ok);
-    EXPECT_FALSE(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid));
+    EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid)).ok());
     EXPECT_EQ(prompt->messages().size(), 1);
     EXPECT_TRUE(s->peticiones().empty());
 }

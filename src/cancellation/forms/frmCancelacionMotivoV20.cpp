@@ -16,6 +16,7 @@
 
 #include "cancellation/CancelaMultiPac.h"
 #include "cancellation/TablaDocumento.h"
+#include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/ValidacionPatrones.h"
 #include "documents/RefrescaDocumentos.h"
 #include "platform/Clock.h"
@@ -482,6 +483,7 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     c = platform::db::Cursor();
 
     const auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan);
+    cancellation::forms::MuestraCajas(r.avisos);
     // One box tells the outcome.
     using cancellation::Desenlace;
     const bool bien = r.desenlace == Desenlace::Cancelada || r.desenlace == Desenlace::Recibida;

@@ -18,6 +18,7 @@
 #include "cancellation/BusquedaCancelacion.h"
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/forms/ModeloCancelacionV20.h"
+#include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
 #include "platform/Clock.h"
@@ -255,7 +256,7 @@ void frmCancelacionV20::ofreceReconsulta() {
                      : QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
                                       "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
                                       "Documentos.?")))
-        cancellation::ConsultaEstatusSAT(cn(), doc->serie, doc->folio, QStringLiteral("MASIVO"));
+        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), doc->serie, doc->folio, QStringLiteral("MASIVO")));
 }
 
 void frmCancelacionV20::cmbDocumento_Click() {
@@ -338,7 +339,7 @@ void frmCancelacionV20::GridDocumentos_DblClick(const QModelIndex& celda) {
                 "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
                 "Status en el SAT del Documento con") +
             documento)) {
-        ConsultaEstatusSAT(cn(), serie, folio, QStringLiteral("PASIVA"));
+        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, QStringLiteral("PASIVA")));
         cmdbuscar_Click();
         return;
     }

@@ -22,6 +22,7 @@
 
 #include "cancellation/ServiciosMultiPac.h"
 #include "cancellation/forms/ModeloConsulta.h"
+#include "cancellation/forms/MuestraCajas.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
@@ -384,12 +385,12 @@ void frmConsultaCancelacion::CmdConsultar_Click() {
     }
     if (tipo == kPendientes) {
         // A failed query leaves the grid as it was.
-        if (!cancellation::ConsultaPendientesMultiPac(cn(), rfcEmpresa())) return;
+        if (!cancellation::forms::Muestra(cancellation::ConsultaPendientesMultiPac(cn(), rfcEmpresa())).ok()) return;
         LimpiarGridPeticiones();
         VisualizarGridDBPeticiones();
     } else if (tipo == kRelacionados) {
         LimpiarGridDR();
-        if (cancellation::ConsultaRelacionadosMultiPac(cn(), rfcEmpresa(), uuid))
+        if (cancellation::forms::Muestra(cancellation::ConsultaRelacionadosMultiPac(cn(), rfcEmpresa(), uuid)).ok())
             TraerRelacionados(uuid);
     }
 }
@@ -408,7 +409,7 @@ void frmConsultaCancelacion::cmdAceptar_Click() {
     for (int fila = 0; fila < partidaPeticiones; ++fila)
         if (peticiones_->marcada(fila)) marcadas << peticiones_->celda(fila, 1);
     for (const QString& uuid : marcadas)
-        if (cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_))
+        if (cancellation::forms::Muestra(cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_)).ok())
             TraerARechazo(uuid);
     LimpiarGridPeticiones();
     VisualizarGridDBPeticiones();

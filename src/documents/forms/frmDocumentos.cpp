@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "cancellation/ConsultaEstatusSAT.h"
+#include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/GanchosCancelacion.h"
 #include "documents/BusquedaDocumentos.h"
 #include "documents/RefrescaDocumentos.h"
@@ -359,7 +360,7 @@ void frmDocumentos::actualizaGanchos() {
 }
 
 void frmDocumentos::consultaEstatusSat(const QString& serie, long long folio, const QString& modo) {
-    cancellation::ConsultaEstatusSAT(cn(), serie, folio, modo);
+    cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, modo));
 }
 
 void frmDocumentos::InicializaGridDocumentos() {
