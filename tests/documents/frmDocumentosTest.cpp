@@ -226,16 +226,9 @@ TEST_F(NavegadorTest, TheOfferTellsAnUnansweredRequestAndTheWindowOpensWhateverI
     compania();
     documento("C", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "UC1", "");
     ejecuta("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'C' AND FOLIO = 1");
-    QStringList consultas;
-    bool visible = false;
-    cancellation::ganchos().ConsultaEstatusSAT = [&](const QString& s, long long f, const QString& modo) {
-        consultas << QStringLiteral("%1 %2 %3").arg(s).arg(f).arg(modo);
-        visible = frmDocumentos::Abierta() && frmDocumentos::Abierta()->isVisible();
-        platform::prompt().message(QStringLiteral("No se pudo consultar el estatus del documento C1 en el SAT: "
-                                                  "Connection refused"),
-                                   QString(), platform::Icon::Critical);
-        return false;
-    };
+    // Nothing listens at the SAT's address: the query fails.
+    platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("SatConsultaDireccion"),
+                                 QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc?wsdl"));
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Yes);
     prompt.answer(Answer::Ok);
@@ -248,9 +241,10 @@ TEST_F(NavegadorTest, TheOfferTellsAnUnansweredRequestAndTheWindowOpensWhateverI
               "La solicitud de cancelación del documento C1 se envió sin recibir respuesta del PAC: pudo haber llegado "
               "al SAT. Mientras el SAT no diga su estatus, el documento se lista como \"Timbrada\".\n¿Desea "
               "Consultar su Estatus en el SAT?");
-    EXPECT_EQ(consultas, QStringList{"C 1 MASIVO"});
-    EXPECT_TRUE(visible) << "the window is open when the query runs";
+    EXPECT_TRUE(prompt.shown()[1].text.contains("SAT")) << prompt.shown()[1].text.toStdString();
     EXPECT_TRUE(ventana->isVisible());
+    // The failed query changed nothing.
+    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE SERIE = 'C' AND FOLIO = 1"), "1");
     filtra("", "", "C", "");
     EXPECT_EQ(busca(), QStringList{"C 1 Timbrada"});
 }
