@@ -34,7 +34,7 @@ private:
     QMap<QString, int> values_;
 };
 
-// The session's values but its connection: what a worker thread's own session copies.
+// The session's values but its connection.
 struct ValoresSesion {
     // Connection settings.
     QString sServidor, sUsuarioBD, sPasswordBD, sBaseDatos;
@@ -68,27 +68,11 @@ struct ValoresSesion {
 };
 
 struct Session : ValoresSesion {
-    Session() = default;
-    // A worker thread's session: `valores` (no main window), a connection of its own by the
-    // name `conexion`, opened by that thread.
-    Session(const ValoresSesion& valores, const QString& conexion);
     platform::db::Connection cnBaseDatos;
 };
 
-// The session of this run; on a thread that installed one (SesionDeHilo), that thread's own.
+// The session of this run, the program's windows' own: the code that bulk runs reach on their
+// worker threads takes what it needs of it as arguments, read on the calling thread.
 Session& session();
-
-// While it lives, session() on the thread that made it is `propia`: a worker thread's
-// connection and its own results of the last web-service call, apart from every other thread's.
-class SesionDeHilo {
-public:
-    explicit SesionDeHilo(Session& propia);
-    ~SesionDeHilo();
-    SesionDeHilo(const SesionDeHilo&) = delete;
-    SesionDeHilo& operator=(const SesionDeHilo&) = delete;
-
-private:
-    Session* anterior_;
-};
 
 }  // namespace shell
