@@ -4,7 +4,6 @@
 #include "cfdi33/DocumentoSellado33.h"
 #include "cfdi33/EscritorXml33.h"
 #include "cfdi33/GeneraXMLTimbrado33.h"
-#include "shell/Session.h"
 
 namespace cfdi33 {
 
@@ -13,9 +12,6 @@ using seal::Resultado;
 Resultado GeneraArchivoXML33(platform::db::Connection& db, const QString& carpetaPrograma,
                              const QString& serie, long long folio, const QString& archivo,
                              const Timbrador& TimbraMultiPac, ResultadoTimbrado* timbrado) {
-    auto& sesion = shell::session();
-    sesion.DocumentoTimbrado = false;
-    sesion.sMensajePac.clear();
     Resultado falla;
     const auto documento =
         ArmaDocumentoSellado33(db, carpetaPrograma, serie, folio, archivo, falla);
@@ -24,7 +20,6 @@ Resultado GeneraArchivoXML33(platform::db::Connection& db, const QString& carpet
     if (!documento->datos.uuid.isEmpty()) {
         const Resultado reescrito = GeneraXMLTimbrado33(db, carpetaPrograma, serie, folio, archivo);
         if (!reescrito.ok) return reescrito;
-        sesion.DocumentoTimbrado = true;
         if (timbrado) {
             *timbrado = ResultadoTimbrado(true);
             timbrado->uuid = documento->datos.uuid;
@@ -40,8 +35,6 @@ Resultado GeneraArchivoXML33(platform::db::Connection& db, const QString& carpet
 
     const ResultadoTimbrado resultado = TimbraMultiPac(documento->ruta);
     if (timbrado) *timbrado = resultado;
-    sesion.DocumentoTimbrado = resultado.timbrado();
-    if (!resultado.mensaje.isEmpty()) sesion.sMensajePac = resultado.mensaje;
     if (!resultado.timbrado()) return Resultado::exito();
     return GeneraXMLTimbrado33(db, carpetaPrograma, serie, folio);
 }

@@ -19,8 +19,7 @@ using Timbrador = std::function<ResultadoTimbrado(const QString& rutaXml)>;
 // Writes the sealed document with its payroll complement (checked and named as
 // GeneraXMLTimbrado33 does it), as one file; then, when `TimbraMultiPac` is given, has that file
 // stamped and, once the stamp is stored, writes the stamped document into the series' folder
-// through GeneraXMLTimbrado33. The outcome goes to `timbrado` and the session's
-// DocumentoTimbrado and sMensajePac, which are cleared first. A document that cannot be had as
+// through GeneraXMLTimbrado33. The outcome goes to `timbrado`. A document that cannot be had as
 // it was sealed writes nothing and is not sent; one already stamped is not sent again but
 // written with its stamp (into `archivo` as named above).
 seal::Resultado GeneraArchivoXML33(platform::db::Connection& db, const QString& carpetaPrograma,

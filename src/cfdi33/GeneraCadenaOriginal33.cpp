@@ -40,7 +40,8 @@ std::optional<QString> numeroAprobacion(db::Connection& db, const QString& serie
 
 }  // namespace
 
-Resultado GeneraCadenaOriginal33(db::Connection& db, const QString& serie, long long folio) {
+Resultado GeneraCadenaOriginal33(db::Connection& db, const QString& serie, long long folio,
+                                 const seal::Autoria& autoria) {
     const auto existe = filasDatos(db, serie, folio);
     if (!existe)
         return Resultado::falla(QStringLiteral("No se pudo leer DATOSELECTRONICA: ") +
@@ -65,7 +66,7 @@ Resultado GeneraCadenaOriginal33(db::Connection& db, const QString& serie, long 
             QStringLiteral("La cadena original del documento excede %1 caracteres.")
                 .arg(seal::kLargoMaximoCadena));
 
-    const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, *numero);
+    const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, *numero, {}, {}, autoria);
     if (guardado.ok) return guardado;
     // Stored meanwhile by another workstation: that row stays, as when found above.
     const auto ahora = filasDatos(db, serie, folio);

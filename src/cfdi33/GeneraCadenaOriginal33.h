@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/Db.h"
+#include "seal/Autoria.h"
 #include "seal/Resultado.h"
 
 namespace cfdi33 {
@@ -14,8 +15,9 @@ namespace cfdi33 {
 // DATOS_RESPONSE row beside it, in one transaction; seal::GeneraSello seals it afterwards. A
 // receipt that already has its row is left as it is (success, nothing read). A missing receipt,
 // company row, concept row or APROBACION row, a series wider than 5 characters or a string
-// wider than 8000 stop it with the reason before anything is written.
+// wider than 8000 stop it with the reason before anything is written. The row's QUIEN and DONDE
+// are `autoria`'s.
 seal::Resultado GeneraCadenaOriginal33(platform::db::Connection& db, const QString& serie,
-                                       long long folio);
+                                       long long folio, const seal::Autoria& autoria = {});
 
 }  // namespace cfdi33

@@ -105,6 +105,17 @@ public:
     ~CajasDelHilo() override { platform::installThreadPrompt(nullptr); }
 };
 
+// What the run takes of the session, read once on the calling thread: a worker reads none.
+struct DeLaSesion {
+    seal::Autoria autoria;        // who seals and where
+    stamping::Estacion estacion;  // who counts the stamps
+    bool formatoCliente = false;  // the customer receipt layouts
+    static DeLaSesion lee() {
+        const auto& s = shell::session();
+        return {{s.sUsuario, s.sNombrePc}, {s.sRFCRegistrado, s.sNombrePc}, s.FormatoCliente};
+    }
+};
+
 // Where documents are generated: a connection, the road's services on it and the series'
 // sealing contexts. The calling thread has one over the run's connection; each worker its own.
 class Puesto {
@@ -112,15 +123,15 @@ public:
     // The series' context opened on the calling thread, whose key a worker shares; none there,
     // the context is opened here.
     using Bases = std::function<const seal::ContextoSello*(const QString& serie)>;
-    Puesto(db::Connection& cn, const ServiciosCorrida& s, Bases bases = {})
-        : cn_(cn), s_(s), bases_(std::move(bases)) {
+    Puesto(db::Connection& cn, const ServiciosCorrida& s, const DeLaSesion& sesion, Bases bases = {})
+        : cn_(cn), s_(s), sesion_(sesion), bases_(std::move(bases)) {
         generacion_.timbra = [this](const QString& ruta, const QString& serie, long long folio) {
             return s_.timbra ? s_.timbra(cn_, ruta, serie, folio)
-                             : stamping::TimbraMultiPac(cn_, ruta, serie, folio);
+                             : stamping::TimbraMultiPac(cn_, ruta, serie, folio, sesion_.estacion);
         };
         generacion_.imprime = [this](const QString& serie, long long folio, bool) {
             if (s_.imprime) return s_.imprime(cn_, serie, folio);
-            const auto hecho = printing::ImprimeReciboNomina(cn_, shell::session().FormatoCliente,
+            const auto hecho = printing::ImprimeReciboNomina(cn_, sesion_.formatoCliente,
                                                              QStringLiteral("4.0"), serie, folio,
                                                              false, false);
             return hecho.ok ? QString() : hecho.error;
@@ -137,7 +148,7 @@ public:
                 c = std::make_unique<seal::ContextoSello>(*base, cn_);
             } else {
                 const QString carpeta = s_.carpetaPrograma.isEmpty() ? cn_.dataFolder() : s_.carpetaPrograma;
-                c = std::make_unique<seal::ContextoSello>(cn_, carpeta, serie);
+                c = std::make_unique<seal::ContextoSello>(cn_, carpeta, serie, sesion_.autoria);
                 // The key opens once, before the first document; a key that does not open fails
                 // each document with its reason.
                 if (c->listo()) c->preparaLlave();
@@ -158,7 +169,7 @@ public:
                                  QStringLiteral("No se timbró y se eliminó antes de la interrupción; su folio quedó libre."));
         } else {
             const auto hecho = payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
-            const QString mensaje = !hecho.mensaje.isEmpty() ? hecho.mensaje : shell::session().sMensajePac;
+            const QString& mensaje = hecho.mensaje;
             switch (hecho.desenlace) {
             case Desenlace::Generado:
                 d.estado = QStringLiteral("G");
@@ -193,6 +204,7 @@ public:
 private:
     db::Connection& cn_;
     const ServiciosCorrida& s_;
+    const DeLaSesion& sesion_;
     Bases bases_;
     payroll::ServiciosGeneracion generacion_;
     std::map<QString, std::unique_ptr<seal::ContextoSello>> contextos_;
@@ -204,7 +216,7 @@ std::atomic<int> siguienteConexion{0};
 class Corrida {
 public:
     Corrida(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r, Candado* candado = nullptr)
-        : cn_(cn), s_(s), r_(r), local_(cn, s), candado_(candado) {}
+        : cn_(cn), s_(s), r_(r), sesion_(DeLaSesion::lee()), local_(cn, s, sesion_), candado_(candado) {}
 
     // Both phases over the run's record, then the staging tables emptied.
     void corre() {
@@ -317,16 +329,13 @@ private:
         }
     };
 
-    // A worker: its session and connection, then documents as they are handed out. A document
-    // is taken by one worker alone, and its outcome is recorded before it is marked done.
-    void trabaja(Reparto& rp, std::vector<Documento>& lista, const shell::ValoresSesion& valores,
-                 const QString& nombre) {
+    // A worker: its connection, then documents as they are handed out. A document is taken by
+    // one worker alone, and its outcome is recorded before it is marked done.
+    void trabaja(Reparto& rp, std::vector<Documento>& lista, const QString& nombre) {
         QString sinConexion;
         {
-            shell::Session propia(valores, nombre);
-            shell::SesionDeHilo sesion(propia);
+            db::Connection cn(nombre);
             CajasDelHilo cajas;
-            db::Connection& cn = propia.cnBaseDatos;
             const bool conectada = cn.openLike(lugar_);
             // A worker without its connection takes nothing, and says so; what no worker takes,
             // the calling thread does.
@@ -334,7 +343,7 @@ private:
                 sinConexion = QStringLiteral("Aviso: un proceso de generación no pudo abrir la base de datos y "
                                              "no generó documentos: ") + unaLinea(cn.lastError());
             } else {
-                Puesto puesto(cn, s_, [&rp](const QString& serie) -> const seal::ContextoSello* {
+                Puesto puesto(cn, s_, sesion_, [&rp](const QString& serie) -> const seal::ContextoSello* {
                     std::lock_guard<std::mutex> g(rp.m);
                     const auto it = rp.bases.find(serie);
                     return it == rp.bases.end() ? nullptr : it->second.get();
@@ -370,7 +379,7 @@ private:
                 }
                 cn.close();
             }
-        }  // the session and its connection end on this thread
+        }  // the connection ends on this thread
         {
             std::lock_guard<std::mutex> g(rp.m);
             if (!sinConexion.isEmpty()) rp.avisos << sinConexion;
@@ -386,7 +395,6 @@ private:
     bool enParalelo(std::vector<Documento>& lista, int porHacer) {
         // Where the run's connection is, with what it has attached, for the workers' to open.
         lugar_ = cn_.place();
-        const shell::ValoresSesion valores = shell::session();
         Reparto rp;
         rp.hecho.assign(lista.size(), 0);
         rp.cajas.resize(lista.size());
@@ -398,7 +406,7 @@ private:
         Hilos hilos{rp, {}};
         for (int k = 0; k < n; ++k) {
             const QString nombre = QStringLiteral("corrida-%1-%2").arg(corrida).arg(k + 1);
-            hilos.hilos.emplace_back([&, nombre] { trabaja(rp, lista, valores, nombre); });
+            hilos.hilos.emplace_back([&, nombre] { trabaja(rp, lista, nombre); });
         }
         const auto avisa = [&] {
             QStringList avisos;
@@ -579,6 +587,7 @@ private:
     db::Connection& cn_;
     const ServiciosCorrida& s_;
     ResultadoCorrida& r_;
+    const DeLaSesion sesion_;
     Puesto local_;
     db::Connection::Place lugar_;
     Candado* candado_;

@@ -36,10 +36,11 @@ struct ServiciosCorrida {
     std::function<void(const QString& linea)> agregaEstatus;
     // Documents done of the total, after each document.
     std::function<void(int hechos, int total)> avance;
-    // Threads that seal, write, stamp and print the saved documents, each with a connection, a
-    // session and requests of its own, while the calling thread saves the next ones (at least
-    // one; a run of one document is done on the calling thread). Lines, progress and held boxes
-    // come on the calling thread, in folio order; `timbra` and `imprime` run on the worker with
+    // Threads that seal, write, stamp and print the saved documents, each with a connection and
+    // requests of its own (what they need of the session is read once on the calling thread),
+    // while the calling thread saves the next ones (at least one; a run of one document is done
+    // on the calling thread). Lines, progress and held boxes come on the calling thread, in folio
+    // order; `timbra` and `imprime` run on the worker with
     // its connection. A worker that cannot open its connection leaves its share to the others,
     // or to the calling thread.
     int trabajadores = 1;

@@ -11,7 +11,6 @@
 #include "seal/CadenaOriginal.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
-#include "shell/Session.h"
 #include "stamping/PuntoDeCorte.h"
 #include "stamping/TimbrePac.h"
 
@@ -61,7 +60,6 @@ Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpet
 
 Resultado GeneraArchivoXML40(seal::ContextoSello& contexto, long long folio, const QString& carpeta,
                              const Timbrador& TimbraMultiPac, ResultadoTimbrado* timbrado) {
-    shell::session().DocumentoTimbrado = false;
     QString error;
     const auto datos = LeeDatosElectronicos(contexto.db(), contexto.serie(), folio, &error);
     if (!datos) return Resultado::falla(error);
@@ -107,7 +105,6 @@ Resultado EscribeXmlSellado(seal::ContextoSello& contexto, long long folio,
 Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
                               const QString& carpeta, const Timbrador& TimbraMultiPac,
                               ResultadoTimbrado* timbrado) {
-    shell::session().DocumentoTimbrado = false;
     if (!contexto.listo()) return contexto.estado();
     auto& db = contexto.db();
     const QString& serie = contexto.serie();
@@ -134,7 +131,8 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
         const auto sello = contexto.sella(cadena, &error);
         if (!sello) return Resultado::falla(error);
         const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, numero,
-                                                              sello->sello, sello->digesto);
+                                                              sello->sello, sello->digesto,
+                                                              contexto.autoria());
         if (guardado.ok) {
             stamping::PuntoDeCorte("sello-guardado");
             comprobante.Sello = sello->sello;

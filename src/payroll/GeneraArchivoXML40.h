@@ -22,8 +22,7 @@ using Timbrador = std::function<ResultadoTimbrado(const QString& rutaXml)>;
 // ".xml", the document exactly as it was sealed (see ArmaComprobanteSellado), all at once;
 // then, when `TimbraMultiPac` is given and its stamp is stored, rewrites it with the stamp
 // (GeneraXMLTimbrado40), also when the QR image could not be made. `timbrado` receives the
-// stamping's outcome. The session's DocumentoTimbrado is cleared first, so afterwards it tells
-// of this document alone. A step that fails stops with its reason and leaves no new file.
+// stamping's outcome. A step that fails stops with its reason and leaves no new file.
 seal::Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpetaPrograma,
                                    const QString& serie, long long folio,
                                    const QString& carpeta = {},

@@ -12,7 +12,6 @@
 #include "seal/GeneraSello.h"
 #include "shell/ModEstandarArchivos.h"
 #include "shell/ModEstandarBorraNomina.h"
-#include "shell/Session.h"
 #include "stamping/TimbrePac.h"
 
 namespace payroll {
@@ -106,9 +105,9 @@ ResultadoGeneracion vistaPrevia(db::Connection& cn, const QString& carpetaProgra
                                 const ServiciosGeneracion& s) {
     ResultadoGeneracion r;
     r.desenlace = Desenlace::VistaPrevia;
-    seal::Resultado paso = seal::GeneraCadenaOriginal40(cn, serie, folio);
+    seal::Resultado paso = seal::GeneraCadenaOriginal40(cn, serie, folio, s.autoria);
     if (paso.ok) {
-        seal::ContextoSello contexto(cn, carpetaPrograma, serie);
+        seal::ContextoSello contexto(cn, carpetaPrograma, serie, s.autoria);
         paso = seal::GeneraSello(contexto, folio);
     }
     if (!paso.ok) r.mensaje = paso.mensaje;
@@ -131,8 +130,6 @@ QString MensajeCancelado(const QString& serie, long long folio) {
 ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString& carpetaPrograma,
                                                const QString& serie, long long folio,
                                                int ModoOperacion, const ServiciosGeneracion& s) {
-    auto& sesion = shell::session();
-    sesion.sMensajePac.clear();
     // A stored name that would lead out of the series' folder stops before any file is touched.
     QString error;
     const auto base = NombreBaseDocumento(cn, serie, folio, &error);
@@ -148,7 +145,7 @@ ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString
         return retira(cn, carpetaPrograma, serie, folio, error);
     }
     if (ModoOperacion != 1) return vistaPrevia(cn, carpetaPrograma, serie, folio, s);
-    seal::ContextoSello contexto(cn, carpetaPrograma, serie);
+    seal::ContextoSello contexto(cn, carpetaPrograma, serie, s.autoria);
     return GeneraDocumentoElectronico(contexto, folio, s);
 }
 
@@ -157,8 +154,6 @@ ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, lo
     auto& cn = contexto.db();
     const QString& serie = contexto.serie();
     const QString& carpetaPrograma = contexto.carpetaPrograma();
-    auto& sesion = shell::session();
-    sesion.sMensajePac.clear();
     if (stamping::CanceladoInternamente(cn, serie, folio)) {
         ResultadoGeneracion r;
         r.desenlace = Desenlace::Cancelado;
@@ -192,9 +187,7 @@ ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, lo
     case ResultadoTimbrado::Estado::Rechazado:
     case ResultadoTimbrado::Estado::NoEnviado: {
         // Stopped before stamping: its own reason; otherwise the PAC's message.
-        QString motivo = !escrito.ok ? escrito.mensaje
-                         : !timbrado.mensaje.isEmpty() ? timbrado.mensaje
-                                                       : sesion.sMensajePac;
+        QString motivo = !escrito.ok ? escrito.mensaje : timbrado.mensaje;
         if (motivo.isEmpty() && !s.timbra)
             motivo = QStringLiteral("No hay un servicio de timbrado disponible.");
         return retira(cn, carpetaPrograma, serie, folio, motivo);

@@ -23,6 +23,9 @@ struct ServiciosGeneracion {
     std::function<QString(const QString& serie, long long folio, bool vista)> imprime;
     // The offer to mail the XML and the PDF; returns when it has closed.
     std::function<void(const QString& serie, long long folio)> ofreceCorreo;
+    // Who and where, for the electronic record of a receipt sealed by the one-receipt road (a
+    // run's context carries its own).
+    seal::Autoria autoria;
 };
 
 struct ResultadoGeneracion {
@@ -52,8 +55,7 @@ struct ResultadoGeneracion {
 QString MensajeCancelado(const QString& serie, long long folio);
 
 // Runs the road of the receipt (serie, folio) just saved. `ModoOperacion` 1 generates; any other
-// value previews. The outcome is decided on this document's own results alone. The session's
-// sMensajePac is cleared before anything is sent. Only a document certainly not stamped, or
+// value previews. The outcome is decided on this document's own results alone. Only a document certainly not stamped, or
 // stopped before stamping, is removed: its rows removed (its folio free), then its PDF deleted
 // and its XML copied to `carpetaPrograma`/XmlErrores/<base>_n.xml and deleted. When its rows
 // cannot be removed nothing of it is touched and the outcome says so. A preview never keeps

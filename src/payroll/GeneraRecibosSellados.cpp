@@ -10,7 +10,6 @@
 
 #include "payroll/GeneraArchivoXML40.h"
 #include "seal/GeneraCadenaOriginal40.h"
-#include "shell/Session.h"
 
 namespace payroll {
 
@@ -104,7 +103,6 @@ std::vector<Resultado> GeneraRecibosSellados(
         resultados[posicion] = resultado;
         if (avance) avance(posicion, resultado);
     };
-    shell::session().DocumentoTimbrado = false;
     if (!contexto.listo()) {
         for (size_t i = 0; i < folios.size(); ++i) termina(i, contexto.estado());
         return resultados;
@@ -136,7 +134,7 @@ std::vector<Resultado> GeneraRecibosSellados(
             const auto inserta = [&](const Documento& d) {
                 return seal::InsertaCadenaOriginal(
                     db, serie, d.folio, d.cadena, contexto.numeroCertificado(),
-                    d.firmado.sello->sello, d.firmado.sello->digesto);
+                    d.firmado.sello->sello, d.firmado.sello->digesto, contexto.autoria());
             };
             bool juntos = false;
             if (!sellados.empty()) {
@@ -152,7 +150,7 @@ std::vector<Resultado> GeneraRecibosSellados(
                 for (Documento* d : sellados) {
                     const Resultado r = seal::GuardaCadenaOriginal(
                         db, serie, d->folio, d->cadena, contexto.numeroCertificado(),
-                        d->firmado.sello->sello, d->firmado.sello->digesto);
+                        d->firmado.sello->sello, d->firmado.sello->digesto, contexto.autoria());
                     if (r.ok)
                         guardados.push_back(d);
                     else

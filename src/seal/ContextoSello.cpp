@@ -30,8 +30,8 @@ void avisa(const QString& texto, const QString& titulo, Icon icono) {
 }  // namespace
 
 ContextoSello::ContextoSello(db::Connection& db, const QString& carpetaPrograma,
-                             const QString& serie)
-    : db_(db), carpetaPrograma_(carpetaPrograma), serie_(serie) {
+                             const QString& serie, Autoria autoria)
+    : db_(db), carpetaPrograma_(carpetaPrograma), serie_(serie), autoria_(std::move(autoria)) {
     auto c = db.query(QStringLiteral("SELECT ARCHIVO, CLAVE, ARCHIVOCER, CERTIFICADO, RUTA "
                                      "FROM CLAFIEL WHERE SERIE = ?"),
                       {serie});
@@ -70,6 +70,7 @@ ContextoSello::ContextoSello(const ContextoSello& otro, db::Connection& db)
     : db_(db),
       carpetaPrograma_(otro.carpetaPrograma_),
       serie_(otro.serie_),
+      autoria_(otro.autoria_),
       estado_(otro.estado_),
       registrada_(otro.registrada_),
       numeroCertificado_(otro.numeroCertificado_),

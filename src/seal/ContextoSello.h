@@ -11,6 +11,7 @@
 #include "platform/Db.h"
 #include "platform/PkiCertificate.h"
 #include "platform/PkiKey.h"
+#include "seal/Autoria.h"
 #include "seal/Resultado.h"
 
 namespace seal {
@@ -18,11 +19,12 @@ namespace seal {
 class ContextoSello {
 public:
     // Reads the series' CLAFIEL row and its certificate (ARCHIVOCER, relative to
-    // `carpetaPrograma`).
+    // `carpetaPrograma`). `autoria`: who and where, for the records its documents get.
     ContextoSello(platform::db::Connection& db, const QString& carpetaPrograma,
-                  const QString& serie);
+                  const QString& serie, Autoria autoria = {});
     // The same series on `db`, for a worker thread with a connection of its own: what `otro`
-    // read, and its key as `otro` opened it (shared, never opened again). Worker threads may
+    // read (its who and where too), and its key as `otro` opened it (shared, never opened
+    // again). Worker threads may
     // call firma() on their copies at once: each signature has its own OpenSSL context over the
     // one key, which none of them changes.
     ContextoSello(const ContextoSello& otro, platform::db::Connection& db);
@@ -38,6 +40,7 @@ public:
     platform::db::Connection& db() const { return db_; }
     const QString& serie() const { return serie_; }
     const QString& carpetaPrograma() const { return carpetaPrograma_; }
+    const Autoria& autoria() const { return autoria_; }
     // CLAFIEL.CERTIFICADO, trimmed: the number the documents of the series carry.
     const QString& numeroCertificado() const { return numeroCertificado_; }
     // CLAFIEL.RUTA, trimmed: the series' output folder.
@@ -77,6 +80,7 @@ private:
 
     platform::db::Connection& db_;
     QString carpetaPrograma_, serie_;
+    Autoria autoria_;
     Resultado estado_;
     bool registrada_ = false;
     QString numeroCertificado_, carpetaSalida_, certificadoBase64_;

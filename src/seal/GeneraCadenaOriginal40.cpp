@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "seal/CadenaOriginal.h"
 #include "cfdi/CargaComprobanteNomina.h"
-#include "shell/Session.h"
 
 namespace seal {
 
@@ -35,7 +34,8 @@ std::optional<QString> numeroCertificadoSerie(db::Connection& db, const QString&
 
 }  // namespace
 
-Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long long folio) {
+Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long long folio,
+                                 const Autoria& autoria) {
     const auto existe = db.scalar(
         QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
         {serie, folio});
@@ -62,7 +62,7 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
             QStringLiteral("La cadena original del documento excede %1 caracteres.")
                 .arg(kLargoMaximoCadena));
 
-    const Resultado guardado = GuardaCadenaOriginal(db, serie, folio, cadena, *numero);
+    const Resultado guardado = GuardaCadenaOriginal(db, serie, folio, cadena, *numero, {}, {}, autoria);
     if (guardado.ok) return guardado;
     // Stored meanwhile by another workstation: the row stays as it is, as when found above.
     const auto ahora = db.scalar(
@@ -73,11 +73,12 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
 
 Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
                                const QString& cadena, const QString& numeroCertificado,
-                               const QString& sello, const QString& digesto) {
+                               const QString& sello, const QString& digesto,
+                               const Autoria& autoria) {
     db::Transaction tx(db);
     const bool guardado =
         tx.ok() &&
-        InsertaCadenaOriginal(db, serie, folio, cadena, numeroCertificado, sello, digesto) &&
+        InsertaCadenaOriginal(db, serie, folio, cadena, numeroCertificado, sello, digesto, autoria) &&
         tx.commit();
     if (guardado) return Resultado::exito();
     // Refused without a database error: the row was there already.
@@ -93,8 +94,8 @@ Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long lo
 
 bool InsertaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
                            const QString& cadena, const QString& numeroCertificado,
-                           const QString& sello, const QString& digesto) {
-    const auto& sesion = shell::session();
+                           const QString& sello, const QString& digesto,
+                           const Autoria& autoria) {
     // One row per document, even when two workstations seal the same receipt at once: the row
     // is written only where none is, in the same statement, and a row already there fails.
     return db.exec(
@@ -107,8 +108,8 @@ bool InsertaCadenaOriginal(db::Connection& db, const QString& serie, long long f
                    "'', 'A', ?, ?, ?, 0, ?, 0, 0, 0, '', '', '', '', '', NULL, '', '' "
                    "WHERE NOT EXISTS (SELECT 1 FROM "
                    "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?)"),
-               {folio, serie, cadena, sello, digesto, sesion.sUsuario, platform::Clock::now(),
-                sesion.sNombrePc, numeroCertificado, serie, folio}) &&
+               {folio, serie, cadena, sello, digesto, autoria.quien, platform::Clock::now(),
+                autoria.donde, numeroCertificado, serie, folio}) &&
            db.rowsAffected() == 1 &&
            db.exec(QStringLiteral(
                        "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "

@@ -34,7 +34,7 @@ private:
     QMap<QString, int> values_;
 };
 
-// The session's values but its connection: what a worker thread's own session copies.
+// The session's values but its connection.
 struct ValoresSesion {
     // Connection settings.
     QString sServidor, sUsuarioBD, sPasswordBD, sBaseDatos;
@@ -59,36 +59,19 @@ struct ValoresSesion {
     Permisos PermisosUsuario;
     QWidget* frmPrincipal = nullptr;
 
-    // Results of the last web-service call and the last insert.
-    QString sMensajePac, sEstatusHttp, sErrorInsercion;
-    bool DocumentoTimbrado = false;
+    // The last insert's failure, for the capture's save.
+    QString sErrorInsercion;
 
     // Whether the customer receipt layouts apply.
     bool FormatoCliente = false;
 };
 
 struct Session : ValoresSesion {
-    Session() = default;
-    // A worker thread's session: `valores` (no main window), a connection of its own by the
-    // name `conexion`, opened by that thread.
-    Session(const ValoresSesion& valores, const QString& conexion);
     platform::db::Connection cnBaseDatos;
 };
 
-// The session of this run; on a thread that installed one (SesionDeHilo), that thread's own.
+// The session of this run, the program's windows' own: the code that bulk runs reach on their
+// worker threads takes what it needs of it as arguments, read on the calling thread.
 Session& session();
-
-// While it lives, session() on the thread that made it is `propia`: a worker thread's
-// connection and its own results of the last web-service call, apart from every other thread's.
-class SesionDeHilo {
-public:
-    explicit SesionDeHilo(Session& propia);
-    ~SesionDeHilo();
-    SesionDeHilo(const SesionDeHilo&) = delete;
-    SesionDeHilo& operator=(const SesionDeHilo&) = delete;
-
-private:
-    Session* anterior_;
-};
 
 }  // namespace shell

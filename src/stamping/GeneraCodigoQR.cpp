@@ -12,7 +12,6 @@
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "stamping/AjustesPac.h"
-#include "shell/Session.h"
 
 namespace stamping {
 
@@ -77,17 +76,17 @@ QByteArray ImagenQR(const QString& texto) {
 }
 
 bool GeneraCodigoQR(platform::db::Connection& db, const QString& texto, const QString& serie,
-                    long long folio) {
+                    long long folio, QString* error) {
     const QByteArray imagen = ImagenQR(texto);
     if (imagen.isEmpty()) {
-        shell::session().sMensajePac = QStringLiteral("Encode Error");
+        if (error) *error = QStringLiteral("Encode Error");
         return false;
     }
     if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = ? WHERE SERIE = ? AND "
                                 "FOLIO = ?"),
                  {imagen, serie, folio}) ||
         db.rowsAffected() != 1) {
-        shell::session().sMensajePac = QStringLiteral("Error al generar imagen CBB");
+        if (error) *error = QStringLiteral("Error al generar imagen CBB");
         return false;
     }
     return true;

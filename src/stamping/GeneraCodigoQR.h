@@ -22,8 +22,8 @@ std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, c
 // The QR code of `texto` as BMP bytes; empty when it cannot be encoded.
 QByteArray ImagenQR(const QString& texto);
 // Encodes `texto` and stores the image in the document's row (a new image replaces the old one).
-// False with "Encode Error" or "Error al generar imagen CBB" in the session's sMensajePac.
+// False with "Encode Error" or "Error al generar imagen CBB" in `error`.
 bool GeneraCodigoQR(platform::db::Connection& db, const QString& texto, const QString& serie,
-                    long long folio);
+                    long long folio, QString* error = nullptr);
 
 }  // namespace stamping

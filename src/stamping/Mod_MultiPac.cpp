@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "platform/DbLock.h"
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/EsperaPeticion.h"
@@ -276,9 +275,9 @@ std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& p
 }
 
 // A stamp already stored is the document's: nothing is asked of any PAC, the mark goes.
+// `mensaje`: what the dispatch said so far.
 ResultadoTimbrado yaTimbrado(platform::db::Connection& db, const QString& serie, long long folio,
-                             const QString& uuid, bool pendiente) {
-    auto& s = shell::session();
+                             const QString& uuid, bool pendiente, QString mensaje = {}) {
     ResultadoTimbrado r;
     r.estado = ResultadoTimbrado::Estado::Timbrado;
     r.uuid = uuid;
@@ -289,9 +288,8 @@ ResultadoTimbrado yaTimbrado(platform::db::Connection& db, const QString& serie,
                                {serie, folio}))
             tx.commit();
     }
-    r.completo = tieneImagenQR(db, serie, folio) || GeneraQRDocumento(db, serie, folio);
-    s.DocumentoTimbrado = true;
-    r.mensaje = s.sMensajePac;
+    r.completo = tieneImagenQR(db, serie, folio) || GeneraQRDocumento(db, serie, folio, &mensaje);
+    r.mensaje = mensaje;
     return r;
 }
 
@@ -303,17 +301,14 @@ std::function<void()>& AntesDeMarcarPendiente() {
 }
 
 ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
-                                 const QString& serie, long long folio) {
-    auto& s = shell::session();
-    s.DocumentoTimbrado = false;
-    s.sMensajePac.clear();
-    s.sEstatusHttp.clear();
+                                 const QString& serie, long long folio, const Estacion& estacion) {
+    // What the dispatch says so far: the last attempt's message, or the dispatcher's own.
+    QString mensaje;
     ResultadoTimbrado resultado;
     resultado.estado = ResultadoTimbrado::Estado::NoEnviado;
     const auto noEnviado = [&](const QString& motivo) {
-        s.sMensajePac = QStringLiteral("No se envió el documento %1 a timbrar: %2")
-                            .arg(documento(serie, folio), motivo);
-        resultado.mensaje = s.sMensajePac;
+        resultado.mensaje = QStringLiteral("No se envió el documento %1 a timbrar: %2")
+                                .arg(documento(serie, folio), motivo);
         return resultado;
     };
     // Inside a transaction the mark would be a savepoint that a crash or a rollback undoes.
@@ -361,10 +356,9 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     QString pacDudoso;  // the PAC that may have received the document
     const auto sinPacConocido = [&] {
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-        s.sMensajePac = QStringLiteral("El documento %1 quedó pendiente de timbrar sin que se "
-                                       "sepa en qué PAC; no se envía a ninguno.")
-                            .arg(documento(serie, folio));
-        resultado.mensaje = s.sMensajePac;
+        resultado.mensaje = QStringLiteral("El documento %1 quedó pendiente de timbrar sin que se "
+                                           "sepa en qué PAC; no se envía a ninguno.")
+                                .arg(documento(serie, folio));
         return resultado;
     };
     if (pendiente) {
@@ -391,7 +385,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         // A doubtful PAC whose time is spent is not asked again in this dispatch.
         if (!pacDudoso.isEmpty() && primeraPeticion.count(pac) && limiteDe(pac).hasExpired()) break;
         QString faltante;
-        const auto cuenta = cuentaDe(db, pac, &faltante, &cuentas);
+        auto cuenta = cuentaDe(db, pac, &faltante, &cuentas);
         if (!cuenta) {
             if (!omitidos.contains(faltante)) omitidos << faltante;
             if (!pacDudoso.isEmpty() || ++seguidosOmitidos >= orden.size()) break;
@@ -402,21 +396,20 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (const auto& gancho = AntesDeMarcarPendiente()) gancho();
         const Marca m = marcaPendiente(db, serie, folio, pac);
         if (m.estado == Marca::Estado::Falla) {
-            s.sMensajePac = QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, m.error);
+            mensaje = QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, m.error);
             detenido = true;
             break;
         }
-        if (m.estado == Marca::Estado::Timbrado) return yaTimbrado(db, serie, folio, m.uuid, true);
+        if (m.estado == Marca::Estado::Timbrado) return yaTimbrado(db, serie, folio, m.uuid, true, mensaje);
         if (m.estado == Marca::Estado::DeOtroPac) {
             // Another process sent it meanwhile: that PAC alone may be asked from now on.
             if (m.pac.isEmpty()) return sinPacConocido();
             if (!pacDudoso.isEmpty()) {
                 // Never reached: a mark is only replaced by its own PAC.
                 resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-                s.sMensajePac = QStringLiteral("El documento %1 quedó pendiente en el PAC %2; no se "
-                                               "envía a ningún otro.")
-                                    .arg(documento(serie, folio), m.pac);
-                resultado.mensaje = s.sMensajePac;
+                resultado.mensaje = QStringLiteral("El documento %1 quedó pendiente en el PAC %2; no "
+                                                   "se envía a ningún otro.")
+                                        .arg(documento(serie, folio), m.pac);
                 return resultado;
             }
             pacDudoso = m.pac;
@@ -426,30 +419,31 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (m.estado == Marca::Estado::YaPuesta) pacDudoso = pac;
         PuntoDeCorte("antes-de-enviar");
         ++intentos;
-        s.sEstatusHttp.clear();
         if (!primeraPeticion.count(pac))
             primeraPeticion.emplace(pac, QDeadlineTimer(std::chrono::seconds(tiempoTotal)));
         IntentoPac intento;
         {
             std::optional<LimiteTiempoPac> limite;
             if (!pacDudoso.isEmpty()) limite.emplace(limiteDe(pac));
+            cuenta->estacion = estacion;
             intento = ClientesPac().at(pac).cliente(db, rutaXml, serie, folio, *cuenta);
         }
-        resultado.estatusHttp = s.sEstatusHttp;
+        resultado.estatusHttp = intento.estatusHttp;
+        mensaje = intento.mensaje;
         if (intento.detener) {
             // Nothing left this process in this attempt.
             detenido = true;
-            if (pacDudoso.isEmpty()) registra(db, serie, folio, pac, s.sMensajePac, false);
+            if (pacDudoso.isEmpty()) registra(db, serie, folio, pac, mensaje, false);
             break;
         }
         if (intento.timbreGuardado) {
             PuntoDeCorte("timbre-guardado");
             // The mark went durably with the stamp; the attempt's message needs no sync of its own.
-            registra(db, serie, folio, pac, s.sMensajePac, std::nullopt);
+            registra(db, serie, folio, pac, mensaje, std::nullopt);
             resultado.estado = ResultadoTimbrado::Estado::Timbrado;
             resultado.uuid = intento.uuid;
             resultado.completo = intento.resultado;
-            resultado.mensaje = s.sMensajePac;
+            resultado.mensaje = mensaje;
             return resultado;
         }
         if (intento.timbreSinGuardar) {
@@ -459,51 +453,51 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (intento.alcance == Reach::Answered && intento.estatus == 200) {
             if (!pacDudoso.isEmpty()) {
                 // The refusal answers this request only: an earlier one may have been stamped.
-                s.sMensajePac = QStringLiteral("El documento %1 queda pendiente en %2: %3\nUna "
-                                               "petición anterior pudo llegar al PAC %2; no se borra "
-                                               "ni se reutiliza su folio, y su timbrado se pedirá "
-                                               "solo a %2.")
-                                    .arg(documento(serie, folio), pac, s.sMensajePac);
-                registra(db, serie, folio, pac, s.sMensajePac, true);
+                mensaje = QStringLiteral("El documento %1 queda pendiente en %2: %3\nUna "
+                                         "petición anterior pudo llegar al PAC %2; no se borra "
+                                         "ni se reutiliza su folio, y su timbrado se pedirá "
+                                         "solo a %2.")
+                              .arg(documento(serie, folio), pac, mensaje);
+                registra(db, serie, folio, pac, mensaje, true);
                 resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-                resultado.mensaje = s.sMensajePac;
+                resultado.mensaje = mensaje;
                 return resultado;
             }
-            registra(db, serie, folio, pac, s.sMensajePac, false);
+            registra(db, serie, folio, pac, mensaje, false);
             resultado.estado = ResultadoTimbrado::Estado::Rechazado;
-            resultado.mensaje = s.sMensajePac;
+            resultado.mensaje = mensaje;
             return resultado;
         }
         if (intento.alcance == Reach::NotReached && pacDudoso.isEmpty()) {
             // Certainly not received: the mark goes, and the next PAC may be asked.
-            registra(db, serie, folio, pac, s.sMensajePac, false);
+            registra(db, serie, folio, pac, mensaje, false);
             ++fila;
         } else {
-            registra(db, serie, folio, pac, s.sMensajePac, std::nullopt);
+            registra(db, serie, folio, pac, mensaje, std::nullopt);
             pacDudoso = pac;
         }
     }
 
     if (!pacDudoso.isEmpty()) {
         // Whether the PAC stamped it cannot be told: the document must stay as it is.
-        const QString motivo = s.sMensajePac.isEmpty() ? omitidos.join(QLatin1Char('\n')) : s.sMensajePac;
-        s.sMensajePac = QStringLiteral("No se pudo confirmar con el PAC %1 si el documento %2%3 quedó "
+        const QString motivo = mensaje.isEmpty() ? omitidos.join(QLatin1Char('\n')) : mensaje;
+        mensaje = QStringLiteral("No se pudo confirmar con el PAC %1 si el documento %2%3 quedó "
                                        "timbrado: %4\nEl documento queda pendiente: no se borra ni "
                                        "se reutiliza su folio, y su timbrado se pedirá solo a %1.")
                             .arg(pacDudoso, serie)
                             .arg(folio)
                             .arg(motivo);
-        registra(db, serie, folio, pacDudoso, s.sMensajePac, true);
+        registra(db, serie, folio, pacDudoso, mensaje, true);
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;
     } else if (detenido) {
         // Stopped before anything was sent in this attempt, with no earlier doubt.
     } else if (intentos == 0) {
-        s.sMensajePac = omitidos.join(QLatin1Char('\n'));
-        registra(db, serie, folio, orden.value(0), s.sMensajePac, std::nullopt);
+        mensaje = omitidos.join(QLatin1Char('\n'));
+        registra(db, serie, folio, orden.value(0), mensaje, std::nullopt);
     } else if (!omitidos.isEmpty()) {
-        s.sMensajePac += QLatin1Char('\n') + omitidos.join(QLatin1Char('\n'));
+        mensaje += QLatin1Char('\n') + omitidos.join(QLatin1Char('\n'));
     }
-    resultado.mensaje = s.sMensajePac;
+    resultado.mensaje = mensaje;
     return resultado;
 }
 

@@ -52,17 +52,21 @@ std::map<QString, Pac>& ClientesPac();
 // the total time-out. Only a PAC that was certainly not reached gives way to the next. A
 // document whose stamp is stored is never sent again. Each attempt is recorded in
 // DATOS_RESPONSE.
+// A stamp counts for `estacion` (RegistraConsumoTimbrado): the program's windows give the
+// signed-in computer and company, a run the values its calling thread read.
 stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
-                                          const QString& serie, long long folio);
+                                          const QString& serie, long long folio,
+                                          const Estacion& estacion = {});
 
 // Called, when set, after the dispatcher has read the document's mark and before it takes it:
 // for tests that commit another mark in between.
 std::function<void()>& AntesDeMarcarPendiente();
 
 // The hook for payroll::GeneraArchivoXML40.
-inline auto Timbrador(platform::db::Connection& db, const QString& serie, long long folio) {
-    return [&db, serie, folio](const QString& rutaXml) {
-        return TimbraMultiPac(db, rutaXml, serie, folio);
+inline auto Timbrador(platform::db::Connection& db, const QString& serie, long long folio,
+                      const Estacion& estacion = {}) {
+    return [&db, serie, folio, estacion](const QString& rutaXml) {
+        return TimbraMultiPac(db, rutaXml, serie, folio, estacion);
     };
 }
 

@@ -9,7 +9,6 @@
 
 #include "platform/Prompt.h"
 #include "platform/Secrets.h"
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/ModValidaPruebaTimbrado.h"
@@ -158,11 +157,11 @@ IntentoPac respuestaIlegible() {
     return r;
 }
 
-bool leeRespuesta(const QByteArray& respuesta, pugi::xml_document& documento) {
+bool leeRespuesta(const QByteArray& respuesta, pugi::xml_document& documento, QString& mensaje) {
     const pugi::xml_parse_result leido =
         documento.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()));
     if (!leido)
-        shell::session().sMensajePac =
+        mensaje =
             QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
                            "Code: %1 Razon:  %2")
                 .arg(static_cast<int>(leido.status))
@@ -174,7 +173,6 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
                              QByteArray original, const QString& rutaXml, const QString& serie,
                              long long folio, const CuentaPac& cuenta,
                              const QString& selloDocumento) {
-    auto& s = shell::session();
     IntentoPac r;
     r.alcance = Reach::Answered;
     r.estatus = 200;
@@ -184,9 +182,9 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
     if (EntidadNoDeclarada(resultado.toUtf8()))
         return dudosa(QStringLiteral("La respuesta de ATEB no se puede leer: trae una entidad no declarada"));
     if (resultado.contains(QLatin1String("Error"))) {
-        s.sMensajePac = QStringLiteral("Problema: \r\nDocumento: %1%2").arg(serie).arg(folio) +
-                        descripciones(resultado);
-        if (!s.sMensajePac.contains(QLatin1String("El documento ya fue timbrado."))) {
+        r.mensaje = QStringLiteral("Problema: \r\nDocumento: %1%2").arg(serie).arg(folio) +
+                    descripciones(resultado);
+        if (!r.mensaje.contains(QLatin1String("El documento ya fue timbrado."))) {
             // A refusal names its codes and carries no stamp; anything else may hide one.
             const QStringList codigos = codigosError(resultado);
             if (resultado.contains(QLatin1String("TimbreFiscalDigital")))
@@ -198,20 +196,20 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
             return r;
         }
         QByteArray respuestaRecuperacion;
-        const QString problema = s.sMensajePac;
+        QString motivo;
         const QString recuperado =
-            RecuperaTimbreAteb(rutaXml, serie, folio, cuenta, &respuestaRecuperacion);
+            RecuperaTimbreAteb(rutaXml, serie, folio, cuenta, &respuestaRecuperacion, &motivo);
         if (recuperado.contains(QLatin1String("Error"))) {
             // ATEB holds a stamp of this document that could not be had: it must not be lost.
-            const QString motivo = s.sMensajePac != problema ? s.sMensajePac : QString();
-            s.sMensajePac = QStringLiteral("ProblemaRec: \r\nDocumento: %1%2").arg(serie).arg(folio) +
-                            descripciones(recuperado);
+            r.mensaje = QStringLiteral("ProblemaRec: \r\nDocumento: %1%2").arg(serie).arg(folio) +
+                        descripciones(recuperado);
             // The recovery's own reason when its service gave no descriptions (a fault, no answer).
             if (recuperado == QLatin1String("Error") && !motivo.isEmpty())
-                s.sMensajePac += QStringLiteral("\r\n") + motivo;
+                r.mensaje += QStringLiteral("\r\n") + motivo;
             r.timbreSinGuardar = true;
             return r;
         }
+        r.mensaje.clear();
         resultado = recuperado;
         original = respuestaRecuperacion;
     }
@@ -222,15 +220,14 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
         if (const auto motivo = RevisaTimbre(*timbre, selloDocumento))
             return TimbreNoCorresponde(db, QStringLiteral("ATEB"), serie, folio, original, *motivo);
         if (GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error)) {
-            s.DocumentoTimbrado = true;
-            s.sMensajePac.clear();
+            r.mensaje.clear();
             r.timbreGuardado = true;
             r.uuid = timbre->uuid;
             r.timbre = timbre->texto;
-            if (!GeneraQRDocumento(db, serie, folio)) {
-                if (s.sMensajePac == QLatin1String("Encode Error") ||
-                    s.sMensajePac == QLatin1String("Error al generar imagen CBB"))
-                    s.sMensajePac = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
+            if (!GeneraQRDocumento(db, serie, folio, &r.mensaje)) {
+                if (r.mensaje == QLatin1String("Encode Error") ||
+                    r.mensaje == QLatin1String("Error al generar imagen CBB"))
+                    r.mensaje = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
                 return r;
             }
             r.resultado = true;
@@ -239,19 +236,20 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
         }
     }
     // The PAC says stamped but its stamp cannot be had or kept: keep its answer.
-    s.sMensajePac = error.isEmpty() ? QStringLiteral("Error al obtener los datos del timbre")
-                                    : QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
+    r.mensaje = error.isEmpty() ? QStringLiteral("Error al obtener los datos del timbre")
+                                : QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
     r.timbreSinGuardar = true;
     const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("ATEB"), serie, folio, original);
-    if (!archivo.isEmpty()) s.sMensajePac += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
+    if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
     return r;
 }
 
 }  // namespace
 
 QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
-                           const CuentaPac& cuenta, QByteArray* respuesta) {
-    auto& s = shell::session();
+                           const CuentaPac& cuenta, QByteArray* respuesta, QString* mensaje) {
+    QString sinUso;
+    QString& m = mensaje ? *mensaje : sinUso;
     QFile archivo(rutaXml);
     if (!archivo.open(QIODevice::ReadOnly)) return QStringLiteral("Error");
     if (cuenta.usuario.isNull() || cuenta.password.isNull()) {
@@ -260,7 +258,7 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
         return QStringLiteral("Error");
     }
     const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), archivo.readAll());
-    s.sMensajePac.clear();
+    m.clear();
     const platform::net::Response http =
         EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "), cuenta.direccionRecuperacion,
                   cuenta.espacio + QStringLiteral("/GeneraTimbreRec"), sobre);
@@ -268,22 +266,22 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
     if (respuesta) *respuesta = http.body;
     const auto falla = FallaSoap(http.body);
     if (http.status != 200) {
-        s.sMensajePac = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2")
-                            .arg(http.status)
-                            .arg(http.statusText);
-        if (falla) s.sMensajePac += QStringLiteral("\r\n") + TextoFallaSoap(*falla);
+        m = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2")
+                .arg(http.status)
+                .arg(http.statusText);
+        if (falla) m += QStringLiteral("\r\n") + TextoFallaSoap(*falla);
         return QStringLiteral("Error");
     }
     pugi::xml_document documento;
-    if (!leeRespuesta(http.body, documento)) return QStringLiteral("Error");
+    if (!leeRespuesta(http.body, documento, m)) return QStringLiteral("Error");
     const auto texto = textoResultado(
         documento, http.body,
         "/soap:Envelope/soap:Body/GeneraTimbreRecResponse/GeneraTimbreRecResult",
         "GeneraTimbreRecResult");
     if (!texto) {
-        s.sMensajePac = falla ? TextoFallaSoap(*falla)
-                              : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
-                                               "GeneraTimbreRecResult");
+        m = falla ? TextoFallaSoap(*falla)
+                  : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
+                                   "GeneraTimbreRecResult");
         return QStringLiteral("Error");
     }
     return *texto;
@@ -291,27 +289,29 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
 
 IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                       long long folio, const CuentaPac& cuenta) {
-    auto& s = shell::session();
-    s.DocumentoTimbrado = false;
     IntentoPac r;
     const auto cfdi = LeeDocumentoATimbrar(rutaXml, r);
     if (!cfdi) return r;
     const auto sello = SelloATimbrar(db, serie, folio, *cfdi, rutaXml, r);
     if (!sello) return r;
     const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbre"), *cfdi);
-    s.sMensajePac.clear();
     const platform::net::Response http = EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "),
                                                    cuenta.direccion, cuenta.soapAction, sobre);
     if (!RevisaTransporte(http, serie, folio, r)) return r;
+    // Whatever the answer comes to, the attempt keeps the request's status.
+    const auto conEstatus = [&r](IntentoPac intento) {
+        intento.estatusHttp = r.estatusHttp;
+        return intento;
+    };
 
     pugi::xml_document documento;
-    if (!leeRespuesta(http.body, documento))
-        return RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body,
-                               shell::session().sMensajePac);
+    QString ilegible;
+    if (!leeRespuesta(http.body, documento, ilegible))
+        return conEstatus(RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body, ilegible));
     if (EntidadNoDeclarada(http.body))
-        return RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body,
-                               QStringLiteral("La respuesta de ATEB no se puede leer: trae una "
-                                              "entidad no declarada"));
+        return conEstatus(RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body,
+                                          QStringLiteral("La respuesta de ATEB no se puede leer: "
+                                                         "trae una entidad no declarada")));
     const QString crudo = QString::fromUtf8(http.body);
     if (crudo.contains(QLatin1String("ResponseHeader"))) {
         const qsizetype desde = crudo.indexOf(QLatin1String("<soap:Header>"));
@@ -325,12 +325,13 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
         "GeneraTimbreResult");
     if (!resultado) {
         const auto falla = FallaSoap(http.body);
-        s.sMensajePac = falla ? TextoFallaSoap(*falla)
-                              : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
-                                               "GeneraTimbreResult");
-        return respuestaIlegible();
+        IntentoPac sinResultado = conEstatus(respuestaIlegible());
+        sinResultado.mensaje = falla ? TextoFallaSoap(*falla)
+                                     : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no "
+                                                      "trae GeneraTimbreResult");
+        return sinResultado;
     }
-    return ProcesaTimbreAteb(db, *resultado, http.body, rutaXml, serie, folio, cuenta, *sello);
+    return conEstatus(ProcesaTimbreAteb(db, *resultado, http.body, rutaXml, serie, folio, cuenta, *sello));
 }
 
 }  // namespace stamping

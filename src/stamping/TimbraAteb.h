@@ -32,8 +32,10 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
                       long long folio, const CuentaPac& cuenta);
 
 // The earlier stamp of the document, or "Error"; `respuesta`, when given, gets the service's whole
-// answer whenever one came.
+// answer whenever one came, and `mensaje` the failure's reason (emptied once the request is
+// built; empty when the service was not reached).
 QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
-                           const CuentaPac& cuenta, QByteArray* respuesta = nullptr);
+                           const CuentaPac& cuenta, QByteArray* respuesta = nullptr,
+                           QString* mensaje = nullptr);
 
 }  // namespace stamping

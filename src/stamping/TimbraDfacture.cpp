@@ -6,7 +6,6 @@
 #include <QFile>
 #include <sstream>
 
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/ModBase64.h"
@@ -75,12 +74,11 @@ namespace {
 
 IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_document& respuesta,
                                  const QByteArray& original, const QString& serie, long long folio,
-                                 const QString& codigo, const QString& selloDocumento) {
-    auto& s = shell::session();
+                                 const QString& codigo, const QString& selloDocumento,
+                                 const Estacion& estacion) {
     IntentoPac r;
     r.alcance = Reach::Answered;
     r.estatus = 200;
-    s.DocumentoTimbrado = false;
     const auto dudosa = [&](const QString& motivo) {
         return RespuestaDudosa(db, QStringLiteral("DFACTURE"), serie, folio, original, motivo);
     };
@@ -95,12 +93,12 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
                 return dudosa(QStringLiteral("La respuesta de DFACTURE trae un timbre con el código %1, que no es de timbrado")
                                   .arg(codigo));
         }
-        s.sMensajePac = QStringLiteral("Problema: \r\nDocumento: %1%2\r\n Código: %3\r\n Mensaje: "
-                                       "%4\r\n Detalle: %5")
-                            .arg(serie)
-                            .arg(folio)
-                            .arg(codigo, texto(respuesta, ruta("a:mensaje").toUtf8()),
-                                 texto(respuesta, ruta("a:mensajedetallado").toUtf8()));
+        r.mensaje = QStringLiteral("Problema: \r\nDocumento: %1%2\r\n Código: %3\r\n Mensaje: "
+                                   "%4\r\n Detalle: %5")
+                        .arg(serie)
+                        .arg(folio)
+                        .arg(codigo, texto(respuesta, ruta("a:mensaje").toUtf8()),
+                             texto(respuesta, ruta("a:mensajedetallado").toUtf8()));
         return r;
     }
 
@@ -137,11 +135,11 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
     }
     if (!timbre || timbre->uuid.trimmed().isEmpty()) {
         // The PAC says stamped but its stamp cannot be had: keep its answer, it is the only copy.
-        RegistraConsumoTimbrado(db);
-        s.sMensajePac = QStringLiteral("Error al obtener los datos del timbre");
+        RegistraConsumoTimbrado(db, estacion);
+        r.mensaje = QStringLiteral("Error al obtener los datos del timbre");
         r.timbreSinGuardar = true;
         const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
-        if (!archivo.isEmpty()) s.sMensajePac += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
+        if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
         return r;
     }
     if (!ajeno) ajeno = RevisaTimbre(*timbre, selloDocumento);
@@ -149,23 +147,22 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
         return TimbreNoCorresponde(db, QStringLiteral("DFACTURE"), serie, folio, original, *ajeno);
     QString error;
     // The day's count goes with the stored stamp; a stamp that could not be stored still counts.
-    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, true)) {
-        RegistraConsumoTimbrado(db);
-        s.sMensajePac = QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
+    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, &estacion)) {
+        RegistraConsumoTimbrado(db, estacion);
+        r.mensaje = QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
         r.timbreSinGuardar = true;
         const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
-        if (!archivo.isEmpty()) s.sMensajePac += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
+        if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
         return r;
     }
-    s.DocumentoTimbrado = true;
     r.timbreGuardado = true;
     r.uuid = timbre->uuid;
     r.timbre = timbre->texto;
-    if (!GeneraQRDocumento(db, serie, folio)) {
-        if (s.sMensajePac != QLatin1String("Encode Error") &&
-            s.sMensajePac != QLatin1String("Error al generar imagen CBB") && !s.sMensajePac.isEmpty())
+    if (!GeneraQRDocumento(db, serie, folio, &r.mensaje)) {
+        if (r.mensaje != QLatin1String("Encode Error") &&
+            r.mensaje != QLatin1String("Error al generar imagen CBB") && !r.mensaje.isEmpty())
             return r;
-        s.sMensajePac = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
+        r.mensaje = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
         return r;
     }
     r.resultado = true;
@@ -176,8 +173,7 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
 
 IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& respuesta,
                                 const QString& serie, long long folio,
-                                const QString& selloDocumento) {
-    auto& s = shell::session();
+                                const QString& selloDocumento, const Estacion& estacion) {
     pugi::xml_document documento;
     // pugixml reads no DTD and expands no external entity.
     const pugi::xml_parse_result leido =
@@ -193,34 +189,34 @@ IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& 
     const pugi::xml_node codigo = documento.first_element_by_path(ruta("a:codigo").toUtf8().constData());
     if (!codigo) {
         const auto falla = FallaSoap(respuesta);
-        s.sMensajePac = falla ? TextoFallaSoap(*falla)
-                              : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae el "
-                                               "elemento a:codigo");
         IntentoPac r;
+        r.mensaje = falla ? TextoFallaSoap(*falla)
+                          : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae el "
+                                           "elemento a:codigo");
         r.alcance = Reach::MaybeReached;
         r.estatus = 200;
         return r;
     }
     // Codes are compared without the blanks around them.
     return ProcesaTimbreDfacture(db, documento, respuesta, serie, folio,
-                                 QString::fromUtf8(codigo.text().get()).trimmed(), selloDocumento);
+                                 QString::fromUtf8(codigo.text().get()).trimmed(), selloDocumento,
+                                 estacion);
 }
 
 IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                           long long folio, const CuentaPac& cuenta) {
-    auto& s = shell::session();
-    s.DocumentoTimbrado = false;
     IntentoPac r;
     const auto documento = LeeDocumentoATimbrar(rutaXml, r);
     if (!documento) return r;
     const auto sello = SelloATimbrar(db, serie, folio, *documento, rutaXml, r);
     if (!sello) return r;
     const QByteArray sobre = SobreDfacture(cuenta, *documento);
-    s.sMensajePac.clear();
     const platform::net::Response http = EnviaSoap(QStringLiteral(" Enviando a Web Service SAT... "),
                                                    cuenta.direccion, cuenta.soapAction, sobre);
     if (!RevisaTransporte(http, serie, folio, r)) return r;
-    return LeeRespuestaDfacture(db, http.body, serie, folio, *sello);
+    IntentoPac leida = LeeRespuestaDfacture(db, http.body, serie, folio, *sello, cuenta.estacion);
+    leida.estatusHttp = r.estatusHttp;
+    return leida;
 }
 
 }  // namespace stamping

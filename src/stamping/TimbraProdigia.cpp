@@ -11,7 +11,6 @@
 #include "platform/Decimal.h"
 #include "platform/PkiEncoding.h"
 #include "platform/Prompt.h"
-#include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/GeneraCodigoQR.h"
@@ -135,7 +134,6 @@ QString EnviaPeticionProdigia(const QString& url, const QString& soapAction,
         EnviaSoap(QStringLiteral(" Enviando petición, espere un momento... "), url, soapAction,
                   QByteArray::fromStdString(textoDe(peticion)));
     if (http) *http = r;
-    shell::session().sEstatusHttp = QString::number(r.status);
     if (!r.answered()) {
         QString explicacion;
         if (r.status == platform::net::kCannotConnect)
@@ -188,7 +186,7 @@ void GuardaErrorProdigia(platform::db::Connection& db, const QString& serie, lon
 }
 
 bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long long folio,
-                      const pugi::xml_document& cfdiTimbrado) {
+                      const pugi::xml_document& cfdiTimbrado, QString* error) {
     const pugi::xml_node timbre =
         cfdiTimbrado.first_element_by_path("cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital");
     if (!timbre) return false;
@@ -201,7 +199,7 @@ bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long l
         QString::fromUtf8(timbre.attribute("UUID").value()), rfc("cfdi:Comprobante/cfdi:Emisor"),
         rfc("cfdi:Comprobante/cfdi:Receptor"), total.value_or(platform::Decimal()),
         QString::fromUtf8(raiz.attribute("Sello").value()));
-    return GeneraCodigoQR(db, texto, serie, folio);
+    return GeneraCodigoQR(db, texto, serie, folio, error);
 }
 
 namespace {
@@ -210,9 +208,9 @@ namespace {
 // and the same PAC is asked again (a document it did stamp then comes back as "307").
 IntentoPac sinRespuestaClara(platform::db::Connection& db, const QString& serie, long long folio,
                              const QString& texto) {
-    shell::session().sMensajePac = texto;
     GuardaErrorProdigia(db, serie, folio, texto);
     IntentoPac r;
+    r.mensaje = texto;
     r.alcance = Reach::MaybeReached;
     r.estatus = 200;
     return r;
@@ -222,20 +220,19 @@ IntentoPac sinRespuestaClara(platform::db::Connection& db, const QString& serie,
 IntentoPac dudosa(platform::db::Connection& db, const QString& serie, long long folio,
                   const QByteArray& respuesta, const QString& motivo) {
     IntentoPac r = RespuestaDudosa(db, QStringLiteral("PRODIGIA"), serie, folio, respuesta, motivo);
-    GuardaErrorProdigia(db, serie, folio, shell::session().sMensajePac);
+    GuardaErrorProdigia(db, serie, folio, r.mensaje);
     return r;
 }
 
 // PRODIGIA said stamped but the stamp cannot be had or kept: its answer is the only copy.
 IntentoPac timbreSinGuardar(platform::db::Connection& db, const QString& serie, long long folio,
                             const QByteArray& respuesta, const QString& motivo) {
-    auto& s = shell::session();
-    s.sMensajePac = QStringLiteral("Ha ocurrido un error inesperado: ") + motivo;
+    IntentoPac r;
+    r.mensaje = QStringLiteral("Ha ocurrido un error inesperado: ") + motivo;
     const QString archivo =
         GuardaRespuestaSinTimbre(db, QStringLiteral("PRODIGIA"), serie, folio, respuesta);
-    if (!archivo.isEmpty()) s.sMensajePac += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
-    platform::prompt().message(s.sMensajePac, kTitulo, platform::Icon::Critical);
-    IntentoPac r;
+    if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
+    platform::prompt().message(r.mensaje, kTitulo, platform::Icon::Critical);
     r.alcance = Reach::Answered;
     r.estatus = 200;
     r.timbreSinGuardar = true;
@@ -246,8 +243,7 @@ IntentoPac timbreSinGuardar(platform::db::Connection& db, const QString& serie, 
 
 IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& respuesta,
                                 const QString& serie, long long folio,
-                                const QString& selloDocumento) {
-    auto& s = shell::session();
+                                const QString& selloDocumento, const Estacion& estacion) {
     pugi::xml_document sobre;
     // pugixml reads no DTD and expands no external entity.
     const pugi::xml_parse_result leido =
@@ -298,11 +294,11 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
                 return dudosa(db, serie, folio, respuesta,
                               QStringLiteral("La respuesta de PRODIGIA trae un timbre con el código %1, que no es de timbrado")
                                   .arg(codigo));
-        s.sMensajePac = QStringLiteral("Error al timbrar\r\nCódigo de respuesta: %1.\r\n Mensaje de "
-                                       "respuesta: %2")
-                            .arg(codigo, hijo(datos, "mensaje"));
-        GuardaErrorProdigia(db, serie, folio, s.sMensajePac);
-        platform::prompt().message(s.sMensajePac, kTitulo, platform::Icon::Warning);
+        r.mensaje = QStringLiteral("Error al timbrar\r\nCódigo de respuesta: %1.\r\n Mensaje de "
+                                   "respuesta: %2")
+                        .arg(codigo, hijo(datos, "mensaje"));
+        GuardaErrorProdigia(db, serie, folio, r.mensaje);
+        platform::prompt().message(r.mensaje, kTitulo, platform::Icon::Warning);
         return r;
     }
 
@@ -338,32 +334,27 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     if (motivo) {
         const IntentoPac ajeno =
             TimbreNoCorresponde(db, QStringLiteral("PRODIGIA"), serie, folio, respuesta, *motivo);
-        platform::prompt().message(s.sMensajePac, kTitulo, platform::Icon::Critical);
+        platform::prompt().message(ajeno.mensaje, kTitulo, platform::Icon::Critical);
         return ajeno;
     }
     QString error;
-    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, true))
+    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, &estacion))
         return timbreSinGuardar(db, serie, folio, respuesta,
                                 QStringLiteral("no se pudo guardar el timbre: ") + error);
-    s.sMensajePac.clear();
-    s.DocumentoTimbrado = true;
     r.timbreGuardado = true;
     r.uuid = timbre->uuid;
     r.timbre = timbre->texto;
-    r.resultado = GeneraQRProdigia(db, serie, folio, timbrado);
+    r.resultado = GeneraQRProdigia(db, serie, folio, timbrado, &r.mensaje);
     if (!r.resultado &&
-        (s.sMensajePac.isEmpty() || s.sMensajePac == QLatin1String("Encode Error") ||
-         s.sMensajePac == QLatin1String("Error al generar imagen CBB")))
-        s.sMensajePac = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
+        (r.mensaje.isEmpty() || r.mensaje == QLatin1String("Encode Error") ||
+         r.mensaje == QLatin1String("Error al generar imagen CBB")))
+        r.mensaje = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
     ValidaMensajePrueba(servicio);
     return r;
 }
 
 IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                           long long folio, const CuentaPac& cuenta) {
-    auto& s = shell::session();
-    s.DocumentoTimbrado = false;
-    s.sMensajePac.clear();
     IntentoPac r;
     const auto archivo = LeeDocumentoATimbrar(rutaXml, r);
     if (!archivo) return r;
@@ -373,10 +364,10 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
     const pugi::xml_parse_result leido =
         prueba.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (!leido || !prueba.child("cfdi:Comprobante")) {
-        s.sMensajePac = QStringLiteral("El archivo XML del documento no es un CFDI legible (%1): %2")
-                            .arg(leido ? QStringLiteral("falta cfdi:Comprobante")
-                                       : QString::fromUtf8(leido.description()),
-                                 rutaXml);
+        r.mensaje = QStringLiteral("El archivo XML del documento no es un CFDI legible (%1): %2")
+                        .arg(leido ? QStringLiteral("falta cfdi:Comprobante")
+                                   : QString::fromUtf8(leido.description()),
+                             rutaXml);
         r.detener = true;
         return r;
     }
@@ -392,12 +383,15 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
     const QString respuesta = EnviaPeticionProdigia(cuenta.direccion, QString(), peticion, error, &http);
     r.alcance = http.reach;
     r.estatus = http.status;
+    r.estatusHttp = QString::number(http.status);
     if (!error.isEmpty()) {
-        s.sMensajePac = error;
+        r.mensaje = error;
         GuardaErrorProdigia(db, serie, folio, error);
         return r;
     }
-    return LeeRespuestaProdigia(db, http.body, serie, folio, *sello);
+    IntentoPac leida = LeeRespuestaProdigia(db, http.body, serie, folio, *sello, cuenta.estacion);
+    leida.estatusHttp = r.estatusHttp;
+    return leida;
 }
 
 }  // namespace stamping

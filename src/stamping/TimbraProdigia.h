@@ -46,7 +46,8 @@ void AsignaCredencialesProdigia(pugi::xml_document& peticion, const QString& ope
 // Posts one request under the status window (" Enviando petición, espere un momento... "),
 // Content-Type "text/xml; charset=utf-8" and the SOAPAction header as given (empty too). Returns
 // the answer's text when the PAC answered HTTP 200; otherwise an empty text and the failure in
-// `error` (with the answer's text, or a SOAP fault's faultstring). sEstatusHttp gets the status; `http`, when given, the whole exchange.
+// `error` (with the answer's text, or a SOAP fault's faultstring); `http`, when given, gets the
+// whole exchange.
 QString EnviaPeticionProdigia(const QString& url, const QString& soapAction,
                               const pugi::xml_document& peticion, QString& error,
                               platform::net::Response* http = nullptr);
@@ -60,10 +61,10 @@ QByteArray SobreProdigia(const CuentaPac& cuenta, const QString& cfdi);
 void GuardaErrorProdigia(platform::db::Connection& db, const QString& serie, long long folio,
                          const QString& texto);
 
-// The verification text of the stamped CFDI and its QR image stored; false (sMensajePac set when
+// The verification text of the stamped CFDI and its QR image stored; false (`error` set when
 // the image could not be stored) when the CFDI has no stamp or no image was stored.
 bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long long folio,
-                      const pugi::xml_document& cfdiTimbrado);
+                      const pugi::xml_document& cfdiTimbrado, QString* error = nullptr);
 
 // One attempt: sends the namespace-corrected document, stores the stamp of an answer "true" or
 // "307" exactly as issued once the returned CFDI passes RevisaComprobanteTimbrado and its stamp
@@ -72,9 +73,10 @@ bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long l
 IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                           long long folio, const CuentaPac& cuenta);
 
-// Reads an HTTP 200 answer to the request for the document sealed with `selloDocumento`.
+// Reads an HTTP 200 answer to the request for the document sealed with `selloDocumento`; a stamp
+// counts for `estacion`.
 IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& respuesta,
                                 const QString& serie, long long folio,
-                                const QString& selloDocumento);
+                                const QString& selloDocumento, const Estacion& estacion);
 
 }  // namespace stamping

@@ -16,7 +16,6 @@
 #include "platform/Clock.h"
 #include "platform/DbLock.h"
 #include "platform/PkiEncoding.h"
-#include "shell/Session.h"
 #include "stamping/GeneraCodigoQR.h"
 #include "stamping/RegistraConsumoTimbrado.h"
 
@@ -244,9 +243,8 @@ std::optional<QString> SelloGuardado(platform::db::Connection& db, const QString
 std::optional<QString> SelloATimbrar(platform::db::Connection& db, const QString& serie,
                                      long long folio, const QByteArray& documento,
                                      const QString& rutaXml, IntentoPac& intento) {
-    auto& s = shell::session();
     const auto detiene = [&](const QString& texto) -> std::optional<QString> {
-        s.sMensajePac = texto;
+        intento.mensaje = texto;
         intento.detener = true;
         return std::nullopt;
     };
@@ -302,16 +300,14 @@ bool EntidadNoDeclarada(const QByteArray& texto) {
 IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pac,
                            const QString& serie, long long folio, const QByteArray& respuesta,
                            const QString& motivo) {
-    auto& s = shell::session();
     const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
     const QString guardada = archivo.isEmpty()
                                  ? QStringLiteral("no se pudo guardar en XmlErrores")
                                  : QStringLiteral("se guardó en %1").arg(archivo);
-    s.sMensajePac = QStringLiteral("%1. No es un timbre ni un rechazo del documento %2%3; la respuesta "
-                                   "%4 y el documento queda pendiente en %5.")
-                        .arg(motivo, serie, QString::number(folio), guardada, pac);
-    s.DocumentoTimbrado = false;
     IntentoPac r;
+    r.mensaje = QStringLiteral("%1. No es un timbre ni un rechazo del documento %2%3; la respuesta "
+                               "%4 y el documento queda pendiente en %5.")
+                    .arg(motivo, serie, QString::number(folio), guardada, pac);
     r.alcance = platform::net::Reach::MaybeReached;
     r.estatus = 200;
     return r;
@@ -320,17 +316,15 @@ IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pa
 IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString& pac,
                                const QString& serie, long long folio, const QByteArray& respuesta,
                                const QString& motivo) {
-    auto& s = shell::session();
     const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
     const QString guardada =
         archivo.isEmpty()
             ? QStringLiteral("La respuesta no se pudo guardar en XmlErrores")
             : QStringLiteral("La respuesta se guardó en %1").arg(archivo);
-    s.sMensajePac = QStringLiteral("El timbre recibido de %1 no corresponde al documento %2%3: %4. "
-                                   "%5; el documento queda pendiente.")
-                        .arg(pac, serie, QString::number(folio), motivo, guardada);
-    s.DocumentoTimbrado = false;
     IntentoPac r;
+    r.mensaje = QStringLiteral("El timbre recibido de %1 no corresponde al documento %2%3: %4. "
+                               "%5; el documento queda pendiente.")
+                    .arg(pac, serie, QString::number(folio), motivo, guardada);
     r.alcance = platform::net::Reach::Answered;
     r.estatus = 200;
     r.timbreSinGuardar = true;
@@ -339,7 +333,7 @@ IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString
 
 static bool guardaTimbreUnaVez(platform::db::Connection& db, const QString& serie, long long folio,
                   const TimbreFiscal& t, const QString& selloDocumento, QString* error,
-                  bool cuentaConsumo) {
+                  const Estacion* consumo) {
     const auto falla = [&](const QString& texto) {
         if (error) *error = texto;
         return false;
@@ -404,19 +398,19 @@ static bool guardaTimbreUnaVez(platform::db::Connection& db, const QString& seri
         if (db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")))
             return falla(motivo);
     }
-    if (cuentaConsumo) RegistraConsumoTimbrado(db);
+    if (consumo) RegistraConsumoTimbrado(db, *consumo);
     if (!tx.commit()) return falla(db.lastError());
     return true;
 }
 
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
                   const TimbreFiscal& t, const QString& selloDocumento, QString* error,
-                  bool cuentaConsumo) {
+                  const Estacion* consumo) {
     // The server may undo the storing for a deadlock with another workstation's work: nothing of
     // it stayed, so it is stored again a few times before the stamp is told as not stored.
     constexpr int kIntentos = 5;
     for (int intento = 1;; ++intento) {
-        if (guardaTimbreUnaVez(db, serie, folio, t, selloDocumento, error, cuentaConsumo)) {
+        if (guardaTimbreUnaVez(db, serie, folio, t, selloDocumento, error, consumo)) {
             if (error) error->clear();  // an undone attempt before it is nothing to tell
             return true;
         }
@@ -452,8 +446,7 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
 std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento) {
     QFile archivo(rutaXml);
     if (archivo.open(QIODevice::ReadOnly)) return archivo.readAll();
-    shell::session().sMensajePac =
-        QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
+    intento.mensaje = QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
     intento.detener = true;
     return std::nullopt;
 }
@@ -496,8 +489,7 @@ QString TextoFallaSoap(const QString& falla) {
 
 bool RevisaTransporte(const platform::net::Response& http, const QString& serie, long long folio,
                       IntentoPac& intento) {
-    auto& s = shell::session();
-    s.sEstatusHttp = QString::number(http.status);
+    intento.estatusHttp = QString::number(http.status);
     intento.alcance = http.reach;
     intento.estatus = http.status;
     if (!http.answered()) {
@@ -510,33 +502,34 @@ bool RevisaTransporte(const platform::net::Response& http, const QString& serie,
                                     "pudo resolver");
         else
             cierre = QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
-        s.sMensajePac = QStringLiteral("Error: %1: %2%3").arg(http.status).arg(http.statusText, cierre);
+        intento.mensaje = QStringLiteral("Error: %1: %2%3").arg(http.status).arg(http.statusText, cierre);
         return false;
     }
     if (http.status != 200) {
-        s.sMensajePac = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2Al Timbrar la "
-                                       "Factura: %3%4")
-                            .arg(http.status)
-                            .arg(http.statusText, serie)
-                            .arg(folio);
+        intento.mensaje = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2Al Timbrar "
+                                         "la Factura: %3%4")
+                              .arg(http.status)
+                              .arg(http.statusText, serie)
+                              .arg(folio);
         if (const auto falla = FallaSoap(http.body))
-            s.sMensajePac += QStringLiteral("\r\n") + TextoFallaSoap(*falla);
+            intento.mensaje += QStringLiteral("\r\n") + TextoFallaSoap(*falla);
         return false;
     }
     return true;
 }
 
-bool GeneraQRDocumento(platform::db::Connection& db, const QString& serie, long long folio) {
+bool GeneraQRDocumento(platform::db::Connection& db, const QString& serie, long long folio,
+                       QString* error) {
     const auto texto = TextoVerificacionGuardado(db, serie, folio);
     if (!texto) {
-        shell::session().sMensajePac =
-            QStringLiteral("El timbre quedó guardado, pero no se encontró el documento %1%2 para "
-                           "generar su imagen QR.")
-                .arg(serie)
-                .arg(folio);
+        if (error)
+            *error = QStringLiteral("El timbre quedó guardado, pero no se encontró el documento %1%2 "
+                                    "para generar su imagen QR.")
+                         .arg(serie)
+                         .arg(folio);
         return false;
     }
-    return GeneraCodigoQR(db, *texto, serie, folio);
+    return GeneraCodigoQR(db, *texto, serie, folio, error);
 }
 
 }  // namespace stamping

@@ -8,6 +8,7 @@
 
 #include "platform/Db.h"
 #include "platform/Net.h"
+#include "stamping/RegistraConsumoTimbrado.h"
 
 namespace stamping {
 
@@ -19,9 +20,11 @@ struct CuentaPac {
     QString espacio;     // the service's namespace, where the envelope needs it
     QString usuario, password, contrato;
     QString direccionRecuperacion;  // ATEB's stamp recovery service
+    // Who counts the stamps it issues (the dispatcher's caller says).
+    Estacion estacion;
 };
 
-// One attempt at one PAC, beyond the session's sMensajePac and sEstatusHttp.
+// One attempt at one PAC.
 struct IntentoPac {
     // The stamp and its QR image were stored (the client's result in the original).
     bool resultado = false;
@@ -37,6 +40,9 @@ struct IntentoPac {
     QString uuid;
     // The stamp text stored, for the test-stamp warning.
     QString timbre;
+    // What the attempt says to the operator (empty when all went well), and the HTTP status of
+    // the request, empty when none was made.
+    QString mensaje, estatusHttp;
 };
 
 // The six values of a TimbreFiscalDigital 1.1 and the element's text.
@@ -76,8 +82,8 @@ QString SelloComprobante(const QByteArray& cfdi);
 std::optional<QString> SelloGuardado(platform::db::Connection& db, const QString& serie,
                                      long long folio, QString* error = nullptr);
 // The seal of the document about to be sent: its stored seal, which the file's Sello must be.
-// Otherwise (no stored seal, a file without a Sello or with another one): nullopt, sMensajePac
-// says why and `intento` stops the dispatcher (no stamp could ever be told to be this
+// Otherwise (no stored seal, a file without a Sello or with another one): nullopt, the attempt's
+// message says why and `intento` stops the dispatcher (no stamp could ever be told to be this
 // document's).
 std::optional<QString> SelloATimbrar(platform::db::Connection& db, const QString& serie,
                                      long long folio, const QByteArray& documento,
@@ -91,36 +97,36 @@ bool EntidadNoDeclarada(const QByteArray& texto);
 // An answer read with status 200 that is neither a stamp nor a refusal (no code, a code that
 // cannot be read, a stamp under a code that is not a success): it is kept under XmlErrores, and
 // the attempt counts as one that may have reached the PAC, so the document stays pending there.
-// sMensajePac is `motivo` (a clause that names the PAC and the code), then the document, where
-// the answer was kept and the PAC it stays pending at.
+// The attempt's message is `motivo` (a clause that names the PAC and the code), then the
+// document, where the answer was kept and the PAC it stays pending at.
 IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pac,
                            const QString& serie, long long folio, const QByteArray& respuesta,
                            const QString& motivo);
 
 // A stamp that failed RevisaTimbre or RevisaComprobanteTimbrado: nothing is stored, the answer is
-// kept under XmlErrores, sMensajePac names the PAC, the document and the failed check, and the
-// attempt counts as a stamp not stored (the document stays pending at that PAC).
+// kept under XmlErrores, the attempt's message names the PAC, the document and the failed check,
+// and the attempt counts as a stamp not stored (the document stays pending at that PAC).
 IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString& pac,
                                const QString& serie, long long folio, const QByteArray& respuesta,
                                const QString& motivo);
 
 // Stores the stamp in the document's DATOSELECTRONICA row (values bound) and clears its pending
 // mark, in one durable commit: from then on the stored UUID is what keeps the document. With
-// `cuentaConsumo` the day's stamp count goes into the same commit (RegistraConsumoTimbrado). False,
+// `consumo` the day's stamp count goes into the same commit (RegistraConsumoTimbrado). False,
 // with the reason in `error` and nothing changed, when the stamp fails RevisaTimbre for
 // `selloDocumento`, its SelloCFD is not the seal stored for the document, the document already
 // holds another UUID, its UUID is stored for another document, the row is missing or the update
 // fails.
 bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long folio,
                   const TimbreFiscal& t, const QString& selloDocumento, QString* error,
-                  bool cuentaConsumo = false);
+                  const Estacion* consumo = nullptr);
 // Keeps a PAC answer whose stamp was not stored under the data folder's XmlErrores, so that the
 // stamp can be recovered by hand. Returns the file's path, empty when it could not be written.
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
                                  const QString& serie, long long folio, const QByteArray& respuesta);
 
-// The document's file as a client sends it. When it cannot be read: nullopt, sMensajePac says so
-// and `intento` stops the dispatcher (nothing is sent to any PAC).
+// The document's file as a client sends it. When it cannot be read: nullopt, the attempt's
+// message says so and `intento` stops the dispatcher (nothing is sent to any PAC).
 std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento);
 
 // The message of a PAC answer that is not well-formed XML, with the parser's code and reason.
@@ -132,15 +138,16 @@ std::optional<QString> FallaSoap(const QByteArray& respuesta);
 // How a SOAP fault is told to the operator: its faultstring, never the envelope.
 QString TextoFallaSoap(const QString& falla);
 
-// The transport's outcome as the clients report it: false, with sMensajePac set ("Error: " and
-// the transport's explanation, or "Error Codigo de Estado Web Service Status: " followed, for a
-// SOAP fault, by its faultstring), unless the PAC answered with HTTP 200. sEstatusHttp is set
-// either way.
+// The transport's outcome as the clients report it: false, with the attempt's message set
+// ("Error: " and the transport's explanation, or "Error Codigo de Estado Web Service Status: "
+// followed, for a SOAP fault, by its faultstring), unless the PAC answered with HTTP 200. The
+// attempt's HTTP status is set either way.
 bool RevisaTransporte(const platform::net::Response& http, const QString& serie, long long folio,
                       IntentoPac& intento);
 
 // After the stamp is stored: the day's count is the caller's; this makes and stores the QR image
-// from the stored rows. False, with sMensajePac set, when it could not.
-bool GeneraQRDocumento(platform::db::Connection& db, const QString& serie, long long folio);
+// from the stored rows. False, with the reason in `error`, when it could not.
+bool GeneraQRDocumento(platform::db::Connection& db, const QString& serie, long long folio,
+                       QString* error);
 
 }  // namespace stamping

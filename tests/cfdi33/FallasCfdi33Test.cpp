@@ -164,8 +164,7 @@ TEST_F(FallasCfdi33Test, StampingThatDoesNotStampKeepsTheSealedFileAndSaysWhy) {
         &resultado);
     EXPECT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
     EXPECT_FALSE(resultado.timbrado());
-    EXPECT_FALSE(shell::session().DocumentoTimbrado);
-    EXPECT_EQ(shell::session().sMensajePac, "CFDI33101 - El campo Fecha no cumple");
+    EXPECT_EQ(resultado.mensaje, "CFDI33101 - El campo Fecha no cumple");
     juzga(rutaXml(r), r);
     EXPECT_FALSE(lee(rutaXml(r)).contains("TimbreFiscalDigital"));
 }
@@ -209,7 +208,7 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
     ASSERT_TRUE(db.rollback()) << db.lastError().toStdString();
 
     // Stored once, with its response row; a second call reads nothing and changes nothing.
-    ASSERT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "A", 6).ok);
+    ASSERT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "A", 6, {"PRUEBAS", "EQUIPO1"}).ok);
     EXPECT_EQ(cuenta(), "1/1");
     const QString guardada = uno("SELECT CADENAORIG FROM DATOSELECTRONICA");
     ejecuta("UPDATE NOMINAS SET NOMBRE = 'Otra Persona'");

@@ -47,7 +47,6 @@ TEST_P(JuezCfdi33Test, SealedAndStampedFilesPassTheSatChecks) {
     const Recibo r = GetParam().recibo(GetParam().serie, 3);
     sella(r);
     const QString nombre = QString::fromLatin1(GetParam().nombre);
-    shell::session().DocumentoTimbrado = true;  // left over from an earlier document
 
     Timbre t;
     QString enviado;
@@ -55,7 +54,6 @@ TEST_P(JuezCfdi33Test, SealedAndStampedFilesPassTheSatChecks) {
     const auto escrito = cfdi33::GeneraArchivoXML33(
         db, datos, r.serie, r.folio, {},
         [&](const QString& ruta) {
-            EXPECT_FALSE(shell::session().DocumentoTimbrado);
             enviado = ruta;
             // What goes to stamping is the whole sealed document.
             juzga(ruta, r);
@@ -73,8 +71,7 @@ TEST_P(JuezCfdi33Test, SealedAndStampedFilesPassTheSatChecks) {
     ASSERT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
     EXPECT_EQ(enviado, rutaXml(r));
     EXPECT_TRUE(resultado.timbrado());
-    EXPECT_TRUE(shell::session().DocumentoTimbrado);
-    EXPECT_EQ(shell::session().sMensajePac, QStringLiteral("Timbrado por el PAC de prueba"));
+    EXPECT_EQ(resultado.mensaje, QStringLiteral("Timbrado por el PAC de prueba"));
 
     // The stamped rewrite stands in the series' folder over the sealed file.
     juzga(rutaXml(r), r);

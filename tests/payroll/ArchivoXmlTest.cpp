@@ -94,16 +94,17 @@ TEST_F(ArchivoXmlTest, AStepThatFailsWritesNoFile) {
         ASSERT_TRUE(QDir().mkpath(salida));
         const Recibo r = sellado(QStringLiteral("S%1").arg(folio), folio);
         caso.prepara();
-        shell::session().DocumentoTimbrado = true;
         bool timbrado = false;
+        stamping::ResultadoTimbrado timbrado40;
         const auto resultado = payroll::GeneraArchivoXML40(
-            db, datos, r.serie, r.folio, {}, [&](const QString&) { return timbrado = true; });
+            db, datos, r.serie, r.folio, {}, [&](const QString&) { return timbrado = true; },
+            &timbrado40);
         EXPECT_FALSE(resultado.ok);
         EXPECT_FALSE(resultado.mensaje.isEmpty());
         EXPECT_FALSE(QFile::exists(rutaXml(r)));
         EXPECT_EQ(QDir(salida).entryList(QDir::Files), QStringList());
         EXPECT_FALSE(timbrado) << "nothing goes to a PAC";
-        EXPECT_FALSE(shell::session().DocumentoTimbrado);
+        EXPECT_FALSE(timbrado40.timbrado());
     }
 }
 
@@ -126,10 +127,11 @@ TEST_F(ArchivoXmlTest, ANameThatWouldLeaveTheSeriesFolderWritesNoFile) {
 
 TEST_F(ArchivoXmlTest, UnstampedDocumentStaysWhenTheProvidersRefuseIt) {
     const Recibo r = sellado("NOM", 1);
-    const auto resultado =
-        payroll::GeneraArchivoXML40(db, datos, "NOM", 1, {}, [](const QString&) { return false; });
+    stamping::ResultadoTimbrado timbrado;
+    const auto resultado = payroll::GeneraArchivoXML40(
+        db, datos, "NOM", 1, {}, [](const QString&) { return false; }, &timbrado);
     ASSERT_TRUE(resultado.ok);
-    EXPECT_FALSE(shell::session().DocumentoTimbrado);
+    EXPECT_FALSE(timbrado.timbrado());
     EXPECT_FALSE(QString::fromUtf8(lee(rutaXml(r))).contains("TimbreFiscalDigital"));
 
     // Into a folder of the caller's choice instead of the series' folder.

@@ -246,7 +246,7 @@ TEST_F(CadenaOriginalTest, StoredOnceWithTheCertificateNumberAndTheResponseRow) 
     Recibo r = reciboMinimo("A", 1);
     pon(r.nomina, "NOMBRE", "Ana O'Neil");
     guarda(r);
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1, {"PRUEBAS", "EQUIPO1"}).ok);
     const QString guardada =
         uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1");
     const QString numero = uno("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = 'A'");

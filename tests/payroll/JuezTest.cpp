@@ -166,19 +166,20 @@ TEST_F(TimbradoTest, StampingCallbackRewritesTheFileAndMarksNothingItself) {
     guarda(r);
     ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
     ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
-    shell::session().DocumentoTimbrado = true;  // left over from an earlier document
-
     Timbre t;
     QString rutaTimbrada;
-    const auto xml =
-        payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio, {}, [&](const QString& ruta) {
-            EXPECT_FALSE(shell::session().DocumentoTimbrado);
+    stamping::ResultadoTimbrado resultado;
+    const auto xml = payroll::GeneraArchivoXML40(
+        db, datos, r.serie, r.folio, {},
+        [&](const QString& ruta) {
             EXPECT_EQ(satprueba::verificaSello(ruta).codigo, 0);
             rutaTimbrada = ruta;
             t = guardaTimbre(r);
             return true;
-        });
+        },
+        &resultado);
     ASSERT_TRUE(xml.ok) << xml.mensaje.toStdString();
+    EXPECT_TRUE(resultado.timbrado());
     EXPECT_EQ(rutaTimbrada, rutaXml(r));
     juzgaTimbrado(rutaXml(r), r, t);
 }

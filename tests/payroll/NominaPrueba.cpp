@@ -69,7 +69,6 @@ void BaseNomina::SetUp() {
     ASSERT_TRUE(db.open(schema::kMasterDatabase)) << db.lastError().toStdString();
     shell::session().sUsuario = QStringLiteral("PRUEBAS");
     shell::session().sNombrePc = QStringLiteral("EQUIPO1");
-    shell::session().DocumentoTimbrado = false;
 }
 
 void BaseNomina::TearDown() { db.close(); }

@@ -38,7 +38,7 @@ struct Caso {
     QJsonArray respuestas;
     QJsonObject recuperacion;
     Estado estado;
-    QString mensaje;        // sMensajePac exactly; "*" + text: begins with it
+    QString mensaje;        // the message exactly; "*" + text: begins with it
     int peticiones;         // GeneraTimbre requests
     int recuperaciones;     // GeneraTimbreRec requests
     bool encabezado;        // DATOS_RESPONSE holds the header
@@ -90,8 +90,7 @@ TEST_F(AtebTest, AnswersOfTheStampingAndRecoveryServices) {
             EXPECT_TRUE(resultado.mensaje.startsWith(caso.mensaje.mid(1))) << resultado.mensaje.toStdString();
         else
             EXPECT_EQ(resultado.mensaje, caso.mensaje);
-        EXPECT_EQ(shell::session().sMensajePac, resultado.mensaje);
-        EXPECT_EQ(shell::session().DocumentoTimbrado, caso.estado == Estado::Timbrado);
+        EXPECT_EQ(resultado.timbrado(), caso.estado == Estado::Timbrado);
         int peticiones = 0, recuperaciones = 0;
         for (const auto& p : ateb.peticiones()) {
             EXPECT_EQ(p.problemas, QStringList()) << p.ruta.toStdString();

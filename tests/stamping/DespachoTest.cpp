@@ -97,8 +97,9 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
                     EXPECT_EQ(c.soapAction, "urn:accion");
                     return stamping::TimbraDfacture(db, ruta, serie, folio, c);
                 }
-                shell::session().sMensajePac = "sin conexión con " + c.pac;
-                return stamping::IntentoPac{};
+                stamping::IntentoPac intento;
+                intento.mensaje = "sin conexión con " + c.pac;
+                return intento;
             }};
     };
     auto& clientes = stamping::ClientesPac();
@@ -131,7 +132,7 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
         }
         EXPECT_EQ(orden, caso.orden);
         EXPECT_EQ(respuesta(r).value(0), caso.orden.last());
-        EXPECT_EQ(respuesta(r).value(1), shell::session().sMensajePac);
+        EXPECT_EQ(respuesta(r).value(1), resultado.mensaje);
     }
     clientes = antes;
 }
@@ -232,11 +233,8 @@ TEST_F(DespachoTest, DayCountTouchesTodaysRowOnly) {
     ejecuta("INSERT INTO TOLVEX_CONSUMOTIMBRADO (RFC, FOLIOSCONSUMIDOS, FECHA, DONDE) VALUES "
             "('AAA010101AAA', 5, ?, 'OTRO'), ('AAA010101AAA', 7, ?, 'OTRO')",
             {QDateTime(QDate(2024, 3, 14), QTime(0, 0)), QDateTime(QDate(2024, 3, 16), QTime(0, 0))});
-    shell::session().sNombrePc = "EQUIPO1";
-    stamping::RegistraConsumoTimbrado(db);
-    shell::session().sNombrePc = "EQUIPO2";
-    shell::session().sRFCRegistrado = "OTRO010101AAA";
-    stamping::RegistraConsumoTimbrado(db);
+    stamping::RegistraConsumoTimbrado(db, {shell::session().sRFCRegistrado, "EQUIPO1"});
+    stamping::RegistraConsumoTimbrado(db, {"OTRO010101AAA", "EQUIPO2"});
     platform::Clock::reset();
     QStringList filas;
     auto c = db.query("SELECT RFC, FOLIOSCONSUMIDOS, FECHA, DONDE FROM TOLVEX_CONSUMOTIMBRADO "

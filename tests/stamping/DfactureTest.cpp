@@ -74,7 +74,7 @@ TEST_F(DfactureTest, StampsStoresRewritesAndCountsTheDay) {
         EXPECT_TRUE(resultado.completo);
         EXPECT_EQ(resultado.mensaje, "");
         EXPECT_EQ(resultado.estatusHttp, "200");
-        EXPECT_TRUE(shell::session().DocumentoTimbrado);
+        EXPECT_TRUE(resultado.timbrado());
         const auto peticiones = pac.peticiones();
         ASSERT_EQ(peticiones.size(), 1u);
         EXPECT_EQ(peticiones[0].ruta, "/WSTimbradoSOAP.svc");
@@ -107,7 +107,7 @@ struct Caso {
     std::function<QString(const ServidorPac&)> direccion;  // where the first PAC is
     Estado estado;
     QString estatusHttp;
-    QString mensajeEmpieza;    // sMensajePac begins with it
+    QString mensajeEmpieza;    // the message begins with it
     int peticionesPrimero;     // requests the first PAC's service received
     bool segundoTimbra;        // the second PAC stamped it
     bool guardado;             // a stamp is stored
@@ -176,12 +176,11 @@ TEST_F(DfactureTest, AnswersAndTransportFailures) {
         const auto resultado = timbra(r);
         stamping::ClientesPac() = antes;
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
-        EXPECT_EQ(shell::session().sEstatusHttp, caso.estatusHttp);
+        EXPECT_EQ(resultado.estatusHttp, caso.estatusHttp);
         EXPECT_TRUE(caso.mensajeEmpieza.isEmpty() ? resultado.mensaje.isEmpty()
                                                   : resultado.mensaje.startsWith(caso.mensajeEmpieza))
             << resultado.mensaje.toStdString();
-        EXPECT_EQ(shell::session().sMensajePac, resultado.mensaje);
-        EXPECT_EQ(shell::session().DocumentoTimbrado, caso.guardado);
+        EXPECT_EQ(resultado.timbrado(), caso.guardado);
         EXPECT_EQ(static_cast<int>(primero.peticiones().size()), caso.peticionesPrimero);
         for (const auto& p : primero.peticiones()) EXPECT_EQ(p.problemas, QStringList());
         EXPECT_EQ(segundo.peticiones().size(), caso.segundoTimbra ? 1u : 0u);
@@ -265,7 +264,7 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
     // The database's own words follow, as each engine puts them.
     EXPECT_TRUE(resultado.mensaje.contains("Error al obtener los datos del timbre: ")) << resultado.mensaje.toStdString();
     EXPECT_TRUE(resultado.mensaje.contains("disco lleno")) << resultado.mensaje.toStdString();
-    EXPECT_FALSE(shell::session().DocumentoTimbrado);
+    EXPECT_FALSE(resultado.timbrado());
     EXPECT_EQ(pac.peticiones().size(), 1u);
     const QStringList guardadas =
         QDir(QDir(datos).filePath("XmlErrores")).entryList({"NOM1_DFACTURE_*.xml"});
@@ -280,7 +279,7 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
     EXPECT_EQ(otraVez.estado, Estado::Timbrado);
     EXPECT_FALSE(otraVez.completo);
     EXPECT_EQ(otraVez.mensaje, "No se pudo inicializar el codificador de la imagen QR");
-    EXPECT_TRUE(shell::session().DocumentoTimbrado);
+    EXPECT_TRUE(otraVez.timbrado());
     juzgaTimbrado(rutaXml(r));
 }
 

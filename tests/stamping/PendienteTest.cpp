@@ -161,7 +161,7 @@ TEST_F(PendienteTest, TheMarkIsOnDiskBeforeEachRequestAndOnlyAPacThatCannotHoldA
                 stamping::IntentoPac intento;
                 const Paso paso = guion.empty() ? Paso::NoLlega : guion.front().second;
                 if (!guion.empty()) guion.pop_front();
-                shell::session().sMensajePac = "intento en " + nombre;
+                intento.mensaje = "intento en " + nombre;
                 switch (paso) {
                 case Paso::NoLlega: break;
                 case Paso::Duda: intento.alcance = Reach::MaybeReached; break;

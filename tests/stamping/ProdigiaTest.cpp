@@ -136,7 +136,7 @@ TEST_F(ProdigiaTest, StampsWithTheVendorsAccountAndStoresTheStampAsIssued) {
         EXPECT_TRUE(resultado.completo);
         EXPECT_EQ(resultado.mensaje, "");
         EXPECT_EQ(resultado.estatusHttp, "200");
-        EXPECT_TRUE(shell::session().DocumentoTimbrado);
+        EXPECT_TRUE(resultado.timbrado());
         EXPECT_TRUE(prompt.shown().empty());
         const auto peticiones = pac.peticiones();
         ASSERT_EQ(peticiones.size(), 1u);
@@ -179,7 +179,7 @@ struct Caso {
     QJsonArray respuestas;
     Estado estado;
     QString estatusHttp;
-    QString mensajeEmpieza;  // sMensajePac begins with it
+    QString mensajeEmpieza;  // the message begins with it
     QString timbradoEmpieza; // TIMBRADO begins with it
     int peticiones;
     bool guardado;
@@ -237,11 +237,11 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
 
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
-        EXPECT_EQ(shell::session().sEstatusHttp, caso.estatusHttp);
+        EXPECT_EQ(resultado.estatusHttp, caso.estatusHttp);
         EXPECT_TRUE(caso.mensajeEmpieza.isEmpty() ? resultado.mensaje.isEmpty()
                                                   : resultado.mensaje.startsWith(caso.mensajeEmpieza))
             << resultado.mensaje.toStdString();
-        EXPECT_EQ(shell::session().DocumentoTimbrado, caso.guardado);
+        EXPECT_EQ(resultado.timbrado(), caso.guardado);
         const auto peticiones = pac.peticiones();
         EXPECT_EQ(static_cast<int>(peticiones.size()), caso.peticiones);
         for (const auto& p : peticiones) EXPECT_EQ(p.problemas, QStringList());
@@ -367,7 +367,7 @@ TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
         EXPECT_EQ(resultado.estado, Estado::Timbrado);
         EXPECT_FALSE(resultado.completo);
         EXPECT_EQ(resultado.mensaje, "No se pudo inicializar el codificador de la imagen QR");
-        EXPECT_TRUE(shell::session().DocumentoTimbrado);
+        EXPECT_TRUE(resultado.timbrado());
         juzgaTimbrado(rutaXml(r));
         ASSERT_TRUE(test::quitaFalla(db, "sin_imagen", "DATOSELECTRONICA"));
     }

@@ -51,7 +51,10 @@ Recibo BaseTimbrado::sellado(const QString& serie, long long folio, const QStrin
 stamping::ResultadoTimbrado BaseTimbrado::timbra(const Recibo& r) {
     stamping::ResultadoTimbrado resultado;
     const auto escrito = payroll::GeneraArchivoXML40(
-        db, datos, r.serie, r.folio, {}, stamping::Timbrador(db, r.serie, r.folio), &resultado);
+        db, datos, r.serie, r.folio, {},
+        stamping::Timbrador(db, r.serie, r.folio,
+                            {shell::session().sRFCRegistrado, shell::session().sNombrePc}),
+        &resultado);
     EXPECT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
     return resultado;
 }
@@ -151,7 +154,7 @@ void BaseTimbrado::revisaTimbreRechazado(const Recibo& r, const QString& pac,
                                          const QString& revision) {
     using Estado = stamping::ResultadoTimbrado::Estado;
     EXPECT_EQ(resultado.estado, Estado::Pendiente) << resultado.mensaje.toStdString();
-    EXPECT_FALSE(shell::session().DocumentoTimbrado);
+    EXPECT_FALSE(resultado.timbrado());
     EXPECT_EQ(columna(r, "UUID"), "");
     EXPECT_EQ(columna(r, "SELLOSAT"), "");
     QFile xml(rutaXml(r));

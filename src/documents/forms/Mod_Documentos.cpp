@@ -42,6 +42,15 @@ const QString kTitulo = QStringLiteral("TOLVEXCFDi");
 
 platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 QString titulo() { return shell::session().sAplicacion; }
+// The signed-in computer and company, who count a stamp and seal a document.
+stamping::Estacion estacion() {
+    const auto& s = shell::session();
+    return {s.sRFCRegistrado, s.sNombrePc};
+}
+seal::Autoria autoria() {
+    const auto& s = shell::session();
+    return {s.sUsuario, s.sNombrePc};
+}
 
 void aviso(const QString& texto) { platform::prompt().message(texto, kTitulo, Icon::Warning); }
 void error(const QString& texto) { platform::prompt().message(texto, kTitulo, Icon::Critical); }
@@ -66,9 +75,8 @@ void avisaPendiente(const stamping::ResultadoTimbrado& r) {
 
 // A stamping that did not stamp says why, never in silence.
 void avisaNoTimbrado(const stamping::ResultadoTimbrado& r) {
-    const QString motivo = r.mensaje.trimmed().isEmpty() ? shell::session().sMensajePac : r.mensaje;
     aviso(QStringLiteral("No se pudo timbrar el documento.") +
-          (motivo.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + motivo));
+          (r.mensaje.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensaje));
 }
 
 void GeneraXMLDocumento(Accion& a, const QString& archivo) {
@@ -94,9 +102,9 @@ void RegeneraXMLDocumento(Accion& a) {
     // The whole road from the stored rows: a receipt without its original string and seal gets
     // them first (stored together), one with them is checked to be what was sealed; then the XML,
     // the stamping and the stamped rewrite.
-    seal::ContextoSello contexto(cn(), cn().dataFolder(), a.serie);
+    seal::ContextoSello contexto(cn(), cn().dataFolder(), a.serie, autoria());
     const auto escrito = payroll::GeneraReciboSellado(
-        contexto, a.folio, {}, stamping::Timbrador(cn(), a.serie, a.folio), &resultado);
+        contexto, a.folio, {}, stamping::Timbrador(cn(), a.serie, a.folio, estacion()), &resultado);
     documents::RefrescaDocumentos();
     if (a.sinSellar) {
         QString falla;
@@ -157,7 +165,7 @@ void ReintentaTimbrado(Accion& a) {
     // A file of that name is sent only when it is the document that was sealed and stored; any
     // other (none, or another receipt's) gives way to the XML written from the stored rows.
     if (!a.sinSellar && esElSellado(corto, a.serie, a.folio)) {
-        const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio);
+        const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio, estacion());
         if (resultado.timbrado()) {
             bTimbradoAhora = true;
             GeneraXMLDocumento(a, QString());

@@ -579,9 +579,12 @@ payroll::EncabezadoCaptura FrmNomina::encabezado() const {
 
 payroll::ServiciosGeneracion FrmNomina::ServiciosDeGeneracion() {
     payroll::ServiciosGeneracion s;
-    s.timbra = [](const QString& ruta, const QString& serie, long long folio) {
-        return stamping::TimbraMultiPac(shell::session().cnBaseDatos, ruta, serie, folio);
+    const auto& sesion = shell::session();
+    s.timbra = [estacion = stamping::Estacion{sesion.sRFCRegistrado, sesion.sNombrePc}](
+                   const QString& ruta, const QString& serie, long long folio) {
+        return stamping::TimbraMultiPac(shell::session().cnBaseDatos, ruta, serie, folio, estacion);
     };
+    s.autoria = {sesion.sUsuario, sesion.sNombrePc};
     s.imprime = [](const QString& serie, long long folio, bool vista) {
         const auto consulta = printing::ArmaConsultaRecibo(shell::session().cnBaseDatos, serie, folio,
                                                            QStringLiteral("NOMINAS"),

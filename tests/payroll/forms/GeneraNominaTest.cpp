@@ -188,8 +188,6 @@ TEST_F(PruebaGeneracion, UnErrorAntesDeTimbrarTerminaLimpioConSuPropioMotivo) {
     pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
                                pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
-    // A PAC message left by an earlier call must not stand for this document's failure.
-    shell::session().sMensajePac = QStringLiteral("Mensaje de otro documento");
     ejecuta("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'NOM'",
             {seal::CodificaBase64SinRelleno(QStringLiteral("otra"))});
     abre();
