@@ -23,6 +23,9 @@ struct ServiciosGeneracion {
     std::function<QString(const QString& serie, long long folio, bool vista)> imprime;
     // The offer to mail the XML and the PDF; returns when it has closed.
     std::function<void(const QString& serie, long long folio)> ofreceCorreo;
+    // Asked, with the reason, before a document that reached no PAC is removed: true keeps it
+    // as it is, rows, folio and files (ConservadoSinTimbre), for a caller that tries it again.
+    std::function<bool(const QString& motivo)> conservaSinEnviar;
 };
 
 struct ResultadoGeneracion {
