@@ -18,6 +18,7 @@
 #include "import/ReservaFolios.h"
 #include "payroll/GeneraDocumentoElectronico.h"
 #include "platform/Clock.h"
+#include "platform/DbMessage.h"
 #include "platform/CollectingPrompt.h"
 #include "platform/Prompt.h"
 #include "printing/ImprimeReciboNomina.h"
@@ -97,6 +98,30 @@ QString unaLinea(QString texto) {
     return texto.trimmed();
 }
 
+// Whether a step's reason is the connection's own sentence for a server out of reach or a session
+// lost, at its start or after the step's own words.
+bool porConexion(const QString& motivo) {
+    if (db::isConnectionMessage(motivo)) return true;
+    for (qsizetype i = motivo.indexOf(QLatin1String(": ")); i >= 0; i = motivo.indexOf(QLatin1String(": "), i + 2))
+        if (db::isConnectionMessage(motivo.mid(i + 2))) return true;
+    return false;
+}
+
+// The line of a receipt kept unstamped because the server could not be reached.
+QString lineaSinServidor(const QString& serie, long long folio, const QString& motivo) {
+    return LineaError(serie, folio,
+                      QStringLiteral("No se timbró porque no se pudo llegar al servidor de base de datos; "
+                                     "se conserva sin timbrar, con su folio, y no se envió a ningún PAC. "
+                                     "Tímbrelo después desde Documentos (al abrir su PDF se ofrece "
+                                     "timbrarlo) o terminando la generación desde la importación si se "
+                                     "detuvo. Detalle: ") +
+                          motivo);
+}
+
+// A run's reads of a receipt's stamp while the server comes back: each read waits a few seconds
+// for its connection.
+constexpr int kLecturasSinServidor = 3;
+
 // The boxes a worker thread's steps would show, kept for the calling thread: a worker never
 // opens a window.
 class CajasDelHilo final : public platform::CollectingPrompt {
@@ -136,6 +161,13 @@ public:
                                                              false, false);
             return hecho.ok ? QString() : hecho.error;
         };
+        // A step cut by a lost connection before anything went to a PAC keeps its receipt, to
+        // be tried again here rather than deleted with its folio.
+        generacion_.conservaSinEnviar = [this](const QString& motivo) {
+            if (!porConexion(motivo)) return false;
+            sinServidor_ = true;
+            return true;
+        };
     }
 
     db::Connection& db() { return cn_; }
@@ -168,7 +200,9 @@ public:
             d.linea = LineaError(d.serie, d.folio,
                                  QStringLiteral("No se timbró y se eliminó antes de la interrupción; su folio quedó libre."));
         } else {
-            const auto hecho = payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
+            sinServidor_ = false;
+            auto hecho = payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
+            if (sinServidor_) hecho = otraVez(d, std::move(hecho));
             const QString& mensaje = hecho.mensaje;
             switch (hecho.desenlace) {
             case Desenlace::Generado:
@@ -185,8 +219,15 @@ public:
                                    pac && !pac->isEmpty() ? *pac : QStringLiteral("el PAC"), unaLinea(mensaje));
                 break;
             }
-            case Desenlace::ConservadoConError:
             case Desenlace::ConservadoSinTimbre:
+                if (sinServidor_) {
+                    // Still out of reach: a run finished again from the import tries it again.
+                    d.estado = QStringLiteral("K");
+                    d.linea = lineaSinServidor(d.serie, d.folio, mensaje);
+                    break;
+                }
+                [[fallthrough]];
+            case Desenlace::ConservadoConError:
             case Desenlace::Cancelado:  // done: it is never stamped
                 d.estado = QStringLiteral("C");
                 d.linea = LineaError(d.serie, d.folio, mensaje);
@@ -202,10 +243,41 @@ public:
     }
 
 private:
+    // The receipt's step again, once its connection answers: only when no stamp and no pending
+    // mark are stored for it (a mark whose write looked cut may have been made: it stays pending
+    // at its PAC, never asked again from here). Kept as it was when the server cannot be read.
+    payroll::ResultadoGeneracion otraVez(const Documento& d, payroll::ResultadoGeneracion hecho) {
+        for (int lectura = 0; lectura < kLecturasSinServidor; ++lectura) {
+            auto c = cn_.query(QStringLiteral("SELECT (SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+                                              "FOLIO = ? AND TRIM(COALESCE(UUID, '')) <> ''), "
+                                              "(SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND "
+                                              "FOLIO = ? AND TIMBRADOPENDIENTE = 1)"),
+                               {d.serie, d.folio, d.serie, d.folio});
+            if (!c.ok() || !c.next()) continue;
+            const bool timbre = c.integer(0) > 0, marca = c.integer(1) > 0;
+            c = {};
+            if (!timbre && !marca) {
+                sinServidor_ = false;
+                return payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
+            }
+            sinServidor_ = false;
+            hecho.desenlace = marca ? Desenlace::Pendiente : Desenlace::ConservadoConError;
+            if (marca)
+                hecho.mensaje = QStringLiteral("No se sabe si el PAC recibió el documento %1: su envío quedó "
+                                               "registrado antes de perderse la conexión. Se conserva con su "
+                                               "folio; su timbrado queda pendiente.\n")
+                                    .arg(documento(d.serie, d.folio)) +
+                                hecho.mensaje;
+            return hecho;
+        }
+        return hecho;
+    }
+
     db::Connection& cn_;
     const ServiciosCorrida& s_;
     const DeLaSesion& sesion_;
     Bases bases_;
+    bool sinServidor_ = false;  // this receipt's step was kept for a lost connection
     payroll::ServiciosGeneracion generacion_;
     std::map<QString, std::unique_ptr<seal::ContextoSello>> contextos_;
 };
@@ -223,6 +295,9 @@ public:
         QString error;
         std::vector<Documento> lista = documentos(cn_, &error);
         if (!error.isEmpty()) return falla(QStringLiteral("No se pudo leer la corrida: ") + error);
+        // Kept unstamped for a server out of reach: tried again as any saved one.
+        for (Documento& d : lista)
+            if (d.estado == QLatin1String("K")) d.estado = QStringLiteral("S");
         r_.documentos = static_cast<int>(lista.size());
         if (s_.limpiaEstatus) s_.limpiaEstatus();
         const int porHacer = static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {
@@ -264,7 +339,7 @@ private:
     void informa(const Documento& d, int hechos) {
         if (d.estado == QLatin1String("G")) r_.ListaEnvio.emplace_back(d.serie, d.folio);
         ++(d.estado == QLatin1String("G") || (d.estado == QLatin1String("C") && timbrado(d)) ? r_.timbrados
-           : d.estado == QLatin1String("P")                                                  ? r_.pendientes
+           : d.estado == QLatin1String("P") || d.estado == QLatin1String("K")                ? r_.pendientes
                                                                                              : r_.rechazados);
         for (const QString& linea : d.linea.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             r_.lineas << linea;
@@ -628,7 +703,8 @@ CorridaPendiente DescribeCorridaPendiente(db::Connection& cn) {
     for (const Documento& d : documentos(cn, &error)) {
         ++p.documentos;
         if (d.estado != QLatin1String("N") && d.estado != QLatin1String("E")) ++p.guardados;
-        if (d.estado == QLatin1String("N") || d.estado == QLatin1String("S")) ++p.porGenerar;
+        if (d.estado == QLatin1String("N") || d.estado == QLatin1String("S") || d.estado == QLatin1String("K"))
+            ++p.porGenerar;
     }
     return p;
 }

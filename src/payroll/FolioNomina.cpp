@@ -2,6 +2,7 @@
 #include "payroll/FolioNomina.h"
 
 #include "platform/DbLock.h"
+#include "platform/DbMessage.h"
 #include "platform/Prompt.h"
 
 namespace payroll {
@@ -30,6 +31,15 @@ std::optional<QString> ValidaSerieSucursal(platform::db::Connection& db, const Q
                       {sucursal, serie});
     if (c.ok() && c.next() && !c.isNull(QStringLiteral("SerieDocumento")))
         return c.text(QStringLiteral("SerieDocumento"));
+    // A registry that cannot be read is not a series missing from it.
+    if (!c.ok()) {
+        const QString error = c.error();
+        avisa(platform::db::isConnectionMessage(error)
+                  ? error
+                  : QStringLiteral("No se pudo leer la Serie en Formato de Impresion de los Datos de "
+                                   "Contribuyente: ") + error);
+        return std::nullopt;
+    }
     avisa(QStringLiteral("No ha ingresado la Serie en Formato de Impresion para ") +
           TablasDeDocumento(documento).palabra + QStringLiteral(" en los Datos de Contribuyente."));
     return std::nullopt;

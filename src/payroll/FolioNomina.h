@@ -17,7 +17,8 @@ struct TablasDocumento {
 TablasDocumento TablasDeDocumento(const QString& documento);
 
 // The series when the branch holds it in CLAFIEL; nullopt after the warning "No ha ingresado la
-// Serie en Formato de Impresion para ..." otherwise, or when the registry cannot be read.
+// Serie en Formato de Impresion para ..." otherwise; nullopt too when the registry cannot be read,
+// after a warning with the connection's sentence (or the reason) instead.
 std::optional<QString> ValidaSerieSucursal(platform::db::Connection& db, const QString& documento,
                                            const QString& sucursal, const QString& serie);
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/NombreBaseDocumento.h"
@@ -160,9 +161,20 @@ ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, lo
         r.mensaje = MensajeCancelado(serie, folio);
         return r;
     }
+    // Nothing of it went to a PAC: kept when the caller asks.
+    const auto conserva = [&s](const QString& motivo) -> std::optional<ResultadoGeneracion> {
+        if (!s.conservaSinEnviar || !s.conservaSinEnviar(motivo)) return std::nullopt;
+        ResultadoGeneracion r;
+        r.desenlace = Desenlace::ConservadoSinTimbre;
+        r.mensaje = motivo;
+        return r;
+    };
     QString error;
     const auto base = NombreBaseDocumento(cn, serie, folio, &error);
-    if (!base) return retira(cn, carpetaPrograma, serie, folio, error);
+    if (!base) {
+        if (auto r = conserva(error)) return *r;
+        return retira(cn, carpetaPrograma, serie, folio, error);
+    }
 
     ResultadoTimbrado timbrado;
     Timbrador timbrador;
@@ -190,6 +202,8 @@ ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, lo
         QString motivo = !escrito.ok ? escrito.mensaje : timbrado.mensaje;
         if (motivo.isEmpty() && !s.timbra)
             motivo = QStringLiteral("No hay un servicio de timbrado disponible.");
+        if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado)
+            if (auto r = conserva(motivo)) return *r;
         return retira(cn, carpetaPrograma, serie, folio, motivo);
     }
     }

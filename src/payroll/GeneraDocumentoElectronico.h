@@ -26,6 +26,9 @@ struct ServiciosGeneracion {
     // Who and where, for the electronic record of a receipt sealed by the one-receipt road (a
     // run's context carries its own).
     seal::Autoria autoria;
+    // Asked, with the reason, before a document that reached no PAC is removed: true keeps it
+    // as it is, rows, folio and files (ConservadoSinTimbre), for a caller that tries it again.
+    std::function<bool(const QString& motivo)> conservaSinEnviar;
 };
 
 struct ResultadoGeneracion {

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -18,8 +19,10 @@
 #include <thread>
 
 #include "CorridaPrueba.h"
+#include "payroll/GeneraDocumentoElectronico.h"
 #include "payroll/GuardaNomina.h"
 #include "platform/Clock.h"
+#include "platform/DbLock.h"
 #include "platform/Prompt.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -673,4 +676,142 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
     EXPECT_EQ(estacionados(), 0);
     EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+}
+
+namespace {
+
+// Holds a receipt's stamp row from a connection of the test's own until a program's session waits
+// for it, then ends that session: the write-ahead mark's transaction is cut before any request
+// leaves. Ends when the session was ended and the row let go.
+class CorteDeLaMarca {
+public:
+    CorteDeLaMarca(const platform::db::Connection::Place& lugar, long long folio, int n) {
+        hilo_ = std::thread([this, lugar, folio, n] {
+            const QString nombre = QStringLiteral("corte-marca-%1").arg(n);
+            platform::db::Connection dueno(nombre + QStringLiteral("-fila"));
+            bool ok = dueno.openLike(lugar) && dueno.begin() &&
+                      platform::db::lockRows(dueno, QStringLiteral("DATOSELECTRONICA"),
+                                             QStringLiteral("SERIE = ? AND FOLIO = ?"), {kSerie, folio});
+            EXPECT_TRUE(ok) << dueno.lastError().toStdString();
+            {
+                std::lock_guard<std::mutex> g(m_);
+                tomada_ = true;
+            }
+            cambio_.notify_all();
+            {
+                QSqlDatabase admin = test::abrePostgres(nombre, *lugar.server);
+                QSqlQuery q(admin);
+                for (int i = 0; ok && i < 300 && !terminada_; ++i) {
+                    ok = q.exec("SELECT count(*), bool_and(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
+                                "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                                "AND application_name = 'velsario' AND wait_event_type = 'Lock'") &&
+                         q.next();
+                    terminada_ = ok && q.value(0).toInt() > 0 && q.value(1).toBool();
+                    if (!terminada_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+            QSqlDatabase::removeDatabase(nombre);
+            dueno.rollback();
+            dueno.close();
+        });
+        std::unique_lock<std::mutex> g(m_);
+        cambio_.wait_for(g, std::chrono::seconds(30), [&] { return tomada_; });
+    }
+    // True when the program's waiting session was ended.
+    bool termina() {
+        hilo_.join();
+        return terminada_;
+    }
+
+private:
+    std::thread hilo_;
+    std::mutex m_;
+    std::condition_variable cambio_;
+    bool tomada_ = false;
+    std::atomic<bool> terminada_{false};
+};
+
+}  // namespace
+
+// The server ends a worker's session while it writes a receipt's write-ahead mark, before any
+// request leaves for the PAC: the receipt is not deleted. Its step is tried again once connected
+// again; cut again, the receipt is kept unstamped with its folio, told so on its line, and stamps
+// later as any saved receipt. The other receipts go on.
+class MarcaCortadaTest : public CorridaTest {
+protected:
+    struct Caso {
+        int cortes;   // the mark's writes of receipt 2 cut
+        bool timbra;  // its retry went through
+    };
+    void corre(const Caso caso) {
+        pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
+        apunta(pac.direccion(""));
+        const QList<long long> folios = {1, 2, 3, 4};
+        for (long long f : folios) estacionaValido(f);
+        auto s = servicios();
+        s.trabajadores = 1;
+        int cortes = 0;
+        bool terminadas = true;
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+            if (folio != 2 || cortes == caso.cortes) return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            CorteDeLaMarca corte(cn.place(), folio, ++cortes);
+            const auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            terminadas = corte.termina() && terminadas;
+            EXPECT_EQ(r.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
+            return r;
+        };
+        const auto r = importacion::GeneraNominasImportadas(db, s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(cortes, caso.cortes);
+        EXPECT_TRUE(terminadas);
+        ASSERT_EQ(r.lineas.size(), folios.size()) << r.lineas.join('\n').toStdString();
+        for (long long f : folios) {
+            if (f == 2 && !caso.timbra) continue;
+            EXPECT_EQ(r.lineas.at(f - 1), importacion::LineaTimbrado(kSerie, f));
+            revisaTimbrado(f);
+        }
+        EXPECT_EQ(r.pendientes, caso.timbra ? 0 : 1);
+        EXPECT_EQ(r.rechazados, 0);
+        EXPECT_EQ(pac.peticiones().size(), caso.timbra ? folios.size() : folios.size() - 1)
+            << "no request for a cut mark";
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), folios.size()) << "none deleted";
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
+        EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        if (!caso.timbra) {
+            const QString linea = r.lineas.at(1);
+            EXPECT_TRUE(linea.startsWith("Error: NOM2: No se timbró porque no se pudo llegar al servidor de base "
+                                         "de datos; se conserva sin timbrar, con su folio"))
+                << linea.toStdString();
+            EXPECT_TRUE(linea.contains("Se perdió la conexión con el servidor de base de datos")) << linea.toStdString();
+            EXPECT_FALSE(linea.contains('\n'));
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 2 "
+                             "AND length(TRIM(COALESCE(UUID, ''))) = 36"),
+                      0);
+            // Kept whole: stamped later on the capture's road, as from the saved documents.
+            payroll::ServiciosGeneracion g;
+            g.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
+                return stamping::TimbraMultiPac(db, ruta, serie, folio);
+            };
+            g.imprime = [&](const QString& serie, long long folio, bool) {
+                const auto impreso = printing::ImprimeReciboNomina(db, shell::session().FormatoCliente,
+                                                                   QStringLiteral("4.0"), serie, folio, false, false);
+                return impreso.ok ? QString() : impreso.error;
+            };
+            const auto hecho = payroll::GeneraDocumentoElectronico(db, s.carpetaPrograma, kSerie, 2, 1, g);
+            EXPECT_EQ(hecho.desenlace, payroll::ResultadoGeneracion::Desenlace::Generado) << hecho.mensaje.toStdString();
+            revisaTimbrado(2);
+            EXPECT_EQ(pac.peticiones().size(), folios.size());
+        }
+    }
+};
+
+TEST_F(MarcaCortadaTest, CutOnceTheReceiptIsTriedAgainAndStamped) {
+    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
+    corre({1, true});
+}
+
+TEST_F(MarcaCortadaTest, CutAgainTheReceiptIsKeptUnstampedWithItsFolioAndStampsLater) {
+    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
+    corre({2, false});
 }

@@ -1,6 +1,9 @@
 // The next folio of a series in a branch, and the check that the branch holds the series.
 #include "NominaPrueba.h"
 #include "payroll/FolioNomina.h"
+#include "platform/DbServer.h"
+#include "support/ClusterPropio.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -95,3 +98,40 @@ TEST_F(FolioNominaTest, TheBranchMustHoldTheSeries) {
 }
 
 }  // namespace
+
+// With the server stopped under a signed-in program the capture's check of the series says the
+// server cannot be reached, in the connection's words, not that the series is missing; once the
+// server is back the same check passes.
+TEST(FolioNominaServidor, AStoppedServerIsToldAsSuchNotAsAMissingSeries) {
+    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    test::ClusterPropio cluster;
+    ASSERT_FALSE(cluster.conexion.isEmpty());
+    const auto direccion = platform::db::ServerAddress::fromConnectionString(cluster.conexion);
+    ASSERT_TRUE(direccion);
+    platform::db::Connection db("serie-detenido");
+    ASSERT_TRUE(db.connectServer(*direccion)) << db.lastError().toStdString();
+    ASSERT_TRUE(db.buildDatabase("CFDISERIE", [](platform::db::Connection& b, QString*) {
+        return b.exec("CREATE TABLE CLAFIEL (SUCURSAL varchar(50), SERIE varchar(25))") &&
+               b.exec("INSERT INTO CLAFIEL (SUCURSAL, SERIE) VALUES ('MATRIZ', 'A')");
+    })) << db.lastError().toStdString();
+    ASSERT_TRUE(db.open("CFDISERIE")) << db.lastError().toStdString();
+    ASSERT_EQ(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"), std::optional<QString>("A"));
+
+    ASSERT_TRUE(cluster.detiene());
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        EXPECT_FALSE(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"));
+        const QString texto = prompt.last().text;
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("No se pudo conectar con el servidor de base de datos %1:%2.\n")
+                                         .arg(direccion->host)
+                                         .arg(direccion->port)))
+            << texto.toStdString();
+        EXPECT_EQ(texto.split('\n').size(), 2) << "the server's line below, nothing more";
+        EXPECT_FALSE(texto.contains("No ha ingresado la Serie"));
+    }
+
+    ASSERT_TRUE(cluster.reanuda());
+    EXPECT_EQ(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"), std::optional<QString>("A"));
+    db.close();
+}
