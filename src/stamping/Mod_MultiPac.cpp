@@ -354,6 +354,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     QStringList orden = ListaPacsActivos.mid(0, NumPacsActivos);
     // A document left pending goes to the PAC that may hold its stamp, and to no other.
     QString pacDudoso;  // the PAC that may have received the document
+    bool sinGuardar = false;  // that PAC gave its stamp, which the database did not store
     const auto sinPacConocido = [&] {
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;
         resultado.mensaje = QStringLiteral("El documento %1 quedó pendiente de timbrar sin que se "
@@ -448,6 +449,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         }
         if (intento.timbreSinGuardar) {
             pacDudoso = pac;
+            sinGuardar = intento.timbreNoGuardado;
             break;
         }
         if (intento.alcance == Reach::Answered && intento.estatus == 200) {
@@ -481,12 +483,17 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     if (!pacDudoso.isEmpty()) {
         // Whether the PAC stamped it cannot be told: the document must stay as it is.
         const QString motivo = mensaje.isEmpty() ? omitidos.join(QLatin1Char('\n')) : mensaje;
-        mensaje = QStringLiteral("No se pudo confirmar con el PAC %1 si el documento %2%3 quedó "
-                                       "timbrado: %4\nEl documento queda pendiente: no se borra ni "
-                                       "se reutiliza su folio, y su timbrado se pedirá solo a %1.")
-                            .arg(pacDudoso, serie)
-                            .arg(folio)
-                            .arg(motivo);
+        // A stamp the PAC gave that could not be stored is no doubt of the PAC's.
+        mensaje = (sinGuardar ? QStringLiteral("El PAC %1 respondió que timbró el documento %2%3, pero su "
+                                               "timbre no se pudo guardar: %4\nEl documento queda pendiente: "
+                                               "no se borra ni se reutiliza su folio, y su timbre se pedirá "
+                                               "de nuevo solo a %1.")
+                              : QStringLiteral("No se pudo confirmar con el PAC %1 si el documento %2%3 quedó "
+                                               "timbrado: %4\nEl documento queda pendiente: no se borra ni "
+                                               "se reutiliza su folio, y su timbrado se pedirá solo a %1."))
+                      .arg(pacDudoso, serie)
+                      .arg(folio)
+                      .arg(motivo);
         registra(db, serie, folio, pacDudoso, mensaje, true);
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;
     } else if (detenido) {

@@ -239,6 +239,7 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
     r.mensaje = error.isEmpty() ? QStringLiteral("Error al obtener los datos del timbre")
                                 : QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
     r.timbreSinGuardar = true;
+    r.timbreNoGuardado = !error.isEmpty();
     const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("ATEB"), serie, folio, original);
     if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
     return r;

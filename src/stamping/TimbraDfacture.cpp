@@ -151,6 +151,7 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
         RegistraConsumoTimbrado(db, estacion);
         r.mensaje = QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
         r.timbreSinGuardar = true;
+        r.timbreNoGuardado = true;
         const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
         if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
         return r;

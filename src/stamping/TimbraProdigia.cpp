@@ -338,9 +338,12 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
         return ajeno;
     }
     QString error;
-    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, &estacion))
-        return timbreSinGuardar(db, serie, folio, respuesta,
-                                QStringLiteral("no se pudo guardar el timbre: ") + error);
+    if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, &estacion)) {
+        IntentoPac sinGuardar = timbreSinGuardar(db, serie, folio, respuesta,
+                                                 QStringLiteral("no se pudo guardar el timbre: ") + error);
+        sinGuardar.timbreNoGuardado = true;
+        return sinGuardar;
+    }
     r.timbreGuardado = true;
     r.uuid = timbre->uuid;
     r.timbre = timbre->texto;

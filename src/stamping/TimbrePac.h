@@ -32,6 +32,8 @@ struct IntentoPac {
     bool timbreGuardado = false;
     // A stamp came but could not be stored: the answer was kept under XmlErrores.
     bool timbreSinGuardar = false;
+    // ...because the database did not store it (the PAC's answer held a stamp of this document).
+    bool timbreNoGuardado = false;
     // The document could not be read or the request built: nothing was sent to anyone.
     bool detener = false;
     // Whether the request may have reached the PAC; Answered with status 200 settles the attempt.

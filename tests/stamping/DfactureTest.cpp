@@ -261,8 +261,10 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
     ASSERT_TRUE(test::creaFalla(db, "sin_timbre", "UPDATE OF UUID", "DATOSELECTRONICA", "disco lleno"));
     const auto resultado = timbra(r);
     EXPECT_EQ(resultado.estado, Estado::Pendiente);
-    // The database's own words follow, as each engine puts them.
-    EXPECT_TRUE(resultado.mensaje.contains("Error al obtener los datos del timbre: ")) << resultado.mensaje.toStdString();
+    // The PAC is not blamed; the database's own words follow, as each engine puts them.
+    EXPECT_TRUE(resultado.mensaje.startsWith("El PAC DFACTURE respondió que timbró el documento NOM1, pero su "
+                                             "timbre no se pudo guardar: Error al obtener los datos del timbre: "))
+        << resultado.mensaje.toStdString();
     EXPECT_TRUE(resultado.mensaje.contains("disco lleno")) << resultado.mensaje.toStdString();
     EXPECT_FALSE(resultado.timbrado());
     EXPECT_EQ(pac.peticiones().size(), 1u);
