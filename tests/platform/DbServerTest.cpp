@@ -10,6 +10,7 @@
 #include "platform/Db.h"
 #include "platform/DbLock.h"
 #include "platform/Secrets.h"
+#include "support/ClusterPropio.h"
 #include "support/MotorPrueba.h"
 #include "support/RelevoPostgres.h"
 
@@ -205,33 +206,7 @@ TEST(DbServer, SecretsStoredOnTheServerOpenAtEveryWorkstation) {
     EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM public.velsario_clave").value_or(QVariant()).toInt(), 1);
 }
 
-// A throw-away cluster of the test's own (scripts/pg-cluster), stopped and deleted at the end: a
-// test that stops a server never stops the suite's.
-class ClusterPropio {
-public:
-    ClusterPropio() {
-        const auto salida = corre({"start"});
-        if (salida) conexion = salida->trimmed();
-    }
-    ~ClusterPropio() {
-        if (!conexion.isEmpty()) corre({"stop", conexion});
-    }
-    bool detiene() { return corre({"halt", conexion}).has_value(); }
-    bool reanuda() { return corre({"resume", conexion}).has_value(); }
-    QString conexion;
-
-private:
-    static std::optional<QString> corre(const QStringList& argumentos) {
-        QProcess p;
-        p.start(QStringLiteral(VELSARIO_TEST_DATA_DIR "/../../scripts/pg-cluster"), argumentos);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            ADD_FAILURE() << "pg-cluster " << argumentos.join(' ').toStdString() << ": "
-                          << p.readAllStandardError().toStdString();
-            return std::nullopt;
-        }
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-};
+using test::ClusterPropio;
 
 // What an operator reads: the program's sentence, and the server's words at most as a second line.
 void esFrase(const QString& texto, const char* inicio) {
