@@ -45,13 +45,11 @@ protected:
         inserta("USUARIOS", usuario);
         ejecuta("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Nominas'");
         platform::Clock::set(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
-        cancellation::ganchos() = {};
         cancellation::forms::RegistraCancelacion();
     }
     void TearDown() override {
         delete navegador;
         if (auto* f = frmCancelacionMotivoV20::Abierta()) delete f;
-        cancellation::ganchos() = {};
         platform::Clock::reset();
         BaseCancelacion::TearDown();
     }

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "CorreoPrueba.h"
-#include "cancellation/GanchosCancelacion.h"
 #include "documents/forms/ModeloDocumentos.h"
 #include "documents/forms/frmDocumentos.h"
 #include "platform/Clock.h"
@@ -50,13 +49,11 @@ protected:
         shell::servicios().MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
             vistos.push_back(std::move(r));
         };
-        cancellation::ganchos() = {};
         platform::Clock::set(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
     }
 
     void TearDown() override {
         delete ventana;
-        cancellation::ganchos() = {};
         shell::servicios().MuestraVisor = nullptr;
         platform::Clock::reset();
         BaseCorreo::TearDown();

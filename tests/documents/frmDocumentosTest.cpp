@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "DocumentosPrueba.h"
+#include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
 #include "documents/RefrescaDocumentos.h"
 #include "stamping/AjustesPac.h"
@@ -276,7 +277,6 @@ TEST_F(NavegadorTest, ListsOfTheBranch) {
 
 TEST_F(NavegadorTest, RightsMatrixAndSilentEnds) {
     compania();
-    cancellation::ganchos().frmCancelacionMotivoV20 = [](const cancellation::ValoresCancelacion&) {};
     abre();
     struct Boton {
         const char* nombre;
@@ -462,22 +462,9 @@ TEST_F(NavegadorTest, CancellationPaths) {
         EXPECT_EQ(prompt.messages(), QStringList{"El Documento ya ha sido Cancelado."});
     }
 
-    // Stamped, while the cancellation window is not there: said, nothing asked.
-    selecciona("A", 1);
-    {
-        test::ScriptedPrompt prompt;
-        prompt.answer(Answer::Ok);
-        pulsa(ventana, "cmdCancelarXML");
-        EXPECT_TRUE(prompt.last().text.startsWith("La cancelación ante el SAT no está disponible"));
-    }
-
     // In process: Yes queries the SAT, shows its answer and refreshes; the window gets its seven
     // values.
     const auto sat = servicioSat(QStringLiteral("Cancelado"));
-    std::vector<cancellation::ValoresCancelacion> abiertas;
-    cancellation::ganchos().frmCancelacionMotivoV20 = [&](const cancellation::ValoresCancelacion& v) {
-        abiertas.push_back(v);
-    };
     selecciona("C", 1);
     {
         test::ScriptedPrompt prompt;
@@ -501,14 +488,17 @@ TEST_F(NavegadorTest, CancellationPaths) {
         pulsa(ventana, "cmdCancelarXML");
         EXPECT_EQ(prompt.last().text, "¿Esta Seguro de Cancelar el Documento con Serie A y Folio 3 de Nominas ?");
     }
-    ASSERT_EQ(abiertas.size(), 1u);
-    EXPECT_EQ(abiertas[0].SucursalCan, "MATRIZ");
-    EXPECT_EQ(abiertas[0].SerieCan, "A");
-    EXPECT_EQ(abiertas[0].FolioCan, 3);
-    EXPECT_DOUBLE_EQ(abiertas[0].TotalFacCan, 100.5);
-    EXPECT_EQ(abiertas[0].UUIDCan, "U-A3");
-    EXPECT_EQ(abiertas[0].TipoDocumentoCan, "NOMINAS");
-    EXPECT_EQ(abiertas[0].RFCReceptorCan, "NUPJ800101AB1");
+    QPointer<frmCancelacionMotivoV20> motivo = frmCancelacionMotivoV20::Abierta();
+    ASSERT_NE(motivo, nullptr);
+    EXPECT_TRUE(motivo->isVisible());
+    EXPECT_EQ(motivo->SucursalCan, "MATRIZ");
+    EXPECT_EQ(motivo->SerieCan, "A");
+    EXPECT_EQ(motivo->FolioCan, 3);
+    EXPECT_DOUBLE_EQ(motivo->TotalFacCan, 100.5);
+    EXPECT_EQ(motivo->UUIDCan, "U-A3");
+    EXPECT_EQ(motivo->TipoDocumentoCan, "NOMINAS");
+    EXPECT_EQ(motivo->RFCReceptorCan, "NUPJ800101AB1");
+    delete motivo;
 
     // The cancellation window's refresh reaches the open browser, and nothing once it is gone.
     ejecuta("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = 'A' AND FOLIO = 3");

@@ -1,8 +1,6 @@
-// The cancellation window behind the browser's hook, and the windows opened by name.
+// The cancellation windows that are opened by name.
 #include "cancellation/forms/RegistraCancelacion.h"
 
-#include "cancellation/GanchosCancelacion.h"
-#include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "cancellation/forms/frmCancelacionV20.h"
 #include "cancellation/forms/frmConsultaCancelacion.h"
 #include "cancellation/forms/frmManifiestoDfacture.h"
@@ -11,8 +9,6 @@
 namespace cancellation::forms {
 
 void RegistraCancelacion() {
-    auto& g = ganchos();
-    g.frmCancelacionMotivoV20 = [](const ValoresCancelacion& v) { frmCancelacionMotivoV20::Muestra(v); };
     // Opened by name only: no toolbar or menu entry leads to them.
     shell::Ventanas::registra(QStringLiteral("frmManifiestoDfacture"), shell::Ventanas::Tipo::Hija,
                               [] { return frmManifiestoDfacture::Muestra(); });

@@ -1,5 +1,4 @@
-// Fills the browser's cancellation hook at start-up (the request form)
-// and registers the cancellation windows that are opened by name.
+// Registers the cancellation windows that are opened by name.
 #pragma once
 
 namespace cancellation::forms {

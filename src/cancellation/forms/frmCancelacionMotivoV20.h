@@ -5,7 +5,24 @@
 
 #include <QWidget>
 
-#include "cancellation/GanchosCancelacion.h"
+#include <QString>
+
+namespace cancellation {
+
+// The values the browser hands to the cancellation window, in the order it sets them.
+struct ValoresCancelacion {
+    QString SucursalCan;
+    QString SerieCan;
+    long long FolioCan = 0;
+    double TotalFacCan = 0;
+    QString UUIDCan;           // empty for a document that never got a stamp
+    QString TipoDocumentoCan;  // the document table, "NOMINAS"
+    QString RFCReceptorCan;
+    // The window it is asked from: the cancellation window stands in front of it.
+    QWidget* padre = nullptr;
+};
+
+}  // namespace cancellation
 
 class QComboBox;
 class QGroupBox;

@@ -26,7 +26,7 @@
 
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/forms/MuestraCajas.h"
-#include "cancellation/GanchosCancelacion.h"
+#include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/Mod_Documentos.h"
@@ -48,9 +48,6 @@ using platform::Icon;
 
 constexpr int twips(int t) { return t / 15; }
 const QString kTitulo = QStringLiteral("TOLVEXCFDi");
-const QString kSinCancelacionSat = QStringLiteral(
-    "La cancelación ante el SAT no está disponible en esta versión del sistema; solo la "
-    "cancelación interna de documentos sin timbrar.");
 
 QPointer<frmDocumentos> abierta;
 
@@ -346,17 +343,11 @@ void frmDocumentos::Form_Load() {
     dtpfecha->setDate(platform::Clock::today());
     dtpfechafin->setDate(platform::Clock::today());
     Mod_Documentos::Cmdialog() = {};
-    actualizaGanchos();
     InicializaGridDocumentos();
     LlenaComboSucursales();
     muestraTotalTimbrados();
     // Asked once the window is up, so that it opens whatever the query then says.
     QTimer::singleShot(0, this, &frmDocumentos::ofreceReconsulta);
-}
-
-void frmDocumentos::actualizaGanchos() {
-    cmdCancelarXML->setToolTip(cancellation::ganchos().frmCancelacionMotivoV20 ? QString()
-                                                                               : kSinCancelacionSat);
 }
 
 void frmDocumentos::consultaEstatusSat(const QString& serie, long long folio, const QString& modo) {
@@ -633,7 +624,6 @@ void frmDocumentos::cmdCancelarXML_Click() {
     const QString status = modelo_->celda(fila, documents::colStatus);
     const QString uuid = modelo_->celda(fila, documents::colUUID);
     const QString tipo = cmbDocumento->currentText();
-    const auto& g = cancellation::ganchos();
     const auto pregunta = [](const QString& texto) {
         return platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
                Answer::Yes;
@@ -665,10 +655,6 @@ void frmDocumentos::cmdCancelarXML_Click() {
                                    Icon::None, Buttons::Ok);
         return;
     }
-    if (!g.frmCancelacionMotivoV20) {
-        platform::prompt().message(kSinCancelacionSat, kTitulo, Icon::Information);
-        return;
-    }
     if (!pregunta(QStringLiteral("¿Esta Seguro de Cancelar el Documento con") + documento)) return;
     cancellation::ValoresCancelacion v;
     v.SucursalCan = modelo_->celda(fila, documents::colSucursal);
@@ -679,7 +665,7 @@ void frmDocumentos::cmdCancelarXML_Click() {
     v.TipoDocumentoCan = sTablaDocumento;
     v.RFCReceptorCan = modelo_->celda(fila, documents::colRFCReceptor);
     v.padre = this;
-    g.frmCancelacionMotivoV20(v);
+    frmCancelacionMotivoV20::Muestra(v);
 }
 
 // --- Mail address ----------------------------------------------------------------------

@@ -77,7 +77,6 @@ private:
     bool gridVacio() const;
     int filaSeleccionada() const;
     bool tipoElegido();
-    void actualizaGanchos();
     // Asks the SAT for the document's status and records it; "PASIVA" shows the answer,
     // "MASIVO" none.
     void consultaEstatusSat(const QString& serie, long long folio, const QString& modo);
