@@ -46,8 +46,9 @@
 
 namespace {
 
-// The windows of the other subsystems that the toolbar and its menus open.
-void registraVentanas() {
+// The windows of the other subsystems that the toolbar and its menus open; those that call up
+// get `servicios`, which lives as long as the program.
+void registraVentanas(const shell::Servicios& servicios) {
     using shell::Ventanas::Tipo;
     shell::Ventanas::registra(QStringLiteral("frmfoliacion"), Tipo::Hija,
                               [] { return frmfoliacion::Muestra(); });
@@ -58,7 +59,7 @@ void registraVentanas() {
     shell::Ventanas::registra(QStringLiteral("brwusuarios"), Tipo::Hija,
                               [] { return brwusuarios::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("FrmNomina"), Tipo::Superior,
-                              [] { return FrmNomina::Muestra(); });
+                              [&servicios] { return FrmNomina::Muestra(servicios); });
     shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos40"), Tipo::Hija,
                               [] { return frmImportaCatalogos40::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmImportaCatalogos33"), Tipo::Hija,
@@ -85,13 +86,14 @@ void registraVentanas() {
                               [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas); });
 
     shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
-                              [] { return frmDocumentos::Muestra(); });
+                              [&servicios] { return frmDocumentos::Muestra(servicios); });
     shell::Ventanas::registra(QStringLiteral("frmImportacionDatos"), Tipo::Hija,
-                              [] { return frmImportacionDatos::Muestra(); });
+                              [&servicios] { return frmImportacionDatos::Muestra(servicios); });
     shell::Ventanas::registra(QStringLiteral("frmReporteNomina"), Tipo::Hija,
                               [] { return frmReporteNomina::Muestra(); });
     // Opened by name only: no menu entry leads to it.
-    shell::Ventanas::registra(QStringLiteral("FRMREPORTES"), Tipo::Hija, [] { return FRMREPORTES::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("FRMREPORTES"), Tipo::Hija,
+                              [&servicios] { return FRMREPORTES::Muestra(servicios); });
     // The staged-receipt editors, also opened by name only; an opener that knows the staged
     // receipt calls their Muestra with its series and folio.
     shell::Ventanas::registra(QStringLiteral("FrmMasivoPersonales"), Tipo::Superior,
@@ -107,13 +109,13 @@ void registraVentanas() {
     shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior, [] { return frmMail::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmResultadoCancelaciones"), Tipo::Hija,
                               [] { return frmResultadoCancelaciones::Muestra(); });
-    // The cancellation request form behind the browser's button.
-    cancellation::forms::RegistraCancelacion();
+    // The cancellation windows opened by name.
+    cancellation::forms::RegistraCancelacion(servicios);
 }
 
 // The calls that go up from a library to a window or service above it, all filled here.
-void llenaServicios(stamping::EsperaVentana& esperaPac) {
-    auto& servicios = shell::servicios();
+shell::Servicios llenaServicios(stamping::EsperaVentana& esperaPac) {
+    shell::Servicios servicios;
     // The update check of the sign-in and the update report of the main window's load.
     servicios.VerificaActualizacion = [] { FrmActualizacion::VerificaActualizacion(); };
     servicios.ReportaActualizacion = [] { maintenance::ModRegistroActualizacion::ReportaActualizacion(); };
@@ -143,6 +145,7 @@ void llenaServicios(stamping::EsperaVentana& esperaPac) {
     servicios.EsperaPac = [&esperaPac](const QString& leyenda, const std::function<void()>& peticion) {
         esperaPac.espera(leyenda, peticion);
     };
+    return servicios;
 }
 
 }  // namespace
@@ -165,18 +168,17 @@ int main(int argc, char** argv) {
     platform::installPrompt(&prompt);
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { shell::session().cnBaseDatos.close(); });
-    registraVentanas();
+    stamping::EsperaVentana esperaPac;
+    const shell::Servicios servicios = llenaServicios(esperaPac);
+    registraVentanas(servicios);
     // Backup, identity, migration and downloads.
     maintenance::forms::RegistraMantenimiento();
-    stamping::EsperaVentana esperaPac;
-    llenaServicios(esperaPac);
 
-    frmSplash splash;
+    frmSplash splash(servicios);
     if (!splash.Form_Load() || ModEstandar::ProgramaTerminado()) return 0;
     splash.show();
     splash.activateWindow();
     const int resultado = app.exec();
-    shell::servicios() = {};
     platform::installPrompt(nullptr);
     return resultado;
 }

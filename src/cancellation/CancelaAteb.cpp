@@ -61,7 +61,7 @@ QString RestauraCaracteresXML(const QString& texto) {
 
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
-                             const DireccionAteb& direccion) {
+                             const DireccionAteb& direccion, const stamping::Espera& espera) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
     QFile archivo(rutaSolicitud);
@@ -94,7 +94,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
-            QStringLiteral(" Enviando cancelación, espere un momento... "), direccion.endpoint,
+            espera, QStringLiteral(" Enviando cancelación, espere un momento... "), direccion.endpoint,
             direccion.soapAction, envio);
         if (!http.answered()) {
             ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};

@@ -5,6 +5,7 @@
 
 #include "cancellation/RegistroCancelacion.h"
 #include "platform/Db.h"
+#include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
 
@@ -23,6 +24,6 @@ struct DireccionAteb {
 // back for the window to tell. The request file is deleted at the end.
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
-                             const DireccionAteb& direccion);
+                             const DireccionAteb& direccion, const stamping::Espera& espera);
 
 }  // namespace cancellation

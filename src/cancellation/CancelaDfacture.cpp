@@ -60,12 +60,14 @@ std::optional<QString> avisoDe(const QString& codigo) {
 // DFACTURE's account with the SOAP action of its cancellation: the PACS row's, else the
 // service's namespace's.
 std::optional<stamping::CuentaPac> cuentaDfacture(const QString& soapAction, const QString& endpoint,
-                                                  QString* error) {
+                                                  const stamping::Espera& espera, QString* error) {
     const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
     const QString accion = !soapAction.isEmpty() || espacio.isEmpty()
                                ? soapAction
                                : espacio + QStringLiteral("IWSTimbradoSOAP/CancelarCFDI");
-    return stamping::CuentaDfacture(accion, endpoint, error);
+    auto cuenta = stamping::CuentaDfacture(accion, endpoint, error);
+    if (cuenta) cuenta->estacion.espera = espera;
+    return cuenta;
 }
 
 }  // namespace
@@ -81,7 +83,7 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
     QByteArray acuse;
     RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
-            QStringLiteral(" Obteniendo el acuse de cancelación, espere un momento... "), direccion,
+            cuenta.estacion.espera, QStringLiteral(" Obteniendo el acuse de cancelación, espere un momento... "), direccion,
             cuenta.espacio + QStringLiteral("IWSTimbradoSOAP/AcuseCancelacion"), envio);
         if (!http.answered()) return false;
         pugi::xml_document d;
@@ -97,7 +99,8 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
 
 RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
                                  const QString& serie, long long folio, const QString& tabla,
-                                 const QString& soapAction, const QString& endpoint) {
+                                 const QString& soapAction, const QString& endpoint,
+                                 const stamping::Espera& espera) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
     const auto detiene = [&](const QString& texto) {
@@ -105,7 +108,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         return r;
     };
     QString error;
-    auto cuenta = cuentaDfacture(soapAction, endpoint, &error);
+    auto cuenta = cuentaDfacture(soapAction, endpoint, espera, &error);
     if (!cuenta) return detiene(error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
 
     const auto datos = DatosDocumento(db, serie, folio, tabla);
@@ -142,7 +145,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
-            QStringLiteral(" Enviando cancelación, espere un momento... "), cuenta->direccion,
+            espera, QStringLiteral(" Enviando cancelación, espere un momento... "), cuenta->direccion,
             cuenta->soapAction, envio);
         if (!http.answered()) {
             ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
@@ -197,7 +200,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
 }
 
 bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
-                           QString* error, Cajas& cajas) {
+                           QString* error, Cajas& cajas, const stamping::Espera& espera) {
     const auto falla = [&](const QString& t) {
         if (error) *error = t;
         return false;
@@ -212,7 +215,7 @@ bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, l
     }
     QString e;
     // Without DFACTURE's account there is no one to ask: nothing to report either.
-    const auto cuenta = cuentaDfacture(soapAction, endpoint, &e);
+    const auto cuenta = cuentaDfacture(soapAction, endpoint, espera, &e);
     if (!cuenta) return false;
     const auto datos = DatosDocumento(db, serie, folio, QStringLiteral("NOMINAS"));
     if (!datos.error.isEmpty()) return falla(datos.error);

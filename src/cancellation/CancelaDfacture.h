@@ -34,13 +34,14 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
 // there is one.
 RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
                                  const QString& serie, long long folio, const QString& tabla,
-                                 const QString& soapAction, const QString& endpoint);
+                                 const QString& soapAction, const QString& endpoint,
+                                 const stamping::Espera& espera);
 
 // For a document the SAT now reports cancelled whose acknowledgement was never kept: fetches it
 // from DFACTURE (the account and addresses of its PACS row) and stores it, column and file. True
 // when one was stored; false with the reason otherwise, or with none when DFACTURE has no account.
 // A file that could not be written adds its box to `cajas`.
 bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
-                           QString* error, Cajas& cajas);
+                           QString* error, Cajas& cajas, const stamping::Espera& espera);
 
 }  // namespace cancellation

@@ -69,7 +69,8 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
 }
 
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
-                                     const QString& serie, long long folio, const QString& tabla) {
+                                     const QString& serie, long long folio, const QString& tabla,
+                                     const stamping::Espera& espera) {
     ResultadoCancelacion r;
     const auto noEnviada = [&](const QString& texto) {
         r.desenlace = Desenlace::NoEnviada;
@@ -116,13 +117,13 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             BorraSolicitud(solicitud.ruta);
             return noEnviada(error);
         }
-        respuesta = CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d);
+        respuesta = CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d, espera);
     } else if (pac == QStringLiteral("DFACTURE")) {
         if (!marca()) return noEnviada(error);
-        respuesta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction, endpoint);
+        respuesta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction, endpoint, espera);
     } else if (pac == QStringLiteral("PRODIGIA")) {
         if (!marca()) return noEnviada(error);
-        respuesta = CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint);
+        respuesta = CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint, espera);
     } else {
         return noEnviada(QStringLiteral("No hay un PAC activo para cancelar el documento."));
     }
@@ -147,7 +148,7 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     }
 
     // Answered or not, the SAT says where the document stands.
-    const EstatusSat sat = ConsultaSat(db, serie, folio);
+    const EstatusSat sat = ConsultaSat(db, serie, folio, espera);
     r.avisos.insert(r.avisos.end(), sat.cajas.begin(), sat.cajas.end());
     nota += notaSat(sat);
 

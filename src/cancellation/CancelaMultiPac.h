@@ -6,6 +6,7 @@
 
 #include "cancellation/Resultado.h"
 #include "platform/Db.h"
+#include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
 
@@ -44,6 +45,7 @@ QString PacPrincipalCancelacion(platform::db::Connection& db);
 // document carries the unanswered mark; an answer clears it. Shows nothing: the outcome and its
 // text come back.
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
-                                     const QString& serie, long long folio, const QString& tabla);
+                                     const QString& serie, long long folio, const QString& tabla,
+                                     const stamping::Espera& espera);
 
 }  // namespace cancellation

@@ -47,7 +47,8 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
 }
 
 RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
-                             const QString& serie, long long folio, const QString& endpoint) {
+                             const QString& serie, long long folio, const QString& endpoint,
+                             const stamping::Espera& espera) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac resultado;
     const auto detiene = [&](const QString& t) {
@@ -105,7 +106,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     const bool respondio = RepiteAcotado([&] {
         QString e;
         platform::net::Response http;
-        const QString respuesta = stamping::EnviaPeticionProdigia(cuenta->direccion, QString(), peticion, e, &http);
+        const QString respuesta = stamping::EnviaPeticionProdigia(espera, cuenta->direccion, QString(), peticion, e, &http);
         if (!e.isEmpty()) {
             ultimo = {http.answered(), http.status, QStringLiteral("No se pudo Cancelar: ") + e};
             return false;

@@ -6,6 +6,7 @@
 
 #include "cancellation/RegistroCancelacion.h"
 #include "platform/Db.h"
+#include "stamping/EsperaPeticion.h"
 #include "platform/Decimal.h"
 
 namespace cancellation {
@@ -24,6 +25,7 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
 // attempts stores nothing. Nothing is shown: the outcome comes back for the window to tell. The
 // request file is deleted when there is one.
 RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
-                             const QString& serie, long long folio, const QString& endpoint);
+                             const QString& serie, long long folio, const QString& endpoint,
+                             const stamping::Espera& espera);
 
 }  // namespace cancellation

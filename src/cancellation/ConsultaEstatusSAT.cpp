@@ -108,7 +108,8 @@ QString ExpresionImpresa(const QString& re, const QString& rr, const platform::D
            TotalExpresion(total) + QStringLiteral("&id=") + uuid;
 }
 
-EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio) {
+EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio,
+                      const stamping::Espera& espera) {
     using R = EstatusSat::Resultado;
     EstatusSat e;
     // The series must be registered as it is written.
@@ -147,7 +148,7 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
     const QString direccion = stamping::AjusteTexto(kAjusteSatConsulta, kSatConsultaOmision);
     platform::net::Response http;
     const bool respondio = RepiteAcotado([&] {
-        http = stamping::EnviaSoap(QStringLiteral(" Consultando el estatus en el SAT, espere un momento... "),
+        http = stamping::EnviaSoap(espera, QStringLiteral(" Consultando el estatus en el SAT, espere un momento... "),
                                    direccion, kAccionConsultaSat, QByteArray::fromStdString(texto.str()));
         return http.answered();
     });
@@ -205,7 +206,7 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         stamping::CargaPacsActivos(db);
         QString falla;
         if (stamping::ListaPacsActivos.value(0) == QStringLiteral("DFACTURE") &&
-            AcuseFaltante(db, serie, folio) && !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas) &&
+            AcuseFaltante(db, serie, folio) && !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas, espera) &&
             !falla.isEmpty())
             e.aviso = QStringLiteral("No se pudo obtener el acuse de cancelación de DFACTURE: ") + falla;
     }
@@ -213,9 +214,9 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
 }
 
 EstatusSat ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
-                              const QString& modo) {
+                              const QString& modo, const stamping::Espera& espera) {
     using R = EstatusSat::Resultado;
-    EstatusSat e = ConsultaSat(db, serie, folio);
+    EstatusSat e = ConsultaSat(db, serie, folio, espera);
     if (!e.texto.isEmpty()) AgregaCaja(e.cajas, e.texto, Tono::Error);
     if (e.resultado == R::Guardado && modo == QStringLiteral("PASIVA")) {
         QString aviso = QStringLiteral("Comprobante: ") + e.uuid;

@@ -20,7 +20,8 @@ QString RutaManifiesto(const QString& carpeta, const QString& rfc) {
 }
 
 bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, const QString& rfc,
-                             const QString& nombre, const QString& carpeta, QString* mensaje) {
+                             const QString& nombre, const QString& carpeta, QString* mensaje,
+                             const stamping::Espera& espera) {
     const auto falla = [&](const QString& t) {
         if (mensaje) *mensaje = t;
         return false;
@@ -45,7 +46,7 @@ bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, 
          {QStringLiteral("nombre"), nombre},
          {QStringLiteral("llave"), platform::pki::toBase64(llave.readAll())},
          {QStringLiteral("password_llave"), password}});
-    const auto http = stamping::EnviaSoap(QStringLiteral(" Firmando el manifiesto, espere un momento... "),
+    const auto http = stamping::EnviaSoap(espera, QStringLiteral(" Firmando el manifiesto, espere un momento... "),
                                           cuenta->direccion, cuenta->soapAction, envio);
     envio.fill('\0');
     if (!http.answered()) {

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "stamping/EsperaPeticion.h"
+
 namespace Mod_ManifiestoDfacture {
 
 // The agreement's file: "ManifiestoDfacture" + RFC + ".pdf" in `carpeta`.
@@ -13,6 +15,7 @@ QString RutaManifiesto(const QString& carpeta, const QString& rfc);
 // without the SAT's form, DFACTURE not configured, a transport failure, an answer that is not
 // XML, a refusal whose text holds "error", a PDF that is not Base64 or cannot be written).
 bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, const QString& rfc,
-                             const QString& nombre, const QString& carpeta, QString* mensaje);
+                             const QString& nombre, const QString& carpeta, QString* mensaje,
+                             const stamping::Espera& espera);
 
 }  // namespace Mod_ManifiestoDfacture

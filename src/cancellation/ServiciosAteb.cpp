@@ -26,12 +26,14 @@ const QString kTitulo = QStringLiteral("TOLVEXFAC");
 
 struct Servicio {
     QString espacio, direccion, usuario, password;
+    stamping::Espera espera;
 };
 
 // The address, namespace and the company's account at ATEB; nullopt, said in `cajas`, when one is
 // missing.
-std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas) {
+std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas, const stamping::Espera& espera) {
     Servicio s;
+    s.espera = espera;
     s.espacio = stamping::AjusteTexto(kAjusteAtebEspacioCancelacion);
     s.direccion = stamping::AjusteTexto(kAjusteAtebServiciosCancelacion);
     if (s.espacio.isEmpty() || s.direccion.isEmpty()) {
@@ -77,7 +79,7 @@ struct Respuesta {
 
 Respuesta envia(const Servicio& s, const QString& operacion, const QByteArray& envio) {
     Respuesta r;
-    const auto http = stamping::EnviaSoap(QStringLiteral(" Consultando, espere un momento... "), s.direccion,
+    const auto http = stamping::EnviaSoap(s.espera, QStringLiteral(" Consultando, espere un momento... "), s.direccion,
                                           s.espacio + u'/' + operacion, envio);
     r.estatus = http.status;
     if (!http.answered()) return r;
@@ -165,11 +167,12 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
     return s;
 }
 
-R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud, const QString& uuid) {
+R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud, const QString& uuid,
+                           const stamping::Espera& espera) {
     InicializaExpresiones();
     R resultadoServicio;
     if (!EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid) || uuid.isEmpty()) return resultadoServicio;
-    const auto s = servicio(db, resultadoServicio.cajas);
+    const auto s = servicio(db, resultadoServicio.cajas, espera);
     if (!s) return resultadoServicio;
     QFile f(solicitud.ruta);
     if (!f.open(QIODevice::ReadOnly)) return resultadoServicio;
@@ -232,9 +235,9 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
     return resultadoServicio;
 }
 
-R PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor) {
+R PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor, const stamping::Espera& espera) {
     R resultado;
-    const auto s = servicio(db, resultado.cajas);
+    const auto s = servicio(db, resultado.cajas, espera);
     if (!s) return resultado;
     const Respuesta r = envia(*s, QStringLiteral("PeticionesPendientes"),
                               sobre(*s, QStringLiteral("PeticionesPendientes"), QStringLiteral("rfcReceptor"),

@@ -6,6 +6,7 @@
 
 #include "cancellation/XML_MakeSig.h"
 #include "platform/Db.h"
+#include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
 
@@ -25,10 +26,11 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
 // `carpeta` + "RelAcuse" + uuid + ".xml". Hecho only for 2000; ATEB's refusal is the message of
 // a Respondido result, with no box. Shows nothing: the boxes come back.
 ResultadoServicio ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud,
-                                           const QString& uuid);
+                                           const QString& uuid, const stamping::Espera& espera);
 
 // PeticionesPendientes for the receiver RFC, sent once: CodEstatus 1100 replaces PPENDIENTES and
 // keeps the acknowledgement as the branch folder's "PPendAcusePP0.xml". Hecho when an answer came.
-ResultadoServicio PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor);
+ResultadoServicio PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor,
+                                           const stamping::Espera& espera);
 
 }  // namespace cancellation

@@ -23,13 +23,14 @@ using R = ResultadoServicio;
 const QString kProblemas = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
 
 // The account and the operation's SOAP action; nullopt, said in `r`, when DFACTURE is not configured.
-std::optional<stamping::CuentaPac> cuenta(const QString& operacion, R& r) {
+std::optional<stamping::CuentaPac> cuenta(const QString& operacion, R& r, const stamping::Espera& espera) {
     const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
     QString faltante;
     auto c = stamping::CuentaDfacture(
         espacio.isEmpty() ? QString() : espacio + QStringLiteral("IWSTimbradoSOAP/") + operacion,
         stamping::AjusteTexto(stamping::kAjusteDfactureDireccion), &faltante);
     if (!c) r.caja(faltante.replace(QStringLiteral("el documento"), QStringLiteral("la consulta")), Tono::Error);
+    else c->estacion.espera = espera;
     return c;
 }
 
@@ -42,7 +43,7 @@ struct Respuesta {
 // Posts `envio`; with `repite`, up to the bounded attempts while no answer comes.
 void envia(const stamping::CuentaPac& c, const QByteArray& envio, bool repite, Respuesta& r) {
     const auto uno = [&] {
-        const auto http = stamping::EnviaSoap(QStringLiteral(" Consultando, espere un momento... "),
+        const auto http = stamping::EnviaSoap(c.estacion.espera, QStringLiteral(" Consultando, espere un momento... "),
                                               c.direccion, c.soapAction, envio);
         r.estatus = http.status;
         if (!http.answered()) return false;
@@ -121,7 +122,7 @@ void fallaBase(platform::db::Connection& db, R& r) {
 
 R DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial) {
     R r;
-    if (!cuenta(operacion, r)) return r;
+    if (!cuenta(operacion, r, {})) return r;
     if (conMaterial) {
         auto s = sellos(db, r);
         if (!s) return r;
@@ -131,10 +132,10 @@ R DfactureListo(platform::db::Connection& db, const QString& operacion, bool con
     return r;
 }
 
-R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor) {
+R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor, const stamping::Espera& espera) {
     R resultado;
     if (rfcReceptor.trimmed().isEmpty()) return resultado;
-    const auto c = cuenta(QStringLiteral("ConsultarPendientesCFDI"), resultado);
+    const auto c = cuenta(QStringLiteral("ConsultarPendientesCFDI"), resultado, espera);
     if (!c) return resultado;
     Respuesta r;
     envia(*c,
@@ -171,10 +172,10 @@ R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcRec
 }
 
 R AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                            const QString& tipo) {
+                            const QString& tipo, const stamping::Espera& espera) {
     R resultado;
     if (rfc.trimmed().isEmpty()) return resultado;
-    const auto c = cuenta(QStringLiteral("AceptacionRechazoCFDI"), resultado);
+    const auto c = cuenta(QStringLiteral("AceptacionRechazoCFDI"), resultado, espera);
     if (!c) return resultado;
     auto s = sellos(db, resultado);
     if (!s) return resultado;
@@ -231,9 +232,10 @@ R AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, co
     return resultado;
 }
 
-R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid) {
+R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
+                               const stamping::Espera& espera) {
     R resultado;
-    const auto c = cuenta(QStringLiteral("ConsultarRelacionadosCFDI"), resultado);
+    const auto c = cuenta(QStringLiteral("ConsultarRelacionadosCFDI"), resultado, espera);
     if (!c) return resultado;
     auto s = sellos(db, resultado);
     if (!s) return resultado;
@@ -292,7 +294,7 @@ R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc,
 
 R ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respuesta,
                          const QString& descripcion, const QString& serie, long long folio,
-                         const QString& modo) {
+                         const QString& modo, const stamping::Espera& espera) {
     R r;
     pugi::xml_document d;
     if (!d.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()))) {
@@ -331,7 +333,7 @@ R ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respues
         if (estado == QStringLiteral("Cancelado") &&
             (guardado == QStringLiteral("211") || guardado == QStringLiteral("214"))) {
             std::optional<QByteArray> acuse;
-            if (auto cu = cuenta(QStringLiteral("AcuseCancelacion"), r)) {
+            if (auto cu = cuenta(QStringLiteral("AcuseCancelacion"), r, espera)) {
                 acuse = AcuseCancelacionDfacture(*cu, uuid);
                 if (!ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(ruta, serie, folio), *acuse, r.cajas);
             }

@@ -64,22 +64,23 @@ R UuidAceptable(const QString& uuid) {
     return r;
 }
 
-R ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc) {
+R ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc, const stamping::Espera& espera) {
     if (R r = listo(db, QStringLiteral("ConsultarPendientesCFDI"), rfc, false); !r.ok()) return r;
-    return despacha([&] { return ConsultaPendientesDfacture(db, rfc); });
+    return despacha([&] { return ConsultaPendientesDfacture(db, rfc, espera); });
 }
 
 R AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                            const QString& accion) {
+                            const QString& accion, const stamping::Espera& espera) {
     if (R r = UuidAceptable(uuid); !r.ok()) return r;
     if (R r = listo(db, QStringLiteral("AceptacionRechazoCFDI"), rfc, true); !r.ok()) return r;
-    return despacha([&] { return AceptacionRechazoDfacture(db, rfc, uuid, accion); });
+    return despacha([&] { return AceptacionRechazoDfacture(db, rfc, uuid, accion, espera); });
 }
 
-R ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid) {
+R ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid,
+                               const stamping::Espera& espera) {
     if (R r = UuidAceptable(uuid); !r.ok()) return r;
     if (R r = listo(db, QStringLiteral("ConsultarRelacionadosCFDI"), rfc, true); !r.ok()) return r;
-    return despacha([&] { return ConsultaRelacionadosDfacture(db, rfc, uuid); });
+    return despacha([&] { return ConsultaRelacionadosDfacture(db, rfc, uuid, espera); });
 }
 
 }  // namespace cancellation

@@ -7,6 +7,7 @@
 
 #include "cancellation/Resultado.h"
 #include "platform/Db.h"
+#include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
 
@@ -19,16 +20,17 @@ ResultadoServicio DespachaServicio(const std::function<ResultadoServicio()>& int
 
 // The pending cancellation requests addressed to the company's RFC. These dispatchers show
 // nothing: the boxes come back in the result, in the order they were shown before.
-ResultadoServicio ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc);
+ResultadoServicio ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc,
+                                             const stamping::Espera& espera);
 
 // Accepts or rejects (`accion` "Aceptacion" or "Rechazo") the request of `uuid`. A UUID that is
 // not of the SAT's form is refused (said) and nothing is sent.
 ResultadoServicio AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc,
-                                            const QString& uuid, const QString& accion);
+                                            const QString& uuid, const QString& accion, const stamping::Espera& espera);
 
 // The documents related to `uuid`, stored in CRELACIONADO. The same refusal of a malformed UUID.
 ResultadoServicio ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,
-                                               const QString& uuid);
+                                               const QString& uuid, const stamping::Espera& espera);
 
 // Whether `uuid` has the SAT's form: Hecho, else the refusal's box.
 ResultadoServicio UuidAceptable(const QString& uuid);

@@ -158,7 +158,7 @@ public:
             if (s_.imprime) return s_.imprime(cn_, serie, folio);
             const auto hecho = printing::ImprimeReciboNomina(cn_, sesion_.formatoCliente,
                                                              QStringLiteral("4.0"), serie, folio,
-                                                             false, false);
+                                                             false, false, {});
             return hecho.ok ? QString() : hecho.error;
         };
         // A step cut by a lost connection before anything went to a PAC keeps its receipt, to

@@ -16,7 +16,6 @@
 #include "printing/ArmaConsultaRecibo.h"
 #include "printing/ValoresDocumento.h"
 #include "shell/IniciaProyectoImporte.h"
-#include "shell/Servicios.h"
 #include "shell/Session.h"
 
 namespace printing {
@@ -101,14 +100,16 @@ std::optional<EmisorTimbrado> deLaCadena(const QString& cadena) {
 
 ResultadoImpresion ImprimeReciboNomina(const QString&, const QString& version, const QString& serie,
                                        long long folio, int, const QVariant&, const QVariant&,
-                                       bool IsPreview, const QVariant& MustStateOpen) {
+                                       bool IsPreview, const QVariant& MustStateOpen,
+                                       const Visor& visor) {
     return ImprimeReciboNomina(shell::session().cnBaseDatos, shell::session().FormatoCliente, version,
-                               serie, folio, IsPreview, MustStateOpen.toBool());
+                               serie, folio, IsPreview, MustStateOpen.toBool(), visor);
 }
 
 ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool formatoCliente,
                                        const QString& version, const QString& serie,
-                                       long long folio, bool IsPreview, bool MustStateOpen) {
+                                       long long folio, bool IsPreview, bool MustStateOpen,
+                                       const Visor& visor) {
     const QString serieLimpia = serie.trimmed();
     const QString nombreDocumento = QStringLiteral("%1 %2").arg(serieLimpia).arg(folio);
 
@@ -262,8 +263,7 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     r.ok = true;
     r.pdf = MustStateOpen ? QString() : layout->archivoPdf();
     r.reporte = layout;
-    if (MustStateOpen)
-        if (const auto& muestra = shell::servicios().MuestraVisor) muestra(layout);
+    if (MustStateOpen && visor) visor(layout);
     return r;
 }
 

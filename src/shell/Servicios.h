@@ -1,7 +1,8 @@
 // The calls that go up: from a library to a window or service of one that sits above it (the
 // start-up's and the main window's steps, the mail windows, the viewer, the PAC request's
-// waiting window). main fills them all in one place at start-up; an empty one is skipped, so a
-// test fills only what it exercises.
+// waiting window). main fills one value in one place at start-up and passes it down to the
+// windows it opens, which hand it on to what they call; an empty one is skipped, so a test
+// fills only what it exercises.
 #pragma once
 
 #include <QString>
@@ -37,8 +38,5 @@ struct Servicios {
     // meanwhile (the status window); only the interface thread's requests wait under it.
     std::function<void(const QString& leyenda, const std::function<void()>& peticion)> EsperaPac;
 };
-
-// The services of this run.
-Servicios& servicios();
 
 }  // namespace shell

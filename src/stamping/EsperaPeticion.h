@@ -1,5 +1,6 @@
 // How a PAC request waits: the status window while the request runs off the user-interface
-// thread, or, for callers without windows, the request run in place.
+// thread, or, for callers without windows, the request run in place. Whoever starts the
+// request says which.
 #pragma once
 
 #include <QDeadlineTimer>
@@ -11,17 +12,13 @@
 
 namespace stamping {
 
-class EsperaPeticion {
-public:
-    virtual ~EsperaPeticion() = default;
-    // Runs `peticion` and returns once it has finished, telling the operator `leyenda` meanwhile.
-    virtual void espera(const QString& leyenda, const std::function<void()>& peticion) = 0;
-};
+// Runs `peticion` and returns once it has finished, telling the operator `leyenda` meanwhile
+// (the program's status window). Empty: the request runs in place.
+using Espera = std::function<void(const QString& leyenda, const std::function<void()>& peticion)>;
 
-// The one in use: on the interface thread, the waiting window of shell::Servicios (EsperaPac)
-// when start-up has filled it; otherwise, and always off the interface thread, requests run in
-// place.
-EsperaPeticion& espera();
+// Runs `peticion` under `espera` on the interface thread; off it (a bulk run's worker), or
+// without `espera`, in place: a waiting window lives on the interface thread only.
+void EsperaEn(const Espera& espera, const QString& leyenda, const std::function<void()>& peticion);
 
 // The most of a PAC's answer that is read; a larger one is cut off and counts as no answer.
 inline constexpr qint64 kRespuestaPacMaxima = 4 * 1024 * 1024;
@@ -41,8 +38,8 @@ private:
 
 // Posts a SOAP 1.1 request ("text/xml; charset=utf-8" and the SOAPAction given, an empty one
 // too) with the settings' time-outs (within the thread's LimiteTiempoPac), reading at most
-// kRespuestaPacMaxima bytes of the answer, while `leyenda` is shown.
-platform::net::Response EnviaSoap(const QString& leyenda, const QString& direccion,
+// kRespuestaPacMaxima bytes of the answer, while `leyenda` is shown under `espera` (EsperaEn).
+platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda, const QString& direccion,
                                   const QString& soapAction, const QByteArray& sobre);
 
 }  // namespace stamping

@@ -126,12 +126,12 @@ void AsignaCredencialesProdigia(pugi::xml_document& peticion, const QString& ope
     pon("passwd", cuenta.password);
 }
 
-QString EnviaPeticionProdigia(const QString& url, const QString& soapAction,
+QString EnviaPeticionProdigia(const Espera& espera, const QString& url, const QString& soapAction,
                               const pugi::xml_document& peticion, QString& error,
                               platform::net::Response* http) {
     error.clear();
     const platform::net::Response r =
-        EnviaSoap(QStringLiteral(" Enviando petición, espere un momento... "), url, soapAction,
+        EnviaSoap(espera, QStringLiteral(" Enviando petición, espere un momento... "), url, soapAction,
                   QByteArray::fromStdString(textoDe(peticion)));
     if (http) *http = r;
     if (!r.answered()) {
@@ -383,7 +383,7 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
     QString error;
     platform::net::Response http;
     // PRODIGIA takes an empty SOAPAction, whatever PACS says.
-    const QString respuesta = EnviaPeticionProdigia(cuenta.direccion, QString(), peticion, error, &http);
+    const QString respuesta = EnviaPeticionProdigia(cuenta.estacion.espera, cuenta.direccion, QString(), peticion, error, &http);
     r.alcance = http.reach;
     r.estatus = http.status;
     r.estatusHttp = QString::number(http.status);

@@ -43,12 +43,12 @@ bool CargaPlantillaProdigia(pugi::xml_document& peticion, const QString& tipo,
 void AsignaCredencialesProdigia(pugi::xml_document& peticion, const QString& operacion,
                                 const CuentaPac& cuenta);
 
-// Posts one request under the status window (" Enviando petición, espere un momento... "),
+// Posts one request under `espera` (" Enviando petición, espere un momento... "),
 // Content-Type "text/xml; charset=utf-8" and the SOAPAction header as given (empty too). Returns
 // the answer's text when the PAC answered HTTP 200; otherwise an empty text and the failure in
 // `error` (with the answer's text, or a SOAP fault's faultstring); `http`, when given, gets the
 // whole exchange.
-QString EnviaPeticionProdigia(const QString& url, const QString& soapAction,
+QString EnviaPeticionProdigia(const Espera& espera, const QString& url, const QString& soapAction,
                               const pugi::xml_document& peticion, QString& error,
                               platform::net::Response* http = nullptr);
 

@@ -64,7 +64,7 @@ protected:
         prompt->answer(Answer::Ok);
         cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, uuid, "NOMINAS",
                                            kRfcTrabajador};
-        auto* f = frmCancelacionMotivoV20::Muestra(v);
+        auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
         ASSERT_NE(f, nullptr);
         test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(motivo);
         test::pulsa(f, "cmdEnviarCancelacion");
@@ -188,6 +188,12 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
                                               {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
     // PRODIGIA's arregloUUID is checked below, field by field.
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    // The window's requests wait under the waiting window it was opened with.
+    QStringList leyendas;
+    serviciosVentanas.EsperaPac = [&leyendas](const QString& leyenda, const std::function<void()>& peticion) {
+        leyendas << leyenda;
+        peticion();
+    };
     const QStringList pacs{"ATEB", "PRODIGIA", "DFACTURE"};
     long long folio = 100;
     for (const QString& pac : pacs) {
@@ -204,14 +210,18 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
             const QDateTime desde = QDateTime::currentDateTime().addSecs(-1);
             if (pac == "DFACTURE") prompt->answer(Answer::Yes);
             prompt->answer(Answer::Ok);
+            leyendas.clear();
             cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS",
                                                kRfcTrabajador};
-            auto* f = frmCancelacionMotivoV20::Muestra(v);
+            auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
             test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(motivo);
             if (clave == "01") test::control<QLineEdit>(f, "txtUUIDSustituye")->setText(kUuidNuevo);
             test::pulsa(f, "cmdEnviarCancelacion");
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_EQ(cuenta(*s, operacion) - antes, 1);
+            EXPECT_TRUE(leyendas.contains(pac == "PRODIGIA" ? " Enviando petición, espere un momento... "
+                                                            : " Enviando cancelación, espere un momento... "))
+                << leyendas.join('|').toStdString();
             const QJsonObject llevo = campos(*s, operacion, antes);
             if (pac == "ATEB") {
                 const QJsonArray folios = llevo["Folios"].toArray();
@@ -247,7 +257,7 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
     const int antes = cuenta(*s, "CancelarCFDI");
     prompt->answer(Answer::No);
     cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
-    auto* f = frmCancelacionMotivoV20::Muestra(v);
+    auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
     test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(2);
     test::pulsa(f, "cmdEnviarCancelacion");
     EXPECT_EQ(prompt->messages().size(), 1);
@@ -280,7 +290,7 @@ TEST_F(CaminoCancelacion, AtebRefusesARequestWithoutItsReason) {
     f.close();
     cancellation::DireccionAteb d{"https://cancela.ateb.pruebas/cancelaservices/CancelaCFDIs",
                                   s->direccion("/CancelaCFDI.asmx"), "https://cancela.ateb.pruebas/cancelaservices"};
-    const auto r = cancellation::CancelaCFDIAteb(db, ruta, salida, "NOM", 98, d);
+    const auto r = cancellation::CancelaCFDIAteb(db, ruta, salida, "NOM", 98, d, {});
     EXPECT_EQ(r.entrega, cancellation::Entrega::Respondida);
     EXPECT_TRUE(r.rechazada);
     EXPECT_EQ(r.codigo, "301");
@@ -361,7 +371,7 @@ TEST_F(CaminoCancelacion, DfactureTotalsAreSentWithTheDecimalsTheyNeed) {
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     EXPECT_FALSE(cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM40.xml"), "NOM", 40,
-                                               "NOMINAS")
+                                               "NOMINAS", {})
                      .cancelada);
     for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
@@ -379,7 +389,7 @@ TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
-    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 41, "NOMINAS");
+    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 41, "NOMINAS", {});
     cancellation::forms::MuestraCajas(r.avisos);  // as the window does, before the outcome
     EXPECT_FALSE(r.cancelada);
     ASSERT_EQ(prompt->messages().size(), 1);
@@ -404,7 +414,7 @@ TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
-    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 42, "NOMINAS");
+    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 42, "NOMINAS", {});
     cancellation::forms::MuestraCajas(r.avisos);  // as the window does, before the outcome
     EXPECT_FALSE(r.cancelada);
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Rechazada);
@@ -479,7 +489,7 @@ TEST_F(CaminoCancelacion, ProdigiaSendsTheReasonAndTheSubstituteForReason01) {
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
     cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", 60, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
-    auto* f = frmCancelacionMotivoV20::Muestra(v);
+    auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
     test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(0);
     test::control<QLineEdit>(f, "txtSerieBuscar")->setText("NOM");
     test::control<QSpinBox>(f, "TDBNFolioBuscar")->setValue(61);
@@ -548,7 +558,7 @@ TEST_F(CaminoCancelacion, EmptyOrNilCodesStoreNothing) {
         timbrado("NOM", folio, kUuid);
         solicitud("NOM", folio, "02");
         ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE FOLIO = ?", {folio});
-        const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", folio, "NOMINAS");
+        const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", folio, "NOMINAS", {});
         EXPECT_EQ(r.desenlace, cancellation::Desenlace::SinRespuesta);
         EXPECT_TRUE(r.texto.contains(kSinRespuesta)) << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains("No se pudo conocer el estatus en el SAT")) << r.texto.toStdString();
@@ -575,7 +585,7 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
                                                                       sat("Cancelado")}}}}});
     configuraProdigia(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 90, "NOMINAS");
+    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 90, "NOMINAS", {});
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::SinRespuesta);
     EXPECT_EQ(codigo("NOM", 90), "");
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "1");
@@ -596,9 +606,9 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
     ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '' WHERE FOLIO = 91");
 
     // Asked again while the SAT lags: the mark stays; then the SAT shows it cancelled.
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO")).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO", {})).respondio());
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "1");
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO")).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 90, "MASIVO", {})).respondio());
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "0");
     EXPECT_EQ(codigo("NOM", 90), "201");
     EXPECT_EQ(cancelada("NOM", 90), "1");
@@ -617,7 +627,7 @@ TEST_F(CaminoCancelacion, AnUnreadableSatAnswerIsNamedInTheBox) {
     configuraProdigia(*s);
     const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
     apuntaSat(direccion);
-    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 95, "NOMINAS");
+    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 95, "NOMINAS", {});
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Recibida);
     EXPECT_TRUE(r.texto.startsWith(kRecibida)) << r.texto.toStdString();
     EXPECT_TRUE(r.texto.contains("El servicio de estatus del SAT (" + direccion +

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cancellation/forms/MuestraCajas.h"
+#include "shell/Servicios.h"
 #include "stamping/TimbradoPrueba.h"
 #include "support/ScriptedPrompt.h"
 
@@ -55,6 +56,14 @@ protected:
     QString codigo(const QString& serie, long long folio);
     QString acuseGuardado(const QString& serie, long long folio);
     QString cancelada(const QString& serie, long long folio);
+
+    // What the windows are opened with; a test that watches the waiting window fills EsperaPac.
+    shell::Servicios serviciosVentanas;
+    // For the windows registered by name, which outlive a test.
+    static const shell::Servicios& sinServicios() {
+        static const shell::Servicios s;
+        return s;
+    }
 
     // Lets the windows paint; with VELSARIO_PAUSA_VENTANAS (milliseconds) set, the stage stays on
     // screen that long, for a look under a display.

@@ -78,7 +78,7 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
         if (c.horas >= 0)
             ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
                     {ahora.addSecs(-3600LL * c.horas), folio});
-        EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO")).respondio()) << c.caso;
+        EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO", {})).respondio()) << c.caso;
         EXPECT_EQ(codigo("NOM", folio), c.codigo) << c.caso;
         EXPECT_EQ(codigoSolicitud(folio), c.codigo) << c.caso;
         EXPECT_EQ(cancelada("NOM", folio), c.cancelada) << c.caso;
@@ -101,7 +101,7 @@ TEST_F(ConsultaSat, TotalsAreSentWithTwoToSixDecimals) {
     auto s = servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=12.3457&id=" + kUuid)},
                         {"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Vigente", "")}}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 8, "MASIVO")).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 8, "MASIVO", {})).respondio());
     ASSERT_EQ(s->peticiones().size(), 1u);
     EXPECT_TRUE(s->peticiones()[0].problemas.isEmpty()) << s->peticiones()[0].problemas.join(", ").toStdString();
 }
@@ -120,13 +120,13 @@ TEST_F(ConsultaSat, PasivaShowsTheAnswerAndFailuresShowInBothModes) {
     const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
     apuntaSat(direccion);
     for (int i = 0; i < 6; ++i) prompt->answer(Answer::Ok);
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA")).respondio());
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA")).respondio());
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO")).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA", {})).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA", {})).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
     // An answer that cannot be read names the service and its HTTP status.
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO")).respondio());
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA")).respondio());
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO")).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA", {})).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
     const QString ilegible = "El servicio de estatus del SAT (" + direccion + ") respondió HTTP %1 sin una "
                              "respuesta que se pueda leer: ";
     const QString error = "El servicio de estatus del SAT (" + direccion + ") respondió con una página de error "
@@ -152,7 +152,7 @@ TEST_F(ConsultaSat, AnUnreachableServiceIsAskedABoundedNumberOfTimes) {
     prompt->answer(Answer::Ok);
     QElapsedTimer reloj;
     reloj.start();
-    const auto estatus = muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO"));
+    const auto estatus = muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {}));
     EXPECT_FALSE(estatus.respondio());
     EXPECT_LT(reloj.elapsed(), 10000);
     ASSERT_EQ(prompt->messages().size(), 1);
@@ -165,12 +165,12 @@ TEST_F(ConsultaSat, WithoutTheDocumentsDataNothingIsSent) {
     auto s = servicios({});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     // No document, no DATOSELECTRONICA: false, silent.
-    EXPECT_FALSE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 99, "PASIVA")).respondio());
+    EXPECT_FALSE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 99, "PASIVA", {})).respondio());
     EXPECT_TRUE(prompt->shown().empty());
     // A series that is not registered as written is reported.
     timbrado("NOM", 7, kUuid);
     prompt->answer(Answer::Ok);
-    EXPECT_FALSE(muestra(cancellation::ConsultaEstatusSAT(db, "nom", 7, "PASIVA")).respondio());
+    EXPECT_FALSE(muestra(cancellation::ConsultaEstatusSAT(db, "nom", 7, "PASIVA", {})).respondio());
     EXPECT_EQ(prompt->messages(),
               QStringList{"La serie nom no está registrada; no se consultó el estatus del documento en el SAT."});
     EXPECT_TRUE(s->peticiones().empty());
@@ -187,7 +187,7 @@ TEST_F(ConsultaSat, AFailingLastStatementLeavesEverythingAsItWas) {
     auto s = servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Cancelado", "")}}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO")).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
     ASSERT_EQ(prompt->messages().size(), 1);
     EXPECT_TRUE(prompt->messages()[0].startsWith("No se pudo guardar el estatus del SAT del documento NOM7: "));
     EXPECT_TRUE(prompt->messages()[0].contains("disco lleno")) << prompt->messages()[0].toStdString();
@@ -198,7 +198,7 @@ TEST_F(ConsultaSat, AFailingLastStatementLeavesEverythingAsItWas) {
 
     // Once the table takes it, the same answer settles all of it.
     ASSERT_TRUE(test::quitaFalla(db, "sin_cancelada", "NOMINAS", &error)) << error.toStdString();
-    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO")).respondio());
+    EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
     EXPECT_EQ(codigo("NOM", 7), "201");
     EXPECT_EQ(codigoSolicitud(7), "201");
     EXPECT_EQ(cancelada("NOM", 7), "1");

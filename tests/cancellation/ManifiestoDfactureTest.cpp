@@ -23,7 +23,7 @@ protected:
     bool firma(QString* mensaje, const QString& rfc = QStringLiteral("EKU9003173C9")) {
         return Mod_ManifiestoDfacture::FirmaManifiestoDfacture(satprueba::rutaCsd("EKU9003173C9.key"),
                                                                nominaprueba::kPassword, rfc,
-                                                               "ESCUELA KEMPER URGATE & HIJOS", datos, mensaje);
+                                                               "ESCUELA KEMPER URGATE & HIJOS", datos, mensaje, {});
     }
 };
 

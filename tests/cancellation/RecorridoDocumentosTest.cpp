@@ -45,7 +45,7 @@ protected:
         inserta("USUARIOS", usuario);
         ejecuta("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Nominas'");
         platform::Clock::set(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
-        cancellation::forms::RegistraCancelacion();
+        cancellation::forms::RegistraCancelacion(sinServicios());
     }
     void TearDown() override {
         delete navegador;
@@ -55,7 +55,7 @@ protected:
     }
 
     void abre() {
-        navegador = new frmDocumentos;
+        navegador = new frmDocumentos(serviciosVentanas);
         navegador->resize(1200, 650);
         navegador->show();
         navegador->Form_Load();

@@ -47,7 +47,7 @@ TEST_F(ServiciosAteb, TheSignedRelatedDocumentsQueryIsAcceptedAndItsAnswerStored
     const auto solicitud = muestra(cancellation::GeneraXMLConsultaRelacionadosFirmado(db, "CONS", 1, kUuid));
     ASSERT_TRUE(solicitud.ok) << prompt->messages().join('\n').toStdString();
     EXPECT_EQ(solicitud.ruta, QDir(salida).filePath("RelCONS1.xml"));
-    const auto relacionados = muestra(cancellation::ConsultaRelacionadosAteb(db, solicitud, kUuid));
+    const auto relacionados = muestra(cancellation::ConsultaRelacionadosAteb(db, solicitud, kUuid, {}));
     EXPECT_TRUE(relacionados.ok());
     EXPECT_EQ(relacionados.estatusHttp, 200);
     EXPECT_FALSE(QFile::exists(solicitud.ruta));
@@ -60,7 +60,7 @@ TEST_F(ServiciosAteb, TheSignedRelatedDocumentsQueryIsAcceptedAndItsAnswerStored
     prompt->answer(Answer::Ok);
     const auto otra = muestra(cancellation::GeneraXMLConsultaRelacionadosFirmado(db, "CONS", 2, kUuid));
     ASSERT_TRUE(otra.ok);
-    EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosAteb(db, otra, kUuid)).ok());
+    EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosAteb(db, otra, kUuid, {})).ok());
     EXPECT_EQ(prompt->messages(), QStringList{"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'"});
     EXPECT_EQ(filas("SELECT COUNT(*) FROM CRELACIONADO"), QStringList{"3"});
     for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
@@ -85,13 +85,13 @@ TEST_F(ServiciosAteb, PendingRequestsReplaceTheListAndTheAnswerIsKept) {
                    QJsonArray{QJsonObject{{"CodEstatus", "1100"}, {"uuids", QJsonArray{kU1, kU2}}},
                               QJsonObject{{"CodEstatus", "1101"}},
                               QJsonObject{{"CodigoError", "300"}, {"Mensaje", "Usuario inválido"}}}}});
-    EXPECT_TRUE(muestra(cancellation::PeticionesPendientesAteb(db, "EKU9003173C9")).ok());
+    EXPECT_TRUE(muestra(cancellation::PeticionesPendientesAteb(db, "EKU9003173C9", {})).ok());
     EXPECT_EQ(filas("SELECT UUID, RESPUESTA, STATUS FROM PPENDIENTES"),
               (QStringList{kU1 + "|1100|Pendientes", kU2 + "|1100|Pendientes"}));
     EXPECT_EQ(lee(QDir(salida).filePath("PPendAcusePP0.xml")), recibido(*s, "PeticionesPendientes_0.acuse"));
     prompt->answer(Answer::Ok).answer(Answer::Ok);
-    EXPECT_TRUE(muestra(cancellation::PeticionesPendientesAteb(db, "EKU9003173C9")).ok());
-    EXPECT_TRUE(muestra(cancellation::PeticionesPendientesAteb(db, "EKU9003173C9")).ok());
+    EXPECT_TRUE(muestra(cancellation::PeticionesPendientesAteb(db, "EKU9003173C9", {})).ok());
+    EXPECT_TRUE(muestra(cancellation::PeticionesPendientesAteb(db, "EKU9003173C9", {})).ok());
     EXPECT_EQ(prompt->messages(), (QStringList{"No se encontraron peticiones pendientes",
                                               "Error al Procesar la Petición: Detalles: 300\r\n Mensaje: Usuario inválido"}));
     for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();

@@ -23,7 +23,7 @@ protected:
     frmCancelacionMotivoV20* abre(long long folio, const QString& uuid = kUuid) {
         cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1499.99, uuid, "NOMINAS",
                                            kRfcTrabajador};
-        return frmCancelacionMotivoV20::Muestra(v);
+        return frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
     }
     QComboBox* motivo(QWidget* f) { return control<QComboBox>(f, "cmbMotivoCancelacion"); }
     QLineEdit* sustituto(QWidget* f) { return control<QLineEdit>(f, "txtUUIDSustituye"); }

@@ -88,7 +88,7 @@ protected:
                                    {"TIMBRADOPENDIENTE", 1}});
     }
     void abre() {
-        f = new frmCancelacionV20;
+        f = new frmCancelacionV20(serviciosVentanas);
         f->show();
         f->Form_Load();
         etapa();
@@ -467,7 +467,7 @@ TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
 
 TEST_F(VentanaBusqueda, BothWindowsOpenByNameOnly) {
     shell::Ventanas::olvidaTodas();
-    cancellation::forms::RegistraCancelacion();
+    cancellation::forms::RegistraCancelacion(sinServicios());
     ASSERT_TRUE(shell::Ventanas::abre("frmCancelacionV20"));
     f = frmCancelacionV20::Abierta();
     ASSERT_NE(f, nullptr);

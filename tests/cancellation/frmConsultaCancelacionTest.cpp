@@ -42,7 +42,7 @@ protected:
         BaseCancelacion::TearDown();
     }
     void abre() {
-        f = new frmConsultaCancelacion;
+        f = new frmConsultaCancelacion(serviciosVentanas);
         f->show();
         f->Form_Load();
         etapa();

@@ -26,7 +26,7 @@ protected:
         BaseCancelacion::TearDown();
     }
     frmManifiestoDfacture* abre(int veces) {
-        auto* f = new frmManifiestoDfacture;
+        auto* f = new frmManifiestoDfacture(serviciosVentanas);
         f->SRfcCliente = "EKU9003173C9";
         f->SNombreContribuyente = "ESCUELA KEMPER URGATE";
         f->NVeces = veces;

@@ -162,6 +162,7 @@ TEST_F(AccionesTest, RetryStampsTheShortNamedXmlThenWritesThePdf) {
     EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta, "Documento Generado NOMINAS  "}));
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
+    EXPECT_EQ(esperas, QStringList{" Enviando a Web Service SAT... "});
     // The list refreshed, the stamped XML under the base name, its PDF written, no viewer.
     EXPECT_EQ(lista(), QStringList{"A 16 Timbrada"});
     EXPECT_EQ(cuenta(), "TOTAL DE DOCUMENTOS TIMBRADOS: 1");

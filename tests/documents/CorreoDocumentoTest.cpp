@@ -5,11 +5,9 @@
 
 #include "CorreoPrueba.h"
 #include "documents/CorreoDocumento.h"
-#include "documents/EntradasCorreo.h"
 #include "documents/forms/frmEMail.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "platform/Secrets.h"
-#include "shell/Servicios.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -170,17 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "-2147220973", platform::Icon::Critical}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-class OfertaCorreoTest : public BaseCorreo {
-protected:
-    void SetUp() override {
-        BaseCorreo::SetUp();
-        shell::servicios().OfreceCorreo = &frmEMailAutomatico::Muestra;
-    }
-    void TearDown() override {
-        shell::servicios().OfreceCorreo = nullptr;
-        BaseCorreo::TearDown();
-    }
-};
+class OfertaCorreoTest : public BaseCorreo {};
 
 TEST_F(OfertaCorreoTest, AcceptedOfferMailsTheReceiptAndMarksIt) {
     ServidorSmtp servidor({Modo::StartTls, kUsuario, kPasswordDistintivo});
@@ -195,7 +183,7 @@ TEST_F(OfertaCorreoTest, AcceptedOfferMailsTheReceiptAndMarksIt) {
         return 0;
     });
     prompt.answer(platform::Answer::Ok);
-    EXPECT_TRUE(documents::OfreceCorreo("A", 15));
+    frmEMailAutomatico::Muestra("A", 15);
     EXPECT_EQ(prompt.last().text, "Mensaje enviado");
 
     const auto recibidos = servidor.recibidos();
@@ -225,13 +213,13 @@ TEST_F(OfertaCorreoTest, TheOfferMailsTheStampedXmlOrRefusesAndLeavesTheReceiptU
     {
         test::ScriptedPrompt prompt;
         prompt.onModal(acepta).answer(platform::Answer::Ok);
-        EXPECT_TRUE(documents::OfreceCorreo("A", 15));
+        frmEMailAutomatico::Muestra("A", 15);
         EXPECT_EQ(prompt.last().text, "Mensaje enviado");
     }
     {
         test::ScriptedPrompt prompt;
         prompt.onModal(acepta).answer(platform::Answer::Ok);
-        EXPECT_TRUE(documents::OfreceCorreo("A", 16));
+        frmEMailAutomatico::Muestra("A", 16);
         EXPECT_TRUE(prompt.last().text.startsWith("No se envió el correo. El XML del documento A16"))
             << prompt.last().text.toStdString();
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
@@ -262,7 +250,7 @@ TEST_F(OfertaCorreoTest, FailedMailIsMarkedAllTheSameAndRefusalsMarkNothing) {
             EXPECT_FALSE(w->isVisible());
             return 0;
         });
-        EXPECT_TRUE(documents::OfreceCorreo("A", 15));
+        frmEMailAutomatico::Muestra("A", 15);
         EXPECT_EQ(prompt.shown().size(), 1u);
         EXPECT_EQ(facelec("A", 15), "0");
     }
@@ -273,16 +261,11 @@ TEST_F(OfertaCorreoTest, FailedMailIsMarkedAllTheSameAndRefusalsMarkNothing) {
             return 0;
         });
         prompt.answer(platform::Answer::Ok);
-        EXPECT_TRUE(documents::OfreceCorreo("A", 15));
+        frmEMailAutomatico::Muestra("A", 15);
         EXPECT_EQ(prompt.last().title, "-2147220973");
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
         EXPECT_EQ(facelec("A", 15), "2");
     }
-    // Without a registered offer nothing is shown.
-    shell::servicios().OfreceCorreo = nullptr;
-    test::ScriptedPrompt callado;
-    EXPECT_FALSE(documents::OfreceCorreo("A", 15));
-    EXPECT_TRUE(callado.shown().empty());
 }
 
 }  // namespace

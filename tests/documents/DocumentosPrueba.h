@@ -46,15 +46,18 @@ protected:
             usuario.push_back({d, d == "p_todo" || kDerechosDocumentos.contains(d) ? 1 : 0});
         inserta("USUARIOS", usuario);
         shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
-        shell::servicios().MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
+        servicios.MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
             vistos.push_back(std::move(r));
+        };
+        servicios.EsperaPac = [this](const QString& leyenda, const std::function<void()>& peticion) {
+            esperas << leyenda;
+            peticion();
         };
         platform::Clock::set(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
     }
 
     void TearDown() override {
         delete ventana;
-        shell::servicios().MuestraVisor = nullptr;
         platform::Clock::reset();
         BaseCorreo::TearDown();
     }
@@ -82,7 +85,7 @@ protected:
 
     // Opens the browser as the toolbar does; the load's prompts are the script's.
     frmDocumentos* abre() {
-        ventana = new frmDocumentos;
+        ventana = new frmDocumentos(servicios);
         ventana->Form_Load();
         // The re-query offer comes once the event loop runs.
         QCoreApplication::processEvents();
@@ -118,6 +121,9 @@ protected:
 
     frmDocumentos* ventana = nullptr;
     std::vector<std::shared_ptr<platform::report::Report>> vistos;
+    // The viewer and the waiting window above record what they are handed.
+    shell::Servicios servicios;
+    QStringList esperas;
 };
 
 }  // namespace documentosprueba

@@ -6,10 +6,8 @@
 #include <QRadioButton>
 
 #include "CorreoPrueba.h"
-#include "documents/EntradasCorreo.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "platform/Clock.h"
-#include "shell/Servicios.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -26,10 +24,8 @@ protected:
     void SetUp() override {
         BaseCorreo::SetUp();
         platform::Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
-        shell::servicios().AbreEnvioDelDia = &FrmEnvioAutomatico::Muestra;
     }
     void TearDown() override {
-        shell::servicios().AbreEnvioDelDia = nullptr;
         platform::Clock::reset();
         BaseCorreo::TearDown();
     }
@@ -78,7 +74,7 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
         return 0;
     });
     prompt.answer(platform::Answer::Ok);
-    EXPECT_TRUE(documents::AbreEnvioDelDia());
+    FrmEnvioAutomatico::Muestra();
 
     const auto recibidos = servidor.recibidos();
     ASSERT_EQ(recibidos.size(), 4u);
@@ -130,7 +126,7 @@ TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) 
             return 0;
         });
         prompt.answer(platform::Answer::Ok);
-        EXPECT_TRUE(documents::AbreEnvioDelDia());
+        FrmEnvioAutomatico::Muestra();
         EXPECT_EQ(prompt.last().text, "No esta Configurado El Correo, (Configure en: Datos de "
                                       "Contribuyente/Pestaña Variables del Sistema");
         EXPECT_EQ(prompt.last().title, kTitulo);
@@ -146,7 +142,7 @@ TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) 
             EXPECT_FALSE(w->isVisible());
             return 0;
         });
-        EXPECT_TRUE(documents::AbreEnvioDelDia());
+        FrmEnvioAutomatico::Muestra();
         EXPECT_EQ(prompt.shown().size(), 1u);
     }
     EXPECT_EQ(facelec("A", 15), "0");
@@ -163,7 +159,7 @@ TEST_F(EnvioAutomaticoTest, ItsHeadLineSaysHowManyWereStampedWhenARunDidNotStamp
             vista = control<QLabel>(w, "lblGenerados")->text();
             return 0;
         });
-        EXPECT_TRUE(documents::AbreEnvioDelDia(leyenda));
+        FrmEnvioAutomatico::Muestra(leyenda);
         EXPECT_EQ(vista, linea);
     }
 }

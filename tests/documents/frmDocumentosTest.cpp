@@ -234,7 +234,7 @@ TEST_F(NavegadorTest, TheOfferTellsAnUnansweredRequestAndTheWindowOpensWhateverI
     prompt.answer(Answer::Yes);
     prompt.answer(Answer::Ok);
     // As the toolbar opens it.
-    ventana = frmDocumentos::Muestra();
+    ventana = frmDocumentos::Muestra(servicios);
     QCoreApplication::processEvents();
     ASSERT_EQ(prompt.shown().size(), 2u);
     EXPECT_EQ(prompt.shown()[0].title, "Confirmación");
@@ -477,6 +477,7 @@ TEST_F(NavegadorTest, CancellationPaths) {
                                       "Cancelable sin aceptación.");
     }
     EXPECT_EQ(sat->peticiones().size(), 1u);
+    EXPECT_EQ(esperas, QStringList{" Consultando el estatus en el SAT, espere un momento... "});
     EXPECT_EQ(codigoYCancelada("C", 1), "201 1");
     EXPECT_TRUE(lista().contains("C 1 Cancelada"));
 

@@ -252,7 +252,7 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
         QStringList sucesos;
         s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
             if (folio == base + 2) platform::prompt().message("caja del folio 2", "Prueba", platform::Icon::Warning);
-            const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false);
+            const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false, {});
             return r.ok ? QString() : r.error;
         };
         s.agregaEstatus = [&](const QString& linea) {
@@ -795,7 +795,7 @@ protected:
             };
             g.imprime = [&](const QString& serie, long long folio, bool) {
                 const auto impreso = printing::ImprimeReciboNomina(db, shell::session().FormatoCliente,
-                                                                   QStringLiteral("4.0"), serie, folio, false, false);
+                                                                   QStringLiteral("4.0"), serie, folio, false, false, {});
                 return impreso.ok ? QString() : impreso.error;
             };
             const auto hecho = payroll::GeneraDocumentoElectronico(db, s.carpetaPrograma, kSerie, 2, 1, g);

@@ -29,7 +29,6 @@
 #include "seal/GeneraSello.h"
 #include "shell/IniciaProyectoImporte.h"
 #include "shell/ModEstandarBorraNomina.h"
-#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "support/Lectores.h"
 #include "support/MotorPrueba.h"
@@ -265,7 +264,7 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
         EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
     }
 
-    const auto res = printing::ImprimeReciboNomina(db, false, caso.cfdi33 ? "" : "4.0", "A", 7, false, false);
+    const auto res = printing::ImprimeReciboNomina(db, false, caso.cfdi33 ? "" : "4.0", "A", 7, false, false, {});
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     const QString pdf = QDir(salida).filePath(QFileInfo(xml).completeBaseName() + ".pdf");
     EXPECT_EQ(res.pdf, pdf);
@@ -390,10 +389,6 @@ namespace {
 
 class ReciboModosTest : public ReciboImpresoTest {
 protected:
-    void TearDown() override {
-        shell::servicios().MuestraVisor = nullptr;
-        ReciboImpresoTest::TearDown();
-    }
     QString pdfDe(const printing::ResultadoImpresion& r) { return r.ok ? r.pdf : QString(); }
     // The text of the receipt's first page, printed to a PDF of its own.
     QString textoDe(const printing::ResultadoImpresion& r) {
@@ -426,7 +421,7 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
         SCOPED_TRACE(c.sql);
         ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
         ejecuta(QString::fromLatin1(c.sql));
-        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
+        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true, {});
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         const QString t = textoDe(r);
         EXPECT_TRUE(t.contains(QString::fromUtf8(c.esperado))) << t.toStdString();
@@ -434,7 +429,7 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
         ASSERT_TRUE(db.rollback()) << db.lastError().toStdString();
     }
     // Layout choice: title and version.
-    const auto cliente = printing::ImprimeReciboNomina(db, true, "4.0", "A", 7, false, true);
+    const auto cliente = printing::ImprimeReciboNomina(db, true, "4.0", "A", 7, false, true, {});
     ASSERT_TRUE(cliente.ok);
     const QString t = textoDe(cliente);
     EXPECT_TRUE(lectores::sinEspacios(t).contains("ANTICIPOACUENTADEUTILIDADES") &&
@@ -444,14 +439,14 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     EXPECT_EQ(cliente.reporte->caption, "A  7");
     // An empty version prints the CFDI 3.3 layouts: "3.3" after "Versión:", keys as stored;
     // the customer's has no version row and still runs to its end.
-    const auto v33 = printing::ImprimeReciboNomina(db, false, "", "A", 7, false, true);
+    const auto v33 = printing::ImprimeReciboNomina(db, false, "", "A", 7, false, true, {});
     ASSERT_TRUE(v33.ok) << v33.error.toStdString();
     const QString t33 = textoDe(v33);
     EXPECT_TRUE(t33.contains(QRegularExpression("Versión:\\s+3\\.3"))) << t33.toStdString();
     for (const char* texto : {"RECIBO DE NÓMINA", "Tipo Nomina:", "Num Empleado", "Firma del Trabajador",
                               "Recibi de la Empresa Arriba Mencionada", "Forma de pago:"})
         EXPECT_TRUE(t33.contains(QString::fromUtf8(texto))) << texto;
-    const auto c33 = printing::ImprimeReciboNomina(db, true, "", "A", 7, false, true);
+    const auto c33 = printing::ImprimeReciboNomina(db, true, "", "A", 7, false, true, {});
     ASSERT_TRUE(c33.ok) << c33.error.toStdString();
     const QString tc33 = textoDe(c33);
     EXPECT_TRUE(lectores::sinEspacios(tc33).contains("ANTICIPOACUENTADEUTILIDADES"));
@@ -465,7 +460,7 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}})
         for (const char* version : {"4.0", ""}) {
             ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
-            const auto r = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, true);
+            const auto r = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, true, {});
             ASSERT_TRUE(r.ok);
             const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
             EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString() << " " << version;
@@ -499,7 +494,7 @@ TEST_F(ReciboModosTest, AStampedReceiptPrintsTheIssuerOfItsXml) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         if (!c.conXml) ASSERT_TRUE(QFile::remove(xml));
-        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 9, false, false);
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 9, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString t = lectores::textoPdf(res.pdf);
         EXPECT_TRUE(t.contains("RFC: " + printing::RfcConGuiones(rfcXml) + " C.P.")) << t.toStdString();
@@ -516,7 +511,7 @@ TEST_F(ReciboModosTest, AStampedReceiptPrintsTheIssuerOfItsXml) {
     for (const auto& [rfc, linea] : {std::pair{"ABCD010203XY9", "RFC: ABCD-010203-XY9 C.P."},
                                      std::pair{"ABC010203XY9", "RFC: ABC-010203-XY9 C.P."}}) {
         ejecuta("UPDATE VARSIS SET RFC = ?", {QString::fromLatin1(rfc)});
-        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 10, false, true);
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 10, false, true, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         EXPECT_TRUE(textoDe(res).contains(QString::fromLatin1(linea))) << rfc;
     }
@@ -531,7 +526,7 @@ TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
     inserta("DATOSELECTRONICA", {{"FOLIO", 3}, {"SERIE", "B"}, {"UUID", otro.toUpper()}});
     for (const auto& [valor, lista] : {std::pair{QVariant(), false}, {QVariant(0), false}, {QVariant(1), true}}) {
         ejecuta("UPDATE NOMINAS SET COMP_RELACIONADOS = ?", {valor});
-        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 8, false, false);
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 8, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString t = lectores::textoPdf(res.pdf);
         EXPECT_EQ(t.contains("CFDI Relacionados:"), lista);
@@ -565,7 +560,7 @@ TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
     db.setStatementObserver([&](const QString& sql, const platform::db::Params& params) {
         sentencias.emplace_back(sql, params);
     });
-    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 8, false, false);
+    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 8, false, false, {});
     db.setStatementObserver({});
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     ASSERT_TRUE(lectores::textoPdf(res.pdf).contains("CFDI Relacionados:"));
@@ -630,12 +625,12 @@ TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
 
 TEST_F(ReciboModosTest, RunModesAndFailures) {
     std::vector<std::shared_ptr<platform::report::Report>> vistos;
-    shell::servicios().MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
+    const printing::Visor visor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
     // Preview: shown, no PDF, every row gone.
     registraSerie("A");
     guarda(reciboTipico("A", 9));
     inserta("DATOSELECTRONICA", {{"FOLIO", 9}, {"SERIE", "A"}, {"SELLO", "X"}});
-    const auto vista = printing::ImprimeReciboNomina(db, false, "4.0", "A", 9, true, true);
+    const auto vista = printing::ImprimeReciboNomina(db, false, "4.0", "A", 9, true, true, visor);
     ASSERT_TRUE(vista.ok) << vista.error.toStdString();
     EXPECT_EQ(vistos.size(), 1u);
     EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
@@ -645,18 +640,18 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
 
     // Export: the PDF at return, no window; viewing: nothing written, a viewer per call.
     generaTimbrado(reciboTipico("A", 7));
-    const auto exportado = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    const auto exportado = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, visor);
     ASSERT_TRUE(exportado.ok);
     EXPECT_TRUE(QFile::exists(exportado.pdf));
     EXPECT_EQ(vistos.size(), 1u);
     QFile::remove(exportado.pdf);
-    printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
-    printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true);
+    printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true, visor);
+    printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, true, visor);
     EXPECT_EQ(vistos.size(), 3u);
     EXPECT_NE(vistos[1], vistos[2]);
     EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
     // A stamped document is never deleted, even by a preview.
-    const auto borra = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, true, true);
+    const auto borra = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, true, true, visor);
     EXPECT_FALSE(borra.ok);
     EXPECT_TRUE(borra.error.contains("timbrado"));
     EXPECT_EQ(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 7"), "1");
@@ -671,14 +666,14 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
     for (const auto& [sql, palabra] : fallas) {
         ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
         ejecuta(QString::fromLatin1(sql));
-        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+        const auto r = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, visor);
         EXPECT_FALSE(r.ok) << sql;
         EXPECT_TRUE(r.error.contains(QString::fromLatin1(palabra))) << r.error.toStdString();
         ASSERT_TRUE(db.rollback()) << db.lastError().toStdString();
     }
     // A PDF that cannot be written.
     ejecuta("UPDATE CLAFIEL SET RUTA = ?", {dir.filePath("no/existe")});
-    const auto sinCarpeta = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    const auto sinCarpeta = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, visor);
     EXPECT_FALSE(sinCarpeta.ok);
     EXPECT_FALSE(sinCarpeta.error.isEmpty());
     EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
@@ -694,7 +689,7 @@ TEST_F(ReciboModosTest, CustomerLayoutsFitOnePage) {
         SCOPED_TRACE(version);
         const Recibo r = reciboTipico("A", folio);
         const QString xml = cfdi33 ? generaTimbrado33(r) : generaTimbrado(r);
-        const auto res = printing::ImprimeReciboNomina(db, true, version, "A", folio, false, false);
+        const auto res = printing::ImprimeReciboNomina(db, true, version, "A", folio, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString info = lectores::infoPdf(res.pdf);
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")) && info.contains("(letter)"))
@@ -718,7 +713,7 @@ TEST_F(ReciboModosTest, ALongReceiptFlowsOntoASecondPage) {
         r.detalles.push_back({"DETNOMINAPERCEPCIONES", f});
     }
     generaTimbrado(r);
-    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false);
+    const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, {});
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     EXPECT_TRUE(lectores::infoPdf(res.pdf).contains(QRegularExpression("Pages:\\s+2\\b")));
     const QString uno = lectores::textoPdf(res.pdf, 1), dos = lectores::textoPdf(res.pdf, 2);
@@ -808,7 +803,7 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
             for (const char* tabla : {"CAT_CLAVEUNIDAD", "CAT_CLAVEPRODSERV", "CAT_REGIMENFISCAL", "CAT_USOCFDI",
                                       "CAT_METODOPAGO", "CAT_MONEDA", "CAT_OBJETOIMP", "CAT_TIPODECOMPROBANTE"})
                 ejecuta(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
-        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", folio, false, false);
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", folio, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString xml = rutaXml(r);
         pugi::xml_document doc;
@@ -918,7 +913,7 @@ TEST_F(ReciboImpresoTest, EveryTextStaysInsideThePage) {
     for (const bool cliente : {false, true})
         for (const char* version : {"4.0", ""}) {
             SCOPED_TRACE(std::string(cliente ? "cliente " : "") + (*version ? version : "3.3"));
-            const auto res = printing::ImprimeReciboNomina(db, cliente, version, "A", 7, false, true);
+            const auto res = printing::ImprimeReciboNomina(db, cliente, version, "A", 7, false, true, {});
             ASSERT_TRUE(res.ok) << res.error.toStdString();
             const auto doc = res.reporte->pages();
             const double izquierda = res.reporte->marginLeft;
@@ -956,7 +951,7 @@ TEST_F(ReciboImpresoTest, ALongTextStaysInItsBoxAndEveryListAmountHasItsSign) {
     generaTimbrado(r);
     for (const char* version : {"4.0", ""}) {
         SCOPED_TRACE(*version ? version : "3.3");
-        const auto res = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, false);
+        const auto res = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString texto = lectores::textoPdf(res.pdf);
         EXPECT_TRUE(texto.contains(QRegularExpression("Num Seguridad Social\\s+98765432109\\b"))) << texto.toStdString();

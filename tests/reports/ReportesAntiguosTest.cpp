@@ -24,7 +24,6 @@ class ReportesAntiguosTest : public BaseReportes {
 protected:
     void TearDown() override {
         delete ventana;
-        shell::servicios().MuestraVisor = nullptr;
         BaseReportes::TearDown();
     }
     void totales(const QString& serie, long long folio, const QVariantList& v) {
@@ -54,12 +53,14 @@ protected:
         deduccion("N", 4, "002", "7", "0");
     }
     FRMREPORTES* abre() {
-        ventana = new FRMREPORTES;
+        ventana = new FRMREPORTES(servicios);
         ventana->Form_Load();
         ventana->show();
         return ventana;
     }
     FRMREPORTES* ventana = nullptr;
+    // What the window is opened with: its viewer.
+    shell::Servicios servicios;
 };
 
 TEST_F(ReportesAntiguosTest, TheMonthlyFileIsByteExact) {
@@ -209,7 +210,7 @@ TEST_F(ReportesAntiguosTest, TheCompanyHeader) {
 TEST_F(ReportesAntiguosTest, TheWindowShowsTheSummaryAndNothingWithoutRows) {
     mes();
     std::vector<std::shared_ptr<platform::report::Report>> vistos;
-    shell::servicios().MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
+    servicios.MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
     abre();
     EXPECT_FALSE(control<QCheckBox>(ventana, "ISR")->isEnabled());
     EXPECT_EQ(control<QCheckBox>(ventana, "ISR")->checkState(), Qt::PartiallyChecked);

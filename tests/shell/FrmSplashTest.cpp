@@ -39,7 +39,13 @@ protected:
         eventosprueba::tecla(caja("txtPassword"), Qt::Key_Return);
     }
 
-    frmSplash splash;
+    // The main window's loads that reached the step the sign-in window handed down.
+    int cargas = 0;
+    frmSplash splash{[this] {
+        shell::Servicios s;
+        s.ReportaActualizacion = [this] { ++cargas; };
+        return s;
+    }()};
 };
 
 TEST_F(FrmSplash, ListsTheCompaniesWhoseOwnDatabaseNamesThemAndSkipsTheRest) {
@@ -226,6 +232,7 @@ TEST_F(FrmSplash, TheRightPasswordInAnyCaseSignsInAndOpensTheMainWindow) {
     EXPECT_TRUE(principal->isVisible());
     EXPECT_TRUE(principal->windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(principal->textoPanel(2), "Contribuyente: ACME SA");
+    EXPECT_EQ(cargas, 1) << "the main window's load runs with what the sign-in window was given";
     EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA");
     EXPECT_TRUE(shell::session().cnBaseDatos.columnExists("USUARIOS", "p_visualizar_documentos"))
         << "the load brought the company's schema up to date";

@@ -62,7 +62,6 @@ protected:
                                .arg(avance());
             };
         };
-        auto& sv = shell::servicios();
         sv.ReportaActualizacion = anota("ReportaActualizacion");
         sv.AsignaFormatoCliente = anota("AsignaFormatoCliente");
         sv.ActualizaListaPacs = anota("ActualizaListaPacs");
@@ -74,6 +73,8 @@ protected:
     }
 
     QStringList eventos;
+    // What the load is given; registraServicios fills it.
+    shell::Servicios sv;
 };
 
 TEST_F(MDITOLVEXPrueba, TheLoadRunsTheStartOfSessionStepsInTheirOrder) {
@@ -84,7 +85,7 @@ TEST_F(MDITOLVEXPrueba, TheLoadRunsTheStartOfSessionStepsInTheirOrder) {
     MDITOLVEX w;
     registraServicios(w);
     test::ScriptedPrompt prompt;
-    w.Form_Load();
+    w.Form_Load(sv);
     EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
 
     // Switch to the company, schema steps, registry row, status bar, version report, layout
@@ -108,7 +109,7 @@ TEST_F(MDITOLVEXPrueba, ThePrincipalCompanyKeepsItsStoredRfcAndItsChosenName) {
     MDITOLVEX w;
     registraServicios(w);
     test::ScriptedPrompt prompt;
-    w.Form_Load();
+    w.Form_Load(sv);
     ASSERT_FALSE(eventos.isEmpty());
     EXPECT_EQ(eventos.first(),
               "ReportaActualizacion | CFDIKESTA | ACM010101AB1 |  | "
@@ -183,7 +184,7 @@ TEST_F(MDITOLVEXPrueba, TheFrameCarriesTheToolbarMenusAndStatusBarOfTheOriginal)
     EXPECT_EQ(w.textoPanel(3), "");
 
     test::ScriptedPrompt prompt;
-    w.Muestra();
+    w.Muestra(shell::Servicios{});
     EXPECT_TRUE(w.isMaximized());
     EXPECT_EQ(w.textoPanel(2), "Contribuyente: ACME SA");
 }

@@ -77,7 +77,6 @@ protected:
         s.sUsuario.clear();
         s.sAplicacion = QStringLiteral("VELSARIO");
         s.PermisosUsuario.clear();
-        shell::servicios() = {};
         shell::Ventanas::olvidaTodas();
         shell::Ventanas::ponColocador(nullptr);
     }

@@ -8,7 +8,6 @@
 
 #include "TimbradoPrueba.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/RegistraConsumoTimbrado.h"
@@ -145,7 +144,6 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
                     carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     stamping::EsperaVentana ventana;
-    shell::servicios().EsperaPac = [&ventana](const QString& l, const std::function<void()>& p) { ventana.espera(l, p); };
     QStringList vistos;
     QTimer mira;
     QObject::connect(&mira, &QTimer::timeout, [&] {
@@ -155,9 +153,9 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
                           (v->windowModality() == Qt::ApplicationModal ? "modal" : "");
     });
     mira.start(100);
-    const auto resultado = timbra(r);
+    const auto resultado =
+        timbra(r, [&ventana](const QString& l, const std::function<void()>& p) { ventana.espera(l, p); });
     mira.stop();
-    shell::servicios().EsperaPac = nullptr;
     EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::Timbrado);
     ASSERT_FALSE(vistos.isEmpty());
     vistos.removeDuplicates();
@@ -165,17 +163,14 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
     EXPECT_FALSE(stamping::FrmTimbrarStatus::instancia()->isVisible());
 }
 
-// A worker thread never waits under the window installed for the interface thread: its request
-// runs in place; and the active PACs it loads are its own.
+// A worker thread never waits under the window given for the interface thread: its request runs
+// in place; and the active PACs it loads are its own.
 TEST(EsperaPeticionTest, AWorkerThreadsRequestRunsInPlaceWithItsOwnListOfPacs) {
-    struct Ventana final : stamping::EsperaPeticion {
-        int veces = 0;
-        void espera(const QString&, const std::function<void()>& peticion) override {
-            ++veces;
-            peticion();
-        }
-    } ventana;
-    shell::servicios().EsperaPac = [&ventana](const QString& l, const std::function<void()>& p) { ventana.espera(l, p); };
+    int veces = 0;
+    const stamping::Espera ventana = [&veces](const QString&, const std::function<void()>& peticion) {
+        ++veces;
+        peticion();
+    };
     stamping::ListaPacsActivos = {"ATEB"};
     stamping::NumPacsActivos = 1;
     bool enElHilo = false, enEste = false;
@@ -183,17 +178,21 @@ TEST(EsperaPeticionTest, AWorkerThreadsRequestRunsInPlaceWithItsOwnListOfPacs) {
     std::thread hilo([&] {
         listaDelHilo = stamping::ListaPacsActivos;
         stamping::ListaPacsActivos = {"PRODIGIA", "DFACTURE"};
-        stamping::espera().espera("Enviando", [&] { enElHilo = true; });
+        stamping::EsperaEn(ventana, "Enviando", [&] { enElHilo = true; });
     });
     hilo.join();
     EXPECT_TRUE(enElHilo);
-    EXPECT_EQ(ventana.veces, 0);
+    EXPECT_EQ(veces, 0);
     EXPECT_EQ(listaDelHilo, QStringList());
     EXPECT_EQ(stamping::ListaPacsActivos, QStringList{"ATEB"});
-    stamping::espera().espera("Enviando", [&] { enEste = true; });
+    stamping::EsperaEn(ventana, "Enviando", [&] { enEste = true; });
     EXPECT_TRUE(enEste);
-    EXPECT_EQ(ventana.veces, 1);
-    shell::servicios().EsperaPac = nullptr;
+    EXPECT_EQ(veces, 1);
+    // Without a window the request runs in place on this thread too.
+    bool sinVentana = false;
+    stamping::EsperaEn({}, "Enviando", [&] { sinVentana = true; });
+    EXPECT_TRUE(sinVentana);
+    EXPECT_EQ(veces, 1);
     stamping::ListaPacsActivos.clear();
     stamping::NumPacsActivos = 0;
 }

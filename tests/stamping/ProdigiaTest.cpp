@@ -10,7 +10,6 @@
 #include "payroll/GeneraArchivoXML40.h"
 #include "cfdi/ProdigiaXMLPatch.h"
 #include "platform/Settings.h"
-#include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
@@ -79,14 +78,16 @@ protected:
     }
     // Writes and stamps the receipt. With `enComplemento` the payroll namespace and its schema
     // location are first moved from the root onto nomina12:Nomina, as a 3.3 rewrite writes them.
-    stamping::ResultadoTimbrado timbra(const Recibo& r, bool enComplemento = false) {
+    // Its requests wait under `espera`.
+    stamping::ResultadoTimbrado timbra(const Recibo& r, bool enComplemento = false,
+                                       const stamping::Espera& espera = {}) {
         stamping::ResultadoTimbrado resultado;
         const auto escrito = payroll::GeneraArchivoXML40(
             db, datos, r.serie, r.folio, {},
             [&](const QString& ruta) {
                 if (enComplemento) bajaNomina(ruta);
                 anotaCorregido(ruta);
-                return stamping::TimbraMultiPac(db, ruta, r.serie, r.folio);
+                return stamping::TimbraMultiPac(db, ruta, r.serie, r.folio, {QString(), QString(), espera});
             },
             &resultado);
         EXPECT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
@@ -451,17 +452,12 @@ TEST_F(ProdigiaTest, TheAccountComesFromTheSettingsWithItsPasswordEncrypted) {
     platform::Settings::sync();
     test::ScriptedPrompt prompt;
     // What the status window tells the operator while PRODIGIA is asked.
-    struct Graba : stamping::EsperaPeticion {
-        QStringList leyendas;
-        void espera(const QString& leyenda, const std::function<void()>& peticion) override {
-            leyendas << leyenda;
-            peticion();
-        }
-    } graba;
-    shell::servicios().EsperaPac = [&graba](const QString& l, const std::function<void()>& p) { graba.espera(l, p); };
-    const auto resultado = timbra(r);
-    shell::servicios().EsperaPac = nullptr;
-    EXPECT_EQ(graba.leyendas, QStringList{" Enviando petición, espere un momento... "});
+    QStringList leyendas;
+    const auto resultado = timbra(r, false, [&leyendas](const QString& leyenda, const std::function<void()>& peticion) {
+        leyendas << leyenda;
+        peticion();
+    });
+    EXPECT_EQ(leyendas, QStringList{" Enviando petición, espere un momento... "});
     EXPECT_EQ(resultado.estado, Estado::Timbrado) << resultado.mensaje.toStdString();
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());

@@ -48,12 +48,12 @@ Recibo BaseTimbrado::sellado(const QString& serie, long long folio, const QStrin
     return r;
 }
 
-stamping::ResultadoTimbrado BaseTimbrado::timbra(const Recibo& r) {
+stamping::ResultadoTimbrado BaseTimbrado::timbra(const Recibo& r, const stamping::Espera& espera) {
     stamping::ResultadoTimbrado resultado;
     const auto escrito = payroll::GeneraArchivoXML40(
         db, datos, r.serie, r.folio, {},
         stamping::Timbrador(db, r.serie, r.folio,
-                            {shell::session().sRFCRegistrado, shell::session().sNombrePc}),
+                            {shell::session().sRFCRegistrado, shell::session().sNombrePc, espera}),
         &resultado);
     EXPECT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
     return resultado;

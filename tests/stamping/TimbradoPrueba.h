@@ -6,6 +6,7 @@
 
 #include "ServidorPac.h"
 #include "payroll/NominaPrueba.h"
+#include "stamping/EsperaPeticion.h"
 #include "stamping/ResultadoTimbrado.h"
 
 namespace pruebapac {
@@ -18,8 +19,8 @@ protected:
     // A sealed receipt whose XML is written, ready to stamp.
     nominaprueba::Recibo sellado(const QString& serie, long long folio,
                                  const QString& trabajador = {});
-    // GeneraArchivoXML40 with the stamping dispatcher.
-    stamping::ResultadoTimbrado timbra(const nominaprueba::Recibo& r);
+    // GeneraArchivoXML40 with the stamping dispatcher, its requests waiting under `espera`.
+    stamping::ResultadoTimbrado timbra(const nominaprueba::Recibo& r, const stamping::Espera& espera = {});
 
     // The vendor's directory (its address set): these PACs active, in this order.
     void activa(const QStringList& pacs);

@@ -8,14 +8,14 @@
 
 namespace cancellation::forms {
 
-void RegistraCancelacion() {
+void RegistraCancelacion(const shell::Servicios& servicios) {
     // Opened by name only: no toolbar or menu entry leads to them.
     shell::Ventanas::registra(QStringLiteral("frmManifiestoDfacture"), shell::Ventanas::Tipo::Hija,
-                              [] { return frmManifiestoDfacture::Muestra(); });
+                              [&servicios] { return frmManifiestoDfacture::Muestra(servicios); });
     shell::Ventanas::registra(QStringLiteral("frmConsultaCancelacion"), shell::Ventanas::Tipo::Superior,
-                              [] { return frmConsultaCancelacion::Muestra(); });
+                              [&servicios] { return frmConsultaCancelacion::Muestra(servicios); });
     shell::Ventanas::registra(QStringLiteral("frmCancelacionV20"), shell::Ventanas::Tipo::Hija,
-                              [] { return frmCancelacionV20::Muestra(); });
+                              [&servicios] { return frmCancelacionV20::Muestra(servicios); });
 }
 
 }  // namespace cancellation::forms

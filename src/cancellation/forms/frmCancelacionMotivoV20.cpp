@@ -78,6 +78,10 @@ cancellation::ValoresCancelacion& pendientes() {
     static cancellation::ValoresCancelacion v;
     return v;
 }
+shell::Servicios& serviciosPendientes() {
+    static shell::Servicios s;
+    return s;
+}
 
 platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 
@@ -104,9 +108,10 @@ QLabel* explicacion(QWidget* padre, const char* nombre) {
 
 }  // namespace
 
-frmCancelacionMotivoV20::frmCancelacionMotivoV20(QWidget* parent)
+frmCancelacionMotivoV20::frmCancelacionMotivoV20(const shell::Servicios& servicios, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      servicios_(servicios) {
     setObjectName(kNombre);
     setWindowTitle(QStringLiteral("Cancelación Motivo V2.0"));
 
@@ -207,12 +212,14 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(QWidget* parent)
 
 frmCancelacionMotivoV20* frmCancelacionMotivoV20::Abierta() { return abierta(); }
 
-frmCancelacionMotivoV20* frmCancelacionMotivoV20::Muestra(const cancellation::ValoresCancelacion& valores) {
+frmCancelacionMotivoV20* frmCancelacionMotivoV20::Muestra(const cancellation::ValoresCancelacion& valores,
+                                                          const shell::Servicios& servicios) {
     pendientes() = valores;
+    serviciosPendientes() = servicios;
     const auto crea = [](QWidget* padre) {
         // Another document's window gives way to the new one.
         if (abierta()) abierta()->close();
-        auto* f = new frmCancelacionMotivoV20(padre);
+        auto* f = new frmCancelacionMotivoV20(serviciosPendientes(), padre);
         f->setAttribute(Qt::WA_DeleteOnClose);
         const auto& v = pendientes();
         f->SucursalCan = v.SucursalCan;
@@ -482,7 +489,8 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
                                        QStringLiteral(".xml"));
     c = platform::db::Cursor();
 
-    const auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan);
+    const auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan,
+                                                  servicios_.EsperaPac);
     cancellation::forms::MuestraCajas(r.avisos);
     // One box tells the outcome.
     using cancellation::Desenlace;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "shell/Servicios.h"
+
 namespace cancellation {
 
 // The values the browser hands to the cancellation window, in the order it sets them.
@@ -35,11 +37,13 @@ class frmCancelacionMotivoV20 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmCancelacionMotivoV20(QWidget* parent = nullptr);
+    // `servicios`: the waiting window of its PAC and SAT requests.
+    explicit frmCancelacionMotivoV20(const shell::Servicios& servicios, QWidget* parent = nullptr);
 
     // Opens the one window on the document (one already open is closed first) through the shell,
     // which places it in the main window.
-    static frmCancelacionMotivoV20* Muestra(const cancellation::ValoresCancelacion& valores);
+    static frmCancelacionMotivoV20* Muestra(const cancellation::ValoresCancelacion& valores,
+                                            const shell::Servicios& servicios);
     static frmCancelacionMotivoV20* Abierta();
 
     // The public values, set before Form_Load.
@@ -74,6 +78,7 @@ private:
     bool ValidaCampoExpresion(QLineEdit* campo, const QString& patron);
     void errorBaseDatos(const QString& error);
 
+    shell::Servicios servicios_;
     int PartidaCancelacion = 0;
     QString totalGuardado_;  // the document's stored TOTAL, exact
 

@@ -55,9 +55,10 @@ QLabel* etiqueta(QWidget* padre, const char* nombre, const QString& texto) {
 
 }  // namespace
 
-frmCancelacionV20::frmCancelacionV20(QWidget* parent)
+frmCancelacionV20::frmCancelacionV20(const shell::Servicios& servicios, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      servicios_(servicios) {
     setObjectName(QStringLiteral("frmCancelacionV20"));
     setWindowTitle(QStringLiteral("Cancelación de Documentos V20"));
     modelo_ = new ModeloCancelacionV20(this);
@@ -66,9 +67,9 @@ frmCancelacionV20::frmCancelacionV20(QWidget* parent)
 
 frmCancelacionV20* frmCancelacionV20::Abierta() { return abierta(); }
 
-frmCancelacionV20* frmCancelacionV20::Muestra() {
+frmCancelacionV20* frmCancelacionV20::Muestra(const shell::Servicios& servicios) {
     return shell::forms::MuestraUnica(
-        abierta(), [] { return new frmCancelacionV20(shell::session().frmPrincipal); });
+        abierta(), [&servicios] { return new frmCancelacionV20(servicios, shell::session().frmPrincipal); });
 }
 
 void frmCancelacionV20::construye() {
@@ -256,7 +257,8 @@ void frmCancelacionV20::ofreceReconsulta() {
                      : QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
                                       "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
                                       "Documentos.?")))
-        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), doc->serie, doc->folio, QStringLiteral("MASIVO")));
+        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), doc->serie, doc->folio, QStringLiteral("MASIVO"),
+                                                                      servicios_.EsperaPac));
 }
 
 void frmCancelacionV20::cmbDocumento_Click() {
@@ -339,7 +341,8 @@ void frmCancelacionV20::GridDocumentos_DblClick(const QModelIndex& celda) {
                 "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
                 "Status en el SAT del Documento con") +
             documento)) {
-        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, QStringLiteral("PASIVA")));
+        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, QStringLiteral("PASIVA"),
+                                                                      servicios_.EsperaPac));
         cmdbuscar_Click();
         return;
     }
@@ -375,7 +378,7 @@ void frmCancelacionV20::GridDocumentos_DblClick(const QModelIndex& celda) {
     v.UUIDCan = uuid;
     v.TipoDocumentoCan = TablaDocumento;
     v.RFCReceptorCan = modelo_->celda(fila, ccRFCReceptor);
-    frmCancelacionMotivoV20::Muestra(v);
+    frmCancelacionMotivoV20::Muestra(v, servicios_);
 }
 
 // --- Name and RFC boxes ---------------------------------------------------------------------

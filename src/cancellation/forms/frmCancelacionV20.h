@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "shell/Servicios.h"
+
 class ModeloCancelacionV20;
 class QCheckBox;
 class QComboBox;
@@ -22,10 +24,11 @@ class frmCancelacionV20 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmCancelacionV20(QWidget* parent = nullptr);
+    // `servicios`: the waiting window of its requests.
+    explicit frmCancelacionV20(const shell::Servicios& servicios, QWidget* parent = nullptr);
 
     // The one window, a child of the main window, created and loaded on first use.
-    static frmCancelacionV20* Muestra();
+    static frmCancelacionV20* Muestra(const shell::Servicios& servicios);
     static frmCancelacionV20* Abierta();
 
     // The document table of the chosen type: "NOMINAS" from the load on.
@@ -46,6 +49,7 @@ public Q_SLOTS:
     void LlenarCampos_txtRFC();
 
 private:
+    shell::Servicios servicios_;
     void construye();
     void InicializaGridDocumentos();
     void ajustaColumnas();

@@ -87,9 +87,10 @@ QStringList texto(const cancellation::FilaConsulta& fila, int columnaFecha) {
 
 }  // namespace
 
-frmConsultaCancelacion::frmConsultaCancelacion(QWidget* parent)
+frmConsultaCancelacion::frmConsultaCancelacion(const shell::Servicios& servicios, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      servicios_(servicios) {
     setObjectName(QStringLiteral("frmConsultaCancelacion"));
     setWindowTitle(QStringLiteral("Servicios De Cancelación"));
     peticiones_ = new ModeloConsulta({QStringLiteral("Seleccionar"), QStringLiteral("Folio Fiscal"),
@@ -206,10 +207,10 @@ void frmConsultaCancelacion::construye() {
 
 frmConsultaCancelacion* frmConsultaCancelacion::Abierta() { return abierta(); }
 
-frmConsultaCancelacion* frmConsultaCancelacion::Muestra() {
+frmConsultaCancelacion* frmConsultaCancelacion::Muestra(const shell::Servicios& servicios) {
     const bool nueva = !abierta();
     auto* f = shell::forms::MuestraUnica(
-        abierta(), [] { return new frmConsultaCancelacion(shell::session().frmPrincipal); });
+        abierta(), [&servicios] { return new frmConsultaCancelacion(servicios, shell::session().frmPrincipal); });
     // Centred on the screen; the shell may place it over its main window instead.
     if (nueva && f->screen())
         f->move(f->screen()->availableGeometry().center() - f->rect().center());
@@ -385,12 +386,12 @@ void frmConsultaCancelacion::CmdConsultar_Click() {
     }
     if (tipo == kPendientes) {
         // A failed query leaves the grid as it was.
-        if (!cancellation::forms::Muestra(cancellation::ConsultaPendientesMultiPac(cn(), rfcEmpresa())).ok()) return;
+        if (!cancellation::forms::Muestra(cancellation::ConsultaPendientesMultiPac(cn(), rfcEmpresa(), servicios_.EsperaPac)).ok()) return;
         LimpiarGridPeticiones();
         VisualizarGridDBPeticiones();
     } else if (tipo == kRelacionados) {
         LimpiarGridDR();
-        if (cancellation::forms::Muestra(cancellation::ConsultaRelacionadosMultiPac(cn(), rfcEmpresa(), uuid)).ok())
+        if (cancellation::forms::Muestra(cancellation::ConsultaRelacionadosMultiPac(cn(), rfcEmpresa(), uuid, servicios_.EsperaPac)).ok())
             TraerRelacionados(uuid);
     }
 }
@@ -409,7 +410,7 @@ void frmConsultaCancelacion::cmdAceptar_Click() {
     for (int fila = 0; fila < partidaPeticiones; ++fila)
         if (peticiones_->marcada(fila)) marcadas << peticiones_->celda(fila, 1);
     for (const QString& uuid : marcadas)
-        if (cancellation::forms::Muestra(cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_)).ok())
+        if (cancellation::forms::Muestra(cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_, servicios_.EsperaPac)).ok())
             TraerARechazo(uuid);
     LimpiarGridPeticiones();
     VisualizarGridDBPeticiones();

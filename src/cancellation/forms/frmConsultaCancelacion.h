@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "shell/Servicios.h"
+
 #include "cancellation/ConsultaCancelacion.h"
 
 class ModeloConsulta;
@@ -23,10 +25,11 @@ class frmConsultaCancelacion : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmConsultaCancelacion(QWidget* parent = nullptr);
+    // `servicios`: the waiting window of its requests.
+    explicit frmConsultaCancelacion(const shell::Servicios& servicios, QWidget* parent = nullptr);
 
     // The one window, created and loaded on first use.
-    static frmConsultaCancelacion* Muestra();
+    static frmConsultaCancelacion* Muestra(const shell::Servicios& servicios);
     static frmConsultaCancelacion* Abierta();
 
     // How many rows of each grid hold loaded data.
@@ -65,6 +68,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    shell::Servicios servicios_;
     void construye();
     void habilitaAccion(bool si);
     void ajustaColumnas(QTableView* rejilla, ModeloConsulta* modelo, const QList<int>& anchos);

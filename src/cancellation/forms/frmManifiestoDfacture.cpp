@@ -46,9 +46,10 @@ QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto) {
 
 }  // namespace
 
-frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent)
+frmManifiestoDfacture::frmManifiestoDfacture(const shell::Servicios& servicios, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      servicios_(servicios) {
     setObjectName(QStringLiteral("frmManifiestoDfacture"));
     setWindowTitle(QStringLiteral("Manifiesto DFacture"));
     lblRFC = new QLabel(this);
@@ -114,9 +115,9 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent)
 
 frmManifiestoDfacture* frmManifiestoDfacture::Abierta() { return abierta(); }
 
-frmManifiestoDfacture* frmManifiestoDfacture::Muestra() {
+frmManifiestoDfacture* frmManifiestoDfacture::Muestra(const shell::Servicios& servicios) {
     if (!abierta()) {
-        abierta() = new frmManifiestoDfacture(shell::session().frmPrincipal);
+        abierta() = new frmManifiestoDfacture(servicios, shell::session().frmPrincipal);
         abierta()->Form_Load();
     }
     abierta()->show();
@@ -202,7 +203,8 @@ void frmManifiestoDfacture::cmdFirmar_Click() {
     if (validainformacion()) return;
     QString mensaje;
     if (Mod_ManifiestoDfacture::FirmaManifiestoDfacture(rutaLlave_, txtContrasena->text(), SRfcCliente,
-                                                        SNombreContribuyente, carpetaDatos(), &mensaje)) {
+                                                        SNombreContribuyente, carpetaDatos(), &mensaje,
+                                                        servicios_.EsperaPac)) {
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(Mod_ManifiestoDfacture::RutaManifiesto(carpetaDatos(), SRfcCliente)));
         FirmoManifiesto = true;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "shell/Servicios.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,10 +14,11 @@ class frmManifiestoDfacture : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmManifiestoDfacture(QWidget* parent = nullptr);
+    // `servicios`: the waiting window of its requests.
+    explicit frmManifiestoDfacture(const shell::Servicios& servicios, QWidget* parent = nullptr);
 
     // The one window: created and loaded on first use with the values set before, then shown.
-    static frmManifiestoDfacture* Muestra();
+    static frmManifiestoDfacture* Muestra(const shell::Servicios& servicios);
     static frmManifiestoDfacture* Abierta();
 
     // Set before the load; FirmoManifiesto is the outcome, readable once the window is hidden.
@@ -36,6 +39,7 @@ public Q_SLOTS:
     void cmdCancelar_Click();
 
 private:
+    shell::Servicios servicios_;
     void vacia();
     QString numeroCertificado(const QString& ruta) const;
 

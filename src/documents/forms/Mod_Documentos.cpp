@@ -42,10 +42,11 @@ const QString kTitulo = QStringLiteral("TOLVEXCFDi");
 
 platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 QString titulo() { return shell::session().sAplicacion; }
-// The signed-in computer and company, who count a stamp and seal a document.
-stamping::Estacion estacion() {
+// The signed-in computer and company, who count a stamp and seal a document; its requests wait
+// under `espera`.
+stamping::Estacion estacion(const stamping::Espera& espera) {
     const auto& s = shell::session();
-    return {s.sRFCRegistrado, s.sNombrePc};
+    return {s.sRFCRegistrado, s.sNombrePc, espera};
 }
 seal::Autoria autoria() {
     const auto& s = shell::session();
@@ -65,6 +66,8 @@ struct Accion {
     // Saved without electronic data: it is sealed before it is stamped, and has nothing to print
     // until then.
     bool sinSellar = false;
+    // The program's viewer and waiting window.
+    const shell::Servicios* servicios = nullptr;
 };
 
 void avisaPendiente(const stamping::ResultadoTimbrado& r) {
@@ -104,7 +107,7 @@ void RegeneraXMLDocumento(Accion& a) {
     // the stamping and the stamped rewrite.
     seal::ContextoSello contexto(cn(), cn().dataFolder(), a.serie, autoria());
     const auto escrito = payroll::GeneraReciboSellado(
-        contexto, a.folio, {}, stamping::Timbrador(cn(), a.serie, a.folio, estacion()), &resultado);
+        contexto, a.folio, {}, stamping::Timbrador(cn(), a.serie, a.folio, estacion(a.servicios->EsperaPac)), &resultado);
     documents::RefrescaDocumentos();
     if (a.sinSellar) {
         QString falla;
@@ -165,7 +168,8 @@ void ReintentaTimbrado(Accion& a) {
     // A file of that name is sent only when it is the document that was sealed and stored; any
     // other (none, or another receipt's) gives way to the XML written from the stored rows.
     if (!a.sinSellar && esElSellado(corto, a.serie, a.folio)) {
-        const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio, estacion());
+        const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio,
+                                                        estacion(a.servicios->EsperaPac));
         if (resultado.timbrado()) {
             bTimbradoAhora = true;
             GeneraXMLDocumento(a, QString());
@@ -194,18 +198,19 @@ void AseguraXmlAntesDeMostrar(const Accion& a) {
 void ImprimeDocumento(const Accion& a) {
     const bool abierto = !(sIntentoTimbrado == QLatin1String("SI") && bTimbradoAhora);
     const auto r = printing::ImprimeReciboNomina(a.consulta.texto, a.version, a.serie, a.folio, 1, 0,
-                                                 1, false, abierto);
+                                                 1, false, abierto, a.servicios->MuestraVisor);
     if (!r.ok) error(QStringLiteral("No se pudo imprimir el recibo: ") + r.error);
 }
 
 }  // namespace
 
 void ProcesaArchivoDocumento(const QString& accion, const QString& tabla, const QString& serie,
-                             long long folio) {
+                             long long folio, const shell::Servicios& servicios) {
     sIntentoTimbrado = QStringLiteral("NO");
     if (tabla != QLatin1String("NOMINAS")) return;
     bTimbradoAhora = false;
     Accion a;
+    a.servicios = &servicios;
     a.tabla = tabla;
     a.serie = serie;
     a.folio = folio;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "shell/Servicios.h"
+
 namespace Mod_Documentos {
 
 // The browser's common file dialog, lent for the duplicate's save dialog: the file name last
@@ -20,9 +22,10 @@ extern QString sArchivoDuplicado;
 
 // "PDF": shows the printed receipt, offering first to stamp a live receipt without a stamp (and
 // writing its PDF again instead when that stamps it). "XML": writes the stamped XML to a file
-// the operator names.
+// the operator names. The receipt shows in the viewer of `servicios`; its PAC requests wait
+// under its waiting window.
 void ProcesaArchivoDocumento(const QString& accion, const QString& tabla, const QString& serie,
-                             long long folio);
+                             long long folio, const shell::Servicios& servicios);
 
 // Mails the receipt's PDF and XML to `direccion`, subject table/series+folio and the name.
 void PreparaCorreoDocumento(const QString& accion, const QString& tabla, const QString& serie,

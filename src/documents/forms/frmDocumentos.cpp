@@ -77,7 +77,8 @@ QComboBox* comboEditable(const QString& nombre, QWidget* padre) {
 
 }  // namespace
 
-frmDocumentos::frmDocumentos(QWidget* parent) : QWidget(parent) {
+frmDocumentos::frmDocumentos(const shell::Servicios& servicios, QWidget* parent)
+    : QWidget(parent), servicios_(servicios) {
     setObjectName(QStringLiteral("frmDocumentos"));
     setWindowTitle(QStringLiteral("Documentos Electrónicos"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -95,10 +96,10 @@ frmDocumentos::~frmDocumentos() {
     }
 }
 
-frmDocumentos* frmDocumentos::Muestra() {
+frmDocumentos* frmDocumentos::Muestra(const shell::Servicios& servicios) {
     static QPointer<frmDocumentos> unica;
-    return shell::forms::MuestraUnica(unica,
-                                      [] { return new frmDocumentos(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [&servicios] { return new frmDocumentos(servicios, shell::session().frmPrincipal); });
 }
 
 frmDocumentos* frmDocumentos::Abierta() { return abierta; }
@@ -351,7 +352,7 @@ void frmDocumentos::Form_Load() {
 }
 
 void frmDocumentos::consultaEstatusSat(const QString& serie, long long folio, const QString& modo) {
-    cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, modo));
+    cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, modo, servicios_.EsperaPac));
 }
 
 void frmDocumentos::InicializaGridDocumentos() {
@@ -561,7 +562,7 @@ void frmDocumentos::cmdVisualizarPDF_Click() {
     if (fila < 0) return;
     Mod_Documentos::ProcesaArchivoDocumento(QStringLiteral("PDF"), sTablaDocumento,
                                             modelo_->celda(fila, documents::colSerie),
-                                            modelo_->celda(fila, documents::colFolio).toLongLong());
+                                            modelo_->celda(fila, documents::colFolio).toLongLong(), servicios_);
 }
 
 void frmDocumentos::cmdDuplicadoXML_Click() {
@@ -571,7 +572,7 @@ void frmDocumentos::cmdDuplicadoXML_Click() {
     if (fila < 0) return;
     Mod_Documentos::ProcesaArchivoDocumento(QStringLiteral("XML"), sTablaDocumento,
                                             modelo_->celda(fila, documents::colSerie),
-                                            modelo_->celda(fila, documents::colFolio).toLongLong());
+                                            modelo_->celda(fila, documents::colFolio).toLongLong(), servicios_);
 }
 
 void frmDocumentos::cmdEnviarDocto_Click() {
@@ -665,7 +666,7 @@ void frmDocumentos::cmdCancelarXML_Click() {
     v.TipoDocumentoCan = sTablaDocumento;
     v.RFCReceptorCan = modelo_->celda(fila, documents::colRFCReceptor);
     v.padre = this;
-    frmCancelacionMotivoV20::Muestra(v);
+    frmCancelacionMotivoV20::Muestra(v, servicios_);
 }
 
 // --- Mail address ----------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "shell/Servicios.h"
+
 class QCheckBox;
 class QComboBox;
 class QCompleter;
@@ -25,11 +27,12 @@ class frmDocumentos : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmDocumentos(QWidget* parent = nullptr);
+    // `servicios`: the viewer, and the waiting window of its PAC and SAT requests.
+    explicit frmDocumentos(const shell::Servicios& servicios, QWidget* parent = nullptr);
     ~frmDocumentos() override;
 
     // The toolbar's "Documentos": the one window of the run, a child of the main window.
-    static frmDocumentos* Muestra();
+    static frmDocumentos* Muestra(const shell::Servicios& servicios);
     // The open browser, if any.
     static frmDocumentos* Abierta();
 
@@ -63,6 +66,7 @@ public:
     void LimpiaCamposCorreo();
 
 private:
+    shell::Servicios servicios_;
     void construye();
     void InicializaGridDocumentos();
     void LlenaComboSucursales();

@@ -25,7 +25,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "documents/EntradasCorreo.h"
 #include "import/PlantillaImportacion.h"
 #include "import/UneHojasImportadas.h"
 #include "platform/CollectingPrompt.h"
@@ -35,6 +34,7 @@
 #include "seal/VigenciaCertificado.h"
 #include "shell/Session.h"
 #include "shell/forms/VentanaUnica.h"
+#include "stamping/Mod_MultiPac.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ void pintaFondo(QComboBox* c, const QColor& color) {
 
 }  // namespace
 
-frmImportacionDatos::frmImportacionDatos(QWidget* parent) : QWidget(parent) {
+frmImportacionDatos::frmImportacionDatos(const shell::Servicios& servicios, QWidget* parent)
+    : QWidget(parent), servicios_(servicios) {
     setObjectName(QStringLiteral("frmImportacionDatos"));
     setWindowTitle(QStringLiteral("Importación de Datos "));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -200,9 +201,10 @@ frmImportacionDatos::frmImportacionDatos(QWidget* parent) : QWidget(parent) {
 
 frmImportacionDatos::~frmImportacionDatos() = default;
 
-frmImportacionDatos* frmImportacionDatos::Muestra() {
+frmImportacionDatos* frmImportacionDatos::Muestra(const shell::Servicios& servicios) {
     static QPointer<frmImportacionDatos> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new frmImportacionDatos(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [&servicios] { return new frmImportacionDatos(servicios, shell::session().frmPrincipal); });
 }
 
 bool frmImportacionDatos::event(QEvent* e) {
@@ -388,6 +390,13 @@ importacion::ServiciosCorrida frmImportacionDatos::servicios() {
     // sealed and printed. The window keeps repainting while it waits for them.
     s.trabajadores = importacion::TrabajadoresPorOmision();
     s.atiende = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // The stamping done on this thread (a run of one document, a share no worker took) waits
+    // under the program's window; a worker's requests run in place.
+    const auto& sesion = shell::session();
+    s.timbra = [estacion = stamping::Estacion{sesion.sRFCRegistrado, sesion.sNombrePc, servicios_.EsperaPac}](
+                   platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        return stamping::TimbraMultiPac(cn, ruta, serie, folio, estacion);
+    };
     return s;
 }
 
@@ -564,7 +573,8 @@ void frmImportacionDatos::finDeCorrida(int conErrores) {
         if (!linea.startsWith(QLatin1String("Documento Timbrado OK!"))) corrida.Mensaje += linea + QStringLiteral("\r\n");
     muestraReporte();
     corrida.Mensaje.clear();
-    if (resultado.NumListaEnvio() >= 1) documents::AbreEnvioDelDia(importacion::LeyendaEnvio(resultado, conErrores));
+    if (resultado.NumListaEnvio() >= 1 && servicios_.AbreEnvioDelDia)
+        servicios_.AbreEnvioDelDia(importacion::LeyendaEnvio(resultado, conErrores));
 }
 
 void frmImportacionDatos::muestraReporte() {

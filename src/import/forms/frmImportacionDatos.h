@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include "shell/Servicios.h"
 #include <functional>
 #include <memory>
 
@@ -30,11 +32,12 @@ class frmImportacionDatos : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmImportacionDatos(QWidget* parent = nullptr);
+    // `servicios`: the day's mailing after a run, and the waiting window of the stamping done on this thread.
+    explicit frmImportacionDatos(const shell::Servicios& servicios, QWidget* parent = nullptr);
     ~frmImportacionDatos() override;
 
     // The one window, created and loaded on first use.
-    static frmImportacionDatos* Muestra();
+    static frmImportacionDatos* Muestra(const shell::Servicios& servicios);
     static frmImportacionDatos* Abierta();
 
     // The bulk generation the run hands its receipts to; the program's own unless replaced.
@@ -100,6 +103,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    shell::Servicios servicios_;
     void ImportaNominasExcel();
     // An unfinished run is finished or abandoned before a new import; false when the operator
     // chose neither (or it failed), so nothing new is read.

@@ -76,7 +76,8 @@ QGridLayout* rejilla(QWidget* w) {
 
 }  // namespace
 
-FrmNomina::FrmNomina(QWidget* parent) : QWidget(parent, Qt::Window) {
+FrmNomina::FrmNomina(const shell::Servicios& servicios, QWidget* parent)
+    : QWidget(parent, Qt::Window), servicios_(servicios) {
     setObjectName(QStringLiteral("FrmNomina"));
     setWindowTitle(QStringLiteral("Captura de Nomina"));
     construye();

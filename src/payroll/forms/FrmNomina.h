@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <QWidget>
+
+#include "shell/Servicios.h"
 #include <optional>
 #include <vector>
 
@@ -34,10 +36,11 @@ class FrmNomina : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FrmNomina(QWidget* parent = nullptr);
+    // `servicios`: the viewer, the mail offer and the waiting window of the stamping.
+    explicit FrmNomina(const shell::Servicios& servicios, QWidget* parent = nullptr);
 
     // Shows the run's one capture window, creating and loading it when needed.
-    static FrmNomina* Muestra();
+    static FrmNomina* Muestra(const shell::Servicios& servicios);
     // The open capture window, if any.
     static FrmNomina* Abierta();
 
@@ -105,8 +108,9 @@ public:
     bool ValidaSeparacion(const QString& clave);
     // Saves the receipt on the form and runs its road; true when the receipt exists afterwards.
     bool GuardaNomina();
-    // The stamping, printing and mail the road calls (the last two once registered).
-    static payroll::ServiciosGeneracion ServiciosDeGeneracion();
+    // The stamping, printing and mail the road calls, over the program's waiting window, viewer
+    // and mail offer.
+    static payroll::ServiciosGeneracion ServiciosDeGeneracion(const shell::Servicios& servicios);
 
     // Repaints every detail grid from the capture state, and the totals.
     void PintaPartidas();
@@ -153,6 +157,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    shell::Servicios servicios_;
     void construye();
     QWidget* construyeEncabezado();
     QWidget* construyeLaborables();

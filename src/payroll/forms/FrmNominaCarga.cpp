@@ -38,9 +38,9 @@ void avisaError(const QString& error) {
 
 }  // namespace
 
-FrmNomina* FrmNomina::Muestra() {
+FrmNomina* FrmNomina::Muestra(const shell::Servicios& servicios) {
     if (!unica) {
-        unica = new FrmNomina;
+        unica = new FrmNomina(servicios);
         unica->setAttribute(Qt::WA_DeleteOnClose);
         unica->Form_Load();
     }

@@ -11,7 +11,6 @@
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "cfdi/CfdiValores.h"
 #include "catalogs/forms/NumberBox.h"
-#include "documents/EntradasCorreo.h"
 #include "payroll/GuardaNomina.h"
 #include "payroll/ValidacionCaptura.h"
 #include "payroll/forms/CajaImporte.h"
@@ -577,24 +576,23 @@ payroll::EncabezadoCaptura FrmNomina::encabezado() const {
     return e;
 }
 
-payroll::ServiciosGeneracion FrmNomina::ServiciosDeGeneracion() {
+payroll::ServiciosGeneracion FrmNomina::ServiciosDeGeneracion(const shell::Servicios& servicios) {
     payroll::ServiciosGeneracion s;
     const auto& sesion = shell::session();
-    s.timbra = [estacion = stamping::Estacion{sesion.sRFCRegistrado, sesion.sNombrePc}](
+    s.timbra = [estacion = stamping::Estacion{sesion.sRFCRegistrado, sesion.sNombrePc, servicios.EsperaPac}](
                    const QString& ruta, const QString& serie, long long folio) {
         return stamping::TimbraMultiPac(shell::session().cnBaseDatos, ruta, serie, folio, estacion);
     };
     s.autoria = {sesion.sUsuario, sesion.sNombrePc};
-    s.imprime = [](const QString& serie, long long folio, bool vista) {
+    s.imprime = [visor = servicios.MuestraVisor](const QString& serie, long long folio, bool vista) {
         const auto consulta = printing::ArmaConsultaRecibo(shell::session().cnBaseDatos, serie, folio,
                                                            QStringLiteral("NOMINAS"),
                                                            QStringLiteral("DETNOMINA"));
         const auto r = printing::ImprimeReciboNomina(consulta.texto, QStringLiteral("4.0"), serie,
-                                                     folio, 1, {}, {}, vista, vista);
+                                                     folio, 1, {}, {}, vista, vista, visor);
         return r.ok ? QString() : r.error;
     };
-    // The mail offer is there once its window has registered.
-    s.ofreceCorreo = [](const QString& serie, long long folio) { documents::OfreceCorreo(serie, folio); };
+    s.ofreceCorreo = servicios.OfreceCorreo;
     return s;
 }
 
@@ -618,7 +616,7 @@ bool FrmNomina::GuardaNomina() {
     TablaDetalle = guardado.tablas.TablaDetalle;
     UltimaGeneracion = payroll::GeneraDocumentoElectronico(cn, seal::CarpetaPrograma(), captura.SerieNomina,
                                                            FolioNomina, captura.ModoOperacion,
-                                                           ServiciosDeGeneracion());
+                                                           ServiciosDeGeneracion(servicios_));
     if (!UltimaGeneracion->mensaje.isEmpty())
         avisa(UltimaGeneracion->mensaje, kVelsario);
     return UltimaGeneracion->existe();

@@ -55,7 +55,8 @@ QPushButton* boton(const QString& nombre, const QString& texto, QStyle::Standard
 
 }  // namespace
 
-FRMREPORTES::FRMREPORTES(QWidget* parent) : QWidget(parent) {
+FRMREPORTES::FRMREPORTES(const shell::Servicios& servicios, QWidget* parent)
+    : QWidget(parent), servicios_(servicios) {
     setObjectName(QStringLiteral("FRMREPORTES"));
     setWindowTitle(QStringLiteral("Reportes"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -63,9 +64,10 @@ FRMREPORTES::FRMREPORTES(QWidget* parent) : QWidget(parent) {
     construye();
 }
 
-FRMREPORTES* FRMREPORTES::Muestra() {
+FRMREPORTES* FRMREPORTES::Muestra(const shell::Servicios& servicios) {
     static QPointer<FRMREPORTES> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new FRMREPORTES(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [&servicios] { return new FRMREPORTES(servicios, shell::session().frmPrincipal); });
 }
 
 void FRMREPORTES::error(const QString& texto) {
@@ -257,7 +259,7 @@ void FRMREPORTES::CmdExportarPDF_Click() {
         if (!e.isEmpty()) error(e);
         return;
     }
-    if (const auto& muestra = shell::servicios().MuestraVisor) muestra(reporte);
+    if (servicios_.MuestraVisor) servicios_.MuestraVisor(reporte);
 }
 
 void FRMREPORTES::cmdSalir_Click() { close(); }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "shell/Servicios.h"
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -20,10 +22,11 @@ class FRMREPORTES : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FRMREPORTES(QWidget* parent = nullptr);
+    // `servicios`: the viewer of its reports.
+    explicit FRMREPORTES(const shell::Servicios& servicios, QWidget* parent = nullptr);
 
     // Its one instance, a child of the main window.
-    static FRMREPORTES* Muestra();
+    static FRMREPORTES* Muestra(const shell::Servicios& servicios);
 
     shell::forms::CajasTrabajador& Cajas() { return *cajas_; }
 
@@ -40,6 +43,7 @@ public:
     void SeleccionaArchivoMensual();
 
 private:
+    shell::Servicios servicios_;
     void construye();
     QWidget* pestanaMensual();
     QWidget* pestanaDetallada();

@@ -6,6 +6,7 @@
 #include <QMap>
 
 #include "shell/PermisosToolbar.h"
+#include "shell/Servicios.h"
 
 class QAction;
 class QLabel;
@@ -22,12 +23,12 @@ public:
     ~MDITOLVEX() override;
 
     // Runs the load, then shows the window maximised.
-    void Muestra();
+    void Muestra(const shell::Servicios& servicios);
 
     // The start-of-session sequence: the company's database, its schema, its registry row, the
     // status bar and the other subsystems' refreshes and checks, in their order. No failure
-    // stops it.
-    void Form_Load();
+    // stops it. The refreshes and checks of other subsystems are those of `servicios`.
+    void Form_Load(const shell::Servicios& servicios);
 
     // Puts a child window inside the frame (once) and brings it forward.
     void muestraHija(QWidget* ventana);

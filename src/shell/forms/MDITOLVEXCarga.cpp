@@ -55,14 +55,14 @@ QMdiSubWindow* marcoDe(QWidget* ventana) {
 
 }  // namespace
 
-void MDITOLVEX::Muestra() {
-    Form_Load();
+void MDITOLVEX::Muestra(const shell::Servicios& servicios) {
+    Form_Load(servicios);
     // The whole screen also where no window manager maximises it.
     if (const QScreen* pantalla = screen()) setGeometry(pantalla->availableGeometry());
     showMaximized();
 }
 
-void MDITOLVEX::Form_Load() {
+void MDITOLVEX::Form_Load(const shell::Servicios& otros) {
     shell::Session& s = shell::session();
     // Every later step reports its own failures; a failed switch shows there.
     s.cnBaseDatos.use(s.sBaseDatosEmpresa);
@@ -72,7 +72,6 @@ void MDITOLVEX::Form_Load() {
     pasos.showCompany = [this, &s] {
         paneles_[1]->setText(QStringLiteral("Contribuyente: ") + s.sNombreEmpresa);
     };
-    const shell::Servicios& otros = shell::servicios();
     pasos.ReportaActualizacion = otros.ReportaActualizacion;
     pasos.AsignaFormatoCliente = otros.AsignaFormatoCliente;
     pasos.ActualizaListaPacs = otros.ActualizaListaPacs;

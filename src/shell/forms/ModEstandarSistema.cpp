@@ -34,7 +34,7 @@ void finPredeterminado() {
 
 }  // namespace
 
-void IniciaSistema() {
+void IniciaSistema(const shell::Servicios& servicios) {
     using ModValidaAltaAteb::ResultadoConexion;
     if (ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea) ==
         ResultadoConexion::TerminaPrograma) {
@@ -47,7 +47,7 @@ void IniciaSistema() {
     s.cnBaseDatos.close();
     // The load switches to the company itself; a failure here shows in its steps.
     ModValidaAltaAteb::AbreConexionSistema(s.sServidor, s.sUsuarioBD, s.sPasswordBD, s.sBaseDatos);
-    principal->Muestra();
+    principal->Muestra(servicios);
 }
 
 void TerminaSistema() {

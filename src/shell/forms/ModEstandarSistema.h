@@ -4,12 +4,14 @@
 
 #include <functional>
 
+#include "shell/Servicios.h"
+
 namespace ModEstandar {
 
 // After a successful sign-in: the connection set-up runs again (ending the program when it
 // gives no connection), the main window is created, the connection is reopened on the master
-// database, and the main window is shown, which runs its load.
-void IniciaSistema();
+// database, and the main window is shown, which runs its load with `servicios`.
+void IniciaSistema(const shell::Servicios& servicios);
 
 // Ends the program in order; a call made while it runs is ignored.
 void TerminaSistema();

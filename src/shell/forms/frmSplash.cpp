@@ -40,7 +40,8 @@ QLabel* etiquetaComando(const char* nombre, const QString& texto, const QString&
 
 }  // namespace
 
-frmSplash::frmSplash(QWidget* parent) : QWidget(parent) {
+frmSplash::frmSplash(const shell::Servicios& servicios, QWidget* parent)
+    : QWidget(parent), servicios_(servicios) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setMouseTracking(true);
@@ -126,7 +127,7 @@ bool frmSplash::Form_Load() {
         ModEstandar::TerminaSistema();
         return false;
     }
-    if (const auto& verifica = shell::servicios().VerificaActualizacion) verifica();
+    if (servicios_.VerificaActualizacion) servicios_.VerificaActualizacion();
     if (ModEstandar::ProgramaTerminado()) return false;
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->availableGeometry().center() - rect().center());

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "shell/Servicios.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +18,8 @@ class frmSplash : public QWidget {
     Q_OBJECT
 
 public:
-    explicit frmSplash(QWidget* parent = nullptr);
+    // `servicios`: the update check of the load, and what the main window gets after sign-in.
+    explicit frmSplash(const shell::Servicios& servicios, QWidget* parent = nullptr);
 
     // The load: application code and title, the connection set-up and the update check.
     // False when the program must end instead of showing the window.
@@ -52,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    shell::Servicios servicios_;
     void construye();
     void LlenaEmpresas();
     // The lookup itself, without the pointer check.

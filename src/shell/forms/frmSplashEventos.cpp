@@ -138,7 +138,7 @@ void frmSplash::lblAceptar_Click() {
     s.sUsuario = txtUserName->text();
     s.cnBaseDatos.close();
     hide();
-    ModEstandar::IniciaSistema();
+    ModEstandar::IniciaSistema(servicios_);
 }
 
 void frmSplash::cmdAccept_Click() { lblAceptar_Click(); }

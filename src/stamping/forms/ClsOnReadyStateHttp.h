@@ -36,9 +36,10 @@ private:
 
 // The waiter of a program with windows: the request runs on its own thread while the status
 // window shows, application-modal and on top, so nothing else can start meanwhile.
-class EsperaVentana final : public EsperaPeticion {
+// Its espera is the stamping::Espera the program passes down.
+class EsperaVentana {
 public:
-    void espera(const QString& leyenda, const std::function<void()>& peticion) override;
+    void espera(const QString& leyenda, const std::function<void()>& peticion);
 };
 
 }  // namespace stamping

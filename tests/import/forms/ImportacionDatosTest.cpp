@@ -16,7 +16,6 @@
 #include <QThread>
 
 #include "ImportacionPrueba.h"
-#include "documents/EntradasCorreo.h"
 #include "import/UneHojasImportadas.h"
 #include "import/forms/frmImportacionDatos.h"
 #include "platform/Clock.h"
@@ -43,12 +42,12 @@ protected:
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM SUCURSALES")));
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES (?), ('NORTE')"), {kSucursal}));
         platform::Clock::set(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
-        shell::servicios().AbreEnvioDelDia = [this](const QString& leyenda) {
+        servicios.AbreEnvioDelDia = [this](const QString& leyenda) {
             ++envios;
             leyendas << leyenda;
         };
 
-        ventana = std::make_unique<frmImportacionDatos>();
+        ventana = std::make_unique<frmImportacionDatos>(servicios);
         ventana->generacion = [this](platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
                                      schema::StagingTablesLock* candado) {
             return generacionFalsa(cn, s, candado);
@@ -57,7 +56,6 @@ protected:
     }
     void TearDown() override {
         ventana.reset();
-        shell::servicios().AbreEnvioDelDia = nullptr;
         platform::Clock::reset();
         ImportacionPrueba::TearDown();
     }
@@ -107,6 +105,8 @@ protected:
 
     std::unique_ptr<frmImportacionDatos> ventana;
     int generaciones = 0;
+    // What the window is opened with: the day's mailing records its calls.
+    shell::Servicios servicios;
     int envios = 0;
     QStringList leyendas;  // the mailing window's head line, each time it opened
     QStringList vistos;

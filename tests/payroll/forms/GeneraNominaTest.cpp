@@ -13,7 +13,6 @@
 
 #include "PruebaGeneracion.h"
 #include "documents/CorreoPrueba.h"
-#include "documents/EntradasCorreo.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
@@ -74,7 +73,7 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     ejecuta("UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = ?, PUERTOCORREO = ?, SSL = 0, "
             "REQUIEREAUTENTICACION = 0",
             {correoprueba::kRemitente, QString::number(smtp.puerto())});
-    shell::servicios().OfreceCorreo = &frmEMailAutomatico::Muestra;
+    servicios.OfreceCorreo = &frmEMailAutomatico::Muestra;
     abre();
     capturaRecibo();
     bool ofrecido = false;
@@ -409,16 +408,16 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
     ASSERT_TRUE(guardado.ok) << str(guardado.error);
-    auto servicios = FrmNomina::ServiciosDeGeneracion();
-    const auto timbra = servicios.timbra;
+    auto generacion = FrmNomina::ServiciosDeGeneracion(servicios);
+    const auto timbra = generacion.timbra;
     // Stamped for real; then the folder refuses the stamped file (a directory stands where its
     // temporary file goes), so the rewrite must fail.
-    servicios.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
+    generacion.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
         const auto r = timbra(ruta, serie, folio);
         QDir().mkpath(ruta + ".part");
         return r;
     };
-    const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, servicios);
+    const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, generacion);
     EXPECT_EQ(r.desenlace, Desenlace::ConservadoConError);
     const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
     EXPECT_EQ(uuid.size(), 36);
@@ -641,6 +640,7 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
     ASSERT_EQ(ateb.peticiones().size(), 1u);
     EXPECT_TRUE(ateb.peticiones()[0].problemas.isEmpty()) << str(ateb.peticiones()[0].problemas.join(';'));
+    EXPECT_EQ(esperas, QStringList{" Enviando a Web Service SAT... "}) << "under the window's waiting window";
     EXPECT_EQ(consulta("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' "
                        "AND FOLIO = 1"),
               QStringList{"ATEB|0"});
@@ -839,7 +839,7 @@ TEST_F(PruebaGeneracion, UnUsuarioDeVeinteYUnEquipoDeCuarentaGuardanYSellan) {
     const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), usuario, equipo);
     ASSERT_TRUE(guardado.ok) << str(guardado.error);
     const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1,
-                                                       FrmNomina::ServiciosDeGeneracion());
+                                                       FrmNomina::ServiciosDeGeneracion(servicios));
     EXPECT_EQ(r.desenlace, Desenlace::Generado) << str(r.mensaje);
     const QString quien = QStringLiteral("|") + usuario + QStringLiteral("|") + equipo;
     EXPECT_EQ(consulta("SELECT 'NOMINAS', QUIEN, DONDE FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),

@@ -91,7 +91,7 @@ protected:
     }
 
     FrmNomina* abre() {
-        ventana = FrmNomina::Muestra();
+        ventana = FrmNomina::Muestra(servicios);
         return ventana;
     }
 
@@ -140,6 +140,8 @@ protected:
 
     test::ScriptedPrompt prompt;
     QPointer<FrmNomina> ventana;
+    // What the window is opened with (the viewer, the mail offer, the waiting window).
+    shell::Servicios servicios;
     int seriesAbiertas = 0;
 };
 

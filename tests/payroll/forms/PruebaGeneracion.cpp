@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 
-#include "documents/EntradasCorreo.h"
 #include "platform/PkiCertificate.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -48,16 +47,19 @@ void PruebaGeneracion::SetUp() {
     ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
     shell::session().sUsuario = QStringLiteral("CAPTURISTA");
     shell::session().sNombrePc = QStringLiteral("CAJA2");
-    // The mail offer, filled as start-up does; the viewer counts.
-    shell::servicios().MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
-    shell::servicios().OfreceCorreo = [this](const QString& serie, long long folio) {
+    // What the window is opened with, as start-up fills it: the viewer counts, the waiting window
+    // and the mail offer record.
+    servicios.MuestraVisor = [this](std::shared_ptr<platform::report::Report>) { ++visores; };
+    servicios.EsperaPac = [this](const QString& leyenda, const std::function<void()>& peticion) {
+        esperas << leyenda;
+        peticion();
+    };
+    servicios.OfreceCorreo = [this](const QString& serie, long long folio) {
         correos.emplace_back(serie, folio);
     };
 }
 
 void PruebaGeneracion::TearDown() {
-    shell::servicios().MuestraVisor = nullptr;
-    shell::servicios().OfreceCorreo = nullptr;
     platform::secrets::setKeyFile({});
     PruebaCaptura::TearDown();
 }

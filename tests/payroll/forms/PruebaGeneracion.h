@@ -55,6 +55,7 @@ protected:
     QString salida;
     std::vector<std::pair<QString, long long>> correos;  // mail offers
     int visores = 0;
+    QStringList esperas;  // what the waiting window was told
 };
 
 }  // namespace pruebageneracion
