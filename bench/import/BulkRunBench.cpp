@@ -141,7 +141,7 @@ void BM_BulkRun(benchmark::State& state) {
     s.imprime = [&](db::Connection& cn, const QString& serie, long long folio) {
         QElapsedTimer t;
         t.start();
-        const auto r = printing::ImprimeReciboNomina(cn, false, QStringLiteral("4.0"), serie, folio, false, false);
+        const auto r = printing::ImprimeReciboNomina(cn, false, QStringLiteral("4.0"), serie, folio, false, false, {});
         nsPdf += t.nsecsElapsed();
         return r.ok ? QString() : r.error;
     };

@@ -111,7 +111,7 @@ void BM_ReceiptPdf(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         const auto r = printing::ImprimeReciboNomina(f.db, false, QStringLiteral("4.0"), QStringLiteral("A"), 7,
-                                                     false, false);
+                                                     false, false, {});
         if (!r.ok) {
             state.SkipWithError(qPrintable(r.error));
             break;
@@ -127,7 +127,7 @@ BENCHMARK(BM_ReceiptPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTi
 void BM_BarePdf(benchmark::State& state) {
     Fixture& f = fixture();
     const auto r = printing::ImprimeReciboNomina(f.db, false, QStringLiteral("4.0"), QStringLiteral("A"), 7,
-                                                 false, true);
+                                                 false, true, {});
     if (!r.ok) {
         state.SkipWithError(qPrintable(r.error));
         return;

@@ -94,8 +94,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
-            espera, QStringLiteral(" Enviando cancelación, espere un momento... "), direccion.endpoint,
-            direccion.soapAction, envio);
+            espera, QStringLiteral(" Enviando cancelación, espere un momento... "),
+            direccion.endpoint, direccion.soapAction, envio);
         if (!http.answered()) {
             ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;

@@ -59,7 +59,8 @@ std::optional<QString> avisoDe(const QString& codigo) {
 
 // DFACTURE's account with the SOAP action of its cancellation: the PACS row's, else the
 // service's namespace's.
-std::optional<stamping::CuentaPac> cuentaDfacture(const QString& soapAction, const QString& endpoint,
+std::optional<stamping::CuentaPac> cuentaDfacture(const QString& soapAction,
+                                                  const QString& endpoint,
                                                   const stamping::Espera& espera, QString* error) {
     const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
     const QString accion = !soapAction.isEmpty() || espacio.isEmpty()
@@ -83,7 +84,8 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
     QByteArray acuse;
     RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
-            cuenta.estacion.espera, QStringLiteral(" Obteniendo el acuse de cancelación, espere un momento... "), direccion,
+            cuenta.estacion.espera,
+            QStringLiteral(" Obteniendo el acuse de cancelación, espere un momento... "), direccion,
             cuenta.espacio + QStringLiteral("IWSTimbradoSOAP/AcuseCancelacion"), envio);
         if (!http.answered()) return false;
         pugi::xml_document d;
@@ -145,8 +147,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(
-            espera, QStringLiteral(" Enviando cancelación, espere un momento... "), cuenta->direccion,
-            cuenta->soapAction, envio);
+            espera, QStringLiteral(" Enviando cancelación, espere un momento... "),
+            cuenta->direccion, cuenta->soapAction, envio);
         if (!http.answered()) {
             ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;

@@ -120,7 +120,8 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         respuesta = CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d, espera);
     } else if (pac == QStringLiteral("DFACTURE")) {
         if (!marca()) return noEnviada(error);
-        respuesta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction, endpoint, espera);
+        respuesta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction,
+                                        endpoint, espera);
     } else if (pac == QStringLiteral("PRODIGIA")) {
         if (!marca()) return noEnviada(error);
         respuesta = CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint, espera);

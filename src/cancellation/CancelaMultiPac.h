@@ -43,7 +43,7 @@ QString PacPrincipalCancelacion(platform::db::Connection& db);
 // answered or not, unless the PAC refused the UUID (its last word on the request). Nothing is sent for a document MotivoSinEnvio refuses or a PAC without
 // addresses. ATEB signs the request written at `rutaSolicitud` first. While a request is out the
 // document carries the unanswered mark; an answer clears it. Shows nothing: the outcome and its
-// text come back.
+// text come back. Its requests wait under `espera` (stamping::EsperaEn).
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla,
                                      const stamping::Espera& espera);

@@ -106,7 +106,8 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     const bool respondio = RepiteAcotado([&] {
         QString e;
         platform::net::Response http;
-        const QString respuesta = stamping::EnviaPeticionProdigia(espera, cuenta->direccion, QString(), peticion, e, &http);
+        const QString respuesta = stamping::EnviaPeticionProdigia(espera, cuenta->direccion,
+                                                                  QString(), peticion, e, &http);
         if (!e.isEmpty()) {
             ultimo = {http.answered(), http.status, QStringLiteral("No se pudo Cancelar: ") + e};
             return false;

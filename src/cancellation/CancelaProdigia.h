@@ -6,8 +6,8 @@
 
 #include "cancellation/RegistroCancelacion.h"
 #include "platform/Db.h"
-#include "stamping/EsperaPeticion.h"
 #include "platform/Decimal.h"
+#include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
 

@@ -109,7 +109,7 @@ QString ExpresionImpresa(const QString& re, const QString& rr, const platform::D
 }
 
 EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio,
-                      const stamping::Espera& espera) {
+                       const stamping::Espera& espera) {
     using R = EstatusSat::Resultado;
     EstatusSat e;
     // The series must be registered as it is written.
@@ -148,8 +148,9 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
     const QString direccion = stamping::AjusteTexto(kAjusteSatConsulta, kSatConsultaOmision);
     platform::net::Response http;
     const bool respondio = RepiteAcotado([&] {
-        http = stamping::EnviaSoap(espera, QStringLiteral(" Consultando el estatus en el SAT, espere un momento... "),
-                                   direccion, kAccionConsultaSat, QByteArray::fromStdString(texto.str()));
+        http = stamping::EnviaSoap(
+            espera, QStringLiteral(" Consultando el estatus en el SAT, espere un momento... "),
+            direccion, kAccionConsultaSat, QByteArray::fromStdString(texto.str()));
         return http.answered();
     });
     if (!respondio) {
@@ -206,8 +207,8 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         stamping::CargaPacsActivos(db);
         QString falla;
         if (stamping::ListaPacsActivos.value(0) == QStringLiteral("DFACTURE") &&
-            AcuseFaltante(db, serie, folio) && !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas, espera) &&
-            !falla.isEmpty())
+            AcuseFaltante(db, serie, folio) &&
+            !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas, espera) && !falla.isEmpty())
             e.aviso = QStringLiteral("No se pudo obtener el acuse de cancelación de DFACTURE: ") + falla;
     }
     return e;

@@ -6,8 +6,8 @@
 
 #include "cancellation/Resultado.h"
 #include "platform/Db.h"
-#include "stamping/EsperaPeticion.h"
 #include "platform/Decimal.h"
+#include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
 
@@ -43,15 +43,17 @@ struct EstatusSat {
 // service lags) and loses it when the answer shows the outcome; a document in process keeps its
 // code on that answer while its last request (CANCELACION.CUANDO) is within the receiver's 72 hours. A document it settles cancelled
 // while DFACTURE is the principal PAC gets its acknowledgement fetched and stored. Its boxes hold
-// only what happened beside the answer (an acknowledgement file that could not be written).
+// only what happened beside the answer (an acknowledgement file that could not be written). Its
+// requests wait under `espera` (stamping::EsperaEn).
 EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio,
-                      const stamping::Espera& espera);
+                       const stamping::Espera& espera);
 
 // ConsultaSat with the boxes a window shows after it: "PASIVA" the answer; any mode the failures.
 // respondio() tells whether an answer came (whatever it said): not when the document's data was
 // not found (nothing sent) or the service gave no answer after the bounded attempts (nothing
 // stored).
-[[nodiscard]] EstatusSat ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie, long long folio,
-                                            const QString& modo, const stamping::Espera& espera);
+[[nodiscard]] EstatusSat ConsultaEstatusSAT(platform::db::Connection& db, const QString& serie,
+                                            long long folio, const QString& modo,
+                                            const stamping::Espera& espera);
 
 }  // namespace cancellation

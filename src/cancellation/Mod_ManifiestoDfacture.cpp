@@ -46,8 +46,9 @@ bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, 
          {QStringLiteral("nombre"), nombre},
          {QStringLiteral("llave"), platform::pki::toBase64(llave.readAll())},
          {QStringLiteral("password_llave"), password}});
-    const auto http = stamping::EnviaSoap(espera, QStringLiteral(" Firmando el manifiesto, espere un momento... "),
-                                          cuenta->direccion, cuenta->soapAction, envio);
+    const auto http = stamping::EnviaSoap(
+        espera, QStringLiteral(" Firmando el manifiesto, espere un momento... "), cuenta->direccion,
+        cuenta->soapAction, envio);
     envio.fill('\0');
     if (!http.answered()) {
         QString explicacion = QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");

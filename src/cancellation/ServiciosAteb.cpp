@@ -31,7 +31,8 @@ struct Servicio {
 
 // The address, namespace and the company's account at ATEB; nullopt, said in `cajas`, when one is
 // missing.
-std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas, const stamping::Espera& espera) {
+std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas,
+                                 const stamping::Espera& espera) {
     Servicio s;
     s.espera = espera;
     s.espacio = stamping::AjusteTexto(kAjusteAtebEspacioCancelacion);
@@ -79,8 +80,9 @@ struct Respuesta {
 
 Respuesta envia(const Servicio& s, const QString& operacion, const QByteArray& envio) {
     Respuesta r;
-    const auto http = stamping::EnviaSoap(s.espera, QStringLiteral(" Consultando, espere un momento... "), s.direccion,
-                                          s.espacio + u'/' + operacion, envio);
+    const auto http =
+        stamping::EnviaSoap(s.espera, QStringLiteral(" Consultando, espere un momento... "),
+                            s.direccion, s.espacio + u'/' + operacion, envio);
     r.estatus = http.status;
     if (!http.answered()) return r;
     r.hay = true;
@@ -167,8 +169,8 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
     return s;
 }
 
-R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud, const QString& uuid,
-                           const stamping::Espera& espera) {
+R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud,
+                           const QString& uuid, const stamping::Espera& espera) {
     InicializaExpresiones();
     R resultadoServicio;
     if (!EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid) || uuid.isEmpty()) return resultadoServicio;
@@ -235,7 +237,8 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
     return resultadoServicio;
 }
 
-R PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor, const stamping::Espera& espera) {
+R PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcReceptor,
+                           const stamping::Espera& espera) {
     R resultado;
     const auto s = servicio(db, resultado.cajas, espera);
     if (!s) return resultado;

@@ -25,8 +25,9 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
 // replaces CRELACIONADO with the children and parents; the answer's acknowledgement is kept as
 // `carpeta` + "RelAcuse" + uuid + ".xml". Hecho only for 2000; ATEB's refusal is the message of
 // a Respondido result, with no box. Shows nothing: the boxes come back.
-ResultadoServicio ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada& solicitud,
-                                           const QString& uuid, const stamping::Espera& espera);
+ResultadoServicio ConsultaRelacionadosAteb(platform::db::Connection& db,
+                                           const SolicitudFirmada& solicitud, const QString& uuid,
+                                           const stamping::Espera& espera);
 
 // PeticionesPendientes for the receiver RFC, sent once: CodEstatus 1100 replaces PPENDIENTES and
 // keeps the acknowledgement as the branch folder's "PPendAcusePP0.xml". Hecho when an answer came.

@@ -23,14 +23,16 @@ using R = ResultadoServicio;
 const QString kProblemas = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
 
 // The account and the operation's SOAP action; nullopt, said in `r`, when DFACTURE is not configured.
-std::optional<stamping::CuentaPac> cuenta(const QString& operacion, R& r, const stamping::Espera& espera) {
+std::optional<stamping::CuentaPac> cuenta(const QString& operacion, R& r,
+                                          const stamping::Espera& espera) {
     const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
     QString faltante;
     auto c = stamping::CuentaDfacture(
         espacio.isEmpty() ? QString() : espacio + QStringLiteral("IWSTimbradoSOAP/") + operacion,
         stamping::AjusteTexto(stamping::kAjusteDfactureDireccion), &faltante);
     if (!c) r.caja(faltante.replace(QStringLiteral("el documento"), QStringLiteral("la consulta")), Tono::Error);
-    else c->estacion.espera = espera;
+    else
+        c->estacion.espera = espera;
     return c;
 }
 
@@ -43,7 +45,8 @@ struct Respuesta {
 // Posts `envio`; with `repite`, up to the bounded attempts while no answer comes.
 void envia(const stamping::CuentaPac& c, const QByteArray& envio, bool repite, Respuesta& r) {
     const auto uno = [&] {
-        const auto http = stamping::EnviaSoap(c.estacion.espera, QStringLiteral(" Consultando, espere un momento... "),
+        const auto http = stamping::EnviaSoap(c.estacion.espera,
+                                              QStringLiteral(" Consultando, espere un momento... "),
                                               c.direccion, c.soapAction, envio);
         r.estatus = http.status;
         if (!http.answered()) return false;
@@ -132,7 +135,8 @@ R DfactureListo(platform::db::Connection& db, const QString& operacion, bool con
     return r;
 }
 
-R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor, const stamping::Espera& espera) {
+R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcReceptor,
+                             const stamping::Espera& espera) {
     R resultado;
     if (rfcReceptor.trimmed().isEmpty()) return resultado;
     const auto c = cuenta(QStringLiteral("ConsultarPendientesCFDI"), resultado, espera);
@@ -232,8 +236,8 @@ R AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, co
     return resultado;
 }
 
-R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                               const stamping::Espera& espera) {
+R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc,
+                               const QString& uuid, const stamping::Espera& espera) {
     R resultado;
     const auto c = cuenta(QStringLiteral("ConsultarRelacionadosCFDI"), resultado, espera);
     if (!c) return resultado;

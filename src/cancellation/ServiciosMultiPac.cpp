@@ -64,7 +64,8 @@ R UuidAceptable(const QString& uuid) {
     return r;
 }
 
-R ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc, const stamping::Espera& espera) {
+R ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc,
+                             const stamping::Espera& espera) {
     if (R r = listo(db, QStringLiteral("ConsultarPendientesCFDI"), rfc, false); !r.ok()) return r;
     return despacha([&] { return ConsultaPendientesDfacture(db, rfc, espera); });
 }
@@ -76,8 +77,8 @@ R AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc, co
     return despacha([&] { return AceptacionRechazoDfacture(db, rfc, uuid, accion, espera); });
 }
 
-R ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc, const QString& uuid,
-                               const stamping::Espera& espera) {
+R ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,
+                               const QString& uuid, const stamping::Espera& espera) {
     if (R r = UuidAceptable(uuid); !r.ok()) return r;
     if (R r = listo(db, QStringLiteral("ConsultarRelacionadosCFDI"), rfc, true); !r.ok()) return r;
     return despacha([&] { return ConsultaRelacionadosDfacture(db, rfc, uuid, espera); });

@@ -19,14 +19,16 @@ inline constexpr int kIntentosServicio = 4;
 ResultadoServicio DespachaServicio(const std::function<ResultadoServicio()>& intento);
 
 // The pending cancellation requests addressed to the company's RFC. These dispatchers show
-// nothing: the boxes come back in the result, in the order they were shown before.
+// nothing: the boxes come back in the result, in the order they were shown before. Their
+// requests wait under `espera` (stamping::EsperaEn).
 ResultadoServicio ConsultaPendientesMultiPac(platform::db::Connection& db, const QString& rfc,
                                              const stamping::Espera& espera);
 
 // Accepts or rejects (`accion` "Aceptacion" or "Rechazo") the request of `uuid`. A UUID that is
 // not of the SAT's form is refused (said) and nothing is sent.
 ResultadoServicio AceptacionRechazoMultiPac(platform::db::Connection& db, const QString& rfc,
-                                            const QString& uuid, const QString& accion, const stamping::Espera& espera);
+                                            const QString& uuid, const QString& accion,
+                                            const stamping::Espera& espera);
 
 // The documents related to `uuid`, stored in CRELACIONADO. The same refusal of a malformed UUID.
 ResultadoServicio ConsultaRelacionadosMultiPac(platform::db::Connection& db, const QString& rfc,

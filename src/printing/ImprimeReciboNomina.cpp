@@ -9,8 +9,8 @@
 #include <pugixml.hpp>
 
 #include "cfdi/CargaComprobanteNomina.h"
-#include "platform/Settings.h"
 #include "cfdi/NombreBaseDocumento.h"
+#include "platform/Settings.h"
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ArmaConsultaRecibo.h"
@@ -102,8 +102,8 @@ ResultadoImpresion ImprimeReciboNomina(const QString&, const QString& version, c
                                        long long folio, int, const QVariant&, const QVariant&,
                                        bool IsPreview, const QVariant& MustStateOpen,
                                        const Visor& visor) {
-    return ImprimeReciboNomina(shell::session().cnBaseDatos, shell::session().FormatoCliente, version,
-                               serie, folio, IsPreview, MustStateOpen.toBool(), visor);
+    return ImprimeReciboNomina(shell::session().cnBaseDatos, shell::session().FormatoCliente,
+                               version, serie, folio, IsPreview, MustStateOpen.toBool(), visor);
 }
 
 ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool formatoCliente,

@@ -18,8 +18,10 @@ thread_local std::optional<QDeadlineTimer> limiteActual;
 void EsperaEn(const Espera& espera, const QString& leyenda, const std::function<void()>& peticion) {
     const QCoreApplication* app = QCoreApplication::instance();
     const bool otroHilo = app && QThread::currentThread() != app->thread();
-    if (espera && !otroHilo) espera(leyenda, peticion);
-    else peticion();
+    if (espera && !otroHilo)
+        espera(leyenda, peticion);
+    else
+        peticion();
 }
 
 LimiteTiempoPac::LimiteTiempoPac(QDeadlineTimer limite) : anterior_(limiteActual) {
@@ -28,8 +30,9 @@ LimiteTiempoPac::LimiteTiempoPac(QDeadlineTimer limite) : anterior_(limiteActual
 
 LimiteTiempoPac::~LimiteTiempoPac() { limiteActual = anterior_; }
 
-platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda, const QString& direccion,
-                                  const QString& soapAction, const QByteArray& sobre) {
+platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda,
+                                  const QString& direccion, const QString& soapAction,
+                                  const QByteArray& sobre) {
     platform::net::Request peticion = platform::net::requestFromSettings(direccion);
     peticion.headers = {{"Content-Type", "text/xml; charset=utf-8"},
                         {"SOAPAction", soapAction.toUtf8()}};

@@ -39,7 +39,8 @@ private:
 // Posts a SOAP 1.1 request ("text/xml; charset=utf-8" and the SOAPAction given, an empty one
 // too) with the settings' time-outs (within the thread's LimiteTiempoPac), reading at most
 // kRespuestaPacMaxima bytes of the answer, while `leyenda` is shown under `espera` (EsperaEn).
-platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda, const QString& direccion,
-                                  const QString& soapAction, const QByteArray& sobre);
+platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda,
+                                  const QString& direccion, const QString& soapAction,
+                                  const QByteArray& sobre);
 
 }  // namespace stamping

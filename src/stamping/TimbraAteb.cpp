@@ -260,9 +260,9 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
     }
     const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), archivo.readAll());
     m.clear();
-    const platform::net::Response http =
-        EnviaSoap(cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "), cuenta.direccionRecuperacion,
-                  cuenta.espacio + QStringLiteral("/GeneraTimbreRec"), sobre);
+    const platform::net::Response http = EnviaSoap(
+        cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "),
+        cuenta.direccionRecuperacion, cuenta.espacio + QStringLiteral("/GeneraTimbreRec"), sobre);
     if (!http.answered()) return QStringLiteral("Error");
     if (respuesta) *respuesta = http.body;
     const auto falla = FallaSoap(http.body);
@@ -296,8 +296,9 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
     const auto sello = SelloATimbrar(db, serie, folio, *cfdi, rutaXml, r);
     if (!sello) return r;
     const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbre"), *cfdi);
-    const platform::net::Response http = EnviaSoap(cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "),
-                                                   cuenta.direccion, cuenta.soapAction, sobre);
+    const platform::net::Response http =
+        EnviaSoap(cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "),
+                  cuenta.direccion, cuenta.soapAction, sobre);
     if (!RevisaTransporte(http, serie, folio, r)) return r;
     // Whatever the answer comes to, the attempt keeps the request's status.
     const auto conEstatus = [&r](IntentoPac intento) {

@@ -212,8 +212,9 @@ IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, 
     const auto sello = SelloATimbrar(db, serie, folio, *documento, rutaXml, r);
     if (!sello) return r;
     const QByteArray sobre = SobreDfacture(cuenta, *documento);
-    const platform::net::Response http = EnviaSoap(cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "),
-                                                   cuenta.direccion, cuenta.soapAction, sobre);
+    const platform::net::Response http =
+        EnviaSoap(cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "),
+                  cuenta.direccion, cuenta.soapAction, sobre);
     if (!RevisaTransporte(http, serie, folio, r)) return r;
     IntentoPac leida = LeeRespuestaDfacture(db, http.body, serie, folio, *sello, cuenta.estacion);
     leida.estatusHttp = r.estatusHttp;

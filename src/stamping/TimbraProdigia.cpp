@@ -131,8 +131,8 @@ QString EnviaPeticionProdigia(const Espera& espera, const QString& url, const QS
                               platform::net::Response* http) {
     error.clear();
     const platform::net::Response r =
-        EnviaSoap(espera, QStringLiteral(" Enviando petición, espere un momento... "), url, soapAction,
-                  QByteArray::fromStdString(textoDe(peticion)));
+        EnviaSoap(espera, QStringLiteral(" Enviando petición, espere un momento... "), url,
+                  soapAction, QByteArray::fromStdString(textoDe(peticion)));
     if (http) *http = r;
     if (!r.answered()) {
         QString explicacion;
@@ -383,7 +383,8 @@ IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, 
     QString error;
     platform::net::Response http;
     // PRODIGIA takes an empty SOAPAction, whatever PACS says.
-    const QString respuesta = EnviaPeticionProdigia(cuenta.estacion.espera, cuenta.direccion, QString(), peticion, error, &http);
+    const QString respuesta = EnviaPeticionProdigia(cuenta.estacion.espera, cuenta.direccion,
+                                                    QString(), peticion, error, &http);
     r.alcance = http.reach;
     r.estatus = http.status;
     r.estatusHttp = QString::number(http.status);

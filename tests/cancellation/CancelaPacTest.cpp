@@ -190,7 +190,8 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     // The window's requests wait under the waiting window it was opened with.
     QStringList leyendas;
-    serviciosVentanas.EsperaPac = [&leyendas](const QString& leyenda, const std::function<void()>& peticion) {
+    serviciosVentanas.EsperaPac = [&leyendas](const QString& leyenda,
+                                              const std::function<void()>& peticion) {
         leyendas << leyenda;
         peticion();
     };
@@ -219,8 +220,9 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
             test::pulsa(f, "cmdEnviarCancelacion");
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_EQ(cuenta(*s, operacion) - antes, 1);
-            EXPECT_TRUE(leyendas.contains(pac == "PRODIGIA" ? " Enviando petición, espere un momento... "
-                                                            : " Enviando cancelación, espere un momento... "))
+            EXPECT_TRUE(leyendas.contains(pac == "PRODIGIA"
+                                              ? " Enviando petición, espere un momento... "
+                                              : " Enviando cancelación, espere un momento... "))
                 << leyendas.join('|').toStdString();
             const QJsonObject llevo = campos(*s, operacion, antes);
             if (pac == "ATEB") {
@@ -370,8 +372,8 @@ TEST_F(CaminoCancelacion, DfactureTotalsAreSentWithTheDecimalsTheyNeed) {
                                               {"Consulta", QJsonArray{sat("Vigente")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    EXPECT_FALSE(cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM40.xml"), "NOM", 40,
-                                               "NOMINAS", {})
+    EXPECT_FALSE(cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM40.xml"),
+                                               "NOM", 40, "NOMINAS", {})
                      .cancelada);
     for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }

@@ -78,7 +78,9 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
         if (c.horas >= 0)
             ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
                     {ahora.addSecs(-3600LL * c.horas), folio});
-        EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO", {})).respondio()) << c.caso;
+        EXPECT_TRUE(
+            muestra(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO", {})).respondio())
+            << c.caso;
         EXPECT_EQ(codigo("NOM", folio), c.codigo) << c.caso;
         EXPECT_EQ(codigoSolicitud(folio), c.codigo) << c.caso;
         EXPECT_EQ(cancelada("NOM", folio), c.cancelada) << c.caso;
@@ -165,7 +167,8 @@ TEST_F(ConsultaSat, WithoutTheDocumentsDataNothingIsSent) {
     auto s = servicios({});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     // No document, no DATOSELECTRONICA: false, silent.
-    EXPECT_FALSE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 99, "PASIVA", {})).respondio());
+    EXPECT_FALSE(
+        muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 99, "PASIVA", {})).respondio());
     EXPECT_TRUE(prompt->shown().empty());
     // A series that is not registered as written is reported.
     timbrado("NOM", 7, kUuid);

@@ -21,9 +21,9 @@ protected:
         return e;
     }
     bool firma(QString* mensaje, const QString& rfc = QStringLiteral("EKU9003173C9")) {
-        return Mod_ManifiestoDfacture::FirmaManifiestoDfacture(satprueba::rutaCsd("EKU9003173C9.key"),
-                                                               nominaprueba::kPassword, rfc,
-                                                               "ESCUELA KEMPER URGATE & HIJOS", datos, mensaje, {});
+        return Mod_ManifiestoDfacture::FirmaManifiestoDfacture(
+            satprueba::rutaCsd("EKU9003173C9.key"), nominaprueba::kPassword, rfc,
+            "ESCUELA KEMPER URGATE & HIJOS", datos, mensaje, {});
     }
 };
 

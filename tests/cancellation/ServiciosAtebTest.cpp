@@ -47,7 +47,8 @@ TEST_F(ServiciosAteb, TheSignedRelatedDocumentsQueryIsAcceptedAndItsAnswerStored
     const auto solicitud = muestra(cancellation::GeneraXMLConsultaRelacionadosFirmado(db, "CONS", 1, kUuid));
     ASSERT_TRUE(solicitud.ok) << prompt->messages().join('\n').toStdString();
     EXPECT_EQ(solicitud.ruta, QDir(salida).filePath("RelCONS1.xml"));
-    const auto relacionados = muestra(cancellation::ConsultaRelacionadosAteb(db, solicitud, kUuid, {}));
+    const auto relacionados =
+        muestra(cancellation::ConsultaRelacionadosAteb(db, solicitud, kUuid, {}));
     EXPECT_TRUE(relacionados.ok());
     EXPECT_EQ(relacionados.estatusHttp, 200);
     EXPECT_FALSE(QFile::exists(solicitud.ruta));

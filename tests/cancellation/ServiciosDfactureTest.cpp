@@ -45,7 +45,8 @@ TEST_F(ServiciosDfacture, PendingRequestsAreListedOnce) {
                               QJsonObject{{"codigo", "1100"}, {"uuids", QJsonArray{kU2}}},
                               QJsonObject{{"codigo", "1101"}},
                               QJsonObject{{"codigo", "301"}, {"mensaje", "RFC inválido"}}}}});
-    EXPECT_FALSE(muestra(cancellation::ConsultaPendientesDfacture(db, "", {})).ok()) << "an empty RFC sends nothing";
+    EXPECT_FALSE(muestra(cancellation::ConsultaPendientesDfacture(db, "", {})).ok())
+        << "an empty RFC sends nothing";
     EXPECT_TRUE(muestra(cancellation::ConsultaPendientesDfacture(db, "EKU9003173C9", {})).ok());
     EXPECT_TRUE(muestra(cancellation::ConsultaPendientesDfacture(db, "EKU9003173C9", {})).ok());
     EXPECT_EQ(filas("SELECT UUID, RESPUESTA, STATUS FROM PPENDIENTES ORDER BY UUID"),
@@ -70,12 +71,17 @@ TEST_F(ServiciosDfacture, AnAcceptanceRecordsEachAnsweredItemAndTakesItOffThePen
                               QJsonObject{{"codigo", "1004"}}, QJsonObject{{"codigo", "1101"}},
                               QJsonObject{{"codigo", "999"}, {"mensaje", "otro"}}}}},
                  {{"aceptacion", kU1}, {"rechazo", ""}});
-    EXPECT_TRUE(muestra(cancellation::AceptacionRechazoDfacture(db, "EKU9003173C9", kU1, "aceptacion", {})).ok());
+    EXPECT_TRUE(
+        muestra(cancellation::AceptacionRechazoDfacture(db, "EKU9003173C9", kU1, "aceptacion", {}))
+            .ok());
     EXPECT_EQ(filas("SELECT UUID, RESPUESTA, STATUS FROM ARECHAZO ORDER BY UUID"),
               (QStringList{kU1 + "|1000|Aceptación", kU2 + "|1003|Sello No Corresponde al RFC Receptor."}));
     EXPECT_EQ(filas("SELECT UUID FROM PPENDIENTES"), QStringList{kU3});
     prompt->answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(muestra(cancellation::AceptacionRechazoDfacture(db, "EKU9003173C9", kU1, "ACEPTACION", {})).ok());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(muestra(cancellation::AceptacionRechazoDfacture(db, "EKU9003173C9", kU1,
+                                                                    "ACEPTACION", {}))
+                        .ok());
     EXPECT_EQ(prompt->messages(),
               (QStringList{"Existe más de una petición de cancelación para el mismo UUID.",
                            "No existen peticiones de cancelación en espera de respuesta para el UUID.",
@@ -91,7 +97,8 @@ TEST_F(ServiciosDfacture, RelatedDocumentsReplaceTheTableAndOtherCodesAreSaid) {
                                           {"padres", QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"}, {"Uuid", kU3}}}}},
                               QJsonObject{{"codigo", "2000"}, {"padres", QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"}, {"Uuid", kU3}}}}},
                               QJsonObject{{"codigo", "2001"}}, QJsonObject{{"codigo", "2002"}}}}});
-    const auto relacionados = muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {}));
+    const auto relacionados =
+        muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {}));
     EXPECT_TRUE(relacionados.ok());
     EXPECT_EQ(relacionados.estatusHttp, 200);
     EXPECT_EQ(filas("SELECT RELACIONADOS, UUID, UUIDREL, RFCEMISOR, STATUS, TIPORELACIONADO FROM CRELACIONADO"),
@@ -99,11 +106,14 @@ TEST_F(ServiciosDfacture, RelatedDocumentsReplaceTheTableAndOtherCodesAreSaid) {
                            "2000|" + kUuid + "|" + kU2 + "|K&A010101AB1|2000|HIJO",
                            "2000|" + kUuid + "|" + kU3 + "|EKU9003173C9|2000|PADRE"}));
     // "<a:UuidHijo/>": no children; the table holds the second answer alone.
-    EXPECT_TRUE(muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
+    EXPECT_TRUE(
+        muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
     EXPECT_EQ(filas("SELECT TIPORELACIONADO FROM CRELACIONADO"), QStringList{"PADRE"});
     prompt->answer(Answer::Ok).answer(Answer::Ok);
-    EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
-    EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
+    EXPECT_FALSE(
+        muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
+    EXPECT_FALSE(
+        muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
     EXPECT_EQ(prompt->messages(), (QStringList{"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'",
                                               "El Folio Fiscal '" + kUuid + "' no pertenece al receptor"}));
     sinProblemas(*s);
@@ -130,16 +140,23 @@ TEST_F(ServiciosDfacture, StatusAnswersAreReadAsThePacGivesThem) {
     for (const auto& a : avisos) {
         prompt->clear();
         prompt->answer(Answer::Ok);
-        EXPECT_TRUE(muestra(cancellation::ProcesaEstatusDfacture(db, respuesta(a.cuerpo), "NOM7", "NOM", 7, "PASIVA", {})).ok());
+        EXPECT_TRUE(muestra(cancellation::ProcesaEstatusDfacture(db, respuesta(a.cuerpo), "NOM7",
+                                                                 "NOM", 7, "PASIVA", {}))
+                        .ok());
         EXPECT_EQ(prompt->messages(), QStringList{QString::fromUtf8(a.mensaje)});
         // Only failures are said in another mode.
-        EXPECT_TRUE(muestra(cancellation::ProcesaEstatusDfacture(db, respuesta(a.cuerpo), "NOM7", "NOM", 7, "MASIVO", {})).ok());
+        EXPECT_TRUE(muestra(cancellation::ProcesaEstatusDfacture(db, respuesta(a.cuerpo), "NOM7",
+                                                                 "NOM", 7, "MASIVO", {}))
+                        .ok());
         EXPECT_EQ(prompt->messages().size(), 1);
     }
     prompt->clear();
     EXPECT_TRUE(muestra(cancellation::ProcesaEstatusDfacture(
-        db, respuesta("<a:codigo>100</a:codigo><a:estado>Cancelado</a:estado><a:EsCancelable>No cancelable</a:EsCancelable>"),
-        "NOM7", "NOM", 7, "MASIVO", {})).ok());
+                            db,
+                            respuesta("<a:codigo>100</a:codigo><a:estado>Cancelado</"
+                                      "a:estado><a:EsCancelable>No cancelable</a:EsCancelable>"),
+                            "NOM7", "NOM", 7, "MASIVO", {}))
+                    .ok());
     EXPECT_TRUE(prompt->shown().empty());
     EXPECT_EQ(codigo("NOM", 7), "201");
     EXPECT_EQ(cancelada("NOM", 7), "1") << "the document's own table";
@@ -150,10 +167,14 @@ TEST_F(ServiciosDfacture, StatusAnswersAreReadAsThePacGivesThem) {
     // A code already final changes nothing and is only reported.
     prompt->answer(Answer::Ok);
     EXPECT_TRUE(muestra(cancellation::ProcesaEstatusDfacture(
-        db, respuesta("<a:codigo>100</a:codigo><a:estado>Vigente</a:estado>"), "NOM7", "NOM", 7, "PASIVA", {})).ok());
+                            db, respuesta("<a:codigo>100</a:codigo><a:estado>Vigente</a:estado>"),
+                            "NOM7", "NOM", 7, "PASIVA", {}))
+                    .ok());
     EXPECT_EQ(prompt->messages(), QStringList{"Comprobante: NOM7\r\nEstado: Vigente."});
     EXPECT_EQ(codigo("NOM", 7), "201");
-    EXPECT_FALSE(muestra(cancellation::ProcesaEstatusDfacture(db, "<s:Envelope", "NOM7", "NOM", 7, "PASIVA", {})).ok());
+    EXPECT_FALSE(muestra(cancellation::ProcesaEstatusDfacture(db, "<s:Envelope", "NOM7", "NOM", 7,
+                                                              "PASIVA", {}))
+                     .ok());
     sinProblemas(*s);
 }
 

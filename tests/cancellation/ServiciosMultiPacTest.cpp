@@ -140,9 +140,12 @@ TEST_F(ServiciosMultiPac, EachDispatcherAsksDfactureWithTheSeriesOwnMaterial) {
         if (op == "pendientes")
             r = muestra(cancellation::ConsultaPendientesMultiPac(db, "EKU9003173C9", {})).ok();
         else if (op == "aceptacion")
-            r = muestra(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", kU2, "Aceptacion", {})).ok();
+            r = muestra(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", kU2,
+                                                                "Aceptacion", {}))
+                    .ok();
         else
-            r = muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid, {})).ok();
+            r = muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid, {}))
+                    .ok();
         EXPECT_EQ(r, c.resultado);
         EXPECT_EQ(prompt->messages(), c.mensajes);
         const auto peticiones = s.peticiones();
@@ -165,8 +168,12 @@ TEST_F(ServiciosMultiPac, AUuidThatIsNotTheSatsFormIsRefusedBeforeAnythingIsSent
                              "6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A6\n"}) {
         prompt->clear();
         prompt->answer(Answer::Ok).answer(Answer::Ok);
-        EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", uuid, {})).ok()) << uuid;
-        EXPECT_FALSE(muestra(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", uuid, "Rechazo", {})).ok())
+        EXPECT_FALSE(
+            muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", uuid, {})).ok())
+            << uuid;
+        EXPECT_FALSE(muestra(cancellation::AceptacionRechazoMultiPac(db, "EKU9003173C9", uuid,
+                                                                     "Rechazo", {}))
+                         .ok())
             << uuid;
         EXPECT_EQ(prompt->messages(), (QStringList{refusal, refusal}));
     }
@@ -188,7 +195,8 @@ TEST_F(ServiciosMultiPac, WhatIsMissingIsSaidOnceAndNothingIsSent) {
     QFile::remove(QDir(datos).filePath("EKU9003173C9.key"));
     prompt->clear();
     prompt->answer(Answer::Ok);
-    EXPECT_FALSE(muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid, {})).ok());
+    EXPECT_FALSE(
+        muestra(cancellation::ConsultaRelacionadosMultiPac(db, "EKU9003173C9", kUuid, {})).ok());
     EXPECT_EQ(prompt->messages().size(), 1);
     EXPECT_TRUE(s->peticiones().empty());
 }

@@ -281,7 +281,8 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
     ejecuta("INSERT INTO SUCURSALES (SUCURSAL, CIUDAD, ESTADO, REGIMEN) SELECT ?, 'TOLUCA', 'MEXICO', '601' "
             "WHERE NOT EXISTS (SELECT 1 FROM SUCURSALES WHERE SUCURSAL = ?)",
             {nominaprueba::kSucursal, nominaprueba::kSucursal});
-    const auto impreso = printing::ImprimeReciboNomina(db, false, "4.0", serie, folio, false, false, {});
+    const auto impreso =
+        printing::ImprimeReciboNomina(db, false, "4.0", serie, folio, false, false, {});
     EXPECT_TRUE(impreso.ok) << impreso.error.toStdString();
     EXPECT_EQ(impreso.pdf, base + QStringLiteral(".pdf"));
     return base;

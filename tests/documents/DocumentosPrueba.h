@@ -49,7 +49,8 @@ protected:
         servicios.MuestraVisor = [this](std::shared_ptr<platform::report::Report> r) {
             vistos.push_back(std::move(r));
         };
-        servicios.EsperaPac = [this](const QString& leyenda, const std::function<void()>& peticion) {
+        servicios.EsperaPac = [this](const QString& leyenda,
+                                     const std::function<void()>& peticion) {
             esperas << leyenda;
             peticion();
         };

@@ -12,9 +12,9 @@
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
 #include "documents/RefrescaDocumentos.h"
+#include "platform/TlsTrust.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/ServidorPac.h"
-#include "platform/TlsTrust.h"
 
 namespace {
 

@@ -7,22 +7,22 @@
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <pugixml.hpp>
 #include <iostream>
+#include <pugixml.hpp>
 
 #include "NominaPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraXMLTimbrado40.h"
+#include "platform/NumberFormat.h"
 #include "platform/PkiCertificate.h"
 #include "platform/PkiKey.h"
 #include "platform/PkiSign.h"
-#include "platform/NumberFormat.h"
 #include "platform/Qr.h"
+#include "platform/ReportText.h"
 #include "platform/Settings.h"
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
-#include "platform/ReportText.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "schema/IndicesSerieFolio.h"
 #include "seal/GeneraCadenaOriginal40.h"
@@ -264,7 +264,8 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
         EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
     }
 
-    const auto res = printing::ImprimeReciboNomina(db, false, caso.cfdi33 ? "" : "4.0", "A", 7, false, false, {});
+    const auto res = printing::ImprimeReciboNomina(db, false, caso.cfdi33 ? "" : "4.0", "A", 7,
+                                                   false, false, {});
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     const QString pdf = QDir(salida).filePath(QFileInfo(xml).completeBaseName() + ".pdf");
     EXPECT_EQ(res.pdf, pdf);
@@ -460,7 +461,8 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}})
         for (const char* version : {"4.0", ""}) {
             ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
-            const auto r = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, true, {});
+            const auto r =
+                printing::ImprimeReciboNomina(db, false, version, "A", 7, false, true, {});
             ASSERT_TRUE(r.ok);
             const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
             EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString() << " " << version;
@@ -625,7 +627,9 @@ TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
 
 TEST_F(ReciboModosTest, RunModesAndFailures) {
     std::vector<std::shared_ptr<platform::report::Report>> vistos;
-    const printing::Visor visor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
+    const printing::Visor visor = [&](std::shared_ptr<platform::report::Report> r) {
+        vistos.push_back(r);
+    };
     // Preview: shown, no PDF, every row gone.
     registraSerie("A");
     guarda(reciboTipico("A", 9));
@@ -640,7 +644,8 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
 
     // Export: the PDF at return, no window; viewing: nothing written, a viewer per call.
     generaTimbrado(reciboTipico("A", 7));
-    const auto exportado = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, visor);
+    const auto exportado =
+        printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, visor);
     ASSERT_TRUE(exportado.ok);
     EXPECT_TRUE(QFile::exists(exportado.pdf));
     EXPECT_EQ(vistos.size(), 1u);
@@ -673,7 +678,8 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
     }
     // A PDF that cannot be written.
     ejecuta("UPDATE CLAFIEL SET RUTA = ?", {dir.filePath("no/existe")});
-    const auto sinCarpeta = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, visor);
+    const auto sinCarpeta =
+        printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, visor);
     EXPECT_FALSE(sinCarpeta.ok);
     EXPECT_FALSE(sinCarpeta.error.isEmpty());
     EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
@@ -689,7 +695,8 @@ TEST_F(ReciboModosTest, CustomerLayoutsFitOnePage) {
         SCOPED_TRACE(version);
         const Recibo r = reciboTipico("A", folio);
         const QString xml = cfdi33 ? generaTimbrado33(r) : generaTimbrado(r);
-        const auto res = printing::ImprimeReciboNomina(db, true, version, "A", folio, false, false, {});
+        const auto res =
+            printing::ImprimeReciboNomina(db, true, version, "A", folio, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString info = lectores::infoPdf(res.pdf);
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")) && info.contains("(letter)"))
@@ -803,7 +810,8 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
             for (const char* tabla : {"CAT_CLAVEUNIDAD", "CAT_CLAVEPRODSERV", "CAT_REGIMENFISCAL", "CAT_USOCFDI",
                                       "CAT_METODOPAGO", "CAT_MONEDA", "CAT_OBJETOIMP", "CAT_TIPODECOMPROBANTE"})
                 ejecuta(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
-        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", folio, false, false, {});
+        const auto res =
+            printing::ImprimeReciboNomina(db, false, "4.0", "A", folio, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString xml = rutaXml(r);
         pugi::xml_document doc;
@@ -913,7 +921,8 @@ TEST_F(ReciboImpresoTest, EveryTextStaysInsideThePage) {
     for (const bool cliente : {false, true})
         for (const char* version : {"4.0", ""}) {
             SCOPED_TRACE(std::string(cliente ? "cliente " : "") + (*version ? version : "3.3"));
-            const auto res = printing::ImprimeReciboNomina(db, cliente, version, "A", 7, false, true, {});
+            const auto res =
+                printing::ImprimeReciboNomina(db, cliente, version, "A", 7, false, true, {});
             ASSERT_TRUE(res.ok) << res.error.toStdString();
             const auto doc = res.reporte->pages();
             const double izquierda = res.reporte->marginLeft;
@@ -951,7 +960,8 @@ TEST_F(ReciboImpresoTest, ALongTextStaysInItsBoxAndEveryListAmountHasItsSign) {
     generaTimbrado(r);
     for (const char* version : {"4.0", ""}) {
         SCOPED_TRACE(*version ? version : "3.3");
-        const auto res = printing::ImprimeReciboNomina(db, false, version, "A", 7, false, false, {});
+        const auto res =
+            printing::ImprimeReciboNomina(db, false, version, "A", 7, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString texto = lectores::textoPdf(res.pdf);
         EXPECT_TRUE(texto.contains(QRegularExpression("Num Seguridad Social\\s+98765432109\\b"))) << texto.toStdString();

@@ -210,7 +210,9 @@ TEST_F(ReportesAntiguosTest, TheCompanyHeader) {
 TEST_F(ReportesAntiguosTest, TheWindowShowsTheSummaryAndNothingWithoutRows) {
     mes();
     std::vector<std::shared_ptr<platform::report::Report>> vistos;
-    servicios.MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) { vistos.push_back(r); };
+    servicios.MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) {
+        vistos.push_back(r);
+    };
     abre();
     EXPECT_FALSE(control<QCheckBox>(ventana, "ISR")->isEnabled());
     EXPECT_EQ(control<QCheckBox>(ventana, "ISR")->checkState(), Qt::PartiallyChecked);

@@ -3,21 +3,20 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QTimer>
-
 #include <thread>
 
 #include "TimbradoPrueba.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "shell/Session.h"
-#include "stamping/EsperaPeticion.h"
-#include "stamping/RegistraConsumoTimbrado.h"
 #include "platform/Clock.h"
-#include "stamping/Mod_MultiPac.h"
-#include "stamping/forms/ClsOnReadyStateHttp.h"
-#include "stamping/TimbraDfacture.h"
-#include "stamping/AjustesPac.h"
 #include "platform/Settings.h"
+#include "shell/Session.h"
+#include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
+#include "stamping/EsperaPeticion.h"
+#include "stamping/Mod_MultiPac.h"
+#include "stamping/RegistraConsumoTimbrado.h"
+#include "stamping/TimbraDfacture.h"
+#include "stamping/forms/ClsOnReadyStateHttp.h"
 
 namespace {
 
@@ -153,8 +152,8 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
                           (v->windowModality() == Qt::ApplicationModal ? "modal" : "");
     });
     mira.start(100);
-    const auto resultado =
-        timbra(r, [&ventana](const QString& l, const std::function<void()>& p) { ventana.espera(l, p); });
+    const auto resultado = timbra(
+        r, [&ventana](const QString& l, const std::function<void()>& p) { ventana.espera(l, p); });
     mira.stop();
     EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::Timbrado);
     ASSERT_FALSE(vistos.isEmpty());
@@ -167,7 +166,8 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
 // in place; and the active PACs it loads are its own.
 TEST(EsperaPeticionTest, AWorkerThreadsRequestRunsInPlaceWithItsOwnListOfPacs) {
     int veces = 0;
-    const stamping::Espera ventana = [&veces](const QString&, const std::function<void()>& peticion) {
+    const stamping::Espera ventana = [&veces](const QString&,
+                                              const std::function<void()>& peticion) {
         ++veces;
         peticion();
     };

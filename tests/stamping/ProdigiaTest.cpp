@@ -7,16 +7,16 @@
 #include <QRegularExpression>
 
 #include "TimbradoPrueba.h"
-#include "payroll/GeneraArchivoXML40.h"
 #include "cfdi/ProdigiaXMLPatch.h"
+#include "payroll/GeneraArchivoXML40.h"
 #include "platform/Settings.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraProdigia.h"
-#include "support/ScriptedPrompt.h"
 #include "support/FallaPrueba.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ protected:
             [&](const QString& ruta) {
                 if (enComplemento) bajaNomina(ruta);
                 anotaCorregido(ruta);
-                return stamping::TimbraMultiPac(db, ruta, r.serie, r.folio, {QString(), QString(), espera});
+                return stamping::TimbraMultiPac(db, ruta, r.serie, r.folio,
+                                                {QString(), QString(), espera});
             },
             &resultado);
         EXPECT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
@@ -453,10 +454,11 @@ TEST_F(ProdigiaTest, TheAccountComesFromTheSettingsWithItsPasswordEncrypted) {
     test::ScriptedPrompt prompt;
     // What the status window tells the operator while PRODIGIA is asked.
     QStringList leyendas;
-    const auto resultado = timbra(r, false, [&leyendas](const QString& leyenda, const std::function<void()>& peticion) {
-        leyendas << leyenda;
-        peticion();
-    });
+    const auto resultado = timbra(
+        r, false, [&leyendas](const QString& leyenda, const std::function<void()>& peticion) {
+            leyendas << leyenda;
+            peticion();
+        });
     EXPECT_EQ(leyendas, QStringList{" Enviando petición, espere un momento... "});
     EXPECT_EQ(resultado.estado, Estado::Timbrado) << resultado.mensaje.toStdString();
     ASSERT_EQ(pac.peticiones().size(), 1u);

@@ -20,7 +20,8 @@ protected:
     nominaprueba::Recibo sellado(const QString& serie, long long folio,
                                  const QString& trabajador = {});
     // GeneraArchivoXML40 with the stamping dispatcher, its requests waiting under `espera`.
-    stamping::ResultadoTimbrado timbra(const nominaprueba::Recibo& r, const stamping::Espera& espera = {});
+    stamping::ResultadoTimbrado timbra(const nominaprueba::Recibo& r,
+                                       const stamping::Espera& espera = {});
 
     // The vendor's directory (its address set): these PACs active, in this order.
     void activa(const QStringList& pacs);

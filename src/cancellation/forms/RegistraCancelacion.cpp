@@ -12,7 +12,8 @@ void RegistraCancelacion(const shell::Servicios& servicios) {
     // Opened by name only: no toolbar or menu entry leads to them.
     shell::Ventanas::registra(QStringLiteral("frmManifiestoDfacture"), shell::Ventanas::Tipo::Hija,
                               [&servicios] { return frmManifiestoDfacture::Muestra(servicios); });
-    shell::Ventanas::registra(QStringLiteral("frmConsultaCancelacion"), shell::Ventanas::Tipo::Superior,
+    shell::Ventanas::registra(QStringLiteral("frmConsultaCancelacion"),
+                              shell::Ventanas::Tipo::Superior,
                               [&servicios] { return frmConsultaCancelacion::Muestra(servicios); });
     shell::Ventanas::registra(QStringLiteral("frmCancelacionV20"), shell::Ventanas::Tipo::Hija,
                               [&servicios] { return frmCancelacionV20::Muestra(servicios); });

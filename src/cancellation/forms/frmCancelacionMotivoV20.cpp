@@ -212,8 +212,8 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(const shell::Servicios& servici
 
 frmCancelacionMotivoV20* frmCancelacionMotivoV20::Abierta() { return abierta(); }
 
-frmCancelacionMotivoV20* frmCancelacionMotivoV20::Muestra(const cancellation::ValoresCancelacion& valores,
-                                                          const shell::Servicios& servicios) {
+frmCancelacionMotivoV20* frmCancelacionMotivoV20::Muestra(
+    const cancellation::ValoresCancelacion& valores, const shell::Servicios& servicios) {
     pendientes() = valores;
     serviciosPendientes() = servicios;
     const auto crea = [](QWidget* padre) {
@@ -490,7 +490,7 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     c = platform::db::Cursor();
 
     const auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan,
-                                                  servicios_.EsperaPac);
+                                                 servicios_.EsperaPac);
     cancellation::forms::MuestraCajas(r.avisos);
     // One box tells the outcome.
     using cancellation::Desenlace;

@@ -3,9 +3,8 @@
 // the principal PAC.
 #pragma once
 
-#include <QWidget>
-
 #include <QString>
+#include <QWidget>
 
 #include "shell/Servicios.h"
 

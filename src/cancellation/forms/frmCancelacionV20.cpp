@@ -68,8 +68,9 @@ frmCancelacionV20::frmCancelacionV20(const shell::Servicios& servicios, QWidget*
 frmCancelacionV20* frmCancelacionV20::Abierta() { return abierta(); }
 
 frmCancelacionV20* frmCancelacionV20::Muestra(const shell::Servicios& servicios) {
-    return shell::forms::MuestraUnica(
-        abierta(), [&servicios] { return new frmCancelacionV20(servicios, shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(abierta(), [&servicios] {
+        return new frmCancelacionV20(servicios, shell::session().frmPrincipal);
+    });
 }
 
 void frmCancelacionV20::construye() {
@@ -257,8 +258,8 @@ void frmCancelacionV20::ofreceReconsulta() {
                      : QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
                                       "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
                                       "Documentos.?")))
-        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), doc->serie, doc->folio, QStringLiteral("MASIVO"),
-                                                                      servicios_.EsperaPac));
+        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(
+            cn(), doc->serie, doc->folio, QStringLiteral("MASIVO"), servicios_.EsperaPac));
 }
 
 void frmCancelacionV20::cmbDocumento_Click() {
@@ -341,8 +342,8 @@ void frmCancelacionV20::GridDocumentos_DblClick(const QModelIndex& celda) {
                 "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
                 "Status en el SAT del Documento con") +
             documento)) {
-        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, QStringLiteral("PASIVA"),
-                                                                      servicios_.EsperaPac));
+        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(
+            cn(), serie, folio, QStringLiteral("PASIVA"), servicios_.EsperaPac));
         cmdbuscar_Click();
         return;
     }

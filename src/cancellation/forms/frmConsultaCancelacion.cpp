@@ -209,8 +209,9 @@ frmConsultaCancelacion* frmConsultaCancelacion::Abierta() { return abierta(); }
 
 frmConsultaCancelacion* frmConsultaCancelacion::Muestra(const shell::Servicios& servicios) {
     const bool nueva = !abierta();
-    auto* f = shell::forms::MuestraUnica(
-        abierta(), [&servicios] { return new frmConsultaCancelacion(servicios, shell::session().frmPrincipal); });
+    auto* f = shell::forms::MuestraUnica(abierta(), [&servicios] {
+        return new frmConsultaCancelacion(servicios, shell::session().frmPrincipal);
+    });
     // Centred on the screen; the shell may place it over its main window instead.
     if (nueva && f->screen())
         f->move(f->screen()->availableGeometry().center() - f->rect().center());
@@ -386,12 +387,17 @@ void frmConsultaCancelacion::CmdConsultar_Click() {
     }
     if (tipo == kPendientes) {
         // A failed query leaves the grid as it was.
-        if (!cancellation::forms::Muestra(cancellation::ConsultaPendientesMultiPac(cn(), rfcEmpresa(), servicios_.EsperaPac)).ok()) return;
+        if (!cancellation::forms::Muestra(
+                 cancellation::ConsultaPendientesMultiPac(cn(), rfcEmpresa(), servicios_.EsperaPac))
+                 .ok())
+            return;
         LimpiarGridPeticiones();
         VisualizarGridDBPeticiones();
     } else if (tipo == kRelacionados) {
         LimpiarGridDR();
-        if (cancellation::forms::Muestra(cancellation::ConsultaRelacionadosMultiPac(cn(), rfcEmpresa(), uuid, servicios_.EsperaPac)).ok())
+        if (cancellation::forms::Muestra(cancellation::ConsultaRelacionadosMultiPac(
+                                             cn(), rfcEmpresa(), uuid, servicios_.EsperaPac))
+                .ok())
             TraerRelacionados(uuid);
     }
 }
@@ -410,7 +416,10 @@ void frmConsultaCancelacion::cmdAceptar_Click() {
     for (int fila = 0; fila < partidaPeticiones; ++fila)
         if (peticiones_->marcada(fila)) marcadas << peticiones_->celda(fila, 1);
     for (const QString& uuid : marcadas)
-        if (cancellation::forms::Muestra(cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_, servicios_.EsperaPac)).ok())
+        if (cancellation::forms::Muestra(
+                cancellation::AceptacionRechazoMultiPac(cn(), rfcEmpresa(), uuid, accion_,
+                                                        servicios_.EsperaPac))
+                .ok())
             TraerARechazo(uuid);
     LimpiarGridPeticiones();
     VisualizarGridDBPeticiones();

@@ -5,9 +5,8 @@
 
 #include <QWidget>
 
-#include "shell/Servicios.h"
-
 #include "cancellation/ConsultaCancelacion.h"
+#include "shell/Servicios.h"
 
 class ModeloConsulta;
 class QCheckBox;

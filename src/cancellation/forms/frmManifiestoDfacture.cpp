@@ -202,9 +202,9 @@ bool frmManifiestoDfacture::validainformacion() {
 void frmManifiestoDfacture::cmdFirmar_Click() {
     if (validainformacion()) return;
     QString mensaje;
-    if (Mod_ManifiestoDfacture::FirmaManifiestoDfacture(rutaLlave_, txtContrasena->text(), SRfcCliente,
-                                                        SNombreContribuyente, carpetaDatos(), &mensaje,
-                                                        servicios_.EsperaPac)) {
+    if (Mod_ManifiestoDfacture::FirmaManifiestoDfacture(
+            rutaLlave_, txtContrasena->text(), SRfcCliente, SNombreContribuyente, carpetaDatos(),
+            &mensaje, servicios_.EsperaPac)) {
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(Mod_ManifiestoDfacture::RutaManifiesto(carpetaDatos(), SRfcCliente)));
         FirmoManifiesto = true;

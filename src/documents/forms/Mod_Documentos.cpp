@@ -107,7 +107,8 @@ void RegeneraXMLDocumento(Accion& a) {
     // the stamping and the stamped rewrite.
     seal::ContextoSello contexto(cn(), cn().dataFolder(), a.serie, autoria());
     const auto escrito = payroll::GeneraReciboSellado(
-        contexto, a.folio, {}, stamping::Timbrador(cn(), a.serie, a.folio, estacion(a.servicios->EsperaPac)), &resultado);
+        contexto, a.folio, {},
+        stamping::Timbrador(cn(), a.serie, a.folio, estacion(a.servicios->EsperaPac)), &resultado);
     documents::RefrescaDocumentos();
     if (a.sinSellar) {
         QString falla;
@@ -197,8 +198,8 @@ void AseguraXmlAntesDeMostrar(const Accion& a) {
 
 void ImprimeDocumento(const Accion& a) {
     const bool abierto = !(sIntentoTimbrado == QLatin1String("SI") && bTimbradoAhora);
-    const auto r = printing::ImprimeReciboNomina(a.consulta.texto, a.version, a.serie, a.folio, 1, 0,
-                                                 1, false, abierto, a.servicios->MuestraVisor);
+    const auto r = printing::ImprimeReciboNomina(a.consulta.texto, a.version, a.serie, a.folio, 1,
+                                                 0, 1, false, abierto, a.servicios->MuestraVisor);
     if (!r.ok) error(QStringLiteral("No se pudo imprimir el recibo: ") + r.error);
 }
 

@@ -1,13 +1,11 @@
 // The stored-documents browser.
 #include "documents/forms/frmDocumentos.h"
 
-#include <algorithm>
-
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/forms/MuestraCajas.h"
@@ -98,8 +97,9 @@ frmDocumentos::~frmDocumentos() {
 
 frmDocumentos* frmDocumentos::Muestra(const shell::Servicios& servicios) {
     static QPointer<frmDocumentos> unica;
-    return shell::forms::MuestraUnica(
-        unica, [&servicios] { return new frmDocumentos(servicios, shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(unica, [&servicios] {
+        return new frmDocumentos(servicios, shell::session().frmPrincipal);
+    });
 }
 
 frmDocumentos* frmDocumentos::Abierta() { return abierta; }
@@ -352,7 +352,8 @@ void frmDocumentos::Form_Load() {
 }
 
 void frmDocumentos::consultaEstatusSat(const QString& serie, long long folio, const QString& modo) {
-    cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(cn(), serie, folio, modo, servicios_.EsperaPac));
+    cancellation::forms::Muestra(
+        cancellation::ConsultaEstatusSAT(cn(), serie, folio, modo, servicios_.EsperaPac));
 }
 
 void frmDocumentos::InicializaGridDocumentos() {
@@ -560,9 +561,9 @@ void frmDocumentos::cmdVisualizarPDF_Click() {
         return;
     const int fila = gridVacio() ? -1 : filaSeleccionada();
     if (fila < 0) return;
-    Mod_Documentos::ProcesaArchivoDocumento(QStringLiteral("PDF"), sTablaDocumento,
-                                            modelo_->celda(fila, documents::colSerie),
-                                            modelo_->celda(fila, documents::colFolio).toLongLong(), servicios_);
+    Mod_Documentos::ProcesaArchivoDocumento(
+        QStringLiteral("PDF"), sTablaDocumento, modelo_->celda(fila, documents::colSerie),
+        modelo_->celda(fila, documents::colFolio).toLongLong(), servicios_);
 }
 
 void frmDocumentos::cmdDuplicadoXML_Click() {
@@ -570,9 +571,9 @@ void frmDocumentos::cmdDuplicadoXML_Click() {
         return;
     const int fila = gridVacio() ? -1 : filaSeleccionada();
     if (fila < 0) return;
-    Mod_Documentos::ProcesaArchivoDocumento(QStringLiteral("XML"), sTablaDocumento,
-                                            modelo_->celda(fila, documents::colSerie),
-                                            modelo_->celda(fila, documents::colFolio).toLongLong(), servicios_);
+    Mod_Documentos::ProcesaArchivoDocumento(
+        QStringLiteral("XML"), sTablaDocumento, modelo_->celda(fila, documents::colSerie),
+        modelo_->celda(fila, documents::colFolio).toLongLong(), servicios_);
 }
 
 void frmDocumentos::cmdEnviarDocto_Click() {

@@ -203,8 +203,9 @@ frmImportacionDatos::~frmImportacionDatos() = default;
 
 frmImportacionDatos* frmImportacionDatos::Muestra(const shell::Servicios& servicios) {
     static QPointer<frmImportacionDatos> unica;
-    return shell::forms::MuestraUnica(
-        unica, [&servicios] { return new frmImportacionDatos(servicios, shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(unica, [&servicios] {
+        return new frmImportacionDatos(servicios, shell::session().frmPrincipal);
+    });
 }
 
 bool frmImportacionDatos::event(QEvent* e) {
@@ -393,8 +394,9 @@ importacion::ServiciosCorrida frmImportacionDatos::servicios() {
     // The stamping done on this thread (a run of one document, a share no worker took) waits
     // under the program's window; a worker's requests run in place.
     const auto& sesion = shell::session();
-    s.timbra = [estacion = stamping::Estacion{sesion.sRFCRegistrado, sesion.sNombrePc, servicios_.EsperaPac}](
-                   platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+    const stamping::Estacion estacion{sesion.sRFCRegistrado, sesion.sNombrePc, servicios_.EsperaPac};
+    s.timbra = [estacion](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                          long long folio) {
         return stamping::TimbraMultiPac(cn, ruta, serie, folio, estacion);
     };
     return s;

@@ -7,13 +7,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include "shell/Servicios.h"
 #include <functional>
 #include <memory>
 
 #include "import/CorridaImportacion.h"
 #include "import/GeneraNominasImportadas.h"
+#include "shell/Servicios.h"
 
 class QComboBox;
 class QFrame;
@@ -32,7 +31,8 @@ class frmImportacionDatos : public QWidget {
     Q_OBJECT
 
 public:
-    // `servicios`: the day's mailing after a run, and the waiting window of the stamping done on this thread.
+    // `servicios`: the day's mailing after a run, and the waiting window of the stamping done on
+    // this thread.
     explicit frmImportacionDatos(const shell::Servicios& servicios, QWidget* parent = nullptr);
     ~frmImportacionDatos() override;
 

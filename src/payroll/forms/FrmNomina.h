@@ -4,14 +4,13 @@
 
 #include <QPointer>
 #include <QWidget>
-
-#include "shell/Servicios.h"
 #include <optional>
 #include <vector>
 
 #include "payroll/CapturaNomina.h"
 #include "payroll/GeneraDocumentoElectronico.h"
 #include "payroll/GuardaNomina.h"
+#include "shell/Servicios.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,8 +9,8 @@
 #include <QTableWidget>
 
 #include "catalogs/forms/CheckableDateEdit.h"
-#include "cfdi/CfdiValores.h"
 #include "catalogs/forms/NumberBox.h"
+#include "cfdi/CfdiValores.h"
 #include "payroll/GuardaNomina.h"
 #include "payroll/ValidacionCaptura.h"
 #include "payroll/forms/CajaImporte.h"
@@ -579,12 +579,14 @@ payroll::EncabezadoCaptura FrmNomina::encabezado() const {
 payroll::ServiciosGeneracion FrmNomina::ServiciosDeGeneracion(const shell::Servicios& servicios) {
     payroll::ServiciosGeneracion s;
     const auto& sesion = shell::session();
-    s.timbra = [estacion = stamping::Estacion{sesion.sRFCRegistrado, sesion.sNombrePc, servicios.EsperaPac}](
+    s.timbra = [estacion = stamping::Estacion{sesion.sRFCRegistrado, sesion.sNombrePc,
+                                              servicios.EsperaPac}](
                    const QString& ruta, const QString& serie, long long folio) {
         return stamping::TimbraMultiPac(shell::session().cnBaseDatos, ruta, serie, folio, estacion);
     };
     s.autoria = {sesion.sUsuario, sesion.sNombrePc};
-    s.imprime = [visor = servicios.MuestraVisor](const QString& serie, long long folio, bool vista) {
+    s.imprime = [visor = servicios.MuestraVisor](const QString& serie, long long folio,
+                                                 bool vista) {
         const auto consulta = printing::ArmaConsultaRecibo(shell::session().cnBaseDatos, serie, folio,
                                                            QStringLiteral("NOMINAS"),
                                                            QStringLiteral("DETNOMINA"));
@@ -614,9 +616,9 @@ bool FrmNomina::GuardaNomina() {
     }
     TablaDocumento = guardado.tablas.TablaDocumento;
     TablaDetalle = guardado.tablas.TablaDetalle;
-    UltimaGeneracion = payroll::GeneraDocumentoElectronico(cn, seal::CarpetaPrograma(), captura.SerieNomina,
-                                                           FolioNomina, captura.ModoOperacion,
-                                                           ServiciosDeGeneracion(servicios_));
+    UltimaGeneracion = payroll::GeneraDocumentoElectronico(
+        cn, seal::CarpetaPrograma(), captura.SerieNomina, FolioNomina, captura.ModoOperacion,
+        ServiciosDeGeneracion(servicios_));
     if (!UltimaGeneracion->mensaje.isEmpty())
         avisa(UltimaGeneracion->mensaje, kVelsario);
     return UltimaGeneracion->existe();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QSet>
-
 #include <QWidget>
 #include <optional>
 

@@ -7,24 +7,24 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QThread>
 
 #include "ImportacionPrueba.h"
 #include "import/UneHojasImportadas.h"
 #include "import/forms/frmImportacionDatos.h"
 #include "platform/Clock.h"
+#include "platform/Workbook.h"
 #include "schema/StagingTablesLock.h"
 #include "shell/Servicios.h"
 #include "support/Controles.h"
 #include "support/Lectores.h"
 #include "support/ProcesoPropio.h"
-#include "platform/Workbook.h"
 
 namespace importprueba {
 namespace {

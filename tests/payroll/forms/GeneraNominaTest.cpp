@@ -10,29 +10,29 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <chrono>
+#include <set>
+#include <thread>
 
 #include "PruebaGeneracion.h"
-#include "documents/CorreoPrueba.h"
-#include "documents/forms/frmEMailAutomatico.h"
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
+#include "documents/CorreoPrueba.h"
+#include "documents/forms/frmEMailAutomatico.h"
 #include "payroll/RecibosPrueba.h"
 #include "payroll/UltimoRecibo.h"
-#include "payroll/forms/FrmDetalleOtrosPagos.h"
 #include "payroll/ValidacionCaptura.h"
+#include "payroll/forms/FrmDetalleOtrosPagos.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "seal/Base64SinRelleno.h"
 #include "seal/GeneraCadenaOriginal40.h"
+#include "shell/ModEstandarBorraNomina.h"
 #include "shell/Servicios.h"
 #include "stamping/AjustesPac.h"
-#include "shell/ModEstandarBorraNomina.h"
 #include "support/FallaPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
-#include <chrono>
-#include <set>
-#include <thread>
 
 using namespace pruebageneracion;
 using platform::Decimal;
@@ -640,7 +640,8 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
     ASSERT_EQ(ateb.peticiones().size(), 1u);
     EXPECT_TRUE(ateb.peticiones()[0].problemas.isEmpty()) << str(ateb.peticiones()[0].problemas.join(';'));
-    EXPECT_EQ(esperas, QStringList{" Enviando a Web Service SAT... "}) << "under the window's waiting window";
+    EXPECT_EQ(esperas, QStringList{" Enviando a Web Service SAT... "})
+        << "under the window's waiting window";
     EXPECT_EQ(consulta("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' "
                        "AND FOLIO = 1"),
               QStringList{"ATEB|0"});
