@@ -39,6 +39,7 @@
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
 #include "support/ScriptedPrompt.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(CorridaTest, ARunWithoutCleanRowsSavesNothingAndEmptiesStaging) {
     EXPECT_EQ(estacionados(), 0);
 }
 
-// A box a step shows on a worker, and the thread it was shown on.
+// The boxes shown, and the thread each was shown on.
 class CajasVistas final : public platform::Prompt {
 public:
     CajasVistas() : anterior_(&platform::prompt()) { platform::installPrompt(this); }
@@ -231,7 +232,9 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
             }
             // A slow request: the calling thread surely waits long enough to be given turns.
             if (folio == base + 3) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
+            // The second document's stamping has a box for the operator.
+            if (folio == base + 2) platform::AgregaCaja(r.cajas, "caja del folio 2", platform::Tono::Aviso, "Prueba");
             std::lock_guard<std::mutex> g(m);
             --dentro;
             return r;
@@ -247,11 +250,10 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
             }
             return platform::Clock::now();
         };
-        // A step of the second document shows a box: it is shown on this thread, in its turn.
+        // The box its result carries is shown on this thread, in its turn.
         CajasVistas cajas;
         QStringList sucesos;
         s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
-            if (folio == base + 2) platform::prompt().message("caja del folio 2", "Prueba", platform::Icon::Warning);
             const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false);
             return r.ok ? QString() : r.error;
         };
@@ -332,7 +334,7 @@ TEST_F(CorridaTest, AWorkerWithoutItsConnectionIsToldAndItsDocumentsAreStillGene
         std::set<std::thread::id> hilos;
         s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
             hilos.insert(std::this_thread::get_id());
-            return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
         };
         avances.clear();
         const auto r = importacion::GeneraNominasImportadas(db, s);
@@ -632,7 +634,7 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
             cambio.notify_all();
             cambio.wait_for(g, std::chrono::seconds(60), [&] { return terminadas; });
         }
-        return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+        return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
     };
     int guardando = 0;
     bool tomadoDeNuevo = false, ajenoLoTomo = true;
@@ -754,9 +756,9 @@ protected:
         int cortes = 0;
         bool terminadas = true;
         s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
-            if (folio != 2 || cortes == caso.cortes) return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            if (folio != 2 || cortes == caso.cortes) return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
             CorteDeLaMarca corte(cn.place(), folio, ++cortes);
-            const auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            const auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
             terminadas = corte.termina() && terminadas;
             EXPECT_EQ(r.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
             return r;
@@ -791,7 +793,7 @@ protected:
             // Kept whole: stamped later on the capture's road, as from the saved documents.
             payroll::ServiciosGeneracion g;
             g.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
-                return stamping::TimbraMultiPac(db, ruta, serie, folio);
+                return stamping::TimbraMultiPac(db, ruta, serie, folio, test::kEstacion);
             };
             g.imprime = [&](const QString& serie, long long folio, bool) {
                 const auto impreso = printing::ImprimeReciboNomina(db, shell::session().FormatoCliente,

@@ -19,6 +19,7 @@
 #include "stamping/AjustesPac.h"
 #include "platform/Settings.h"
 #include "stamping/DirectorioPacs.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
         SCOPED_TRACE(caso.activos.join(",").toStdString());
         activa(caso.activos);
         intentos.clear();
-        const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio);
+        const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
         QStringList orden;
         for (const auto& [pac, direccion] : intentos) {

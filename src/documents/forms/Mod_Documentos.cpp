@@ -12,6 +12,7 @@
 #include "documents/forms/frmEMail.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "cfdi/NombreBaseDocumento.h"
+#include "platform/Cajas.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "printing/ArmaConsultaRecibo.h"
@@ -105,6 +106,8 @@ void RegeneraXMLDocumento(Accion& a) {
     seal::ContextoSello contexto(cn(), cn().dataFolder(), a.serie, autoria());
     const auto escrito = payroll::GeneraReciboSellado(
         contexto, a.folio, {}, stamping::Timbrador(cn(), a.serie, a.folio, estacion()), &resultado);
+    platform::PresentaCajas(contexto.tomaCajas());
+    platform::PresentaCajas(resultado.cajas);
     documents::RefrescaDocumentos();
     if (a.sinSellar) {
         QString falla;
@@ -166,6 +169,7 @@ void ReintentaTimbrado(Accion& a) {
     // other (none, or another receipt's) gives way to the XML written from the stored rows.
     if (!a.sinSellar && esElSellado(corto, a.serie, a.folio)) {
         const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio, estacion());
+        platform::PresentaCajas(resultado.cajas);
         if (resultado.timbrado()) {
             bTimbradoAhora = true;
             GeneraXMLDocumento(a, QString());

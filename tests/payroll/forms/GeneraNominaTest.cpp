@@ -31,6 +31,7 @@
 #include "support/FallaPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
+#include "support/QuienDonde.h"
 #include <chrono>
 #include <set>
 #include <thread>
@@ -479,7 +480,7 @@ TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArc
         const auto guardado =
             payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
         ASSERT_TRUE(guardado.ok);
-        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio);
+        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio, test::kAutoria);
         EXPECT_FALSE(cadena.ok);
         EXPECT_TRUE(cadena.mensaje.contains("no es un RFC válido")) << str(cadena.mensaje);
         EXPECT_EQ(consulta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = %1 "
