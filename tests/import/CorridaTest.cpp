@@ -29,6 +29,7 @@
 #include "platform/TlsTrust.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "schema/BaseSchema.h"
+#include "seal/Base64SinRelleno.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/StagingTablesLock.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -308,6 +309,47 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
         EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = ?", {base + 4}), 0);
         EXPECT_EQ(estacionados(), 0);
         EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        base += 10;
+    }
+}
+
+// A series whose key does not open: the sealer's boxes are shown once, on this thread, before
+// the first line, whether the run's documents go to workers or are done here; each document is
+// refused with the reason and nothing goes to a PAC.
+TEST_F(CorridaTest, AKeyThatDoesNotOpenIsToldOnceOnTheCallingThreadBeforeTheFirstLine) {
+    const QString kLlave = "A ocurrido un error en su certificado, archivo key o contraseña";
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    ejecuta("UPDATE CLAFIEL SET CLAVE = ?", {seal::CodificaBase64SinRelleno("otra")});
+    const struct {
+        int trabajadores, documentos;
+    } casos[] = {{1, 1}, {1, 3}, {2, 3}};
+    long long base = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(QString("%1 worker(s), %2 document(s)").arg(caso.trabajadores).arg(caso.documentos).toStdString());
+        for (long long f = 1; f <= caso.documentos; ++f) estacionaValido(base + f);
+        auto s = servicios();
+        s.trabajadores = caso.trabajadores;
+        CajasVistas cajas;
+        QStringList sucesos;
+        s.agregaEstatus = [&](const QString& linea) {
+            sucesos << QStringLiteral("%1 cajas antes de: %2").arg(cajas.vistas.size()).arg(linea);
+        };
+        const auto r = importacion::GeneraNominasImportadas(db, s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(cajas.vistas.size(), 2u);
+        EXPECT_EQ(cajas.vistas[0].first, "La contraseña no corresponde al archivo key");
+        EXPECT_EQ(cajas.vistas[1].first, kLlave);
+        for (const auto& vista : cajas.vistas) EXPECT_EQ(vista.second, std::this_thread::get_id());
+        ASSERT_EQ(sucesos.size(), caso.documentos);
+        for (int i = 0; i < caso.documentos; ++i)
+            EXPECT_TRUE(sucesos[i].startsWith("2 cajas antes de: " +
+                                              importacion::LineaError(kSerie, base + i + 1, kLlave)))
+                << sucesos[i].toStdString();
+        EXPECT_EQ(r.NumListaEnvio(), 0);
+        EXPECT_EQ(r.rechazados, caso.documentos);
+        EXPECT_TRUE(pac.peticiones().empty());
         base += 10;
     }
 }
