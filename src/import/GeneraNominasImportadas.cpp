@@ -518,7 +518,7 @@ private:
                 Documento& siguiente = lista[guardado];
                 if (siguiente.estado == QLatin1String("N") && !guarda(siguiente)) return false;
                 if (siguiente.estado == QLatin1String("S")) {
-                    // The series' key opens here, with its messages, before a worker needs it.
+                    // The series' key opens here, its boxes shown here, before a worker needs it.
                     std::unique_ptr<seal::ContextoSello> base;
                     if (!rp.bases.count(siguiente.serie)) {
                         seal::ContextoSello& propio = local_.contexto(siguiente.serie);

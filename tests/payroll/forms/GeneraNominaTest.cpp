@@ -203,6 +203,10 @@ TEST_F(PruebaGeneracion, UnErrorAntesDeTimbrarTerminaLimpioConSuPropioMotivo) {
     EXPECT_FALSE(prompt.messages().join('\n').contains("otro documento"));
     EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
     EXPECT_EQ(prompt.last().text, ventana->UltimaGeneracion->mensaje);
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"La contraseña no corresponde al archivo key",
+                           "A ocurrido un error en su certificado, archivo key o contraseña",
+                           ventana->UltimaGeneracion->mensaje}));
     EXPECT_EQ(filas(1), 0);
     EXPECT_TRUE(pac.peticiones().empty());
     EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() &&
