@@ -30,6 +30,7 @@
 #include "seal/Base64SinRelleno.h"
 #include "shell/Session.h"
 #include "stamping/Mod_MultiPac.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void BM_BulkRun(benchmark::State& state) {
         if (primera.exchange(false)) nsInsercion += ronda.nsecsElapsed();
         QElapsedTimer t;
         t.start();
-        auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+        auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
         nsTimbrado += t.nsecsElapsed();
         return r;
     };

@@ -36,6 +36,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "support/MotorPrueba.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ public:
         for (long long folio = 1; ok && folio <= guardados_; ++folio)
             ok = guarda(variado(folio)) &&
                  seal::GuardaCadenaOriginal(db_, kSerie, folio, cadena, certificado->number, sello,
-                                            QString(64, QLatin1Char('0')))
+                                            QString(64, QLatin1Char('0')), test::kAutoria)
                      .ok;
         for (long long folio = guardados_ + 1; ok && folio <= guardados_ + kPorRonda; ++folio)
             ok = guarda(variado(folio));
@@ -207,7 +208,7 @@ void sellaRecibos(benchmark::State& state, bool servidor) {
         return;
     }
     // A run over one series keeps one sealing context.
-    seal::ContextoSello contexto(e.db(), e.datos(), kSerie);
+    seal::ContextoSello contexto(e.db(), e.datos(), kSerie, test::kAutoria);
     long long folio = e.primero();
     for (auto _ : state) {
         if (folio == e.primero() + kPorRonda) {
@@ -247,7 +248,7 @@ void BM_SealedXmlBatch(benchmark::State& state) {
         state.SkipWithError("the fixture company could not be built");
         return;
     }
-    seal::ContextoSello contexto(e.db(), e.datos(), kSerie);
+    seal::ContextoSello contexto(e.db(), e.datos(), kSerie, test::kAutoria);
     std::vector<long long> folios;
     for (long long folio = e.primero(); folio < e.primero() + kPorRonda; ++folio)
         folios.push_back(folio);
@@ -288,7 +289,7 @@ void BM_StampedXml(benchmark::State& state) {
         state.SkipWithError("the local PAC service did not start");
         return;
     }
-    seal::ContextoSello contexto(e.db(), e.datos(), kSerie);
+    seal::ContextoSello contexto(e.db(), e.datos(), kSerie, test::kAutoria);
     long long folio = e.primero();
     for (auto _ : state) {
         if (folio == e.primero() + kPorRonda) {
@@ -299,7 +300,7 @@ void BM_StampedXml(benchmark::State& state) {
         }
         stamping::ResultadoTimbrado timbrado;
         const auto hecho = payroll::GeneraReciboSellado(
-            contexto, folio, e.carpetaRonda(), stamping::Timbrador(e.db(), kSerie, folio), &timbrado);
+            contexto, folio, e.carpetaRonda(), stamping::Timbrador(e.db(), kSerie, folio, test::kEstacion), &timbrado);
         ++folio;
         if (!hecho.ok || !timbrado.timbrado()) {
             state.SkipWithError((hecho.mensaje + timbrado.mensaje).toStdString().c_str());

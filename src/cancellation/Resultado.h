@@ -3,23 +3,15 @@
 #pragma once
 
 #include <QString>
-#include <vector>
+
+#include "platform/Cajas.h"
 
 namespace cancellation {
 
-enum class Tono { Ninguno, Informacion, Aviso, Error };
-
-// One message box: its text, its title (empty for the application's) and its icon.
-struct Caja {
-    QString texto;
-    QString titulo;
-    Tono tono = Tono::Ninguno;
-};
-using Cajas = std::vector<Caja>;
-
-inline void AgregaCaja(Cajas& cajas, const QString& texto, Tono tono = Tono::Ninguno, const QString& titulo = {}) {
-    cajas.push_back({texto, titulo, tono});
-}
+using platform::AgregaCaja;
+using platform::Caja;
+using platform::Cajas;
+using platform::Tono;
 
 // One service of the receiver's side (related documents, pending requests, acceptance or
 // rejection): how it ended, the code and message its PAC answered, the HTTP status of the last

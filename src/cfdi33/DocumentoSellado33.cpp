@@ -89,7 +89,8 @@ std::optional<DocumentoSellado33> ArmaDocumentoSellado33(db::Connection& db,
 
     // The certificate that sealed it: stamped 3.3 receipts outlive the series' certificate of
     // the time.
-    const seal::ContextoSello contexto(db, carpetaPrograma, serie);
+    // Read only for its certificate: nothing sealed, no record of who.
+    const seal::ContextoSello contexto(db, carpetaPrograma, serie, seal::Autoria{});
     const auto certificado = seal::CertificadoDelDocumento(contexto, datos->noCertificado,
                                                            !datos->uuid.isEmpty(), falla);
     if (!certificado) return std::nullopt;

@@ -18,6 +18,6 @@ namespace cfdi33 {
 // wider than 8000 stop it with the reason before anything is written. The row's QUIEN and DONDE
 // are `autoria`'s.
 seal::Resultado GeneraCadenaOriginal33(platform::db::Connection& db, const QString& serie,
-                                       long long folio, const seal::Autoria& autoria = {});
+                                       long long folio, const seal::Autoria& autoria);
 
 }  // namespace cfdi33

@@ -19,8 +19,7 @@
 #include "payroll/GeneraDocumentoElectronico.h"
 #include "platform/Clock.h"
 #include "platform/DbMessage.h"
-#include "platform/CollectingPrompt.h"
-#include "platform/Prompt.h"
+#include "platform/Cajas.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/ContextoSello.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -70,6 +69,8 @@ struct Documento {
     QString serie;
     long long folio = 0;
     QString estado, linea;
+    // What its step has for the operator, shown on the calling thread just before its line.
+    platform::Cajas cajas;
 };
 
 std::vector<Documento> documentos(db::Connection& cn, QString* error) {
@@ -79,7 +80,7 @@ std::vector<Documento> documentos(db::Connection& cn, QString* error) {
         *error = c.error();
         return lista;
     }
-    while (c.next()) lista.push_back({c.text(0), c.integer(1), c.text(2).trimmed(), c.text(3)});
+    while (c.next()) lista.push_back({c.text(0), c.integer(1), c.text(2).trimmed(), c.text(3), {}});
     return lista;
 }
 
@@ -121,14 +122,6 @@ QString lineaSinServidor(const QString& serie, long long folio, const QString& m
 // A run's reads of a receipt's stamp while the server comes back: each read waits a few seconds
 // for its connection.
 constexpr int kLecturasSinServidor = 3;
-
-// The boxes a worker thread's steps would show, kept for the calling thread: a worker never
-// opens a window.
-class CajasDelHilo final : public platform::CollectingPrompt {
-public:
-    CajasDelHilo() { platform::installThreadPrompt(this); }
-    ~CajasDelHilo() override { platform::installThreadPrompt(nullptr); }
-};
 
 // What the run takes of the session, read once on the calling thread: a worker reads none.
 struct DeLaSesion {
@@ -192,6 +185,7 @@ public:
     // The saved document's road; its outcome and line recorded. The reason when the record
     // could not be kept (the run stops), empty otherwise.
     QString genera(Documento& d) {
+        d.cajas.clear();
         auto existe = cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
                                  {d.serie, d.folio});
         if (existe && existe->toLongLong() == 0) {
@@ -203,6 +197,7 @@ public:
             sinServidor_ = false;
             auto hecho = payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
             if (sinServidor_) hecho = otraVez(d, std::move(hecho));
+            d.cajas = std::move(hecho.cajas);
             const QString& mensaje = hecho.mensaje;
             switch (hecho.desenlace) {
             case Desenlace::Generado:
@@ -258,7 +253,11 @@ private:
             c = {};
             if (!timbre && !marca) {
                 sinServidor_ = false;
-                return payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
+                auto otra = payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
+                // The first try's boxes come before the second's.
+                platform::AgregaCajas(hecho.cajas, otra.cajas);
+                otra.cajas = std::move(hecho.cajas);
+                return otra;
             }
             sinServidor_ = false;
             hecho.desenlace = marca ? Desenlace::Pendiente : Desenlace::ConservadoConError;
@@ -362,6 +361,7 @@ private:
         for (Documento& d : lista) {
             if (d.estado == QLatin1String("S")) {
                 const QString error = local_.genera(d);
+                platform::PresentaCajas(d.cajas);
                 if (!error.isEmpty()) {
                     falla(error);
                     return false;
@@ -380,7 +380,6 @@ private:
         size_t siguiente = 0;            // the next of porGenerar to hand out
         bool guardando = true;           // more may come into porGenerar
         std::vector<char> hecho;         // by position in the list
-        std::vector<std::vector<platform::CollectingPrompt::Box>> cajas;
         // The sealing contexts of the series, opened on the calling thread.
         std::map<QString, std::unique_ptr<seal::ContextoSello>> bases;
         QStringList avisos;              // workers that could not start, to be told
@@ -410,7 +409,6 @@ private:
         QString sinConexion;
         {
             db::Connection cn(nombre);
-            CajasDelHilo cajas;
             const bool conectada = cn.openLike(lugar_);
             // A worker without its connection takes nothing, and says so; what no worker takes,
             // the calling thread does.
@@ -443,7 +441,6 @@ private:
                     {
                         std::lock_guard<std::mutex> g(rp.m);
                         rp.hecho[i] = 1;
-                        rp.cajas[i] = cajas.take();
                         if (!error.isEmpty() && rp.fallido == SIZE_MAX) {
                             rp.error = error;
                             rp.fallido = i;
@@ -472,7 +469,6 @@ private:
         lugar_ = cn_.place();
         Reparto rp;
         rp.hecho.assign(lista.size(), 0);
-        rp.cajas.resize(lista.size());
         // Handed to the workers: read here only once done, a worker writes the document meanwhile.
         std::vector<char> repartido(lista.size(), 0);
         const int n = std::clamp(s_.trabajadores, 1, porHacer);
@@ -522,10 +518,13 @@ private:
                 Documento& siguiente = lista[guardado];
                 if (siguiente.estado == QLatin1String("N") && !guarda(siguiente)) return false;
                 if (siguiente.estado == QLatin1String("S")) {
-                    // The series' key opens here, with its messages, before a worker needs it.
+                    // The series' key opens here, its boxes shown here, before a worker needs it.
                     std::unique_ptr<seal::ContextoSello> base;
-                    if (!rp.bases.count(siguiente.serie))
-                        base = std::make_unique<seal::ContextoSello>(local_.contexto(siguiente.serie), cn_);
+                    if (!rp.bases.count(siguiente.serie)) {
+                        seal::ContextoSello& propio = local_.contexto(siguiente.serie);
+                        platform::PresentaCajas(propio.tomaCajas());
+                        base = std::make_unique<seal::ContextoSello>(propio, cn_);
+                    }
                     {
                         std::lock_guard<std::mutex> g(rp.m);
                         if (base) rp.bases[siguiente.serie] = std::move(base);
@@ -562,12 +561,10 @@ private:
                     if (s_.atiende) s_.atiende();
                 }
                 avisa();
-                std::vector<platform::CollectingPrompt::Box> cajas;
                 QString error;
                 {
                     std::lock_guard<std::mutex> g(rp.m);
                     if (rp.hecho[i]) {
-                        cajas = std::move(rp.cajas[i]);
                         if (rp.fallido == i) error = rp.error;
                     } else if (!propio) {
                         error = rp.error.isEmpty() ? QStringLiteral("La corrida se detuvo antes del documento %1.")
@@ -576,9 +573,8 @@ private:
                     }
                 }
                 if (propio) error = local_.genera(d);
-                // The boxes the steps would have shown, shown here in the document's turn.
-                for (const auto& c : cajas)
-                    platform::prompt().message(c.text, c.title, c.icon, platform::Buttons::Ok);
+                // Its step's boxes, here in the document's turn.
+                platform::PresentaCajas(d.cajas);
                 if (!error.isEmpty()) {
                     falla(error);
                     return false;

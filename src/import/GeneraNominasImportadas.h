@@ -39,8 +39,9 @@ struct ServiciosCorrida {
     // Threads that seal, write, stamp and print the saved documents, each with a connection and
     // requests of its own (what they need of the session is read once on the calling thread),
     // while the calling thread saves the next ones (at least one; a run of one document is done
-    // on the calling thread). Lines, progress and held boxes come on the calling thread, in folio
-    // order; `timbra` and `imprime` run on the worker with
+    // on the calling thread). Lines, progress and each document's boxes (those its result
+    // carries, just before its line) come on the calling thread, in folio order; `timbra` and
+    // `imprime` run on the worker with
     // its connection. A worker that cannot open its connection leaves its share to the others,
     // or to the calling thread.
     int trabajadores = 1;

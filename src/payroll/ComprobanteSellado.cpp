@@ -35,7 +35,8 @@ Resultado ArmaComprobanteSellado(db::Connection& db, const QString& carpetaProgr
     QString error;
     auto comprobante = cfdi::CargaComprobanteNomina(db, serie, folio, &error);
     if (!comprobante) return Resultado::falla(error);
-    const seal::ContextoSello contexto(db, carpetaPrograma, serie);
+    // Read only for its certificate: nothing sealed, no record of who.
+    const seal::ContextoSello contexto(db, carpetaPrograma, serie, seal::Autoria{});
     const Resultado comprobado = CompruebaSellado(contexto, datos, *comprobante);
     if (!comprobado.ok) return comprobado;
     destino = std::move(*comprobante);

@@ -54,7 +54,8 @@ Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::Re
 Resultado GeneraArchivoXML40(platform::db::Connection& db, const QString& carpetaPrograma,
                              const QString& serie, long long folio, const QString& carpeta,
                              const Timbrador& TimbraMultiPac, ResultadoTimbrado* timbrado) {
-    seal::ContextoSello contexto(db, carpetaPrograma, serie);
+    // It only checks the stored seal: no record of who sealed, no key opened.
+    seal::ContextoSello contexto(db, carpetaPrograma, serie, seal::Autoria{});
     return GeneraArchivoXML40(contexto, folio, carpeta, TimbraMultiPac, timbrado);
 }
 

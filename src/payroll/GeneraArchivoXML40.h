@@ -38,7 +38,8 @@ seal::Resultado GeneraArchivoXML40(seal::ContextoSello& contexto, long long foli
 // (seal::GeneraCadenaOriginal40), the seal (seal::GeneraSello) and the XML (GeneraArchivoXML40)
 // as those make them, with the string and the seal stored together in one transaction. A
 // document that already has its string keeps it, as with the separate steps. One receipt is a
-// context of one; a run over a series keeps one context for all its documents.
+// context of one; a run over a series keeps one context for all its documents. The sealer's
+// messages are left in the context's boxes, the stamping's in `timbrado`'s.
 seal::Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
                                     const QString& carpeta = {},
                                     const Timbrador& TimbraMultiPac = {},

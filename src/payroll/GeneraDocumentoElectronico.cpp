@@ -110,6 +110,7 @@ ResultadoGeneracion vistaPrevia(db::Connection& cn, const QString& carpetaProgra
     if (paso.ok) {
         seal::ContextoSello contexto(cn, carpetaPrograma, serie, s.autoria);
         paso = seal::GeneraSello(contexto, folio);
+        r.cajas = contexto.tomaCajas();
     }
     if (!paso.ok) r.mensaje = paso.mensaje;
     else if (s.imprime) r.mensaje = s.imprime(serie, folio, true);
@@ -150,8 +151,11 @@ ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString
     return GeneraDocumentoElectronico(contexto, folio, s);
 }
 
-ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, long long folio,
-                                               const ServiciosGeneracion& s) {
+namespace {
+
+// The road over an open context; `cajasTimbrado` gets the stamping's boxes.
+ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long folio,
+                                      const ServiciosGeneracion& s, platform::Cajas& cajasTimbrado) {
     auto& cn = contexto.db();
     const QString& serie = contexto.serie();
     const QString& carpetaPrograma = contexto.carpetaPrograma();
@@ -181,6 +185,7 @@ ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, lo
     if (s.timbra)
         timbrador = [&s, &serie, folio](const QString& ruta) { return s.timbra(ruta, serie, folio); };
     const seal::Resultado escrito = GeneraReciboSellado(contexto, folio, {}, timbrador, &timbrado);
+    cajasTimbrado = timbrado.cajas;
 
     ResultadoGeneracion r;
     const auto carpeta = CarpetaDocumento(cn, serie, {});
@@ -238,6 +243,18 @@ ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, lo
     }
     if (carpeta) r.pdf = RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
     if (s.ofreceCorreo) s.ofreceCorreo(serie, folio);
+    return r;
+}
+
+}  // namespace
+
+ResultadoGeneracion GeneraDocumentoElectronico(seal::ContextoSello& contexto, long long folio,
+                                               const ServiciosGeneracion& s) {
+    platform::Cajas timbrado;
+    ResultadoGeneracion r = generaConContexto(contexto, folio, s, timbrado);
+    // The sealing comes before the stamping: its boxes first, as they arose.
+    r.cajas = contexto.tomaCajas();
+    platform::AgregaCajas(r.cajas, timbrado);
     return r;
 }
 

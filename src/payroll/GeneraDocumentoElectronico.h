@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/Cajas.h"
 #include "platform/Db.h"
 #include "seal/ContextoSello.h"
 #include "stamping/ResultadoTimbrado.h"
@@ -47,6 +48,9 @@ struct ResultadoGeneracion {
     // all went well.
     QString mensaje;
     QString xml, pdf;  // the document's files, when written
+    // The boxes its steps have for the operator (the sealer's, then the PAC clients'), in the
+    // order they arose: the road shows none, its caller does (it may run on a worker thread).
+    platform::Cajas cajas;
     bool existe() const {
         return desenlace == Desenlace::Generado || desenlace == Desenlace::Pendiente ||
                desenlace == Desenlace::ConservadoConError ||

@@ -218,7 +218,7 @@ std::vector<Resultado> GeneraRecibosSellados(
                 termina(posicion, preparado);
                 continue;
             }
-            // The key is opened here, where its messages may be shown, before the signer uses it.
+            // The key is opened here, its boxes left in the context, before the signer uses it.
             if (!contexto.preparaLlave(&error)) {
                 termina(posicion, Resultado::falla(error));
                 continue;

@@ -19,7 +19,7 @@ namespace payroll {
 // seal are stored together (with the others sealed meanwhile in one commit; should that fail,
 // each on its own) and its file is written only once they are committed. Documents that already have their string, and a
 // folio given twice, are done one by one after the others. `avance`, when given, is told of
-// each document as it is finished.
+// each document as it is finished. The sealer's messages are left in the context's boxes.
 std::vector<seal::Resultado> GeneraRecibosSellados(
     seal::ContextoSello& contexto, const std::vector<long long>& folios,
     const QString& carpeta = {},

@@ -1,6 +1,9 @@
 // The current prompt and the refusing fallback used before any is installed.
 #include "platform/Prompt.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace platform {
 
 std::vector<Answer> answersOf(Buttons buttons) {
@@ -45,15 +48,19 @@ public:
 
 RefusingPrompt refusing;
 Prompt* current = nullptr;
-thread_local Prompt* thisThread = nullptr;
+
+// Without an application object there is no interface thread to tell apart.
+bool fueraDeLaInterfaz() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
 }  // namespace
 
 Prompt& prompt() {
-    if (thisThread) return *thisThread;
-    return current ? *current : refusing;
+    if (!current || fueraDeLaInterfaz()) return refusing;
+    return *current;
 }
 void installPrompt(Prompt* p) { current = p; }
-void installThreadPrompt(Prompt* p) { thisThread = p; }
 
 namespace {
 QString& tituloPredeterminado() {

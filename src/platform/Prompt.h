@@ -47,14 +47,11 @@ public:
 };
 
 // The prompt in use. Until one is installed, calls go to a prompt that refuses
-// every question (answers Cancel/No) so that code without a window never blocks.
+// every question (answers Cancel/No) so that code without a window never blocks. A thread other
+// than the interface's always gets that one: a window opened there would bring Qt down.
 Prompt& prompt();
 // Installs `p` (not owned); nullptr goes back to the refusing prompt.
 void installPrompt(Prompt* p);
-// Installs `p` (not owned) for the calling thread alone, in place of the one above: a worker
-// thread, which must never open a window, keeps its boxes for the interface thread to show.
-// nullptr goes back to the one above.
-void installThreadPrompt(Prompt* p);
 
 // The title of a box that gives none (the application title the start-up sets). Kept here, not
 // as Qt's application display name, which X11 would append to every window title.

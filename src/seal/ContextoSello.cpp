@@ -5,7 +5,6 @@
 
 #include "platform/PkiEncoding.h"
 #include "platform/PkiSign.h"
-#include "platform/Prompt.h"
 #include "seal/ClaveLlave.h"
 #include "seal/PkiConversiones.h"
 
@@ -13,7 +12,7 @@ namespace seal {
 
 namespace db = platform::db;
 namespace pki = platform::pki;
-using platform::Icon;
+using platform::Tono;
 
 namespace {
 
@@ -22,10 +21,6 @@ const QString kErrorLlave =
     QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña");
 const QString kErrorCertificado =
     QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña");
-
-void avisa(const QString& texto, const QString& titulo, Icon icono) {
-    platform::prompt().message(texto, titulo, icono, platform::Buttons::Ok);
-}
 
 }  // namespace
 
@@ -101,14 +96,14 @@ bool ContextoSello::abreLlave(QString* error) {
             } else {
                 if (motivo.code == pki::KeyError::Unsupported)
                     // Not the password's fault: say what stops the key from being read.
-                    avisa(QStringLiteral("El archivo key está cifrado con un algoritmo que este "
-                                         "equipo no puede leer: ") +
-                              motivo.detail,
-                          kGenerador, Icon::Critical);
+                    agregaCaja(QStringLiteral("El archivo key está cifrado con un algoritmo que este "
+                                              "equipo no puede leer: ") +
+                                   motivo.detail,
+                               Tono::Error, kGenerador);
                 else
-                    avisa(QStringLiteral("La contraseña no corresponde al archivo key"), kGenerador,
-                          Icon::Information);
-                avisa(kErrorLlave, QString(), Icon::None);
+                    agregaCaja(QStringLiteral("La contraseña no corresponde al archivo key"),
+                               Tono::Informacion, kGenerador);
+                agregaCaja(kErrorLlave, Tono::Ninguno, QString());
                 llaveAbierta_ = Resultado::falla(kErrorLlave);
             }
         }
@@ -155,7 +150,7 @@ ContextoSello::Firmado ContextoSello::firma(const QString& cadena) const {
     return {Sello{Base64DeBytes(*bytes), HexDeBytes(digesto.digest)}, FallaFirma::Ninguna};
 }
 
-QString ContextoSello::avisaFalla(FallaFirma falla) const {
+QString ContextoSello::avisaFalla(FallaFirma falla) {
     switch (falla) {
         case FallaFirma::Ninguna:
             return {};
@@ -163,14 +158,14 @@ QString ContextoSello::avisaFalla(FallaFirma falla) const {
             // Told when the key was tried.
             return llaveAbierta_ ? llaveAbierta_->mensaje : estado_.mensaje;
         case FallaFirma::Firma:
-            avisa(kErrorLlave, QString(), Icon::None);
+            agregaCaja(kErrorLlave, Tono::Ninguno, QString());
             return kErrorLlave;
         case FallaFirma::LargoLlave:
-            avisa(QStringLiteral("Key length does not match length of signature block"), QString(),
-                  Icon::Critical);
+            agregaCaja(QStringLiteral("Key length does not match length of signature block"),
+                       Tono::Error, QString());
             return kErrorCertificado;
         case FallaFirma::Certificado:
-            avisa(kErrorCertificado, QString(), Icon::None);
+            agregaCaja(kErrorCertificado, Tono::Ninguno, QString());
             return kErrorCertificado;
     }
     return {};

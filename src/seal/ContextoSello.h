@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <utility>
 
+#include "platform/Cajas.h"
 #include "platform/Db.h"
 #include "platform/PkiCertificate.h"
 #include "platform/PkiKey.h"
@@ -21,10 +23,10 @@ public:
     // Reads the series' CLAFIEL row and its certificate (ARCHIVOCER, relative to
     // `carpetaPrograma`). `autoria`: who and where, for the records its documents get.
     ContextoSello(platform::db::Connection& db, const QString& carpetaPrograma,
-                  const QString& serie, Autoria autoria = {});
+                  const QString& serie, Autoria autoria);
     // The same series on `db`, for a worker thread with a connection of its own: what `otro`
     // read (its who and where too), and its key as `otro` opened it (shared, never opened
-    // again). Worker threads may
+    // again); none of its boxes. Worker threads may
     // call firma() on their copies at once: each signature has its own OpenSSL context over the
     // one key, which none of them changes.
     ContextoSello(const ContextoSello& otro, platform::db::Connection& db);
@@ -56,12 +58,12 @@ public:
     // Seals the UTF-8 bytes of `cadena` and opens the seal again with the certificate's public
     // key: nullopt, with the reason in `error`, unless it carries the string's digest. The first
     // call opens the key (CLAFIEL.ARCHIVO with the stored password); a key that does not open
-    // shows the sealer's messages once and fails every seal of the context.
+    // leaves the sealer's messages in the boxes once and fails every seal of the context.
     std::optional<Sello> sella(const QString& cadena, QString* error = nullptr);
     // Whether `sello` (standard Base64) is the seal of `cadena` under the series' certificate.
     bool verifica(const QString& cadena, const QString& sello) const;
 
-    // Opens the key now, as the first seal would (with its messages when it does not open), so
+    // Opens the key now, as the first seal would (with its boxes when it does not open), so
     // that a signing thread finds it open.
     bool preparaLlave(QString* error = nullptr);
     enum class FallaFirma { Ninguna, SinLlave, Firma, Certificado, LargoLlave };
@@ -70,10 +72,18 @@ public:
         FallaFirma falla = FallaFirma::Ninguna;
     };
     // What sella() does once the key is open, telling no one: the work of a signing thread, the
-    // only one to use the key while it runs. The thread that shows messages tells a failure with
-    // avisaFalla(), which gives sella()'s reason.
+    // only one to use the key while it runs. The thread that owns the context tells a failure
+    // with avisaFalla(), which leaves sella()'s boxes and gives its reason.
     Firmado firma(const QString& cadena) const;
-    QString avisaFalla(FallaFirma falla) const;
+    QString avisaFalla(FallaFirma falla);
+
+    // The sealer's messages for the operator since they were last taken, in order, which are
+    // then forgotten: whoever holds the context shows them (it may be on a worker thread).
+    platform::Cajas tomaCajas() { return std::exchange(cajas_, {}); }
+    // A step that seals with the context adds its own message after them.
+    void agregaCaja(const QString& texto, platform::Tono tono, const QString& titulo) {
+        platform::AgregaCaja(cajas_, texto, tono, titulo);
+    }
 
 private:
     bool abreLlave(QString* error);
@@ -89,6 +99,7 @@ private:
     platform::pki::PrivateKey llave_;
     platform::pki::PublicKey publica_;
     platform::pki::Certificate certificado_;
+    platform::Cajas cajas_;
 };
 
 }  // namespace seal

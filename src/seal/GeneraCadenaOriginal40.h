@@ -21,7 +21,7 @@ inline constexpr int kLargoMaximoSerie = 5;
 // or a string wider than 8000 stop it with the reason and write nothing. The row's QUIEN and
 // DONDE are `autoria`'s.
 Resultado GeneraCadenaOriginal40(platform::db::Connection& db, const QString& serie,
-                                 long long folio, const Autoria& autoria = {});
+                                 long long folio, const Autoria& autoria);
 
 // The DATOSELECTRONICA row of a new document's string (with its seal and digest when already
 // made) and its DATOS_RESPONSE row when missing, in one transaction. A document that has its
@@ -29,8 +29,8 @@ Resultado GeneraCadenaOriginal40(platform::db::Connection& db, const QString& se
 // reason says so. The row's QUIEN and DONDE are `autoria`'s.
 Resultado GuardaCadenaOriginal(platform::db::Connection& db, const QString& serie, long long folio,
                                const QString& cadena, const QString& numeroCertificado,
-                               const QString& sello = {}, const QString& digesto = {},
-                               const Autoria& autoria = {});
+                               const QString& sello, const QString& digesto,
+                               const Autoria& autoria);
 // The same two rows written in the transaction the caller holds, which must roll back on
 // failure (the first row may stand): for runs that store many documents with one commit. False
 // with an empty lastError() when the document has its DATOSELECTRONICA row already.

@@ -7,7 +7,6 @@
 #include "platform/PkiEncoding.h"
 #include "platform/PkiKey.h"
 #include "platform/PkiSign.h"
-#include "platform/Prompt.h"
 #include "seal/ClaveLlave.h"
 #include "seal/PkiConversiones.h"
 #include "seal/SelloArchivo.h"
@@ -72,8 +71,11 @@ QString VerificaSelloSerie(db::Connection& db, const QString& carpetaPrograma, c
 
 Resultado GeneraSello(db::Connection& db, const QString& carpetaPrograma, const QString& serie,
                       long long folio) {
-    ContextoSello contexto(db, carpetaPrograma, serie);
-    return GeneraSello(contexto, folio);
+    // It stores only the seal: no record of who sealed.
+    ContextoSello contexto(db, carpetaPrograma, serie, Autoria{});
+    Resultado r = GeneraSello(contexto, folio);
+    r.cajas = contexto.tomaCajas();
+    return r;
 }
 
 Resultado GeneraSello(ContextoSello& contexto, long long folio) {
@@ -87,8 +89,7 @@ Resultado GeneraSello(ContextoSello& contexto, long long folio) {
                                 fila.error());
     if (!fila.next()) {
         const QString texto = QStringLiteral("Aun no se genera la Cadena Original del documento");
-        platform::prompt().message(texto, QStringLiteral("Generador de Sellos"),
-                                   platform::Icon::Information, platform::Buttons::Ok);
+        contexto.agregaCaja(texto, platform::Tono::Informacion, QStringLiteral("Generador de Sellos"));
         return Resultado::falla(texto);
     }
     const QString cadena = fila.text(0);
@@ -99,10 +100,8 @@ Resultado GeneraSello(ContextoSello& contexto, long long folio) {
 
     if (!contexto.listo()) {
         if (contexto.registrada())
-            platform::prompt().message(
-                QStringLiteral("El certificado no corresponde a la llave proporcionada"),
-                QStringLiteral("Generador de Sello"), platform::Icon::Information,
-                platform::Buttons::Ok);
+            contexto.agregaCaja(QStringLiteral("El certificado no corresponde a la llave proporcionada"),
+                                platform::Tono::Informacion, QStringLiteral("Generador de Sello"));
         return contexto.estado();
     }
     QString error;

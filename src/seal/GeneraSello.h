@@ -15,11 +15,12 @@ namespace seal {
 // `carpetaPrograma`) and stores SELLO and, in CERTIFICADO, the digest the seal carries. The seal
 // is stored only when it verifies against the string with the series' certificate
 // (CLAFIEL.ARCHIVOCER) and that certificate's number is the document's NOCERTIFICADO; otherwise
-// nothing is stored and the document stops. The sealer's and checker's own messages are shown
-// as they occur; the result carries the reason for the caller.
+// nothing is stored and the document stops. The result carries the reason and the sealer's and
+// checker's own messages, as boxes for the caller to show.
 Resultado GeneraSello(platform::db::Connection& db, const QString& carpetaPrograma,
                       const QString& serie, long long folio);
-// The same with the series made ready once for a run of its documents.
+// The same with the series made ready once for a run of its documents: the boxes are left in
+// the context.
 Resultado GeneraSello(ContextoSello& contexto, long long folio);
 
 // The seal of `texto` with the series' key; empty, after the sealer's message, when the key

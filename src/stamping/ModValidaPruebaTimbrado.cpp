@@ -3,18 +3,17 @@
 
 #include <pugixml.hpp>
 
-#include "platform/Prompt.h"
-
 namespace stamping {
 
 namespace {
 
-void avisa() {
-    platform::prompt().message(
+void avisa(platform::Cajas& cajas) {
+    platform::AgregaCaja(
+        cajas,
         QStringLiteral("El Comprobante se ha timbrado correctamente pero se ha detectado que ha "
                        "sido en modo pruebas por lo que el comprobante posiblemente no sea válido, "
                        "si es usted cliente final contacte a soporte técnico TOLVEX"),
-        QStringLiteral("Alerta De Timbrado"), platform::Icon::Critical);
+        platform::Tono::Error, QStringLiteral("Alerta De Timbrado"));
 }
 
 }  // namespace
@@ -27,16 +26,16 @@ bool EsTimbrePrueba(const QString& timbre) {
     return leyenda && QString::fromUtf8(leyenda.value()) == QLatin1String("Timbre de prueba");
 }
 
-void ValidaTimbrePrueba(const QString& timbre) {
-    if (EsTimbrePrueba(timbre)) avisa();
+void ValidaTimbrePrueba(const QString& timbre, platform::Cajas& cajas) {
+    if (EsTimbrePrueba(timbre)) avisa(cajas);
 }
 
-void ValidaMensajePrueba(const pugi::xml_document& respuesta) {
+void ValidaMensajePrueba(const pugi::xml_document& respuesta, platform::Cajas& cajas) {
     const pugi::xml_node mensaje = respuesta.first_element_by_path("servicioTimbrado/mensaje");
     if (mensaje &&
         QString::fromUtf8(mensaje.text().get()).trimmed() ==
             QLatin1String("*** generado en modo de pruebas ***"))
-        avisa();
+        avisa(cajas);
 }
 
 }  // namespace stamping

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "platform/Cajas.h"
+
 namespace pugi {
 class xml_document;
 }
@@ -11,11 +13,11 @@ namespace stamping {
 
 // When the stamp's root element carries Leyenda="Timbre de prueba" exactly.
 bool EsTimbrePrueba(const QString& timbre);
-// Shows "Alerta De Timbrado" through the prompt service for such a stamp.
-void ValidaTimbrePrueba(const QString& timbre);
-inline void AvisaTimbrePrueba(const QString& timbre) { ValidaTimbrePrueba(timbre); }
-// The same warning when the answer's servicioTimbrado/mensaje, trimmed, reads
+// Adds the "Alerta De Timbrado" box to `cajas` for such a stamp.
+void ValidaTimbrePrueba(const QString& timbre, platform::Cajas& cajas);
+inline void AvisaTimbrePrueba(const QString& timbre, platform::Cajas& cajas) { ValidaTimbrePrueba(timbre, cajas); }
+// The same box when the answer's servicioTimbrado/mensaje, trimmed, reads
 // "*** generado en modo de pruebas ***".
-void ValidaMensajePrueba(const pugi::xml_document& respuesta);
+void ValidaMensajePrueba(const pugi::xml_document& respuesta, platform::Cajas& cajas);
 
 }  // namespace stamping

@@ -401,7 +401,11 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             detenido = true;
             break;
         }
-        if (m.estado == Marca::Estado::Timbrado) return yaTimbrado(db, serie, folio, m.uuid, true, mensaje);
+        if (m.estado == Marca::Estado::Timbrado) {
+            ResultadoTimbrado r = yaTimbrado(db, serie, folio, m.uuid, true, mensaje);
+            r.cajas = std::move(resultado.cajas);
+            return r;
+        }
         if (m.estado == Marca::Estado::DeOtroPac) {
             // Another process sent it meanwhile: that PAC alone may be asked from now on.
             if (m.pac.isEmpty()) return sinPacConocido();
@@ -430,6 +434,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             intento = ClientesPac().at(pac).cliente(db, rutaXml, serie, folio, *cuenta);
         }
         resultado.estatusHttp = intento.estatusHttp;
+        platform::AgregaCajas(resultado.cajas, intento.cajas);
         mensaje = intento.mensaje;
         if (intento.detener) {
             // Nothing left this process in this attempt.

@@ -54,9 +54,11 @@ std::map<QString, Pac>& ClientesPac();
 // DATOS_RESPONSE.
 // A stamp counts for `estacion` (RegistraConsumoTimbrado): the program's windows give the
 // signed-in computer and company, a run the values its calling thread read.
+// The clients' boxes for the operator travel in the result, in the order of the attempts: this
+// runs on worker threads too and shows nothing.
 stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
                                           const QString& serie, long long folio,
-                                          const Estacion& estacion = {});
+                                          const Estacion& estacion);
 
 // Called, when set, after the dispatcher has read the document's mark and before it takes it:
 // for tests that commit another mark in between.
@@ -64,7 +66,7 @@ std::function<void()>& AntesDeMarcarPendiente();
 
 // The hook for payroll::GeneraArchivoXML40.
 inline auto Timbrador(platform::db::Connection& db, const QString& serie, long long folio,
-                      const Estacion& estacion = {}) {
+                      const Estacion& estacion) {
     return [&db, serie, folio, estacion](const QString& rutaXml) {
         return TimbraMultiPac(db, rutaXml, serie, folio, estacion);
     };

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "platform/Cajas.h"
+
 namespace stamping {
 
 struct ResultadoTimbrado {
@@ -17,6 +19,8 @@ struct ResultadoTimbrado {
     // The stamp and its QR image were both stored (a stored stamp without its image still counts
     // as Timbrado).
     bool completo = false;
+    // The boxes its clients have for the operator, in order: the caller shows them.
+    platform::Cajas cajas;
 
     ResultadoTimbrado() = default;
     // A hook that only says whether the document was stamped.

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <sstream>
 
-#include "platform/Prompt.h"
 #include "platform/Secrets.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
@@ -198,7 +197,7 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
         QByteArray respuestaRecuperacion;
         QString motivo;
         const QString recuperado =
-            RecuperaTimbreAteb(rutaXml, serie, folio, cuenta, &respuestaRecuperacion, &motivo);
+            RecuperaTimbreAteb(rutaXml, serie, folio, cuenta, &respuestaRecuperacion, &motivo, r.cajas);
         if (recuperado.contains(QLatin1String("Error"))) {
             // ATEB holds a stamp of this document that could not be had: it must not be lost.
             r.mensaje = QStringLiteral("ProblemaRec: \r\nDocumento: %1%2").arg(serie).arg(folio) +
@@ -231,7 +230,7 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
                 return r;
             }
             r.resultado = true;
-            AvisaTimbrePrueba(timbre->texto);
+            AvisaTimbrePrueba(timbre->texto, r.cajas);
             return r;
         }
     }
@@ -248,14 +247,15 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
 }  // namespace
 
 QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
-                           const CuentaPac& cuenta, QByteArray* respuesta, QString* mensaje) {
+                           const CuentaPac& cuenta, QByteArray* respuesta, QString* mensaje,
+                           platform::Cajas& cajas) {
     QString sinUso;
     QString& m = mensaje ? *mensaje : sinUso;
     QFile archivo(rutaXml);
     if (!archivo.open(QIODevice::ReadOnly)) return QStringLiteral("Error");
     if (cuenta.usuario.isNull() || cuenta.password.isNull()) {
-        platform::prompt().message(QStringLiteral("Debe especificar usuario y contraseña para timbrado"),
-                                   QStringLiteral("TOLVEXFAC"), platform::Icon::Warning);
+        platform::AgregaCaja(cajas, QStringLiteral("Debe especificar usuario y contraseña para timbrado"),
+                             platform::Tono::Aviso, QStringLiteral("TOLVEXFAC"));
         return QStringLiteral("Error");
     }
     const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), archivo.readAll());

@@ -27,15 +27,16 @@ QByteArray SobreAteb(const CuentaPac& cuenta, const QString& operacion, const QB
 
 // One attempt. After "El documento ya fue timbrado." the earlier stamp is recovered and stored
 // like a fresh one; either is stored only once it passes RevisaTimbre, as the element ATEB
-// issued. A test stamp shows its warning once the QR image is stored.
+// issued. A test stamp gets its warning box once the QR image is stored.
 IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                       long long folio, const CuentaPac& cuenta);
 
 // The earlier stamp of the document, or "Error"; `respuesta`, when given, gets the service's whole
 // answer whenever one came, and `mensaje` the failure's reason (emptied once the request is
-// built; empty when the service was not reached).
+// built; empty when the service was not reached). An account without user or password adds its
+// box to `cajas`.
 QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long long folio,
-                           const CuentaPac& cuenta, QByteArray* respuesta = nullptr,
-                           QString* mensaje = nullptr);
+                           const CuentaPac& cuenta, QByteArray* respuesta, QString* mensaje,
+                           platform::Cajas& cajas);
 
 }  // namespace stamping

@@ -10,7 +10,6 @@
 #include "cfdi/ProdigiaXMLPatch.h"
 #include "platform/Decimal.h"
 #include "platform/PkiEncoding.h"
-#include "platform/Prompt.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/GeneraCodigoQR.h"
@@ -232,7 +231,7 @@ IntentoPac timbreSinGuardar(platform::db::Connection& db, const QString& serie, 
     const QString archivo =
         GuardaRespuestaSinTimbre(db, QStringLiteral("PRODIGIA"), serie, folio, respuesta);
     if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
-    platform::prompt().message(r.mensaje, kTitulo, platform::Icon::Critical);
+    platform::AgregaCaja(r.cajas, r.mensaje, platform::Tono::Error, kTitulo);
     r.alcance = Reach::Answered;
     r.estatus = 200;
     r.timbreSinGuardar = true;
@@ -298,7 +297,7 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
                                    "respuesta: %2")
                         .arg(codigo, hijo(datos, "mensaje"));
         GuardaErrorProdigia(db, serie, folio, r.mensaje);
-        platform::prompt().message(r.mensaje, kTitulo, platform::Icon::Warning);
+        platform::AgregaCaja(r.cajas, r.mensaje, platform::Tono::Aviso, kTitulo);
         return r;
     }
 
@@ -332,9 +331,9 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     auto motivo = RevisaComprobanteTimbrado(cfdi, selloDocumento);
     if (!motivo) motivo = RevisaTimbre(*timbre, selloDocumento);
     if (motivo) {
-        const IntentoPac ajeno =
+        IntentoPac ajeno =
             TimbreNoCorresponde(db, QStringLiteral("PRODIGIA"), serie, folio, respuesta, *motivo);
-        platform::prompt().message(ajeno.mensaje, kTitulo, platform::Icon::Critical);
+        platform::AgregaCaja(ajeno.cajas, ajeno.mensaje, platform::Tono::Error, kTitulo);
         return ajeno;
     }
     QString error;
@@ -352,7 +351,7 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
         (r.mensaje.isEmpty() || r.mensaje == QLatin1String("Encode Error") ||
          r.mensaje == QLatin1String("Error al generar imagen CBB")))
         r.mensaje = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
-    ValidaMensajePrueba(servicio);
+    ValidaMensajePrueba(servicio, r.cajas);
     return r;
 }
 

@@ -68,7 +68,8 @@ bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long l
 
 // One attempt: sends the namespace-corrected document, stores the stamp of an answer "true" or
 // "307" exactly as issued once the returned CFDI passes RevisaComprobanteTimbrado and its stamp
-// RevisaTimbre, counts it for the day, stores its QR image and warns of a test stamp.
+// RevisaTimbre, counts it for the day, stores its QR image and warns of a test stamp (the
+// attempt's boxes carry the warning and the refusals).
 // `cuenta.soapAction` is not used: PRODIGIA takes an empty one.
 IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
                           long long folio, const CuentaPac& cuenta);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/Cajas.h"
 #include "platform/Db.h"
 #include "platform/Net.h"
 #include "stamping/RegistraConsumoTimbrado.h"
@@ -45,6 +46,8 @@ struct IntentoPac {
     // What the attempt says to the operator (empty when all went well), and the HTTP status of
     // the request, empty when none was made.
     QString mensaje, estatusHttp;
+    // The boxes it has for the operator, in order (the dispatcher hands them on).
+    platform::Cajas cajas;
 };
 
 // The six values of a TimbreFiscalDigital 1.1 and the element's text.

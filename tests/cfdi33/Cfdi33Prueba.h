@@ -18,6 +18,7 @@
 #include "platform/PkiKey.h"
 #include "platform/PkiSign.h"
 #include "seal/GeneraSello.h"
+#include "support/QuienDonde.h"
 
 namespace cfdi33prueba {
 
@@ -127,7 +128,7 @@ protected:
             aprueba(r.serie);
         }
         guarda(r);
-        const auto cadena = cfdi33::GeneraCadenaOriginal33(db, r.serie, r.folio);
+        const auto cadena = cfdi33::GeneraCadenaOriginal33(db, r.serie, r.folio, test::kAutoria);
         ASSERT_TRUE(cadena.ok) << cadena.mensaje.toStdString();
         const auto sello = seal::GeneraSello(db, datos, r.serie, r.folio);
         ASSERT_TRUE(sello.ok) << sello.mensaje.toStdString();

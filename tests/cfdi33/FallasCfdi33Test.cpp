@@ -7,6 +7,7 @@
 #include "cfdi33/GeneraArchivoXML33.h"
 #include "cfdi33/GeneraXMLTimbrado33.h"
 #include "shell/Session.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
             "(SELECT COUNT(*) FROM DATOS_RESPONSE)");
     };
     // No APROBACION row: nothing written.
-    const auto sinAprobacion = cfdi33::GeneraCadenaOriginal33(db, "A", 6);
+    const auto sinAprobacion = cfdi33::GeneraCadenaOriginal33(db, "A", 6, test::kAutoria);
     EXPECT_FALSE(sinAprobacion.ok);
     EXPECT_TRUE(sinAprobacion.mensaje.contains("APROBACION"))
         << sinAprobacion.mensaje.toStdString();
@@ -189,7 +190,7 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
     Recibo ancho = minimo33("SERIE6", 1);
     guarda(ancho);
     aprueba("SERIE6");
-    const auto serieAncha = cfdi33::GeneraCadenaOriginal33(db, "SERIE6", 1);
+    const auto serieAncha = cfdi33::GeneraCadenaOriginal33(db, "SERIE6", 1, test::kAutoria);
     EXPECT_FALSE(serieAncha.ok);
     EXPECT_TRUE(serieAncha.mensaje.contains("5 caracteres")) << serieAncha.mensaje.toStdString();
 
@@ -201,7 +202,7 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
         ejecuta("INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
                 "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 6, ?, '038', '038', ?, 1, 0)",
                 {partida, QString(500, u'x')});
-    const auto larga = cfdi33::GeneraCadenaOriginal33(db, "A", 6);
+    const auto larga = cfdi33::GeneraCadenaOriginal33(db, "A", 6, test::kAutoria);
     EXPECT_FALSE(larga.ok);
     EXPECT_TRUE(larga.mensaje.contains("8000")) << larga.mensaje.toStdString();
     EXPECT_EQ(cuenta(), "0/0");
@@ -212,7 +213,7 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
     EXPECT_EQ(cuenta(), "1/1");
     const QString guardada = uno("SELECT CADENAORIG FROM DATOSELECTRONICA");
     ejecuta("UPDATE NOMINAS SET NOMBRE = 'Otra Persona'");
-    EXPECT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "A", 6).ok);
+    EXPECT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "A", 6, test::kAutoria).ok);
     EXPECT_EQ(cuenta(), "1/1");
     EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA"), guardada);
     EXPECT_EQ(uno("SELECT QUE || QUIEN || DONDE FROM DATOSELECTRONICA"), "APRUEBASEQUIPO1");

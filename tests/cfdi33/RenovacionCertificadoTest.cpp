@@ -7,6 +7,7 @@
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraXMLTimbrado40.h"
 #include "seal/GeneraCadenaOriginal40.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         registraSerie(r.serie);
         aprueba(r.serie);
         guarda(r);
-        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
         const auto sello = seal::GeneraSello(db, datos, r.serie, r.folio);
         EXPECT_TRUE(sello.ok) << sello.mensaje.toStdString();
         guardaTimbre(r);
@@ -112,7 +113,7 @@ TEST_P(RenovacionCertificadoTest, TheDuplicateCarriesTheCertificateThatSealedIt)
     if (!caso.v33) {
         const Recibo nuevo = reciboMinimo(r.serie, 6);
         guarda(nuevo);
-        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, nuevo.serie, nuevo.folio).ok);
+        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, nuevo.serie, nuevo.folio, test::kAutoria).ok);
         const auto sello = seal::GeneraSello(db, datos, nuevo.serie, nuevo.folio);
         ASSERT_TRUE(sello.ok) << sello.mensaje.toStdString();
         ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, nuevo.serie, nuevo.folio).ok);

@@ -16,6 +16,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "stamping/AjustesPac.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         r.detalles.push_back({"DETNOMINASUBSIDIOALEMPLEO",
                               {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
         guarda(r);
-        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio).ok);
+        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio, test::kAutoria).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, serie, folio).ok);
         EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, serie, folio).ok);
         return rutaXml(r);
@@ -322,7 +323,7 @@ TEST_F(AccionesTest, DuplicateXmlOfAMigrated33ReceiptWithItsStoredStamp) {
     auto r = cfdi33prueba::minimo33("T", 30);
     nominaprueba::pon(r.nomina, "VERSIONCFDI", QVariant());
     guarda(r);
-    ASSERT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "T", 30).ok);
+    ASSERT_TRUE(cfdi33::GeneraCadenaOriginal33(db, "T", 30, test::kAutoria).ok);
     ASSERT_TRUE(seal::GeneraSello(db, datos, "T", 30).ok);
     const QString uuid = QStringLiteral("0B6C5A1E-9D3F-4E2A-8B7C-6D5E4F3A2B1C");
     const auto timbre = cfdi33prueba::timbrePrueba(

@@ -26,6 +26,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
+#include "support/QuienDonde.h"
 
 namespace correoprueba {
 
@@ -250,7 +251,7 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
     r.detalles.push_back({"DETNOMINASUBSIDIOALEMPLEO",
                           {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
     guarda(r);
-    EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio).ok);
+    EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio, test::kAutoria).ok);
     EXPECT_TRUE(seal::GeneraSello(db, datos, serie, folio).ok);
     EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, serie, folio).ok);
 

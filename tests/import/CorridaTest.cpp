@@ -29,6 +29,7 @@
 #include "platform/TlsTrust.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "schema/BaseSchema.h"
+#include "seal/Base64SinRelleno.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/StagingTablesLock.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -39,6 +40,7 @@
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
 #include "support/ScriptedPrompt.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -171,7 +173,7 @@ TEST_F(CorridaTest, ARunWithoutCleanRowsSavesNothingAndEmptiesStaging) {
     EXPECT_EQ(estacionados(), 0);
 }
 
-// A box a step shows on a worker, and the thread it was shown on.
+// The boxes shown, and the thread each was shown on.
 class CajasVistas final : public platform::Prompt {
 public:
     CajasVistas() : anterior_(&platform::prompt()) { platform::installPrompt(this); }
@@ -231,7 +233,9 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
             }
             // A slow request: the calling thread surely waits long enough to be given turns.
             if (folio == base + 3) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
+            // The second document's stamping has a box for the operator.
+            if (folio == base + 2) platform::AgregaCaja(r.cajas, "caja del folio 2", platform::Tono::Aviso, "Prueba");
             std::lock_guard<std::mutex> g(m);
             --dentro;
             return r;
@@ -247,11 +251,10 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
             }
             return platform::Clock::now();
         };
-        // A step of the second document shows a box: it is shown on this thread, in its turn.
+        // The box its result carries is shown on this thread, in its turn.
         CajasVistas cajas;
         QStringList sucesos;
         s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
-            if (folio == base + 2) platform::prompt().message("caja del folio 2", "Prueba", platform::Icon::Warning);
             const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false, {});
             return r.ok ? QString() : r.error;
         };
@@ -310,6 +313,47 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
     }
 }
 
+// A series whose key does not open: the sealer's boxes are shown once, on this thread, before
+// the first line, whether the run's documents go to workers or are done here; each document is
+// refused with the reason and nothing goes to a PAC.
+TEST_F(CorridaTest, AKeyThatDoesNotOpenIsToldOnceOnTheCallingThreadBeforeTheFirstLine) {
+    const QString kLlave = "A ocurrido un error en su certificado, archivo key o contraseña";
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    ejecuta("UPDATE CLAFIEL SET CLAVE = ?", {seal::CodificaBase64SinRelleno("otra")});
+    const struct {
+        int trabajadores, documentos;
+    } casos[] = {{1, 1}, {1, 3}, {2, 3}};
+    long long base = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(QString("%1 worker(s), %2 document(s)").arg(caso.trabajadores).arg(caso.documentos).toStdString());
+        for (long long f = 1; f <= caso.documentos; ++f) estacionaValido(base + f);
+        auto s = servicios();
+        s.trabajadores = caso.trabajadores;
+        CajasVistas cajas;
+        QStringList sucesos;
+        s.agregaEstatus = [&](const QString& linea) {
+            sucesos << QStringLiteral("%1 cajas antes de: %2").arg(cajas.vistas.size()).arg(linea);
+        };
+        const auto r = importacion::GeneraNominasImportadas(db, s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(cajas.vistas.size(), 2u);
+        EXPECT_EQ(cajas.vistas[0].first, "La contraseña no corresponde al archivo key");
+        EXPECT_EQ(cajas.vistas[1].first, kLlave);
+        for (const auto& vista : cajas.vistas) EXPECT_EQ(vista.second, std::this_thread::get_id());
+        ASSERT_EQ(sucesos.size(), caso.documentos);
+        for (int i = 0; i < caso.documentos; ++i)
+            EXPECT_TRUE(sucesos[i].startsWith("2 cajas antes de: " +
+                                              importacion::LineaError(kSerie, base + i + 1, kLlave)))
+                << sucesos[i].toStdString();
+        EXPECT_EQ(r.NumListaEnvio(), 0);
+        EXPECT_EQ(r.rechazados, caso.documentos);
+        EXPECT_TRUE(pac.peticiones().empty());
+        base += 10;
+    }
+}
+
 // A worker that cannot open its connection says so on a line of its own; the documents are
 // generated all the same, here when no worker is left.
 TEST_F(CorridaTest, AWorkerWithoutItsConnectionIsToldAndItsDocumentsAreStillGenerated) {
@@ -332,7 +376,7 @@ TEST_F(CorridaTest, AWorkerWithoutItsConnectionIsToldAndItsDocumentsAreStillGene
         std::set<std::thread::id> hilos;
         s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
             hilos.insert(std::this_thread::get_id());
-            return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
         };
         avances.clear();
         const auto r = importacion::GeneraNominasImportadas(db, s);
@@ -632,7 +676,7 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
             cambio.notify_all();
             cambio.wait_for(g, std::chrono::seconds(60), [&] { return terminadas; });
         }
-        return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+        return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
     };
     int guardando = 0;
     bool tomadoDeNuevo = false, ajenoLoTomo = true;
@@ -754,9 +798,9 @@ protected:
         int cortes = 0;
         bool terminadas = true;
         s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
-            if (folio != 2 || cortes == caso.cortes) return stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            if (folio != 2 || cortes == caso.cortes) return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
             CorteDeLaMarca corte(cn.place(), folio, ++cortes);
-            const auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio);
+            const auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
             terminadas = corte.termina() && terminadas;
             EXPECT_EQ(r.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
             return r;
@@ -791,7 +835,7 @@ protected:
             // Kept whole: stamped later on the capture's road, as from the saved documents.
             payroll::ServiciosGeneracion g;
             g.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
-                return stamping::TimbraMultiPac(db, ruta, serie, folio);
+                return stamping::TimbraMultiPac(db, ruta, serie, folio, test::kEstacion);
             };
             g.imprime = [&](const QString& serie, long long folio, bool) {
                 const auto impreso = printing::ImprimeReciboNomina(db, shell::session().FormatoCliente,

@@ -18,6 +18,7 @@
 #include "seal/ClaveLlave.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/InicioSesion.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST_F(MigracionTest, AMigrated33ReceiptWrittenAgainPassesTheSatChecks) {
         for (const QString& uuid : r.relacionados)
             inserta(QStringLiteral("COMP_RELACIONADOS"),
                     {{"FOLIO", r.folio}, {"SERIE", r.serie}, {"TIPORELACION", "04"}, {"UUID", uuid}});
-        const auto hecha = cfdi33::GeneraCadenaOriginal33(c, r.serie, r.folio);
+        const auto hecha = cfdi33::GeneraCadenaOriginal33(c, r.serie, r.folio, test::kAutoria);
         ASSERT_TRUE(hecha.ok) << hecha.mensaje.toStdString();
         const auto sello = seal::GeneraSello(c, datos, r.serie, r.folio);
         ASSERT_TRUE(sello.ok) << sello.mensaje.toStdString();

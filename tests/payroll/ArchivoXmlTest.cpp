@@ -11,6 +11,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
         registraSerie(serie);
         Recibo r = reciboRico(serie, folio);
         guarda(r);
-        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio).ok);
+        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio, test::kAutoria).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, serie, folio).ok);
         return r;
     }
@@ -54,7 +55,7 @@ TEST_F(ArchivoXmlTest, CurrencyOtherThanPesosCarriesItsExchangeRate) {
     pon(r.nomina, "MONEDA", "USD");
     pon(r.nomina, "TIPOCAMBIO", "17.5");
     guarda(r);
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1, test::kAutoria).ok);
     ASSERT_TRUE(seal::GeneraSello(db, datos, "A", 1).ok);
     ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, "A", 1).ok);
     EXPECT_TRUE(QString::fromUtf8(lee(rutaXml(r))).contains("Moneda=\"USD\" TipoCambio=\"17.50\""));

@@ -8,6 +8,7 @@
 #include "cfdi/GeneraCadenaComplementoNomina.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "support/ScriptedPrompt.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ TEST_F(CadenaOriginalTest, StoredOnceWithTheCertificateNumberAndTheResponseRow) 
 
     // A second call changes nothing, even after the receipt's data changed.
     ejecuta("UPDATE NOMINAS SET NOMBRE = 'Otro' WHERE SERIE = 'A' AND FOLIO = 1");
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1, test::kAutoria).ok);
     EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"),
               guardada);
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 1"), "1");
@@ -280,7 +281,7 @@ TEST_F(CadenaOriginalTest, TwoWorkstationsSealingOneReceiptStoreOneRow) {
         ASSERT_TRUE(otra.exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG) VALUES ('A', 1, '||ajena||')"))
             << otra.lastError().toStdString();
     });
-    const auto r = seal::GeneraCadenaOriginal40(db, "A", 1);
+    const auto r = seal::GeneraCadenaOriginal40(db, "A", 1, test::kAutoria);
     db.setStatementObserver({});
     EXPECT_EQ(escrituras, 1);
     // As when the row is found at the start: it stays as it is.
@@ -290,7 +291,7 @@ TEST_F(CadenaOriginalTest, TwoWorkstationsSealingOneReceiptStoreOneRow) {
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 1"), "0");
     // Storing string and seal together says why it stored nothing.
     const auto otraVez = seal::GuardaCadenaOriginal(db, "A", 1, "||otra||", "30001000000500003416", "c2VsbG8=",
-                                                    "00");
+                                                    "00", test::kAutoria);
     EXPECT_FALSE(otraVez.ok);
     EXPECT_EQ(otraVez.mensaje, "El documento A1 ya tiene su cadena original guardada (otra estación pudo "
                                "sellarlo al mismo tiempo); no se guarda otra.");
@@ -323,7 +324,7 @@ TEST_F(CadenaOriginalTest, IncompleteDocumentsStopWithTheirReasonAndStoreNothing
     ejecuta("DELETE FROM DETNOMINA WHERE SERIE = 'A' AND FOLIO = 2");
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
-        const auto resultado = seal::GeneraCadenaOriginal40(db, caso.serie, caso.folio);
+        const auto resultado = seal::GeneraCadenaOriginal40(db, caso.serie, caso.folio, test::kAutoria);
         EXPECT_FALSE(resultado.ok);
         EXPECT_FALSE(resultado.mensaje.isEmpty());
     }

@@ -9,6 +9,7 @@
 #include "payroll/GeneraArchivoXML40.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(CentavosTest, EachLineIsRoundedAndEachTotalIsTheSumOfTheWrittenLines) {
     const Recibo r = reciboCentavos("CEN", 1);
     registraSerie(r.serie);
     guarda(r);
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
     ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
     const auto escrito = payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio);
     ASSERT_TRUE(escrito.ok) << escrito.mensaje.toStdString();

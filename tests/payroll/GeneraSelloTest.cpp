@@ -11,6 +11,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "support/ScriptedPrompt.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
         BaseNomina::SetUp();
         registraSerie("A");
         guarda(reciboMinimo("A", 1));
-        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1).ok);
+        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "A", 1, test::kAutoria).ok);
     }
     QString sello(const QString& serie = "A") {
         return uno(
@@ -89,27 +90,28 @@ TEST_F(GeneraSelloTest, ASealThatDoesNotVerifyIsNotStored) {
         const QString serie = QStringLiteral("F%1").arg(++n);
         registraSerie(serie);
         guarda(reciboMinimo(serie, 1));
-        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, serie, 1).ok);
-        test::ScriptedPrompt prompt;
-        for (int i = 0; i < caso.mensajes.size(); ++i) prompt.answer(platform::Answer::Ok);
+        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, serie, 1, test::kAutoria).ok);
+        test::ScriptedPrompt prompt;  // nothing shown: the boxes travel in the result
         caso.prepara(serie);
         const auto resultado = seal::GeneraSello(db, datos, serie, 1);
         EXPECT_FALSE(resultado.ok);
         EXPECT_FALSE(resultado.mensaje.isEmpty());
-        EXPECT_EQ(prompt.messages(), caso.mensajes);
+        QStringList textos;
+        for (const auto& c : resultado.cajas) textos << c.texto;
+        EXPECT_EQ(textos, caso.mensajes);
         EXPECT_EQ(sello(serie), "|");
     }
 }
 
 TEST_F(GeneraSelloTest, ADocumentWithoutItsStringIsNotSealed) {
     test::ScriptedPrompt prompt;
-    prompt.answer(platform::Answer::Ok);
     const auto resultado = seal::GeneraSello(db, datos, "A", 2);
     EXPECT_FALSE(resultado.ok);
-    ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_EQ(prompt.last().text, "Aun no se genera la Cadena Original del documento");
-    EXPECT_EQ(prompt.last().title, "Generador de Sellos");
-    EXPECT_EQ(prompt.last().icon, platform::Icon::Information);
+    EXPECT_TRUE(prompt.shown().empty());
+    ASSERT_EQ(resultado.cajas.size(), 1u);
+    EXPECT_EQ(resultado.cajas[0].texto, "Aun no se genera la Cadena Original del documento");
+    EXPECT_EQ(resultado.cajas[0].titulo, "Generador de Sellos");
+    EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Informacion);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "support/Lectores.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         recibo = reciboRico(QStringLiteral("NOM"), 1);
         registraSerie(recibo.serie);
         guarda(recibo);
-        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, recibo.serie, recibo.folio).ok);
+        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, recibo.serie, recibo.folio, test::kAutoria).ok);
         ASSERT_TRUE(seal::GeneraSello(db, datos, recibo.serie, recibo.folio).ok);
         ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, recibo.serie, recibo.folio).ok);
         QFile f(rutaXml(recibo));

@@ -16,6 +16,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     QString generaDocumento(const Recibo& r) {
         registraSerie(r.serie);
         guarda(r);
-        const auto cadena = seal::GeneraCadenaOriginal40(db, r.serie, r.folio);
+        const auto cadena = seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria);
         EXPECT_TRUE(cadena.ok) << cadena.mensaje.toStdString();
         const auto sello = seal::GeneraSello(db, datos, r.serie, r.folio);
         EXPECT_TRUE(sello.ok) << sello.mensaje.toStdString();
@@ -164,7 +165,7 @@ TEST_F(TimbradoTest, StampingCallbackRewritesTheFileAndMarksNothingItself) {
     const Recibo r = reciboRico("NOM", 7);
     registraSerie(r.serie);
     guarda(r);
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
     ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
     Timbre t;
     QString rutaTimbrada;

@@ -27,10 +27,17 @@
 #include "support/FallaPrueba.h"
 #include "support/Lectores.h"
 #include "support/ScriptedPrompt.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
 using namespace nominaprueba;
+
+QStringList textos(const platform::Cajas& cajas) {
+    QStringList t;
+    for (const auto& c : cajas) t << c.texto;
+    return t;
+}
 
 // Counts the times files are opened, as the kernel sees it.
 class Aperturas {
@@ -94,7 +101,7 @@ TEST_F(SelladoSerieTest, ARunOfASeriesReadsItsKeyAndCertificateOnce) {
     Aperturas aperturas(
         {QDir(datos).filePath("EKU9003173C9.key"), QDir(datos).filePath("EKU9003173C9.cer")});
     {
-        seal::ContextoSello contexto(db, datos, "NOM");
+        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
         for (const Recibo& r : recibos) {
             const auto hecho = payroll::GeneraReciboSellado(contexto, r.folio);
             EXPECT_TRUE(hecho.ok) << hecho.mensaje.toStdString();
@@ -108,7 +115,7 @@ TEST_F(SelladoSerieTest, ARunOfASeriesReadsItsKeyAndCertificateOnce) {
 // each seal its own string's.
 TEST_F(SelladoSerieTest, WorkersCopiesSealAtOnceWithTheKeyOpenedOnce) {
     registraSerie("NOM");
-    seal::ContextoSello base(db, datos, "NOM");
+    seal::ContextoSello base(db, datos, "NOM", test::kAutoria);
     ASSERT_TRUE(base.preparaLlave());
     Aperturas aperturas(
         {QDir(datos).filePath("EKU9003173C9.key"), QDir(datos).filePath("EKU9003173C9.cer")});
@@ -139,7 +146,7 @@ TEST_F(SelladoSerieTest, OneLoadMakesWhatTheSeparateStepsMake) {
     const Recibo r = reciboRico("NOM", 5);
     registraSerie(r.serie);
     guarda(r);
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
     ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
     ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
     const QString cadena = columna("CADENAORIG", r), sello = columna("SELLO", r),
@@ -159,7 +166,7 @@ TEST_F(SelladoSerieTest, OneLoadMakesWhatTheSeparateStepsMake) {
         {"the string without its seal",
          [&] {
              ejecuta("DELETE FROM DATOSELECTRONICA");
-             ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+             ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
          }},
         {"string and seal", [] {}},
     };
@@ -167,7 +174,7 @@ TEST_F(SelladoSerieTest, OneLoadMakesWhatTheSeparateStepsMake) {
         SCOPED_TRACE(caso.antes);
         caso.prepara();
         ASSERT_TRUE(QFile::remove(rutaXml(r)));
-        seal::ContextoSello contexto(db, datos, r.serie);
+        seal::ContextoSello contexto(db, datos, r.serie, test::kAutoria);
         const auto hecho = payroll::GeneraReciboSellado(contexto, r.folio);
         ASSERT_TRUE(hecho.ok) << hecho.mensaje.toStdString();
         EXPECT_EQ(columna("CADENAORIG", r), cadena);
@@ -182,9 +189,8 @@ TEST_F(SelladoSerieTest, OneLoadMakesWhatTheSeparateStepsMake) {
 TEST_F(SelladoSerieTest, AKeyThatDoesNotOpenIsToldOnceAndNothingIsStored) {
     registraSerie("NOM");
     ejecuta("UPDATE CLAFIEL SET clave = ?", {seal::CodificaBase64SinRelleno("otra")});
-    test::ScriptedPrompt prompt;
-    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
-    seal::ContextoSello contexto(db, datos, "NOM");
+    test::ScriptedPrompt prompt;  // nothing shown: the boxes stay in the context
+    seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
     for (long long folio = 1; folio <= 3; ++folio) {
         const Recibo r = reciboMinimo("NOM", folio);
         guarda(r);
@@ -192,7 +198,7 @@ TEST_F(SelladoSerieTest, AKeyThatDoesNotOpenIsToldOnceAndNothingIsStored) {
         EXPECT_FALSE(hecho.ok);
         EXPECT_FALSE(QFile::exists(rutaXml(r)));
     }
-    EXPECT_EQ(prompt.messages(),
+    EXPECT_EQ(textos(contexto.tomaCajas()),
               (QStringList{"La contraseña no corresponde al archivo key",
                            "A ocurrido un error en su certificado, archivo key o contraseña"}));
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA"), "0");
@@ -214,7 +220,7 @@ TEST_F(SelladoSerieTest, LookupsBySeriesAndFolioUseAnIndex) {
         sentencias.push_back({sql, params});
     });
     {
-        seal::ContextoSello contexto(db, datos, "NOM");
+        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
         ASSERT_TRUE(payroll::GeneraReciboSellado(contexto, 2).ok);
         ASSERT_TRUE(payroll::GeneraArchivoXML40(contexto, 2).ok);
     }
@@ -322,7 +328,7 @@ TEST_F(SelladoLoteTest, ARunMakesWhatOneByOneMakes) {
     }
     std::vector<QStringList> esperados;
     {
-        seal::ContextoSello contexto(db, datos, "NOM");
+        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
         for (const Recibo& r : recibos) {
             const auto hecho = payroll::GeneraReciboSellado(contexto, r.folio);
             ASSERT_TRUE(hecho.ok) << hecho.mensaje.toStdString();
@@ -333,10 +339,10 @@ TEST_F(SelladoLoteTest, ARunMakesWhatOneByOneMakes) {
     // Folio 7 already has its string and seal, folio 8 its string alone; 99 does not exist and
     // 5 comes twice.
     {
-        seal::ContextoSello contexto(db, datos, "NOM");
+        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
         ASSERT_TRUE(payroll::GeneraReciboSellado(contexto, 7).ok);
     }
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "NOM", 8).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "NOM", 8, test::kAutoria).ok);
     std::vector<long long> folios;
     for (const Recibo& r : recibos) folios.push_back(r.folio);
     folios.push_back(99);
@@ -347,7 +353,7 @@ TEST_F(SelladoLoteTest, ARunMakesWhatOneByOneMakes) {
         {QDir(datos).filePath("EKU9003173C9.key"), QDir(datos).filePath("EKU9003173C9.cer")});
     std::vector<seal::Resultado> hechos;
     {
-        seal::ContextoSello contexto(db, datos, "NOM");
+        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
         hechos = payroll::GeneraRecibosSellados(
             contexto, folios, {},
             [&](size_t posicion, const seal::Resultado&) { avisados.push_back(posicion); });
@@ -389,7 +395,7 @@ TEST_F(SelladoLoteTest, ADocumentThatCannotBeStoredFailsAlone) {
     // The response row of folio 6 is refused after its electronic row was written.
     ASSERT_TRUE(test::creaFalla(db, "NO_SEIS", "INSERT", "DATOS_RESPONSE", "rechazado", nullptr, "NEW.FOLIO = 6"))
         << db.lastError().toStdString();
-    seal::ContextoSello contexto(db, datos, "NOM");
+    seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
     const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);
     for (size_t i = 0; i < folios.size(); ++i) {
         SCOPED_TRACE(folios[i]);
@@ -419,12 +425,11 @@ TEST_F(SelladoLoteTest, AKeyThatDoesNotOpenIsToldOnceAndNothingIsStored) {
         folios.push_back(folio);
     }
     test::ScriptedPrompt prompt;
-    prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
-    seal::ContextoSello contexto(db, datos, "NOM");
+    seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
     const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);
     EXPECT_EQ(mensajes(hechos),
               QStringList(5, "A ocurrido un error en su certificado, archivo key o contraseña"));
-    EXPECT_EQ(prompt.messages(),
+    EXPECT_EQ(textos(contexto.tomaCajas()),
               (QStringList{"La contraseña no corresponde al archivo key",
                            "A ocurrido un error en su certificado, archivo key o contraseña"}));
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA"), "0");
@@ -511,7 +516,7 @@ TEST_F(DocumentosFijosTest, ReceiptsOfEveryKindGiveTheSameBytes) {
         SCOPED_TRACE(caso.nombre);
         registraSerie(caso.recibo.serie);
         guarda(caso.recibo);
-        seal::ContextoSello contexto(db, datos, caso.recibo.serie);
+        seal::ContextoSello contexto(db, datos, caso.recibo.serie, test::kAutoria);
         const auto hecho = payroll::GeneraReciboSellado(contexto, caso.recibo.folio);
         ASSERT_TRUE(hecho.ok) << hecho.mensaje.toStdString();
         QFile archivo(rutaXml(caso.recibo));

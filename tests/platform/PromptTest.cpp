@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/Cajas.h"
 #include "platform/Prompt.h"
 #include "platform/ui/QtPrompt.h"
 #include "support/ScriptedPrompt.h"
@@ -322,25 +323,43 @@ TEST(ScriptedPromptTest, TimedMessageIsRecordedWithItsTimeOut) {
 }
 
 
-TEST(ThreadPromptTest, AThreadsOwnPromptAnswersThereAloneUntilItIsRemoved) {
-    ScriptedPrompt propio;   // given to the thread below
-    ScriptedPrompt general;  // installed last: the one every other thread uses
-    general.answer(Answer::Yes).answer(Answer::Ok);
-    propio.answer(Answer::No);
-    Answer enElHilo = Answer::Ok, despues = Answer::No;
+// A result's boxes on screen: in order, each with its title, its tone's icon and one button.
+TEST(ThreadPromptTest, ResultBoxesAreShownInOrderWithTheirTitlesAndIcons) {
+    ScriptedPrompt script;
+    const platform::Cajas cajas = {{"uno", "", platform::Tono::Ninguno},
+                                   {"dos", "Generador de Sello", platform::Tono::Informacion},
+                                   {"tres", "Error al Timbrar", platform::Tono::Aviso},
+                                   {"cuatro", "Alerta De Timbrado", platform::Tono::Error}};
+    for (size_t i = 0; i < cajas.size(); ++i) script.answer(Answer::Ok);
+    platform::PresentaCajas(cajas);
+    const Icon iconos[] = {Icon::None, Icon::Information, Icon::Warning, Icon::Critical};
+    ASSERT_EQ(script.shown().size(), cajas.size());
+    for (size_t i = 0; i < cajas.size(); ++i) {
+        EXPECT_EQ(script.shown()[i].text, cajas[i].texto);
+        EXPECT_EQ(script.shown()[i].title, cajas[i].titulo);
+        EXPECT_EQ(script.shown()[i].icon, iconos[i]);
+        EXPECT_EQ(script.shown()[i].buttons, Buttons::Ok);
+    }
+}
+
+// A box from any thread but the interface's would bring Qt down: there the installed prompt is
+// never reached, and every question is refused.
+TEST(ThreadPromptTest, AnotherThreadGetsTheRefusingPromptNeverTheInstalledOne) {
+    ScriptedPrompt general;
+    general.answer(Answer::Yes);
+    Answer pregunta = Answer::Yes, aviso = Answer::Ok;
+    std::optional<QString> dato = QString("x");
     std::thread hilo([&] {
-        platform::installThreadPrompt(&propio);
-        enElHilo = platform::prompt().message("en el hilo", "", Icon::Question, Buttons::YesNo);
-        platform::installThreadPrompt(nullptr);
-        despues = platform::prompt().message("de vuelta", "", Icon::Question, Buttons::YesNo);
+        pregunta = platform::prompt().message("en el hilo", "", Icon::Question, Buttons::YesNo);
+        aviso = platform::prompt().message("otro", "", Icon::Warning, Buttons::OkCancel);
+        dato = platform::prompt().input("Dato", "Captura");
     });
     hilo.join();
-    // This thread never saw the other's prompt.
-    EXPECT_EQ(platform::prompt().message("aquí", "", Icon::None, Buttons::Ok), Answer::Ok);
-    EXPECT_EQ(enElHilo, Answer::No);
-    EXPECT_EQ(despues, Answer::Yes);
-    EXPECT_EQ(propio.messages(), (QStringList{"en el hilo"}));
-    EXPECT_EQ(general.messages(), (QStringList{"de vuelta", "aquí"}));
+    EXPECT_EQ(pregunta, Answer::No);
+    EXPECT_EQ(aviso, Answer::Cancel);
+    EXPECT_EQ(dato, std::nullopt);
+    EXPECT_EQ(platform::prompt().message("aquí", "", Icon::Question, Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(general.messages(), (QStringList{"aquí"}));
 }
 
 }  // namespace

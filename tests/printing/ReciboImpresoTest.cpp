@@ -32,6 +32,7 @@
 #include "shell/Session.h"
 #include "support/Lectores.h"
 #include "support/MotorPrueba.h"
+#include "support/QuienDonde.h"
 
 using namespace nominaprueba;
 namespace pki = platform::pki;
@@ -145,7 +146,7 @@ protected:
                 "REGIMENFISCALRECEPTOR = '605' WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
         ejecuta("UPDATE DETNOMINA SET UNIDAD = 'ACT', ARTICULO = '84111505', OBJETOIMP = '01', "
                 "DESCRIPCION = 'Pago de nómina' WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
-        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
         EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
     }
@@ -798,7 +799,7 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
         const Recibo r = caso.recibo("A", ++folio);
         if (folio == 21) registraSerie("A");
         guarda(r);
-        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
         ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
         ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
         guardaTimbre(r, false);  // no stored QR: the receipt draws it

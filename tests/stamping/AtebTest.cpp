@@ -81,8 +81,8 @@ TEST_F(AtebTest, AnswersOfTheStampingAndRecoveryServices) {
         const Recibo r = sellado("NOM", ++folio, kTrabajador);
         ServidorPac ateb("ATEB", esperadoAteb(r), caso.respuestas, carpetaCa(), caso.recuperacion);
         configuraAteb(ateb.direccion(""));
+        // Nothing is shown: the test-stamp warning travels in the result.
         test::ScriptedPrompt prompt;
-        if (caso.aviso) prompt.answer(platform::Answer::Ok);
 
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
@@ -114,7 +114,12 @@ TEST_F(AtebTest, AnswersOfTheStampingAndRecoveryServices) {
         } else {
             EXPECT_EQ(e[0], "");
         }
-        EXPECT_EQ(prompt.shown().size(), caso.aviso ? 1u : 0u);
+        EXPECT_TRUE(prompt.shown().empty());
+        ASSERT_EQ(resultado.cajas.size(), caso.aviso ? 1u : 0u);
+        if (caso.aviso) {
+            EXPECT_EQ(resultado.cajas[0].titulo, "Alerta De Timbrado");
+            EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Error);
+        }
         if (caso.estado == Estado::Timbrado) {
             const QString timbrado = columna(r, "TIMBRADO");
             EXPECT_TRUE(timbrado.startsWith("<tfd:TimbreFiscalDigital")) << timbrado.toStdString();

@@ -17,6 +17,7 @@
 #include "stamping/RegistraConsumoTimbrado.h"
 #include "stamping/TimbraDfacture.h"
 #include "stamping/forms/ClsOnReadyStateHttp.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
         SCOPED_TRACE(caso.activos.join(",").toStdString());
         activa(caso.activos);
         intentos.clear();
-        const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio);
+        const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
         QStringList orden;
         for (const auto& [pac, direccion] : intentos) {

@@ -20,7 +20,6 @@
 #include "cfdi/ProdigiaXMLPatch.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraDocumentoElectronico.h"
-#include "platform/CollectingPrompt.h"
 #include "platform/Settings.h"
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
@@ -29,6 +28,7 @@
 #include "stamping/TimbraProdigia.h"
 #include "stamping/TimbrePac.h"
 #include "support/MotorPrueba.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -38,13 +38,6 @@ using Estado = stamping::ResultadoTimbrado::Estado;
 using Desenlace = payroll::ResultadoGeneracion::Desenlace;
 
 const QString kEspacioProdigia = "urn:pruebas:timbrado.prodigia";
-
-// The boxes a client shows (PRODIGIA's), kept instead of shown.
-class Cajas final : public platform::CollectingPrompt {
-public:
-    Cajas() { platform::installThreadPrompt(this); }
-    ~Cajas() override { platform::installThreadPrompt(nullptr); }
-};
 
 // What each PAC's service answers, by kind of answer.
 enum class Tipo { Duda, Rechazo, Exito, SinCodigo, SinCodigoConTimbre, Entidad, EntidadConTimbre, CodigoConTimbre };
@@ -137,7 +130,7 @@ protected:
             QFile f(dir.filePath("corregido.xml"));
             if (f.open(QIODevice::WriteOnly)) f.write(cfdi::CorrigeNamespacesComplemento(texto).toUtf8());
         }
-        return stamping::TimbraMultiPac(db, ruta, serie, folio);
+        return stamping::TimbraMultiPac(db, ruta, serie, folio, test::kEstacion);
     }
     // The road "Generar" takes, without printing.
     payroll::ResultadoGeneracion genera(const Recibo& r) {
@@ -192,7 +185,6 @@ TEST_F(DudaTest, ARefusalClearsTheMarkOnlyWithoutAnEarlierDoubtAndOnlyARefusalIs
         {"an undeclared entity, with a stamp", false, {Tipo::EntidadConTimbre}, Desenlace::Pendiente, 4, true},
         {"a refusal's code with a stamp", false, {Tipo::CodigoConTimbre}, Desenlace::Pendiente, 4, true},
     };
-    Cajas cajas;
     long long folio = 0;
     for (const QString& pac : {QStringLiteral("DFACTURE"), QStringLiteral("ATEB"), QStringLiteral("PRODIGIA")}) {
         for (const Fila& fila : filas) {
@@ -215,7 +207,6 @@ TEST_F(DudaTest, ARefusalClearsTheMarkOnlyWithoutAnEarlierDoubtAndOnlyARefusalIs
                                     {r.serie, r.folio}) == "1";
             EXPECT_EQ(existe, fila.desenlace != Desenlace::Eliminado);
             EXPECT_EQ(guardadas(r, pac) > 0, fila.guardaRespuesta);
-            cajas.take();
             if (fila.desenlace == Desenlace::Eliminado) {
                 EXPECT_TRUE(respuesta(r).isEmpty());
                 EXPECT_TRUE(hecho.mensaje.contains("Sin timbres")) << hecho.mensaje.toStdString();
@@ -248,7 +239,6 @@ TEST_F(DudaTest, ARefusalClearsTheMarkOnlyWithoutAnEarlierDoubtAndOnlyARefusalIs
             const auto mismo = servicio(pac, r, respuestas);
             activa({otro, pac});
             const auto luego = despacha(rutaXml(r), r.serie, r.folio);
-            cajas.take();
             EXPECT_TRUE(otroServicio->peticiones().empty());
             EXPECT_FALSE(mismo->peticiones().empty());
             EXPECT_EQ(luego.estado, Estado::Pendiente) << luego.mensaje.toStdString();

@@ -17,6 +17,7 @@
 #include "seal/GeneraSello.h"
 #include "support/Lectores.h"
 #include "support/ScriptedPrompt.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
     // Saved, sealed and stamped at the PAC; the stamped file.
     QString timbrado(const Recibo& r) {
         guarda(r);
-        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+        EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
         ServidorPac pac("DFACTURE", esperadoDfacture(r), QJsonArray{QJsonObject{{"tipo", "100"}}}, carpetaCa());
         configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));

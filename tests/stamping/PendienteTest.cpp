@@ -11,6 +11,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraProdigia.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST_F(PendienteTest, TheMarkIsOnDiskBeforeEachRequestAndOnlyAPacThatCannotHoldA
         marcasVistas.clear();
         duraderas.clear();
 
-        const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio);
+        const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
         QStringList esperados, marcas;
         for (const auto& [p, paso] : caso.pasos) {
@@ -234,7 +235,7 @@ TEST_F(PendienteTest, NothingIsSentFromInsideATransaction) {
     ServidorPac pac("DFACTURE", esperadoDfacture(r), QJsonArray{QJsonObject{{"tipo", "100"}}}, carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     ASSERT_TRUE(db.begin());
-    const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio);
+    const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio, test::kEstacion);
     EXPECT_TRUE(db.inTransaction());
     ASSERT_TRUE(db.rollback());
     EXPECT_EQ(resultado.estado, Estado::NoEnviado);

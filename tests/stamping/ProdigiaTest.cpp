@@ -17,6 +17,7 @@
 #include "stamping/TimbraProdigia.h"
 #include "support/FallaPrueba.h"
 #include "support/ScriptedPrompt.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -234,8 +235,8 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
         const Recibo r = sellado("NOM", ++folio);
         ServidorPac pac("PRODIGIA", esperado(), caso.respuestas, carpetaCa());
         configura(pac);
+        // Nothing is shown: the boxes travel in the result.
         test::ScriptedPrompt prompt;
-        if (!caso.caja.isEmpty()) prompt.answer(platform::Answer::Ok);
 
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
@@ -256,18 +257,19 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
         EXPECT_EQ(fila[0], "PRODIGIA");
         EXPECT_EQ(fila[1], resultado.mensaje);
         EXPECT_EQ(fila[2], caso.pendiente);
+        EXPECT_TRUE(prompt.shown().empty());
         if (caso.caja.isEmpty()) {
-            EXPECT_TRUE(prompt.shown().empty());
+            EXPECT_TRUE(resultado.cajas.empty());
         } else {
-            ASSERT_EQ(prompt.shown().size(), 1u);
-            EXPECT_EQ(prompt.last().title, caso.caja);
+            ASSERT_EQ(resultado.cajas.size(), 1u);
+            EXPECT_EQ(resultado.cajas[0].titulo, caso.caja);
             if (caso.caja == "Error al Timbrar") {
-                EXPECT_EQ(prompt.last().text, timbrado);
-                EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
+                EXPECT_EQ(resultado.cajas[0].texto, timbrado);
+                EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Aviso);
             } else {
-                EXPECT_TRUE(prompt.last().text.startsWith("El Comprobante se ha timbrado "
-                                                          "correctamente pero"));
-                EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+                EXPECT_TRUE(resultado.cajas[0].texto.startsWith("El Comprobante se ha timbrado "
+                                                                "correctamente pero"));
+                EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Error);
             }
         }
         if (caso.guardado) {
@@ -282,7 +284,7 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
         EXPECT_FALSE(timbrado.contains("Envelope")) << timbrado.toStdString();
         EXPECT_FALSE(resultado.mensaje.contains("Envelope")) << resultado.mensaje.toStdString();
         sinCuenta({resultado.mensaje, timbrado, fila.join('|')});
-        for (const auto& s : prompt.shown()) sinCuenta({s.text});
+        for (const auto& c : resultado.cajas) sinCuenta({c.texto});
     }
 }
 
@@ -334,15 +336,15 @@ TEST_F(ProdigiaTest, AStampThatIsNotThisDocumentsIsNeverStored) {
         configura(pac);
         {
             test::ScriptedPrompt prompt;
-            prompt.answer(platform::Answer::Ok);
             const auto resultado = timbra(r);
             revisaTimbreRechazado(r, "PRODIGIA", resultado, caso.revision);
             EXPECT_EQ(pac.peticiones().size(), 1u);
             EXPECT_EQ(consumoHoy(), 0);
-            ASSERT_EQ(prompt.shown().size(), 1u);
-            EXPECT_EQ(prompt.last().title, "Error al Timbrar");
-            EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
-            EXPECT_TRUE(prompt.last().text.contains(caso.revision));
+            EXPECT_TRUE(prompt.shown().empty());
+            ASSERT_EQ(resultado.cajas.size(), 1u);
+            EXPECT_EQ(resultado.cajas[0].titulo, "Error al Timbrar");
+            EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Error);
+            EXPECT_TRUE(resultado.cajas[0].texto.contains(caso.revision));
             EXPECT_EQ(columna(r, "TIMBRADO"), "");
         }
 
@@ -385,17 +387,18 @@ TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
         configura(pac);
         anotaCorregido(archivo);
         test::ScriptedPrompt prompt;
-        if (otra["tipo"] == "rechazo") prompt.answer(platform::Answer::Ok);
         // The dispatcher never sends a stamped document again; the client itself keeps the stamp too.
         const auto cuenta = stamping::CuentaProdigia({}, nullptr);
         ASSERT_TRUE(cuenta);
-        stamping::TimbraProdigia(db, archivo, r.serie, r.folio, *cuenta);
+        const auto intento = stamping::TimbraProdigia(db, archivo, r.serie, r.folio, *cuenta);
+        EXPECT_TRUE(prompt.shown().empty());
+        EXPECT_EQ(intento.cajas.size(), otra["tipo"] == "rechazo" ? 1u : 0u);
         EXPECT_FALSE(pac.peticiones().empty());
         EXPECT_EQ(columna(r, "TIMBRADO"), timbre);
         EXPECT_EQ(columna(r, "UUID"), uuid);
         EXPECT_FALSE(columna(r, "SELLOSAT").isEmpty());
 
-        const auto otraVez = stamping::TimbraMultiPac(db, archivo, r.serie, r.folio);
+        const auto otraVez = stamping::TimbraMultiPac(db, archivo, r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(otraVez.estado, Estado::Timbrado);
         EXPECT_EQ(otraVez.uuid, uuid);
         EXPECT_EQ(pac.peticiones().size(), 1u);
@@ -421,7 +424,7 @@ TEST_F(ProdigiaTest, NothingIsSentWithoutADocumentOrAnAccount) {
     };
     for (const auto& a : archivos) {
         SCOPED_TRACE(a.ruta.toStdString());
-        const auto resultado = stamping::TimbraMultiPac(db, a.ruta, r.serie, r.folio);
+        const auto resultado = stamping::TimbraMultiPac(db, a.ruta, r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(resultado.estado, Estado::NoEnviado);
         EXPECT_TRUE(resultado.mensaje.startsWith(a.mensaje)) << resultado.mensaje.toStdString();
         EXPECT_EQ(columna(r, "TIMBRADO"), "");

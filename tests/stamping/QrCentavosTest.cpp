@@ -9,6 +9,7 @@
 #include "payroll/SatTools.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(QrCentavosTest, TheQrTotalIsTheXmlTotal) {
     registraSerie("NOM");
     const Recibo r = nominaprueba::reciboCentavos("NOM", 1);
     guarda(r);
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio).ok);
+    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
     ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
     ServidorPac pac("DFACTURE", esperadoDfacture(r), QJsonArray{QJsonObject{{"tipo", "100"}}},
                     carpetaCa());

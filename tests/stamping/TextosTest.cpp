@@ -8,7 +8,6 @@
 #include "stamping/ModBase64.h"
 #include "stamping/ModValidaPruebaTimbrado.h"
 #include "stamping/TimbraDfacture.h"
-#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -83,14 +82,13 @@ TEST(TimbrePruebaTest, WarnsOnlyForTheExactMarks) {
                    {"no es XML", false}};
     for (const auto& t : timbres) {
         SCOPED_TRACE(t.timbre);
-        test::ScriptedPrompt prompt;
-        if (t.avisa) prompt.answer(platform::Answer::Ok);
-        ValidaTimbrePrueba(QString::fromUtf8(t.timbre));
-        ASSERT_EQ(prompt.shown().size(), t.avisa ? 1u : 0u);
+        platform::Cajas cajas;
+        ValidaTimbrePrueba(QString::fromUtf8(t.timbre), cajas);
+        ASSERT_EQ(cajas.size(), t.avisa ? 1u : 0u);
         if (t.avisa) {
-            EXPECT_EQ(prompt.shown()[0].text, aviso);
-            EXPECT_EQ(prompt.shown()[0].title, "Alerta De Timbrado");
-            EXPECT_EQ(prompt.shown()[0].icon, platform::Icon::Critical);
+            EXPECT_EQ(cajas[0].texto, aviso);
+            EXPECT_EQ(cajas[0].titulo, "Alerta De Timbrado");
+            EXPECT_EQ(cajas[0].tono, platform::Tono::Error);
         }
     }
     const struct {
@@ -102,12 +100,14 @@ TEST(TimbrePruebaTest, WarnsOnlyForTheExactMarks) {
         {"<servicioTimbrado/>", false}};
     for (const auto& r : respuestas) {
         SCOPED_TRACE(r.respuesta);
-        test::ScriptedPrompt prompt;
-        if (r.avisa) prompt.answer(platform::Answer::Ok);
+        platform::Cajas cajas;
         pugi::xml_document d;
         d.load_string(r.respuesta);
-        ValidaMensajePrueba(d);
-        EXPECT_EQ(prompt.shown().size(), r.avisa ? 1u : 0u);
+        ValidaMensajePrueba(d, cajas);
+        ASSERT_EQ(cajas.size(), r.avisa ? 1u : 0u);
+        if (r.avisa) {
+            EXPECT_EQ(cajas[0].texto, aviso);
+        }
     }
 }
 

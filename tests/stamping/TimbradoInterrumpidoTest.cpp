@@ -24,6 +24,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "support/ProcesoPropio.h"
+#include "support/QuienDonde.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ using Estado = stamping::ResultadoTimbrado::Estado;
     const QString serie = entrada["serie"].toString();
     const long long folio = entrada["folio"].toInteger();
     payroll::GeneraArchivoXML40(db, entrada["datos"].toString(), serie, folio, {},
-                                stamping::Timbrador(db, serie, folio), &resultado);
+                                stamping::Timbrador(db, serie, folio, test::kEstacion), &resultado);
     db.close();
     return ("terminó sin corte: " + resultado.mensaje).toUtf8();
 });

@@ -17,6 +17,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/Mod_MultiPac.h"
+#include "support/QuienDonde.h"
 
 namespace pruebapac {
 
@@ -43,7 +44,7 @@ Recibo BaseTimbrado::sellado(const QString& serie, long long folio, const QStrin
     Recibo r = reciboRico(serie, folio);
     if (!trabajador.isEmpty()) pon(r.nomina, "NOMBRE", trabajador);
     guarda(r);
-    EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio).ok);
+    EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio, test::kAutoria).ok);
     EXPECT_TRUE(seal::GeneraSello(db, datos, serie, folio).ok);
     return r;
 }

@@ -12,6 +12,7 @@
 #include "documents/forms/frmEMail.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "cfdi/NombreBaseDocumento.h"
+#include "platform/Cajas.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "printing/ArmaConsultaRecibo.h"
@@ -109,6 +110,8 @@ void RegeneraXMLDocumento(Accion& a) {
     const auto escrito = payroll::GeneraReciboSellado(
         contexto, a.folio, {},
         stamping::Timbrador(cn(), a.serie, a.folio, estacion(a.servicios->EsperaPac)), &resultado);
+    platform::PresentaCajas(contexto.tomaCajas());
+    platform::PresentaCajas(resultado.cajas);
     documents::RefrescaDocumentos();
     if (a.sinSellar) {
         QString falla;
@@ -171,6 +174,7 @@ void ReintentaTimbrado(Accion& a) {
     if (!a.sinSellar && esElSellado(corto, a.serie, a.folio)) {
         const auto resultado = stamping::TimbraMultiPac(cn(), corto, a.serie, a.folio,
                                                         estacion(a.servicios->EsperaPac));
+        platform::PresentaCajas(resultado.cajas);
         if (resultado.timbrado()) {
             bTimbradoAhora = true;
             GeneraXMLDocumento(a, QString());

@@ -15,6 +15,7 @@
 #include "payroll/ValidacionCaptura.h"
 #include "payroll/forms/CajaImporte.h"
 #include "payroll/forms/FrmNomina.h"
+#include "platform/Cajas.h"
 #include "platform/Prompt.h"
 #include "printing/ArmaConsultaRecibo.h"
 #include "printing/ImprimeReciboNomina.h"
@@ -619,6 +620,7 @@ bool FrmNomina::GuardaNomina() {
     UltimaGeneracion = payroll::GeneraDocumentoElectronico(
         cn, seal::CarpetaPrograma(), captura.SerieNomina, FolioNomina, captura.ModoOperacion,
         ServiciosDeGeneracion(servicios_));
+    platform::PresentaCajas(UltimaGeneracion->cajas);
     if (!UltimaGeneracion->mensaje.isEmpty())
         avisa(UltimaGeneracion->mensaje, kVelsario);
     return UltimaGeneracion->existe();

@@ -33,6 +33,10 @@
 #include "support/FallaPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
+#include "support/QuienDonde.h"
+#include <chrono>
+#include <set>
+#include <thread>
 
 using namespace pruebageneracion;
 using platform::Decimal;
@@ -201,6 +205,10 @@ TEST_F(PruebaGeneracion, UnErrorAntesDeTimbrarTerminaLimpioConSuPropioMotivo) {
     EXPECT_FALSE(prompt.messages().join('\n').contains("otro documento"));
     EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
     EXPECT_EQ(prompt.last().text, ventana->UltimaGeneracion->mensaje);
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"La contraseña no corresponde al archivo key",
+                           "A ocurrido un error en su certificado, archivo key o contraseña",
+                           ventana->UltimaGeneracion->mensaje}));
     EXPECT_EQ(filas(1), 0);
     EXPECT_TRUE(pac.peticiones().empty());
     EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() &&
@@ -478,7 +486,7 @@ TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArc
         const auto guardado =
             payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
         ASSERT_TRUE(guardado.ok);
-        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio);
+        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio, test::kAutoria);
         EXPECT_FALSE(cadena.ok);
         EXPECT_TRUE(cadena.mensaje.contains("no es un RFC válido")) << str(cadena.mensaje);
         EXPECT_EQ(consulta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = %1 "
