@@ -76,7 +76,7 @@ struct Empresa {
             datos.exec({kSeries[s], folio, uuid, i % 97 == 0 ? QStringLiteral("211") : QString()});
         }
         db.commit();
-        ventana = std::make_unique<frmDocumentos>();
+        ventana = std::make_unique<frmDocumentos>(shell::Servicios{});
         ventana->Form_Load();
     }
 };

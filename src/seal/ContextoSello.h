@@ -78,7 +78,7 @@ public:
     QString avisaFalla(FallaFirma falla);
 
     // The sealer's messages for the operator since they were last taken, in order, which are
-    // then forgotten: whoever holds the context shows them (it may be on a worker thread).
+    // then forgotten: whoever holds the context passes them on for the interface thread to show.
     platform::Cajas tomaCajas() { return std::exchange(cajas_, {}); }
     // A step that seals with the context adds its own message after them.
     void agregaCaja(const QString& texto, platform::Tono tono, const QString& titulo) {
