@@ -242,7 +242,15 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
         return r;
     }
     if (carpeta) r.pdf = RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
-    if (s.ofreceCorreo) s.ofreceCorreo(serie, folio);
+    if (s.ofreceCorreo) {
+        if (s.presentaCajas) {
+            platform::Cajas antes = contexto.tomaCajas();
+            platform::AgregaCajas(antes, cajasTimbrado);
+            cajasTimbrado.clear();
+            if (!antes.empty()) s.presentaCajas(antes);
+        }
+        s.ofreceCorreo(serie, folio);
+    }
     return r;
 }
 

@@ -24,6 +24,9 @@ struct ServiciosGeneracion {
     std::function<QString(const QString& serie, long long folio, bool vista)> imprime;
     // The offer to mail the XML and the PDF; returns when it has closed.
     std::function<void(const QString& serie, long long folio)> ofreceCorreo;
+    // Shows the boxes of the sealing and the stamping before the mail offer opens, as they
+    // arose; those shown leave the result's boxes. Empty: they all travel in the result.
+    std::function<void(const platform::Cajas& cajas)> presentaCajas;
     // Who and where, for the electronic record of a receipt sealed by the one-receipt road (a
     // run's context carries its own).
     seal::Autoria autoria;

@@ -596,6 +596,7 @@ payroll::ServiciosGeneracion FrmNomina::ServiciosDeGeneracion(const shell::Servi
         return r.ok ? QString() : r.error;
     };
     s.ofreceCorreo = servicios.OfreceCorreo;
+    s.presentaCajas = [](const platform::Cajas& cajas) { platform::PresentaCajas(cajas); };
     return s;
 }
 

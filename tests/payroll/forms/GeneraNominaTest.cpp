@@ -34,9 +34,6 @@
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
 #include "support/QuienDonde.h"
-#include <chrono>
-#include <set>
-#include <thread>
 
 using namespace pruebageneracion;
 using platform::Decimal;
@@ -435,6 +432,47 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
     EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
     EXPECT_FALSE(QFileInfo::exists(pdf(1)));
     EXPECT_TRUE(correos.empty());
+}
+
+// A stamp that comes with a warning (a PAC in test mode): the warning is seen before the mail
+// offer opens, as it arose; a caller that shows nothing on the way gets it in the result.
+TEST_F(PruebaGeneracion, LasCajasDelTimbradoSeVenAntesDeLaOfertaDeCorreo) {
+    for (const bool presenta : {true, false}) {
+        SCOPED_TRACE(presenta ? "shown on the way" : "carried in the result");
+        const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+        ASSERT_TRUE(guardado.ok) << str(guardado.error);
+        pruebapac::ServidorPac pac("DFACTURE", esperado(guardado.folio),
+                                   QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
+        configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+        QStringList sucesos;
+        auto generacion = FrmNomina::ServiciosDeGeneracion(servicios);
+        const auto timbra = generacion.timbra;
+        generacion.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
+            auto r = timbra(ruta, serie, folio);
+            platform::AgregaCaja(r.cajas, "Alerta De Timbrado", platform::Tono::Aviso);
+            return r;
+        };
+        generacion.ofreceCorreo = [&](const QString&, long long folio) {
+            sucesos << QStringLiteral("correo %1").arg(folio);
+        };
+        if (presenta)
+            generacion.presentaCajas = [&](const platform::Cajas& cajas) {
+                for (const auto& c : cajas) sucesos << c.texto;
+            };
+        else
+            generacion.presentaCajas = {};
+        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, generacion);
+        ASSERT_EQ(r.desenlace, Desenlace::Generado) << str(r.mensaje);
+        const QString correo = QStringLiteral("correo %1").arg(guardado.folio);
+        if (presenta) {
+            EXPECT_EQ(sucesos, QStringList({"Alerta De Timbrado", correo}));
+            EXPECT_TRUE(r.cajas.empty());
+        } else {
+            EXPECT_EQ(sucesos, QStringList{correo});
+            ASSERT_EQ(r.cajas.size(), 1u);
+            EXPECT_EQ(r.cajas[0].texto, "Alerta De Timbrado");
+        }
+    }
 }
 
 TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArchivos) {
