@@ -48,13 +48,13 @@ public:
 
 RefusingPrompt refusing;
 Prompt* current = nullptr;
+}  // namespace
 
 // Without an application object there is no interface thread to tell apart.
 bool fueraDeLaInterfaz() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() != app->thread();
 }
-}  // namespace
 
 Prompt& prompt() {
     if (!current || fueraDeLaInterfaz()) return refusing;

@@ -52,6 +52,8 @@ public:
 Prompt& prompt();
 // Installs `p` (not owned); nullptr goes back to the refusing prompt.
 void installPrompt(Prompt* p);
+// Whether this thread is not the application's interface thread (false with no application).
+bool fueraDeLaInterfaz();
 
 // The title of a box that gives none (the application title the start-up sets). Kept here, not
 // as Qt's application display name, which X11 would append to every window title.

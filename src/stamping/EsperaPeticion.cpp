@@ -1,10 +1,9 @@
 // Running PAC requests under the waiter their caller gives.
 #include "stamping/EsperaPeticion.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 
+#include "platform/Prompt.h"
 #include "stamping/PuntoDeCorte.h"
 
 namespace stamping {
@@ -16,9 +15,7 @@ thread_local std::optional<QDeadlineTimer> limiteActual;
 }  // namespace
 
 void EsperaEn(const Espera& espera, const QString& leyenda, const std::function<void()>& peticion) {
-    const QCoreApplication* app = QCoreApplication::instance();
-    const bool otroHilo = app && QThread::currentThread() != app->thread();
-    if (espera && !otroHilo)
+    if (espera && !platform::fueraDeLaInterfaz())
         espera(leyenda, peticion);
     else
         peticion();
