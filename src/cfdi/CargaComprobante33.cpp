@@ -83,9 +83,10 @@ bool sinJubilacionNiSeparacion(db::Connection& db, const QString& serie, long lo
 }
 
 // An other payment stored without a key is left out of the document, as a 3.3 receipt was
-// written; one with an amount cannot be, since the receipt's totals would lose it.
+// written; one with an amount cannot be, since the receipt's totals would lose it, nor can a
+// wage earner's (regime 02) last one: the receipt would state their total without any of them.
 bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long folio,
-                           nomina12::Nomina& nomina, QString* error) {
+                           bool asalariado, nomina12::Nomina& nomina, QString* error) {
     if (!nomina.otrosPagos) return true;
     auto c = db.query(QStringLiteral("SELECT CLAVE, IMPORTE FROM DETNOMINAPERCEPCIONESOTROSPAGOS "
                                      "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
@@ -109,6 +110,12 @@ bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long f
     }
     if (i != nomina.otrosPagos->otrosPagos.size())
         return falla(error, QStringLiteral("Los otros pagos del recibo cambiaron mientras se leían."));
+    if (quedan.empty() && asalariado)
+        return falla(error,
+                     QStringLiteral("El otro pago %1 del recibo no tiene clave y sin él este recibo de "
+                                    "régimen 02 no tendría otros pagos, que debe declarar; "
+                                    "capture su clave.")
+                         .arg(nomina.otrosPagos->otrosPagos.front().TipoOtroPago));
     if (quedan.empty())
         nomina.otrosPagos.reset();
     else
@@ -195,8 +202,9 @@ std::optional<Recibo33> CargaComprobante33(db::Connection& db, const QString& se
     if (!nomina) return std::nullopt;
     if (!nomina->percepciones && !sinJubilacionNiSeparacion(db, serie, folio, error))
         return std::nullopt;
-    if (!sinOtrosPagosSinClave(db, serie, folio, *nomina, error)) return std::nullopt;
-    SumaTotalesNomina(*nomina, values::key(n.text("TIPOREGIMEN")) == QLatin1String("02"));
+    const bool asalariado = values::key(n.text("TIPOREGIMEN")) == QLatin1String("02");
+    if (!sinOtrosPagosSinClave(db, serie, folio, asalariado, *nomina, error)) return std::nullopt;
+    SumaTotalesNomina(*nomina, asalariado);
     c.complemento = cfdi::Complemento{std::move(*nomina)};
     // The document's amounts and its concept follow the complement's totals, as the 4.0
     // document's do.

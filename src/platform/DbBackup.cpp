@@ -233,6 +233,24 @@ bool Connection::restore(const QString& name, const QString& file) {
 
 namespace {
 
+// The refusal of a restore that found the guarded tables changed since its check.
+const QString kWrittenMeanwhile = QStringLiteral(
+    "Se escribio en la base de datos mientras se revisaba el respaldo; intente restaurar de nuevo");
+
+// The settings that shape a row's text (the program's session shows bytea escaped, psql's in
+// hex; dates, intervals and floats follow theirs), fixed alike in both sessions for the
+// transaction that takes the digest.
+const QStringList& digestSettings() {
+    static const QStringList statements{
+        QStringLiteral("SELECT set_config('bytea_output', 'hex', true)"),
+        QStringLiteral("SELECT set_config('DateStyle', 'ISO, YMD', true)"),
+        QStringLiteral("SELECT set_config('IntervalStyle', 'postgres', true)"),
+        QStringLiteral("SELECT set_config('TimeZone', 'UTC', true)"),
+        QStringLiteral("SELECT set_config('extra_float_digits', '1', true)"),
+    };
+    return statements;
+}
+
 // One digest of every row of the `tables` of `schema` that exist, the same text on this
 // connection and in the restore's own session.
 std::optional<QString> guardDigest(Connection& cn, const QString& schema, const QStringList& tables,
@@ -248,11 +266,18 @@ std::optional<QString> guardDigest(Connection& cn, const QString& schema, const 
     }
     if (parts.isEmpty()) return QString();
     *expression = QStringLiteral("md5(concat_ws(',', %1))").arg(parts.join(QStringLiteral(", ")));
-    const auto value = cn.scalar(QStringLiteral("SELECT ") + *expression);
-    if (!value) {
+    // The settings last as long as this transaction; its rollback gives the session its own back.
+    if (!cn.begin()) {
         *error = cn.lastError();
         return std::nullopt;
     }
+    std::optional<QVariant> value;
+    bool set = true;
+    for (const QString& statement : digestSettings()) set = set && cn.scalar(statement).has_value();
+    if (set) value = cn.scalar(QStringLiteral("SELECT ") + *expression);
+    if (!value) *error = cn.lastError();
+    cn.rollback();
+    if (!value) return std::nullopt;
     return value->toString();
 }
 
@@ -275,16 +300,19 @@ bool restoreChecked(Connection& cn, const QString& name, const QString& file, co
         QStringList first;
         if (!locked.isEmpty()) {
             first << QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(locked.join(QStringLiteral(", ")))
-                  << QStringLiteral("DO $$ BEGIN IF %1 IS DISTINCT FROM '%2' THEN RAISE EXCEPTION "
-                                    "'Se escribio en la base de datos mientras se revisaba el respaldo; "
-                                    "intente restaurar de nuevo'; END IF; END $$")
-                         .arg(expression, *digest);
+                  << digestSettings()
+                  << QStringLiteral("DO $$ BEGIN IF %1 IS DISTINCT FROM '%2' THEN RAISE EXCEPTION '%3'; "
+                                    "END IF; END $$")
+                         .arg(expression, *digest, kWrittenMeanwhile);
         }
         if (!QFileInfo::exists(file)) {
             *error = QStringLiteral("No existe el archivo %1").arg(file);
             return false;
         }
-        return restoreOnServer(cn, name, file, error, first);
+        if (restoreOnServer(cn, name, file, error, first)) return true;
+        // The refusal in the program's words, not wrapped in psql's report of the failed block.
+        if (!locked.isEmpty() && error->contains(kWrittenMeanwhile)) *error = kWrittenMeanwhile;
+        return false;
     }
     if (cn.isServer() || !check) {
         if (cn.restore(name, file)) return true;

@@ -60,7 +60,12 @@ void Settings::useFile(const QString& iniPath) {
 
 QString Settings::value(const QString& section, const QString& key, const QString& fallback) {
     Guard g(lock());
-    return store().value(keyOf(section, key), fallback).toString();
+    const QVariant v = store().value(keyOf(section, key), fallback);
+    // A value written by hand with commas and no quotes comes back split at them: it is the
+    // text as written, less the blanks the store trims around each comma.
+    if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
 }
 
 QStringList Settings::list(const QString& section, const QString& key) {

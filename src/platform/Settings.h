@@ -12,7 +12,8 @@ namespace platform {
 
 class Settings {
 public:
-    // Values live under a section, as the original's store did ("VELSARIO").
+    // Values live under a section, as the original's store did ("VELSARIO"). A value the store
+    // reads as a list (commas written without quotes) is its items joined with ",".
     static QString value(const QString& section, const QString& key, const QString& fallback = {});
     static void setValue(const QString& section, const QString& key, const QString& value);
     // A list of texts (empty when absent); a single text reads as a list of one.

@@ -108,6 +108,15 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
                      {r.serie, r.folio});
          },
          "no tiene clave"},
+        {"a wage earner's only other payment without a key, rounding to nothing",
+         [this](const Recibo& r) {
+             // Left out, the receipt would state TotalOtrosPagos with no other payment.
+             ejecuta("UPDATE DETNOMINAPERCEPCIONESOTROSPAGOS SET CLAVE = NULL, IMPORTE = 0.004 "
+                     "WHERE SERIE = ? AND FOLIO = ?",
+                     {r.serie, r.folio});
+         },
+         "El otro pago 002 del recibo no tiene clave y sin él este recibo de régimen 02 no "
+         "tendría otros pagos"},
         {"a stamp that is no XML",
          [this](const Recibo& r) {
              ejecuta(
@@ -149,6 +158,50 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
         QFile::copy(satprueba::rutaCsd("EKU9003173C9.cer"),
                     QDir(datos).filePath("EKU9003173C9.cer"));
     }
+}
+
+// A wage earner's (regime 02) receipt states its other payments: when its only one has no key
+// and rounds to nothing, leaving it out would write TotalOtrosPagos without any, so it is refused
+// in words before a seal, as the same payment with an amount is (a receipt sealed before its
+// key was lost is refused when written: the table above); with its key it is written.
+TEST_F(FallasCfdi33Test, AWageEarnersOnlyOtherPaymentWithoutAKeyIsRefusedInWords) {
+    Recibo r = minimo33("W", 1);
+    for (auto& [tabla, fila] : r.detalles)
+        if (tabla == "DETNOMINAPERCEPCIONESOTROSPAGOS") {
+            pon(fila, "CLAVE", QVariant());
+            pon(fila, "IMPORTE", "0.004");
+        }
+    registraSerie(r.serie);
+    aprueba(r.serie);
+    guarda(r);
+    const QString mensaje = QStringLiteral(
+        "El otro pago 002 del recibo no tiene clave y sin él este recibo de régimen 02 no tendría "
+        "otros pagos, que debe declarar; capture su clave.");
+    const auto cadena = cfdi33::GeneraCadenaOriginal33(db, r.serie, r.folio, test::kAutoria);
+    EXPECT_FALSE(cadena.ok);
+    EXPECT_TRUE(cadena.mensaje.contains(mensaje)) << cadena.mensaje.toStdString();
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
+                  {r.serie, r.folio}),
+              "0");
+    bool enviado = false;
+    const auto generado =
+        cfdi33::GeneraArchivoXML33(db, datos, r.serie, r.folio, {}, [&](const QString&) {
+            enviado = true;
+            return true;
+        });
+    EXPECT_FALSE(generado.ok);
+    EXPECT_FALSE(enviado);
+    EXPECT_FALSE(QFile::exists(rutaXml(r)));
+
+    ejecuta("UPDATE DETNOMINAPERCEPCIONESOTROSPAGOS SET CLAVE = '002' WHERE SERIE = ? AND FOLIO = ?",
+            {r.serie, r.folio});
+    const auto conClave = cfdi33::GeneraCadenaOriginal33(db, r.serie, r.folio, test::kAutoria);
+    ASSERT_TRUE(conClave.ok) << conClave.mensaje.toStdString();
+    ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
+    ASSERT_TRUE(cfdi33::GeneraArchivoXML33(db, datos, r.serie, r.folio).ok);
+    const QByteArray xml = lee(rutaXml(r));
+    EXPECT_TRUE(xml.contains("TotalOtrosPagos=\"0.00\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<nomina12:OtroPago ")) << xml.toStdString();
 }
 
 TEST_F(FallasCfdi33Test, StampingThatDoesNotStampKeepsTheSealedFileAndSaysWhy) {

@@ -13,12 +13,14 @@
 #include "maintenance/Respaldo.h"
 #include "maintenance/forms/FrmRespaldoTolvex.h"
 #include "platform/Secrets.h"
+#include "schema/ActualizaBaseDatosEmpresa.h"
 #include "schema/BaseSchema.h"
 #include "schema/BaseSchemaCreation.h"
 #include "shell/ConexionPrueba.h"
 #include "shell/ServidorPrueba.h"
 #include "shell/TOLVEXConexion.h"
 #include "shell/forms/ModEstandarSistema.h"
+#include "stamping/GeneraCodigoQR.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -204,6 +206,84 @@ TEST_F(RespaldoServidor, ThePasswordTravelsInTheEnvironmentNeverOnTheCommandLine
     EXPECT_EQ(lineas[1], "PGPASSWORD=" + servidor.password);
     EXPECT_EQ(lineas[2], "PGUSER=" + servidor.usuario);
     EXPECT_FALSE(QFile::exists(QDir(datos).filePath("Backup/CFDIKESTA.bak.partial")));
+}
+
+// A company that has stamped: its receipts' stamps and QR images (bytea on the server, read in
+// the program's session and in the restore's own) restore when nothing was written meanwhile;
+// a receipt changed by another workstation while the restore checks the backup, after the
+// guard's digest, makes it refuse in the program's words, nothing changed.
+TEST_F(RespaldoServidor, AStampedCompanyRestoresAndAWriteDuringTheCheckIsRefused) {
+    const QStringList uuids{QStringLiteral("11111111-2222-4333-8444-555555555555"),
+                            QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE")};
+    // The document tables, as the main window's load brings the company to the current schema.
+    schema::ActualizaBaseDatosEmpresa(cn(), {});
+    for (int folio = 1; folio <= 2; ++folio) {
+        const QString uuid = uuids[folio - 1];
+        ASSERT_TRUE(cn().exec("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, TOTAL) VALUES "
+                              "(1, 'A', ?, 'XAXX010101000', 'ANTES', 803.72)",
+                              {folio}))
+            << cn().lastError().toStdString();
+        ASSERT_TRUE(cn().exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID, FECHATIMBRADO, "
+                              "CERTIFICADOSAT, SELLOSAT) VALUES ('A', ?, ?, '2024-03-15T10:06:01', "
+                              "'30001000000300023708', 'c2VsbG8gZGVsIFNBVA==')",
+                              {folio, uuid}))
+            << cn().lastError().toStdString();
+        QString error;
+        ASSERT_TRUE(stamping::GeneraCodigoQR(
+            cn(),
+            QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
+                           "&re=ACM010101AB1&rr=XAXX010101000&tt=803.72&fe=bGVsIFNBVA==")
+                .arg(uuid),
+            "A", folio, &error))
+            << error.toStdString();
+    }
+    const auto imagenes = [] {
+        QStringList filas;
+        auto c = cn().query("SELECT FOLIO, UUID, IMGCBBPAC FROM DATOSELECTRONICA ORDER BY FOLIO");
+        while (c.next())
+            filas << c.text(0) + "|" + c.text(1) + "|" +
+                         QString::fromLatin1(c.blob(QStringLiteral("IMGCBBPAC")).toHex());
+        return filas;
+    };
+    const QStringList timbrados = imagenes();
+    ASSERT_EQ(timbrados.size(), 2);
+    for (const QString& fila : timbrados) ASSERT_GT(fila.section('|', 2).size(), 100) << "no QR image stored";
+
+    test::ScriptedPrompt p;
+    respalda(p);
+    ASSERT_TRUE(QFile::exists(destino));
+    ASSERT_TRUE(cn().exec("UPDATE VARSIS SET CONTRIBUYENTE = 'DESPUES'"));
+    restaura(p, destino);
+    EXPECT_EQ(p.messages(), QStringList{kRestaurado});
+    EXPECT_EQ(finales, 1);
+    EXPECT_EQ(contribuyente(), "ANTES");
+    EXPECT_EQ(imagenes(), timbrados);
+
+    // Another workstation edits a receipt once the restore has taken its digest and is checking
+    // the backup.
+    ASSERT_TRUE(cn().exec("UPDATE VARSIS SET CONTRIBUYENTE = 'DESPUES'"));
+    platform::db::Connection otra(QStringLiteral("respaldo-servidor-otra"));
+    ASSERT_TRUE(otra.openLike(cn().place())) << otra.lastError().toStdString();
+    bool digerido = false, escrito = false;
+    cn().setStatementObserver([&](const QString& sql, const platform::db::Params&) {
+        if (sql.contains(QLatin1String("md5(concat_ws")))
+            digerido = true;
+        else if (digerido && !escrito)
+            escrito = otra.exec("UPDATE NOMINAS SET NOMBRE = 'OTRA ESTACION' WHERE SERIE = 'A' AND FOLIO = 2");
+    });
+    restaura(p, destino);
+    cn().setStatementObserver(nullptr);
+    EXPECT_TRUE(escrito);
+    EXPECT_EQ(p.messages(),
+              QStringList{kErrorRestaurar +
+                          "0 :Se escribio en la base de datos mientras se revisaba el respaldo; intente "
+                          "restaurar de nuevo "});
+    EXPECT_EQ(finales, 1);
+    EXPECT_EQ(contribuyente(), "DESPUES");
+    EXPECT_EQ(cn().scalar("SELECT NOMBRE FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 2")->toString(),
+              "OTRA ESTACION");
+    EXPECT_EQ(imagenes(), timbrados);
+    EXPECT_EQ(servidor.esquemas(), QStringList{"cfdikesta"});
 }
 
 // A restore that fails inside the server's transaction, after the new copy is loaded and the

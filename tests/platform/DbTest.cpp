@@ -446,6 +446,62 @@ TEST_F(DbTest, AWriteAfterTheServersRestoreCheckStopsTheRestore) {
     EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "antes");
 }
 
+// The server's guard takes the guarded tables' digest in the program's session and again in the
+// restore's psql session, over the rows' text. Each column type whose text follows a session
+// setting (bytea shown escaped by the program's driver and in hex by psql; dates, time zones,
+// intervals, floats as each session has them) restores when nothing was written, and a write
+// after the check is refused in the program's words alone.
+TEST_F(DbTest, TheServersRestoreGuardReadsEachColumnTypeAlikeInBothSessions) {
+    if (!test::enServidor()) GTEST_SKIP() << "Solo en el servidor: el embebido revisa con la base bloqueada";
+    const struct {
+        const char* tipo;
+        const char* valor;    // an SQL expression
+        const char* ajuste;   // the program session's setting, differing from psql's
+    } casos[] = {
+        {"bytea", "decode('00015c27ff80e2809c0d0a', 'hex')", nullptr},
+        {"timestamptz", "'2024-03-15 10:06:00-06'", "TimeZone = 'America/Mexico_City'"},
+        {"date", "'2024-03-15'", "DateStyle = 'SQL, DMY'"},
+        {"interval", "'1 day 02:03:04'", "IntervalStyle = 'iso_8601'"},
+        {"double precision", "1.0 / 3", "extra_float_digits = 0"},
+    };
+    Connection otro{"dbtest-otro"};
+    ASSERT_TRUE(otro.openLike(db.place())) << otro.lastError().toStdString();
+    const QString file = dir.filePath("respaldo.bak");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        run("DROP TABLE IF EXISTS G");
+        run(QStringLiteral("CREATE TABLE G (A %1)").arg(QLatin1String(caso.tipo)));
+        run(QStringLiteral("INSERT INTO G (A) VALUES (%1)").arg(QLatin1String(caso.valor)));
+        ASSERT_TRUE(db.backup(file)) << db.lastError().toStdString();
+        QString antes;
+        if (caso.ajuste) {
+            const QString nombre = QString::fromLatin1(caso.ajuste).section(QLatin1Char(' '), 0, 0);
+            antes = db.scalar(QStringLiteral("SELECT current_setting('%1')").arg(nombre))->toString();
+            run(QStringLiteral("SET %1").arg(QLatin1String(caso.ajuste)));
+        }
+        const QString texto = db.scalar("SELECT A::text FROM G")->toString();
+
+        QString error;
+        const auto nadaEscrito = [](QString*) { return true; };
+        EXPECT_TRUE(platform::db::restoreChecked(db, "CFDIKESTA", file, nadaEscrito, &error, {"G"}))
+            << error.toStdString();
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM G")->toInt(), 1);
+        EXPECT_EQ(db.scalar("SELECT A::text FROM G")->toString(), texto);
+
+        const auto escribeDespues = [&](QString*) {
+            return otro.exec(QStringLiteral("INSERT INTO G (A) SELECT A FROM G"));
+        };
+        error.clear();
+        EXPECT_FALSE(platform::db::restoreChecked(db, "CFDIKESTA", file, escribeDespues, &error, {"G"}));
+        EXPECT_EQ(error, "Se escribio en la base de datos mientras se revisaba el respaldo; intente "
+                         "restaurar de nuevo");
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM G")->toInt(), 2);
+        if (caso.ajuste)
+            run(QStringLiteral("SET %1 = '%2'")
+                    .arg(QString::fromLatin1(caso.ajuste).section(QLatin1Char(' '), 0, 0), antes));
+    }
+}
+
 TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
     run("CREATE TABLE C (ID INTEGER PRIMARY KEY AUTOINCREMENT, CLAVE varchar(3) COLLATE NOCASE NOT NULL, "
         "NOMBRE varchar(10), ULTIMA int)");

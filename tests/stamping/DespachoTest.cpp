@@ -1,6 +1,7 @@
 // The dispatcher's list of active PACs and the order of its attempts, and the status window
 // shown while a PAC is asked.
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QTimer>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "TimbradoPrueba.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "platform/Clock.h"
+#include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
@@ -134,6 +136,82 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
         EXPECT_EQ(respuesta(r).value(1), resultado.mensaje);
     }
     clientes = antes;
+}
+
+// A settings file written by hand as the README shows it: the PACs in the order typed, with
+// commas and no quotes, and DFACTURE's password typed in the clear with a comma in it.
+TEST_F(DespachoTest, AHandWrittenSettingsFileIsHonoured) {
+    const QString ajustes = dir.filePath(QStringLiteral("ajustes.ini"));
+    const QString clara = QStringLiteral("Secreta,1");
+    const struct {
+        const char* pacs;  // PacsActivos as typed
+        bool clara;        // DFACTURE's password typed in the clear, else stored by the program
+        QString primero;   // the PAC asked first, which stamps
+    } casos[] = {
+        {"ATEB,DFACTURE", false, "ATEB"},
+        {"ATEB, DFACTURE", false, "ATEB"},
+        {"ATEB,DFACTURE", true, "ATEB"},
+        {"DFACTURE,ATEB", true, "DFACTURE"},
+    };
+    long long folio = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.pacs) + (caso.clara ? ", password in the clear" : ""));
+        const Recibo r = sellado("NOM", ++folio);
+        QJsonObject conClara = esperadoDfacture(r);
+        if (caso.clara) conClara["password"] = clara;
+        ServidorPac ateb("ATEB", esperadoAteb(r), QJsonArray{QJsonObject{{"tipo", "texto"}}},
+                         carpetaCa());
+        ServidorPac dfacture("DFACTURE", conClara, QJsonArray{QJsonObject{{"tipo", "100"}}},
+                             carpetaCa());
+        configuraAteb(ateb.direccion(""));
+        configuraDfacture(dfacture.direccion("/WSTimbradoSOAP.svc"));
+        platform::Settings::remove(stamping::kSeccionAjustes, stamping::kAjustePacsActivos);
+        if (caso.clara)
+            platform::Settings::remove(stamping::kSeccionAjustes, stamping::kAjusteDfacturePassword);
+        ASSERT_TRUE(platform::Settings::sync());
+        // Typed into the file, and the store reads it again.
+        {
+            QFile f(ajustes);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray texto = f.readAll();
+            f.close();
+            const QByteArray seccion = "[VELSARIO]\n";
+            ASSERT_TRUE(texto.contains(seccion));
+            QByteArray tecleado = seccion + "PacsActivos=" + caso.pacs + "\n";
+            if (caso.clara) tecleado += "DfacturePassword=" + clara.toUtf8() + "\n";
+            texto.replace(seccion, tecleado);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(texto);
+        }
+        platform::Settings::useFile(ajustes);
+
+        const auto resultado = timbra(r);
+        EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::Timbrado)
+            << resultado.mensaje.toStdString();
+        EXPECT_EQ(respuesta(r).value(0), caso.primero);
+        const ServidorPac& primero = caso.primero == "ATEB" ? ateb : dfacture;
+        const ServidorPac& segundo = caso.primero == "ATEB" ? dfacture : ateb;
+        const auto peticiones = primero.peticiones();
+        ASSERT_EQ(peticiones.size(), 1u);
+        EXPECT_EQ(peticiones[0].problemas, QStringList());
+        EXPECT_TRUE(segundo.peticiones().empty());
+
+        // The password was used as typed and is kept encrypted from then on; the file the store
+        // rewrote still gives the same order.
+        QFile f(ajustes);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray reescrito = f.readAll();
+        EXPECT_FALSE(reescrito.contains(clara.toUtf8())) << reescrito.toStdString();
+        platform::Settings::useFile(ajustes);
+        const QString guardada =
+            platform::Settings::value(stamping::kSeccionAjustes, stamping::kAjusteDfacturePassword);
+        EXPECT_TRUE(platform::secrets::isEncrypted(guardada)) << guardada.toStdString();
+        EXPECT_EQ(stamping::AjusteSecreto(stamping::kAjusteDfacturePassword),
+                  caso.clara ? clara : conClara["password"].toString());
+        stamping::CargaPacsActivos(db);
+        EXPECT_EQ(stamping::ListaPacsActivos.value(0), caso.primero);
+        EXPECT_EQ(stamping::ListaPacsActivos.size(), 2);
+    }
 }
 
 TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
