@@ -493,8 +493,9 @@ TEST_F(DbTest, TheServersRestoreGuardReadsEachColumnTypeAlikeInBothSessions) {
         };
         error.clear();
         EXPECT_FALSE(platform::db::restoreChecked(db, "CFDIKESTA", file, escribeDespues, &error, {"G"}));
-        EXPECT_EQ(error, "Se escribio en la base de datos mientras se revisaba el respaldo; intente "
-                         "restaurar de nuevo");
+        EXPECT_EQ(error.toStdString(),
+                  "Se escribio en la base de datos mientras se revisaba el respaldo; intente "
+                  "restaurar de nuevo");
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM G")->toInt(), 2);
         if (caso.ajuste)
             run(QStringLiteral("SET %1 = '%2'")
