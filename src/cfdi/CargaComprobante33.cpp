@@ -111,11 +111,11 @@ bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long f
     if (i != nomina.otrosPagos->otrosPagos.size())
         return falla(error, QStringLiteral("Los otros pagos del recibo cambiaron mientras se leían."));
     if (quedan.empty() && asalariado)
-        return falla(error,
-                     QStringLiteral("El otro pago %1 del recibo no tiene clave y sin él este recibo de "
-                                    "régimen 02 no tendría otros pagos, que debe declarar; "
-                                    "capture su clave.")
-                         .arg(nomina.otrosPagos->otrosPagos.front().TipoOtroPago));
+        return falla(error, QStringLiteral(
+                                "El otro pago %1 del recibo no tiene clave y sin él este recibo de "
+                                "régimen 02 no tendría otros pagos, que debe declarar; "
+                                "capture su clave.")
+                                .arg(nomina.otrosPagos->otrosPagos.front().TipoOtroPago));
     if (quedan.empty())
         nomina.otrosPagos.reset();
     else

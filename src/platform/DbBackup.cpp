@@ -299,10 +299,12 @@ bool restoreChecked(Connection& cn, const QString& name, const QString& file, co
         if (!check(error)) return false;
         QStringList first;
         if (!locked.isEmpty()) {
-            first << QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(locked.join(QStringLiteral(", ")))
+            first << QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE")
+                         .arg(locked.join(QStringLiteral(", ")))
                   << digestSettings()
-                  << QStringLiteral("DO $$ BEGIN IF %1 IS DISTINCT FROM '%2' THEN RAISE EXCEPTION '%3'; "
-                                    "END IF; END $$")
+                  << QStringLiteral(
+                         "DO $$ BEGIN IF %1 IS DISTINCT FROM '%2' THEN RAISE EXCEPTION '%3'; "
+                         "END IF; END $$")
                          .arg(expression, *digest, kWrittenMeanwhile);
         }
         if (!QFileInfo::exists(file)) {

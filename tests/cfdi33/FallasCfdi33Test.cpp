@@ -111,9 +111,10 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
         {"a wage earner's only other payment without a key, rounding to nothing",
          [this](const Recibo& r) {
              // Left out, the receipt would state TotalOtrosPagos with no other payment.
-             ejecuta("UPDATE DETNOMINAPERCEPCIONESOTROSPAGOS SET CLAVE = NULL, IMPORTE = 0.004 "
-                     "WHERE SERIE = ? AND FOLIO = ?",
-                     {r.serie, r.folio});
+             ejecuta(
+                 "UPDATE DETNOMINAPERCEPCIONESOTROSPAGOS SET CLAVE = NULL, IMPORTE = 0.004 "
+                 "WHERE SERIE = ? AND FOLIO = ?",
+                 {r.serie, r.folio});
          },
          "El otro pago 002 del recibo no tiene clave y sin él este recibo de régimen 02 no "
          "tendría otros pagos"},
@@ -193,8 +194,9 @@ TEST_F(FallasCfdi33Test, AWageEarnersOnlyOtherPaymentWithoutAKeyIsRefusedInWords
     EXPECT_FALSE(enviado);
     EXPECT_FALSE(QFile::exists(rutaXml(r)));
 
-    ejecuta("UPDATE DETNOMINAPERCEPCIONESOTROSPAGOS SET CLAVE = '002' WHERE SERIE = ? AND FOLIO = ?",
-            {r.serie, r.folio});
+    ejecuta(
+        "UPDATE DETNOMINAPERCEPCIONESOTROSPAGOS SET CLAVE = '002' WHERE SERIE = ? AND FOLIO = ?",
+        {r.serie, r.folio});
     const auto conClave = cfdi33::GeneraCadenaOriginal33(db, r.serie, r.folio, test::kAutoria);
     ASSERT_TRUE(conClave.ok) << conClave.mensaje.toStdString();
     ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);

@@ -219,14 +219,16 @@ TEST_F(RespaldoServidor, AStampedCompanyRestoresAndAWriteDuringTheCheckIsRefused
     schema::ActualizaBaseDatosEmpresa(cn(), {});
     for (int folio = 1; folio <= 2; ++folio) {
         const QString uuid = uuids[folio - 1];
-        ASSERT_TRUE(cn().exec("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, TOTAL) VALUES "
-                              "(1, 'A', ?, 'XAXX010101000', 'ANTES', 803.72)",
-                              {folio}))
+        ASSERT_TRUE(
+            cn().exec("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, TOTAL) VALUES "
+                      "(1, 'A', ?, 'XAXX010101000', 'ANTES', 803.72)",
+                      {folio}))
             << cn().lastError().toStdString();
-        ASSERT_TRUE(cn().exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID, FECHATIMBRADO, "
-                              "CERTIFICADOSAT, SELLOSAT) VALUES ('A', ?, ?, '2024-03-15T10:06:01', "
-                              "'30001000000300023708', 'c2VsbG8gZGVsIFNBVA==')",
-                              {folio, uuid}))
+        ASSERT_TRUE(
+            cn().exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID, FECHATIMBRADO, "
+                      "CERTIFICADOSAT, SELLOSAT) VALUES ('A', ?, ?, '2024-03-15T10:06:01', "
+                      "'30001000000300023708', 'c2VsbG8gZGVsIFNBVA==')",
+                      {folio, uuid}))
             << cn().lastError().toStdString();
         QString error;
         ASSERT_TRUE(stamping::GeneraCodigoQR(
@@ -247,7 +249,8 @@ TEST_F(RespaldoServidor, AStampedCompanyRestoresAndAWriteDuringTheCheckIsRefused
     };
     const QStringList timbrados = imagenes();
     ASSERT_EQ(timbrados.size(), 2);
-    for (const QString& fila : timbrados) ASSERT_GT(fila.section('|', 2).size(), 100) << "no QR image stored";
+    for (const QString& fila : timbrados)
+        ASSERT_GT(fila.section('|', 2).size(), 100) << "no QR image stored";
 
     test::ScriptedPrompt p;
     respalda(p);
@@ -269,15 +272,17 @@ TEST_F(RespaldoServidor, AStampedCompanyRestoresAndAWriteDuringTheCheckIsRefused
         if (sql.contains(QLatin1String("md5(concat_ws")))
             digerido = true;
         else if (digerido && !escrito)
-            escrito = otra.exec("UPDATE NOMINAS SET NOMBRE = 'OTRA ESTACION' WHERE SERIE = 'A' AND FOLIO = 2");
+            escrito = otra.exec(
+                "UPDATE NOMINAS SET NOMBRE = 'OTRA ESTACION' WHERE SERIE = 'A' AND FOLIO = 2");
     });
     restaura(p, destino);
     cn().setStatementObserver(nullptr);
     EXPECT_TRUE(escrito);
-    EXPECT_EQ(p.messages(),
-              QStringList{kErrorRestaurar +
-                          "0 :Se escribio en la base de datos mientras se revisaba el respaldo; intente "
-                          "restaurar de nuevo "});
+    EXPECT_EQ(
+        p.messages(),
+        QStringList{kErrorRestaurar +
+                    "0 :Se escribio en la base de datos mientras se revisaba el respaldo; intente "
+                    "restaurar de nuevo "});
     EXPECT_EQ(finales, 1);
     EXPECT_EQ(contribuyente(), "DESPUES");
     EXPECT_EQ(cn().scalar("SELECT NOMBRE FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 2")->toString(),

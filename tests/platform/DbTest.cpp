@@ -452,11 +452,12 @@ TEST_F(DbTest, AWriteAfterTheServersRestoreCheckStopsTheRestore) {
 // intervals, floats as each session has them) restores when nothing was written, and a write
 // after the check is refused in the program's words alone.
 TEST_F(DbTest, TheServersRestoreGuardReadsEachColumnTypeAlikeInBothSessions) {
-    if (!test::enServidor()) GTEST_SKIP() << "Solo en el servidor: el embebido revisa con la base bloqueada";
+    if (!test::enServidor())
+        GTEST_SKIP() << "Solo en el servidor: el embebido revisa con la base bloqueada";
     const struct {
         const char* tipo;
-        const char* valor;    // an SQL expression
-        const char* ajuste;   // the program session's setting, differing from psql's
+        const char* valor;   // an SQL expression
+        const char* ajuste;  // the program session's setting, differing from psql's
     } casos[] = {
         {"bytea", "decode('00015c27ff80e2809c0d0a', 'hex')", nullptr},
         {"timestamptz", "'2024-03-15 10:06:00-06'", "TimeZone = 'America/Mexico_City'"},
@@ -476,7 +477,8 @@ TEST_F(DbTest, TheServersRestoreGuardReadsEachColumnTypeAlikeInBothSessions) {
         QString antes;
         if (caso.ajuste) {
             const QString nombre = QString::fromLatin1(caso.ajuste).section(QLatin1Char(' '), 0, 0);
-            antes = db.scalar(QStringLiteral("SELECT current_setting('%1')").arg(nombre))->toString();
+            antes =
+                db.scalar(QStringLiteral("SELECT current_setting('%1')").arg(nombre))->toString();
             run(QStringLiteral("SET %1").arg(QLatin1String(caso.ajuste)));
         }
         const QString texto = db.scalar("SELECT A::text FROM G")->toString();
@@ -492,7 +494,8 @@ TEST_F(DbTest, TheServersRestoreGuardReadsEachColumnTypeAlikeInBothSessions) {
             return otro.exec(QStringLiteral("INSERT INTO G (A) SELECT A FROM G"));
         };
         error.clear();
-        EXPECT_FALSE(platform::db::restoreChecked(db, "CFDIKESTA", file, escribeDespues, &error, {"G"}));
+        EXPECT_FALSE(
+            platform::db::restoreChecked(db, "CFDIKESTA", file, escribeDespues, &error, {"G"}));
         EXPECT_EQ(error.toStdString(),
                   "Se escribio en la base de datos mientras se revisaba el respaldo; intente "
                   "restaurar de nuevo");

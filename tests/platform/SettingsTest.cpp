@@ -28,8 +28,8 @@ protected:
 
 TEST_F(SettingsTest, AValueWithCommasReadsAsWrittenWithOrWithoutQuotes) {
     const struct {
-        const char* linea;   // as typed in the file
-        const char* valor;   // what the program reads
+        const char* linea;  // as typed in the file
+        const char* valor;  // what the program reads
     } casos[] = {
         {"PacsActivos=ATEB,DFACTURE", "ATEB,DFACTURE"},
         {"PacsActivos=ATEB, DFACTURE", "ATEB,DFACTURE"},
@@ -48,7 +48,8 @@ TEST_F(SettingsTest, AValueWithCommasReadsAsWrittenWithOrWithoutQuotes) {
         const QString clave = linea.section(QLatin1Char('='), 0, 0);
         escribe(QStringLiteral("ajustes%1.ini").arg(++n),
                 "[VELSARIO]\n" + linea.toUtf8() + "\nDfactureUsuario=cuenta\n");
-        EXPECT_EQ(platform::Settings::value("VELSARIO", clave, "omision"), QString::fromUtf8(caso.valor));
+        EXPECT_EQ(platform::Settings::value("VELSARIO", clave, "omision"),
+                  QString::fromUtf8(caso.valor));
         EXPECT_EQ(platform::Settings::value("VELSARIO", "DfactureUsuario"), "cuenta");
     }
 }

@@ -167,7 +167,8 @@ TEST_F(DespachoTest, AHandWrittenSettingsFileIsHonoured) {
         configuraDfacture(dfacture.direccion("/WSTimbradoSOAP.svc"));
         platform::Settings::remove(stamping::kSeccionAjustes, stamping::kAjustePacsActivos);
         if (caso.clara)
-            platform::Settings::remove(stamping::kSeccionAjustes, stamping::kAjusteDfacturePassword);
+            platform::Settings::remove(stamping::kSeccionAjustes,
+                                       stamping::kAjusteDfacturePassword);
         ASSERT_TRUE(platform::Settings::sync());
         // Typed into the file, and the store reads it again.
         {
