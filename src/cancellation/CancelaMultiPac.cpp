@@ -149,9 +149,10 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     r.avisos.insert(r.avisos.end(), sat.cajas.begin(), sat.cajas.end());
     nota += notaSat(sat);
 
-    auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION, UUID FROM DATOSELECTRONICA WHERE SERIE = ? "
-                                     "AND FOLIO = ?"),
-                      {serie, folio});
+    auto c = db.query(
+        QStringLiteral("SELECT CODIGOCANCELACION, UUID FROM DATOSELECTRONICA WHERE SERIE = ? "
+                       "AND FOLIO = ?"),
+        {serie, folio});
     if (!c.ok()) {
         r.desenlace = Desenlace::NoCancelada;
         r.texto = kNoCancelado + u'\n' + c.error();
@@ -163,7 +164,8 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         uuid = c.text(1).trimmed();
     }
     c = platform::db::Cursor();
-    const bool satCancelado = sat.resultado == EstatusSat::Resultado::Guardado && sat.estado == QStringLiteral("Cancelado");
+    const bool satCancelado = sat.resultado == EstatusSat::Resultado::Guardado &&
+                              sat.estado == QStringLiteral("Cancelado");
     if (r.codigo == QStringLiteral("201") || r.codigo == QStringLiteral("202")) {
         if (!db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                      {serie, folio})) {
@@ -173,13 +175,19 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         }
         r.cancelada = true;
         r.desenlace = Desenlace::Cancelada;
-        // Only a 202 says it was cancelled before; a 201 the SAT has not confirmed is the PAC's word.
-        r.texto = QStringLiteral("Documento Electrónico Cancelado\n") +
-                  (satCancelado ? QStringLiteral("El SAT reporta cancelado el Folio Fiscal %1.").arg(sat.uuid)
-                   : r.codigo == QStringLiteral("201")
-                       ? QStringLiteral("El PAC %1 reporta cancelado el Folio Fiscal %2.").arg(pac, uuid) + estadoSat(sat)
-                       : QStringLiteral("El acuse del SAT dice que el Folio Fiscal ya estaba cancelado.") + estadoSat(sat)) +
-                  nota;
+        // Only a 202 says it was cancelled before; a 201 the SAT has not confirmed is the PAC's.
+        QString quien;
+        if (satCancelado)
+            quien = QStringLiteral("El SAT reporta cancelado el Folio Fiscal %1.").arg(sat.uuid);
+        else if (r.codigo == QStringLiteral("201"))
+            quien =
+                QStringLiteral("El PAC %1 reporta cancelado el Folio Fiscal %2.").arg(pac, uuid) +
+                estadoSat(sat);
+        else
+            quien =
+                QStringLiteral("El acuse del SAT dice que el Folio Fiscal ya estaba cancelado.") +
+                estadoSat(sat);
+        r.texto = QStringLiteral("Documento Electrónico Cancelado\n") + quien + nota;
         return r;
     }
     if (respuesta.entrega == Entrega::SinRespuesta) {
@@ -190,11 +198,12 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
                   estadoSat(sat) + nota;
         return r;
     }
-    const QString quedaEnProceso =
-        QStringLiteral("\nEl documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+    const QString quedaEnProceso = QStringLiteral(
+        "\nEl documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
     if (respuesta.rechazada) {
         r.desenlace = Desenlace::Rechazada;
-        r.texto = noCancelado(respuesta.texto) + estadoSat(sat) + (r.enProceso() ? quedaEnProceso : QString()) + nota;
+        r.texto = noCancelado(respuesta.texto) + estadoSat(sat) +
+                  (r.enProceso() ? quedaEnProceso : QString()) + nota;
         return r;
     }
     if (r.enProceso()) {
@@ -202,13 +211,13 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         const bool satEnProceso = sat.resultado == EstatusSat::Resultado::Guardado &&
                                   sat.estatusCancelacion == QStringLiteral("En proceso");
         // The PAC took it, but nothing says yet whether the receiver has to accept it.
+        const QString recibida = QStringLiteral("La solicitud de cancelación fue recibida; ");
         if (respuesta.aceptada && !satEnProceso)
-            r.texto = QStringLiteral("La solicitud de cancelación fue recibida; puede que el receptor del documento "
-                                     "deba aceptarla.") +
+            r.texto = recibida +
+                      QStringLiteral("puede que el receptor del documento deba aceptarla.") +
                       quedaEnProceso + estadoSat(sat) + nota;
         else
-            r.texto = QStringLiteral("La solicitud de cancelación fue recibida; el receptor del documento aún debe "
-                                     "aceptarla.") +
+            r.texto = recibida + QStringLiteral("el receptor del documento aún debe aceptarla.") +
                       quedaEnProceso + nota;
         return r;
     }

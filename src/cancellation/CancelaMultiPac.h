@@ -12,10 +12,10 @@ namespace cancellation {
 
 // How a cancellation ended, as the window tells it in one box.
 enum class Desenlace {
-    NoEnviada,     // nothing went to a PAC (the reason in the text)
-    Cancelada,     // the SAT reports it cancelled (or the PAC's acknowledgement says it was already)
-    Recibida,      // the request was received; the receiver must (or may have to) accept it
-    Rechazada,     // the PAC refused the UUID: its code and text
+    NoEnviada,  // nothing went to a PAC (the reason in the text)
+    Cancelada,  // the SAT reports it cancelled (or the PAC's acknowledgement says it was already)
+    Recibida,   // the request was received; the receiver must (or may have to) accept it
+    Rechazada,  // the PAC refused the UUID: its code and text
     SinRespuesta,  // no answer came: the request may have arrived, the document stays marked
     NoCancelada,   // answered, but the document is not cancelled
 };

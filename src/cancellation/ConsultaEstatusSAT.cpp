@@ -1,9 +1,9 @@
 // The SAT status query and the rules that settle the stored code from its answer.
 #include "cancellation/ConsultaEstatusSAT.h"
 
-#include <pugixml.hpp>
 #include <cstdlib>
 #include <optional>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "cancellation/AjustesCancelacion.h"
@@ -47,7 +47,8 @@ constexpr qint64 kPlazoReceptorSegundos = 72 * 3600;
 
 // Whether the document's last cancellation request (its CANCELACION row's time) is within the
 // receiver's term; nullopt for a request without a time.
-std::optional<bool> solicitudReciente(platform::db::Connection& db, const QString& serie, long long folio) {
+std::optional<bool> solicitudReciente(platform::db::Connection& db, const QString& serie,
+                                      long long folio) {
     auto c = db.query(QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
     if (!c.next() || c.isNull(QStringLiteral("CUANDO"))) return std::nullopt;
     const QDateTime cuando = c.dateTime(QStringLiteral("CUANDO"));
@@ -86,7 +87,8 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     // SAT will not cancel, or one still in force past the request's term, has no doubt left. A
     // request without a time keeps it: its term cannot be told.
     const bool marcaInicial = TieneMarcaSinRespuesta(db, serie, folio);
-    const bool sinSalida = r.esCancelable == QStringLiteral("No cancelable") && !cancelado && !procesando;
+    const bool sinSalida =
+        r.esCancelable == QStringLiteral("No cancelable") && !cancelado && !procesando;
     const bool vencida = desfasado && reciente.has_value() && !*reciente;
     const bool marca = marcaInicial && !sinSalida && !vencida;
     bool ok = true;
@@ -95,8 +97,8 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
         ok = registra(db, serie, folio, QStringLiteral("201"), 1);
         queda = QStringLiteral("201");
     }
-    if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando && !(marca && desfasado) &&
-        !aTiempo) {
+    if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando &&
+        !(marca && desfasado) && !aTiempo) {
         ok = registra(db, serie, folio, QStringLiteral(""), 0);
         queda.clear();
     }

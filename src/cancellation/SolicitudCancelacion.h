@@ -41,12 +41,12 @@ struct RegistroSolicitud {
 
 // Whether the stored state says the document is cancelled: CANCELADA set, or its code "201" or
 // "202". nullopt with the reason when it cannot be read.
-std::optional<bool> DocumentoCancelado(platform::db::Connection& db, const QString& serie, long long folio,
-                                       QString* error = nullptr);
+std::optional<bool> DocumentoCancelado(platform::db::Connection& db, const QString& serie,
+                                       long long folio, QString* error = nullptr);
 
 // In one transaction, holding the document's electronic row: reads its state and, unless it is
-// cancelled, inserts the request (PARTIDA 1, QUE 'A', empty code and acknowledgement) or updates the
-// row already there (QUE 'C'), whichever the store holds now.
+// cancelled, inserts the request (PARTIDA 1, QUE 'A', empty code and acknowledgement) or updates
+// the row already there (QUE 'C'), whichever the store holds now.
 RegistroSolicitud RegistraSolicitud(platform::db::Connection& db, const DatosSolicitud& datos);
 
 // A send answered "already cancelled" (another request won): the row gets back the reason,

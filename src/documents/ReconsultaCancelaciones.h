@@ -30,7 +30,8 @@ QString PreguntaReconsulta(const DocumentosPorConsultar& documentos, const QStri
 // Asks the SAT for each one ("MASIVO"), the one in process first, and gives back the boxes of the
 // queries in order. It stops after a query the service did not answer: the others would wait for
 // it alike.
-platform::Cajas ReconsultaDocumentos(platform::db::Connection& db, const DocumentosPorConsultar& documentos,
+platform::Cajas ReconsultaDocumentos(platform::db::Connection& db,
+                                     const DocumentosPorConsultar& documentos,
                                      const stamping::Espera& espera);
 
 }  // namespace documents

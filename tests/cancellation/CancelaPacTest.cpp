@@ -1,22 +1,22 @@
 // The road from the request form with each PAC as principal, against the local services: the
 // request row, the PAC's client, the SAT query, CANCELADA, the acknowledgement, the boxes.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QDir>
+#include <algorithm>
 
 #include "CancelacionPrueba.h"
+#include "cancellation/CancelaAteb.h"
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/CancelaMultiPac.h"
 #include "cancellation/CancelaProdigia.h"
-#include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
-#include "cancellation/CancelaAteb.h"
+#include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
 #include "documents/ReconsultaCancelaciones.h"
 #include "payroll/SatTools.h"
@@ -38,7 +38,8 @@ const QString kRecibida = QStringLiteral(
     "En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
 // A PAC's 201 the SAT has not confirmed as waiting for the receiver.
 const QString kRecibidaPuede = QStringLiteral(
-    "La solicitud de cancelación fue recibida; puede que el receptor del documento deba aceptarla.\nEl documento "
+    "La solicitud de cancelación fue recibida; puede que el receptor del documento deba "
+    "aceptarla.\nEl documento "
     "queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
 const QString kSinRespuesta = QStringLiteral(
     "\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el SAT se volverá a consultar "
@@ -129,16 +130,37 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
     const QString rechazo = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico TOLVEX: Detalles: ");
     const Caso casos[] = {
         {"201", {{"EstatusUUID", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "CancelaCFDIs"},
-        {"201 en proceso", {{"EstatusUUID", "201"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0",
+        {"201 en proceso",
+         {{"EstatusUUID", "201"}},
+         sat("Vigente", "En proceso"),
+         kRecibida,
+         "211",
+         "0",
          "CancelaCFDIs"},
         {"202", {{"EstatusUUID", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "CancelaCFDIs"},
-        {"203", {{"EstatusUUID", "203"}}, sat("Vigente"),
-         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación" + kVigente, "203", "0", {}},
-        {"205", {{"EstatusUUID", "205"}}, sat("Vigente"), kNoCancelado + "\nCódigo 205: UUID No existe" + kVigente,
-         "205", "0", {}},
-        {"error", {{"CodigoError", "305"}, {"Mensaje", "El UUID no corresponde al emisor"}}, sat("Vigente"),
-         "Error al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al emisor" + kVigente, "305",
-         "0", {}},
+        {"203",
+         {{"EstatusUUID", "203"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación" + kVigente,
+         "203",
+         "0",
+         {}},
+        {"205",
+         {{"EstatusUUID", "205"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 205: UUID No existe" + kVigente,
+         "205",
+         "0",
+         {}},
+        {"error",
+         {{"CodigoError", "305"}, {"Mensaje", "El UUID no corresponde al emisor"}},
+         sat("Vigente"),
+         "Error al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al "
+         "emisor" +
+             kVigente,
+         "305",
+         "0",
+         {}},
     };
     // One service for the table: its answers in the cases' order, the same UUID in every receipt.
     QJsonArray respuestas, estados;
@@ -161,7 +183,8 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
         const int consultas = cuenta(*s, "Consulta");
         envia(folio, kUuid);
         revisa(c, *s, "CancelaCFDIs", folio, antes);
-        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1) << c.caso << ": the SAT is asked after every answer";
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1)
+            << c.caso << ": the SAT is asked after every answer";
         if (QString(c.caso) == "error") {
             EXPECT_TRUE(acuseGuardado("NOM", folio).contains("<CodigoError>305</CodigoError>"))
                 << "the whole answer is kept";
@@ -313,33 +336,80 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
     const Caso casos[] = {
         {"201", {{"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "AcuseCancelacion"},
         {"202", {{"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "AcuseCancelacion"},
-        {"203", {{"codigo", "203"}}, sat("Vigente"),
-         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación" + kVigente, "203", "0", {}},
-        {"205", {{"codigo", "205"}}, sat("Vigente"), kNoCancelado + "\nCódigo 205: UUID No existe" + kVigente, "205",
-         "0", {}},
-        {"402", {{"codigo", "402"}}, sat("Vigente"),
-         kNoCancelado + "\nCódigo 402: El UUID enviado no tiene un formato correcto" + kVigente, "402", "0", {}},
-        {"602", {{"codigo", "602"}}, sat("Vigente"), kNoCancelado + "\nCódigo 602: Comprobante no encontrado." + kVigente,
-         "602", "0", {}},
+        {"203",
+         {{"codigo", "203"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación" + kVigente,
+         "203",
+         "0",
+         {}},
+        {"205",
+         {{"codigo", "205"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 205: UUID No existe" + kVigente,
+         "205",
+         "0",
+         {}},
+        {"402",
+         {{"codigo", "402"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 402: El UUID enviado no tiene un formato correcto" + kVigente,
+         "402",
+         "0",
+         {}},
+        {"602",
+         {{"codigo", "602"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 602: Comprobante no encontrado." + kVigente,
+         "602",
+         "0",
+         {}},
         {"211", {{"codigo", "211"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
         {"214", {{"codigo", "214"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
         // The SAT's service has not seen the request yet: the receiver's term has only begun.
-        {"211 y el SAT aún sin estatus", {{"codigo", "211"}}, sat("Vigente"), kRecibida, "211", "0", {}},
-        {"otro", {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}}, sat("Vigente"),
-         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>" + kVigente, "999", "0", {}},
-        {"inyeccion", {{"codigo", "';DROP TABLE NOMINAS"}}, sat("Vigente"),
+        {"211 y el SAT aún sin estatus",
+         {{"codigo", "211"}},
+         sat("Vigente"),
+         kRecibida,
+         "211",
+         "0",
+         {}},
+        {"otro",
+         {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}},
+         sat("Vigente"),
+         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>" + kVigente,
+         "999",
+         "0",
+         {}},
+        {"inyeccion",
+         {{"codigo", "';DROP TABLE NOMINAS"}},
+         sat("Vigente"),
          "Error al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: " + kVigente,
-         "';DROP TABLE NOMINAS", "0", {}},
-        {"pagina HTML", {{"tipo", "html"}}, sat("Vigente"),
-         "El PAC DFACTURE respondió a la cancelación del documento NOM%1, pero ni en 2 intentos dijo cómo quedó la "
+         "';DROP TABLE NOMINAS",
+         "0",
+         {}},
+        {"pagina HTML",
+         {{"tipo", "html"}},
+         sat("Vigente"),
+         "El PAC DFACTURE respondió a la cancelación del documento NOM%1, pero ni en 2 intentos "
+         "dijo cómo quedó la "
          "solicitud: su respuesta (HTTP 200) no trae el código de cancelación." +
              kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
-         "", "0", {}, 2},
-        {"pagina de error", {{"tipo", "html"}, {"http", 502}}, sat("Vigente"),
-         "El PAC DFACTURE respondió a la cancelación del documento NOM%1 con una página de error (HTTP 502), también "
+         "",
+         "0",
+         {},
+         2},
+        {"pagina de error",
+         {{"tipo", "html"}, {"http", 502}},
+         sat("Vigente"),
+         "El PAC DFACTURE respondió a la cancelación del documento NOM%1 con una página de error "
+         "(HTTP 502), también "
          "al último de 2 intentos." +
              kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
-         "", "0", {}, 2},
+         "",
+         "0",
+         {},
+         2},
     };
     // One service for the table: each answer as many times as it is asked.
     QJsonArray respuestas, estados;
@@ -361,7 +431,8 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
         Caso esperado = c;
         if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "CancelarCFDI", folio, antes);
-        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1) << c.caso << ": the SAT is asked, answered or not";
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1)
+            << c.caso << ": the SAT is asked, answered or not";
         // An answer clears the mark; no answer leaves it for the next look.
         EXPECT_EQ(uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}),
                   c.peticiones == 1 ? "0" : "1")
@@ -443,22 +514,51 @@ TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
 TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
     const QString arreglo = kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02";
     const Caso casos[] = {
-        {"201", {{"statusOk", "true"}, {"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "cancelar"},
-        {"202", {{"statusOk", "true"}, {"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "cancelar"},
-        {"rechazo", {{"statusOk", "false"}, {"codigo", "312"}, {"mensaje", "UUID no encontrado"}}, sat("Vigente"),
-         "Error al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado" + kVigente, "312",
-         "0", {}},
-        // The request taken, the UUID refused: its code and text, and no acknowledgement.
-        {"UUID rechazado", {{"statusOk", "true"}, {"codigo", "205"}, {"mensaje", "UUID no existe en el SAT"}},
+        {"201",
+         {{"statusOk", "true"}, {"codigo", "201"}},
+         sat("Cancelado"),
+         kCancelado,
+         "201",
+         "1",
+         "cancelar"},
+        {"202",
+         {{"statusOk", "true"}, {"codigo", "202"}},
+         sat("Cancelado"),
+         kCancelado,
+         "202",
+         "1",
+         "cancelar"},
+        {"rechazo",
+         {{"statusOk", "false"}, {"codigo", "312"}, {"mensaje", "UUID no encontrado"}},
          sat("Vigente"),
-         "Error al cancelar\nCódigo de respuesta: 205.\n Mensaje de respuesta: UUID no existe en el SAT" + kVigente,
-         "205", "0", {}},
-        {"sin return", {{"sin_return", true}}, sat("Vigente"),
-         "El PAC PRODIGIA respondió a la cancelación del documento NOM%1, pero ni en 2 intentos dijo cómo quedó la "
-         "solicitud: Ocurrio un error al procesar la respuesta XML del Web Service Error: No se encontró el nodo "
+         "Error al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado" +
+             kVigente,
+         "312",
+         "0",
+         {}},
+        // The request taken, the UUID refused: its code and text, and no acknowledgement.
+        {"UUID rechazado",
+         {{"statusOk", "true"}, {"codigo", "205"}, {"mensaje", "UUID no existe en el SAT"}},
+         sat("Vigente"),
+         "Error al cancelar\nCódigo de respuesta: 205.\n Mensaje de respuesta: UUID no existe en "
+         "el SAT" +
+             kVigente,
+         "205",
+         "0",
+         {}},
+        {"sin return",
+         {{"sin_return", true}},
+         sat("Vigente"),
+         "El PAC PRODIGIA respondió a la cancelación del documento NOM%1, pero ni en 2 intentos "
+         "dijo cómo quedó la "
+         "solicitud: Ocurrio un error al procesar la respuesta XML del Web Service Error: No se "
+         "encontró el nodo "
          "Return en la respuesta." +
              kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
-         "", "0", {}, 2},
+         "",
+         "0",
+         {},
+         2},
     };
     QJsonArray respuestas, estados;
     for (const Caso& c : casos) {
@@ -606,10 +706,13 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
     EXPECT_FALSE(pendientes->enProceso);
     ASSERT_EQ(pendientes->sinRespuesta.size(), 1u);
     EXPECT_EQ(pendientes->sinRespuesta[0].folio, 90);
-    EXPECT_TRUE(pendientes->sinRespuesta[0].sinRespuesta) << "listed Timbrada: the offer says what it is";
+    EXPECT_TRUE(pendientes->sinRespuesta[0].sinRespuesta)
+        << "listed Timbrada: the offer says what it is";
     EXPECT_EQ(documents::PreguntaReconsulta(*pendientes, "en proceso"),
-              "La solicitud de cancelación del documento NOM90 se envió sin recibir respuesta del PAC: pudo haber "
-              "llegado al SAT. Mientras el SAT no diga su estatus, el documento se lista como \"Timbrada\".\n"
+              "La solicitud de cancelación del documento NOM90 se envió sin recibir respuesta del "
+              "PAC: pudo haber "
+              "llegado al SAT. Mientras el SAT no diga su estatus, el documento se lista como "
+              "\"Timbrada\".\n"
               "¿Desea Consultar su Estatus en el SAT?");
     // A document in process is asked with the window's words for it, and the marked one besides it.
     ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE FOLIO = 91");
@@ -665,40 +768,54 @@ TEST_F(CaminoCancelacion, ARefusalIsFollowedByOneStatusQuery) {
         QJsonObject respuesta;
         QString rechazo;
     } casos[] = {
-        {"ATEB", "CancelaCFDIs", {{"CodigoError", "300"}, {"Mensaje", "Solicitud previa en proceso"}},
+        {"ATEB",
+         "CancelaCFDIs",
+         {{"CodigoError", "300"}, {"Mensaje", "Solicitud previa en proceso"}},
          "Error al Procesar la Cancelacion: Detalles: 300 Mensaje: Solicitud previa en proceso"},
-        {"DFACTURE", "CancelarCFDI", {{"codigo", "300"}, {"mensaje", "Solicitud previa en proceso"}},
+        {"DFACTURE",
+         "CancelarCFDI",
+         {{"codigo", "300"}, {"mensaje", "Solicitud previa en proceso"}},
          "Error al Procesar la Cancelacion.\nDetalles:\nCódigo 300: Solicitud previa en proceso"},
-        {"PRODIGIA", "cancelar", {{"statusOk", "false"}, {"codigo", "300"}, {"mensaje", "Solicitud previa en proceso"}},
-         "Error al cancelar\nCódigo de respuesta: 300.\n Mensaje de respuesta: Solicitud previa en proceso"},
+        {"PRODIGIA",
+         "cancelar",
+         {{"statusOk", "false"}, {"codigo", "300"}, {"mensaje", "Solicitud previa en proceso"}},
+         "Error al cancelar\nCódigo de respuesta: 300.\n Mensaje de respuesta: Solicitud previa en "
+         "proceso"},
     };
     long long folio = 150;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.pac);
-        auto s = servicios({{"ateb", esperadoAteb(kUuid)},
-                            {"dfacture", esperadoDfacture(kUuid, "1500")},
-                            {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
-                            {"guion", QJsonObject{{c.operacion, QJsonArray{c.respuesta}},
-                                                  {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
+        auto s = servicios(
+            {{"ateb", esperadoAteb(kUuid)},
+             {"dfacture", esperadoDfacture(kUuid, "1500")},
+             {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+             {"guion", QJsonObject{{c.operacion, QJsonArray{c.respuesta}},
+                                   {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
         if (QString(c.pac) == "ATEB") configuraAteb(*s);
         if (QString(c.pac) == "DFACTURE") configuraDfacture(*s);
         if (QString(c.pac) == "PRODIGIA") configuraProdigia(*s);
         apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
         timbrado("NOM", folio, kUuid);
         solicitud("NOM", folio, "02");
-        const auto r = cancellation::CancelaMultiPac(db, QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio)),
-                                                     "NOM", folio, "NOMINAS", {});
+        const auto r = cancellation::CancelaMultiPac(
+            db, QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio)), "NOM",
+            folio, "NOMINAS", {});
         EXPECT_EQ(cuenta(*s, c.operacion), 1);
         EXPECT_EQ(cuenta(*s, "Consulta"), 1) << "one status query after the refusal";
         EXPECT_EQ(r.desenlace, cancellation::Desenlace::Rechazada);
-        EXPECT_EQ(r.texto, c.rechazo +
-                               "\nEl SAT reporta el documento Vigente (estado de cancelación: En proceso).\nEl "
-                               "documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+        EXPECT_EQ(
+            r.texto,
+            c.rechazo +
+                "\nEl SAT reporta el documento Vigente (estado de cancelación: En proceso).\nEl "
+                "documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
         EXPECT_EQ(codigo("NOM", folio), "211");
-        EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}), "211");
+        EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+                      {folio}),
+                  "211");
         EXPECT_EQ(cancelada("NOM", folio), "0");
         EXPECT_FALSE(r.cancelada);
-        for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         ++folio;
     }
     EXPECT_TRUE(prompt->shown().empty());
@@ -711,9 +828,12 @@ TEST_F(CaminoCancelacion, ARefusalIsFollowedByOneStatusQuery) {
 TEST_F(CaminoCancelacion, TheOutcomeSaysWhatIsKnownWhenTheSatCannotConfirmIt) {
     enum Sat { Error500, Cerrado, Vigente, EnProceso };
     const QString yaEstaba = QStringLiteral(
-        "Documento Electrónico Cancelado\nEl acuse del SAT dice que el Folio Fiscal ya estaba cancelado.");
+        "Documento Electrónico Cancelado\nEl acuse del SAT dice que el Folio Fiscal ya estaba "
+        "cancelado.");
     const QString porDfacture =
-        QStringLiteral("Documento Electrónico Cancelado\nEl PAC DFACTURE reporta cancelado el Folio Fiscal ") + kUuid + ".";
+        QStringLiteral(
+            "Documento Electrónico Cancelado\nEl PAC DFACTURE reporta cancelado el Folio Fiscal ") +
+        kUuid + ".";
     const struct {
         const char* pac;
         const char* codigo;
@@ -734,32 +854,36 @@ TEST_F(CaminoCancelacion, TheOutcomeSaysWhatIsKnownWhenTheSatCannotConfirmIt) {
         {"DFACTURE", "201", Vigente, cancellation::Desenlace::Cancelada, porDfacture, "201", "1"},
         {"DFACTURE", "202", Error500, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
         {"DFACTURE", "202", Cerrado, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
-        {"PRODIGIA", "201", Error500, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
+        {"PRODIGIA", "201", Error500, cancellation::Desenlace::Recibida, kRecibidaPuede, "211",
+         "0"},
         {"PRODIGIA", "201", Cerrado, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
         {"PRODIGIA", "201", Vigente, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
         {"PRODIGIA", "202", Error500, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
         {"PRODIGIA", "202", Cerrado, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
     };
-    const QString cerrado =
-        QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl").arg(pruebapac::puertoCerrado());
+    const QString cerrado = QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl")
+                                .arg(pruebapac::puertoCerrado());
     long long folio = 160;
     for (const auto& c : casos) {
-        SCOPED_TRACE((QString(c.pac) + " " + c.codigo + " sat " + QString::number(c.sat)).toStdString());
+        SCOPED_TRACE(
+            (QString(c.pac) + " " + c.codigo + " sat " + QString::number(c.sat)).toStdString());
         const QString pac = c.pac;
-        const QJsonObject respuesta = pac == "ATEB"       ? QJsonObject{{"EstatusUUID", c.codigo}}
-                                      : pac == "DFACTURE" ? QJsonObject{{"codigo", c.codigo}}
-                                                          : QJsonObject{{"statusOk", "true"}, {"codigo", c.codigo}};
-        const QJsonObject estatus = c.sat == Error500  ? QJsonObject{{"tipo", "html"}, {"http", 500}}
+        const QJsonObject respuesta = pac == "ATEB" ? QJsonObject{{"EstatusUUID", c.codigo}}
+                                      : pac == "DFACTURE"
+                                          ? QJsonObject{{"codigo", c.codigo}}
+                                          : QJsonObject{{"statusOk", "true"}, {"codigo", c.codigo}};
+        const QJsonObject estatus = c.sat == Error500 ? QJsonObject{{"tipo", "html"}, {"http", 500}}
                                     : c.sat == Vigente ? sat("Vigente")
                                                        : sat("Vigente", "En proceso");
-        auto s = servicios({{"ateb", esperadoAteb(kUuid)},
-                            {"dfacture", esperadoDfacture(kUuid, "1500")},
-                            {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
-                            {"guion", QJsonObject{{"CancelaCFDIs", QJsonArray{respuesta}},
-                                                  {"CancelarCFDI", QJsonArray{respuesta}},
-                                                  {"cancelar", QJsonArray{respuesta}},
-                                                  {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
-                                                  {"Consulta", QJsonArray{estatus}}}}});
+        auto s = servicios(
+            {{"ateb", esperadoAteb(kUuid)},
+             {"dfacture", esperadoDfacture(kUuid, "1500")},
+             {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+             {"guion", QJsonObject{{"CancelaCFDIs", QJsonArray{respuesta}},
+                                   {"CancelarCFDI", QJsonArray{respuesta}},
+                                   {"cancelar", QJsonArray{respuesta}},
+                                   {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+                                   {"Consulta", QJsonArray{estatus}}}}});
         if (pac == "ATEB") configuraAteb(*s);
         if (pac == "DFACTURE") configuraDfacture(*s);
         if (pac == "PRODIGIA") configuraProdigia(*s);
@@ -770,31 +894,40 @@ TEST_F(CaminoCancelacion, TheOutcomeSaysWhatIsKnownWhenTheSatCannotConfirmIt) {
         // Recorded now, as the form does: the receiver's term has just begun.
         ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
                 {QDateTime::currentDateTime(), folio});
-        const auto r = cancellation::CancelaMultiPac(db, QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio)),
-                                                     "NOM", folio, "NOMINAS", {});
+        const auto r = cancellation::CancelaMultiPac(
+            db, QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio)), "NOM",
+            folio, "NOMINAS", {});
         EXPECT_EQ(r.desenlace, c.desenlace);
         ASSERT_TRUE(r.texto.startsWith(c.texto)) << r.texto.toStdString();
         const QString resto = r.texto.mid(c.texto.size());
         switch (c.sat) {
             case Error500:
-                EXPECT_EQ(resto, "\nNo se pudo conocer el estatus en el SAT: El servicio de estatus del SAT (" +
-                                     direccion +
-                                     ") respondió con una página de error (HTTP 500) en lugar del estatus del "
-                                     "documento.");
+                EXPECT_EQ(
+                    resto,
+                    "\nNo se pudo conocer el estatus en el SAT: El servicio de estatus del SAT (" +
+                        direccion +
+                        ") respondió con una página de error (HTTP 500) en lugar del estatus del "
+                        "documento.");
                 break;
             case Cerrado:
-                EXPECT_TRUE(resto.startsWith(QStringLiteral("\nNo se pudo conocer el estatus en el SAT: No se pudo "
-                                                            "consultar el estatus del documento NOM%1 en el SAT: ")
-                                                 .arg(folio)))
+                EXPECT_TRUE(resto.startsWith(
+                    QStringLiteral("\nNo se pudo conocer el estatus en el SAT: No se pudo "
+                                   "consultar el estatus del documento NOM%1 en el SAT: ")
+                        .arg(folio)))
                     << resto.toStdString();
                 break;
-            case Vigente: EXPECT_EQ(resto, kVigente); break;
-            case EnProceso: EXPECT_EQ(resto, ""); break;
+            case Vigente:
+                EXPECT_EQ(resto, kVigente);
+                break;
+            case EnProceso:
+                EXPECT_EQ(resto, "");
+                break;
         }
         EXPECT_FALSE(r.texto.contains("ya estaba cancelado") && QString(c.codigo) == "201");
         EXPECT_EQ(codigo("NOM", folio), c.guardado);
         EXPECT_EQ(cancelada("NOM", folio), c.cancelada);
-        for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         ++folio;
     }
 }
@@ -809,7 +942,8 @@ TEST_F(CaminoCancelacion, ARequestFileThatCannotBeWrittenIsToldInItsBoxesInOrder
     const QString inexistente = QDir(salida).filePath("no/existe") + QDir::separator();
     ejecuta("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'NOM'", {inexistente});
     prompt->answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
-    cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", 170, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
+    cancellation::ValoresCancelacion v{
+        nominaprueba::kSucursal, "NOM", 170, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
     auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
     ASSERT_NE(f, nullptr);
     test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(1);
@@ -830,9 +964,12 @@ TEST_F(CaminoCancelacion, ARequestFileThatCannotBeWrittenIsToldInItsBoxesInOrder
     }
     EXPECT_EQ(cuenta(*s, "CancelaCFDIs"), 0) << "nothing went to the PAC";
     EXPECT_EQ(cuenta(*s, "Consulta"), 0);
-    EXPECT_EQ(uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = 170"), "0");
+    EXPECT_EQ(
+        uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = 170"),
+        "0");
     EXPECT_EQ(codigo("NOM", 170), "");
-    EXPECT_EQ(uno("SELECT MOTIVO FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = 170"), "02") << "the request stays";
+    EXPECT_EQ(uno("SELECT MOTIVO FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = 170"), "02")
+        << "the request stays";
 }
 
 }  // namespace

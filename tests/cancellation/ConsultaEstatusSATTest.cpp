@@ -227,7 +227,8 @@ TEST_F(ConsultaSat, TheMarkStaysOnlyWhileTheRequestMayBeUnseen) {
         {"vigente sin estatus, 73 h", "Vigente", "", "Cancelable sin aceptación", 73, "0", ""},
         {"no cancelable, 1 h", "Vigente", "", "No cancelable", 1, "0", ""},
         {"no cancelable, sin hora", "Vigente", "", "No cancelable", -1, "0", ""},
-        {"solicitud rechazada", "Vigente", "Solicitud rechazada", "Cancelable con aceptación", 1, "0", ""},
+        {"solicitud rechazada", "Vigente", "Solicitud rechazada", "Cancelable con aceptación", 1,
+         "0", ""},
         {"en proceso", "Vigente", "En proceso", "Cancelable con aceptación", 1, "0", "211"},
         {"cancelado", "Cancelado", "", "Cancelable sin aceptación", 1, "0", "201"},
     };
@@ -239,12 +240,18 @@ TEST_F(ConsultaSat, TheMarkStaysOnlyWhileTheRequestMayBeUnseen) {
     const QDateTime ahora = QDateTime::currentDateTime();
     for (const auto& c : casos) {
         documento(folio, QString(""));
-        ejecuta("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'NOM' AND FOLIO = ?", {folio});
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'NOM' AND FOLIO "
+            "= ?",
+            {folio});
         if (c.horas >= 0)
             ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
                     {ahora.addSecs(-3600LL * c.horas), folio});
-        EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO", {})).respondio()) << c.caso;
-        EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = ?",
+        EXPECT_TRUE(
+            muestra(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO", {})).respondio())
+            << c.caso;
+        EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
+                      "AND FOLIO = ?",
                       {folio}),
                   c.marca)
             << c.caso;

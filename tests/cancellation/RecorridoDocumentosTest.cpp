@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -93,15 +93,28 @@ protected:
     // and CANCELADA; written through the test's own connection, not the window's.
     void otraEstacion(long long folio, const QString& codigo, int cancelada) {
         ejecuta("DELETE FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio});
-        inserta("CANCELACION", {{"SUCURSAL", nominaprueba::kSucursal}, {"SERIE", "NOM"}, {"FOLIO", folio},
-                                {"PARTIDA", 1}, {"RFCRECEPTOR", kRfcTrabajador}, {"MOTIVO", "01"},
-                                {"UUID", uno("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = ?",
-                                             {folio})},
-                                {"UUIDSUSTITUYE", kUuidNuevo}, {"TOTAL", 1500}, {"CODIGOCANCELACION", codigo},
-                                {"ACUSECANCELACION", ""}, {"QUE", "A"}, {"QUIEN", "OTRO"}, {"CUANDO", horaAjena()},
-                                {"DONDE", "EQUIPO-B"}});
-        ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = 'NOM' AND FOLIO = ?", {codigo, folio});
-        ejecuta("UPDATE NOMINAS SET CANCELADA = ? WHERE SERIE = 'NOM' AND FOLIO = ?", {cancelada, folio});
+        inserta("CANCELACION",
+                {{"SUCURSAL", nominaprueba::kSucursal},
+                 {"SERIE", "NOM"},
+                 {"FOLIO", folio},
+                 {"PARTIDA", 1},
+                 {"RFCRECEPTOR", kRfcTrabajador},
+                 {"MOTIVO", "01"},
+                 {"UUID", uno("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = ?",
+                              {folio})},
+                 {"UUIDSUSTITUYE", kUuidNuevo},
+                 {"TOTAL", 1500},
+                 {"CODIGOCANCELACION", codigo},
+                 {"ACUSECANCELACION", ""},
+                 {"QUE", "A"},
+                 {"QUIEN", "OTRO"},
+                 {"CUANDO", horaAjena()},
+                 {"DONDE", "EQUIPO-B"}});
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+            {codigo, folio});
+        ejecuta("UPDATE NOMINAS SET CANCELADA = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+                {cancelada, folio});
     }
     static QDateTime horaAjena() { return QDateTime(QDate(2024, 3, 17), QTime(11, 0)); }
 
@@ -243,7 +256,8 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
     shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
     long long folio = 30;
     for (size_t i = 0; i < std::size(casos); ++i)
-        timbrado("NOM", folio + static_cast<long long>(i), QStringLiteral("A1B2C3D4-0000-4000-8000-0000000000%1").arg(30 + i));
+        timbrado("NOM", folio + static_cast<long long>(i),
+                 QStringLiteral("A1B2C3D4-0000-4000-8000-0000000000%1").arg(30 + i));
     abre();
     lista();
     for (const auto& c : casos) {
@@ -262,12 +276,13 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
         if (c.durantePregunta) {
             // Between the first look and the transaction that records the request.
             bool hecho = false;
-            shell::session().cnBaseDatos.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
-                if (!hecho && sql.contains("TOLVEX_MULTIPAC")) {
-                    hecho = true;
-                    otra();
-                }
-            });
+            shell::session().cnBaseDatos.setStatementObserver(
+                [&](const QString& sql, const platform::db::Params&) {
+                    if (!hecho && sql.contains("TOLVEX_MULTIPAC")) {
+                        hecho = true;
+                        otra();
+                    }
+                });
             prompt->answer(Answer::Yes);
         }
         prompt->answer(Answer::Ok);
@@ -279,10 +294,14 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
         EXPECT_EQ(prompt->last().text, kYaCancelado);
         EXPECT_EQ(prompt->last().icon, platform::Icon::None);
         EXPECT_EQ(prompt->last().title, shell::session().sAplicacion);
-        EXPECT_EQ(prompt->messages().size(), c.durantePregunta ? 3 : 2) << prompt->messages().join('\n').toStdString();
+        EXPECT_EQ(prompt->messages().size(), c.durantePregunta ? 3 : 2)
+            << prompt->messages().join('\n').toStdString();
         EXPECT_TRUE(s->peticiones().empty()) << "nothing sent";
-        EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}), "1");
-        EXPECT_EQ(uno("SELECT MOTIVO || '|' || UUIDSUSTITUYE || '|' || CODIGOCANCELACION || '|' || QUIEN || '|' || "
+        EXPECT_EQ(
+            uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}),
+            "1");
+        EXPECT_EQ(uno("SELECT MOTIVO || '|' || UUIDSUSTITUYE || '|' || CODIGOCANCELACION || '|' || "
+                      "QUIEN || '|' || "
                       "DONDE || '|' || QUE FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
                       {folio}),
                   "01|" + kUuidNuevo + "|" + c.codigo + "|OTRO|EQUIPO-B|A");
@@ -309,15 +328,17 @@ TEST_F(Recorrido, ASendAnsweredAlreadyCancelledPutsTheFirstRequestBack) {
     for (const QString pac : {"ATEB", "DFACTURE", "PRODIGIA"}) {
         SCOPED_TRACE(pac.toStdString());
         prompt->clear();
-        auto s = servicios({{"ateb", esperadoAteb(kUuid)},
-                            {"dfacture", esperadoDfacture(kUuid, "1500")},
-                            {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
-                            {"guion", QJsonObject{{"CancelaCFDIs", QJsonArray{QJsonObject{{"EstatusUUID", "202"}}}},
-                                                  {"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "202"}}}},
-                                                  {"cancelar", QJsonArray{QJsonObject{{"statusOk", "true"},
-                                                                                      {"codigo", "202"}}}},
-                                                  {"AcuseCancelacion", QJsonArray{QJsonObject{{"EstatusUUID", "202"}}}},
-                                                  {"Consulta", QJsonArray{sat("Cancelado")}}}}});
+        auto s = servicios(
+            {{"ateb", esperadoAteb(kUuid)},
+             {"dfacture", esperadoDfacture(kUuid, "1500")},
+             {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+             {"guion",
+              QJsonObject{
+                  {"CancelaCFDIs", QJsonArray{QJsonObject{{"EstatusUUID", "202"}}}},
+                  {"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "202"}}}},
+                  {"cancelar", QJsonArray{QJsonObject{{"statusOk", "true"}, {"codigo", "202"}}}},
+                  {"AcuseCancelacion", QJsonArray{QJsonObject{{"EstatusUUID", "202"}}}},
+                  {"Consulta", QJsonArray{sat("Cancelado")}}}}});
         if (pac == "ATEB") configuraAteb(*s);
         if (pac == "DFACTURE") configuraDfacture(*s);
         if (pac == "PRODIGIA") configuraProdigia(*s);
@@ -325,8 +346,8 @@ TEST_F(Recorrido, ASendAnsweredAlreadyCancelledPutsTheFirstRequestBack) {
         timbrado("NOM", folio, kUuid);
         // Recorded by the other workstation, its answer not back yet.
         otraEstacion(folio, "", 0);
-        cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS",
-                                           kRfcTrabajador};
+        cancellation::ValoresCancelacion v{
+            nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
         auto* forma = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
         ASSERT_NE(forma, nullptr);
         EXPECT_EQ(control<QPushButton>(forma, "cmdEnviarCancelacion")->text(), "Cancelada");
@@ -336,9 +357,13 @@ TEST_F(Recorrido, ASendAnsweredAlreadyCancelledPutsTheFirstRequestBack) {
         test::pulsa(forma, "cmdEnviarCancelacion");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(prompt->messages().last(),
-                  "Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal " + kUuid + ".");
-        const QString operacion = pac == "ATEB" ? "CancelaCFDIs" : pac == "DFACTURE" ? "CancelarCFDI" : "cancelar";
-        ASSERT_EQ(static_cast<int>(QDir(s->carpeta()).entryList({operacion + "_*.peticion"}).size()), 1)
+                  "Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal " +
+                      kUuid + ".");
+        const QString operacion = pac == "ATEB"       ? "CancelaCFDIs"
+                                  : pac == "DFACTURE" ? "CancelarCFDI"
+                                                      : "cancelar";
+        ASSERT_EQ(
+            static_cast<int>(QDir(s->carpeta()).entryList({operacion + "_*.peticion"}).size()), 1)
             << "this workstation's request went out";
         // This workstation's reason went out; DFACTURE's request has no place for it.
         const QJsonObject llevo = campos(*s, operacion, 0);
@@ -347,18 +372,23 @@ TEST_F(Recorrido, ASendAnsweredAlreadyCancelledPutsTheFirstRequestBack) {
         } else if (pac == "PRODIGIA") {
             EXPECT_EQ(llevo["Motivo"].toString(), "02");
         }
-        EXPECT_EQ(uno("SELECT MOTIVO || '|' || UUIDSUSTITUYE || '|' || CODIGOCANCELACION || '|' || QUIEN || '|' || "
+        EXPECT_EQ(uno("SELECT MOTIVO || '|' || UUIDSUSTITUYE || '|' || CODIGOCANCELACION || '|' || "
+                      "QUIEN || '|' || "
                       "DONDE FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
                       {folio}),
                   "01|" + kUuidNuevo + "|202|OTRO|EQUIPO-B");
-        auto cuando = db.query(QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?"),
-                               {folio});
+        auto cuando = db.query(
+            QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?"),
+            {folio});
         ASSERT_TRUE(cuando.next());
         EXPECT_EQ(cuando.dateTime("CUANDO"), horaAjena());
-        EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}), "1");
+        EXPECT_EQ(
+            uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}),
+            "1");
         EXPECT_EQ(codigo("NOM", folio), "202");
         EXPECT_EQ(cancelada("NOM", folio), "1");
-        for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         ++folio;
     }
 }
@@ -370,10 +400,13 @@ struct Oferta {
     QString enProceso;  // the window's words for a document in process
 };
 const Oferta kOfertas[] = {
-    {"Documentos", "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a Consultar Nuevamente "
-                   "su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?"},
-    {"Cancelación V20", "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a Consultar "
-                        "Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?"},
+    {"Documentos",
+     "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a Consultar "
+     "Nuevamente "
+     "su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?"},
+    {"Cancelación V20",
+     "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede mandar a Consultar "
+     "Nuevamente su Estatus, ¿Desea Consultar el Status de sus Documentos.?"},
 };
 
 class RecorridoOferta : public Recorrido {
@@ -392,17 +425,23 @@ protected:
     }
     // A receipt whose request was recorded an hour ago, with `codigo`, marked or not.
     void solicitado(long long folio, const QString& codigo, bool marcado) {
-        timbrado("NOM", folio, QStringLiteral("A1B2C3D4-0000-4000-8000-0000000001%1").arg(folio, 2, 10, QChar('0')));
+        timbrado(
+            "NOM", folio,
+            QStringLiteral("A1B2C3D4-0000-4000-8000-0000000001%1").arg(folio, 2, 10, QChar('0')));
         solicitud("NOM", folio, "02");
         ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
                 {platform::Clock::now().addSecs(-3600), folio});
-        ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, CANCELACIONSINRESPUESTA = ? WHERE SERIE = 'NOM' "
-                "AND FOLIO = ?",
-                {codigo, marcado ? 1 : 0, folio});
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, CANCELACIONSINRESPUESTA = ? WHERE "
+            "SERIE = 'NOM' "
+            "AND FOLIO = ?",
+            {codigo, marcado ? 1 : 0, folio});
     }
     QString marca(long long folio) {
-        return uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = ?",
-                   {folio});
+        return uno(
+            "SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
+            "AND FOLIO = ?",
+            {folio});
     }
     static int consultas(const pruebapac::ServidorPac& s) {
         return static_cast<int>(QDir(s.carpeta()).entryList({"Consulta_*.peticion"}).size());
@@ -418,10 +457,11 @@ TEST_F(RecorridoOferta, TheOfferAsksAboutTheDocumentInProcessAndEveryMarkedOne) 
         SCOPED_TRACE(o.ventana);
         QJsonObject esperado = esperadoDfacture(kUuid, "1500");
         esperado.remove("uuid");
-        auto s = servicios({{"dfacture", esperado},
-                            {"guion", QJsonObject{{"AcuseCancelacion", QJsonArray{QJsonObject{}}},
-                                                  {"Consulta", QJsonArray{sat("Vigente", "En proceso"), sat("Cancelado"),
-                                                                          sat("Cancelado")}}}}});
+        auto s = servicios(
+            {{"dfacture", esperado},
+             {"guion", QJsonObject{{"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+                                   {"Consulta", QJsonArray{sat("Vigente", "En proceso"),
+                                                           sat("Cancelado"), sat("Cancelado")}}}}});
         configuraDfacture(*s);
         apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
         const long long enProceso = folio, marcado = folio + 1;
@@ -437,7 +477,8 @@ TEST_F(RecorridoOferta, TheOfferAsksAboutTheDocumentInProcessAndEveryMarkedOne) 
         EXPECT_EQ(codigo("NOM", marcado), "201");
         EXPECT_EQ(cancelada("NOM", marcado), "1");
         EXPECT_EQ(marca(marcado), "0");
-        EXPECT_EQ(acuseGuardado("NOM", marcado), QString::fromUtf8(recibido(*s, "AcuseCancelacion_0.acuse")))
+        EXPECT_EQ(acuseGuardado("NOM", marcado),
+                  QString::fromUtf8(recibido(*s, "AcuseCancelacion_0.acuse")))
             << "DFACTURE's acknowledgement kept";
 
         prompt->clear();
@@ -452,7 +493,8 @@ TEST_F(RecorridoOferta, TheOfferAsksAboutTheDocumentInProcessAndEveryMarkedOne) 
         carga(o);
         EXPECT_TRUE(prompt->shown().empty()) << "nothing left to offer";
         EXPECT_EQ(consultas(*s), 3);
-        for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         folio += 2;
     }
 }
@@ -464,8 +506,9 @@ TEST_F(RecorridoOferta, AMarkTheSatAnswersNoCancelableForIsClearedBesideASettled
     long long folio = 70;
     for (const Oferta& o : kOfertas) {
         SCOPED_TRACE(o.ventana);
-        auto s = servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{sat("Vigente", "", "No cancelable"),
-                                                                          sat("Cancelado")}}}}});
+        auto s = servicios(
+            {{"guion", QJsonObject{{"Consulta", QJsonArray{sat("Vigente", "", "No cancelable"),
+                                                           sat("Cancelado")}}}}});
         apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
         const long long sinSalida = folio, cancelado = folio + 1;
         solicitado(sinSalida, "", true);
@@ -474,14 +517,17 @@ TEST_F(RecorridoOferta, AMarkTheSatAnswersNoCancelableForIsClearedBesideASettled
         prompt->clear();
         prompt->answer(Answer::Yes);
         carga(o);
-        EXPECT_EQ(prompt->messages(),
-                  QStringList{QStringLiteral(
-                                  "Las solicitudes de cancelación de los documentos NOM%1, NOM%2 se enviaron sin "
-                                  "recibir respuesta del PAC: pudieron haber llegado al SAT. Mientras el SAT no diga "
-                                  "su estatus, los documentos se listan como \"Timbrada\".\n¿Desea Consultar su "
-                                  "Estatus en el SAT?")
-                                  .arg(sinSalida)
-                                  .arg(cancelado)});
+        EXPECT_EQ(
+            prompt->messages(),
+            QStringList{
+                QStringLiteral(
+                    "Las solicitudes de cancelación de los documentos NOM%1, NOM%2 se enviaron sin "
+                    "recibir respuesta del PAC: pudieron haber llegado al SAT. Mientras el SAT no "
+                    "diga "
+                    "su estatus, los documentos se listan como \"Timbrada\".\n¿Desea Consultar su "
+                    "Estatus en el SAT?")
+                    .arg(sinSalida)
+                    .arg(cancelado)});
         EXPECT_EQ(consultas(*s), 2);
         EXPECT_EQ(marca(sinSalida), "0") << "nothing left in doubt";
         EXPECT_EQ(codigo("NOM", sinSalida), "");
@@ -503,28 +549,33 @@ TEST_F(RecorridoOferta, AMarkTheSatAnswersNoCancelableForIsClearedBesideASettled
 TEST_F(Recorrido, DfacturesMissingAcknowledgementIsFetchedAtStatusSat) {
     timbrado("NOM", 80, kUuid);
     solicitud("NOM", 80, "02");
-    ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE SERIE = 'NOM' AND FOLIO = 80");
+    ejecuta(
+        "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE SERIE = 'NOM' AND FOLIO = 80");
     ejecuta("UPDATE CANCELACION SET CODIGOCANCELACION = '211' WHERE SERIE = 'NOM' AND FOLIO = 80");
-    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
-                        {"guion", QJsonObject{{"AcuseCancelacion", QJsonArray{QJsonObject{{"tipo", "html"}},
-                                                                               QJsonObject{}}},
-                                              {"Consulta", QJsonArray{sat("Cancelado")}}}}});
+    auto s =
+        servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
+                   {"guion", QJsonObject{{"AcuseCancelacion",
+                                          QJsonArray{QJsonObject{{"tipo", "html"}}, QJsonObject{}}},
+                                         {"Consulta", QJsonArray{sat("Cancelado")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     const auto acuses = [&] {
-        return static_cast<int>(QDir(s->carpeta()).entryList({"AcuseCancelacion_*.peticion"}).size());
+        return static_cast<int>(
+            QDir(s->carpeta()).entryList({"AcuseCancelacion_*.peticion"}).size());
     };
     const QString archivo = QDir(salida).filePath("CancelXMLAcuseNOM80.xml");
 
     prompt->answer(Answer::Yes).answer(Answer::Ok);
     abre();
     ASSERT_EQ(prompt->messages().size(), 2);
-    EXPECT_EQ(prompt->messages()[1], "No se pudo obtener el acuse de cancelación de DFACTURE: DFACTURE no entregó el "
-                                     "acuse de cancelación");
+    EXPECT_EQ(prompt->messages()[1],
+              "No se pudo obtener el acuse de cancelación de DFACTURE: DFACTURE no entregó el "
+              "acuse de cancelación");
     EXPECT_EQ(codigo("NOM", 80), "201");
     EXPECT_EQ(cancelada("NOM", 80), "1");
     EXPECT_EQ(acuses(), 1);
-    EXPECT_EQ(uno("SELECT COALESCE(ACUSECANCELACION, '') FROM DATOSELECTRONICA WHERE FOLIO = 80"), "");
+    EXPECT_EQ(uno("SELECT COALESCE(ACUSECANCELACION, '') FROM DATOSELECTRONICA WHERE FOLIO = 80"),
+              "");
     EXPECT_FALSE(QFile::exists(archivo));
 
     lista();
@@ -532,14 +583,16 @@ TEST_F(Recorrido, DfacturesMissingAcknowledgementIsFetchedAtStatusSat) {
     prompt->clear();
     prompt->answer(Answer::Ok);
     test::pulsa(navegador, "cmdStatusXML");
-    EXPECT_EQ(prompt->messages(), QStringList{"Comprobante: " + kUuid +
-                                              "\r\nEstado: Cancelado.\r\nInformacion del comprobante: Cancelable sin "
-                                              "aceptación."});
+    EXPECT_EQ(prompt->messages(),
+              QStringList{"Comprobante: " + kUuid +
+                          "\r\nEstado: Cancelado.\r\nInformacion del comprobante: Cancelable sin "
+                          "aceptación."});
     EXPECT_EQ(acuses(), 2);
     const QByteArray enviado = recibido(*s, "AcuseCancelacion_1.acuse");
     ASSERT_FALSE(enviado.isEmpty());
     EXPECT_EQ(acuseGuardado("NOM", 80), QString::fromUtf8(enviado));
-    EXPECT_EQ(uno("SELECT ACUSECANCELACION FROM CANCELACION WHERE FOLIO = 80"), QString::fromUtf8(enviado));
+    EXPECT_EQ(uno("SELECT ACUSECANCELACION FROM CANCELACION WHERE FOLIO = 80"),
+              QString::fromUtf8(enviado));
     EXPECT_EQ(lee(archivo), enviado);
     EXPECT_EQ(codigo("NOM", 80), "201");
 
@@ -548,7 +601,8 @@ TEST_F(Recorrido, DfacturesMissingAcknowledgementIsFetchedAtStatusSat) {
     prompt->answer(Answer::Ok);
     test::pulsa(navegador, "cmdStatusXML");
     EXPECT_EQ(acuses(), 2);
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "cancellation/CancelaMultiPac.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/TablaDocumento.h"
-#include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/ValidacionPatrones.h"
+#include "cancellation/forms/MuestraCajas.h"
 #include "documents/RefrescaDocumentos.h"
 #include "platform/Clock.h"
 #include "platform/NumberFormat.h"
@@ -451,8 +451,8 @@ bool frmCancelacionMotivoV20::ConfirmaSinMotivo(const QString& pac) {
 }
 
 void frmCancelacionMotivoV20::yaCancelado() {
-    platform::prompt().message(QStringLiteral("El Documento ya ha sido Cancelado."), shell::session().sAplicacion,
-                               Icon::None, Buttons::Ok);
+    platform::prompt().message(QStringLiteral("El Documento ya ha sido Cancelado."),
+                               shell::session().sAplicacion, Icon::None, Buttons::Ok);
     documents::RefrescaDocumentos();
     close();
 }
@@ -502,12 +502,15 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
                                        QStringLiteral(".xml"));
     c = platform::db::Cursor();
 
-    auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan, servicios_.EsperaPac);
+    auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan,
+                                           servicios_.EsperaPac);
     // Another request was taken first: the row goes on saying what the SAT cancelled it for.
     if (r.codigo == QStringLiteral("202") &&
         !cancellation::RestauraSolicitud(db, serie, FolioCan, registro.anterior, &error))
-        r.texto += QStringLiteral("\nNo se pudo conservar en la solicitud el motivo de la cancelación anterior: ") +
-                   error;
+        r.texto +=
+            QStringLiteral(
+                "\nNo se pudo conservar en la solicitud el motivo de la cancelación anterior: ") +
+            error;
     cancellation::forms::MuestraCajas(r.avisos);
     // One box tells the outcome.
     using cancellation::Desenlace;

@@ -254,10 +254,13 @@ void frmCancelacionV20::ofreceReconsulta() {
     if (docs->vacio()) return;
     // The one in process and, besides it, every request that got no answer.
     if (pregunta(documents::PreguntaReconsulta(
-            *docs, QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
-                                  "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
-                                  "Documentos.?"))))
-        cancellation::forms::MuestraCajas(documents::ReconsultaDocumentos(cn(), *docs, servicios_.EsperaPac));
+            *docs,
+            QStringLiteral(
+                "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
+                "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
+                "Documentos.?"))))
+        cancellation::forms::MuestraCajas(
+            documents::ReconsultaDocumentos(cn(), *docs, servicios_.EsperaPac));
 }
 
 void frmCancelacionV20::cmbDocumento_Click() {

@@ -396,12 +396,15 @@ void frmDocumentos::ofreceReconsulta() {
     if (!docs) return errorBaseDatos(error);
     if (docs->vacio()) return;
     const QString texto = documents::PreguntaReconsulta(
-        *docs, QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a "
-                              "Consultar Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?"));
+        *docs,
+        QStringLiteral(
+            "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a "
+            "Consultar Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?"));
     // The one in process and, besides it, every request that got no answer.
     if (platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
         Answer::Yes)
-        cancellation::forms::MuestraCajas(documents::ReconsultaDocumentos(cn(), *docs, servicios_.EsperaPac));
+        cancellation::forms::MuestraCajas(
+            documents::ReconsultaDocumentos(cn(), *docs, servicios_.EsperaPac));
 }
 
 void frmDocumentos::pintaAmarillo(QWidget* caja, bool amarillo) {
