@@ -138,6 +138,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         }
         if (estatus == QStringLiteral("201") || estatus == QStringLiteral("202")) {
             r.codigo = estatus == QStringLiteral("201") ? QStringLiteral("211") : estatus;
+            r.aceptada = estatus == QStringLiteral("201");
             if (!GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, true, &error)) {
                 r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
                 return true;

@@ -112,7 +112,13 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
                                             "no se envió la cancelación.")
                                  .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebDireccionCancelacion));
         const auto solicitud = GeneraXMLCancelacionFirmado(db, serie, folio, tabla, &error);
-        if (!solicitud.ok) return noEnviada(error);
+        if (!solicitud.ok) {
+            // The request's own boxes say why; the outcome's follows them.
+            r.avisos = solicitud.cajas;
+            r.desenlace = Desenlace::NoEnviada;
+            r.texto = kNoCancelado;
+            return r;
+        }
         if (!marca()) {
             BorraSolicitud(solicitud.ruta);
             return noEnviada(error);
@@ -137,32 +143,29 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     if (respuesta.entrega == Entrega::Respondida && !PonMarcaSinRespuesta(db, serie, folio, false, &error))
         nota = QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
 
-    // A refusal is the PAC's last word on this request: the SAT has nothing to add.
-    if (respuesta.rechazada) {
-        auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? "
-                                         "AND FOLIO = ?"),
-                          {serie, folio});
-        if (c.next()) r.codigo = c.text(0);
-        r.desenlace = Desenlace::Rechazada;
-        r.texto = noCancelado(respuesta.texto) + nota;
-        return r;
-    }
-
-    // Answered or not, the SAT says where the document stands.
+    // Answered or not, refused or not, the SAT says where the document stands (an earlier
+    // request may still be in process).
     const EstatusSat sat = ConsultaSat(db, serie, folio, espera);
     r.avisos.insert(r.avisos.end(), sat.cajas.begin(), sat.cajas.end());
     nota += notaSat(sat);
 
-    auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? "
-                                     "AND FOLIO = ?"),
-                      {serie, folio});
+    auto c = db.query(
+        QStringLiteral("SELECT CODIGOCANCELACION, UUID FROM DATOSELECTRONICA WHERE SERIE = ? "
+                       "AND FOLIO = ?"),
+        {serie, folio});
     if (!c.ok()) {
         r.desenlace = Desenlace::NoCancelada;
         r.texto = kNoCancelado + u'\n' + c.error();
         return r;
     }
-    if (c.next()) r.codigo = c.text(0);
+    QString uuid;
+    if (c.next()) {
+        r.codigo = c.text(0);
+        uuid = c.text(1).trimmed();
+    }
     c = platform::db::Cursor();
+    const bool satCancelado = sat.resultado == EstatusSat::Resultado::Guardado &&
+                              sat.estado == QStringLiteral("Cancelado");
     if (r.codigo == QStringLiteral("201") || r.codigo == QStringLiteral("202")) {
         if (!db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                      {serie, folio})) {
@@ -172,11 +175,19 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         }
         r.cancelada = true;
         r.desenlace = Desenlace::Cancelada;
-        r.texto = QStringLiteral("Documento Electrónico Cancelado\n") +
-                  (sat.resultado == EstatusSat::Resultado::Guardado && sat.estado == QStringLiteral("Cancelado")
-                       ? QStringLiteral("El SAT reporta cancelado el Folio Fiscal %1.").arg(sat.uuid)
-                       : QStringLiteral("El acuse del SAT dice que el Folio Fiscal ya estaba cancelado.")) +
-                  nota;
+        // Only a 202 says it was cancelled before; a 201 the SAT has not confirmed is the PAC's.
+        QString quien;
+        if (satCancelado)
+            quien = QStringLiteral("El SAT reporta cancelado el Folio Fiscal %1.").arg(sat.uuid);
+        else if (r.codigo == QStringLiteral("201"))
+            quien =
+                QStringLiteral("El PAC %1 reporta cancelado el Folio Fiscal %2.").arg(pac, uuid) +
+                estadoSat(sat);
+        else
+            quien =
+                QStringLiteral("El acuse del SAT dice que el Folio Fiscal ya estaba cancelado.") +
+                estadoSat(sat);
+        r.texto = QStringLiteral("Documento Electrónico Cancelado\n") + quien + nota;
         return r;
     }
     if (respuesta.entrega == Entrega::SinRespuesta) {
@@ -187,12 +198,27 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
                   estadoSat(sat) + nota;
         return r;
     }
+    const QString quedaEnProceso = QStringLiteral(
+        "\nEl documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+    if (respuesta.rechazada) {
+        r.desenlace = Desenlace::Rechazada;
+        r.texto = noCancelado(respuesta.texto) + estadoSat(sat) +
+                  (r.enProceso() ? quedaEnProceso : QString()) + nota;
+        return r;
+    }
     if (r.enProceso()) {
         r.desenlace = Desenlace::Recibida;
-        r.texto = QStringLiteral("La solicitud de cancelación fue recibida; el receptor del documento aún debe "
-                                 "aceptarla.\nEl documento queda En Proceso de Cancelación hasta que el SAT lo "
-                                 "reporte cancelado.") +
-                  nota;
+        const bool satEnProceso = sat.resultado == EstatusSat::Resultado::Guardado &&
+                                  sat.estatusCancelacion == QStringLiteral("En proceso");
+        // The PAC took it, but nothing says yet whether the receiver has to accept it.
+        const QString recibida = QStringLiteral("La solicitud de cancelación fue recibida; ");
+        if (respuesta.aceptada && !satEnProceso)
+            r.texto = recibida +
+                      QStringLiteral("puede que el receptor del documento deba aceptarla.") +
+                      quedaEnProceso + estadoSat(sat) + nota;
+        else
+            r.texto = recibida + QStringLiteral("el receptor del documento aún debe aceptarla.") +
+                      quedaEnProceso + nota;
         return r;
     }
     r.desenlace = Desenlace::NoCancelada;

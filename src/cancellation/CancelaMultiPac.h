@@ -12,10 +12,10 @@ namespace cancellation {
 
 // How a cancellation ended, as the window tells it in one box.
 enum class Desenlace {
-    NoEnviada,     // nothing went to a PAC (the reason in the text)
-    Cancelada,     // the SAT reports it cancelled (or the PAC's acknowledgement says it was already)
-    Recibida,      // the request was received; the receiver must still accept it
-    Rechazada,     // the PAC refused the UUID: its code and text
+    NoEnviada,  // nothing went to a PAC (the reason in the text)
+    Cancelada,  // the SAT reports it cancelled (or the PAC's acknowledgement says it was already)
+    Recibida,   // the request was received; the receiver must (or may have to) accept it
+    Rechazada,  // the PAC refused the UUID: its code and text
     SinRespuesta,  // no answer came: the request may have arrived, the document stays marked
     NoCancelada,   // answered, but the document is not cancelled
 };
@@ -40,10 +40,11 @@ QString PacPrincipalCancelacion(platform::db::Connection& db);
 
 // Cancels the document of `tabla` ("NOMINAS") through the principal PAC, its addresses from its
 // PACS row (URLSOAPCAN, URLPOSTCAN) or else from the settings, then asks the SAT for its status,
-// answered or not, unless the PAC refused the UUID (its last word on the request). Nothing is sent for a document MotivoSinEnvio refuses or a PAC without
-// addresses. ATEB signs the request written at `rutaSolicitud` first. While a request is out the
-// document carries the unanswered mark; an answer clears it. Shows nothing: the outcome and its
-// text come back. Its requests wait under `espera` (stamping::EsperaEn).
+// answered, refused or not (an earlier request may be in process). Nothing is sent for a document
+// MotivoSinEnvio refuses or a PAC without addresses. ATEB signs the request written at
+// `rutaSolicitud` first. While a request is out the document carries the unanswered mark; an
+// answer clears it. Shows nothing: the outcome and its text come back. Its requests wait under
+// `espera` (stamping::EsperaEn).
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla,
                                      const stamping::Espera& espera);

@@ -164,7 +164,10 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
             const QByteArray acuse = DesdePrimerMenor(
                 platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
             GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio), acuse, resultado.cajas);
-            if (codigo == QStringLiteral("201")) codigo = QStringLiteral("211");
+            if (codigo == QStringLiteral("201")) {
+                codigo = QStringLiteral("211");
+                resultado.aceptada = true;
+            }
             resultado.codigo = codigo;
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2))
                 resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2));

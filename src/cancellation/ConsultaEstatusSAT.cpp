@@ -1,8 +1,9 @@
 // The SAT status query and the rules that settle the stored code from its answer.
 #include "cancellation/ConsultaEstatusSAT.h"
 
-#include <pugixml.hpp>
 #include <cstdlib>
+#include <optional>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "cancellation/AjustesCancelacion.h"
@@ -45,21 +46,23 @@ bool registra(platform::db::Connection& db, const QString& serie, long long foli
 constexpr qint64 kPlazoReceptorSegundos = 72 * 3600;
 
 // Whether the document's last cancellation request (its CANCELACION row's time) is within the
-// receiver's term. A request without a time is not.
-bool solicitudReciente(platform::db::Connection& db, const QString& serie, long long folio) {
+// receiver's term; nullopt for a request without a time.
+std::optional<bool> solicitudReciente(platform::db::Connection& db, const QString& serie,
+                                      long long folio) {
     auto c = db.query(QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
-    if (!c.next() || c.isNull(QStringLiteral("CUANDO"))) return false;
+    if (!c.next() || c.isNull(QStringLiteral("CUANDO"))) return std::nullopt;
     const QDateTime cuando = c.dateTime(QStringLiteral("CUANDO"));
+    if (!cuando.isValid()) return std::nullopt;
     // A time ahead of the clock counts alike, so that a wrong clock cannot hold it in process for good.
-    return cuando.isValid() && std::llabs(cuando.secsTo(platform::Clock::now())) < kPlazoReceptorSegundos;
+    return std::llabs(cuando.secsTo(platform::Clock::now())) < kPlazoReceptorSegundos;
 }
 
 // The three rules, each on the code stored before the answer (a later one overwrites), and the
 // unanswered-request mark, in one transaction. Empty when stored; else the reason, nothing kept.
-// `cancela` tells whether rule A turned the document cancelled.
+// `quedaCancelado` tells whether the document stands cancelled afterwards (its code 201 or 202).
 QString aplicaReglas(platform::db::Connection& db, const QString& serie, long long folio,
-                     const EstatusSat& r, bool* cancela) {
-    *cancela = false;
+                     const EstatusSat& r, bool* quedaCancelado) {
+    *quedaCancelado = false;
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return db.lastError();
     auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = "
@@ -70,29 +73,44 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     const bool nulo = c.isNull(QStringLiteral("CODIGOCANCELACION"));
     const QString guardado = c.text(0);
     c = platform::db::Cursor();
-    const bool marca = TieneMarcaSinRespuesta(db, serie, folio);
     const bool enProceso = !nulo && (guardado == QStringLiteral("211") || guardado == QStringLiteral("214"));
     const bool cancelado = r.estado == QStringLiteral("Cancelado");
     const bool procesando = r.estatusCancelacion == QStringLiteral("En proceso");
     // "Vigente" with no cancellation status may only mean the service has not seen the request yet.
     const bool desfasado = r.estado == QStringLiteral("Vigente") && r.estatusCancelacion.isEmpty();
-    // A request the receiver may still answer stays in process; past the term the rule applies.
-    const bool aTiempo = enProceso && desfasado && solicitudReciente(db, serie, folio);
+    const std::optional<bool> reciente =
+        desfasado ? solicitudReciente(db, serie, folio) : std::optional<bool>();
+    // A request the receiver may still answer stays in process; past the term (or without a
+    // time) the rule applies.
+    const bool aTiempo = enProceso && reciente.value_or(false);
+    // An unanswered request stays in doubt while the SAT may not have seen it yet; a document the
+    // SAT will not cancel, or one still in force past the request's term, has no doubt left. A
+    // request without a time keeps it: its term cannot be told.
+    const bool marcaInicial = TieneMarcaSinRespuesta(db, serie, folio);
+    const bool sinSalida =
+        r.esCancelable == QStringLiteral("No cancelable") && !cancelado && !procesando;
+    const bool vencida = desfasado && reciente.has_value() && !*reciente;
+    const bool marca = marcaInicial && !sinSalida && !vencida;
     bool ok = true;
+    QString queda = nulo ? QString() : guardado;
     if (cancelado && (enProceso || (!nulo && guardado.isEmpty()) || marca)) {
         ok = registra(db, serie, folio, QStringLiteral("201"), 1);
-        *cancela = ok;
+        queda = QStringLiteral("201");
     }
-    if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando && !(marca && desfasado) &&
-        !aTiempo)
+    if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando &&
+        !(marca && desfasado) && !aTiempo) {
         ok = registra(db, serie, folio, QStringLiteral(""), 0);
-    if (ok && procesando) ok = registra(db, serie, folio, QStringLiteral("211"), 0);
-    if (ok && marca && (cancelado || !r.estatusCancelacion.isEmpty()))
-        ok = PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
-    if (!ok || !tx.commitDurable()) {
-        *cancela = false;
-        return db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar") : db.lastError();
+        queda.clear();
     }
+    if (ok && procesando) {
+        ok = registra(db, serie, folio, QStringLiteral("211"), 0);
+        queda = QStringLiteral("211");
+    }
+    if (ok && marcaInicial && (cancelado || !r.estatusCancelacion.isEmpty() || !marca))
+        ok = PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
+    if (!ok || !tx.commitDurable())
+        return db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar") : db.lastError();
+    *quedaCancelado = queda == QStringLiteral("201") || queda == QStringLiteral("202");
     return {};
 }
 
@@ -192,8 +210,8 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         e.texto = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") + e.codigoEstatus;
         return e;
     }
-    bool cancela = false;
-    if (const QString error = aplicaReglas(db, serie, folio, e, &cancela); !error.isEmpty()) {
+    bool cancelado = false;
+    if (const QString error = aplicaReglas(db, serie, folio, e, &cancelado); !error.isEmpty()) {
         e.resultado = R::NoGuardado;
         e.texto = QStringLiteral("No se pudo guardar el estatus del SAT del documento %1%2: %3")
                       .arg(serie)
@@ -202,8 +220,9 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         return e;
     }
     e.resultado = R::Guardado;
-    if (cancela) {
-        // DFACTURE gives the acknowledgement of a cancellation the receiver accepted later on request.
+    if (cancelado) {
+        // DFACTURE gives the acknowledgement of a cancellation on request, also one it could not
+        // give before: asked whenever it is missing.
         stamping::CargaPacsActivos(db);
         QString falla;
         if (stamping::ListaPacsActivos.value(0) == QStringLiteral("DFACTURE") &&

@@ -40,11 +40,13 @@ struct EstatusSat {
 // Asks the service (setting SatConsultaDireccion) for the document's state and, on a readable
 // success, applies the three rules in one transaction, all or nothing. A document marked with an
 // unanswered cancellation request keeps its mark on "Vigente" without a cancellation status (the
-// service lags) and loses it when the answer shows the outcome; a document in process keeps its
-// code on that answer while its last request (CANCELACION.CUANDO) is within the receiver's 72 hours. A document it settles cancelled
-// while DFACTURE is the principal PAC gets its acknowledgement fetched and stored. Its boxes hold
-// only what happened beside the answer (an acknowledgement file that could not be written). Its
-// requests wait under `espera` (stamping::EsperaEn).
+// service lags) while its request (CANCELACION.CUANDO) is within the receiver's 72 hours, and
+// loses it when the answer shows the outcome, says "No cancelable", or still says that past the
+// term; a document in process keeps its code on that answer within the term. A document that
+// stands cancelled while DFACTURE is the principal PAC gets its acknowledgement fetched and
+// stored whenever it is missing. Its boxes hold only what happened beside the answer (an
+// acknowledgement file that could not be written). Its requests wait under `espera`
+// (stamping::EsperaEn).
 EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio,
                        const stamping::Espera& espera);
 

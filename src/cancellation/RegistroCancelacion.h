@@ -46,6 +46,9 @@ struct RespuestaPac {
     Entrega entrega = Entrega::NoEnviada;
     QString codigo;          // the code stored from the answer
     bool rechazada = false;  // the PAC (or the SAT through it) refused the UUID
+    // The PAC answered 201, kept as 211: it took the request, and the SAT may still wait for the
+    // receiver's acceptance.
+    bool aceptada = false;
     QString texto;           // why nothing went out, why no answer came, or the refusal's code and text
     Cajas cajas;             // boxes to show before the outcome's (an answer kept aside, a file not written)
 };

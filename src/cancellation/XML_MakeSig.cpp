@@ -37,6 +37,7 @@ QString hijosSignedInfo(const QString& digesto, bool canonico) {
 }
 
 const QString kTitulo = QStringLiteral("TOLVEXFAC");
+const QString kSinArchivoFirmado = QStringLiteral("Error al Crear el Archivo XML con la Firma");
 
 }  // namespace
 
@@ -171,7 +172,12 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
     const QString texto = TextoCancelacion(platform::Clock::now(), datos.rfcEmisor, motivo);
     const auto firmado = FirmaXMLCancelacion(texto, abierta->llave, abierta->certificado, &error);
     abierta->llave = {};  // the last copy: its private part is cleared now
-    if (!firmado) return falla(error + QStringLiteral("\nError al Crear el Archivo XML con la Firma"));
+    if (!firmado) {
+        SolicitudFirmada f = falla(error);
+        AgregaCaja(f.cajas, kSinArchivoFirmado, Tono::Error, kTitulo);
+        if (fallo) *fallo += u'\n' + kSinArchivoFirmado;
+        return f;
+    }
 
     SolicitudFirmada s;
     s.carpeta = datos.ruta;
@@ -180,7 +186,12 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
         !archivo.commit()) {
-        return falla(QStringLiteral("Failed to create XML file\nError al Crear el Archivo XML con la Firma"));
+        // Each in its own box, as the signing library and its caller say them.
+        SolicitudFirmada f;
+        AgregaCaja(f.cajas, QStringLiteral("Failed to create XML file"), Tono::Error);
+        AgregaCaja(f.cajas, kSinArchivoFirmado, Tono::Error, kTitulo);
+        if (fallo) *fallo = QStringLiteral("Failed to create XML file\n") + kSinArchivoFirmado;
+        return f;
     }
     s.ok = true;
     return s;

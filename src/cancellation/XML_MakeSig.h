@@ -55,7 +55,7 @@ struct SolicitudFirmada {
     bool ok = false;
     QString ruta;     // RUTA + "CancelXML" + serie + folio + ".xml"
     QString carpeta;  // the series' output folder, where the acknowledgement goes
-    Cajas cajas;      // why it was not written, for the window (title "TOLVEXFAC")
+    Cajas cajas;      // why it was not written, in order, for the window
 };
 
 // Builds, signs and writes the request of the document held in `tabla` ("NOMINAS"), with the

@@ -203,20 +203,6 @@ std::optional<long long> CuentaDocumentosTimbrados(Connection& db, QString* erro
     return c.integer(0);
 }
 
-std::optional<DocumentoEnProceso> PrimerDocumentoEnProceso(Connection& db, QString* error) {
-    // A cancellation request that got no answer may have reached the SAT: asked again as well.
-    const bool marca = db.columnExists(QStringLiteral("DATOSELECTRONICA"),
-                                       QStringLiteral("CANCELACIONSINRESPUESTA"));
-    const QString enProceso = QStringLiteral("COALESCE(CODIGOCANCELACION,'') IN ('211','214')");
-    auto c = db.query(QStringLiteral("SELECT SERIE, FOLIO, UUID, CASE WHEN %1 THEN 0 ELSE 1 END AS SINRESPUESTA "
-                                     "FROM DATOSELECTRONICA WHERE %1 ")
-                          .arg(enProceso) +
-                      (marca ? QStringLiteral("OR CANCELACIONSINRESPUESTA=1 ORDER BY SINRESPUESTA ") : QString()) +
-                      QStringLiteral("LIMIT 1"));
-    if (!c.next()) return falla<DocumentoEnProceso>(c.error(), error);
-    return DocumentoEnProceso{c.text(0), c.integer(1), c.integer(3) == 1};
-}
-
 QString PreguntaSolicitudSinRespuesta(const DocumentoEnProceso& documento) {
     return QStringLiteral("La solicitud de cancelación del documento %1%2 se envió sin recibir respuesta del PAC: "
                           "pudo haber llegado al SAT. Mientras el SAT no diga su estatus, el documento se "

@@ -83,22 +83,18 @@ std::optional<NombreRFC> BuscaPorNombre(platform::db::Connection& db, const QStr
 std::optional<NombreRFC> BuscaPorRFC(platform::db::Connection& db, const QString& tabla,
                                      const QString& rfc, QString* error = nullptr);
 
-// What the browser's load shows: the count of stamped documents of every branch and the first
-// document found whose cancellation is in process or whose cancellation request got no answer.
+// What the browser's load shows: the count of stamped documents of every branch (its offer of
+// the documents to ask the SAT about again is in ReconsultaCancelaciones.h).
 std::optional<long long> CuentaDocumentosTimbrados(platform::db::Connection& db,
                                                    QString* error = nullptr);
 struct DocumentoEnProceso {
     QString serie;
     long long folio = 0;
-    // Not in process: its request was sent without an answer (listed "Timbrada" meanwhile). A
-    // document in process is found first.
+    // Not in process: its request was sent without an answer (listed "Timbrada" meanwhile).
     bool sinRespuesta = false;
 };
 // The start-up offer's question for a document whose request got no answer.
 QString PreguntaSolicitudSinRespuesta(const DocumentoEnProceso& documento);
-// nullopt when there is none or the read failed (`error` set then).
-std::optional<DocumentoEnProceso> PrimerDocumentoEnProceso(platform::db::Connection& db,
-                                                           QString* error = nullptr);
 
 // Whether the company's mail settings are complete: server, sender and port, and user and
 // password when the server requires a log-in.

@@ -1,23 +1,24 @@
 // The road from the request form with each PAC as principal, against the local services: the
 // request row, the PAC's client, the SAT query, CANCELADA, the acknowledgement, the boxes.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QDir>
+#include <algorithm>
 
 #include "CancelacionPrueba.h"
+#include "cancellation/CancelaAteb.h"
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/CancelaMultiPac.h"
 #include "cancellation/CancelaProdigia.h"
-#include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
-#include "cancellation/CancelaAteb.h"
+#include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
+#include "documents/ReconsultaCancelaciones.h"
 #include "payroll/SatTools.h"
 #include "platform/PkiKey.h"
 #include "support/Controles.h"
@@ -35,10 +36,16 @@ const QString kNoCancelado = QStringLiteral("No se pudo Cancelar el Documento");
 const QString kRecibida = QStringLiteral(
     "La solicitud de cancelación fue recibida; el receptor del documento aún debe aceptarla.\nEl documento queda "
     "En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+// A PAC's 201 the SAT has not confirmed as waiting for the receiver.
+const QString kRecibidaPuede = QStringLiteral(
+    "La solicitud de cancelación fue recibida; puede que el receptor del documento deba "
+    "aceptarla.\nEl documento "
+    "queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
 const QString kSinRespuesta = QStringLiteral(
     "\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el SAT se volverá a consultar "
     "al abrir la consulta de documentos.");
 const QString kAvisoDfacture = QStringLiteral("La solicitud de cancelación de DFACTURE no lleva el motivo");
+const QString kVigente = QStringLiteral("\nEl SAT reporta el documento Vigente.");
 
 QJsonObject sat(const QString& estado, const QString& estatus = {}) {
     return {{"CodigoEstatus", kExito}, {"Estado", estado}, {"EstatusCancelacion", estatus}};
@@ -47,7 +54,7 @@ QJsonObject sat(const QString& estado, const QString& estatus = {}) {
 struct Caso {
     const char* caso;
     QJsonObject respuesta;      // the PAC's
-    QJsonObject estatus;        // the SAT's; none when a refusal leaves nothing to ask
+    QJsonObject estatus;        // the SAT's
     QString mensaje;            // the one box of the outcome
     QString codigo;             // stored at the end
     QString cancelada;
@@ -123,14 +130,37 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
     const QString rechazo = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico TOLVEX: Detalles: ");
     const Caso casos[] = {
         {"201", {{"EstatusUUID", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "CancelaCFDIs"},
-        {"201 en proceso", {{"EstatusUUID", "201"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0",
+        {"201 en proceso",
+         {{"EstatusUUID", "201"}},
+         sat("Vigente", "En proceso"),
+         kRecibida,
+         "211",
+         "0",
          "CancelaCFDIs"},
         {"202", {{"EstatusUUID", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "CancelaCFDIs"},
-        {"203", {{"EstatusUUID", "203"}}, {}, kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación", "203",
-         "0", {}},
-        {"205", {{"EstatusUUID", "205"}}, {}, kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0", {}},
-        {"error", {{"CodigoError", "305"}, {"Mensaje", "El UUID no corresponde al emisor"}}, {},
-         "Error al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al emisor", "305", "0", {}},
+        {"203",
+         {{"EstatusUUID", "203"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación" + kVigente,
+         "203",
+         "0",
+         {}},
+        {"205",
+         {{"EstatusUUID", "205"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 205: UUID No existe" + kVigente,
+         "205",
+         "0",
+         {}},
+        {"error",
+         {{"CodigoError", "305"}, {"Mensaje", "El UUID no corresponde al emisor"}},
+         sat("Vigente"),
+         "Error al Procesar la Cancelacion: Detalles: 305 Mensaje: El UUID no corresponde al "
+         "emisor" +
+             kVigente,
+         "305",
+         "0",
+         {}},
     };
     // One service for the table: its answers in the cases' order, the same UUID in every receipt.
     QJsonArray respuestas, estados;
@@ -153,8 +183,8 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
         const int consultas = cuenta(*s, "Consulta");
         envia(folio, kUuid);
         revisa(c, *s, "CancelaCFDIs", folio, antes);
-        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, c.estatus.isEmpty() ? 0 : 1)
-            << c.caso << ": a refusal is the last word, the SAT is not asked";
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1)
+            << c.caso << ": the SAT is asked after every answer";
         if (QString(c.caso) == "error") {
             EXPECT_TRUE(acuseGuardado("NOM", folio).contains("<CodigoError>305</CodigoError>"))
                 << "the whole answer is kept";
@@ -306,31 +336,80 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
     const Caso casos[] = {
         {"201", {{"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "AcuseCancelacion"},
         {"202", {{"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "AcuseCancelacion"},
-        {"203", {{"codigo", "203"}}, {}, kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación", "203",
-         "0", {}},
-        {"205", {{"codigo", "205"}}, {}, kNoCancelado + "\nCódigo 205: UUID No existe", "205", "0", {}},
-        {"402", {{"codigo", "402"}}, {}, kNoCancelado + "\nCódigo 402: El UUID enviado no tiene un formato correcto",
-         "402", "0", {}},
-        {"602", {{"codigo", "602"}}, {}, kNoCancelado + "\nCódigo 602: Comprobante no encontrado.", "602", "0", {}},
+        {"203",
+         {{"codigo", "203"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 203: UUID No aplicable para cancelación" + kVigente,
+         "203",
+         "0",
+         {}},
+        {"205",
+         {{"codigo", "205"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 205: UUID No existe" + kVigente,
+         "205",
+         "0",
+         {}},
+        {"402",
+         {{"codigo", "402"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 402: El UUID enviado no tiene un formato correcto" + kVigente,
+         "402",
+         "0",
+         {}},
+        {"602",
+         {{"codigo", "602"}},
+         sat("Vigente"),
+         kNoCancelado + "\nCódigo 602: Comprobante no encontrado." + kVigente,
+         "602",
+         "0",
+         {}},
         {"211", {{"codigo", "211"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
         {"214", {{"codigo", "214"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
         // The SAT's service has not seen the request yet: the receiver's term has only begun.
-        {"211 y el SAT aún sin estatus", {{"codigo", "211"}}, sat("Vigente"), kRecibida, "211", "0", {}},
-        {"otro", {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}}, {},
-         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>", "999", "0", {}},
-        {"inyeccion", {{"codigo", "';DROP TABLE NOMINAS"}}, {},
-         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: ", "';DROP TABLE NOMINAS", "0",
+        {"211 y el SAT aún sin estatus",
+         {{"codigo", "211"}},
+         sat("Vigente"),
+         kRecibida,
+         "211",
+         "0",
          {}},
-        {"pagina HTML", {{"tipo", "html"}}, sat("Vigente"),
-         "El PAC DFACTURE respondió a la cancelación del documento NOM%1, pero ni en 2 intentos dijo cómo quedó la "
+        {"otro",
+         {{"codigo", "999"}, {"mensaje", "Falla & <rara>"}},
+         sat("Vigente"),
+         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo 999: Falla & <rara>" + kVigente,
+         "999",
+         "0",
+         {}},
+        {"inyeccion",
+         {{"codigo", "';DROP TABLE NOMINAS"}},
+         sat("Vigente"),
+         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo ';DROP TABLE NOMINAS: " + kVigente,
+         "';DROP TABLE NOMINAS",
+         "0",
+         {}},
+        {"pagina HTML",
+         {{"tipo", "html"}},
+         sat("Vigente"),
+         "El PAC DFACTURE respondió a la cancelación del documento NOM%1, pero ni en 2 intentos "
+         "dijo cómo quedó la "
          "solicitud: su respuesta (HTTP 200) no trae el código de cancelación." +
              kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
-         "", "0", {}, 2},
-        {"pagina de error", {{"tipo", "html"}, {"http", 502}}, sat("Vigente"),
-         "El PAC DFACTURE respondió a la cancelación del documento NOM%1 con una página de error (HTTP 502), también "
+         "",
+         "0",
+         {},
+         2},
+        {"pagina de error",
+         {{"tipo", "html"}, {"http", 502}},
+         sat("Vigente"),
+         "El PAC DFACTURE respondió a la cancelación del documento NOM%1 con una página de error "
+         "(HTTP 502), también "
          "al último de 2 intentos." +
              kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
-         "", "0", {}, 2},
+         "",
+         "0",
+         {},
+         2},
     };
     // One service for the table: each answer as many times as it is asked.
     QJsonArray respuestas, estados;
@@ -352,8 +431,8 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
         Caso esperado = c;
         if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "CancelarCFDI", folio, antes);
-        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, c.estatus.isEmpty() ? 0 : 1)
-            << c.caso << ": the SAT is asked, answered or not, unless the PAC refused";
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1)
+            << c.caso << ": the SAT is asked, answered or not";
         // An answer clears the mark; no answer leaves it for the next look.
         EXPECT_EQ(uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}),
                   c.peticiones == 1 ? "0" : "1")
@@ -435,20 +514,51 @@ TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
 TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
     const QString arreglo = kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02";
     const Caso casos[] = {
-        {"201", {{"statusOk", "true"}, {"codigo", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "cancelar"},
-        {"202", {{"statusOk", "true"}, {"codigo", "202"}}, sat("Cancelado"), kCancelado, "202", "1", "cancelar"},
-        {"rechazo", {{"statusOk", "false"}, {"codigo", "312"}, {"mensaje", "UUID no encontrado"}}, {},
-         "Error al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado", "312", "0", {}},
-        // The request taken, the UUID refused: its code and text, and no acknowledgement.
-        {"UUID rechazado", {{"statusOk", "true"}, {"codigo", "205"}, {"mensaje", "UUID no existe en el SAT"}}, {},
-         "Error al cancelar\nCódigo de respuesta: 205.\n Mensaje de respuesta: UUID no existe en el SAT", "205", "0",
+        {"201",
+         {{"statusOk", "true"}, {"codigo", "201"}},
+         sat("Cancelado"),
+         kCancelado,
+         "201",
+         "1",
+         "cancelar"},
+        {"202",
+         {{"statusOk", "true"}, {"codigo", "202"}},
+         sat("Cancelado"),
+         kCancelado,
+         "202",
+         "1",
+         "cancelar"},
+        {"rechazo",
+         {{"statusOk", "false"}, {"codigo", "312"}, {"mensaje", "UUID no encontrado"}},
+         sat("Vigente"),
+         "Error al cancelar\nCódigo de respuesta: 312.\n Mensaje de respuesta: UUID no encontrado" +
+             kVigente,
+         "312",
+         "0",
          {}},
-        {"sin return", {{"sin_return", true}}, sat("Vigente"),
-         "El PAC PRODIGIA respondió a la cancelación del documento NOM%1, pero ni en 2 intentos dijo cómo quedó la "
-         "solicitud: Ocurrio un error al procesar la respuesta XML del Web Service Error: No se encontró el nodo "
+        // The request taken, the UUID refused: its code and text, and no acknowledgement.
+        {"UUID rechazado",
+         {{"statusOk", "true"}, {"codigo", "205"}, {"mensaje", "UUID no existe en el SAT"}},
+         sat("Vigente"),
+         "Error al cancelar\nCódigo de respuesta: 205.\n Mensaje de respuesta: UUID no existe en "
+         "el SAT" +
+             kVigente,
+         "205",
+         "0",
+         {}},
+        {"sin return",
+         {{"sin_return", true}},
+         sat("Vigente"),
+         "El PAC PRODIGIA respondió a la cancelación del documento NOM%1, pero ni en 2 intentos "
+         "dijo cómo quedó la "
+         "solicitud: Ocurrio un error al procesar la respuesta XML del Web Service Error: No se "
+         "encontró el nodo "
          "Return en la respuesta." +
              kSinRespuesta + "\nEl SAT reporta el documento Vigente.",
-         "", "0", {}, 2},
+         "",
+         "0",
+         {},
+         2},
     };
     QJsonArray respuestas, estados;
     for (const Caso& c : casos) {
@@ -469,7 +579,7 @@ TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
         Caso esperado = c;
         if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "cancelar", folio, antes);
-        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, c.estatus.isEmpty() ? 0 : 1) << c.caso;
+        EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1) << c.caso;
         const QString enSolicitud = uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE "
                                         "SERIE = 'NOM' AND FOLIO = ?",
                                         {folio});
@@ -591,20 +701,28 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::SinRespuesta);
     EXPECT_EQ(codigo("NOM", 90), "");
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "1");
-    const auto pendiente = documents::PrimerDocumentoEnProceso(db);
-    ASSERT_TRUE(pendiente);
-    EXPECT_EQ(pendiente->folio, 90);
-    EXPECT_TRUE(pendiente->sinRespuesta) << "listed Timbrada: the offer says what it is";
-    EXPECT_EQ(documents::PreguntaSolicitudSinRespuesta(*pendiente),
-              "La solicitud de cancelación del documento NOM90 se envió sin recibir respuesta del PAC: pudo haber "
-              "llegado al SAT. Mientras el SAT no diga su estatus, el documento se lista como \"Timbrada\".\n"
+    const auto pendientes = documents::DocumentosPorReconsultar(db);
+    ASSERT_TRUE(pendientes);
+    EXPECT_FALSE(pendientes->enProceso);
+    ASSERT_EQ(pendientes->sinRespuesta.size(), 1u);
+    EXPECT_EQ(pendientes->sinRespuesta[0].folio, 90);
+    EXPECT_TRUE(pendientes->sinRespuesta[0].sinRespuesta)
+        << "listed Timbrada: the offer says what it is";
+    EXPECT_EQ(documents::PreguntaReconsulta(*pendientes, "en proceso"),
+              "La solicitud de cancelación del documento NOM90 se envió sin recibir respuesta del "
+              "PAC: pudo haber "
+              "llegado al SAT. Mientras el SAT no diga su estatus, el documento se lista como "
+              "\"Timbrada\".\n"
               "¿Desea Consultar su Estatus en el SAT?");
-    // A document in process comes first, with the offer's words for it.
+    // A document in process is asked with the window's words for it, and the marked one besides it.
     ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE FOLIO = 91");
-    const auto enProceso = documents::PrimerDocumentoEnProceso(db);
-    ASSERT_TRUE(enProceso);
-    EXPECT_EQ(enProceso->folio, 91);
-    EXPECT_FALSE(enProceso->sinRespuesta);
+    const auto conProceso = documents::DocumentosPorReconsultar(db);
+    ASSERT_TRUE(conProceso && conProceso->enProceso);
+    EXPECT_EQ(conProceso->enProceso->folio, 91);
+    EXPECT_FALSE(conProceso->enProceso->sinRespuesta);
+    ASSERT_EQ(conProceso->sinRespuesta.size(), 1u);
+    EXPECT_EQ(conProceso->sinRespuesta[0].folio, 90);
+    EXPECT_EQ(documents::PreguntaReconsulta(*conProceso, "en proceso"), "en proceso");
     ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '' WHERE FOLIO = 91");
 
     // Asked again while the SAT lags: the mark stays; then the SAT shows it cancelled.
@@ -614,7 +732,9 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 90"), "0");
     EXPECT_EQ(codigo("NOM", 90), "201");
     EXPECT_EQ(cancelada("NOM", 90), "1");
-    EXPECT_FALSE(documents::PrimerDocumentoEnProceso(db));
+    const auto ninguno = documents::DocumentosPorReconsultar(db);
+    ASSERT_TRUE(ninguno);
+    EXPECT_TRUE(ninguno->vacio());
     EXPECT_TRUE(prompt->shown().empty());
 }
 
@@ -631,12 +751,225 @@ TEST_F(CaminoCancelacion, AnUnreadableSatAnswerIsNamedInTheBox) {
     apuntaSat(direccion);
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 95, "NOMINAS", {});
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Recibida);
-    EXPECT_TRUE(r.texto.startsWith(kRecibida)) << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.startsWith(kRecibidaPuede)) << r.texto.toStdString();
     EXPECT_TRUE(r.texto.contains("El servicio de estatus del SAT (" + direccion +
                                  ") respondió con una página de error (HTTP 500) en lugar del estatus del documento."))
         << r.texto.toStdString();
     EXPECT_EQ(codigo("NOM", 95), "211");
     EXPECT_EQ(cancelada("NOM", 95), "0");
+}
+
+// A PAC's definite refusal is followed by one status query: an earlier request the SAT still
+// has in process ("En proceso") leaves the document in process, at each PAC.
+TEST_F(CaminoCancelacion, ARefusalIsFollowedByOneStatusQuery) {
+    const struct {
+        const char* pac;
+        const char* operacion;
+        QJsonObject respuesta;
+        QString rechazo;
+    } casos[] = {
+        {"ATEB",
+         "CancelaCFDIs",
+         {{"CodigoError", "300"}, {"Mensaje", "Solicitud previa en proceso"}},
+         "Error al Procesar la Cancelacion: Detalles: 300 Mensaje: Solicitud previa en proceso"},
+        {"DFACTURE",
+         "CancelarCFDI",
+         {{"codigo", "300"}, {"mensaje", "Solicitud previa en proceso"}},
+         "Error al Procesar la Cancelacion.\nDetalles:\nCódigo 300: Solicitud previa en proceso"},
+        {"PRODIGIA",
+         "cancelar",
+         {{"statusOk", "false"}, {"codigo", "300"}, {"mensaje", "Solicitud previa en proceso"}},
+         "Error al cancelar\nCódigo de respuesta: 300.\n Mensaje de respuesta: Solicitud previa en "
+         "proceso"},
+    };
+    long long folio = 150;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pac);
+        auto s = servicios(
+            {{"ateb", esperadoAteb(kUuid)},
+             {"dfacture", esperadoDfacture(kUuid, "1500")},
+             {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+             {"guion", QJsonObject{{c.operacion, QJsonArray{c.respuesta}},
+                                   {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
+        if (QString(c.pac) == "ATEB") configuraAteb(*s);
+        if (QString(c.pac) == "DFACTURE") configuraDfacture(*s);
+        if (QString(c.pac) == "PRODIGIA") configuraProdigia(*s);
+        apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+        timbrado("NOM", folio, kUuid);
+        solicitud("NOM", folio, "02");
+        const auto r = cancellation::CancelaMultiPac(
+            db, QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio)), "NOM",
+            folio, "NOMINAS", {});
+        EXPECT_EQ(cuenta(*s, c.operacion), 1);
+        EXPECT_EQ(cuenta(*s, "Consulta"), 1) << "one status query after the refusal";
+        EXPECT_EQ(r.desenlace, cancellation::Desenlace::Rechazada);
+        EXPECT_EQ(
+            r.texto,
+            c.rechazo +
+                "\nEl SAT reporta el documento Vigente (estado de cancelación: En proceso).\nEl "
+                "documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+        EXPECT_EQ(codigo("NOM", folio), "211");
+        EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+                      {folio}),
+                  "211");
+        EXPECT_EQ(cancelada("NOM", folio), "0");
+        EXPECT_FALSE(r.cancelada);
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        ++folio;
+    }
+    EXPECT_TRUE(prompt->shown().empty());
+}
+
+// The PAC accepted, but the SAT's status is not known (its service fails) or it still shows the
+// document in force without a cancellation status: each box says only what is known. DFACTURE's
+// 201 is the PAC's word that it is cancelled; a 202 says it was cancelled before; ATEB's and
+// PRODIGIA's 201 (kept as 211) say the request was received and the receiver may have to accept it.
+TEST_F(CaminoCancelacion, TheOutcomeSaysWhatIsKnownWhenTheSatCannotConfirmIt) {
+    enum Sat { Error500, Cerrado, Vigente, EnProceso };
+    const QString yaEstaba = QStringLiteral(
+        "Documento Electrónico Cancelado\nEl acuse del SAT dice que el Folio Fiscal ya estaba "
+        "cancelado.");
+    const QString porDfacture =
+        QStringLiteral(
+            "Documento Electrónico Cancelado\nEl PAC DFACTURE reporta cancelado el Folio Fiscal ") +
+        kUuid + ".";
+    const struct {
+        const char* pac;
+        const char* codigo;
+        Sat sat;
+        cancellation::Desenlace desenlace;
+        QString texto;  // before what is said of the SAT
+        const char* guardado;
+        const char* cancelada;
+    } casos[] = {
+        {"ATEB", "201", Error500, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
+        {"ATEB", "201", Cerrado, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
+        {"ATEB", "201", Vigente, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
+        {"ATEB", "201", EnProceso, cancellation::Desenlace::Recibida, kRecibida, "211", "0"},
+        {"ATEB", "202", Error500, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
+        {"ATEB", "202", Cerrado, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
+        {"DFACTURE", "201", Error500, cancellation::Desenlace::Cancelada, porDfacture, "201", "1"},
+        {"DFACTURE", "201", Cerrado, cancellation::Desenlace::Cancelada, porDfacture, "201", "1"},
+        {"DFACTURE", "201", Vigente, cancellation::Desenlace::Cancelada, porDfacture, "201", "1"},
+        {"DFACTURE", "202", Error500, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
+        {"DFACTURE", "202", Cerrado, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
+        {"PRODIGIA", "201", Error500, cancellation::Desenlace::Recibida, kRecibidaPuede, "211",
+         "0"},
+        {"PRODIGIA", "201", Cerrado, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
+        {"PRODIGIA", "201", Vigente, cancellation::Desenlace::Recibida, kRecibidaPuede, "211", "0"},
+        {"PRODIGIA", "202", Error500, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
+        {"PRODIGIA", "202", Cerrado, cancellation::Desenlace::Cancelada, yaEstaba, "202", "1"},
+    };
+    const QString cerrado = QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl")
+                                .arg(pruebapac::puertoCerrado());
+    long long folio = 160;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(
+            (QString(c.pac) + " " + c.codigo + " sat " + QString::number(c.sat)).toStdString());
+        const QString pac = c.pac;
+        const QJsonObject respuesta = pac == "ATEB" ? QJsonObject{{"EstatusUUID", c.codigo}}
+                                      : pac == "DFACTURE"
+                                          ? QJsonObject{{"codigo", c.codigo}}
+                                          : QJsonObject{{"statusOk", "true"}, {"codigo", c.codigo}};
+        const QJsonObject estatus = c.sat == Error500 ? QJsonObject{{"tipo", "html"}, {"http", 500}}
+                                    : c.sat == Vigente ? sat("Vigente")
+                                                       : sat("Vigente", "En proceso");
+        auto s = servicios(
+            {{"ateb", esperadoAteb(kUuid)},
+             {"dfacture", esperadoDfacture(kUuid, "1500")},
+             {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+             {"guion", QJsonObject{{"CancelaCFDIs", QJsonArray{respuesta}},
+                                   {"CancelarCFDI", QJsonArray{respuesta}},
+                                   {"cancelar", QJsonArray{respuesta}},
+                                   {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+                                   {"Consulta", QJsonArray{estatus}}}}});
+        if (pac == "ATEB") configuraAteb(*s);
+        if (pac == "DFACTURE") configuraDfacture(*s);
+        if (pac == "PRODIGIA") configuraProdigia(*s);
+        const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
+        apuntaSat(c.sat == Cerrado ? cerrado : direccion);
+        timbrado("NOM", folio, kUuid);
+        solicitud("NOM", folio, "02");
+        // Recorded now, as the form does: the receiver's term has just begun.
+        ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+                {QDateTime::currentDateTime(), folio});
+        const auto r = cancellation::CancelaMultiPac(
+            db, QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio)), "NOM",
+            folio, "NOMINAS", {});
+        EXPECT_EQ(r.desenlace, c.desenlace);
+        ASSERT_TRUE(r.texto.startsWith(c.texto)) << r.texto.toStdString();
+        const QString resto = r.texto.mid(c.texto.size());
+        switch (c.sat) {
+            case Error500:
+                EXPECT_EQ(
+                    resto,
+                    "\nNo se pudo conocer el estatus en el SAT: El servicio de estatus del SAT (" +
+                        direccion +
+                        ") respondió con una página de error (HTTP 500) en lugar del estatus del "
+                        "documento.");
+                break;
+            case Cerrado:
+                EXPECT_TRUE(resto.startsWith(
+                    QStringLiteral("\nNo se pudo conocer el estatus en el SAT: No se pudo "
+                                   "consultar el estatus del documento NOM%1 en el SAT: ")
+                        .arg(folio)))
+                    << resto.toStdString();
+                break;
+            case Vigente:
+                EXPECT_EQ(resto, kVigente);
+                break;
+            case EnProceso:
+                EXPECT_EQ(resto, "");
+                break;
+        }
+        EXPECT_FALSE(r.texto.contains("ya estaba cancelado") && QString(c.codigo) == "201");
+        EXPECT_EQ(codigo("NOM", folio), c.guardado);
+        EXPECT_EQ(cancelada("NOM", folio), c.cancelada);
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        ++folio;
+    }
+}
+
+// The signed ATEB request cannot be written (the series' folder does not exist): the writer's box,
+// the request's box, then the outcome's, each with its own title; nothing goes to the PAC.
+TEST_F(CaminoCancelacion, ARequestFileThatCannotBeWrittenIsToldInItsBoxesInOrder) {
+    auto s = servicios({{"ateb", esperadoAteb(kUuid)}, {"guion", QJsonObject{}}});
+    configuraAteb(*s);
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    timbrado("NOM", 170, kUuid);
+    const QString inexistente = QDir(salida).filePath("no/existe") + QDir::separator();
+    ejecuta("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'NOM'", {inexistente});
+    prompt->answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    cancellation::ValoresCancelacion v{
+        nominaprueba::kSucursal, "NOM", 170, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
+    auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
+    ASSERT_NE(f, nullptr);
+    test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(1);
+    test::pulsa(f, "cmdEnviarCancelacion");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto& vistas = prompt->shown();
+    ASSERT_EQ(vistas.size(), 3u) << prompt->messages().join('\n').toStdString();
+    const struct {
+        const char* texto;
+        const char* titulo;  // empty: the application's
+    } esperadas[] = {{"Failed to create XML file", ""},
+                     {"Error al Crear el Archivo XML con la Firma", "TOLVEXFAC"},
+                     {"No se pudo Cancelar el Documento", "VELSARIO"}};
+    for (size_t i = 0; i < std::size(esperadas); ++i) {
+        EXPECT_EQ(vistas[i].text, esperadas[i].texto) << i;
+        EXPECT_EQ(vistas[i].title, esperadas[i].titulo) << i;
+        EXPECT_EQ(vistas[i].icon, platform::Icon::Critical) << i;
+    }
+    EXPECT_EQ(cuenta(*s, "CancelaCFDIs"), 0) << "nothing went to the PAC";
+    EXPECT_EQ(cuenta(*s, "Consulta"), 0);
+    EXPECT_EQ(
+        uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = 170"),
+        "0");
+    EXPECT_EQ(codigo("NOM", 170), "");
+    EXPECT_EQ(uno("SELECT MOTIVO FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = 170"), "02")
+        << "the request stays";
 }
 
 }  // namespace

@@ -208,4 +208,57 @@ TEST_F(ConsultaSat, AFailingLastStatementLeavesEverythingAsItWas) {
     EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = 7"), "0");
 }
 
+// The unanswered-request mark: kept while the SAT may not have seen the request yet, cleared when
+// nothing is left in doubt: an outcome shown, a document the SAT will not cancel, or one still in
+// force past the request's 72 hours. A request without a time keeps it (its term cannot be told).
+TEST_F(ConsultaSat, TheMarkStaysOnlyWhileTheRequestMayBeUnseen) {
+    const struct {
+        const char* caso;
+        const char* estado;
+        const char* estatus;
+        const char* cancelable;
+        int horas;  // since the request was recorded; none when negative
+        const char* marca;
+        const char* codigo;
+    } casos[] = {
+        {"vigente sin estatus, 1 h", "Vigente", "", "Cancelable sin aceptación", 1, "1", ""},
+        {"vigente sin estatus, 71 h", "Vigente", "", "Cancelable con aceptación", 71, "1", ""},
+        {"vigente sin estatus, sin hora", "Vigente", "", "Cancelable sin aceptación", -1, "1", ""},
+        {"vigente sin estatus, 73 h", "Vigente", "", "Cancelable sin aceptación", 73, "0", ""},
+        {"no cancelable, 1 h", "Vigente", "", "No cancelable", 1, "0", ""},
+        {"no cancelable, sin hora", "Vigente", "", "No cancelable", -1, "0", ""},
+        {"solicitud rechazada", "Vigente", "Solicitud rechazada", "Cancelable con aceptación", 1,
+         "0", ""},
+        {"en proceso", "Vigente", "En proceso", "Cancelable con aceptación", 1, "0", "211"},
+        {"cancelado", "Cancelado", "", "Cancelable sin aceptación", 1, "0", "201"},
+    };
+    QJsonArray guion;
+    for (const auto& c : casos) guion.append(estadoSat(c.estado, c.estatus, c.cancelable));
+    auto s = servicios({{"guion", QJsonObject{{"Consulta", guion}}}});
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    long long folio = 40;
+    const QDateTime ahora = QDateTime::currentDateTime();
+    for (const auto& c : casos) {
+        documento(folio, QString(""));
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'NOM' AND FOLIO "
+            "= ?",
+            {folio});
+        if (c.horas >= 0)
+            ejecuta("UPDATE CANCELACION SET CUANDO = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+                    {ahora.addSecs(-3600LL * c.horas), folio});
+        EXPECT_TRUE(
+            muestra(cancellation::ConsultaEstatusSAT(db, "NOM", folio, "MASIVO", {})).respondio())
+            << c.caso;
+        EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
+                      "AND FOLIO = ?",
+                      {folio}),
+                  c.marca)
+            << c.caso;
+        EXPECT_EQ(codigo("NOM", folio), c.codigo) << c.caso;
+        ++folio;
+    }
+    EXPECT_TRUE(prompt->shown().empty());
+}
+
 }  // namespace

@@ -160,7 +160,10 @@ TEST_F(FormaCancelacion, AStoredRequestIsShownAndASendUpdatesIt) {
                                                  "Comprobante emitido con errores con relación.) ni el Folio Fiscal "
                                                  "de sustitución"))
         << prompt->messages()[0].toStdString();
-    EXPECT_EQ(prompt->messages()[1], "No se pudo Cancelar el Documento\nCódigo 203: UUID No aplicable para cancelación");
+    // The refusal, then what the SAT said when asked after it.
+    EXPECT_EQ(prompt->messages()[1],
+              "No se pudo Cancelar el Documento\nCódigo 203: UUID No aplicable para cancelación"
+              "\nEl SAT reporta el documento Vigente.");
     EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION"), "1");
     EXPECT_EQ(uno("SELECT QUE || '|' || QUIEN || '|' || DONDE || '|' || MOTIVO FROM CANCELACION"), "C|PRUEBAS|EQUIPO1|01");
     EXPECT_EQ(platform::Decimal::fromText(uno("SELECT TOTAL FROM CANCELACION")), platform::Decimal(1500));

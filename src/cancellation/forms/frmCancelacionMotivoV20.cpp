@@ -15,9 +15,10 @@
 #include <QVBoxLayout>
 
 #include "cancellation/CancelaMultiPac.h"
+#include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/TablaDocumento.h"
-#include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/ValidacionPatrones.h"
+#include "cancellation/forms/MuestraCajas.h"
 #include "documents/RefrescaDocumentos.h"
 #include "platform/Clock.h"
 #include "platform/NumberFormat.h"
@@ -449,10 +450,22 @@ bool frmCancelacionMotivoV20::ConfirmaSinMotivo(const QString& pac) {
                QStringLiteral("Confirmación"), Icon::Warning, Buttons::YesNoDefaultNo) == Answer::Yes;
 }
 
+void frmCancelacionMotivoV20::yaCancelado() {
+    platform::prompt().message(QStringLiteral("El Documento ya ha sido Cancelado."),
+                               shell::session().sAplicacion, Icon::None, Buttons::Ok);
+    documents::RefrescaDocumentos();
+    close();
+}
+
 void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     if (!ValidaDatosCancelacion()) return;
     auto& db = cn();
     const QString serie = SerieCan.trimmed();
+    // The list that opened this window may be older than another workstation's cancellation.
+    QString error;
+    const auto cancelado = cancellation::DocumentoCancelado(db, serie, FolioCan, &error);
+    if (!cancelado) return errorBaseDatos(error);
+    if (*cancelado) return yaCancelado();
     // A document without UUID, or still pending at a PAC, has nothing to cancel before the SAT.
     if (const QString motivo = cancellation::MotivoSinEnvio(db, serie, FolioCan); !motivo.isEmpty()) {
         platform::prompt().message(motivo, QStringLiteral("VELSARIO"), Icon::Warning);
@@ -461,23 +474,23 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     // DFACTURE's request has no place for the reason: the operator decides before anything is kept.
     if (!ConfirmaSinMotivo(cancellation::PacPrincipalCancelacion(db))) return;
     const auto& s = shell::session();
-    const QString motivo = ObtenClaveCombo(cmbMotivoCancelacion);
-    const QDateTime ahora = platform::Clock::now();
-    const bool ok =
-        PartidaCancelacion == 0
-            ? db.exec(QStringLiteral("INSERT INTO CANCELACION (SUCURSAL, SERIE, FOLIO, PARTIDA, RFCRECEPTOR, "
-                                     "MOTIVO, UUID, UUIDSUSTITUYE, TOTAL, CODIGOCANCELACION, "
-                                     "ACUSECANCELACION, QUE, QUIEN, CUANDO, DONDE) VALUES (?, ?, ?, 1, ?, ?, "
-                                     "?, ?, ?, '', '', 'A', ?, ?, ?)"),
-                      {txtSucursal->text().trimmed(), serie, FolioCan, RFCReceptorCan.trimmed(), motivo,
-                       txtUUID->text().trimmed(), txtUUIDSustituye->text().trimmed(), totalGuardado_,
-                       s.sUsuario, ahora, s.sNombrePc})
-            : db.exec(QStringLiteral("UPDATE CANCELACION SET UUID = ?, TOTAL = ?, MOTIVO = ?, UUIDSUSTITUYE = "
-                                     "?, QUE = 'C', QUIEN = ?, CUANDO = ?, DONDE = ? WHERE SERIE = ? AND "
-                                     "FOLIO = ?"),
-                      {txtUUID->text().trimmed(), totalGuardado_, motivo, txtUUIDSustituye->text().trimmed(),
-                       s.sUsuario, ahora, s.sNombrePc, serie, FolioCan});
-    if (!ok) return errorBaseDatos(db.lastError());
+    cancellation::DatosSolicitud datos;
+    datos.sucursal = txtSucursal->text().trimmed();
+    datos.serie = serie;
+    datos.folio = FolioCan;
+    datos.rfcReceptor = RFCReceptorCan.trimmed();
+    datos.motivo = ObtenClaveCombo(cmbMotivoCancelacion);
+    datos.uuid = txtUUID->text().trimmed();
+    datos.sustituye = txtUUIDSustituye->text().trimmed();
+    datos.total = totalGuardado_;
+    datos.quien = s.sUsuario;
+    datos.donde = s.sNombrePc;
+    datos.cuando = platform::Clock::now();
+    // Written only when the store, read in the same transaction, does not say cancelled.
+    const auto registro = cancellation::RegistraSolicitud(db, datos);
+    using E = cancellation::RegistroSolicitud::Estado;
+    if (registro.estado == E::Error) return errorBaseDatos(registro.error);
+    if (registro.estado == E::YaCancelada) return yaCancelado();
     PartidaCancelacion = 1;
 
     auto c = db.query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
@@ -489,8 +502,15 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
                                        QStringLiteral(".xml"));
     c = platform::db::Cursor();
 
-    const auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan,
-                                                 servicios_.EsperaPac);
+    auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan,
+                                           servicios_.EsperaPac);
+    // Another request was taken first: the row goes on saying what the SAT cancelled it for.
+    if (r.codigo == QStringLiteral("202") &&
+        !cancellation::RestauraSolicitud(db, serie, FolioCan, registro.anterior, &error))
+        r.texto +=
+            QStringLiteral(
+                "\nNo se pudo conservar en la solicitud el motivo de la cancelación anterior: ") +
+            error;
     cancellation::forms::MuestraCajas(r.avisos);
     // One box tells the outcome.
     using cancellation::Desenlace;

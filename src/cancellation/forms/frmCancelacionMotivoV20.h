@@ -76,6 +76,8 @@ private:
     bool ValidaFolioBusqueda();
     bool ValidaCampoExpresion(QLineEdit* campo, const QString& patron);
     void errorBaseDatos(const QString& error);
+    // The store says cancelled: the browser's words, nothing sent, the list refreshed.
+    void yaCancelado();
 
     shell::Servicios servicios_;
     int PartidaCancelacion = 0;

@@ -21,6 +21,7 @@
 #include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
+#include "documents/ReconsultaCancelaciones.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
@@ -248,18 +249,18 @@ void frmCancelacionV20::LlenaCombosTrabajadores() {
 
 void frmCancelacionV20::ofreceReconsulta() {
     QString error;
-    const auto doc = documents::PrimerDocumentoEnProceso(cn(), &error);
-    if (!doc) {
-        if (!error.isEmpty()) errorBaseDatos(error);
-        return;
-    }
-    if (pregunta(doc->sinRespuesta
-                     ? documents::PreguntaSolicitudSinRespuesta(*doc)
-                     : QStringLiteral("Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
-                                      "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
-                                      "Documentos.?")))
-        cancellation::forms::Muestra(cancellation::ConsultaEstatusSAT(
-            cn(), doc->serie, doc->folio, QStringLiteral("MASIVO"), servicios_.EsperaPac));
+    const auto docs = documents::DocumentosPorReconsultar(cn(), &error);
+    if (!docs) return errorBaseDatos(error);
+    if (docs->vacio()) return;
+    // The one in process and, besides it, every request that got no answer.
+    if (pregunta(documents::PreguntaReconsulta(
+            *docs,
+            QStringLiteral(
+                "Si tiene Documentos con un Status \"En Proceso De Cancelación\", Puede "
+                "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de sus "
+                "Documentos.?"))))
+        cancellation::forms::MuestraCajas(
+            documents::ReconsultaDocumentos(cn(), *docs, servicios_.EsperaPac));
 }
 
 void frmCancelacionV20::cmbDocumento_Click() {

@@ -27,6 +27,7 @@
 #include "cancellation/forms/MuestraCajas.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "documents/BusquedaDocumentos.h"
+#include "documents/ReconsultaCancelaciones.h"
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/Mod_Documentos.h"
 #include "documents/forms/ModeloDocumentos.h"
@@ -391,19 +392,19 @@ void frmDocumentos::muestraTotalTimbrados() {
 
 void frmDocumentos::ofreceReconsulta() {
     QString error;
-    const auto doc = documents::PrimerDocumentoEnProceso(cn(), &error);
-    if (!doc) {
-        if (!error.isEmpty()) errorBaseDatos(error);
-        return;
-    }
-    const QString texto = doc->sinRespuesta
-                              ? documents::PreguntaSolicitudSinRespuesta(*doc)
-                              : QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede "
-                                               "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el "
-                                               "Estatus de sus Documentos.?");
+    const auto docs = documents::DocumentosPorReconsultar(cn(), &error);
+    if (!docs) return errorBaseDatos(error);
+    if (docs->vacio()) return;
+    const QString texto = documents::PreguntaReconsulta(
+        *docs,
+        QStringLiteral(
+            "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a "
+            "Consultar Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?"));
+    // The one in process and, besides it, every request that got no answer.
     if (platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
         Answer::Yes)
-        consultaEstatusSat(doc->serie, doc->folio, QStringLiteral("MASIVO"));
+        cancellation::forms::MuestraCajas(
+            documents::ReconsultaDocumentos(cn(), *docs, servicios_.EsperaPac));
 }
 
 void frmDocumentos::pintaAmarillo(QWidget* caja, bool amarillo) {

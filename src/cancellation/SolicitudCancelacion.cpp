@@ -1,0 +1,120 @@
+// Recording a cancellation request against the stored state.
+#include "cancellation/SolicitudCancelacion.h"
+
+#include "platform/DbLock.h"
+
+namespace cancellation {
+
+namespace {
+
+using platform::db::Connection;
+
+QVariant valor(const platform::db::Cursor& c, const QString& columna) {
+    return c.isNull(columna) ? QVariant() : QVariant(c.text(columna));
+}
+
+// The state read as it stands: cancelled or not; nullopt with the reason when it cannot be read.
+std::optional<bool> cancelado(Connection& db, const QString& serie, long long folio,
+                              QString* error) {
+    auto c = db.query(
+        QStringLiteral("SELECT COALESCE(CODIGOCANCELACION, '') FROM DATOSELECTRONICA WHERE "
+                       "SERIE = ? AND FOLIO = ?"),
+        {serie, folio});
+    if (!c.ok()) {
+        if (error) *error = c.error();
+        return std::nullopt;
+    }
+    const QString codigo = c.next() ? c.text(0).trimmed() : QString();
+    c = platform::db::Cursor();
+    if (codigo == QStringLiteral("201") || codigo == QStringLiteral("202")) return true;
+    // A NULL CANCELADA is a live document, as the lists show it.
+    auto n = db.query(
+        QStringLiteral("SELECT COALESCE(CANCELADA, 0) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio});
+    if (!n.ok()) {
+        if (error) *error = n.error();
+        return std::nullopt;
+    }
+    return n.next() && n.integer(0) != 0;
+}
+
+}  // namespace
+
+std::optional<bool> DocumentoCancelado(Connection& db, const QString& serie, long long folio,
+                                       QString* error) {
+    return cancelado(db, serie, folio, error);
+}
+
+RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d) {
+    RegistroSolicitud r;
+    const auto falla = [&](const QString& error) {
+        r.estado = RegistroSolicitud::Estado::Error;
+        r.error = error.isEmpty() ? QStringLiteral("la transacción no se pudo confirmar") : error;
+        return r;
+    };
+    platform::db::Transaction tx(db, true);
+    if (!tx.ok()) return falla(db.lastError());
+    // Another workstation's cancellation of this document waits for this transaction, or this for
+    // it.
+    if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
+                                QStringLiteral("SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}))
+        return falla(db.lastError());
+    QString error;
+    const auto ya = cancelado(db, d.serie, d.folio, &error);
+    if (!ya) return falla(error);
+    if (*ya) {
+        r.estado = RegistroSolicitud::Estado::YaCancelada;
+        return r;
+    }
+    auto c = db.query(
+        QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE, QUIEN, CUANDO, DONDE FROM CANCELACION WHERE "
+                       "SERIE = ? AND FOLIO = ?"),
+        {d.serie, d.folio});
+    if (!c.ok()) return falla(c.error());
+    if (c.next()) {
+        r.anterior.existe = true;
+        r.anterior.motivo = valor(c, QStringLiteral("MOTIVO"));
+        r.anterior.sustituye = valor(c, QStringLiteral("UUIDSUSTITUYE"));
+        r.anterior.quien = valor(c, QStringLiteral("QUIEN"));
+        r.anterior.donde = valor(c, QStringLiteral("DONDE"));
+        if (!c.isNull(QStringLiteral("CUANDO")))
+            r.anterior.cuando = c.dateTime(QStringLiteral("CUANDO"));
+    }
+    c = platform::db::Cursor();
+    const bool ok =
+        r.anterior.existe
+            ? db.exec(
+                  QStringLiteral(
+                      "UPDATE CANCELACION SET UUID = ?, TOTAL = ?, MOTIVO = ?, UUIDSUSTITUYE = ?, "
+                      "QUE = 'C', QUIEN = ?, CUANDO = ?, DONDE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                  {d.uuid, d.total, d.motivo, d.sustituye, d.quien, d.cuando, d.donde, d.serie,
+                   d.folio})
+            : db.exec(
+                  QStringLiteral(
+                      "INSERT INTO CANCELACION (SUCURSAL, SERIE, FOLIO, PARTIDA, RFCRECEPTOR, "
+                      "MOTIVO, UUID, UUIDSUSTITUYE, TOTAL, CODIGOCANCELACION, ACUSECANCELACION, "
+                      "QUE, QUIEN, CUANDO, DONDE) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, '', '', 'A', "
+                      "?, "
+                      "?, ?)"),
+                  {d.sucursal, d.serie, d.folio, d.rfcReceptor, d.motivo, d.uuid, d.sustituye,
+                   d.total, d.quien, d.cuando, d.donde});
+    if (!ok || !tx.commitDurable()) return falla(db.lastError());
+    r.estado = RegistroSolicitud::Estado::Registrada;
+    return r;
+}
+
+bool RestauraSolicitud(Connection& db, const QString& serie, long long folio,
+                       const SolicitudAnterior& a, QString* error) {
+    if (!a.existe) return true;
+    if (db.exec(QStringLiteral(
+                    "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ?, QUIEN = ?, CUANDO = ?, "
+                    "DONDE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {a.motivo, a.sustituye, a.quien,
+                 a.cuando.isValid() ? platform::db::Param(a.cuando) : platform::db::Param(nullptr),
+                 a.donde, serie, folio}))
+        return true;
+    if (error) *error = db.lastError();
+    return false;
+}
+
+}  // namespace cancellation

@@ -1,0 +1,58 @@
+// The request row a send records in CANCELACION, written only after the document's stored state
+// is read in the same transaction: a document another workstation cancelled meanwhile gets
+// nothing recorded and nothing sent.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "platform/Db.h"
+
+namespace cancellation {
+
+// What the operator's send records.
+struct DatosSolicitud {
+    QString sucursal, serie;
+    long long folio = 0;
+    QString rfcReceptor, motivo, uuid, sustituye, total;
+    QString quien, donde;
+    QDateTime cuando;
+};
+
+// The reason, substitute, who, when and where a row held before a send (NULLs kept as such).
+struct SolicitudAnterior {
+    bool existe = false;
+    QVariant motivo, sustituye, quien, donde;  // texts, or invalid for NULL
+    QDateTime cuando;                          // invalid for NULL
+};
+
+struct RegistroSolicitud {
+    enum class Estado {
+        Registrada,   // inserted, or the document's row updated
+        YaCancelada,  // the store says cancelled: nothing written
+        Error,        // the database's reason in `error`; nothing written
+    };
+    Estado estado = Estado::Error;
+    QString error;
+    SolicitudAnterior anterior;  // the row as this send found it
+};
+
+// Whether the stored state says the document is cancelled: CANCELADA set, or its code "201" or
+// "202". nullopt with the reason when it cannot be read.
+std::optional<bool> DocumentoCancelado(platform::db::Connection& db, const QString& serie,
+                                       long long folio, QString* error = nullptr);
+
+// In one transaction, holding the document's electronic row: reads its state and, unless it is
+// cancelled, inserts the request (PARTIDA 1, QUE 'A', empty code and acknowledgement) or updates
+// the row already there (QUE 'C'), whichever the store holds now.
+RegistroSolicitud RegistraSolicitud(platform::db::Connection& db, const DatosSolicitud& datos);
+
+// A send answered "already cancelled" (another request won): the row gets back the reason,
+// substitute, who, when and where it held before, so that it still says why the SAT cancelled
+// the document. Nothing to do for a row that did not exist.
+bool RestauraSolicitud(platform::db::Connection& db, const QString& serie, long long folio,
+                       const SolicitudAnterior& anterior, QString* error = nullptr);
+
+}  // namespace cancellation
