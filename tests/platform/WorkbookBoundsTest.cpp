@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cctype>
 #include <functional>
 
 #include "platform/Workbook.h"
@@ -471,39 +472,47 @@ std::vector<Caso> casos() {
     };
 }
 
-TEST(WorkbookBoundsTest, EachShapeIsRefusedNamingItsPartOrReadWithinItsMemoryAndTime) {
+// One test per shape, so that the shapes run side by side.
+class WorkbookBoundsTest : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(WorkbookBoundsTest, EachShapeIsRefusedNamingItsPartOrReadWithinItsMemoryAndTime) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    int n = 0;
-    for (const Caso& c : casos()) {
-        SCOPED_TRACE(c.nombre);
-        const QString ruta = dir.filePath(QStringLiteral("caso%1.%2").arg(++n).arg(QLatin1String(c.extension)));
-        c.escribe(ruta);
-        if (::testing::Test::HasFatalFailure()) return;
-        // What is checked in nowhere: each bomb packs to a few hundred KB.
-        if (!c.avisos.isEmpty()) EXPECT_LT(QFileInfo(ruta).size(), 700 * 1024);
-        QElapsedTimer reloj;
-        reloj.start();
-        const auto salida = test::correEnProcesoPropio(
-            "libro-acotado", (ruta + QLatin1Char('\n') + QLatin1String(c.modo) + QStringLiteral("\nHoja1")).toUtf8());
-        const qint64 ms = reloj.elapsed();
-        ASSERT_TRUE(salida);
-        const QStringList lineas = QString::fromUtf8(*salida).split(QLatin1Char('\n'));
-        ASSERT_EQ(lineas.size(), 2) << salida->toStdString();
-        const long long megas = lineas[1].toLongLong() / 1024;
-        std::printf("  %-90s %6lld MB %7lld ms  %s\n", c.nombre, megas, static_cast<long long>(ms),
-                    qPrintable(lineas[0].left(160)));
-        if (!c.avisos.isEmpty()) {
-            EXPECT_TRUE(lineas[0].startsWith(QLatin1String("refused "))) << lineas[0].toStdString();
-            for (const QString& a : c.avisos) EXPECT_TRUE(lineas[0].contains(a)) << a.toStdString();
-        } else {
-            EXPECT_EQ(lineas[0], QStringLiteral("ok %1").arg(c.filas));
-        }
-        EXPECT_LT(megas, c.megas);
-        // Loose for a machine building and testing beside this run.
-        EXPECT_LT(ms, 120000);
-        QFile::remove(ruta);
+    const Caso c = casos()[GetParam()];
+    SCOPED_TRACE(c.nombre);
+    const QString ruta = dir.filePath(QStringLiteral("caso.%1").arg(QLatin1String(c.extension)));
+    c.escribe(ruta);
+    if (::testing::Test::HasFatalFailure()) return;
+    // What is checked in nowhere: each bomb packs to a few hundred KB.
+    if (!c.avisos.isEmpty()) EXPECT_LT(QFileInfo(ruta).size(), 700 * 1024);
+    QElapsedTimer reloj;
+    reloj.start();
+    const auto salida = test::correEnProcesoPropio(
+        "libro-acotado", (ruta + QLatin1Char('\n') + QLatin1String(c.modo) + QStringLiteral("\nHoja1")).toUtf8());
+    const qint64 ms = reloj.elapsed();
+    ASSERT_TRUE(salida);
+    const QStringList lineas = QString::fromUtf8(*salida).split(QLatin1Char('\n'));
+    ASSERT_EQ(lineas.size(), 2) << salida->toStdString();
+    const long long megas = lineas[1].toLongLong() / 1024;
+    std::printf("  %-90s %6lld MB %7lld ms  %s\n", c.nombre, megas, static_cast<long long>(ms),
+                qPrintable(lineas[0].left(160)));
+    if (!c.avisos.isEmpty()) {
+        EXPECT_TRUE(lineas[0].startsWith(QLatin1String("refused "))) << lineas[0].toStdString();
+        for (const QString& a : c.avisos) EXPECT_TRUE(lineas[0].contains(a)) << a.toStdString();
+    } else {
+        EXPECT_EQ(lineas[0], QStringLiteral("ok %1").arg(c.filas));
     }
+    EXPECT_LT(megas, c.megas);
+    // Loose for a machine building and testing beside this run.
+    EXPECT_LT(ms, 120000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formas, WorkbookBoundsTest, ::testing::Range<size_t>(0, casos().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string nombre = std::to_string(info.param) + "_";
+                             for (const char* p = casos()[info.param].nombre; *p && nombre.size() < 60; ++p)
+                                 nombre += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return nombre;
+                         });
 
 }  // namespace
