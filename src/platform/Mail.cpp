@@ -7,6 +7,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QLocale>
@@ -14,9 +16,6 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimeZone>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -160,7 +159,6 @@ bool plausibleHost(const QString& host) {
     return true;
 }
 
-
 // Keeps the whole time-out over every step of a send. libcurl keeps it in some steps only: after
 // the final dot it waits afresh for each line of a reply (a server dripping lines or bytes holds
 // it for ever) and then again for the answer to QUIT. Where libcurl does not end the send itself
@@ -198,7 +196,8 @@ public:
         auto* self = static_cast<Deadline*>(user);
         std::lock_guard lock(self->mutex_);
         if (self->expired_) return CURL_SOCKET_BAD;
-        const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        const curl_socket_t s =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
         if (s != CURL_SOCKET_BAD) self->sockets_.push_back(s);
         return s;
     }
@@ -207,7 +206,8 @@ public:
         auto* self = static_cast<Deadline*>(user);
         {
             std::lock_guard lock(self->mutex_);
-            self->sockets_.erase(std::remove(self->sockets_.begin(), self->sockets_.end(), s), self->sockets_.end());
+            self->sockets_.erase(std::remove(self->sockets_.begin(), self->sockets_.end(), s),
+                                 self->sockets_.end());
         }
         return ::close(s);
     }
@@ -216,7 +216,9 @@ private:
     void watch() {
         std::unique_lock lock(mutex_);
         // A moment's grace, so that the steps libcurl bounds itself end with its own reason.
-        if (wake_.wait_until(lock, until_ + std::chrono::milliseconds(200), [this] { return finished_; })) return;
+        if (wake_.wait_until(lock, until_ + std::chrono::milliseconds(200),
+                             [this] { return finished_; }))
+            return;
         expired_ = true;
         for (const curl_socket_t s : sockets_) ::shutdown(s, SHUT_RDWR);
     }

@@ -34,11 +34,14 @@ public:
                 return false;
             }
             if (total > static_cast<unsigned long long>(kMaxXlsCells)) {
-                *error = QStringLiteral("Las %1 hojas del libro dicen medir en total %2 celdas, más de %3, el límite "
-                                        "de un libro .xls que el sistema lee; el archivo está dañado o fue alterado.")
-                             .arg(sizes->size())
-                             .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(total))
-                             .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(kMaxXlsCells));
+                *error =
+                    QStringLiteral(
+                        "Las %1 hojas del libro dicen medir en total %2 celdas, más de %3, el "
+                        "límite de un libro .xls que el sistema lee; el archivo está dañado o "
+                        "fue alterado.")
+                        .arg(sizes->size())
+                        .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(total))
+                        .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(kMaxXlsCells));
                 return false;
             }
         }

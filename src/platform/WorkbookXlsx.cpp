@@ -283,7 +283,8 @@ std::optional<std::vector<ZipSpan>> zipSpans(const QString& path) {
     if ((count == 0xFFFF || directory == 0xFFFFFFFF) && eocd >= 20 &&
         std::memcmp(d + eocd - 20, "PK\x06\x07", 4) == 0) {
         const quint64 record = u64(eocd - 20 + 8);
-        if (record > size - 56 || std::memcmp(d + record, "PK\x06\x06", 4) != 0) return std::nullopt;
+        if (record > size - 56 || std::memcmp(d + record, "PK\x06\x06", 4) != 0)
+            return std::nullopt;
         count = u64(record + 32);
         directory = u64(record + 48);
     }
@@ -291,10 +292,12 @@ std::optional<std::vector<ZipSpan>> zipSpans(const QString& path) {
     quint64 at = directory;
     for (quint64 k = 0; k < count; ++k) {
         if (at > size - 46 || std::memcmp(d + at, "PK\x01\x02", 4) != 0) return std::nullopt;
-        const quint64 nameLength = u16(at + 28), extraLength = u16(at + 30), commentLength = u16(at + 32);
+        const quint64 nameLength = u16(at + 28), extraLength = u16(at + 30),
+                      commentLength = u16(at + 32);
         if (at + 46 + nameLength + extraLength > size) return std::nullopt;
         ZipSpan span;
-        span.name = QString::fromUtf8(reinterpret_cast<const char*>(d + at + 46), static_cast<qsizetype>(nameLength));
+        span.name = QString::fromUtf8(reinterpret_cast<const char*>(d + at + 46),
+                                      static_cast<qsizetype>(nameLength));
         const quint64 unpacked = u32(at + 24);
         span.packed = u32(at + 20);
         span.offset = u32(at + 42);
@@ -340,7 +343,8 @@ struct Tally {
         while (p < end) {
             switch (state) {
                 case State::Text: {
-                    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+                    const char* lt =
+                        static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
                     if (lt != p && !textCounted) {
                         ++nodes;
                         textCounted = true;
@@ -351,7 +355,8 @@ struct Tally {
                     continue;
                 }
                 case State::Lt:
-                    if (*p == '/') state = State::EndTag;
+                    if (*p == '/')
+                        state = State::EndTag;
                     else if (*p == '?') {
                         state = State::Pi;
                         trail = 0;
@@ -372,7 +377,8 @@ struct Tally {
                             state = State::Quoted;
                             break;
                         }
-                        if (*p == '=') ++nodes;
+                        if (*p == '=')
+                            ++nodes;
                         else if (*p == '>') {
                             ++p;
                             toText();
@@ -381,7 +387,8 @@ struct Tally {
                     }
                     continue;
                 case State::Quoted: {
-                    const char* q = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
+                    const char* q = static_cast<const char*>(
+                        std::memchr(p, quote, static_cast<size_t>(end - p)));
                     if (!q) return;
                     p = q + 1;
                     state = State::Tag;
@@ -389,7 +396,8 @@ struct Tally {
                 }
                 case State::EndTag:
                 case State::Declaration: {
-                    const char* gt = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+                    const char* gt =
+                        static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
                     if (!gt) return;
                     p = gt + 1;
                     toText();
@@ -413,7 +421,9 @@ struct Tally {
                 case State::Cdata:
                 case State::Pi: {
                     // "-->", "]]>" and "?>": the closing characters seen so far in `trail`.
-                    const char mark = state == State::Comment ? '-' : state == State::Cdata ? ']' : '?';
+                    const char mark = state == State::Comment ? '-'
+                                      : state == State::Cdata ? ']'
+                                                              : '?';
                     const int needed = state == State::Pi ? 1 : 2;
                     for (; p < end; ++p) {
                         if (*p == '>' && trail >= needed) {
@@ -434,7 +444,8 @@ struct Tally {
         textCounted = false;
     }
 
-    bool add(const QByteArray& bytes, qsizetype from, const QString& part, long long limit, QString* error) {
+    bool add(const QByteArray& bytes, qsizetype from, const QString& part, long long limit,
+             QString* error) {
         scan(bytes.constData() + from, bytes.constData() + bytes.size());
         if (bytes.indexOf("<!DOCTYPE", std::max<qsizetype>(0, from - 16)) >= 0) {
             *error = QStringLiteral("La parte %1 del libro declara un DOCTYPE, que un libro de Excel no usa; el "
@@ -443,8 +454,9 @@ struct Tally {
             return false;
         }
         if (elements > limit) {
-            *error = QStringLiteral("La parte %1 del libro tiene más de %2 elementos XML, el límite para esa parte; "
-                                    "el archivo está dañado o no es un libro que el sistema lea.")
+            *error = QStringLiteral(
+                         "La parte %1 del libro tiene más de %2 elementos XML, el límite para esa "
+                         "parte; el archivo está dañado o no es un libro que el sistema lea.")
                          .arg(part, limitText(limit));
             return false;
         }
@@ -456,9 +468,10 @@ struct Tally {
     }
 
     static QString tooManyNodes(const QString& part, long long limit) {
-        return QStringLiteral("La parte %1 del libro tiene más de %2 nodos XML (elementos, atributos y textos), el "
-                              "límite de lo que el sistema lee como árbol; el archivo está dañado o no es un libro "
-                              "que el sistema lea.")
+        return QStringLiteral(
+                   "La parte %1 del libro tiene más de %2 nodos XML (elementos, atributos y "
+                   "textos), el límite de lo que el sistema lee como árbol; el archivo está "
+                   "dañado o no es un libro que el sistema lea.")
             .arg(part, limitText(limit));
     }
 };
@@ -479,15 +492,18 @@ public:
         fileSize_ = QFileInfo(path).size();
         // Entries whose data overlap would each inflate the same bytes again under another name.
         if (auto spans = zipSpans(path)) {
-            std::stable_sort(spans->begin(), spans->end(),
-                             [](const ZipSpan& a, const ZipSpan& b) { return a.offset < b.offset; });
+            std::stable_sort(spans->begin(), spans->end(), [](const ZipSpan& a, const ZipSpan& b) {
+                return a.offset < b.offset;
+            });
             for (size_t k = 1; k < spans->size(); ++k) {
                 const ZipSpan& before = (*spans)[k - 1];
                 // A local header takes at least 30 bytes before its data.
                 if ((*spans)[k].offset >= before.offset + 30 + before.packed) continue;
-                *error = QStringLiteral("Las partes %1 y %2 del libro comparten sus datos dentro del archivo; el "
-                                        "archivo está dañado o fue alterado.")
-                             .arg(before.name.left(120), (*spans)[k].name.left(120));
+                *error =
+                    QStringLiteral(
+                        "Las partes %1 y %2 del libro comparten sus datos dentro del archivo; el "
+                        "archivo está dañado o fue alterado.")
+                        .arg(before.name.left(120), (*spans)[k].name.left(120));
                 return false;
             }
         }
@@ -606,14 +622,16 @@ protected:
             }
             // A document tree holds far more per element than the rows read straight.
             if (tally.elements > kMaxTreeElements) {
-                *error = QStringLiteral("Hoja %1: la parte %2 del libro tiene más de %3 elementos XML, el límite de "
-                                        "una hoja que no tiene la forma sencilla y se lee como árbol; el archivo está "
-                                        "dañado o no es un libro que el sistema lea.")
+                *error = QStringLiteral(
+                             "Hoja %1: la parte %2 del libro tiene más de %3 elementos XML, el "
+                             "límite de una hoja que no tiene la forma sencilla y se lee como "
+                             "árbol; el archivo está dañado o no es un libro que el sistema lea.")
                              .arg(s.name, s.part, limitText(kMaxTreeElements));
                 return std::nullopt;
             }
             if (tally.nodes > kMaxTreeNodes) {
-                *error = QStringLiteral("Hoja %1: %2").arg(s.name, Tally::tooManyNodes(s.part, kMaxTreeNodes));
+                *error = QStringLiteral("Hoja %1: %2")
+                             .arg(s.name, Tally::tooManyNodes(s.part, kMaxTreeNodes));
                 return std::nullopt;
             }
             pugi::xml_document doc;
@@ -687,7 +705,8 @@ private:
     // after the sheet's first row.
     // `maxNodes` bounds the nodes of a tree to be built from it; `counted` gets the tally.
     bool readEntry(const QString& part, QByteArray* out, QString* error, bool firstRowOnly,
-                   long long maxElements, long long maxNodes = LLONG_MAX, Tally* counted = nullptr) {
+                   long long maxElements, long long maxNodes = LLONG_MAX,
+                   Tally* counted = nullptr) {
         QString ignored;
         if (!error) error = &ignored;
         const QByteArray name = part.toUtf8();
@@ -857,8 +876,8 @@ private:
             std::string skeleton(data, pieces.bodyStart);
             skeleton.append(data + pieces.bodyEnd, size - pieces.bodyEnd);
             pugi::xml_document doc;
-            bool ok = static_cast<bool>(
-                doc.load_buffer(skeleton.data(), skeleton.size(), pugi::parse_default | pugi::parse_ws_pcdata));
+            bool ok = static_cast<bool>(doc.load_buffer(
+                skeleton.data(), skeleton.size(), pugi::parse_default | pugi::parse_ws_pcdata));
             shared_.reserve(pieces.items);
             for (size_t k = 0; ok && k + 1 < pieces.cuts.size(); ++k) {
                 const char* from = data + pieces.cuts[k];
@@ -870,14 +889,16 @@ private:
                     return false;
                 }
                 pugi::xml_document piece;
-                if (!piece.load_buffer(from, static_cast<size_t>(to - from),
-                                       pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
-                                       pugi::encoding_utf8)) {
+                if (!piece.load_buffer(
+                        from, static_cast<size_t>(to - from),
+                        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
+                        pugi::encoding_utf8)) {
                     ok = false;
                     break;
                 }
                 for (pugi::xml_node si : piece.children())
-                    if (si.type() == pugi::node_element && is(si, "si")) shared_.push_back(stringItem(si));
+                    if (si.type() == pugi::node_element && is(si, "si"))
+                        shared_.push_back(stringItem(si));
             }
             if (ok) {
                 sharedLoaded_ = true;
@@ -922,7 +943,8 @@ private:
             if (const size_t e = declaration.find("encoding"); e != std::string_view::npos) {
                 const size_t q = declaration.find_first_of("\"'", e);
                 if (q == std::string_view::npos || q + 6 >= declaration.size() ||
-                    QByteArrayView(declaration.substr(q + 1, 5).data(), 5).compare("UTF-8", Qt::CaseInsensitive) != 0 ||
+                    QByteArrayView(declaration.substr(q + 1, 5).data(), 5)
+                            .compare("UTF-8", Qt::CaseInsensitive) != 0 ||
                     declaration[q + 6] != declaration[q])
                     return false;
             }
@@ -947,7 +969,8 @@ private:
                 size_t j = i + 1;
                 while (j < size && xml[j] != '>') {
                     if (xml[j] == '"' || xml[j] == '\'') {
-                        const char* q = static_cast<const char*>(std::memchr(xml + j + 1, xml[j], size - j - 1));
+                        const char* q = static_cast<const char*>(
+                            std::memchr(xml + j + 1, xml[j], size - j - 1));
                         if (!q) return false;
                         j = static_cast<size_t>(q - xml);
                     }

@@ -279,10 +279,14 @@ TEST(EnvioTrasElPuntoTest, TheTotalTimeOutBoundsEveryWaitAndARefusalIsQuoted) {
         platform::mail::Failure falla;
         const char* texto;  // in the message
     } casos[] = {
-        {"callar", platform::mail::Failure::TimedOut, "El servidor de correo no respondió en 3 segundos."},
-        {"gotear", platform::mail::Failure::TimedOut, "El servidor de correo no respondió en 3 segundos."},
-        {"deletrear", platform::mail::Failure::TimedOut, "El servidor de correo no respondió en 3 segundos."},
-        {"rechazar", platform::mail::Failure::Other, "554 5.7.1 Mensaje rechazado: contenido no permitido"},
+        {"callar", platform::mail::Failure::TimedOut,
+         "El servidor de correo no respondió en 3 segundos."},
+        {"gotear", platform::mail::Failure::TimedOut,
+         "El servidor de correo no respondió en 3 segundos."},
+        {"deletrear", platform::mail::Failure::TimedOut,
+         "El servidor de correo no respondió en 3 segundos."},
+        {"rechazar", platform::mail::Failure::Other,
+         "554 5.7.1 Mensaje rechazado: contenido no permitido"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.trasPunto);

@@ -343,9 +343,10 @@ TEST_F(WorkbookTest, ALongListOfSharedStringsReadsAsWrittenWhereverItIsCut) {
     ASSERT_TRUE(w.addSheet(QStringLiteral("Nombres")));
     ASSERT_TRUE(w.writeRow(0, {T("NOMBRE"), T("CLAVE")}));
     for (int k = 0; k < kTextos; ++k) {
-        textos.push_back(k % 3 == 0   ? QStringLiteral("  Peña & Hijos <%1> \"núm\" ").arg(k)
-                         : k % 3 == 1 ? QStringLiteral("TRABAJADOR, NÚMERO (%1)\nsegunda línea").arg(k)
-                                      : QStringLiteral("ÁÉÍÓÚ %1 '€'").arg(k));
+        textos.push_back(k % 3 == 0 ? QStringLiteral("  Peña & Hijos <%1> \"núm\" ").arg(k)
+                         : k % 3 == 1
+                             ? QStringLiteral("TRABAJADOR, NÚMERO (%1)\nsegunda línea").arg(k)
+                             : QStringLiteral("ÁÉÍÓÚ %1 '€'").arg(k));
         ASSERT_TRUE(w.writeRow(k + 1, {Cell::ofText(textos.back()), N(k)}));
     }
     QString error;
@@ -372,7 +373,8 @@ TEST_F(WorkbookTest, ALongListOfSharedStringsReadsAsWrittenWhereverItIsCut) {
         ASSERT_EQ(hoja->rows.size(), static_cast<size_t>(kTextos));
         int distintos = 0;
         for (int k = 0; k < kTextos; ++k)
-            if (hoja->cell(hoja->rows[static_cast<size_t>(k)], 0).text != textos[static_cast<size_t>(k)] ||
+            if (hoja->cell(hoja->rows[static_cast<size_t>(k)], 0).text !=
+                    textos[static_cast<size_t>(k)] ||
                 hoja->cell(hoja->rows[static_cast<size_t>(k)], 1).number != k)
                 ++distintos;
         EXPECT_EQ(distintos, 0);
