@@ -7,6 +7,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QLocale>
@@ -14,10 +16,15 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimeZone>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <chrono>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 
@@ -152,23 +159,89 @@ bool plausibleHost(const QString& host) {
     return true;
 }
 
+// Keeps the whole time-out over every step of a send. libcurl keeps it in some steps only: after
+// the final dot it waits afresh for each line of a reply (a server dripping lines or bytes holds
+// it for ever) and then again for the answer to QUIT. Where libcurl does not end the send itself
+// when the time is spent, the connection's sockets are shut down, which ends any wait on them.
+// It outlives the easy handle, which may close its sockets only when it is cleaned up.
+class Deadline {
+public:
+    Deadline() = default;
+    ~Deadline() {
+        if (!watcher_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_all();
+        watcher_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void start(int seconds) {
+        until_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        watcher_ = std::thread([this] { watch(); });
+    }
+
+    // Whether the send was ended here (not by libcurl's own time-out).
+    bool expired() const { return expired_; }
+    // Checked where libcurl calls back between steps.
+    bool check() {
+        if (std::chrono::steady_clock::now() >= until_) expired_ = true;
+        return expired_;
+    }
+
+    static curl_socket_t open(void* user, curlsocktype, curl_sockaddr* address) {
+        auto* self = static_cast<Deadline*>(user);
+        std::lock_guard lock(self->mutex_);
+        if (self->expired_) return CURL_SOCKET_BAD;
+        const curl_socket_t s =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (s != CURL_SOCKET_BAD) self->sockets_.push_back(s);
+        return s;
+    }
+    // Forgotten before it is closed, so that a number the system hands out again is never shut.
+    static int close(void* user, curl_socket_t s) {
+        auto* self = static_cast<Deadline*>(user);
+        {
+            std::lock_guard lock(self->mutex_);
+            self->sockets_.erase(std::remove(self->sockets_.begin(), self->sockets_.end(), s),
+                                 self->sockets_.end());
+        }
+        return ::close(s);
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        // A moment's grace, so that the steps libcurl bounds itself end with its own reason.
+        if (wake_.wait_until(lock, until_ + std::chrono::milliseconds(200),
+                             [this] { return finished_; }))
+            return;
+        expired_ = true;
+        for (const curl_socket_t s : sockets_) ::shutdown(s, SHUT_RDWR);
+    }
+
+    std::chrono::steady_clock::time_point until_ = std::chrono::steady_clock::time_point::max();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    std::atomic<bool> expired_{false};
+    std::vector<curl_socket_t> sockets_;
+    std::thread watcher_;
+};
 
 struct Sending {
     const Progress* progress;
+    Deadline* deadline;
     int last = -1;
-    // libcurl keeps the whole time-out in some of its steps only (the wait after the final dot
-    // among them): the send ends here when it is spent, whatever the step.
-    std::chrono::steady_clock::time_point deadline;
-    bool expired = false;
     QByteArray reply;  // the server's last reply line
 };
 
 int reportProgress(void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t now) {
     auto* sending = static_cast<Sending*>(user);
-    if (std::chrono::steady_clock::now() >= sending->deadline) {
-        sending->expired = true;
-        return 1;
-    }
+    if (sending->deadline->check()) return 1;
     if (total <= 0 || !*sending->progress) return 0;
     const int percent = static_cast<int>(std::min<curl_off_t>(100, now * 100 / total));
     if (percent != sending->last) {
@@ -290,6 +363,7 @@ Result send(const Server& server, const Message& message, const Progress& progre
         return fail(Failure::InvalidPort, 0, QStringLiteral("El puerto del servidor de correo no es válido."));
 
     initialiseCurl();
+    Deadline deadline;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return fail(Failure::Other, CURLE_FAILED_INIT, QStringLiteral("No se pudo iniciar el envío de correo."));
     CURL* h = curl.get();
@@ -341,8 +415,11 @@ Result send(const Server& server, const Message& message, const Progress& progre
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
 
-    Sending sending{&progress};
-    sending.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(server.totalTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Deadline::open);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &deadline);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Deadline::close);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &deadline);
+    Sending sending{&progress, &deadline};
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sending);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -354,7 +431,13 @@ Result send(const Server& server, const Message& message, const Progress& progre
 
     char detail[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+    deadline.start(server.totalTimeoutSeconds);
     const CURLcode code = curl_easy_perform(h);
+    // The handle says QUIT when it is cleaned up, after what these callbacks use is gone.
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     password.fill('\0');
 
     if (code == CURLE_OK) {
@@ -363,7 +446,8 @@ Result send(const Server& server, const Message& message, const Progress& progre
     }
     QString text = QString::fromUtf8(curl_easy_strerror(code));
     if (detail[0] && QString::fromUtf8(detail) != text) text += QStringLiteral(": ") + QString::fromUtf8(detail);
-    if (code == CURLE_ABORTED_BY_CALLBACK && sending.expired)
+    // Whatever libcurl made of the connection it lost when the time ran out.
+    if (deadline.expired() && code != CURLE_OPERATION_TIMEDOUT)
         return fail(Failure::TimedOut, CURLE_OPERATION_TIMEDOUT,
                     QStringLiteral("El servidor de correo no respondió en %1 segundos.").arg(server.totalTimeoutSeconds));
     switch (code) {

@@ -29,13 +29,21 @@ constexpr long long kMaxStreamedPartBytes = 2048LL * 1024 * 1024;
 // million shared strings, so each limit leaves twice that or more.
 // The workbook, its relationships and its styles (Excel keeps at most 64,000 cell formats).
 constexpr long long kMaxSmallPartElements = 400000;
-// Shared strings, and a sheet that is read as a document tree.
+// Shared strings (built a megabyte of the list at a time), and a sheet that is read as a
+// document tree because it is not of the plain form writers give.
 constexpr long long kMaxTreeElements = 4000000;
 // A sheet read whole into memory without a tree (Workbook::sheet).
 constexpr long long kMaxSheetElements = 8000000;
-// An .xls sheet whose DIMENSIONS give more cells than this is refused before it is read: the
-// SAT's largest catalogue sheet needs some 1.2 million (65,536 rows of 18 columns), and a
-// payroll sheet of 190 columns holds 42,000 receipts within it.
+// The most nodes (elements, attributes, runs of text, CDATA sections) one document tree built
+// from a part may hold, some 64 bytes each: every part read as a tree is bounded by it besides
+// its element limit, so that an element with millions of attributes weighs what it counts.
+// The styles of Excel's 64,000 cell formats hold under a million, a sheet of the catalogue size
+// read as a tree is bounded by kMaxTreeElements first.
+constexpr long long kMaxTreeNodes = 3000000;
+// An .xls workbook whose sheets' DIMENSIONS give more cells than this, summed over its sheets
+// (the reader allocates every position of every sheet as it opens the file), is refused before
+// it is read: the SAT's largest catalogue sheet needs some 1.2 million (65,536 rows of 18
+// columns), and a payroll workbook's two sheets (288 columns together) hold 27,000 receipts.
 constexpr long long kMaxXlsCells = 8000000;
 
 // "A1" style name of a cell (column from 0, row from 1).

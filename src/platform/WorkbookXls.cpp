@@ -20,7 +20,9 @@ public:
         // The reader allocates a cell for every position a sheet's DIMENSIONS claim as soon as it
         // takes the sheet: a claim past the bound refuses the workbook before that.
         if (const auto sizes = xlsSheetSizes(path)) {
+            unsigned long long total = 0;
             for (const auto& s : *sizes) {
+                total += s.rows * s.columns;
                 if (s.rows * s.columns <= static_cast<unsigned long long>(kMaxXlsCells)) continue;
                 *error = QStringLiteral("La hoja %1 del libro dice medir %2 renglones por %3 columnas, más de %4 "
                                         "celdas, el límite de una hoja .xls que el sistema lee; el archivo está "
@@ -29,6 +31,17 @@ public:
                              .arg(s.rows)
                              .arg(s.columns)
                              .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(kMaxXlsCells));
+                return false;
+            }
+            if (total > static_cast<unsigned long long>(kMaxXlsCells)) {
+                *error =
+                    QStringLiteral(
+                        "Las %1 hojas del libro dicen medir en total %2 celdas, más de %3, el "
+                        "límite de un libro .xls que el sistema lee; el archivo está dañado o "
+                        "fue alterado.")
+                        .arg(sizes->size())
+                        .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(total))
+                        .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(kMaxXlsCells));
                 return false;
             }
         }

@@ -257,20 +257,196 @@ QString xmlReason(const pugi::xml_parse_result& r, size_t size) {
     return QStringLiteral("%1 (byte %2)").arg(what).arg(static_cast<long long>(r.offset));
 }
 
-// The elements of a part counted as it inflates, so that what is built from it stays bounded
-// whatever its size; a DOCTYPE, which a workbook never carries, refused on the way.
+// Where each entry of a zip lies: its local header's offset and its packed size, read from the
+// central directory; nullopt when that cannot be followed (libzip then judges the file).
+struct ZipSpan {
+    QString name;
+    quint64 offset = 0, packed = 0;
+};
+
+std::optional<std::vector<ZipSpan>> zipSpans(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const quint64 size = static_cast<quint64>(file.size());
+    if (size < 22) return std::nullopt;
+    const uchar* d = file.map(0, static_cast<qint64>(size));
+    if (!d) return std::nullopt;
+    const auto u16 = [d](quint64 at) { return static_cast<quint64>(d[at] | (d[at + 1] << 8)); };
+    const auto u32 = [&](quint64 at) { return u16(at) | (u16(at + 2) << 16); };
+    const auto u64 = [&](quint64 at) { return u32(at) | (u32(at + 4) << 32); };
+    quint64 eocd = size - 22;
+    for (;; --eocd) {
+        if (std::memcmp(d + eocd, "PK\x05\x06", 4) == 0) break;
+        if (eocd == 0 || size - eocd > 22 + 65535) return std::nullopt;
+    }
+    quint64 count = u16(eocd + 10), directory = u32(eocd + 16);
+    if ((count == 0xFFFF || directory == 0xFFFFFFFF) && eocd >= 20 &&
+        std::memcmp(d + eocd - 20, "PK\x06\x07", 4) == 0) {
+        const quint64 record = u64(eocd - 20 + 8);
+        if (record > size - 56 || std::memcmp(d + record, "PK\x06\x06", 4) != 0)
+            return std::nullopt;
+        count = u64(record + 32);
+        directory = u64(record + 48);
+    }
+    std::vector<ZipSpan> spans;
+    quint64 at = directory;
+    for (quint64 k = 0; k < count; ++k) {
+        if (at > size - 46 || std::memcmp(d + at, "PK\x01\x02", 4) != 0) return std::nullopt;
+        const quint64 nameLength = u16(at + 28), extraLength = u16(at + 30),
+                      commentLength = u16(at + 32);
+        if (at + 46 + nameLength + extraLength > size) return std::nullopt;
+        ZipSpan span;
+        span.name = QString::fromUtf8(reinterpret_cast<const char*>(d + at + 46),
+                                      static_cast<qsizetype>(nameLength));
+        const quint64 unpacked = u32(at + 24);
+        span.packed = u32(at + 20);
+        span.offset = u32(at + 42);
+        // Sizes and offset past 4 GB are in the zip64 extra field, in this order.
+        for (quint64 e = at + 46 + nameLength; e + 4 <= at + 46 + nameLength + extraLength;) {
+            const quint64 id = u16(e), length = u16(e + 2);
+            if (id == 0x0001) {
+                quint64 f = e + 4;
+                const quint64 end = f + length;
+                if (unpacked == 0xFFFFFFFF) f += 8;
+                if (span.packed == 0xFFFFFFFF && f + 8 <= end) span.packed = u64(f), f += 8;
+                if (span.offset == 0xFFFFFFFF && f + 8 <= end) span.offset = u64(f);
+                break;
+            }
+            e += 4 + length;
+        }
+        spans.push_back(std::move(span));
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return spans;
+}
+
+QString limitText(long long n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
+
+// What a part would build, counted as it inflates, so that what is made of it stays bounded
+// whatever its size: its elements, and the nodes a document tree of it holds (elements,
+// attributes, runs of text and CDATA sections), since an element with millions of attributes or
+// a run of empty CDATA sections weighs as much as as many elements. A DOCTYPE, which a workbook
+// never carries, is refused on the way. The markup is followed across the pieces it comes in.
 struct Tally {
     long long elements = 0;
-    bool lastWasLt = false;
+    long long nodes = 0;
+    long long maxNodes = LLONG_MAX;  // past this the part is refused as it inflates
 
-    bool add(const QByteArray& bytes, qsizetype from, const QString& part, long long limit, QString* error) {
-        const char* p = bytes.constData();
-        const qsizetype n = bytes.size();
-        for (qsizetype i = from; i < n; ++i) {
-            const char c = p[i];
-            if (lastWasLt && c != '/' && c != '?' && c != '!') ++elements;
-            lastWasLt = c == '<';
+    enum class State { Text, Lt, Tag, Quoted, EndTag, Pi, Bang, Comment, Cdata, Declaration };
+    State state = State::Text;
+    bool textCounted = true;  // a run of text at the very start counts once it holds something
+    char quote = 0;
+    std::string bang;  // what follows "<!" until it tells a comment from CDATA or a declaration
+    int trail = 0;     // of the closing sequence of a comment, CDATA section or instruction
+
+    void scan(const char* p, const char* end) {
+        while (p < end) {
+            switch (state) {
+                case State::Text: {
+                    const char* lt =
+                        static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+                    if (lt != p && !textCounted) {
+                        ++nodes;
+                        textCounted = true;
+                    }
+                    if (!lt) return;
+                    p = lt + 1;
+                    state = State::Lt;
+                    continue;
+                }
+                case State::Lt:
+                    if (*p == '/')
+                        state = State::EndTag;
+                    else if (*p == '?') {
+                        state = State::Pi;
+                        trail = 0;
+                    } else if (*p == '!') {
+                        state = State::Bang;
+                        bang.clear();
+                    } else {
+                        ++elements;
+                        ++nodes;
+                        state = State::Tag;
+                    }
+                    ++p;
+                    continue;
+                case State::Tag:
+                    for (; p < end; ++p) {
+                        if (*p == '"' || *p == '\'') {
+                            quote = *p++;
+                            state = State::Quoted;
+                            break;
+                        }
+                        if (*p == '=')
+                            ++nodes;
+                        else if (*p == '>') {
+                            ++p;
+                            toText();
+                            break;
+                        }
+                    }
+                    continue;
+                case State::Quoted: {
+                    const char* q = static_cast<const char*>(
+                        std::memchr(p, quote, static_cast<size_t>(end - p)));
+                    if (!q) return;
+                    p = q + 1;
+                    state = State::Tag;
+                    continue;
+                }
+                case State::EndTag:
+                case State::Declaration: {
+                    const char* gt =
+                        static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+                    if (!gt) return;
+                    p = gt + 1;
+                    toText();
+                    continue;
+                }
+                case State::Bang:
+                    bang += *p++;
+                    if (bang == "--") {
+                        state = State::Comment;
+                        trail = 0;
+                    } else if (bang == "[CDATA[") {
+                        ++nodes;
+                        state = State::Cdata;
+                        trail = 0;
+                    } else if (!std::string_view("--").starts_with(bang) &&
+                               !std::string_view("[CDATA[").starts_with(bang)) {
+                        state = State::Declaration;
+                    }
+                    continue;
+                case State::Comment:
+                case State::Cdata:
+                case State::Pi: {
+                    // "-->", "]]>" and "?>": the closing characters seen so far in `trail`.
+                    const char mark = state == State::Comment ? '-'
+                                      : state == State::Cdata ? ']'
+                                                              : '?';
+                    const int needed = state == State::Pi ? 1 : 2;
+                    for (; p < end; ++p) {
+                        if (*p == '>' && trail >= needed) {
+                            ++p;
+                            toText();
+                            break;
+                        }
+                        trail = *p == mark ? trail + 1 : 0;
+                    }
+                    continue;
+                }
+            }
         }
+    }
+
+    void toText() {
+        state = State::Text;
+        textCounted = false;
+    }
+
+    bool add(const QByteArray& bytes, qsizetype from, const QString& part, long long limit,
+             QString* error) {
+        scan(bytes.constData() + from, bytes.constData() + bytes.size());
         if (bytes.indexOf("<!DOCTYPE", std::max<qsizetype>(0, from - 16)) >= 0) {
             *error = QStringLiteral("La parte %1 del libro declara un DOCTYPE, que un libro de Excel no usa; el "
                                     "archivo está dañado o fue alterado.")
@@ -278,12 +454,25 @@ struct Tally {
             return false;
         }
         if (elements > limit) {
-            *error = QStringLiteral("La parte %1 del libro tiene más de %2 elementos XML, el límite para esa parte; "
-                                    "el archivo está dañado o no es un libro que el sistema lea.")
-                         .arg(part, QLocale(QLocale::Spanish, QLocale::Mexico).toString(limit));
+            *error = QStringLiteral(
+                         "La parte %1 del libro tiene más de %2 elementos XML, el límite para esa "
+                         "parte; el archivo está dañado o no es un libro que el sistema lea.")
+                         .arg(part, limitText(limit));
+            return false;
+        }
+        if (nodes > maxNodes) {
+            *error = tooManyNodes(part, maxNodes);
             return false;
         }
         return true;
+    }
+
+    static QString tooManyNodes(const QString& part, long long limit) {
+        return QStringLiteral(
+                   "La parte %1 del libro tiene más de %2 nodos XML (elementos, atributos y "
+                   "textos), el límite de lo que el sistema lee como árbol; el archivo está "
+                   "dañado o no es un libro que el sistema lea.")
+            .arg(part, limitText(limit));
     }
 };
 
@@ -301,6 +490,23 @@ public:
             return false;
         }
         fileSize_ = QFileInfo(path).size();
+        // Entries whose data overlap would each inflate the same bytes again under another name.
+        if (auto spans = zipSpans(path)) {
+            std::stable_sort(spans->begin(), spans->end(), [](const ZipSpan& a, const ZipSpan& b) {
+                return a.offset < b.offset;
+            });
+            for (size_t k = 1; k < spans->size(); ++k) {
+                const ZipSpan& before = (*spans)[k - 1];
+                // A local header takes at least 30 bytes before its data.
+                if ((*spans)[k].offset >= before.offset + 30 + before.packed) continue;
+                *error =
+                    QStringLiteral(
+                        "Las partes %1 y %2 del libro comparten sus datos dentro del archivo; el "
+                        "archivo está dañado o fue alterado.")
+                        .arg(before.name.left(120), (*spans)[k].name.left(120));
+                return false;
+            }
+        }
         pugi::xml_document doc;
         QString workbookPart = QStringLiteral("xl/workbook.xml");
         if (read(QStringLiteral("_rels/.rels"), &doc, nullptr)) {
@@ -365,7 +571,7 @@ protected:
         QStringList r;
         for (const auto& s : sheets_) {
             QByteArray xml;
-            if (!readEntry(s.part, &xml, error, true, kMaxTreeElements)) {
+            if (!readEntry(s.part, &xml, error, true, kMaxTreeElements, kMaxTreeNodes)) {
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return {};
             }
@@ -402,7 +608,8 @@ protected:
         for (const auto& s : sheets_) {
             if (s.name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
             QByteArray xml;
-            if (!readEntry(s.part, &xml, error, false, kMaxSheetElements)) {
+            Tally tally;
+            if (!readEntry(s.part, &xml, error, false, kMaxSheetElements, LLONG_MAX, &tally)) {
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return std::nullopt;
             }
@@ -412,6 +619,20 @@ protected:
                 std::vector<Row> rows;
                 if (plainRows(xml.constData(), static_cast<size_t>(xml.size()), &rows))
                     return tableOf(s.name, rows);
+            }
+            // A document tree holds far more per element than the rows read straight.
+            if (tally.elements > kMaxTreeElements) {
+                *error = QStringLiteral(
+                             "Hoja %1: la parte %2 del libro tiene más de %3 elementos XML, el "
+                             "límite de una hoja que no tiene la forma sencilla y se lee como "
+                             "árbol; el archivo está dañado o no es un libro que el sistema lea.")
+                             .arg(s.name, s.part, limitText(kMaxTreeElements));
+                return std::nullopt;
+            }
+            if (tally.nodes > kMaxTreeNodes) {
+                *error = QStringLiteral("Hoja %1: %2")
+                             .arg(s.name, Tally::tooManyNodes(s.part, kMaxTreeNodes));
+                return std::nullopt;
             }
             pugi::xml_document doc;
             const size_t size = static_cast<size_t>(xml.size());
@@ -482,8 +703,10 @@ private:
     // Unpacks one part, never past kMaxPartBytes: the declared size is refused first, then the
     // bytes are counted as they inflate, since a declared size can lie. `firstRowOnly` stops
     // after the sheet's first row.
+    // `maxNodes` bounds the nodes of a tree to be built from it; `counted` gets the tally.
     bool readEntry(const QString& part, QByteArray* out, QString* error, bool firstRowOnly,
-                   long long maxElements) {
+                   long long maxElements, long long maxNodes = LLONG_MAX,
+                   Tally* counted = nullptr) {
         QString ignored;
         if (!error) error = &ignored;
         const QByteArray name = part.toUtf8();
@@ -517,6 +740,7 @@ private:
         }
         const qsizetype chunk = firstRowOnly ? 65536 : (1 << 20);
         Tally tally;
+        tally.maxNodes = maxNodes;
         while (true) {
             const qsizetype at = out->size();
             // One byte past the bound is enough to know the bound was passed.
@@ -560,6 +784,7 @@ private:
             }
         }
         zip_fclose(f);
+        if (counted) *counted = tally;
         return true;
     }
 
@@ -586,7 +811,7 @@ private:
     bool read(const QString& part, pugi::xml_document* doc, QString* error,
               long long maxElements = kMaxSmallPartElements) {
         QByteArray xml;
-        if (!readEntry(part, &xml, error, false, maxElements)) return false;
+        if (!readEntry(part, &xml, error, false, maxElements, kMaxTreeNodes)) return false;
         // The tree keeps pointers into the buffer rather than a second copy of the part.
         const size_t size = static_cast<size_t>(xml.size());
         char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
@@ -631,11 +856,144 @@ private:
             sharedLoaded_ = true;
             return true;
         }
+        // The strings are built a piece of the list at a time: a tree of the whole list would
+        // weigh several times the strings it holds.
+        QByteArray xml;
+        Tally tally;
+        if (!readEntry(part, &xml, error, false, kMaxTreeElements, LLONG_MAX, &tally)) return false;
+        Pieces pieces;
+        if (itemPieces(xml.constData(), static_cast<size_t>(xml.size()), &pieces)) {
+            const char* data = xml.constData();
+            const size_t size = static_cast<size_t>(xml.size());
+            // The list's root without its items is checked as a document of its own.
+            Tally head;
+            head.scan(data, data + pieces.bodyStart);
+            head.scan(data + pieces.bodyEnd, data + size);
+            if (head.nodes > kMaxTreeNodes) {
+                *error = Tally::tooManyNodes(part, kMaxTreeNodes);
+                return false;
+            }
+            std::string skeleton(data, pieces.bodyStart);
+            skeleton.append(data + pieces.bodyEnd, size - pieces.bodyEnd);
+            pugi::xml_document doc;
+            bool ok = static_cast<bool>(doc.load_buffer(
+                skeleton.data(), skeleton.size(), pugi::parse_default | pugi::parse_ws_pcdata));
+            shared_.reserve(pieces.items);
+            for (size_t k = 0; ok && k + 1 < pieces.cuts.size(); ++k) {
+                const char* from = data + pieces.cuts[k];
+                const char* to = data + pieces.cuts[k + 1];
+                Tally own;
+                own.scan(from, to);
+                if (own.nodes > kMaxTreeNodes) {
+                    *error = Tally::tooManyNodes(part, kMaxTreeNodes);
+                    return false;
+                }
+                pugi::xml_document piece;
+                if (!piece.load_buffer(
+                        from, static_cast<size_t>(to - from),
+                        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
+                        pugi::encoding_utf8)) {
+                    ok = false;
+                    break;
+                }
+                for (pugi::xml_node si : piece.children())
+                    if (si.type() == pugi::node_element && is(si, "si"))
+                        shared_.push_back(stringItem(si));
+            }
+            if (ok) {
+                sharedLoaded_ = true;
+                return true;
+            }
+            // A piece the reader judges otherwise: the whole part is read below for its message.
+            shared_.clear();
+            shared_.shrink_to_fit();
+        }
+        if (tally.nodes > kMaxTreeNodes) {
+            *error = Tally::tooManyNodes(part, kMaxTreeNodes);
+            return false;
+        }
+        xml = QByteArray();
         pugi::xml_document doc;
         if (!read(part, &doc, error, kMaxTreeElements)) return false;
         for (pugi::xml_node si : doc.first_child().children())
             if (si.type() == pugi::node_element && is(si, "si")) shared_.push_back(stringItem(si));
         sharedLoaded_ = true;
+        return true;
+    }
+
+    // A list part (a root element holding items) cut between its items.
+    struct Pieces {
+        size_t bodyStart = 0, bodyEnd = 0;  // the root's content
+        std::vector<size_t> cuts;           // from bodyStart to bodyEnd, each between two items
+        size_t items = 0;                   // the root's child elements
+    };
+
+    // Cuts the list every megabyte or so. False when the part is not of the simple form this
+    // follows (UTF-8, no comments, CDATA sections, declarations or instructions past the XML
+    // declaration); it is then read as one tree, which judges it.
+    static bool itemPieces(const char* xml, size_t size, Pieces* out) {
+        constexpr size_t kPiece = 1 << 20;
+        const std::string_view all(xml, size);
+        size_t i = 0;
+        if (all.starts_with("\xEF\xBB\xBF")) i = 3;
+        if (all.substr(i).starts_with("<?xml")) {
+            const size_t end = all.find("?>", i);
+            if (end == std::string_view::npos) return false;
+            const std::string_view declaration = all.substr(i, end - i);
+            if (const size_t e = declaration.find("encoding"); e != std::string_view::npos) {
+                const size_t q = declaration.find_first_of("\"'", e);
+                if (q == std::string_view::npos || q + 6 >= declaration.size() ||
+                    QByteArrayView(declaration.substr(q + 1, 5).data(), 5)
+                            .compare("UTF-8", Qt::CaseInsensitive) != 0 ||
+                    declaration[q + 6] != declaration[q])
+                    return false;
+            }
+            i = end + 2;
+        }
+        int depth = 0;
+        bool root = false, closed = false;
+        while (true) {
+            const char* lt = static_cast<const char*>(std::memchr(xml + i, '<', size - i));
+            if (!lt) break;
+            i = static_cast<size_t>(lt - xml);
+            if (i + 1 >= size || closed || xml[i + 1] == '!' || xml[i + 1] == '?') return false;
+            if (xml[i + 1] == '/') {
+                const char* gt = static_cast<const char*>(std::memchr(xml + i, '>', size - i));
+                if (!gt || depth == 0) return false;
+                if (--depth == 0) {
+                    out->bodyEnd = i;
+                    closed = true;
+                }
+                i = static_cast<size_t>(gt - xml) + 1;
+            } else {
+                size_t j = i + 1;
+                while (j < size && xml[j] != '>') {
+                    if (xml[j] == '"' || xml[j] == '\'') {
+                        const char* q = static_cast<const char*>(
+                            std::memchr(xml + j + 1, xml[j], size - j - 1));
+                        if (!q) return false;
+                        j = static_cast<size_t>(q - xml);
+                    }
+                    ++j;
+                }
+                if (j >= size) return false;
+                const bool empty = xml[j - 1] == '/';
+                if (depth == 0) {
+                    if (root || empty) return false;
+                    root = true;
+                    out->bodyStart = j + 1;
+                    out->cuts.push_back(j + 1);
+                } else if (depth == 1) {
+                    ++out->items;
+                }
+                if (!empty) ++depth;
+                i = j + 1;
+            }
+            // Between two items, once the piece is large enough.
+            if (depth == 1 && i - out->cuts.back() >= kPiece) out->cuts.push_back(i);
+        }
+        if (!closed) return false;
+        if (out->cuts.back() != out->bodyEnd) out->cuts.push_back(out->bodyEnd);
         return true;
     }
 
@@ -758,11 +1116,11 @@ private:
     // "</sheetData>" on) is well-formed XML with nothing else inside the sheet data.
     static bool plainSkeleton(std::string& skeleton, std::string_view tail) {
         if (tail.find('\0') != std::string_view::npos) return false;
-        long long elements = 0;
-        for (size_t k = 0; k + 1 < tail.size(); ++k)
-            if (tail[k] == '<' && tail[k + 1] != '/') ++elements;
-        if (elements > kMaxTreeElements) return false;
         skeleton.append(tail);
+        // The rest is read as a tree: bounded as one.
+        Tally tally;
+        tally.scan(skeleton.data(), skeleton.data() + skeleton.size());
+        if (tally.elements > kMaxTreeElements || tally.nodes > kMaxTreeNodes) return false;
         size_t count = 0;
         for (size_t k = skeleton.find("sheetData"); k != std::string::npos; k = skeleton.find("sheetData", k + 1))
             ++count;

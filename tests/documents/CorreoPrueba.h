@@ -33,7 +33,9 @@ public:
         bool certificadoAjeno;
         QString rechaza;   // a recipient refused as an unknown mailbox
         QString sinRelay;  // a recipient refused with "550 Relay ..."
-        // After the final dot: "callar" never answers, "rechazar" refuses with kRechazoFinal.
+        // After the final dot: "callar" never answers, "rechazar" refuses with kRechazoFinal,
+        // "gotear" sends a "250-" continuation line every second and never ends its reply,
+        // "deletrear" sends its final reply one byte a second.
         QString trasPunto;
     };
     explicit ServidorSmtp(const Opciones& opciones);

@@ -268,16 +268,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "ilegible", false, "La contraseña del correo guardada no se puede leer", "0", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-// After the message's final dot: a server that never answers holds the send no longer than the
-// whole time-out, and one that refuses the message is quoted in its own words.
-TEST(EnvioTrasElPuntoTest, SilenceEndsWithinTheTotalTimeOutAndARefusalIsQuoted) {
+// After the message's final dot: a server that never answers, one that keeps its reply going
+// line by line and one that spells it a byte at a time each hold the send no longer than the
+// whole time-out, and nothing is taken as sent; one that refuses the message is quoted in its
+// own words.
+TEST(EnvioTrasElPuntoTest, TheTotalTimeOutBoundsEveryWaitAndARefusalIsQuoted) {
+    constexpr int kTotal = 3;
     const struct {
         const char* trasPunto;
         platform::mail::Failure falla;
         const char* texto;  // in the message
     } casos[] = {
-        {"callar", platform::mail::Failure::TimedOut, "no respondió en 3 segundos"},
-        {"rechazar", platform::mail::Failure::Other, "554 5.7.1 Mensaje rechazado: contenido no permitido"},
+        {"callar", platform::mail::Failure::TimedOut,
+         "El servidor de correo no respondió en 3 segundos."},
+        {"gotear", platform::mail::Failure::TimedOut,
+         "El servidor de correo no respondió en 3 segundos."},
+        {"deletrear", platform::mail::Failure::TimedOut,
+         "El servidor de correo no respondió en 3 segundos."},
+        {"rechazar", platform::mail::Failure::Other,
+         "554 5.7.1 Mensaje rechazado: contenido no permitido"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.trasPunto);
@@ -288,23 +297,32 @@ TEST(EnvioTrasElPuntoTest, SilenceEndsWithinTheTotalTimeOutAndARefusalIsQuoted) 
         s.host = QStringLiteral("127.0.0.1");
         s.port = servidor.puerto();
         s.security = platform::mail::Security::Plain;
-        s.totalTimeoutSeconds = 3;
+        s.totalTimeoutSeconds = kTotal;
         platform::mail::Message m;
         m.from = kRemitente;
         m.to = {QStringLiteral("ana@escuela.mx")};
         m.subject = kAsunto;
         m.body = kCuerpo;
+        int avance = -1;
         QElapsedTimer reloj;
         reloj.start();
-        const auto r = platform::mail::send(s, m);
-        // Loose for a loaded machine, far below the 120 s a reply alone may otherwise wait.
-        EXPECT_LT(reloj.elapsed(), 20000);
+        const auto r = platform::mail::send(s, m, [&](int p) { avance = p; });
+        const qint64 ms = reloj.elapsed();
+        EXPECT_LT(ms, (kTotal + 1) * 1000);
         EXPECT_EQ(r.failure, c.falla) << r.message.toStdString();
-        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.texto))) << r.message.toStdString();
+        EXPECT_FALSE(r.ok());
+        if (c.falla == platform::mail::Failure::TimedOut) {
+            EXPECT_EQ(r.message, QString::fromUtf8(c.texto));
+            // The whole message went out before the wait began.
+            EXPECT_GE(ms, kTotal * 1000);
+            EXPECT_EQ(avance, 100);
+        } else {
+            EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.texto))) << r.message.toStdString();
+        }
         EXPECT_FALSE(r.message.contains(QStringLiteral("Weird"))) << r.message.toStdString();
         EXPECT_TRUE(servidor.recibidos(false).empty());
     }
-    EXPECT_EQ(QString::fromUtf8(casos[1].texto), kRechazoFinal);
+    EXPECT_EQ(QString::fromUtf8(casos[3].texto), kRechazoFinal);
 }
 
 }  // namespace

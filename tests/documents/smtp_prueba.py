@@ -3,12 +3,13 @@
 receives, and a reader that parses a stored message with Python's email package.
 
   smtp_prueba.py servir CARPETA MODO [--cert C --key K] [--usuario U --password P]
-                       [--rechaza DIRECCION] [--sin-relay DIRECCION] [--tras-punto callar|rechazar]
+                       [--rechaza DIRECCION] [--sin-relay DIRECCION] [--tras-punto callar|rechazar|gotear|deletrear]
       MODO: plano (no STARTTLS offered), starttls, tls (TLS from the first byte).
       --rechaza: that recipient is refused as an unknown mailbox; --sin-relay: refused with
       "550 Relay ...", as a server that sends only for its own accounts. --tras-punto: after
-      the message's final dot the server says nothing (callar) or refuses it with a 554 line
-      (rechazar); neither stores it.
+      the message's final dot the server says nothing (callar), refuses it with a 554 line
+      (rechazar), sends a "250-" continuation line every second without ever ending its reply
+      (gotear), or sends its final reply one byte a second (deletrear); none stores it.
       Prints "PUERTO n" once listening; runs until its standard input closes.
       Each message: CARPETA/N.eml exactly as received and CARPETA/N.json (envelope).
       CARPETA/conexiones.log gets one line per connection, CARPETA/auth.log one per AUTH.
@@ -57,6 +58,18 @@ def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=
                 await asyncio.sleep(3600)
             if tras_punto == "rechazar":
                 return RECHAZO_FINAL
+            if tras_punto in ("gotear", "deletrear"):
+                import asyncio
+                # Each piece comes well within any wait for a single line, never the whole reply.
+                piezas = ([b"250-Sigo procesando su mensaje\r\n"] * 3600 if tras_punto == "gotear" else
+                          [bytes([b]) for b in b"250 2.0.0 Ok: mensaje aceptado en la cola 4F2A9C1B7E0D\r\n"])
+                for pieza in piezas:
+                    if server.transport is None or server.transport.is_closing():
+                        break
+                    server._writer.write(pieza)
+                    await server._writer.drain()
+                    await asyncio.sleep(1)
+                await asyncio.sleep(3600)
             contador[0] += 1
             n = contador[0]
             with open(os.path.join(carpeta, "%d.eml" % n), "wb") as f:

@@ -333,6 +333,55 @@ TEST_F(WorkbookTest, EveryFormOfASheetReadsAlike) {
     for (size_t k = 1; k < lecturas.size(); ++k) EXPECT_EQ(lecturas[k], lecturas[0]) << "form " << k;
 }
 
+// Shared strings are built a piece of the list at a time: a list of several megabytes, cut
+// between items wherever it falls, reads as written, and as the whole list read as one tree
+// (which a comment between items asks for).
+TEST_F(WorkbookTest, ALongListOfSharedStringsReadsAsWrittenWhereverItIsCut) {
+    constexpr int kTextos = 60000;
+    std::vector<QString> textos;
+    Writer w;
+    ASSERT_TRUE(w.addSheet(QStringLiteral("Nombres")));
+    ASSERT_TRUE(w.writeRow(0, {T("NOMBRE"), T("CLAVE")}));
+    for (int k = 0; k < kTextos; ++k) {
+        textos.push_back(k % 3 == 0 ? QStringLiteral("  Peña & Hijos <%1> \"núm\" ").arg(k)
+                         : k % 3 == 1
+                             ? QStringLiteral("TRABAJADOR, NÚMERO (%1)\nsegunda línea").arg(k)
+                             : QStringLiteral("ÁÉÍÓÚ %1 '€'").arg(k));
+        ASSERT_TRUE(w.writeRow(k + 1, {Cell::ofText(textos.back()), N(k)}));
+    }
+    QString error;
+    const QString libro = path("textos.xlsx");
+    ASSERT_TRUE(w.save(libro, &error)) << error.toStdString();
+    const QByteArray escrita = part(libro, "xl/sharedStrings.xml");
+    ASSERT_GT(escrita.size(), 2 << 20);  // several pieces
+    const qsizetype mitad = escrita.indexOf("<si>", escrita.size() / 2);
+    ASSERT_GT(mitad, 0);
+    const struct {
+        const char* forma;
+        QByteArray xml;
+    } formas[] = {
+        {"as written", escrita},
+        {"a comment between two items", escrita.left(mitad) + "<!-- nota -->" + escrita.mid(mitad)},
+    };
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.forma);
+        replacePart(libro, "xl/sharedStrings.xml", f.xml);
+        auto wb = Workbook::open(libro, &error);
+        ASSERT_TRUE(wb) << error.toStdString();
+        const auto hoja = wb->sheet(QStringLiteral("Nombres"), &error);
+        ASSERT_TRUE(hoja) << error.toStdString();
+        ASSERT_EQ(hoja->rows.size(), static_cast<size_t>(kTextos));
+        int distintos = 0;
+        for (int k = 0; k < kTextos; ++k)
+            if (hoja->cell(hoja->rows[static_cast<size_t>(k)], 0).text !=
+                    textos[static_cast<size_t>(k)] ||
+                hoja->cell(hoja->rows[static_cast<size_t>(k)], 1).number != k)
+                ++distintos;
+        EXPECT_EQ(distintos, 0);
+        EXPECT_EQ(show(hoja->cell(hoja->rows[kTextos - 1], 0)), show(Cell::ofText(textos.back())));
+    }
+}
+
 TEST(WorkbookCells, NumbersAndDatesReadAsTheProviderGaveThem) {
     using platform::workbook::numberText;
     const std::pair<double, const char*> numbers[] = {
