@@ -18,8 +18,8 @@ QString RfcSellado(const QString& rfc);
 bool RfcSellable(const QString& rfc);
 
 // Why the receiver of the receipt (serie, folio) cannot be sealed as stored: an RFC that does
-// not seal as one, or a name with a character XML cannot carry (the XML would then say another name than
-// NOMINAS). Empty when both can.
+// not seal as one, or a name with a character XML cannot carry (the XML would then say another
+// name than NOMINAS). Empty when both can.
 QString MotivoReceptorNoSellable(const QString& serie, long long folio, const QString& rfc,
                                  const QString& nombre);
 
