@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -29,6 +30,8 @@ const QString kNombreBuscado = QStringLiteral("TRABAJADOR 0777 O'NEIL");
 QString nombre(int i) {
     return QStringLiteral("TRABAJADOR %1 O'NEIL").arg(i % 2000, 4, 10, QLatin1Char('0'));
 }
+
+documents::FiltrosDocumentos filtros(bool porNombre);
 
 struct Empresa {
     QTemporaryDir dir;
@@ -61,6 +64,17 @@ struct Empresa {
             "SERIEANTERIOR, FOLIOANTERIOR) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
         auto datos = db.prepare(QStringLiteral(
             "INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID, CODIGOCANCELACION) VALUES (?, ?, ?, ?)"));
+        // The lines the list adds each total from, with halves of a cent: 4000 + 600.125 + 50 +
+        // 0.125 - 151.005 are written 4499.25, as stored.
+        auto percepcion = db.prepare(QStringLiteral(
+            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, "
+            "IMPORTEEXENTO) VALUES (?, ?, ?, '001', '001', 'Sueldo', ?, ?)"));
+        auto deduccion = db.prepare(QStringLiteral(
+            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO) "
+            "VALUES (?, ?, 1, '002', '002', 'ISR', ?)"));
+        auto otroPago = db.prepare(QStringLiteral(
+            "INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, TIPOOTROPAGO, CLAVE, CONCEPTO, "
+            "IMPORTE) VALUES (?, ?, 1, '002', '002', 'Subsidio', ?)"));
         for (int i = 0; i < kRecibos; ++i) {
             const int s = i % 3;
             const long long folio = i / 3 + 1;
@@ -74,8 +88,21 @@ struct Empresa {
                          QStringLiteral("trabajador%1@escuela.mx").arg(i % 2000), QStringLiteral("4499.25"),
                          QString(), QVariant()});
             datos.exec({kSeries[s], folio, uuid, i % 97 == 0 ? QStringLiteral("211") : QString()});
+            percepcion.exec({kSeries[s], folio, 1, QStringLiteral("4000"), QStringLiteral("0")});
+            percepcion.exec({kSeries[s], folio, 2, QStringLiteral("600.125"), QStringLiteral("50")});
+            deduccion.exec({kSeries[s], folio, QStringLiteral("151.005")});
+            otroPago.exec({kSeries[s], folio, QStringLiteral("0.125")});
         }
         db.commit();
+        // The figures are real: every listed total is the one the lines state.
+        std::vector<documents::FilaDocumento> filas;
+        documents::BuscaDocumentos(db, filtros(false), filas);
+        const auto distintos = std::count_if(filas.begin(), filas.end(), [](const documents::FilaDocumento& f) {
+            return documents::TextoCelda(f, documents::colTotal) != QLatin1String("4499.25");
+        });
+        if (filas.empty() || distintos > 0)
+            std::fprintf(stderr, "%lld of %zu listed totals are not 4499.25\n", static_cast<long long>(distintos),
+                         filas.size());
         ventana = std::make_unique<frmDocumentos>(shell::Servicios{});
         ventana->Form_Load();
     }

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
 
 namespace cancellation {
@@ -55,7 +56,7 @@ ConsultaCancelacion ArmaBusquedaCancelacion(const FiltrosCancelacion& f) {
         "THEN CASE WHEN D.CODIGOCANCELACION='211' THEN 'En Proceso De Cancelación' "
         "WHEN D.CODIGOCANCELACION='214' THEN 'En Proceso De Cancelación' ELSE 'Timbrada' END "
         "ELSE 'Sin Timbrar' END ELSE 'Cancelada' END STATUS,"
-        "F.SUCURSAL,F.TOTAL,D.UUID,F.RFC FROM ");
+        "F.SUCURSAL,F.TOTAL,D.UUID,F.RFC,D.CADENAORIG FROM ");
     sql += f.tabla;
     sql += QStringLiteral(
         " AS F INNER JOIN DATOSELECTRONICA AS D ON F.SERIE=D.SERIE AND F.FOLIO=D.FOLIO ");
@@ -90,13 +91,25 @@ bool BuscaDocumentosCancelacion(platform::db::Connection& db, const FiltrosCance
         return false;
     }
     auto c = db.query(consulta.texto, consulta.valores);
+    // The sealed original string after the grid's columns: the total shown is the one it states.
+    std::vector<QString> cadenas;
+    const size_t primera = filas.size();
     while (c.ok() && c.next()) {
         FilaCancelacion& fila = filas.emplace_back();
         for (int i = 0; i < kColumnasCancelacion; ++i) fila[static_cast<size_t>(i)] = c.value(i);
+        cadenas.push_back(c.text(kColumnasCancelacion));
     }
     if (!c.ok()) {
         if (error) *error = c.error();
         return false;
+    }
+    c = platform::db::Cursor();
+    for (size_t i = 0; i < cadenas.size(); ++i) {
+        FilaCancelacion& fila = filas[primera + i];
+        const auto total = cfdi::TotalSellado(db, fila[ccSerie].toString(), fila[ccFolio].toLongLong(),
+                                              error, cadenas[i]);
+        if (!total) return false;
+        fila[ccTotal] = total->toString();
     }
     return true;
 }

@@ -50,8 +50,11 @@ struct ConsultaCancelacion {
 };
 // The statement: a document without a DATOSELECTRONICA row is not listed; CANCELADA other than 0
 // (NULL too) reads "Cancelada"; ordered by series and folio without a filter, by folio with any.
-// A table that is not a plain name gives an empty text.
+// After the grid's columns, the sealed original string. A table that is not a plain name gives
+// an empty text.
 ConsultaCancelacion ArmaBusquedaCancelacion(const FiltrosCancelacion& filtros);
+// The statement's rows appended to `filas`, each total the one its sealed document states
+// (cfdi::TotalSellado), never the stored column.
 bool BuscaDocumentosCancelacion(platform::db::Connection& db, const FiltrosCancelacion& filtros,
                                 std::vector<FilaCancelacion>& filas, QString* error);
 

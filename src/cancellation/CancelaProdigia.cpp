@@ -8,6 +8,7 @@
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/MaterialFirma.h"
 #include "cancellation/RegistroCancelacion.h"
+#include "cfdi/TotalesRecibo.h"
 #include "platform/NumberFormat.h"
 #include "platform/PkiEncoding.h"
 #include "stamping/TimbraProdigia.h"
@@ -59,16 +60,18 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     const auto cuenta = stamping::CuentaProdigia(endpoint, &error);
     if (!cuenta) return detiene(error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
 
-    // The request as the form stored it: what the operator chose, the total as stored.
-    auto c = db.query(QStringLiteral("SELECT UUID, RFCRECEPTOR, UUIDSUSTITUYE, TOTAL, MOTIVO FROM "
+    // The request as the form stored it: what the operator chose.
+    auto c = db.query(QStringLiteral("SELECT UUID, RFCRECEPTOR, UUIDSUSTITUYE, MOTIVO FROM "
                                      "CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
                       {serie, folio});
     if (!c.ok()) return detiene(c.error());
     if (!c.next()) return detiene(QStringLiteral("El documento %1 no tiene solicitud de cancelación.").arg(documento));
     const QString uuid = c.text(0).trimmed();
-    const QString rfcReceptor = c.text(1), sustituye = c.text(2), motivo = c.text(4);
-    const platform::Decimal total = c.decimal(QStringLiteral("TOTAL"));
+    const QString rfcReceptor = c.text(1), sustituye = c.text(2), motivo = c.text(3);
     c = platform::db::Cursor();
+    // The total the SAT knows the document by: the sealed one, whatever a request row kept.
+    const auto total = cfdi::TotalSellado(db, serie, folio, &error);
+    if (!total) return detiene(error);
     if (uuid.isEmpty())
         return detiene(QStringLiteral("El documento %1 no tiene Folio Fiscal (UUID); no se envió a cancelar.")
                            .arg(documento));
@@ -95,7 +98,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         peticion.first_element_by_path(ruta.constData()).text().set(valor.toUtf8().constData());
     };
     pon("rfcEmisor", rfcEmisor);
-    pon("arregloUUID", ArmaArregloUUID(uuid, rfcReceptor, rfcEmisor, total, motivo, sustituye));
+    pon("arregloUUID", ArmaArregloUUID(uuid, rfcReceptor, rfcEmisor, *total, motivo, sustituye));
     pon("cert", platform::pki::toBase64(*certificado));
     pon("key", platform::pki::toBase64(*llave));
     pon("keyPass", material->password);

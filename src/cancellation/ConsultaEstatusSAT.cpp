@@ -10,6 +10,8 @@
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
+#include "cfdi/NombreArchivo.h"
+#include "cfdi/TotalesRecibo.h"
 #include "platform/Clock.h"
 #include "platform/NumberFormat.h"
 #include "stamping/AjustesPac.h"
@@ -140,7 +142,7 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         return e;
     }
     s = platform::db::Cursor();
-    auto c = db.query(QStringLiteral("SELECT V.RFC, F.RFC, F.TOTAL, D.UUID FROM VARSIS V, NOMINAS F "
+    auto c = db.query(QStringLiteral("SELECT V.RFC, F.RFC, D.CADENAORIG, D.UUID FROM VARSIS V, NOMINAS F "
                                      "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE "
                                      "= F.SERIE WHERE F.FOLIO = ? AND F.SERIE = ?"),
                       {folio, serie});
@@ -150,8 +152,13 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
     }
     if (!c.next()) return e;
     e.uuid = c.text(3);
-    const QString expresion = ExpresionImpresa(c.text(0), c.text(1), c.decimal(QStringLiteral("TOTAL")), e.uuid);
+    const QString emisor = c.text(0), receptor = c.text(1), cadena = c.text(2);
     c = platform::db::Cursor();
+    // The SAT finds the document by what was stamped: the receiver's RFC as sealed and the
+    // sealed total.
+    const auto total = cfdi::TotalSellado(db, serie, folio, &e.texto, cadena);
+    if (!total) return e;
+    const QString expresion = ExpresionImpresa(emisor, cfdi::RfcSellado(receptor), *total, e.uuid);
 
     pugi::xml_document peticion;
     auto sobre = peticion.append_child("s:Envelope");

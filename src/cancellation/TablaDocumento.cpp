@@ -1,6 +1,9 @@
 // Reading a document for its cancellation, every value bound.
 #include "cancellation/TablaDocumento.h"
 
+#include "cfdi/NombreArchivo.h"
+#include "cfdi/TotalesRecibo.h"
+
 namespace cancellation {
 
 bool TablaValida(const QString& tabla) { return tabla == QStringLiteral("NOMINAS"); }
@@ -15,15 +18,21 @@ DatosCancelacion DatosDocumento(platform::db::Connection& db, const QString& ser
     auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
     if (!v.ok()) return d.error = v.error(), d;
     if (v.next()) d.rfcEmisor = v.text(0);
-    auto f = db.query(QStringLiteral("SELECT RFC, TOTAL, FECHA FROM %1 WHERE SERIE = ? AND FOLIO = ?")
+    auto f = db.query(QStringLiteral("SELECT RFC, FECHA FROM %1 WHERE SERIE = ? AND FOLIO = ?")
                           .arg(tabla),
                       {serie, folio});
     if (!f.ok()) return d.error = f.error(), d;
     if (f.next()) {
         d.documento = true;
-        d.rfcReceptor = f.text(0);
-        d.total = f.decimal(QStringLiteral("TOTAL"));
+        // As the document was sealed: without blanks the cell was stored with.
+        d.rfcReceptor = cfdi::RfcSellado(f.text(0));
         d.fecha = f.dateTime(QStringLiteral("FECHA"));
+        f = platform::db::Cursor();
+        // The total the PAC and the SAT know: the sealed document's, not the stored column.
+        QString error;
+        const auto total = cfdi::TotalSellado(db, serie, folio, &error);
+        if (!total) return d.error = error, d;
+        d.total = *total;
     }
     auto e = db.query(QStringLiteral("SELECT UUID, CODIGOCANCELACION FROM DATOSELECTRONICA WHERE "
                                      "SERIE = ? AND FOLIO = ?"),

@@ -14,6 +14,14 @@ bool RfcValido(const QString& rfc) {
     return patron.match(rfc).hasMatch();
 }
 
+QString RfcSellado(const QString& rfc) { return values::cleaned(rfc); }
+
+bool RfcSellable(const QString& rfc) {
+    // The clean-up also drops characters inside the text; only blanks around it may go.
+    const QString sellado = RfcSellado(rfc);
+    return sellado == rfc.trimmed() && RfcValido(sellado);
+}
+
 namespace {
 
 QString rfcInvalido(const QString& serie, long long folio, const QString& rfc) {
@@ -29,7 +37,7 @@ QString rfcInvalido(const QString& serie, long long folio, const QString& rfc) {
 
 QString MotivoReceptorNoSellable(const QString& serie, long long folio, const QString& rfc,
                                  const QString& nombre) {
-    if (!RfcValido(rfc)) return rfcInvalido(serie, folio, rfc);
+    if (!RfcSellable(rfc)) return rfcInvalido(serie, folio, rfc);
     if (values::xmlCharactersOnly(nombre) != nombre)
         return QStringLiteral("El nombre del receptor del recibo %1%2 lleva un carácter de control o que un XML no "
                               "puede llevar; corríjalo antes de generar el recibo.")
@@ -52,9 +60,16 @@ std::optional<QString> NombreBaseArchivo(const QString& serie, long long folio, 
                          .arg(nombre);
         return std::nullopt;
     }
-    // The receiver's RFC is sealed as stored: one the SAT's schema refuses stops the document
-    // before its seal and before any file carries its text.
-    if (!RfcValido(rfc)) {
+    return nombre;
+}
+
+std::optional<QString> NombreBaseArchivoNuevo(const QString& serie, long long folio,
+                                              const QString& rfc, const QString& fechaPago,
+                                              QString* error) {
+    auto nombre = NombreBaseArchivo(serie, folio, rfc, fechaPago, error);
+    // An RFC the SAT's schema refuses stops the document before its seal and before any file
+    // carries its text.
+    if (nombre && !RfcSellable(rfc)) {
         if (error) *error = rfcInvalido(serie, folio, rfc);
         return std::nullopt;
     }

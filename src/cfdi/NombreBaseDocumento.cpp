@@ -7,8 +7,10 @@
 
 namespace cfdi {
 
-std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const QString& serie,
-                                           long long folio, QString* error) {
+namespace {
+
+std::optional<QString> nombreBase(platform::db::Connection& db, const QString& serie,
+                                  long long folio, bool nuevo, QString* error) {
     auto c =
         db.query(QStringLiteral("SELECT RFC, FECHAPAGO FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
                  {serie, folio});
@@ -19,7 +21,20 @@ std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const Q
                        : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
         return std::nullopt;
     }
-    return NombreBase(serie, folio, c.text(0), c.text(1), error);
+    return nuevo ? NombreBaseArchivoNuevo(serie, folio, c.text(0), c.text(1), error)
+                 : NombreBaseArchivo(serie, folio, c.text(0), c.text(1), error);
+}
+
+}  // namespace
+
+std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const QString& serie,
+                                           long long folio, QString* error) {
+    return nombreBase(db, serie, folio, false, error);
+}
+
+std::optional<QString> NombreBaseDocumentoNuevo(platform::db::Connection& db, const QString& serie,
+                                                long long folio, QString* error) {
+    return nombreBase(db, serie, folio, true, error);
 }
 
 std::optional<QString> NombreBase(const QString& serie, long long folio, const QString& rfc,

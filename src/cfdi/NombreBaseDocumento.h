@@ -11,12 +11,18 @@ namespace cfdi {
 
 // The series (unchanged) + the folio + "_" + the worker's RFC + "_" + the payment date, the last
 // two as NOMINAS stores them: A15_XAXX010101000_2023-09-12. nullopt, with the reason in
-// `error`, when the receipt cannot be read.
+// `error`, when the receipt cannot be read or the name would lead out of the folder; the files
+// of a document already made are found whatever the shape of its RFC.
 std::optional<QString> NombreBaseDocumento(platform::db::Connection& db, const QString& serie,
                                            long long folio, QString* error = nullptr);
 
-// The rule itself, from the stored parts; nullopt, with the reason in `error`, when the name
-// would lead out of the folder.
+// The same name for a document about to be sealed: nullopt also when its RFC does not seal as
+// one the SAT takes.
+std::optional<QString> NombreBaseDocumentoNuevo(platform::db::Connection& db, const QString& serie,
+                                                long long folio, QString* error = nullptr);
+
+// The rule itself, from the stored parts, for the files of a document already made; nullopt,
+// with the reason in `error`, when the name would lead out of the folder.
 std::optional<QString> NombreBase(const QString& serie, long long folio, const QString& rfc,
                                   const QString& fechaPago, QString* error = nullptr);
 

@@ -37,7 +37,13 @@ ConsultaDocumentos ArmaBusquedaDocumentos(const FiltrosDocumentos& f) {
         "THEN CASE WHEN D.CODIGOCANCELACION='211' THEN 'En Proceso De Cancelación' "
         "WHEN D.CODIGOCANCELACION='214' THEN 'En Proceso De Cancelación' ELSE 'Timbrada' END "
         "ELSE 'Sin Timbrar' END ELSE 'Cancelada' END STATUS,"
-        "F.CORREO,F.SUCURSAL,F.TOTAL,D.UUID,F.RFC FROM ");
+        "F.CORREO,F.SUCURSAL,");
+    // A payroll receipt's total is its document's, added from its lines as written, not the one
+    // stored before they were rounded.
+    sql += f.tabla.compare(QStringLiteral("NOMINAS"), Qt::CaseInsensitive) == 0
+               ? cfdi::ExpresionTotalRecibo(QStringLiteral("F"))
+               : QStringLiteral("F.TOTAL");
+    sql += QStringLiteral(" AS TOTAL,D.UUID,F.RFC FROM ");
     sql += f.tabla;
     // A saved receipt without electronic data (cut short before its seal was stored) is listed
     // too, as unstamped, so that it can be sealed and stamped from here.
@@ -117,14 +123,6 @@ bool BuscaDocumentos(Connection& db, const FiltrosDocumentos& filtros,
         if (error) *error = c.error();
         return false;
     }
-    // A payroll receipt's total is its document's, added from its lines as written, not the one
-    // stored before they were rounded.
-    if (filtros.tabla.compare(QStringLiteral("NOMINAS"), Qt::CaseInsensitive) == 0)
-        for (FilaDocumento& fila : filas) {
-            const auto t = cfdi::LeeTotalesRecibo(db, fila[colSerie].toString(), fila[colFolio].toLongLong(), error);
-            if (!t) return false;
-            fila[colTotal] = t->importes.Total;
-        }
     return true;
 }
 

@@ -49,7 +49,8 @@ struct ConsultaDocumentos {
 };
 
 // The statement: the list's twelve columns with the status computed (a receipt without
-// electronic data is "Sin Timbrar"), the filters in their order
+// electronic data is "Sin Timbrar") and a payroll receipt's total the one its document states,
+// added from its lines in the statement (cfdi::ExpresionTotalRecibo), the filters in their order
 // (the first opening with WHERE, the others with AND), the branch, ordered by series and folio
 // without a filter and by folio with any. A table that is not a plain name gives an empty text.
 ConsultaDocumentos ArmaBusquedaDocumentos(const FiltrosDocumentos& filtros);

@@ -301,8 +301,9 @@ private:
         limpioODefecto(9, "DELEGACION", QString());
         limpioODefecto(10, "CP", QStringLiteral("0"));
         crudoODefecto(11, "RFC", kRfcGenerico, "No tiene RFC se utiliza el generico,");
-        // Sealed as it is stored, so it must already be one the SAT's schema takes.
-        if (!falta("RFC") && !cfdi::RfcValido(texto("RFC"))) problema(11, QStringLiteral("El RFC no es valido,"));
+        // Stored as typed and sealed without the blanks around it: that must be one the SAT's
+        // schema takes.
+        if (!falta("RFC") && !cfdi::RfcSellable(texto("RFC"))) problema(11, QStringLiteral("El RFC no es valido,"));
         limpioODefecto(12, "PAIS", QStringLiteral("MEXICO"));
         crudoODefecto(13, "CORREO", QString());
         crudoODefecto(14, "OBSERVACIONES", QString());

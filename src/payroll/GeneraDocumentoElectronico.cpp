@@ -134,7 +134,7 @@ ResultadoGeneracion GeneraDocumentoElectronico(db::Connection& cn, const QString
                                                int ModoOperacion, const ServiciosGeneracion& s) {
     // A stored name that would lead out of the series' folder stops before any file is touched.
     QString error;
-    const auto base = NombreBaseDocumento(cn, serie, folio, &error);
+    const auto base = NombreBaseDocumentoNuevo(cn, serie, folio, &error);
     if (!base) {
         if (ModoOperacion != 1) {
             QString borrado;
@@ -174,7 +174,7 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
         return r;
     };
     QString error;
-    const auto base = NombreBaseDocumento(cn, serie, folio, &error);
+    const auto base = NombreBaseDocumentoNuevo(cn, serie, folio, &error);
     if (!base) {
         if (auto r = conserva(error)) return *r;
         return retira(cn, carpetaPrograma, serie, folio, error);

@@ -9,6 +9,7 @@ namespace payroll {
 using cfdi::CarpetaDocumento;
 using cfdi::NombreBase;
 using cfdi::NombreBaseDocumento;
+using cfdi::NombreBaseDocumentoNuevo;
 using cfdi::RutaDocumento;
 
 }  // namespace payroll

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include "payroll/SatTools.h"
+#include "platform/NumberFormat.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "schema/BaseSchema.h"
@@ -51,8 +52,16 @@ Recibo BaseCancelacion::timbrado(const QString& serie, long long folio, const QS
     Recibo r = reciboRico(serie, folio);
     pon(r.nomina, "TOTAL", total);
     guarda(r);
-    inserta(QStringLiteral("DATOSELECTRONICA"),
-            {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid}, {"CODIGOCANCELACION", ""}});
+    // The original string its seal left: the stamped document's total is `total`.
+    const QString importe = platform::formatNumber(platform::Decimal::fromText(total), QStringLiteral("0.00####"));
+    const QString cadena = QStringLiteral("||4.0|%1|%2|2024-03-15T10:05:00|30001000000500003416|%3|MXN|%3|N|01|PUE|"
+                                          "50000|EKU9003173C9|ESCUELA KEMPER URGATE|601|%4|JOSE NUNEZ|CN01||")
+                               .arg(serie, QString::number(folio), importe, kRfcTrabajador);
+    inserta(QStringLiteral("DATOSELECTRONICA"), {{"SERIE", serie},
+                                                 {"FOLIO", folio},
+                                                 {"UUID", uuid},
+                                                 {"CODIGOCANCELACION", ""},
+                                                 {"CADENAORIG", cadena}});
     return r;
 }
 

@@ -23,7 +23,8 @@ protected:
     void TearDown() override;
 
     void ajuste(const QString& clave, const QString& valor);
-    // A stamped receipt: its rows and its UUID as a stored stamp leaves them.
+    // A stamped receipt: its rows, its sealed original string stating `total`, and its UUID as a
+    // stored stamp leaves them.
     nominaprueba::Recibo timbrado(const QString& serie, long long folio, const QString& uuid,
                                   const QString& total = QStringLiteral("1500"));
 

@@ -8,6 +8,8 @@
 #include "DocumentosPrueba.h"
 #include "cfdi33/Cfdi33Prueba.h"
 #include "cfdi33/GeneraCadenaOriginal33.h"
+#include "documents/AseguraXmlTimbrado.h"
+#include "documents/forms/FrmEnvioAutomatico.h"
 #include "stamping/ServidorPac.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/SatTools.h"
@@ -427,6 +429,63 @@ TEST_F(AccionesTest, ViewingAStampedReceiptFirstGivesItsXmlItsStamp) {
     EXPECT_TRUE(prompt.last().text.startsWith("El XML del documento A15")) << prompt.last().text.toStdString();
     EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
     EXPECT_EQ(vistos.size(), 1u);
+}
+
+// Earlier versions sealed an RFC stored with a blank after it without the blank and named its
+// files with the stored text: the browser, the reprint, the repair and the day's mailing find them.
+TEST_F(AccionesTest, AReceiptWhoseRfcWasStoredWithATrailingBlankFindsItsFiles) {
+    const QString rfc = QStringLiteral("PEAA800101AB1 ");
+    const QString base = reciboTimbrado("A", 15, "W", "ana@escuela.mx", 15, rfc);
+    seriePropia("A");
+    ejecuta("UPDATE NOMINAS SET VERSIONCFDI = '4.0' WHERE SERIE = 'A' AND FOLIO = 15");
+    ASSERT_EQ(uno("SELECT RFC FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 15"), rfc) << "stored as typed";
+    const QString xml = base + ".xml", pdf = base + ".pdf";
+    EXPECT_TRUE(QFileInfo(xml).fileName().startsWith("A15_PEAA800101AB1 _")) << xml.toStdString();
+    EXPECT_TRUE(lee(xml).contains("Rfc=\"PEAA800101AB1\"")) << "sealed without the blank";
+    juzga(xml);
+    const QString uuid = uuidGuardado("A", 15);
+
+    // The browser's PDF: the missing XML is written again under its name first.
+    eligeDocumento("A", 15);
+    quitaTimbre("A", 15, correoprueba::XmlSinTimbre::Borrado);
+    {
+        test::ScriptedPrompt prompt;
+        pulsa(ventana, "cmdVisualizarPDF");
+        EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+        EXPECT_EQ(vistos.size(), 1u);
+    }
+    EXPECT_EQ(uuidDelTimbre(lee(xml)), uuid);
+    juzga(xml);
+
+    // The repair of an XML that lost its stamp, and the reprint beside it.
+    quitaTimbre("A", 15, correoprueba::XmlSinTimbre::Reescrito);
+    const auto reparado = documents::AseguraXmlTimbrado(db, "A", 15);
+    EXPECT_EQ(reparado.estado, documents::ResultadoXmlTimbrado::Estado::Reparado) << reparado.mensaje.toStdString();
+    EXPECT_EQ(reparado.ruta, xml);
+    EXPECT_EQ(uuidDelTimbre(lee(xml)), uuid);
+    ASSERT_TRUE(QFile::remove(pdf));
+    const auto impreso = printing::ImprimeReciboNomina(db, false, "4.0", "A", 15, false, false, {});
+    EXPECT_TRUE(impreso.ok) << impreso.error.toStdString();
+    EXPECT_EQ(impreso.pdf, pdf);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    // The day's mailing sends both files.
+    correoprueba::ServidorSmtp servidor(correoprueba::ServidorSmtp::Opciones{correoprueba::ServidorSmtp::Modo::Plano});
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    test::ScriptedPrompt prompt;
+    prompt.onModal([&](QWidget* w) {
+        pulsa(w, "CmdEnviarDocumentos");
+        QApplication::processEvents();
+        return 0;
+    });
+    FrmEnvioAutomatico::Muestra();
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u) << prompt.messages().join('\n').toStdString();
+    const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(pdf));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(xml));
+    EXPECT_EQ(facelec("A", 15), "2");
 }
 
 TEST_F(AccionesTest, SendDocumentAttachesTheStampedXmlOrRefuses) {

@@ -237,9 +237,10 @@ void BaseCorreo::TearDown() {
 }
 
 QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const QString& nombre,
-                                   const QString& correo, long long folioAnterior) {
+                                   const QString& correo, long long folioAnterior, const QString& rfc) {
     if (uno("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?", {serie}) == "0") registraSerie(serie);
     auto r = nominaprueba::reciboMinimo(serie, folio);
+    if (!rfc.isEmpty()) nominaprueba::pon(r.nomina, "RFC", rfc);
     nominaprueba::pon(r.nomina, "NOMBRE", nombre);
     nominaprueba::pon(r.nomina, "CORREO", correo);
     nominaprueba::pon(r.nomina, "FOLIOANTERIOR", folioAnterior);

@@ -111,9 +111,9 @@ protected:
     void TearDown() override;
 
     // A stamped receipt: its XML (it passes the SAT's schema) and a PDF beside it. Returns the
-    // base path without extension.
+    // base path without extension. `rfc`, when given, is the worker's RFC as stored.
     QString reciboTimbrado(const QString& serie, long long folio, const QString& nombre,
-                           const QString& correo, long long folioAnterior);
+                           const QString& correo, long long folioAnterior, const QString& rfc = {});
     // The company's mail settings in VARSIS; the password is stored encrypted as the company
     // window stores it.
     void configuraCorreo(const QString& servidor, int puerto, bool ssl, bool autenticacion,

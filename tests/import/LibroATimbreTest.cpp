@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -127,6 +128,40 @@ TEST_F(LibroATimbreTest, AFilledTemplateIsStampedWholeAndTheRunSaysWhatBecameOfE
     EXPECT_EQ(total.captured(1), "9488.26");
     EXPECT_EQ(Decimal::fromText(uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = ?", {folioBanco})),
               Decimal::fromText("9488.26"));
+}
+
+// A cell typed with a blank after the RFC is stored as typed, joined with its other sheet, and
+// stamped with the RFC the SAT takes; its files are named with the stored text.
+TEST_F(LibroATimbreTest, AnRfcCellEndingInABlankIsStampedWithoutTheBlank) {
+    if (cuenta("SELECT COUNT(*) FROM CAT_FORMAPAGO") == 0)
+        ejecuta("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES ('99', 'Por definir')");
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    const QString ruta = libro({trabajador("PEGJ800101AB1 ", "PEGJ800101HDFRMN09")}, {filaExporta2("PEGJ800101AB1")});
+
+    test::ScriptedPrompt p;
+    import::CorridaImportacion corrida;
+    corrida.IniciaCorrida();
+    corrida.ValidaHojaExporta(db, ruta, nominaprueba::kSucursal, QStringLiteral("NOM"));
+    corrida.ValidaHojaExporta2(db, ruta);
+    ASSERT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
+    ASSERT_EQ(corrida.Mensaje, "");
+    const auto unidas = import::UneHojasImportadas(db);
+    ASSERT_TRUE(unidas.ok) << unidas.error.toStdString();
+    ASSERT_EQ(unidas.unidos, 1);
+
+    const auto r = importacion::GeneraNominasImportadas(db, servicios());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(lineas.filter("Documento Timbrado OK!").size(), 1) << lineas.join('\n').toStdString();
+    EXPECT_EQ(pac.emitidos(), 1);
+    const long long folio = uno("SELECT FOLIO FROM NOMINAS WHERE SERIE = 'NOM'").toLongLong();
+    EXPECT_EQ(uno("SELECT RFC FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}), "PEGJ800101AB1 ");
+    revisaTimbrado(folio);
+    EXPECT_TRUE(QFileInfo(xmlDe(folio)).fileName().startsWith(QStringLiteral("NOM%1_PEGJ800101AB1 _").arg(folio)))
+        << xmlDe(folio).toStdString();
+    const QString texto = xml(folio);
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("<cfdi:Receptor [^>]*Rfc=\"PEGJ800101AB1\""))))
+        << texto.toStdString();
 }
 
 }  // namespace

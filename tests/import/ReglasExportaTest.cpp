@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"RFC", T("X' OR '1'='1"), "RFC", "X' OR '1'='1", {11}, "El RFC no es valido,"},
         Regla{"RFC", T("pegj800101ab1"), "RFC", "pegj800101ab1", {11}, "El RFC no es valido,"},
         Regla{"RFC", T("PEGJ801301AB1"), "RFC", "PEGJ801301AB1", {11}, "El RFC no es valido,"},
+        Regla{"RFC", T("PEGJ-800101-AB1"), "RFC", "PEGJ-800101-AB1", {11}, "El RFC no es valido,"},
+        Regla{"RFC", T("PEGJ 800101AB1"), "RFC", "PEGJ 800101AB1", {11}, "El RFC no es valido,"},
+        // Blanks around it are not sealed: stored as typed, and valid.
+        Regla{"RFC", T("PEGJ800101AB1 "), "RFC", "PEGJ800101AB1 ", {}, ""},
+        Regla{"RFC", T(" PEGJ800101AB1"), "RFC", " PEGJ800101AB1", {}, ""},
         Regla{"RFC", T("XEXX010101000"), "RFC", "XEXX010101000", {}, ""},
         Regla{"RFC", T("ÑE&800101AB1"), "RFC", "ÑE&800101AB1", {}, ""},
         Regla{"PAIS", std::nullopt, "PAIS", "MEXICO", {}, ""},

@@ -140,6 +140,9 @@ class Cancelacion:
         expresion = op.findtext("{%s}expresionImpresa" % TEMPURI)
         if "expresion" in esperado and expresion != esperado["expresion"]:
             problemas.append("expresionImpresa %r" % expresion)
+            # As the SAT: an expression whose RFCs, total or UUID are not the stamped ones finds
+            # no document.
+            datos["r"] = {"CodigoEstatus": "N - 602: Comprobante no encontrado."}
 
     def responde_Consulta(self, r):
         campos = "".join("<a:%s>%s</a:%s>" % (k, escapa(r[k]), k) for k in

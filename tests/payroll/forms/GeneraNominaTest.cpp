@@ -499,7 +499,7 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
 }
 
 TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArchivos) {
-    for (const char* rfc : {"X' OR '1'='1", "pegj800101ab1", "PEGJ801301AB1"}) {
+    for (const char* rfc : {"X' OR '1'='1", "pegj800101ab1", "PEGJ801301AB1", "PEGJ-800101-AB1", "PEGJ800101AB1'"}) {
         for (const int modo : {1, 0}) {
             SCOPED_TRACE(std::string(rfc) + (modo == 1 ? " generando" : " vista previa"));
             const auto guardado =
@@ -531,6 +531,25 @@ TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArc
                                           "AND SELLO IS NOT NULL AND SELLO <> ''")
                                .arg(guardado.folio)),
                   QStringList{"0"});
+    }
+}
+
+TEST_F(PruebaGeneracion, UnRfcGuardadoConBlancosAlrededorSeSellaSinEllos) {
+    for (const char* rfc : {"PEGJ800101AB1 ", " PEGJ800101AB1", "PEGJ800101AB1\t"}) {
+        SCOPED_TRACE(rfc);
+        const auto guardado =
+            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
+        ASSERT_TRUE(guardado.ok);
+        EXPECT_EQ(consulta(QStringLiteral("SELECT RFC FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = %1").arg(guardado.folio)),
+                  QStringList{QString::fromUtf8(rfc)});
+        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio, test::kAutoria);
+        ASSERT_TRUE(cadena.ok) << str(cadena.mensaje);
+        const QString sellada = consulta(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
+                                                        "AND FOLIO = %1")
+                                             .arg(guardado.folio))
+                                    .value(0);
+        EXPECT_TRUE(sellada.contains("|PEGJ800101AB1|")) << str(sellada);
+        EXPECT_FALSE(sellada.contains("PEGJ800101AB1 ") || sellada.contains(" PEGJ800101AB1")) << str(sellada);
     }
 }
 
