@@ -11,7 +11,15 @@
 #include <cstdio>
 #include <map>
 
+#include "cfdi/CargaComprobanteNomina.h"
+#include "cfdi/NombreBaseDocumento.h"
+#include "payroll/EscritorXmlCfdi.h"
+#include "payroll/GeneraXMLTimbrado40.h"
 #include "platform/Db.h"
+#include "platform/PkiCertificate.h"
+#include "platform/PkiEncoding.h"
+#include "platform/PkiKey.h"
+#include "platform/PkiSign.h"
 #include "platform/Qr.h"
 #include "platform/Report.h"
 #include "platform/ReportText.h"
@@ -20,10 +28,12 @@
 #include "schema/ActualizaBaseDatosEmpresa.h"
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
+#include "seal/CadenaOriginal.h"
 
 namespace {
 
 using platform::db::Connection;
+namespace pki = platform::pki;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -81,11 +91,36 @@ struct Fixture {
             "INSERT INTO CAT_CLAVEPRODSERV (C_CLAVEPRODSERV, DESCRIPCION) VALUES ('84111505', 'Servicios de contabilidad de sueldos y salarios')",
         };
         for (const char* l : lineas) exec(l);
-        // A seal-sized text and the stored QR, as a stamped receipt carries them.
-        QString sello;
-        while (sello.size() < 344) sello += QStringLiteral("Th6GUju5g5cf5siNkeE1EjA+SgAJuYQXT5gfJn0V1CGlpthfh2DBFwUOJocuCQTy");
-        sello = sello.left(342) + QStringLiteral("==");
+        // What stamping leaves of a receipt: the original string as sealed with the SAT's test
+        // certificate, its seal, the PAC's stamp of that seal with the stored QR, and the stamped
+        // XML in the series' folder, from which the paper takes its issuer.
+        QString error;
+        auto recibo = cfdi::CargaReciboNomina(db, QStringLiteral("A"), 7, &error);
+        const auto certificado = pki::readCertificateFile(rutaCsd("EKU9003173C9.cer"), &error);
+        const auto llave = pki::readPrivateKeyFile(rutaCsd("EKU9003173C9.key"), QStringLiteral("12345678a"));
+        if (!recibo || !certificado || !llave) {
+            std::fprintf(stderr, "the stamped receipt cannot be made: %s\n", qPrintable(error));
+            return;
+        }
+        cfdi::Comprobante& comprobante = recibo->comprobante;
+        comprobante.NoCertificado = certificado->number;
+        const QString cadena = seal::CadenaOriginal(comprobante);
+        const auto firma = pki::signSha256(*llave, pki::toUtf8(cadena));
+        if (!firma) {
+            std::fprintf(stderr, "the receipt cannot be sealed\n");
+            return;
+        }
+        const QString sello = pki::toBase64(*firma);
+        comprobante.Sello = sello;
+        comprobante.Certificado = certificado->base64();
         const QString uuid = QStringLiteral("6F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5B");
+        const QString fecha = QStringLiteral("2024-03-15T10:06:00");
+        const QString selloSat = sello;  // as long as the PAC's
+        const QString timbre =
+            QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+                           "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
+                           "SelloCFD=\"%3\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"%4\"/>")
+                .arg(uuid, fecha, sello, selloSat);
         QByteArray bmp;
         QBuffer b(&bmp);
         b.open(QIODevice::WriteOnly);
@@ -95,10 +130,22 @@ struct Fixture {
                                  .toUtf8())
             .scaled(250, 250)
             .save(&b, "BMP");
-        exec("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, SELLO, NOCERTIFICADO, UUID, SELLOSAT, CERTIFICADOSAT, "
-             "FECHATIMBRADO, TIMBRADO, IMGCBBPAC) VALUES (7, 'A', ?, '30001000000500003416', ?, ?, "
-             "'30001000000300023708', '2024-03-15T10:06:00', ?, ?)",
-             {sello, uuid, sello, QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"1.1\" RfcProvCertif=\"AAA010101AAA\"/>"), bmp});
+        exec("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG, SELLO, NOCERTIFICADO, UUID, SELLOSAT, "
+             "CERTIFICADOSAT, FECHATIMBRADO, TIMBRADO, IMGCBBPAC) VALUES (7, 'A', ?, ?, ?, ?, ?, "
+             "'30001000000300023708', ?, ?, ?)",
+             {cadena, sello, certificado->number, uuid, selloSat, fecha, timbre, bmp});
+        pugi::xml_document documento;
+        payroll::EscribeComprobante(comprobante, documento);
+        const auto nombre = cfdi::NombreBaseDocumento(db, QStringLiteral("A"), 7, &error);
+        const auto escrito =
+            nombre ? payroll::EscribeXMLTimbrado40(db, QStringLiteral("A"), 7, documento,
+                                                   cfdi::RutaDocumento(salida, *nombre, QStringLiteral(".xml")))
+                   : seal::Resultado::falla(error);
+        if (!escrito.ok) std::fprintf(stderr, "the stamped XML cannot be written: %s\n", qPrintable(escrito.mensaje));
+    }
+
+    static QString rutaCsd(const char* archivo) {
+        return QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/") + QLatin1String(archivo);
     }
 };
 

@@ -20,7 +20,6 @@
 
 #include "PacLocal.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "payroll/GeneraRecibosSellados.h"
 #include "payroll/RecibosPrueba.h"
 #include "platform/PkiCertificate.h"
 #include "platform/Secrets.h"
@@ -238,43 +237,6 @@ const bool registradoEnServidor = [] {
         ->Unit(benchmark::kMicrosecond);
     return true;
 }();
-
-// The same documents through the run that signs on a second thread, a round of them per
-// iteration. Its rate is of the wall clock: two threads' process time says nothing of how soon
-// the documents are done.
-void BM_SealedXmlBatch(benchmark::State& state) {
-    Empresa& e = empresa(state.range(0));
-    if (!e.listo()) {
-        state.SkipWithError("the fixture company could not be built");
-        return;
-    }
-    seal::ContextoSello contexto(e.db(), e.datos(), kSerie, test::kAutoria);
-    std::vector<long long> folios;
-    for (long long folio = e.primero(); folio < e.primero() + kPorRonda; ++folio)
-        folios.push_back(folio);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool nueva = e.nuevaRonda();
-        state.ResumeTiming();
-        if (!nueva) {
-            state.SkipWithError("the round could not be started");
-            break;
-        }
-        const auto hechos = payroll::GeneraRecibosSellados(contexto, folios, e.carpetaRonda());
-        for (const auto& hecho : hechos)
-            if (!hecho.ok) {
-                state.SkipWithError(hecho.mensaje.toStdString().c_str());
-                break;
-            }
-    }
-    state.SetItemsProcessed(state.iterations() * kPorRonda);
-}
-BENCHMARK(BM_SealedXmlBatch)
-    ->Arg(500)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
 
 // Saved rows to the stamped XML: string and seal through the series' sealing context, the XML,
 // the stamp from the local PAC (request, answer, stamp and QR stored) and the stamped rewrite.

@@ -4,7 +4,6 @@
 #include "cfdi/CargaComprobanteNomina.h"
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
-#include "payroll/GeneraRecibosSellados.h"
 #include "payroll/GeneraXMLTimbrado40.h"
 #include "payroll/NombreBaseDocumento.h"
 #include "platform/Etapas.h"
@@ -96,11 +95,6 @@ Resultado CadenaDocumentoNuevo(const seal::ContextoSello& contexto, cfdi::Compro
             QStringLiteral("La cadena original del documento excede %1 caracteres.")
                 .arg(seal::kLargoMaximoCadena));
     return Resultado::exito();
-}
-
-Resultado EscribeXmlSellado(seal::ContextoSello& contexto, long long folio,
-                            const cfdi::ReciboNomina& recibo, const QString& carpeta) {
-    return escribe(contexto, folio, recibo, carpeta, {}, nullptr);
 }
 
 Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "cfdi/CfdiComprobante40.h"
 #include "platform/Db.h"
 #include "seal/ContextoSello.h"
 #include "seal/Resultado.h"
@@ -33,6 +34,11 @@ seal::Resultado GeneraArchivoXML40(seal::ContextoSello& contexto, long long foli
                                    const QString& carpeta = {},
                                    const Timbrador& TimbraMultiPac = {},
                                    ResultadoTimbrado* timbrado = nullptr);
+
+// The original string of a new document with the series' certificate number, after its checks
+// (the series' length, its certificate number and that the certificate is the series').
+seal::Resultado CadenaDocumentoNuevo(const seal::ContextoSello& contexto,
+                                     cfdi::Comprobante& comprobante, QString& cadena);
 
 // A saved receipt's whole road to its sealed XML from one load of its rows: the original string
 // (seal::GeneraCadenaOriginal40), the seal (seal::GeneraSello) and the XML (GeneraArchivoXML40)

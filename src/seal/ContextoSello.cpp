@@ -118,13 +118,22 @@ std::optional<ContextoSello::Sello> ContextoSello::sella(const QString& cadena, 
         return std::nullopt;
     }
     if (!abreLlave(error)) return std::nullopt;
-    Firmado firmado = firma(cadena);
-    if (!firmado.sello) {
-        const QString motivo = avisaFalla(firmado.falla);
+    const auto falla = [&](const QString& caja, Tono tono, const QString& motivo) {
+        agregaCaja(caja, tono, QString());
         if (error) *error = motivo;
         return std::nullopt;
-    }
-    return std::move(firmado.sello);
+    };
+    const QByteArray mensaje = pki::toUtf8(cadena);
+    const auto bytes = pki::signSha256(llave_, mensaje);
+    if (!bytes) return falla(kErrorLlave, Tono::Ninguno, kErrorLlave);
+    // One public-key operation both takes the digest out and checks it against the string.
+    const auto digesto = pki::recoverSha256Digest(publica_, *bytes);
+    if (digesto.status == pki::RecoverStatus::KeyLengthMismatch)
+        return falla(QStringLiteral("Key length does not match length of signature block"),
+                     Tono::Error, kErrorCertificado);
+    if (digesto.status != pki::RecoverStatus::Ok || digesto.digest != pki::sha256(mensaje))
+        return falla(kErrorCertificado, Tono::Ninguno, kErrorCertificado);
+    return Sello{Base64DeBytes(*bytes), HexDeBytes(digesto.digest)};
 }
 
 bool ContextoSello::preparaLlave(QString* error) {
@@ -133,42 +142,6 @@ bool ContextoSello::preparaLlave(QString* error) {
         return false;
     }
     return abreLlave(error);
-}
-
-ContextoSello::Firmado ContextoSello::firma(const QString& cadena) const {
-    if (!listo() || !llaveAbierta_ || !llaveAbierta_->ok)
-        return {std::nullopt, FallaFirma::SinLlave};
-    const QByteArray mensaje = pki::toUtf8(cadena);
-    const auto bytes = pki::signSha256(llave_, mensaje);
-    if (!bytes) return {std::nullopt, FallaFirma::Firma};
-    // One public-key operation both takes the digest out and checks it against the string.
-    const auto digesto = pki::recoverSha256Digest(publica_, *bytes);
-    if (digesto.status != pki::RecoverStatus::Ok || digesto.digest != pki::sha256(mensaje))
-        return {std::nullopt, digesto.status == pki::RecoverStatus::KeyLengthMismatch
-                                  ? FallaFirma::LargoLlave
-                                  : FallaFirma::Certificado};
-    return {Sello{Base64DeBytes(*bytes), HexDeBytes(digesto.digest)}, FallaFirma::Ninguna};
-}
-
-QString ContextoSello::avisaFalla(FallaFirma falla) {
-    switch (falla) {
-        case FallaFirma::Ninguna:
-            return {};
-        case FallaFirma::SinLlave:
-            // Told when the key was tried.
-            return llaveAbierta_ ? llaveAbierta_->mensaje : estado_.mensaje;
-        case FallaFirma::Firma:
-            agregaCaja(kErrorLlave, Tono::Ninguno, QString());
-            return kErrorLlave;
-        case FallaFirma::LargoLlave:
-            agregaCaja(QStringLiteral("Key length does not match length of signature block"),
-                       Tono::Error, QString());
-            return kErrorCertificado;
-        case FallaFirma::Certificado:
-            agregaCaja(kErrorCertificado, Tono::Ninguno, QString());
-            return kErrorCertificado;
-    }
-    return {};
 }
 
 bool ContextoSello::verifica(const QString& cadena, const QString& sello) const {

@@ -26,9 +26,8 @@ public:
                   const QString& serie, Autoria autoria);
     // The same series on `db`, for a worker thread with a connection of its own: what `otro`
     // read (its who and where too), and its key as `otro` opened it (shared, never opened
-    // again); none of its boxes. Worker threads may
-    // call firma() on their copies at once: each signature has its own OpenSSL context over the
-    // one key, which none of them changes.
+    // again); none of its boxes. Worker threads may seal with their copies at once: each
+    // signature has its own OpenSSL context over the one key, which none of them changes.
     ContextoSello(const ContextoSello& otro, platform::db::Connection& db);
     ContextoSello(const ContextoSello&) = delete;
     ContextoSello& operator=(const ContextoSello&) = delete;
@@ -64,18 +63,8 @@ public:
     bool verifica(const QString& cadena, const QString& sello) const;
 
     // Opens the key now, as the first seal would (with its boxes when it does not open), so
-    // that a signing thread finds it open.
+    // that the copies made for worker threads find it open.
     bool preparaLlave(QString* error = nullptr);
-    enum class FallaFirma { Ninguna, SinLlave, Firma, Certificado, LargoLlave };
-    struct Firmado {
-        std::optional<Sello> sello;
-        FallaFirma falla = FallaFirma::Ninguna;
-    };
-    // What sella() does once the key is open, telling no one: the work of a signing thread, the
-    // only one to use the key while it runs. The thread that owns the context tells a failure
-    // with avisaFalla(), which leaves sella()'s boxes and gives its reason.
-    Firmado firma(const QString& cadena) const;
-    QString avisaFalla(FallaFirma falla);
 
     // The sealer's messages for the operator since they were last taken, in order, which are
     // then forgotten: whoever holds the context passes them on for the interface thread to show.

@@ -1,6 +1,6 @@
-// Sealing a run of one series' receipts: one load of each receipt, the key and the certificate
-// read once for the run, the same documents as the separate steps make, and lookups by series
-// and folio that the engine answers from an index.
+// Sealing one series' receipts with one context: one load of each receipt, the key and the
+// certificate read once for the run, the same documents as the separate steps make, and lookups
+// by series and folio that the engine answers from an index.
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <algorithm>
 #include <iostream>
 #include <thread>
 
@@ -17,14 +16,12 @@
 #include "support/MotorPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "payroll/GeneraRecibosSellados.h"
 #include "schema/IndicesSerieFolio.h"
 #include "seal/Base64SinRelleno.h"
 #include "seal/ContextoSello.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/ModEstandarBorraNomina.h"
-#include "support/FallaPrueba.h"
 #include "support/Lectores.h"
 #include "support/ScriptedPrompt.h"
 #include "support/QuienDonde.h"
@@ -127,9 +124,9 @@ TEST_F(SelladoSerieTest, WorkersCopiesSealAtOnceWithTheKeyOpenedOnce) {
             seal::ContextoSello copia(base, db);
             for (int i = 0; i < kPorHilo; ++i) {
                 const QString cadena = QStringLiteral("||4.0|NOM|%1|hilo %2||").arg(i).arg(h);
-                const auto firmado = copia.firma(cadena);
-                if (!firmado.sello || !copia.verifica(cadena, firmado.sello->sello) ||
-                    firmado.sello->digesto.toLower() !=
+                const auto sello = copia.sella(cadena);
+                if (!sello || !copia.verifica(cadena, sello->sello) ||
+                    sello->digesto.toLower() !=
                         QString::fromLatin1(QCryptographicHash::hash(cadena.toUtf8(), QCryptographicHash::Sha256).toHex()))
                     fallas[h] << cadena;
             }
@@ -281,160 +278,6 @@ TEST_F(SelladoSerieTest, LookupsBySeriesAndFolioUseAnIndex) {
     ASSERT_TRUE(schema::CreaIndicesSerieFolio(db));
     EXPECT_EQ(uno(esquema), conIndices);
     EXPECT_EQ(recorridos(), QStringList());
-}
-
-// A run of receipts sealed with the signatures on a second thread: the same documents as one by
-// one, the key read once, and each document whole when others of its commit fail.
-class SelladoLoteTest : public BaseNomina {
-protected:
-    static QByteArray bytes(const QString& ruta) {
-        QFile f(ruta);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // What is stored of a document and its file: string, seal, digest, response row, XML.
-    QStringList documento(const Recibo& r) {
-        const platform::db::Params clave{r.serie, r.folio};
-        return {
-            uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", clave),
-            uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", clave),
-            uno("SELECT CERTIFICADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", clave),
-            uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?", clave),
-            QString::fromLatin1(bytes(rutaXml(r)).toBase64())};
-    }
-    void olvida() {
-        ejecuta("DELETE FROM DATOSELECTRONICA");
-        ejecuta("DELETE FROM DATOS_RESPONSE");
-        for (const QString& f : QDir(salida).entryList(QDir::Files))
-            QFile::remove(QDir(salida).filePath(f));
-    }
-    static QStringList mensajes(const std::vector<seal::Resultado>& resultados) {
-        QStringList r;
-        for (const auto& x : resultados) r << (x.ok ? QStringLiteral("ok") : x.mensaje);
-        return r;
-    }
-};
-
-// More receipts than one commit holds, of every kind, through both roads.
-TEST_F(SelladoLoteTest, ARunMakesWhatOneByOneMakes) {
-    registraSerie("NOM");
-    std::vector<Recibo> recibos;
-    for (long long folio = 1; folio <= 40; ++folio) {
-        Recibo r = folio % 3 == 0   ? reciboRico("NOM", folio)
-                   : folio % 3 == 1 ? reciboMinimo("NOM", folio)
-                                    : reciboJubilacionEnParcialidades("NOM", folio);
-        pon(r.nomina, "NOMBRE", QStringLiteral("Trabajador %1 Ñúñez").arg(folio));
-        recibos.push_back(r);
-        guarda(r);
-    }
-    std::vector<QStringList> esperados;
-    {
-        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
-        for (const Recibo& r : recibos) {
-            const auto hecho = payroll::GeneraReciboSellado(contexto, r.folio);
-            ASSERT_TRUE(hecho.ok) << hecho.mensaje.toStdString();
-            esperados.push_back(documento(r));
-        }
-    }
-    olvida();
-    // Folio 7 already has its string and seal, folio 8 its string alone; 99 does not exist and
-    // 5 comes twice.
-    {
-        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
-        ASSERT_TRUE(payroll::GeneraReciboSellado(contexto, 7).ok);
-    }
-    ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, "NOM", 8, test::kAutoria).ok);
-    std::vector<long long> folios;
-    for (const Recibo& r : recibos) folios.push_back(r.folio);
-    folios.push_back(99);
-    folios.push_back(5);
-
-    std::vector<size_t> avisados;
-    Aperturas aperturas(
-        {QDir(datos).filePath("EKU9003173C9.key"), QDir(datos).filePath("EKU9003173C9.cer")});
-    std::vector<seal::Resultado> hechos;
-    {
-        seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
-        hechos = payroll::GeneraRecibosSellados(
-            contexto, folios, {},
-            [&](size_t posicion, const seal::Resultado&) { avisados.push_back(posicion); });
-    }
-    EXPECT_EQ(aperturas.cuenta(), (std::vector<int>{1, 1}));
-    ASSERT_EQ(hechos.size(), folios.size());
-    QStringList esperado(recibos.size(), QStringLiteral("ok"));
-    esperado << QStringLiteral("No existe el recibo de nómina NOM99.") << QStringLiteral("ok");
-    EXPECT_EQ(mensajes(hechos), esperado);
-    std::sort(avisados.begin(), avisados.end());
-    EXPECT_EQ(avisados.size(), folios.size());
-    EXPECT_TRUE(std::adjacent_find(avisados.begin(), avisados.end()) == avisados.end());
-    for (size_t i = 0; i < recibos.size(); ++i) {
-        SCOPED_TRACE(recibos[i].folio);
-        EXPECT_EQ(documento(recibos[i]), esperados[i]);
-    }
-    for (const size_t i : {size_t(0), size_t(2), size_t(3)}) {
-        const QString xml = rutaXml(recibos[i]);
-        const auto validacion = satprueba::valida(xml);
-        EXPECT_EQ(validacion.codigo, 0) << validacion.texto.toStdString();
-        const bool cadena = satprueba::cadena(xml) == documento(recibos[i])[0];
-        EXPECT_TRUE(cadena);
-        const bool sello = satprueba::verificaSello(xml).codigo == 0;
-        EXPECT_TRUE(sello);
-        if (validacion.codigo == 0 && cadena && sello) lectores::copiaMuestra(xml, {}, "lote-" + QFileInfo(xml).fileName());
-    }
-    EXPECT_TRUE(QDir(salida).entryList({"*.part"}, QDir::Files).isEmpty());
-}
-
-// A document whose rows cannot be stored fails alone: nothing of it stays, no file, and the
-// documents sealed with it are stored and written.
-TEST_F(SelladoLoteTest, ADocumentThatCannotBeStoredFailsAlone) {
-    registraSerie("NOM");
-    std::vector<long long> folios;
-    for (long long folio = 1; folio <= 20; ++folio) {
-        guarda(folio % 2 ? reciboMinimo("NOM", folio) : reciboRico("NOM", folio));
-        folios.push_back(folio);
-    }
-    // The response row of folio 6 is refused after its electronic row was written.
-    ASSERT_TRUE(test::creaFalla(db, "NO_SEIS", "INSERT", "DATOS_RESPONSE", "rechazado", nullptr, "NEW.FOLIO = 6"))
-        << db.lastError().toStdString();
-    seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
-    const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);
-    for (size_t i = 0; i < folios.size(); ++i) {
-        SCOPED_TRACE(folios[i]);
-        const Recibo r =
-            folios[i] % 2 ? reciboMinimo("NOM", folios[i]) : reciboRico("NOM", folios[i]);
-        if (folios[i] == 6) {
-            EXPECT_FALSE(hechos[i].ok);
-            EXPECT_TRUE(hechos[i].mensaje.startsWith("No se pudo guardar la cadena original: "))
-                << hechos[i].mensaje.toStdString();
-            EXPECT_FALSE(QFile::exists(rutaXml(r)));
-        } else {
-            EXPECT_TRUE(hechos[i].ok) << hechos[i].mensaje.toStdString();
-            EXPECT_TRUE(QFile::exists(rutaXml(r)));
-        }
-    }
-    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE FOLIO = 6"), "0");
-    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA"), "19");
-    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE"), "19");
-}
-
-TEST_F(SelladoLoteTest, AKeyThatDoesNotOpenIsToldOnceAndNothingIsStored) {
-    registraSerie("NOM");
-    ejecuta("UPDATE CLAFIEL SET clave = ?", {seal::CodificaBase64SinRelleno("otra")});
-    std::vector<long long> folios;
-    for (long long folio = 1; folio <= 5; ++folio) {
-        guarda(reciboMinimo("NOM", folio));
-        folios.push_back(folio);
-    }
-    test::ScriptedPrompt prompt;
-    seal::ContextoSello contexto(db, datos, "NOM", test::kAutoria);
-    const auto hechos = payroll::GeneraRecibosSellados(contexto, folios);
-    EXPECT_EQ(mensajes(hechos),
-              QStringList(5, "A ocurrido un error en su certificado, archivo key o contraseña"));
-    EXPECT_EQ(textos(contexto.tomaCajas()),
-              (QStringList{"La contraseña no corresponde al archivo key",
-                           "A ocurrido un error en su certificado, archivo key o contraseña"}));
-    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA"), "0");
-    EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE"), "0");
-    EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace
