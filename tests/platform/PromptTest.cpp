@@ -276,6 +276,32 @@ TEST(QtPromptTest, PlainWindowIsModalUntilItCloses) {
     EXPECT_EQ(window.windowModality(), Qt::NonModal);
 }
 
+// A dialog opened over a window keeps the size it was given; one given none takes its layout's.
+TEST(QtPromptTest, ADialogKeepsTheSizeItWasGiven) {
+    QWidget padre;
+    padre.resize(900, 700);
+    padre.show();
+    const struct {
+        std::optional<QSize> dado;
+    } casos[] = {{QSize(560, 360)}, {std::nullopt}};
+    for (const auto& caso : casos) {
+        QDialog dialogo(&padre);
+        auto* l = new QVBoxLayout(&dialogo);
+        l->addWidget(new QLineEdit(&dialogo));
+        l->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok, &dialogo));
+        if (caso.dado) dialogo.resize(*caso.dado);
+        const QSize propio = dialogo.sizeHint();
+        QSize visto;
+        QTimer::singleShot(0, [&] {
+            visto = dialogo.size();
+            dialogo.accept();
+        });
+        platform::ui::QtPrompt prompt;
+        EXPECT_EQ(prompt.showModal(&dialogo), QDialog::Accepted);
+        EXPECT_EQ(visto, caso.dado.value_or(propio));
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -60,6 +60,12 @@ QWidget* FrmDatosTrabajador::creaCaja(const QString& columna, QWidget* padre) {
             // and squeeze the boxes of the other one.
             lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             lista->setMinimumContentsLength(34);
+            // A text set or chosen while the operator is not typing in it shows its start (the
+            // catalogue's key), not its end.
+            connect(lista, &QComboBox::editTextChanged, lista, [lista] {
+                if (QLineEdit* editor = lista->lineEdit(); editor && !editor->hasFocus())
+                    editor->setCursorPosition(0);
+            });
             caja = lista;
             break;
         }

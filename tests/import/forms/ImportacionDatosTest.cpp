@@ -143,7 +143,7 @@ TEST_F(ImportacionDatosTest, AWorkbookGoesFromTheFileToTheGenerationAndTheMailin
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     // The run's count before anything else: the row with problems and the two without their
     // pair gave no receipt.
-    EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 3 con errores en el libro"}));
+    EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no guardados, 3 con errores en el libro"}));
     // The report names every row that gave no receipt, with its reason.
     EXPECT_TRUE(reporte.contains("posicion 3 ")) << reporte.toStdString();
     EXPECT_TRUE(reporte.contains("Folio 122 RFC SOLO800101AA1: no tiene renglón en la hoja Exporta2; no se generó su "
@@ -408,7 +408,7 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherIm
         test::ScriptedPrompt p;
         p.answer(platform::Answer::Ok);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-        EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 con errores en el libro"}));
+        EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no guardados, 0 con errores en el libro"}));
     }
     EXPECT_EQ(generaciones, 1);
     EXPECT_EQ(vistos, QStringList({"NUEV800101AA1|NOM|0|1|10000"}));

@@ -77,6 +77,49 @@ TEST_F(PruebaCaptura, OtrosPagosConSubsidioYCompensacion) {
     EXPECT_EQ(cambio->value(), Decimal());
 }
 
+// The key and concept are checked and kept as the document carries them: without surrounding
+// blanks. A key that is short once trimmed is refused; " 002 " is the subsidy.
+TEST_F(PruebaCaptura, LaClaveDeOtroPagoSeRevisaYGuardaSinBlancos) {
+    abre();
+    struct Caso {
+        const char* clave;
+        const char* importe;
+        const char* mensaje;  // empty: accepted
+    };
+    const Caso casos[] = {
+        {"ab ", "10", "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
+        {"   ", "10", "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
+        {" 002 ", "0", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.clave);
+        prompt.clear();
+        prompt.onModal([&](QWidget* d) {
+            d->activateWindow();
+            llenaLinea(d, QStringLiteral("002"), QStringLiteral("TDBImporteOpago"), QString::fromLatin1(caso.importe));
+            escribe(d, QStringLiteral("TxtClaveOpago"), QString::fromLatin1(caso.clave));
+            escribe(d, QStringLiteral("TxtConceptoOpago"), QStringLiteral("  Subsidio para el empleo "));
+            prompt.answer(platform::Answer::Ok);
+            pulsa(d, QStringLiteral("cmdAceptar"));
+            if (*caso.mensaje) EXPECT_TRUE(enfocado(d, control(d, QStringLiteral("TxtClaveOpago"))));
+            return 0;
+        });
+        pulsa(ventana, QStringLiteral("CmdAgregarOtrosPagos"));
+        if (*caso.mensaje) {
+            EXPECT_EQ(prompt.messages(), QStringList{QString::fromLatin1(caso.mensaje)});
+            EXPECT_EQ(ventana->captura.partidaOtrosPagos(), 0);
+        } else {
+            EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+        }
+    }
+    ASSERT_EQ(ventana->captura.partidaOtrosPagos(), 1);
+    EXPECT_EQ(ventana->captura.ArregloOtrosPagos[0].CLAVE, QStringLiteral("002"));
+    EXPECT_EQ(ventana->captura.ArregloOtrosPagos[0].CONCEPTO, QStringLiteral("Subsidio para el empleo"));
+    EXPECT_EQ(ventana->captura.valorSub(), QStringLiteral("002"));
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridOtrosPagos")),
+              QStringList{QStringLiteral("002|002|Subsidio para el empleo|$0.00")});
+}
+
 TEST_F(PruebaCaptura, BorrarDatosDosVecesEsComoUnaYDejaCN01) {
     abre();
     EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText(), QStringLiteral("CN01 Nómina"));
