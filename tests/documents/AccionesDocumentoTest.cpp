@@ -185,9 +185,10 @@ TEST_F(AccionesTest, RetryWithAnotherReceiptsFileAtTheShortNameSendsThisReceiptO
     dfacture(pac);
     eligeDocumento("A", 16);
     test::ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes);
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                                              "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     // One request, whose payload is this receipt's own XML.
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
@@ -598,9 +599,10 @@ TEST_F(AccionesTest, AReceiptSavedWithoutItsSealIsListedThenSealedAndStamped) {
     EXPECT_TRUE(vistos.empty());
 
     test::ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes);
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                                              "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
     EXPECT_EQ(lista(), QStringList{"A 16 Timbrada"});
