@@ -198,7 +198,8 @@ public:
         if (cuenta > 0) c_.REGERRORES.set(ordinal_, 1, cuenta);
         InsertaImportacionExporta(cuenta);
         if (!errores_.isEmpty()) {
-            const QString entrada = QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) + errores_;
+            const QString entrada =
+                QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) + errores_;
             c_.Mensaje += entrada;
             c_.Entradas << entrada;
         }

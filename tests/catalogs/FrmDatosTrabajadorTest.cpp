@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
-#include <QComboBox>
-#include <functional>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <functional>
 
 #include "TrabajadoresPrueba.h"
 #include "catalogs/forms/CheckableDateEdit.h"
@@ -122,7 +122,8 @@ TEST_F(EditorPrueba, TheSatsLongRegimeWordingLeavesEveryBoxWideEnoughForAnEighte
 // operator picked it from the list.
 TEST_F(EditorPrueba, ALongRegimeShowsItsKeyNotItsEnd) {
     test::ScriptedPrompt prompt;
-    const QString largo = QStringLiteral("02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)");
+    const QString largo = QStringLiteral(
+        "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)");
     ejecuta(
         QStringLiteral("UPDATE REGIMENDECONTRATACION SET DESCRIPCION = 'Sueldos (Incluye ingresos "
                        "señalados en la fracción I del artículo 94 de LISR)' WHERE CLAVE = '02'"));
@@ -143,7 +144,8 @@ TEST_F(EditorPrueba, ALongRegimeShowsItsKeyNotItsEnd) {
         std::function<void()> pon;
     } casos[] = {
         {"chosen by the load", [] {}},
-        {"picked from the list", [&] {
+        {"picked from the list",
+         [&] {
              lista->setCurrentIndex(1);
              lista->setCurrentIndex(0);
          }},
@@ -154,7 +156,8 @@ TEST_F(EditorPrueba, ALongRegimeShowsItsKeyNotItsEnd) {
         QApplication::processEvents();
         EXPECT_EQ(editor->cursorPosition(), 0);
         // The key is drawn at the box's left edge, where the text starts.
-        EXPECT_LT(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), editor->fontMetrics().horizontalAdvance(QStringLiteral("02")));
+        EXPECT_LT(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+                  editor->fontMetrics().horizontalAdvance(QStringLiteral("02")));
     }
 }
 

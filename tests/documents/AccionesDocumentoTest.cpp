@@ -187,8 +187,9 @@ TEST_F(AccionesTest, RetryWithAnotherReceiptsFileAtTheShortNameSendsThisReceiptO
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta,
-                                              "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                           "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     // One request, whose payload is this receipt's own XML.
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
@@ -212,8 +213,9 @@ TEST_F(AccionesTest, RetryRegeneratesStampsAndWritesThePdf) {
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta,
-                                              "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                           "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     EXPECT_EQ(prompt.last().buttons, platform::Buttons::Ok);
     EXPECT_EQ(lista(), QStringList{"A 17 Timbrada"});
     juzga(xml);
@@ -263,8 +265,9 @@ TEST_F(AccionesTest, APendingReceiptsRowNamesItsPac) {
     reciboSinTimbre("A", 25);
     reciboSinTimbre("A", 26);
     ejecuta("DELETE FROM DATOS_RESPONSE WHERE SERIE = 'A'");
-    ejecuta("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES "
-            "('A', 24, 'ATEB', 1), ('A', 26, 'PRODIGIA', 0)");
+    ejecuta(
+        "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES "
+        "('A', 24, 'ATEB', 1), ('A', 26, 'PRODIGIA', 0)");
     abre();
     EXPECT_EQ(busca(), (QStringList{"A 24 Sin Timbrar", "A 25 Sin Timbrar", "A 26 Sin Timbrar"}));
     const auto& m = ventana->Modelo();
@@ -275,10 +278,13 @@ TEST_F(AccionesTest, APendingReceiptsRowNamesItsPac) {
     }
     // Not pending (no mark, or a mark cleared): the cell's own text.
     for (int fila : {1, 2})
-        EXPECT_EQ(m.data(m.index(fila, documents::colStatus), Qt::ToolTipRole).toString(), "Sin Timbrar");
+        EXPECT_EQ(m.data(m.index(fila, documents::colStatus), Qt::ToolTipRole).toString(),
+                  "Sin Timbrar");
     EXPECT_EQ(m.data(m.index(0, documents::colStatus), Qt::DisplayRole).toString(), "Sin Timbrar");
     // Once its PAC's stamp is stored the row is "Timbrada" and says nothing of the mark.
-    ejecuta("UPDATE DATOSELECTRONICA SET UUID = '6F1C2A3B-0000-4000-8000-000000000024' WHERE SERIE = 'A' AND FOLIO = 24");
+    ejecuta(
+        "UPDATE DATOSELECTRONICA SET UUID = '6F1C2A3B-0000-4000-8000-000000000024' WHERE SERIE = "
+        "'A' AND FOLIO = 24");
     busca();
     EXPECT_EQ(m.data(m.index(0, documents::colStatus), Qt::ToolTipRole).toString(), "Timbrada");
 }
@@ -292,12 +298,16 @@ TEST_F(AccionesTest, APendingReceiptWithoutTheSeriesFilesIsAskedForAgainOnceThey
                                pruebapac::carpetaCa());
     dfacture(pac);
     ejecuta("DELETE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23");
-    ejecuta("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES ('A', 23, "
-            "'DFACTURE', 1)");
-    const QStringList archivos = {QDir(datos).filePath("EKU9003173C9.cer"), QDir(datos).filePath("EKU9003173C9.key")};
+    ejecuta(
+        "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES "
+        "('A', 23, "
+        "'DFACTURE', 1)");
+    const QStringList archivos = {QDir(datos).filePath("EKU9003173C9.cer"),
+                                  QDir(datos).filePath("EKU9003173C9.key")};
     const QString aparte = QDir(dir.path()).filePath("aparte");
     ASSERT_TRUE(QDir().mkpath(aparte));
-    for (const QString& a : archivos) ASSERT_TRUE(QFile::rename(a, QDir(aparte).filePath(QFileInfo(a).fileName())));
+    for (const QString& a : archivos)
+        ASSERT_TRUE(QFile::rename(a, QDir(aparte).filePath(QFileInfo(a).fileName())));
     eligeDocumento("A", 23);
     {
         test::ScriptedPrompt prompt;
@@ -305,26 +315,32 @@ TEST_F(AccionesTest, APendingReceiptWithoutTheSeriesFilesIsAskedForAgainOnceThey
         pulsa(ventana, "cmdVisualizarPDF");
         ASSERT_GE(prompt.shown().size(), 2u) << prompt.messages().join('\n').toStdString();
         EXPECT_EQ(prompt.shown()[0].text, "El Documento No esta Timbrado" + kPregunta);
-        EXPECT_TRUE(prompt.shown()[1].text.startsWith("No se pudo generar el XML del documento: No se pudo leer el "
-                                                      "certificado"))
+        EXPECT_TRUE(prompt.shown()[1].text.startsWith(
+            "No se pudo generar el XML del documento: No se pudo leer el "
+            "certificado"))
             << prompt.shown()[1].text.toStdString();
         EXPECT_TRUE(pac.peticiones().empty());
-        EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23"), "1");
+        EXPECT_EQ(
+            uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23"),
+            "1");
         EXPECT_FALSE(QFile::exists(pdfDe(xml)));
     }
     EXPECT_EQ(lista(), QStringList{"A 23 Sin Timbrar"});
-    for (const QString& a : archivos) ASSERT_TRUE(QFile::rename(QDir(aparte).filePath(QFileInfo(a).fileName()), a));
+    for (const QString& a : archivos)
+        ASSERT_TRUE(QFile::rename(QDir(aparte).filePath(QFileInfo(a).fileName()), a));
     vistos.clear();
     {
         test::ScriptedPrompt prompt;
         prompt.answer(Answer::Yes).answer(Answer::Ok);
         pulsa(ventana, "cmdVisualizarPDF");
-        EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta,
-                                                  "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
+        EXPECT_EQ(prompt.messages(),
+                  (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                               "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     }
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
-    EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23"), "0");
+    EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23"),
+              "0");
     EXPECT_EQ(lista(), QStringList{"A 23 Timbrada"});
     juzga(xml);
     EXPECT_TRUE(QFile::exists(pdfDe(xml)));
@@ -601,8 +617,9 @@ TEST_F(AccionesTest, AReceiptSavedWithoutItsSealIsListedThenSealedAndStamped) {
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta,
-                                              "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                           "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
     EXPECT_EQ(lista(), QStringList{"A 16 Timbrada"});

@@ -281,9 +281,7 @@ TEST(QtPromptTest, ADialogKeepsTheSizeItWasGiven) {
     QWidget padre;
     padre.resize(900, 700);
     padre.show();
-    const struct {
-        std::optional<QSize> dado;
-    } casos[] = {{QSize(560, 360)}, {std::nullopt}};
+    const struct { std::optional<QSize> dado; } casos[] = {{QSize(560, 360)}, {std::nullopt}};
     for (const auto& caso : casos) {
         QDialog dialogo(&padre);
         auto* l = new QVBoxLayout(&dialogo);

@@ -68,7 +68,8 @@ QWidget* FrmDatosTrabajador::creaCaja(const QString& columna, QWidget* padre) {
             lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             lista->setMinimumContentsLength(34);
             // An entry chosen shows its start (the catalogue's key), not its end.
-            connect(lista, &QComboBox::currentIndexChanged, lista, [lista] { muestraInicio(lista); });
+            connect(lista, &QComboBox::currentIndexChanged, lista,
+                    [lista] { muestraInicio(lista); });
             caja = lista;
             break;
         }

@@ -93,7 +93,9 @@ void FrmDatosTrabajador::Form_Load() {
         // The entries chosen above are shown from their keys.
         for (const char* columna : {"TIPOREGIMEN", "BANCO", "TIPOCONTRATO", "TIPOJORNADA",
                                     "PERIODICIDADPAGO", "RIESGOPUESTO"})
-            if (QLineEdit* editor = qobject_cast<QComboBox*>(cajas_.value(QString::fromLatin1(columna)))->lineEdit())
+            if (QLineEdit* editor =
+                    qobject_cast<QComboBox*>(cajas_.value(QString::fromLatin1(columna)))
+                        ->lineEdit())
                 editor->setCursorPosition(0);
     } else {
         setWindowTitle(QStringLiteral("Modificando un Trabajador"));

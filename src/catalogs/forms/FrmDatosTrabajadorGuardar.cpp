@@ -47,8 +47,7 @@ void FrmDatosTrabajador::escribeTexto(const QString& columna, const QString& tex
         lista->setEditText(texto);
         // A long catalogue entry is shown from its key.
         if (QLineEdit* editor = lista->lineEdit()) editor->setCursorPosition(0);
-    }
-    else if (auto* caja_texto = qobject_cast<QLineEdit*>(caja))
+    } else if (auto* caja_texto = qobject_cast<QLineEdit*>(caja))
         caja_texto->setText(texto);
 }
 

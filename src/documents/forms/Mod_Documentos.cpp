@@ -211,8 +211,8 @@ void ImprimeDocumento(const Accion& a) {
     if (!r.ok) return error(QStringLiteral("No se pudo imprimir el recibo: ") + r.error);
     // Written, not viewed: the operator is told where, as the other retry's road tells its XML.
     if (!abierto && a.regenerado && !r.pdf.isEmpty())
-        platform::prompt().message(QStringLiteral("Documento Generado ") + a.tabla + QStringLiteral("  ") +
-                                       QFileInfo(r.pdf).fileName(),
+        platform::prompt().message(QStringLiteral("Documento Generado ") + a.tabla +
+                                       QStringLiteral("  ") + QFileInfo(r.pdf).fileName(),
                                    titulo(), Icon::None, Buttons::Ok);
 }
 

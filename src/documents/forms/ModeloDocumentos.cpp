@@ -36,7 +36,8 @@ void ModeloDocumentos::ponFilas(std::vector<documents::FilaDocumento> filas) {
 void ModeloDocumentos::ponPendientes(std::map<documents::ClaveDocumento, QString> pendientes) {
     pendientes_ = std::move(pendientes);
     if (!filas_.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ToolTipRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::ToolTipRole});
 }
 
 std::optional<QString> ModeloDocumentos::pacPendiente(int fila) const {
@@ -44,7 +45,8 @@ std::optional<QString> ModeloDocumentos::pacPendiente(int fila) const {
     // A stamped or cancelled document is listed as such whatever mark is left.
     if (celda(fila, documents::colStatus) != documents::kSinTimbrar) return std::nullopt;
     const auto& f = filas_[static_cast<size_t>(fila)];
-    const auto p = pendientes_.find({f[documents::colSerie].toString().trimmed(), f[documents::colFolio].toLongLong()});
+    const auto p = pendientes_.find(
+        {f[documents::colSerie].toString().trimmed(), f[documents::colFolio].toLongLong()});
     if (p == pendientes_.end()) return std::nullopt;
     return p->second;
 }

@@ -2,10 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontMetrics>
-#include <QScreen>
-#include <QTextDocument>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -13,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,11 +20,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "import/PlantillaImportacion.h"
 #include "import/UneHojasImportadas.h"
@@ -541,8 +541,9 @@ void frmImportacionDatos::ImportaNominasExcel() {
     }
     corrida.totalduplicados = union_.duplicados;
     if (union_.duplicados > 0) {
-        agregaAlReporte(QStringLiteral("RFC repetido en el libro; sus renglones no se generaron: %1")
-                            .arg(union_.rfcsDuplicados.join(QStringLiteral(", "))));
+        agregaAlReporte(
+            QStringLiteral("RFC repetido en el libro; sus renglones no se generaron: %1")
+                .arg(union_.rfcsDuplicados.join(QStringLiteral(", "))));
     }
 
     for (const QString& linea : union_.sinPareja) agregaAlReporte(linea);
@@ -590,11 +591,14 @@ QSize TamanoReporte(const QPlainTextEdit& texto, const QSize& pantalla) {
     int ancho = 0;
     for (const QString& linea : lineas) ancho = std::max(ancho, fm.horizontalAdvance(linea));
     const int barra = texto.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int margen = 2 * (texto.frameWidth() + static_cast<int>(texto.document()->documentMargin())) + barra;
+    const int margen =
+        2 * (texto.frameWidth() + static_cast<int>(texto.document()->documentMargin())) + barra;
     // The dialog's own margins and its row of buttons.
-    QSize tamano(ancho + margen + 40, static_cast<int>(lineas.size()) * fm.lineSpacing() + margen + 80);
+    QSize tamano(ancho + margen + 40,
+                 static_cast<int>(lineas.size()) * fm.lineSpacing() + margen + 80);
     tamano = tamano.expandedTo(QSize(360, 160));
-    if (pantalla.isValid()) tamano = tamano.boundedTo(QSize(pantalla.width() * 9 / 10, pantalla.height() * 9 / 10));
+    if (pantalla.isValid())
+        tamano = tamano.boundedTo(QSize(pantalla.width() * 9 / 10, pantalla.height() * 9 / 10));
     return tamano;
 }
 
@@ -624,9 +628,8 @@ void frmImportacionDatos::muestraReporte() {
     auto* b = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
     auto* copiar = b->addButton(QStringLiteral("Copiar"), QDialogButtonBox::ActionRole);
     copiar->setObjectName(QStringLiteral("cmdCopiarReporte"));
-    connect(copiar, &QPushButton::clicked, texto, [texto] {
-        QApplication::clipboard()->setText(texto->toPlainText());
-    });
+    connect(copiar, &QPushButton::clicked, texto,
+            [texto] { QApplication::clipboard()->setText(texto->toPlainText()); });
     connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     l->addWidget(b);
     d.resize(TamanoReporte(*texto, screen() ? screen()->availableGeometry().size() : QSize()));

@@ -2,7 +2,6 @@
 #include "payroll/forms/FrmNomina.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -18,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
@@ -471,9 +471,10 @@ QTabWidget* FrmNomina::construyeSSTab2() {
                                         {QStringLiteral("Clave"), QStringLiteral("S. Causado")},
                                         {700, 1000});
         // Three lines in view under its header.
-        MSFlexGridSubCausado->setMinimumHeight(MSFlexGridSubCausado->horizontalHeader()->sizeHint().height() +
-                                               3 * MSFlexGridSubCausado->verticalHeader()->defaultSectionSize() +
-                                               2 * MSFlexGridSubCausado->frameWidth());
+        MSFlexGridSubCausado->setMinimumHeight(
+            MSFlexGridSubCausado->horizontalHeader()->sizeHint().height() +
+            3 * MSFlexGridSubCausado->verticalHeader()->defaultSectionSize() +
+            2 * MSFlexGridSubCausado->frameWidth());
         l1->addWidget(MSFlexGridSubCausado, 1, 0, 2, 2);
         l1->addWidget(boton(Frame11, QStringLiteral("CmdAgregarSubsidio"), QStringLiteral("Agregar")), 0, 2);
         l1->addWidget(boton(Frame11, QStringLiteral("CmdBorrarSubsidio"), QStringLiteral("Borrar")), 1, 2);

@@ -148,12 +148,14 @@ TEST_F(ImportacionDatosTest, AWorkbookGoesFromTheFileToTheGenerationAndTheMailin
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     // The run's count before anything else: the row with problems and the two without their
     // pair gave no receipt.
-    EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no guardados, 3 con errores en el libro"}));
+    EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no guardados, "
+                                         "3 con errores en el libro"}));
     // The report names every row that gave no receipt, with its reason, one entry a line, in a
     // dialog the size of its text.
     const QStringList entradas = reporte.split('\n');
     ASSERT_EQ(entradas.size(), 3) << reporte.toStdString();
-    EXPECT_TRUE(entradas[0].startsWith("Folio ") && entradas[0].contains(" posicion 3 ")) << reporte.toStdString();
+    EXPECT_TRUE(entradas[0].startsWith("Folio ") && entradas[0].contains(" posicion 3 "))
+        << reporte.toStdString();
     EXPECT_EQ(tamano, pedido);
     EXPECT_TRUE(reporte.contains("posicion 3 ")) << reporte.toStdString();
     EXPECT_TRUE(reporte.contains("Folio 122 RFC SOLO800101AA1: no tiene renglón en la hoja Exporta2; no se generó su "
@@ -418,7 +420,8 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherIm
         test::ScriptedPrompt p;
         p.answer(platform::Answer::Ok);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-        EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no guardados, 0 con errores en el libro"}));
+        EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no "
+                                             "guardados, 0 con errores en el libro"}));
     }
     EXPECT_EQ(generaciones, 1);
     EXPECT_EQ(vistos, QStringList({"NUEV800101AA1|NOM|0|1|10000"}));
@@ -536,11 +539,13 @@ TEST_F(UneHojasTest, AnEmptySecondSheetJoinsNothing) {
 // The report is as wide as its longest entry and as tall as its entries, within nine tenths of
 // the screen's free area.
 TEST(TamanoReporteTest, FollowsTheTextWithinTheScreen) {
-    const QString larga = QStringLiteral("Folio 22 posicion 21 No Corresponde RiesgoPuesto con el Catalogo del SAT");
+    const QString larga =
+        QStringLiteral("Folio 22 posicion 21 No Corresponde RiesgoPuesto con el Catalogo del SAT");
     const struct {
         int entradas;
         QSize pantalla;
-    } casos[] = {{5, QSize(1366, 728)}, {5, QSize()}, {200, QSize(1366, 728)}, {1, QSize(300, 200)}};
+    } casos[] = {
+        {5, QSize(1366, 728)}, {5, QSize()}, {200, QSize(1366, 728)}, {1, QSize(300, 200)}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.entradas);
         QPlainTextEdit texto;
@@ -553,7 +558,8 @@ TEST(TamanoReporteTest, FollowsTheTextWithinTheScreen) {
             EXPECT_LE(t.width(), caso.pantalla.width() * 9 / 10);
             EXPECT_LE(t.height(), caso.pantalla.height() * 9 / 10);
         }
-        const bool cabe = !caso.pantalla.isValid() || caso.entradas * fm.lineSpacing() < caso.pantalla.height() / 2;
+        const bool cabe = !caso.pantalla.isValid() ||
+                          caso.entradas * fm.lineSpacing() < caso.pantalla.height() / 2;
         if (cabe && (!caso.pantalla.isValid() || caso.pantalla.width() > 1000)) {
             EXPECT_GT(t.width(), fm.horizontalAdvance(lineas.last()));
             EXPECT_GT(t.height(), caso.entradas * fm.lineSpacing());

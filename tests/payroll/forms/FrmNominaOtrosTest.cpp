@@ -1,10 +1,10 @@
 // The capture window's other payments with subsidy and compensation, the currency, the related
 // CFDI, the clearing, the worker pickers and the reload of the last receipt.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -90,8 +90,10 @@ TEST_F(PruebaCaptura, LaClaveDeOtroPagoSeRevisaYGuardaSinBlancos) {
         const char* mensaje;  // empty: accepted
     };
     const Caso casos[] = {
-        {"ab ", "10", "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
-        {"   ", "10", "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
+        {"ab ", "10",
+         "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
+        {"   ", "10",
+         "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
         {" 002 ", "0", ""},
     };
     for (const Caso& caso : casos) {
@@ -99,12 +101,15 @@ TEST_F(PruebaCaptura, LaClaveDeOtroPagoSeRevisaYGuardaSinBlancos) {
         prompt.clear();
         prompt.onModal([&](QWidget* d) {
             d->activateWindow();
-            llenaLinea(d, QStringLiteral("002"), QStringLiteral("TDBImporteOpago"), QString::fromLatin1(caso.importe));
+            llenaLinea(d, QStringLiteral("002"), QStringLiteral("TDBImporteOpago"),
+                       QString::fromLatin1(caso.importe));
             escribe(d, QStringLiteral("TxtClaveOpago"), QString::fromLatin1(caso.clave));
-            escribe(d, QStringLiteral("TxtConceptoOpago"), QStringLiteral("  Subsidio para el empleo "));
+            escribe(d, QStringLiteral("TxtConceptoOpago"),
+                    QStringLiteral("  Subsidio para el empleo "));
             if (*caso.mensaje) prompt.answer(platform::Answer::Ok);
             pulsa(d, QStringLiteral("cmdAceptar"));
-            if (*caso.mensaje) EXPECT_TRUE(enfocado(d, control(d, QStringLiteral("TxtClaveOpago"))));
+            if (*caso.mensaje)
+                EXPECT_TRUE(enfocado(d, control(d, QStringLiteral("TxtClaveOpago"))));
             return 0;
         });
         pulsa(ventana, QStringLiteral("CmdAgregarOtrosPagos"));
@@ -117,7 +122,8 @@ TEST_F(PruebaCaptura, LaClaveDeOtroPagoSeRevisaYGuardaSinBlancos) {
     }
     ASSERT_EQ(ventana->captura.partidaOtrosPagos(), 1);
     EXPECT_EQ(ventana->captura.ArregloOtrosPagos[0].CLAVE, QStringLiteral("002"));
-    EXPECT_EQ(ventana->captura.ArregloOtrosPagos[0].CONCEPTO, QStringLiteral("Subsidio para el empleo"));
+    EXPECT_EQ(ventana->captura.ArregloOtrosPagos[0].CONCEPTO,
+              QStringLiteral("Subsidio para el empleo"));
     EXPECT_EQ(ventana->captura.valorSub(), QStringLiteral("002"));
     EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridOtrosPagos")),
               QStringList{QStringLiteral("002|002|Subsidio para el empleo|$0.00")});
@@ -132,7 +138,8 @@ TEST_F(PruebaCaptura, TresLineasDeSubsidioSeVenSinDesplazarLaForma) {
     QApplication::processEvents();
     auto* pestanas = control<QTabWidget>(ventana, QStringLiteral("SSTab2"));
     for (int i = 0; i < pestanas->count(); ++i)
-        if (pestanas->tabText(i) == QStringLiteral("Datos Otros Pagos")) pestanas->setCurrentIndex(i);
+        if (pestanas->tabText(i) == QStringLiteral("Datos Otros Pagos"))
+            pestanas->setCurrentIndex(i);
     escribe(ventana, QStringLiteral("TDBNumDiasPagados"), QStringLiteral("31"));
     agregaOtroPago(QStringLiteral("002"), QStringLiteral("0"));
     for (const char* importe : {"100", "200", "300"}) {
@@ -145,7 +152,8 @@ TEST_F(PruebaCaptura, TresLineasDeSubsidioSeVenSinDesplazarLaForma) {
     auto* desplaza = control<QScrollArea>(ventana, QStringLiteral("desplazaCaptura"));
     ASSERT_TRUE(desplaza);
     EXPECT_EQ(desplaza->verticalScrollBar()->value(), 0);
-    const QRect vista(desplaza->viewport()->mapTo(ventana, QPoint(0, 0)), desplaza->viewport()->size());
+    const QRect vista(desplaza->viewport()->mapTo(ventana, QPoint(0, 0)),
+                      desplaza->viewport()->size());
     for (int fila = 0; fila < 3; ++fila) {
         const QRect celda = grid->visualRect(grid->model()->index(fila, 0));
         ASSERT_TRUE(celda.isValid()) << fila;
