@@ -282,13 +282,20 @@ TEST(QtPromptTest, ADialogKeepsTheSizeItWasGiven) {
     padre.resize(900, 700);
     padre.show();
     const struct { std::optional<QSize> dado; } casos[] = {{QSize(560, 360)}, {std::nullopt}};
+    const auto llena = [](QDialog& d) {
+        auto* l = new QVBoxLayout(&d);
+        l->addWidget(new QLineEdit(&d));
+        l->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok, &d));
+    };
+    // What the layout alone gives such a dialog.
+    QDialog gemelo(&padre);
+    llena(gemelo);
+    gemelo.adjustSize();
+    const QSize propio = gemelo.size();
     for (const auto& caso : casos) {
         QDialog dialogo(&padre);
-        auto* l = new QVBoxLayout(&dialogo);
-        l->addWidget(new QLineEdit(&dialogo));
-        l->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok, &dialogo));
+        llena(dialogo);
         if (caso.dado) dialogo.resize(*caso.dado);
-        const QSize propio = dialogo.sizeHint();
         QSize visto;
         QTimer::singleShot(0, [&] {
             visto = dialogo.size();
