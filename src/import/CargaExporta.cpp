@@ -197,8 +197,12 @@ public:
         for (int b : CorridaImportacion::banderasContadas()) cuenta += c_.REGERRORES.get(ordinal_, b).toInt();
         if (cuenta > 0) c_.REGERRORES.set(ordinal_, 1, cuenta);
         InsertaImportacionExporta(cuenta);
-        if (!errores_.isEmpty())
-            c_.Mensaje += QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) + errores_;
+        if (!errores_.isEmpty()) {
+            const QString entrada =
+                QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) + errores_;
+            c_.Mensaje += entrada;
+            c_.Entradas << entrada;
+        }
     }
 
     void termina() { insercion_->termina(); }

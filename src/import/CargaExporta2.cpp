@@ -58,7 +58,12 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
                     REGEXCEL.set(r, p, lector->celda(p - 1).isEmpty() ? QVariant(0) : QVariant(lector->importe(p - 1).toString()));
                 for (int p = 1; p <= 190; ++p) valores[static_cast<size_t>(p - 1)] = &REGEXCEL.get(r, p);
                 insercion->inserta(valores, *lector, columnas);
-                if (!nota.isEmpty()) Mensaje += QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota;
+                if (!nota.isEmpty()) {
+                    const QString entrada =
+                        QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota;
+                    Mensaje += entrada;
+                    Entradas << entrada;
+                }
                 return true;
             },
             &error);

@@ -53,6 +53,7 @@ CorridaImportacion::CorridaImportacion() { REGERRORES.dimension(137); }
 void CorridaImportacion::IniciaCorrida() {
     totalregistros = totalduplicados = totalmalregistrados = totalregistrados = 0;
     Mensaje.clear();
+    Entradas.clear();
     opi = 0;
     libroDanado_ = false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/Db.h"
 #include "platform/RowTable.h"
@@ -31,10 +32,12 @@ public:
     platform::RowTable REGERRORES;
     // The run report: "Folio <n> posicion <k> " and the row's phrases, for each row with any.
     QString Mensaje;
+    // The same report an entry apiece (each row's, then the run's own lines), shown one a line.
+    QStringList Entradas;
     // The detail of the last load error (sheet, workbook row, column, reason); empty when none.
     QString ultimoError;
 
-    // Start of a run: counters at 0, Mensaje empty, opi 0.
+    // Start of a run: counters at 0, Mensaje and Entradas empty, opi 0.
     void IniciaCorrida();
 
     // The sheet checks. Each opens the workbook at `ruta` (a path that names no file ends it

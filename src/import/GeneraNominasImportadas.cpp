@@ -337,9 +337,11 @@ private:
     // The document's lines and progress, on the calling thread.
     void informa(const Documento& d, int hechos) {
         if (d.estado == QLatin1String("G")) r_.ListaEnvio.emplace_back(d.serie, d.folio);
-        ++(d.estado == QLatin1String("G") || (d.estado == QLatin1String("C") && timbrado(d)) ? r_.timbrados
-           : d.estado == QLatin1String("P") || d.estado == QLatin1String("K")                ? r_.pendientes
-                                                                                             : r_.rechazados);
+        ++(d.estado == QLatin1String("G") || (d.estado == QLatin1String("C") && timbrado(d))
+               ? r_.timbrados
+           : d.estado == QLatin1String("P") || d.estado == QLatin1String("K") ? r_.pendientes
+           : d.estado == QLatin1String("E")                                   ? r_.noGuardados
+                                                                              : r_.rechazados);
         for (const QString& linea : d.linea.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             r_.lineas << linea;
             if (s_.agregaEstatus) s_.agregaEstatus(linea);
@@ -669,15 +671,18 @@ private:
 int TrabajadoresPorOmision() { return QThread::idealThreadCount() >= 4 ? 2 : 1; }
 
 QString ConteoCorrida(const ResultadoCorrida& r, int conErrores) {
-    return QStringLiteral("%1 timbrados, %2 rechazados, %3 pendientes, %4 con errores en el libro")
+    return QStringLiteral(
+               "%1 timbrados, %2 rechazados, %3 pendientes, %4 no guardados, %5 con errores en el "
+               "libro")
         .arg(r.timbrados)
         .arg(r.rechazados)
         .arg(r.pendientes)
+        .arg(r.noGuardados)
         .arg(conErrores);
 }
 
 QString LeyendaEnvio(const ResultadoCorrida& r, int conErrores) {
-    const int total = r.timbrados + r.rechazados + r.pendientes + conErrores;
+    const int total = r.timbrados + r.rechazados + r.pendientes + r.noGuardados + conErrores;
     if (r.timbrados == total) return {};
     return QStringLiteral("Se timbraron %1 de %2 documentos").arg(r.timbrados).arg(total);
 }

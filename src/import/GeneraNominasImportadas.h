@@ -62,12 +62,13 @@ struct ResultadoCorrida {
     std::vector<std::pair<QString, long long>> ListaEnvio;
     int NumListaEnvio() const { return static_cast<int>(ListaEnvio.size()); }
     // How the run's documents ended: stamped (a kept one whose later step failed included),
-    // pending at a PAC, and the rest (refused, or not saved).
-    int timbrados = 0, pendientes = 0, rechazados = 0;
+    // pending at a PAC, not stamped once saved (refused, or stopped before a stamp), and not
+    // saved at all (a negative amount, a failed save, a lost connection).
+    int timbrados = 0, pendientes = 0, rechazados = 0, noGuardados = 0;
 };
 
-// The count that closes a run: "5 timbrados, 23 rechazados, 0 pendientes, 1 con errores en el
-// libro", `conErrores` the workbook rows that gave no receipt.
+// The count that closes a run: "5 timbrados, 23 rechazados, 0 pendientes, 2 no guardados, 1 con
+// errores en el libro", `conErrores` the workbook rows that gave no receipt.
 QString ConteoCorrida(const ResultadoCorrida& r, int conErrores);
 // The mailing window's head line when not every receipt was stamped; empty when every one was.
 QString LeyendaEnvio(const ResultadoCorrida& r, int conErrores);

@@ -4,9 +4,11 @@
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <functional>
 
 #include "TrabajadoresPrueba.h"
 #include "catalogs/forms/CheckableDateEdit.h"
@@ -114,6 +116,49 @@ TEST_F(EditorPrueba, TheSatsLongRegimeWordingLeavesEveryBoxWideEnoughForAnEighte
     }
     EXPECT_LE(f->frameGeometry().width(), 1366);
     EXPECT_LE(f->frameGeometry().height(), 768);
+}
+
+// A regime longer than its box shows its start, the key, whether the load chose it or the
+// operator picked it from the list.
+TEST_F(EditorPrueba, ALongRegimeShowsItsKeyNotItsEnd) {
+    test::ScriptedPrompt prompt;
+    const QString largo = QStringLiteral(
+        "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)");
+    ejecuta(
+        QStringLiteral("UPDATE REGIMENDECONTRATACION SET DESCRIPCION = 'Sueldos (Incluye ingresos "
+                       "señalados en la fracción I del artículo 94 de LISR)' WHERE CLAVE = '02'"));
+    auto f = abreAlta();
+    auto* pestanas = control<QTabWidget>(f.get(), "SSTab1");
+    auto* lista = control<QComboBox>(f.get(), "CmbTipoRegimen");
+    for (int t = 0; t < pestanas->count(); ++t)
+        if (pestanas->widget(t)->isAncestorOf(lista)) pestanas->setCurrentIndex(t);
+    QApplication::processEvents();
+    ASSERT_TRUE(lista->isVisible());
+    ASSERT_GT(lista->count(), 1);
+    auto* editor = lista->lineEdit();
+    ASSERT_EQ(str(editor->text()), str(largo));
+    ASSERT_LT(editor->contentsRect().width(), editor->fontMetrics().horizontalAdvance(largo))
+        << "the wording is longer than the box";
+    const struct {
+        const char* como;
+        std::function<void()> pon;
+    } casos[] = {
+        {"chosen by the load", [] {}},
+        {"picked from the list",
+         [&] {
+             lista->setCurrentIndex(1);
+             lista->setCurrentIndex(0);
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.como);
+        caso.pon();
+        QApplication::processEvents();
+        EXPECT_EQ(editor->cursorPosition(), 0);
+        // The key is drawn at the box's left edge, where the text starts.
+        EXPECT_LT(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+                  editor->fontMetrics().horizontalAdvance(QStringLiteral("02")));
+    }
 }
 
 TEST_F(EditorPrueba, KeystrokeFiltersTurnLettersToCapitalsAndKeepDigitsInNumberBoxes) {

@@ -2,9 +2,11 @@
 // to change an employee, the rights each action asks for, and an operator's whole round.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -218,6 +220,11 @@ TEST_F(ListaPrueba, ModifyCopiesTheRowAndKeepsTheColumnsTheEditorDoesNotShow) {
         EXPECT_EQ(str(w->windowTitle()), "Modificando un Trabajador");
         EXPECT_EQ(str(texto(w, "TxtBanco")), "002 BANAMEX");
         EXPECT_EQ(str(texto(w, "TxtRiesgoPuesto")), "1 Clase I");
+        // The stored texts are shown from their keys.
+        for (const char* lista : {"CmbTipoRegimen", "TxtBanco", "TxtRiesgoPuesto"})
+            EXPECT_EQ(
+                control<QComboBox>(w, QString::fromLatin1(lista))->lineEdit()->cursorPosition(), 0)
+                << lista;
         EXPECT_EQ(str(texto(w, "CmbSindicalizado")), "Sí");
         EXPECT_EQ(str(texto(w, "TDBSalarioBaseCotApor")), "300.5");
         EXPECT_EQ(str(texto(w, "tdbCliente")), "1");

@@ -187,9 +187,11 @@ TEST_F(AccionesTest, RetryWithAnotherReceiptsFileAtTheShortNameSendsThisReceiptO
     dfacture(pac);
     eligeDocumento("A", 16);
     test::ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes);
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                           "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     // One request, whose payload is this receipt's own XML.
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
@@ -201,6 +203,8 @@ TEST_F(AccionesTest, RetryWithAnotherReceiptsFileAtTheShortNameSendsThisReceiptO
     EXPECT_TRUE(QFile::exists(pdfDe(xml)));
 }
 
+// The regeneration says nothing of its own: once the PDF is written the operator is told its
+// name, as the other road tells its XML.
 TEST_F(AccionesTest, RetryRegeneratesStampsAndWritesThePdf) {
     const QString xml = reciboSinTimbre("A", 17);
     pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "100"}}},
@@ -209,9 +213,12 @@ TEST_F(AccionesTest, RetryRegeneratesStampsAndWritesThePdf) {
     QFile::remove(xml);
     eligeDocumento("A", 17);
     test::ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes);
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                           "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
+    EXPECT_EQ(prompt.last().buttons, platform::Buttons::Ok);
     EXPECT_EQ(lista(), QStringList{"A 17 Timbrada"});
     juzga(xml);
     EXPECT_TRUE(QFile::exists(pdfDe(xml)));
@@ -252,6 +259,94 @@ TEST_F(AccionesTest, AStampingLeftPendingSaysSoAndPrintsNothing) {
     EXPECT_TRUE(vistos.empty());
     EXPECT_FALSE(QFile::exists(pdfDe(xml)));
     EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 21"), "1");
+}
+
+// A receipt pending at a PAC keeps the list's status word; its row says at which PAC it waits.
+TEST_F(AccionesTest, APendingReceiptsRowNamesItsPac) {
+    reciboSinTimbre("A", 24);
+    reciboSinTimbre("A", 25);
+    reciboSinTimbre("A", 26);
+    ejecuta("DELETE FROM DATOS_RESPONSE WHERE SERIE = 'A'");
+    ejecuta(
+        "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES "
+        "('A', 24, 'ATEB', 1), ('A', 26, 'PRODIGIA', 0)");
+    abre();
+    EXPECT_EQ(busca(), (QStringList{"A 24 Sin Timbrar", "A 25 Sin Timbrar", "A 26 Sin Timbrar"}));
+    const auto& m = ventana->Modelo();
+    for (int c : {documents::colSerie, documents::colFolio, documents::colStatus}) {
+        const QString ayuda = m.data(m.index(0, c), Qt::ToolTipRole).toString();
+        EXPECT_TRUE(ayuda.contains("pendiente en PAC ATEB")) << ayuda.toStdString();
+        EXPECT_TRUE(ayuda.contains("No lo capture de nuevo")) << ayuda.toStdString();
+    }
+    // Not pending (no mark, or a mark cleared): the cell's own text.
+    for (int fila : {1, 2})
+        EXPECT_EQ(m.data(m.index(fila, documents::colStatus), Qt::ToolTipRole).toString(),
+                  "Sin Timbrar");
+    EXPECT_EQ(m.data(m.index(0, documents::colStatus), Qt::DisplayRole).toString(), "Sin Timbrar");
+    // Once its PAC's stamp is stored the row is "Timbrada" and says nothing of the mark.
+    ejecuta(
+        "UPDATE DATOSELECTRONICA SET UUID = '6F1C2A3B-0000-4000-8000-000000000024' WHERE SERIE = "
+        "'A' AND FOLIO = 24");
+    busca();
+    EXPECT_EQ(m.data(m.index(0, documents::colStatus), Qt::ToolTipRole).toString(), "Timbrada");
+}
+
+// A workstation without the series' certificate and key cannot rebuild a pending receipt: it
+// says why and sends nothing. Once the files are in place the same button asks again, sends
+// the receipt to the PAC that holds the mark, and writes its PDF.
+TEST_F(AccionesTest, APendingReceiptWithoutTheSeriesFilesIsAskedForAgainOnceTheyAreBack) {
+    const QString xml = reciboSinTimbre("A", 23);
+    pruebapac::ServidorPac pac("DFACTURE", esperado(xml), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    dfacture(pac);
+    ejecuta("DELETE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23");
+    ejecuta(
+        "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES "
+        "('A', 23, "
+        "'DFACTURE', 1)");
+    const QStringList archivos = {QDir(datos).filePath("EKU9003173C9.cer"),
+                                  QDir(datos).filePath("EKU9003173C9.key")};
+    const QString aparte = QDir(dir.path()).filePath("aparte");
+    ASSERT_TRUE(QDir().mkpath(aparte));
+    for (const QString& a : archivos)
+        ASSERT_TRUE(QFile::rename(a, QDir(aparte).filePath(QFileInfo(a).fileName())));
+    eligeDocumento("A", 23);
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes).answer(Answer::Ok);
+        pulsa(ventana, "cmdVisualizarPDF");
+        ASSERT_GE(prompt.shown().size(), 2u) << prompt.messages().join('\n').toStdString();
+        EXPECT_EQ(prompt.shown()[0].text, "El Documento No esta Timbrado" + kPregunta);
+        EXPECT_TRUE(prompt.shown()[1].text.startsWith(
+            "No se pudo generar el XML del documento: No se pudo leer el "
+            "certificado"))
+            << prompt.shown()[1].text.toStdString();
+        EXPECT_TRUE(pac.peticiones().empty());
+        EXPECT_EQ(
+            uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23"),
+            "1");
+        EXPECT_FALSE(QFile::exists(pdfDe(xml)));
+    }
+    EXPECT_EQ(lista(), QStringList{"A 23 Sin Timbrar"});
+    for (const QString& a : archivos)
+        ASSERT_TRUE(QFile::rename(QDir(aparte).filePath(QFileInfo(a).fileName()), a));
+    vistos.clear();
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes).answer(Answer::Ok);
+        pulsa(ventana, "cmdVisualizarPDF");
+        EXPECT_EQ(prompt.messages(),
+                  (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                               "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
+    }
+    ASSERT_EQ(pac.peticiones().size(), 1u);
+    EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
+    EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 23"),
+              "0");
+    EXPECT_EQ(lista(), QStringList{"A 23 Timbrada"});
+    juzga(xml);
+    EXPECT_TRUE(QFile::exists(pdfDe(xml)));
+    EXPECT_TRUE(vistos.empty());
 }
 
 TEST_F(AccionesTest, Cfdi33CannotBeStampedNorItsXmlWrittenFromA40Receipt) {
@@ -579,9 +674,11 @@ TEST_F(AccionesTest, AReceiptSavedWithoutItsSealIsListedThenSealedAndStamped) {
     EXPECT_TRUE(vistos.empty());
 
     test::ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes);
+    prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), QStringList{"El Documento No esta Timbrado" + kPregunta});
+    EXPECT_EQ(prompt.messages(),
+              (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                           "Documento Generado NOMINAS  " + QFileInfo(pdfDe(xml)).fileName()}));
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
     EXPECT_EQ(lista(), QStringList{"A 16 Timbrada"});

@@ -124,9 +124,12 @@ TEST_F(CorridaTest, OneRunHoldsEachOutcomeWithOneLinePerDocumentInFolioOrder) {
     EXPECT_TRUE(lineas[2].startsWith("Pendiente: NOM3 en DFACTURE: ")) << lineas[2].toStdString();
     EXPECT_EQ(lineas[3], "Error: NOM4: La clave 051 no existe en el catálogo TIPOPERCEPCION");
     ASSERT_EQ(r.NumListaEnvio(), 1);
-    // The closing count: the refused and the unsaved one are both refusals; one row of the
-    // workbook gave no receipt.
-    EXPECT_EQ(importacion::ConteoCorrida(r, 1), "1 timbrados, 2 rechazados, 1 pendientes, 1 con errores en el libro");
+    // The closing count: the PAC's refusal is the one refused, the document that could not be
+    // saved is counted apart; one row of the workbook gave no receipt.
+    EXPECT_EQ(r.rechazados, 1);
+    EXPECT_EQ(r.noGuardados, 1);
+    EXPECT_EQ(importacion::ConteoCorrida(r, 1),
+              "1 timbrados, 1 rechazados, 1 pendientes, 1 no guardados, 1 con errores en el libro");
     EXPECT_EQ(importacion::LeyendaEnvio(r, 1), "Se timbraron 1 de 5 documentos");
     EXPECT_EQ(r.ListaEnvio[0], (std::pair<QString, long long>{kSerie, 1}));
 

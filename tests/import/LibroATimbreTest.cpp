@@ -110,7 +110,9 @@ TEST_F(LibroATimbreTest, AFilledTemplateIsStampedWholeAndTheRunSaysWhatBecameOfE
                                     .arg(folioNegativo)))
         << lineas.join('\n').toStdString();
     EXPECT_EQ(importacion::ConteoCorrida(r, unidas.sinRecibo),
-              "2 timbrados, 1 rechazados, 0 pendientes, 2 con errores en el libro");
+              "2 timbrados, 0 rechazados, 0 pendientes, 1 no guardados, 2 con errores en el libro");
+    EXPECT_EQ(r.noGuardados, 1) << "the negative one was never saved, no PAC refused it";
+    EXPECT_EQ(r.rechazados, 0);
     EXPECT_EQ(importacion::LeyendaEnvio(r, unidas.sinRecibo), "Se timbraron 2 de 5 documentos");
     EXPECT_EQ(pac.emitidos(), 2) << "the negative one was never sent";
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = ?", {folioNegativo}), 0);

@@ -193,7 +193,7 @@ TEST_F(RespaldoServidor, ThePasswordTravelsInTheEnvironmentNeverOnTheCommandLine
 
     ASSERT_EQ(p.messages().size(), 2);
     EXPECT_EQ(p.messages()[0],
-              "No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: 0 :pg_dump "
+              "No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: pg_dump "
               "terminó con error 3: sin servicio ");
     EXPECT_EQ(p.messages()[1], "No se pudo generar el Respaldo .bak en la carpeta backup de SQL ");
     QFile llamada(registro);
@@ -311,7 +311,7 @@ TEST_F(RespaldoServidor, ARestoreThatFailsAfterLoadingLeavesTheDatabase) {
     restaura(p, destino);
     qputenv("PATH", path);
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_TRUE(p.messages()[0].startsWith(kErrorRestaurar + "0 :psql terminó con error"))
+    EXPECT_TRUE(p.messages()[0].startsWith(kErrorRestaurar + "psql terminó con error"))
         << p.messages()[0].toStdString();
     EXPECT_TRUE(p.messages()[0].contains("division by zero")) << p.messages()[0].toStdString();
     EXPECT_EQ(finales, 0);

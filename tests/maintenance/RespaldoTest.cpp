@@ -163,7 +163,25 @@ TEST_F(RespaldoTest, AFailedBackupKeepsTheOlderFileAndSaysSo) {
     EXPECT_TRUE(p.shown()[0].text.startsWith(
         QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: ")));
     EXPECT_EQ(p.shown()[1].text, QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "));
+    // The description follows "Error: " directly: no number stands before it.
+    EXPECT_FALSE(p.shown()[0].text.contains(QStringLiteral("Error: 0 :")))
+        << p.shown()[0].text.toStdString();
     EXPECT_EQ(huella(bak), antes);
+}
+
+TEST_F(RespaldoTest, AFailedCopySaysWhyWithoutANumber) {
+    test::ScriptedPrompt p;
+    // The chosen file cannot be written: its folder does not exist.
+    const QString inalcanzable = QDir(dir.path()).filePath(QStringLiteral("no-existe/copia.bak"));
+    p.answerFile(inalcanzable).answer(Answer::Ok);
+    control<QPushButton>("CmdRespaldar")->click();
+    ASSERT_EQ(p.messages().size(), 1);
+    EXPECT_EQ(
+        p.messages()[0],
+        QStringLiteral("Ocurrio un Error al Copiar el Respaldo, Error: No se pudo escribir el "
+                       "archivo %1 ")
+            .arg(inalcanzable));
+    EXPECT_FALSE(QFile::exists(inalcanzable));
 }
 
 TEST_F(RespaldoTest, AMissingCompanyDatabaseIsReported) {
@@ -294,10 +312,11 @@ TEST_F(RespaldoTest, AnotherCompanysBackupOrOneOfAFormerRfcIsRefused) {
         p.answerFile(c.archivo).answer(Answer::Ok);
         control<QPushButton>("CmdRestaurar")->click();
         ASSERT_EQ(p.messages().size(), 1);
-        EXPECT_TRUE(p.messages()[0].startsWith(
-            QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: 0 :El respaldo es de la empresa con RFC %1 y "
-                           "esta empresa tiene el RFC %2")
-                .arg(c.suyo, c.nuestro)))
+        EXPECT_TRUE(
+            p.messages()[0].startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: "
+                                                      "El respaldo es de la empresa con RFC %1 y "
+                                                      "esta empresa tiene el RFC %2")
+                                           .arg(c.suyo, c.nuestro)))
             << p.messages()[0].toStdString();
         EXPECT_EQ(finales, 0);
         EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
@@ -379,8 +398,9 @@ TEST_F(RespaldoTest, ARestoreThatFailsAfterStagingLeavesTheLiveDatabase) {
     p.answerFile(destino).answer(Answer::Ok);
     control<QPushButton>("CmdRestaurar")->click();
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_TRUE(p.messages()[0].startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: 0 :Otra conexión "
-                                                          "está escribiendo en la base de datos")))
+    EXPECT_TRUE(p.messages()[0].startsWith(
+        QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: Otra conexión "
+                       "está escribiendo en la base de datos")))
         << p.messages()[0].toStdString();
     EXPECT_EQ(finales, 0);
     ASSERT_TRUE(otra.commit()) << otra.lastError().toStdString();

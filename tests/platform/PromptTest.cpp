@@ -276,6 +276,37 @@ TEST(QtPromptTest, PlainWindowIsModalUntilItCloses) {
     EXPECT_EQ(window.windowModality(), Qt::NonModal);
 }
 
+// A dialog opened over a window keeps the size it was given; one given none takes its layout's.
+TEST(QtPromptTest, ADialogKeepsTheSizeItWasGiven) {
+    QWidget padre;
+    padre.resize(900, 700);
+    padre.show();
+    const struct { std::optional<QSize> dado; } casos[] = {{QSize(560, 360)}, {std::nullopt}};
+    const auto llena = [](QDialog& d) {
+        auto* l = new QVBoxLayout(&d);
+        l->addWidget(new QLineEdit(&d));
+        l->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok, &d));
+    };
+    // What the layout alone gives such a dialog.
+    QDialog gemelo(&padre);
+    llena(gemelo);
+    gemelo.adjustSize();
+    const QSize propio = gemelo.size();
+    for (const auto& caso : casos) {
+        QDialog dialogo(&padre);
+        llena(dialogo);
+        if (caso.dado) dialogo.resize(*caso.dado);
+        QSize visto;
+        QTimer::singleShot(0, [&] {
+            visto = dialogo.size();
+            dialogo.accept();
+        });
+        platform::ui::QtPrompt prompt;
+        EXPECT_EQ(prompt.showModal(&dialogo), QDialog::Accepted);
+        EXPECT_EQ(visto, caso.dado.value_or(propio));
+    }
+}
+
 }  // namespace
 
 namespace {

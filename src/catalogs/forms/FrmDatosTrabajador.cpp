@@ -45,6 +45,13 @@ FrmDatosTrabajador::FrmDatosTrabajador(QWidget* parent)
     txtNumCtaPag->installEventFilter(this);
 }
 
+namespace {
+// A list's text longer than its box is shown from its start.
+void muestraInicio(QComboBox* lista) {
+    if (QLineEdit* editor = lista->lineEdit()) editor->setCursorPosition(0);
+}
+}  // namespace
+
 QWidget* FrmDatosTrabajador::creaCaja(const QString& columna, QWidget* padre) {
     const CajaTrabajador* c = catalogs::forms::CajaDeColumna(columna);
     QWidget* caja = nullptr;
@@ -60,6 +67,9 @@ QWidget* FrmDatosTrabajador::creaCaja(const QString& columna, QWidget* padre) {
             // and squeeze the boxes of the other one.
             lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             lista->setMinimumContentsLength(34);
+            // An entry chosen shows its start (the catalogue's key), not its end.
+            connect(lista, &QComboBox::currentIndexChanged, lista,
+                    [lista] { muestraInicio(lista); });
             caja = lista;
             break;
         }

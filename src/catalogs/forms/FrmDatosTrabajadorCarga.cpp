@@ -90,6 +90,13 @@ void FrmDatosTrabajador::Form_Load() {
             ->setValue(platform::Decimal(0));
         TxtAntiguedad->clear();
         setWindowTitle(QStringLiteral("Agregando un Trabajador"));
+        // The entries chosen above are shown from their keys.
+        for (const char* columna : {"TIPOREGIMEN", "BANCO", "TIPOCONTRATO", "TIPOJORNADA",
+                                    "PERIODICIDADPAGO", "RIESGOPUESTO"})
+            if (QLineEdit* editor =
+                    qobject_cast<QComboBox*>(cajas_.value(QString::fromLatin1(columna)))
+                        ->lineEdit())
+                editor->setCursorPosition(0);
     } else {
         setWindowTitle(QStringLiteral("Modificando un Trabajador"));
     }
@@ -122,6 +129,11 @@ void FrmDatosTrabajador::CopiaRenglon(const catalogs::ModeloTrabajadores& modelo
     }
     igualaEntrada(TxtRiesgoPuesto);
     igualaEntrada(TxtBanco);
+    // The stored texts are shown from their keys.
+    for (const auto& c : CajasTrabajador())
+        if (c.tipo == TipoCaja::Lista)
+            if (QLineEdit* editor = qobject_cast<QComboBox*>(cajas_.value(c.columna))->lineEdit())
+                editor->setCursorPosition(0);
 }
 
 void FrmDatosTrabajador::igualaEntrada(QComboBox* lista) {

@@ -43,9 +43,11 @@ QString FrmDatosTrabajador::leeTexto(const QString& columna) const {
 
 void FrmDatosTrabajador::escribeTexto(const QString& columna, const QString& texto) {
     QWidget* caja = cajas_.value(columna);
-    if (auto* lista = qobject_cast<QComboBox*>(caja))
+    if (auto* lista = qobject_cast<QComboBox*>(caja)) {
         lista->setEditText(texto);
-    else if (auto* caja_texto = qobject_cast<QLineEdit*>(caja))
+        // A long catalogue entry is shown from its key.
+        if (QLineEdit* editor = lista->lineEdit()) editor->setCursorPosition(0);
+    } else if (auto* caja_texto = qobject_cast<QLineEdit*>(caja))
         caja_texto->setText(texto);
 }
 

@@ -67,6 +67,9 @@ struct Accion {
     // Saved without electronic data: it is sealed before it is stamped, and has nothing to print
     // until then.
     bool sinSellar = false;
+    // Stamped just now by the regeneration from the stored rows, which says nothing itself: the
+    // operator is told once its PDF is written.
+    bool regenerado = false;
     // The program's viewer and waiting window.
     const shell::Servicios* servicios = nullptr;
 };
@@ -125,6 +128,7 @@ void RegeneraXMLDocumento(Accion& a) {
         return;
     }
     bTimbradoAhora = resultado.timbrado();
+    a.regenerado = bTimbradoAhora;
     if (resultado.estado == Estado::Pendiente) {
         a.pendiente = true;
         avisaPendiente(resultado);
@@ -204,7 +208,12 @@ void ImprimeDocumento(const Accion& a) {
     const bool abierto = !(sIntentoTimbrado == QLatin1String("SI") && bTimbradoAhora);
     const auto r = printing::ImprimeReciboNomina(a.consulta.texto, a.version, a.serie, a.folio, 1,
                                                  0, 1, false, abierto, a.servicios->MuestraVisor);
-    if (!r.ok) error(QStringLiteral("No se pudo imprimir el recibo: ") + r.error);
+    if (!r.ok) return error(QStringLiteral("No se pudo imprimir el recibo: ") + r.error);
+    // Written, not viewed: the operator is told where, as the other retry's road tells its XML.
+    if (!abierto && a.regenerado && !r.pdf.isEmpty())
+        platform::prompt().message(QStringLiteral("Documento Generado ") + a.tabla +
+                                       QStringLiteral("  ") + QFileInfo(r.pdf).fileName(),
+                                   titulo(), Icon::None, Buttons::Ok);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "documents/BusquedaDocumentos.h"
+#include "documents/PendientesPac.h"
 
 class ModeloDocumentos : public QAbstractTableModel {
 public:
@@ -19,6 +20,10 @@ public:
 
     // Replaces the rows.
     void ponFilas(std::vector<documents::FilaDocumento> filas);
+    // The documents pending at a PAC: an unstamped row among them names its PAC in its tooltip.
+    void ponPendientes(std::map<documents::ClaveDocumento, QString> pendientes);
+    // The PAC an unstamped row is pending at; nullopt when it is not pending.
+    std::optional<QString> pacPendiente(int fila) const;
     const std::vector<documents::FilaDocumento>& filas() const { return filas_; }
     // The cell as text ("" outside the list).
     QString celda(int fila, int columna) const;
@@ -29,4 +34,5 @@ public:
 
 private:
     std::vector<documents::FilaDocumento> filas_;
+    std::map<documents::ClaveDocumento, QString> pendientes_;
 };

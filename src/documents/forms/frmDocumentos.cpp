@@ -510,6 +510,8 @@ void frmDocumentos::cmdbuscar_Click() {
     std::vector<documents::FilaDocumento> filas;
     QString error;
     if (!documents::BuscaDocumentos(cn(), f, filas, &error)) return errorBaseDatos(error);
+    const auto pendientes = documents::LeePendientesPac(cn(), &error);
+    if (!pendientes) return errorBaseDatos(error);
     // The count follows the list: a stamping or cancellation since the load changed it.
     muestraTotalTimbrados();
     if (filas.empty()) {
@@ -518,6 +520,7 @@ void frmDocumentos::cmdbuscar_Click() {
         filas.emplace_back();
     }
     modelo_->ponFilas(std::move(filas));
+    modelo_->ponPendientes(*pendientes);
     if (anterior < 0 || folioElegido.isEmpty()) return;
     const auto& nuevas = modelo_->filas();
     for (size_t i = 0; i < nuevas.size(); ++i)

@@ -1,7 +1,7 @@
 #include "import/forms/frmImportacionDatos.h"
 
 #include <QApplication>
-#include <algorithm>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,11 +20,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "import/PlantillaImportacion.h"
 #include "import/UneHojasImportadas.h"
@@ -537,11 +541,12 @@ void frmImportacionDatos::ImportaNominasExcel() {
     }
     corrida.totalduplicados = union_.duplicados;
     if (union_.duplicados > 0) {
-        corrida.Mensaje += QStringLiteral("RFC repetido en el libro; sus renglones no se generaron: %1\r\n")
-                               .arg(union_.rfcsDuplicados.join(QStringLiteral(", ")));
+        agregaAlReporte(
+            QStringLiteral("RFC repetido en el libro; sus renglones no se generaron: %1")
+                .arg(union_.rfcsDuplicados.join(QStringLiteral(", "))));
     }
 
-    for (const QString& linea : union_.sinPareja) corrida.Mensaje += linea + QStringLiteral("\r\n");
+    for (const QString& linea : union_.sinPareja) agregaAlReporte(linea);
 
     if (union_.ok && union_.unidos > 0) {
         resultado = generacion(cn(), servicios(), &candado);
@@ -572,11 +577,34 @@ void frmImportacionDatos::finDeCorrida(int conErrores) {
     caja(importacion::ConteoCorrida(resultado, conErrores), kDocumentos);
     // Every document that gave no receipt, with its reason whole.
     for (const QString& linea : resultado.lineas)
-        if (!linea.startsWith(QLatin1String("Documento Timbrado OK!"))) corrida.Mensaje += linea + QStringLiteral("\r\n");
+        if (!linea.startsWith(QLatin1String("Documento Timbrado OK!"))) agregaAlReporte(linea);
     muestraReporte();
     corrida.Mensaje.clear();
+    corrida.Entradas.clear();
     if (resultado.NumListaEnvio() >= 1 && servicios_.AbreEnvioDelDia)
         servicios_.AbreEnvioDelDia(importacion::LeyendaEnvio(resultado, conErrores));
+}
+
+QSize TamanoReporte(const QPlainTextEdit& texto, const QSize& pantalla) {
+    const QFontMetrics fm(texto.font());
+    const QStringList lineas = texto.toPlainText().split(QLatin1Char('\n'));
+    int ancho = 0;
+    for (const QString& linea : lineas) ancho = std::max(ancho, fm.horizontalAdvance(linea));
+    const int barra = texto.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int margen =
+        2 * (texto.frameWidth() + static_cast<int>(texto.document()->documentMargin())) + barra;
+    // The dialog's own margins and its row of buttons.
+    QSize tamano(ancho + margen + 40,
+                 static_cast<int>(lineas.size()) * fm.lineSpacing() + margen + 80);
+    tamano = tamano.expandedTo(QSize(360, 160));
+    if (pantalla.isValid())
+        tamano = tamano.boundedTo(QSize(pantalla.width() * 9 / 10, pantalla.height() * 9 / 10));
+    return tamano;
+}
+
+void frmImportacionDatos::agregaAlReporte(const QString& linea) {
+    corrida.Mensaje += linea + QStringLiteral("\r\n");
+    corrida.Entradas << linea;
 }
 
 void frmImportacionDatos::muestraReporte() {
@@ -588,12 +616,23 @@ void frmImportacionDatos::muestraReporte() {
     auto* texto = new QPlainTextEdit(&d);
     texto->setObjectName(QStringLiteral("txtReporte"));
     texto->setReadOnly(true);
-    texto->setPlainText(corrida.Mensaje);
+    // Selectable by mouse and keyboard, so the operator can copy any part of it.
+    texto->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // One entry a line; a report with no entries of its own shows its text as built.
+    QStringList entradas;
+    for (const QString& e : std::as_const(corrida.Entradas))
+        if (!e.trimmed().isEmpty()) entradas << e.trimmed();
+    texto->setPlainText(entradas.isEmpty() ? corrida.Mensaje : entradas.join(QLatin1Char('\n')));
     l->addWidget(texto);
     auto* b = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
+    auto* copiar = b->addButton(QStringLiteral("Copiar"), QDialogButtonBox::ActionRole);
+    copiar->setObjectName(QStringLiteral("cmdCopiarReporte"));
+    connect(copiar, &QPushButton::clicked, texto,
+            [texto] { QApplication::clipboard()->setText(texto->toPlainText()); });
     connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     l->addWidget(b);
-    d.resize(560, 360);
+    d.resize(TamanoReporte(*texto, screen() ? screen()->availableGeometry().size() : QSize()));
     platform::prompt().showModal(&d);
 }
 

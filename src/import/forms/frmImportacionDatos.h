@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,7 @@
 
 class QComboBox;
 class QFrame;
+class QPlainTextEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -111,6 +113,8 @@ private:
     importacion::ServiciosCorrida servicios();
     void totales();
     void muestraReporte();
+    // A line of the run's own for the report, kept in Mensaje and as an entry of its own.
+    void agregaAlReporte(const QString& linea);
     // After a run: its count, its report, then the day's mailing when anything was stamped.
     void finDeCorrida(int conErrores);
     void habilita(bool si);
@@ -119,3 +123,8 @@ private:
     QString serieGuardada_;
     bool corriendo_ = false;
 };
+
+// The run report's size for its text: wide enough for its longest line and tall enough for all
+// its lines, with room for the buttons, but never beyond nine tenths of `pantalla` (the screen's
+// free area; an empty size sets no limit).
+QSize TamanoReporte(const QPlainTextEdit& texto, const QSize& pantalla);

@@ -23,9 +23,10 @@ namespace {
 
 const QString kTitulo = QStringLiteral("VELSARIO");
 
-// The platform gives no error numbers: the description alone tells what failed.
+// The platform gives no error numbers: the description alone tells what failed, with no
+// constant number before it.
 QString conError(const QString& texto, const QString& descripcion) {
-    return texto + QStringLiteral("0 :") + descripcion + QStringLiteral(" ");
+    return texto + descripcion + QStringLiteral(" ");
 }
 
 void aviso(const QString& texto) {

@@ -109,12 +109,13 @@ void FrmDetalleOtrosPagos::cmdAceptar_Click() {
         avisa(QStringLiteral("Tipo Otro Pago debe ser de 3 dígitos"));
         return TDBTipoOpago->setFocus();
     }
-    const QString clave = TxtClaveOpago->text();
+    // Checked and stored as the document will carry it: without surrounding blanks.
+    const QString clave = TxtClaveOpago->text().trimmed();
     if (clave.size() < 3 || clave.size() > 15) {
         avisa(QStringLiteral("Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"));
         return TxtClaveOpago->setFocus();
     }
-    const QString concepto = TxtConceptoOpago->text();
+    const QString concepto = TxtConceptoOpago->text().trimmed();
     if (concepto.isEmpty() || concepto.size() > 100) {
         avisa(QStringLiteral("Concepto Otro Pago debe contener Minimo 1 Caracter y Maximo de 100 Caracteres"));
         return TxtConceptoOpago->setFocus();

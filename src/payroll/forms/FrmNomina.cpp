@@ -17,11 +17,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
 #include "catalogs/forms/Twips.h"
 #include "payroll/forms/CajaImporte.h"
+#include "shell/forms/PanelDesplazable.h"
 #include "shell/forms/TecleoFecha.h"
 
 using catalogs::forms::CheckableDateEdit;
@@ -186,7 +188,11 @@ QWidget* FrmNomina::construyeLaborables() {
 
     auto* Frame3 = new QGroupBox(QStringLiteral("Datos Fiscales"), pagina);
     Frame3->setObjectName(QStringLiteral("Frame3"));
-    v->addWidget(Frame3);
+    // Its boxes scroll within the tab on a short screen, so the tabs below keep their room.
+    auto* fiscales = new shell::forms::PanelDesplazable(Frame3, pagina);
+    fiscales->setObjectName(QStringLiteral("desplazaFiscales"));
+    fiscales->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->addWidget(fiscales, 1);
     auto* l = rejilla(Frame3);
     int n = 0;
     auto t = [&](const QString& nombre, const QString& titulo) {
@@ -464,6 +470,11 @@ QTabWidget* FrmNomina::construyeSSTab2() {
         MSFlexGridSubCausado = creaGrid(QStringLiteral("MSFlexGridSubCausado"),
                                         {QStringLiteral("Clave"), QStringLiteral("S. Causado")},
                                         {700, 1000});
+        // Three lines in view under its header.
+        MSFlexGridSubCausado->setMinimumHeight(
+            MSFlexGridSubCausado->horizontalHeader()->sizeHint().height() +
+            3 * MSFlexGridSubCausado->verticalHeader()->defaultSectionSize() +
+            2 * MSFlexGridSubCausado->frameWidth());
         l1->addWidget(MSFlexGridSubCausado, 1, 0, 2, 2);
         l1->addWidget(boton(Frame11, QStringLiteral("CmdAgregarSubsidio"), QStringLiteral("Agregar")), 0, 2);
         l1->addWidget(boton(Frame11, QStringLiteral("CmdBorrarSubsidio"), QStringLiteral("Borrar")), 1, 2);
@@ -598,6 +609,12 @@ void FrmNomina::construye() {
     QWidget* pie = construyePie();
     v->addWidget(pie);
     // Opens at its whole height; the main window bounds it to its client area.
-    resize(sizeHint().width(), encabezado->sizeHint().height() + cuerpo->sizeHint().height() +
-                                   pie->sizeHint().height() + 2 * v->spacing() + 8);
+    alturaCompleta_ = encabezado->sizeHint().height() + cuerpo->sizeHint().height() +
+                      pie->sizeHint().height() + 2 * v->spacing() + 8;
+    resize(sizeHint());
+}
+
+QSize FrmNomina::sizeHint() const {
+    const QSize propia = QWidget::sizeHint();
+    return {propia.width(), std::max(propia.height(), alturaCompleta_)};
 }

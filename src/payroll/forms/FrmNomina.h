@@ -152,11 +152,15 @@ public Q_SLOTS:
     void cmdGenerar_Click();
     void cmdPreview_Click();
 
+    // As tall as the whole form, so that the main window gives it all the height it has.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     shell::Servicios servicios_;
+    int alturaCompleta_ = 0;
     void construye();
     QWidget* construyeEncabezado();
     QWidget* construyeLaborables();

@@ -167,7 +167,8 @@ void centreOverActive(QWidget* window) {
     const QWidget* over = window->parentWidget() ? window->parentWidget()->window()
                                                  : QApplication::activeWindow();
     if (!over || over == window) return;
-    window->adjustSize();
+    // A size the window was given is kept; only one without its own takes its layout's.
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
     const QRect r = over->frameGeometry();
     window->move(r.center() - QPoint(window->width() / 2, window->height() / 2));
 }

@@ -133,18 +133,30 @@ TEST_F(ImportacionDatosTest, AWorkbookGoesFromTheFileToTheGenerationAndTheMailin
     test::pulsa(ventana.get(), QStringLiteral("cmdArchivo"));
     EXPECT_EQ(QDir::fromNativeSeparators(ventana->txtNomArchivo->text()), ruta);
     QString reporte;
+    QSize tamano, pedido;
     p.answer(platform::Answer::Ok);
     p.onModal([&](QWidget* w) {
         EXPECT_EQ(w->objectName(), "ReporteImportacion") << "the run report of a row with problems";
         EXPECT_EQ(envios, 0) << "the report comes before the mailing";
-        if (auto* t = w->findChild<QPlainTextEdit*>(QStringLiteral("txtReporte"))) reporte = t->toPlainText();
+        if (auto* t = w->findChild<QPlainTextEdit*>(QStringLiteral("txtReporte"))) {
+            reporte = t->toPlainText();
+            pedido = TamanoReporte(*t, QSize());
+        }
+        tamano = w->size();
         return 1;
     });
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     // The run's count before anything else: the row with problems and the two without their
     // pair gave no receipt.
-    EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 3 con errores en el libro"}));
-    // The report names every row that gave no receipt, with its reason.
+    EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no guardados, "
+                                         "3 con errores en el libro"}));
+    // The report names every row that gave no receipt, with its reason, one entry a line, in a
+    // dialog the size of its text.
+    const QStringList entradas = reporte.split('\n');
+    ASSERT_EQ(entradas.size(), 3) << reporte.toStdString();
+    EXPECT_TRUE(entradas[0].startsWith("Folio ") && entradas[0].contains(" posicion 3 "))
+        << reporte.toStdString();
+    EXPECT_EQ(tamano, pedido);
     EXPECT_TRUE(reporte.contains("posicion 3 ")) << reporte.toStdString();
     EXPECT_TRUE(reporte.contains("Folio 122 RFC SOLO800101AA1: no tiene renglón en la hoja Exporta2; no se generó su "
                                  "recibo"))
@@ -408,7 +420,8 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherIm
         test::ScriptedPrompt p;
         p.answer(platform::Answer::Ok);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-        EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 con errores en el libro"}));
+        EXPECT_EQ(p.messages(), QStringList({"1 timbrados, 0 rechazados, 0 pendientes, 0 no "
+                                             "guardados, 0 con errores en el libro"}));
     }
     EXPECT_EQ(generaciones, 1);
     EXPECT_EQ(vistos, QStringList({"NUEV800101AA1|NOM|0|1|10000"}));
@@ -521,6 +534,37 @@ TEST_F(UneHojasTest, AnEmptySecondSheetJoinsNothing) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.unidos, 0);
     EXPECT_EQ(cuenta("IMPNOMI"), 0);
+}
+
+// The report is as wide as its longest entry and as tall as its entries, within nine tenths of
+// the screen's free area.
+TEST(TamanoReporteTest, FollowsTheTextWithinTheScreen) {
+    const QString larga =
+        QStringLiteral("Folio 22 posicion 21 No Corresponde RiesgoPuesto con el Catalogo del SAT");
+    const struct {
+        int entradas;
+        QSize pantalla;
+    } casos[] = {
+        {5, QSize(1366, 728)}, {5, QSize()}, {200, QSize(1366, 728)}, {1, QSize(300, 200)}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.entradas);
+        QPlainTextEdit texto;
+        QStringList lineas;
+        for (int i = 0; i < caso.entradas; ++i) lineas << larga.left(30 + i % 40);
+        texto.setPlainText(lineas.join('\n'));
+        const QSize t = TamanoReporte(texto, caso.pantalla);
+        const QFontMetrics fm(texto.font());
+        if (caso.pantalla.isValid()) {
+            EXPECT_LE(t.width(), caso.pantalla.width() * 9 / 10);
+            EXPECT_LE(t.height(), caso.pantalla.height() * 9 / 10);
+        }
+        const bool cabe = !caso.pantalla.isValid() ||
+                          caso.entradas * fm.lineSpacing() < caso.pantalla.height() / 2;
+        if (cabe && (!caso.pantalla.isValid() || caso.pantalla.width() > 1000)) {
+            EXPECT_GT(t.width(), fm.horizontalAdvance(lineas.last()));
+            EXPECT_GT(t.height(), caso.entradas * fm.lineSpacing());
+        }
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The capture window's other payments with subsidy and compensation, the currency, the related
 // CFDI, the clearing, the worker pickers and the reload of the last receipt.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "PruebaCaptura.h"
@@ -75,6 +78,92 @@ TEST_F(PruebaCaptura, OtrosPagosConSubsidioYCompensacion) {
     moneda->setCurrentIndex(0);
     Q_EMIT moneda->activated(0);
     EXPECT_EQ(cambio->value(), Decimal());
+}
+
+// The key and concept are checked and kept as the document carries them: without surrounding
+// blanks. A key that is short once trimmed is refused; " 002 " is the subsidy.
+TEST_F(PruebaCaptura, LaClaveDeOtroPagoSeRevisaYGuardaSinBlancos) {
+    abre();
+    struct Caso {
+        const char* clave;
+        const char* importe;
+        const char* mensaje;  // empty: accepted
+    };
+    const Caso casos[] = {
+        {"ab ", "10",
+         "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
+        {"   ", "10",
+         "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"},
+        {" 002 ", "0", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.clave);
+        prompt.clear();
+        prompt.onModal([&](QWidget* d) {
+            d->activateWindow();
+            llenaLinea(d, QStringLiteral("002"), QStringLiteral("TDBImporteOpago"),
+                       QString::fromLatin1(caso.importe));
+            escribe(d, QStringLiteral("TxtClaveOpago"), QString::fromLatin1(caso.clave));
+            escribe(d, QStringLiteral("TxtConceptoOpago"),
+                    QStringLiteral("  Subsidio para el empleo "));
+            if (*caso.mensaje) prompt.answer(platform::Answer::Ok);
+            pulsa(d, QStringLiteral("cmdAceptar"));
+            if (*caso.mensaje)
+                EXPECT_TRUE(enfocado(d, control(d, QStringLiteral("TxtClaveOpago"))));
+            return 0;
+        });
+        pulsa(ventana, QStringLiteral("CmdAgregarOtrosPagos"));
+        if (*caso.mensaje) {
+            EXPECT_EQ(prompt.messages(), QStringList{QString::fromLatin1(caso.mensaje)});
+            EXPECT_EQ(ventana->captura.partidaOtrosPagos(), 0);
+        } else {
+            EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+        }
+    }
+    ASSERT_EQ(ventana->captura.partidaOtrosPagos(), 1);
+    EXPECT_EQ(ventana->captura.ArregloOtrosPagos[0].CLAVE, QStringLiteral("002"));
+    EXPECT_EQ(ventana->captura.ArregloOtrosPagos[0].CONCEPTO,
+              QStringLiteral("Subsidio para el empleo"));
+    EXPECT_EQ(ventana->captura.valorSub(), QStringLiteral("002"));
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridOtrosPagos")),
+              QStringList{QStringLiteral("002|002|Subsidio para el empleo|$0.00")});
+}
+
+// In the main window's client area of a 1366x768 screen, "Datos Otros Pagos" shows three added
+// subsidy lines whole without scrolling the form.
+TEST_F(PruebaCaptura, TresLineasDeSubsidioSeVenSinDesplazarLaForma) {
+    abre();
+    ventana->resize(1360, 600);
+    ventana->show();
+    QApplication::processEvents();
+    auto* pestanas = control<QTabWidget>(ventana, QStringLiteral("SSTab2"));
+    for (int i = 0; i < pestanas->count(); ++i)
+        if (pestanas->tabText(i) == QStringLiteral("Datos Otros Pagos"))
+            pestanas->setCurrentIndex(i);
+    escribe(ventana, QStringLiteral("TDBNumDiasPagados"), QStringLiteral("31"));
+    agregaOtroPago(QStringLiteral("002"), QStringLiteral("0"));
+    for (const char* importe : {"100", "200", "300"}) {
+        escribe(ventana, QStringLiteral("TDBSubCausado"), QString::fromLatin1(importe));
+        pulsa(ventana, QStringLiteral("CmdAgregarSubsidio"));
+    }
+    QApplication::processEvents();
+    auto* grid = control<QTableWidget>(ventana, QStringLiteral("MSFlexGridSubCausado"));
+    ASSERT_EQ(grid->rowCount(), 3) << str(prompt.messages().join('\n'));
+    auto* desplaza = control<QScrollArea>(ventana, QStringLiteral("desplazaCaptura"));
+    ASSERT_TRUE(desplaza);
+    EXPECT_EQ(desplaza->verticalScrollBar()->value(), 0);
+    const QRect vista(desplaza->viewport()->mapTo(ventana, QPoint(0, 0)),
+                      desplaza->viewport()->size());
+    for (int fila = 0; fila < 3; ++fila) {
+        const QRect celda = grid->visualRect(grid->model()->index(fila, 0));
+        ASSERT_TRUE(celda.isValid()) << fila;
+        // Whole within the grid, and the grid's part within the form's visible area.
+        EXPECT_TRUE(grid->viewport()->rect().contains(celda)) << fila;
+        const QRect enVentana(grid->viewport()->mapTo(ventana, celda.topLeft()), celda.size());
+        EXPECT_TRUE(vista.contains(enVentana)) << fila;
+    }
+    // Nothing else of the form is cut: it still fits the client area whole.
+    EXPECT_EQ(desplaza->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PruebaCaptura, BorrarDatosDosVecesEsComoUnaYDejaCN01) {
