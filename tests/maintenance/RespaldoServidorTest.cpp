@@ -281,7 +281,7 @@ TEST_F(RespaldoServidor, AStampedCompanyRestoresAndAWriteDuringTheCheckIsRefused
     EXPECT_EQ(
         p.messages(),
         QStringList{kErrorRestaurar +
-                    "0 :Se escribio en la base de datos mientras se revisaba el respaldo; intente "
+                    "Se escribio en la base de datos mientras se revisaba el respaldo; intente "
                     "restaurar de nuevo "});
     EXPECT_EQ(finales, 1);
     EXPECT_EQ(contribuyente(), "DESPUES");
