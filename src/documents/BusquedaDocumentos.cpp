@@ -5,6 +5,7 @@
 
 #include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
+#include "platform/DbLock.h"
 #include "shell/ModEstandarBorraNomina.h"
 
 namespace documents {
@@ -307,6 +308,13 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
         db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"));
     // A bulk run records its receipts until it is finished or abandoned.
     const bool conCorrida = db.tableExists(QStringLiteral("IMPCORRIDA"));
+    // The document's row is held until the end, as the pending mark's transaction holds it: a
+    // mark committed before is read below, one still being made is made after this ends and
+    // finds the document cancelled. Each check reads in a statement of its own, after the lock.
+    platform::db::Transaction tx(db);
+    if (!tx.ok()) return cancelacion(E::ErrorBaseDatos, db.lastError());
+    if (!platform::db::lockRows(db, tabla, QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
+        return cancelacion(E::ErrorBaseDatos, db.lastError());
     const Cancelacion antes = impedimento(db, serie, folio, conPendiente, conCorrida);
     if (!antes.ok()) return antes;
 
@@ -328,7 +336,10 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
                               "C.FOLIO=%1.FOLIO)")
                    .arg(tabla);
     if (!db.exec(sql, {serie, folio})) return cancelacion(E::ErrorBaseDatos, db.lastError());
-    if (db.rowsAffected() > 0) return cancelacion(E::Cancelado);
+    if (db.rowsAffected() > 0) {
+        if (!tx.commit()) return cancelacion(E::ErrorBaseDatos, db.lastError());
+        return cancelacion(E::Cancelado);
+    }
     // Nothing changed: say why.
     const Cancelacion despues = impedimento(db, serie, folio, conPendiente, conCorrida);
     if (!despues.ok()) return despues;
