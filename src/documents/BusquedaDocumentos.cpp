@@ -2,6 +2,7 @@
 #include "documents/BusquedaDocumentos.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
@@ -308,13 +309,17 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
         db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"));
     // A bulk run records its receipts until it is finished or abandoned.
     const bool conCorrida = db.tableExists(QStringLiteral("IMPCORRIDA"));
-    // The document's row is held until the end, as the pending mark's transaction holds it: a
-    // mark committed before is read below, one still being made is made after this ends and
-    // finds the document cancelled. Each check reads in a statement of its own, after the lock.
-    platform::db::Transaction tx(db);
-    if (!tx.ok()) return cancelacion(E::ErrorBaseDatos, db.lastError());
-    if (!platform::db::lockRows(db, tabla, QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
-        return cancelacion(E::ErrorBaseDatos, db.lastError());
+    // On the server the document's row is held until the end, as the pending mark's transaction
+    // holds it: a mark committed before is read below, one still being made is made after this
+    // ends and finds the document cancelled. Each check reads in a statement of its own, after
+    // the lock. The embedded engine's mark holds the whole file, and the UPDATE is one step.
+    std::optional<platform::db::Transaction> tx;
+    if (db.isServer()) {
+        tx.emplace(db);
+        if (!tx->ok() ||
+            !platform::db::lockRows(db, tabla, QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
+            return cancelacion(E::ErrorBaseDatos, db.lastError());
+    }
     const Cancelacion antes = impedimento(db, serie, folio, conPendiente, conCorrida);
     if (!antes.ok()) return antes;
 
@@ -337,7 +342,7 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
                    .arg(tabla);
     if (!db.exec(sql, {serie, folio})) return cancelacion(E::ErrorBaseDatos, db.lastError());
     if (db.rowsAffected() > 0) {
-        if (!tx.commit()) return cancelacion(E::ErrorBaseDatos, db.lastError());
+        if (tx && !tx->commit()) return cancelacion(E::ErrorBaseDatos, db.lastError());
         return cancelacion(E::Cancelado);
     }
     // Nothing changed: say why.
