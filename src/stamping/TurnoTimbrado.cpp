@@ -43,13 +43,16 @@ TurnoTimbrado::~TurnoTimbrado() {
 
 bool TurnoTimbrado::tomado() const { return cerrojo_ != nullptr; }
 
-bool TurnoTimbrado::enOtraSesion() const { return !cerrojo_ && propio_ && propio_->heldElsewhere(); }
+bool TurnoTimbrado::enOtraSesion() const {
+    return !cerrojo_ && propio_ && propio_->heldElsewhere();
+}
 
 QString TurnoTimbrado::mensaje() const {
     if (cerrojo_) return {};
     if (enOtraSesion())
-        return QStringLiteral("El documento %1 se está timbrando en otra sesión; desde esta no se "
-                              "envía a ningún PAC.")
+        return QStringLiteral(
+                   "El documento %1 se está timbrando en otra sesión; desde esta no se "
+                   "envía a ningún PAC.")
             .arg(nombre_);
     return QStringLiteral("No se pudo tomar el turno de timbrado del documento %1: %2")
         .arg(nombre_, propio_ ? propio_->error() : QString());

@@ -51,7 +51,8 @@ TEST(ItemLock, OneHolderPerItemUntilItIsLetGo) {
 }
 
 TEST(ItemLock, ASessionLostUnderItBreaksItAndItIsTakenAgainOnlyWhenFree) {
-    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    if (!test::enServidor())
+        GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
     QTemporaryDir dir;
     Connection a("item-perdida"), b("item-otra");
     abre(a, dir.path());

@@ -71,8 +71,9 @@ QJsonObject recorre(platform::db::Connection& db, const QString& datos, const QS
         platform::db::Connection db{QStringLiteral("otra-sesion")};
         db.setDataFolder(entrada["datos"].toString());
         if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
-        const QJsonObject hecho = recorre(db, entrada["datos"].toString(), entrada["camino"].toString(),
-                                          entrada["serie"].toString(), entrada["folio"].toInteger());
+        const QJsonObject hecho =
+            recorre(db, entrada["datos"].toString(), entrada["camino"].toString(),
+                    entrada["serie"].toString(), entrada["folio"].toInteger());
         db.close();
         return QJsonDocument(hecho).toJson(QJsonDocument::Compact);
     });
@@ -119,26 +120,30 @@ protected:
     static bool esperaPeticiones(const ServidorPac& pac, size_t n, QProcess& p) {
         QElapsedTimer reloj;
         reloj.start();
-        while (pac.peticiones().size() < n && reloj.elapsed() < 60000 && p.state() != QProcess::NotRunning)
+        while (pac.peticiones().size() < n && reloj.elapsed() < 60000 &&
+               p.state() != QProcess::NotRunning)
             QThread::msleep(20);
         return pac.peticiones().size() >= n;
     }
     std::unique_ptr<ServidorPac> dfacture(const Recibo& r, const QJsonArray& respuestas) {
-        auto s = std::make_unique<ServidorPac>("DFACTURE", esperadoDfacture(r), respuestas, carpetaCa());
+        auto s =
+            std::make_unique<ServidorPac>("DFACTURE", esperadoDfacture(r), respuestas, carpetaCa());
         configuraDfacture(s->direccion("/WSTimbradoSOAP.svc"));
         return s;
     }
     std::unique_ptr<ServidorPac> ateb(const Recibo& r) {
-        auto s = std::make_unique<ServidorPac>("ATEB", esperadoAteb(r), QJsonArray{QJsonObject{{"tipo", "texto"}}},
-                                               carpetaCa());
+        auto s = std::make_unique<ServidorPac>(
+            "ATEB", esperadoAteb(r), QJsonArray{QJsonObject{{"tipo", "texto"}}}, carpetaCa());
         configuraAteb(s->direccion(""));
         return s;
     }
     bool existe(const Recibo& r) {
-        return uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}) == "1";
+        return uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?",
+                   {r.serie, r.folio}) == "1";
     }
     long long siguienteFolio(const QString& serie) {
-        const auto f = payroll::traefolio(db, QStringLiteral("Nomina"), nominaprueba::kSucursal, serie);
+        const auto f =
+            payroll::traefolio(db, QStringLiteral("Nomina"), nominaprueba::kSucursal, serie);
         return f ? f->folio : -1;
     }
     // What holds whatever the order: no other PAC asked; a receipt kept has the next folio
@@ -162,7 +167,8 @@ protected:
         }
         EXPECT_EQ(siguienteFolio(r.serie), r.folio);
         EXPECT_TRUE(emitidos.isEmpty()) << "DFACTURE holds a stamp no row knows";
-        for (const QString& m : mensajes) EXPECT_FALSE(m.contains("no se borra")) << m.toStdString();
+        for (const QString& m : mensajes)
+            EXPECT_FALSE(m.contains("no se borra")) << m.toStdString();
     }
 };
 
@@ -181,16 +187,56 @@ TEST_F(TurnoTimbradoTest, ASecondSessionSendsNothingWhileTheFirstsRequestIsAtThe
         bool existe, timbrado;
     };
     const Orden ordenes[] = {
-        {"the generation refused, the browser tried meanwhile", kGeneracion, kRechazo, true,
-         Desenlace::Eliminado, {}, Estado::NoEnviado, 1, false, false},
-        {"the generation stamped, the browser tried meanwhile", kGeneracion, kTimbre, true,
-         Desenlace::Generado, {}, Estado::NoEnviado, 1, true, true},
-        {"a browser refused, another browser tried meanwhile", kNavegador, kRechazo, true, {},
-         Estado::Rechazado, Estado::NoEnviado, 1, true, false},
-        {"the browser after the generation's refusal", kGeneracion, kRechazo, false,
-         Desenlace::Eliminado, {}, Estado::NoEnviado, 1, false, false},
-        {"a browser after another browser's refusal", kNavegador, kRechazo, false, {},
-         Estado::Rechazado, Estado::Timbrado, 2, true, true},
+        {"the generation refused, the browser tried meanwhile",
+         kGeneracion,
+         kRechazo,
+         true,
+         Desenlace::Eliminado,
+         {},
+         Estado::NoEnviado,
+         1,
+         false,
+         false},
+        {"the generation stamped, the browser tried meanwhile",
+         kGeneracion,
+         kTimbre,
+         true,
+         Desenlace::Generado,
+         {},
+         Estado::NoEnviado,
+         1,
+         true,
+         true},
+        {"a browser refused, another browser tried meanwhile",
+         kNavegador,
+         kRechazo,
+         true,
+         {},
+         Estado::Rechazado,
+         Estado::NoEnviado,
+         1,
+         true,
+         false},
+        {"the browser after the generation's refusal",
+         kGeneracion,
+         kRechazo,
+         false,
+         Desenlace::Eliminado,
+         {},
+         Estado::NoEnviado,
+         1,
+         false,
+         false},
+        {"a browser after another browser's refusal",
+         kNavegador,
+         kRechazo,
+         false,
+         {},
+         Estado::Rechazado,
+         Estado::Timbrado,
+         2,
+         true,
+         true},
     };
     int n = 0;
     for (const Orden& o : ordenes) {
@@ -209,7 +255,8 @@ TEST_F(TurnoTimbradoTest, ASecondSessionSendsNothingWhileTheFirstsRequestIsAtThe
             hechoB = recorre(db, datos, kNavegador, r.serie, r.folio);
             QThread::msleep(300);
             EXPECT_EQ(pac->peticiones().size(), 1u) << "B's request never left";
-            EXPECT_TRUE(hechoB["mensaje"].toString().contains(kOtraSesion)) << hechoB["mensaje"].toString().toStdString();
+            EXPECT_TRUE(hechoB["mensaje"].toString().contains(kOtraSesion))
+                << hechoB["mensaje"].toString().toStdString();
         }
         toca(sueltaA);
         const QJsonObject hechoA = fin(*procesoA);
@@ -306,7 +353,8 @@ TEST_F(TurnoTimbradoTest, ACancellationBeforeTheMarkLeavesNothingSent) {
         Cancelacion cancelacion;
         int llamadas = 0;
         stamping::AntesDeMarcarPendiente() = [&] {
-            if (llamadas++ == 0) cancelacion = documents::CancelacionInterna(otra, "NOMINAS", r.serie, r.folio);
+            if (llamadas++ == 0)
+                cancelacion = documents::CancelacionInterna(otra, "NOMINAS", r.serie, r.folio);
         };
         const QJsonObject hecho = recorre(db, datos, camino, r.serie, r.folio);
         stamping::AntesDeMarcarPendiente() = nullptr;
@@ -315,12 +363,15 @@ TEST_F(TurnoTimbradoTest, ACancellationBeforeTheMarkLeavesNothingSent) {
         EXPECT_EQ(llamadas, 1);
         EXPECT_TRUE(cancelacion.ok()) << cancelacion.mensaje.toStdString();
         EXPECT_TRUE(pac->peticiones().empty());
-        EXPECT_EQ(uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}), "1");
+        EXPECT_EQ(
+            uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}),
+            "1");
         EXPECT_EQ(columna(r, "UUID"), "");
         EXPECT_NE(respuesta(r).value(2), "1");
         EXPECT_TRUE(hecho["mensaje"].toString().contains("cancelado internamente")) << mensaje;
         if (camino == kGeneracion)
-            EXPECT_EQ(hecho["desenlace"].toInt(), static_cast<int>(Desenlace::Cancelado)) << mensaje;
+            EXPECT_EQ(hecho["desenlace"].toInt(), static_cast<int>(Desenlace::Cancelado))
+                << mensaje;
         else
             EXPECT_EQ(hecho["estado"].toInt(), static_cast<int>(Estado::NoEnviado)) << mensaje;
         EXPECT_TRUE(existe(r));
@@ -367,8 +418,10 @@ TEST_F(TurnoTimbradoTest, ACancellationDuringTheMarkWaitsAndIsRefused) {
         reloj.start();
         while (!esperoLaCancelacion && reloj.elapsed() < 10000) {
             esperoLaCancelacion =
-                vigia.scalar("SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE wait_event_type = "
-                             "'Lock' AND datname = current_database()")
+                vigia
+                    .scalar(
+                        "SELECT COUNT(*) FROM pg_catalog.pg_stat_activity WHERE wait_event_type = "
+                        "'Lock' AND datname = current_database()")
                     .value_or(0)
                     .toInt() > 0;
             if (!esperoLaCancelacion) QThread::msleep(20);
@@ -379,10 +432,14 @@ TEST_F(TurnoTimbradoTest, ACancellationDuringTheMarkWaitsAndIsRefused) {
     if (hilo.joinable()) hilo.join();
     vigia.close();
     EXPECT_TRUE(esperoLaCancelacion);
-    EXPECT_EQ(hecho["estado"].toInt(), static_cast<int>(Estado::Timbrado)) << hecho["mensaje"].toString().toStdString();
-    EXPECT_EQ(cancelacion.estado, Cancelacion::Estado::Pendiente) << cancelacion.mensaje.toStdString();
+    EXPECT_EQ(hecho["estado"].toInt(), static_cast<int>(Estado::Timbrado))
+        << hecho["mensaje"].toString().toStdString();
+    EXPECT_EQ(cancelacion.estado, Cancelacion::Estado::Pendiente)
+        << cancelacion.mensaje.toStdString();
     EXPECT_TRUE(cancelacion.mensaje.contains("DFACTURE")) << cancelacion.mensaje.toStdString();
-    EXPECT_EQ(uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}), "0");
+    EXPECT_EQ(
+        uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}),
+        "0");
     EXPECT_EQ(pac->uuidsEmitidos(), QStringList{columna(r, "UUID")});
 }
 
