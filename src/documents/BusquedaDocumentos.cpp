@@ -2,9 +2,11 @@
 #include "documents/BusquedaDocumentos.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
+#include "platform/DbLock.h"
 #include "shell/ModEstandarBorraNomina.h"
 
 namespace documents {
@@ -291,6 +293,17 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
         db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"));
     // A bulk run records its receipts until it is finished or abandoned.
     const bool conCorrida = db.tableExists(QStringLiteral("IMPCORRIDA"));
+    // On the server the document's row is held until the end, as the pending mark's transaction
+    // holds it: a mark committed before is read below, one still being made is made after this
+    // ends and finds the document cancelled. Each check reads in a statement of its own, after
+    // the lock. The embedded engine's mark holds the whole file, and the UPDATE is one step.
+    std::optional<platform::db::Transaction> tx;
+    if (db.isServer()) {
+        tx.emplace(db);
+        if (!tx->ok() ||
+            !platform::db::lockRows(db, tabla, QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
+            return cancelacion(E::ErrorBaseDatos, db.lastError());
+    }
     const Cancelacion antes = impedimento(db, serie, folio, conPendiente, conCorrida);
     if (!antes.ok()) return antes;
 
@@ -312,7 +325,10 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
                               "C.FOLIO=%1.FOLIO)")
                    .arg(tabla);
     if (!db.exec(sql, {serie, folio})) return cancelacion(E::ErrorBaseDatos, db.lastError());
-    if (db.rowsAffected() > 0) return cancelacion(E::Cancelado);
+    if (db.rowsAffected() > 0) {
+        if (tx && !tx->commit()) return cancelacion(E::ErrorBaseDatos, db.lastError());
+        return cancelacion(E::Cancelado);
+    }
     // Nothing changed: say why.
     const Cancelacion despues = impedimento(db, serie, folio, conPendiente, conCorrida);
     if (!despues.ok()) return despues;

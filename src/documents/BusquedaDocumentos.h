@@ -103,8 +103,9 @@ std::optional<bool> AjustesCorreoCompletos(platform::db::Connection& db, QString
 
 // The internal cancellation of a document that never got a stamp. A document with a UUID, or one
 // pending at a PAC (DATOS_RESPONSE.TIMBRADOPENDIENTE = 1: the PAC may hold its stamp), is refused
-// with the reason in `mensaje`; the UPDATE itself excludes both, so a mark committed between the
-// check and the update still holds.
+// with the reason in `mensaje`. The mark and the cancellation exclude each other, whichever comes
+// second is refused: on the server it holds the document's row, as the mark does, before it
+// checks; on the embedded engine the mark's transaction holds the file.
 struct ResultadoCancelacionInterna {
     enum class Estado { Cancelado, Timbrado, Pendiente, NoExiste, ErrorBaseDatos };
     Estado estado = Estado::ErrorBaseDatos;

@@ -1,6 +1,8 @@
 // Writing the sealed payroll CFDI.
 #include "payroll/GeneraArchivoXML40.h"
 
+#include <optional>
+
 #include "cfdi/CargaComprobanteNomina.h"
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
@@ -12,6 +14,7 @@
 #include "seal/GeneraSello.h"
 #include "stamping/PuntoDeCorte.h"
 #include "stamping/TimbrePac.h"
+#include "stamping/TurnoTimbrado.h"
 
 namespace payroll {
 
@@ -30,6 +33,19 @@ Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::Re
     const auto nombre = NombreBase(contexto.serie(), folio, recibo.rfc, recibo.fechaPago, &error);
     if (!nombre) return Resultado::falla(error);
     const QString ruta = RutaDocumento(destino, *nombre, QStringLiteral(".xml"));
+    // A file to be stamped is written and sent by one process at a time: another session's
+    // dispatch of the document, and its file, are left alone.
+    std::optional<stamping::TurnoTimbrado> turno;
+    if (TimbraMultiPac) {
+        turno.emplace(contexto.db(), contexto.serie(), folio);
+        if (!turno->tomado()) {
+            if (timbrado) {
+                *timbrado = ResultadoTimbrado();
+                timbrado->mensaje = turno->mensaje();
+            }
+            return Resultado::falla(turno->mensaje());
+        }
+    }
     pugi::xml_document documento;
     platform::etapas::Medida xml("xml");
     EscribeComprobante(recibo.comprobante, documento);

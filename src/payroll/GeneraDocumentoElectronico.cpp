@@ -14,6 +14,7 @@
 #include "shell/ModEstandarArchivos.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "stamping/TimbrePac.h"
+#include "stamping/TurnoTimbrado.h"
 
 namespace payroll {
 
@@ -49,10 +50,21 @@ QString unir(const QString& a, const QString& b) {
 // A document that did not come out stamped: its rows out of every table, so its folio is free
 // again, then its files out of the series' folder. Paths come only from the checked base name.
 // When its rows cannot be removed it is kept as it is, files included, and the outcome says why.
+// With `turno`, the document's turn of dispatch must still be this process's: no request of
+// another can then be at a PAC without its mark, which the removal checks.
 ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, const QString& serie,
-                           long long folio, const QString& motivo) {
+                           long long folio, const QString& motivo,
+                           stamping::TurnoTimbrado* turno = nullptr) {
     ResultadoGeneracion r;
     r.mensaje = motivo;
+    if (turno && !turno->sigue()) {
+        r.desenlace = Desenlace::ConservadoSinTimbre;
+        r.mensaje = unir(motivo, QStringLiteral("El documento %1 no se timbró y no se elimina: otra "
+                                                "sesión pudo tomarlo para timbrarlo. Se conserva sin "
+                                                "timbrar, con su folio.")
+                                     .arg(documento(serie, folio)));
+        return r;
+    }
     const Conservacion c = conservacion(cn, serie, folio);
     if (c.conserva()) {
         // Never reached through this road; kept all the same rather than lose a stamp.
@@ -159,12 +171,22 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
     auto& cn = contexto.db();
     const QString& serie = contexto.serie();
     const QString& carpetaPrograma = contexto.carpetaPrograma();
-    if (stamping::CanceladoInternamente(cn, serie, folio)) {
+    // Held from before the seal until the receipt is stamped, kept or removed: no other process
+    // sends it meanwhile, so a refusal's removal loses no stamp of theirs.
+    std::optional<stamping::TurnoTimbrado> turno(std::in_place, cn, serie, folio);
+    if (!turno->tomado()) {
+        ResultadoGeneracion r;
+        r.desenlace = Desenlace::ConservadoSinTimbre;
+        r.mensaje = turno->mensaje();
+        return r;
+    }
+    const auto cancelado = [&] {
         ResultadoGeneracion r;
         r.desenlace = Desenlace::Cancelado;
         r.mensaje = MensajeCancelado(serie, folio);
         return r;
-    }
+    };
+    if (stamping::CanceladoInternamente(cn, serie, folio)) return cancelado();
     // Nothing of it went to a PAC: kept when the caller asks.
     const auto conserva = [&s](const QString& motivo) -> std::optional<ResultadoGeneracion> {
         if (!s.conservaSinEnviar || !s.conservaSinEnviar(motivo)) return std::nullopt;
@@ -177,7 +199,7 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
     const auto base = NombreBaseDocumentoNuevo(cn, serie, folio, &error);
     if (!base) {
         if (auto r = conserva(error)) return *r;
-        return retira(cn, carpetaPrograma, serie, folio, error);
+        return retira(cn, carpetaPrograma, serie, folio, error, &*turno);
     }
 
     ResultadoTimbrado timbrado;
@@ -207,11 +229,24 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
         QString motivo = !escrito.ok ? escrito.mensaje : timbrado.mensaje;
         if (motivo.isEmpty() && !s.timbra)
             motivo = QStringLiteral("No hay un servicio de timbrado disponible.");
+        // Cancelled internally by another session meanwhile: kept as it is.
+        if (stamping::CanceladoInternamente(cn, serie, folio)) {
+            ResultadoGeneracion r = cancelado();
+            if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado && !motivo.isEmpty())
+                r.mensaje = motivo;
+            else
+                r.mensaje = unir(motivo, QStringLiteral("El documento %1 está cancelado "
+                                                        "internamente; no se timbra.")
+                                             .arg(documento(serie, folio)));
+            return r;
+        }
         if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado)
             if (auto r = conserva(motivo)) return *r;
-        return retira(cn, carpetaPrograma, serie, folio, motivo);
+        return retira(cn, carpetaPrograma, serie, folio, motivo, &*turno);
     }
     }
+    // Stamped: nothing of it is removed from here on, and another session may take it.
+    turno.reset();
 
     // Stamped: the document is never removed from here on.
     r.desenlace = Desenlace::ConservadoConError;

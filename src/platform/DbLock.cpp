@@ -1,14 +1,39 @@
 // Database locks: a lock file, or the server's advisory lock held by a session of its own.
 #include "platform/DbLock.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAtomicInt>
+#include <QFile>
 #include <QSqlQuery>
+#include <cerrno>
+#include <cstring>
 
 namespace platform::db {
 
 namespace {
 QAtomicInt sessions;
+
+// The same in every process: FNV-1a over the item's UTF-8, kept below the largest offset.
+long long offsetOf(const QString& item) {
+    quint64 h = 14695981039346656037ULL;
+    for (const char c : item.toUtf8()) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return static_cast<long long>(h & 0x3fffffffffffffffULL);
 }
+
+const QString kTryItem = QStringLiteral(
+    "SELECT pg_catalog.pg_try_advisory_lock(pg_catalog.hashtextextended(?, 0)), "
+    "pg_catalog.pg_backend_pid()");
+// Only in the session that took it: another one (the connection's session lost meanwhile)
+// holds nothing to let go.
+const QString kUnlockItem = QStringLiteral(
+    "SELECT CASE WHEN pg_catalog.pg_backend_pid() = ? THEN "
+    "pg_catalog.pg_advisory_unlock(pg_catalog.hashtextextended(?, 0)) END");
+}  // namespace
 
 DatabaseLock::DatabaseLock(const Connection& db, const QString& purpose, int staleMs) {
     if (!db.isServer()) {
@@ -80,6 +105,84 @@ void DatabaseLock::unlock() {
     }
     // Closing the session lets the lock go with it.
     QSqlDatabase::database(sessionName_, false).close();
+}
+
+ItemLock::ItemLock(Connection& db, const QString& purpose, const QString& item) : db_(db) {
+    if (db.isServer())
+        key_ = QStringLiteral("velsario:%1:%2:%3").arg(db.databaseName().toLower(), purpose, item);
+    else {
+        file_ = db.fileFor(db.databaseName()) + QLatin1Char('.') + purpose + QStringLiteral(".lock");
+        offset_ = offsetOf(item);
+    }
+}
+
+ItemLock::~ItemLock() { unlock(); }
+
+bool ItemLock::tryLock() {
+    if (locked_) return true;
+    heldElsewhere_ = false;
+    error_.clear();
+    if (!db_.isServer()) {
+        fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error_ = QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        // A lock of the open file, not of the process: another connection of this process is
+        // another holder too, and closing the file lets it go.
+        struct flock f {};
+        f.l_type = F_WRLCK;
+        f.l_whence = SEEK_SET;
+        f.l_start = offset_;
+        f.l_len = 1;
+        if (::fcntl(fd_, F_OFD_SETLK, &f) == 0) return locked_ = true;
+        const int why = errno;
+        ::close(fd_);
+        fd_ = -1;
+        heldElsewhere_ = why == EAGAIN || why == EACCES;
+        if (!heldElsewhere_)
+            error_ = QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(why)));
+        return false;
+    }
+    Cursor c = db_.query(kTryItem, {key_});
+    if (!c.next()) {
+        error_ = c.ok() ? QStringLiteral("sin respuesta") : c.error();
+        return false;
+    }
+    locked_ = c.value(0).toBool();
+    heldElsewhere_ = !locked_;
+    session_ = c.value(1).toLongLong();
+    return locked_;
+}
+
+bool ItemLock::unbroken() const {
+    if (!locked_ || broken_) return false;
+    if (!db_.isServer()) return true;
+    // A session lost and opened again answers with another process.
+    const auto pid = db_.scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()"));
+    return pid && pid->toLongLong() == session_;
+}
+
+bool ItemLock::keep() {
+    if (unbroken()) return true;
+    if (!locked_) return false;
+    // The session that held it is gone, and the lock with it.
+    broken_ = true;
+    locked_ = false;
+    return tryLock();
+}
+
+void ItemLock::unlock() {
+    if (!locked_) return;
+    locked_ = false;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    Cursor c = db_.query(kUnlockItem, {session_, key_});
+    while (c.next()) {
+    }
 }
 
 }  // namespace platform::db

@@ -40,6 +40,46 @@ private:
     bool heldElsewhere_ = false;
 };
 
+// A lock of one item of `db`'s current database (a document) for this connection, that every
+// process and workstation sees and that goes with its holder; nobody waits for it. On the
+// embedded engine a byte of a lock file beside the database's file, locked through this open
+// file (the system lets it go when the process dies); on the server an advisory lock of the
+// connection's own session (gone with the session). For short spans that many items take one
+// after another: a system call, or a round trip, each way.
+class ItemLock {
+public:
+    ItemLock(Connection& db, const QString& purpose, const QString& item);
+    ~ItemLock();
+    ItemLock(const ItemLock&) = delete;
+    ItemLock& operator=(const ItemLock&) = delete;
+
+    // False when another holder has it (heldElsewhere()) or it could not be asked for (error()).
+    bool tryLock();
+    void unlock();
+    bool isLocked() const { return locked_; }
+    bool heldElsewhere() const { return heldElsewhere_; }
+    const QString& error() const { return error_; }
+    // Held without a break since it was taken: on the server, not once the session that took
+    // it was lost (the connection goes on in another session, which holds nothing); asking
+    // costs a round trip there.
+    bool unbroken() const;
+    // Still held, or taken again in the connection's new session; false when another holder
+    // has it now or it cannot be asked for. It stays broken all the same.
+    bool keep();
+
+private:
+    Connection& db_;
+    QString file_;  // the embedded engine's lock file
+    long long offset_ = 0;
+    int fd_ = -1;
+    QString key_;  // the server's
+    long long session_ = 0;  // the server's process of the session that took it
+    bool locked_ = false;
+    bool broken_ = false;
+    bool heldElsewhere_ = false;
+    QString error_;
+};
+
 // Inside a transaction, holds the rows of `table` that `where` selects until it ends, so that a
 // value read from them (the next folio of a series) is read by one transaction at a time.
 // `table` and `where` come from code; values are bound. The embedded engine's write

@@ -13,6 +13,7 @@
 #include "stamping/TimbraAteb.h"
 #include "stamping/TimbraDfacture.h"
 #include "stamping/TimbraProdigia.h"
+#include "stamping/TurnoTimbrado.h"
 
 namespace stamping {
 
@@ -143,6 +144,8 @@ struct Marca {
         YaPuesta,     // this PAC's mark was there: an earlier request may be at the PAC
         DeOtroPac,    // another PAC's mark is there (`pac`, empty when it names none)
         Timbrado,     // a stamp is stored (`uuid`)
+        Cancelado,    // cancelled internally meanwhile
+        SinSello,     // its seal is no longer stored
         Falla,        // it could not be made sure (`error`)
     };
     Estado estado = Estado::Falla;
@@ -151,7 +154,8 @@ struct Marca {
 
 // The write-ahead, as one compare-and-set: the PAC about to be asked and the pending mark, on the
 // disk before the request leaves, so that a crash while the PAC holds it leaves the document
-// pending there; set only where no other PAC's mark is and no stamp is stored.
+// pending there; set only where no other PAC's mark is, no stamp is stored, the seal is and the
+// receipt is not cancelled internally.
 Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long long folio,
                      const QString& pac) {
     Marca m;
@@ -162,13 +166,41 @@ Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long lo
     };
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return falla();
-    // On the server the receipt's rows are held until the commit, in the order the storing of a
-    // stamp takes them, so that a stamp or a mark committed meanwhile is read below and two
-    // processes never open two rows of responses.
+    // On the server the receipt's rows are held until the commit: its NOMINAS row, which the
+    // internal cancellation holds too, then those of the storing of a stamp in its order, so
+    // that a stamp, a mark or a cancellation committed meanwhile is read below, each in a
+    // statement of its own, and two processes never open two rows of responses.
     const platform::db::Params clave{serie, folio};
-    if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
-                                QStringLiteral("SERIE = ? AND FOLIO = ?"), clave))
+    if (!platform::db::lockRows(db,
+                                QStringLiteral("NOMINAS N JOIN DATOSELECTRONICA D ON D.SERIE = "
+                                               "N.SERIE AND D.FOLIO = N.FOLIO"),
+                                QStringLiteral("N.SERIE = ? AND N.FOLIO = ?"), clave))
         return falla();
+    if (const auto& gancho = DentroDeLaMarca()) gancho();
+    auto estado = db.query(
+        QStringLiteral("SELECT (SELECT COALESCE(MAX(TRIM(COALESCE(UUID, ''))), '') FROM "
+                       "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?), (SELECT COUNT(*) FROM "
+                       "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND TRIM(COALESCE(SELLO, "
+                       "'')) <> ''), (SELECT MAX(COALESCE(CANCELADA, 0)) FROM NOMINAS WHERE "
+                       "SERIE = ? AND FOLIO = ?)"),
+        {serie, folio, serie, folio, serie, folio});
+    if (!estado.next()) return falla();
+    m.uuid = estado.text(0).trimmed();
+    const bool sellado = estado.integer(1) > 0;
+    const bool cancelado = estado.integer(2) != 0;
+    estado = {};
+    if (!m.uuid.isEmpty()) {
+        m.estado = Marca::Estado::Timbrado;
+        return m;
+    }
+    if (!sellado) {
+        m.estado = Marca::Estado::SinSello;
+        return m;
+    }
+    if (cancelado) {
+        m.estado = Marca::Estado::Cancelado;
+        return m;
+    }
     // The row is opened with the original string; one made before that gets it now.
     if (!db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
                                 "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
@@ -176,16 +208,6 @@ Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long lo
         !platform::db::lockRows(db, QStringLiteral("DATOS_RESPONSE"),
                                 QStringLiteral("SERIE = ? AND FOLIO = ?"), clave))
         return falla();
-    const auto uuid = db.scalar(
-        QStringLiteral("SELECT COALESCE(MAX(TRIM(COALESCE(UUID, ''))), '') FROM DATOSELECTRONICA "
-                       "WHERE SERIE = ? AND FOLIO = ?"),
-        clave);
-    if (!uuid) return falla();
-    if (!uuid->toString().isEmpty()) {
-        m.estado = Marca::Estado::Timbrado;
-        m.uuid = uuid->toString();
-        return m;
-    }
     auto c = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE "
                                      "WHERE SERIE = ? AND FOLIO = ?"),
                       clave);
@@ -215,21 +237,33 @@ Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long lo
 }
 
 // The attempt's PAC and message; with `pendiente`, the mark too, durably: clearing it lets the
-// document be deleted, setting it keeps it.
-void registra(platform::db::Connection& db, const QString& serie, long long folio,
+// document be deleted, setting it keeps it. False when the document's row was certainly not
+// there to take them.
+bool registra(platform::db::Connection& db, const QString& serie, long long folio,
               const QString& pac, const QString& mensaje, std::optional<bool> pendiente) {
     if (pendiente) {
         platform::db::Transaction tx(db, true);
-        if (!tx.ok()) return;
-        db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
-                               "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
-                {pac, mensaje, *pendiente ? 1 : 0, serie, folio});
+        if (!tx.ok()) return true;
+        if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
+                                    "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                     {pac, mensaje, *pendiente ? 1 : 0, serie, folio}))
+            return true;
+        const bool fila = db.rowsAffected() > 0;
         tx.commit();
-    } else {
-        db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
-                               "WHERE SERIE = ? AND FOLIO = ?"),
-                {pac, mensaje, serie, folio});
+        return fila;
     }
+    return !db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
+                                   "WHERE SERIE = ? AND FOLIO = ?"),
+                    {pac, mensaje, serie, folio}) ||
+           db.rowsAffected() > 0;
+}
+
+// What a pending document's message says when its rows are gone (another session removed them):
+// nothing is kept, and the PAC may hold a stamp.
+QString sinRenglones(const QString& serie, long long folio, const QString& pac, const QString& motivo) {
+    return QStringLiteral("El documento %1 ya no está en la base de datos: no queda pendiente ni "
+                          "conserva su folio, y el PAC %2 pudo haberlo timbrado: %3")
+        .arg(documento(serie, folio), pac, motivo);
 }
 
 struct DireccionesPacs {
@@ -300,6 +334,11 @@ std::function<void()>& AntesDeMarcarPendiente() {
     return gancho;
 }
 
+std::function<void()>& DentroDeLaMarca() {
+    static std::function<void()> gancho;
+    return gancho;
+}
+
 ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
                                  const QString& serie, long long folio, const Estacion& estacion) {
     // What the dispatch says so far: the last attempt's message, or the dispatcher's own.
@@ -315,6 +354,13 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     if (db.inTransaction())
         return noEnviado(QStringLiteral("la conexión a la base de datos tiene una transacción "
                                         "abierta y no se puede asegurar el registro del envío."));
+    // From before the mark is read to the outcome, no request of another process can be at a
+    // PAC: a mark found now is a doubt, and one this dispatch clears was its own.
+    TurnoTimbrado turno(db, serie, folio);
+    if (!turno.tomado()) {
+        resultado.mensaje = turno.mensaje();
+        return resultado;
+    }
     // The mark's column is added only when it cannot be read: probing for it at every document
     // cost more than reading it.
     auto marca = leePendiente(db, serie, folio);
@@ -406,6 +452,11 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             r.cajas = std::move(resultado.cajas);
             return r;
         }
+        // Taken away since it was read: no mark was set, nothing is sent.
+        if (m.estado == Marca::Estado::Cancelado)
+            return noEnviado(QStringLiteral("está cancelado internamente; no se timbra."));
+        if (m.estado == Marca::Estado::SinSello)
+            return noEnviado(QStringLiteral("ya no tiene sello guardado."));
         if (m.estado == Marca::Estado::DeOtroPac) {
             // Another process sent it meanwhile: that PAC alone may be asked from now on.
             if (m.pac.isEmpty()) return sinPacConocido();
@@ -437,9 +488,11 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         platform::AgregaCajas(resultado.cajas, intento.cajas);
         mensaje = intento.mensaje;
         if (intento.detener) {
-            // Nothing left this process in this attempt.
+            // Nothing left this process in this attempt; with the turn broken another may
+            // have sent under this mark meanwhile.
             detenido = true;
-            if (pacDudoso.isEmpty()) registra(db, serie, folio, pac, mensaje, false);
+            if (pacDudoso.isEmpty() && !turno.sinInterrupcion()) pacDudoso = pac;
+            else if (pacDudoso.isEmpty()) registra(db, serie, folio, pac, mensaje, false);
             break;
         }
         if (intento.timbreGuardado) {
@@ -457,6 +510,9 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             sinGuardar = intento.timbreNoGuardado;
             break;
         }
+        // With the turn broken (a server session lost), another process may have sent under
+        // this mark: the attempt is a doubt like an earlier one.
+        if (!turno.sinInterrupcion()) pacDudoso = pac;
         if (intento.alcance == Reach::Answered && intento.estatus == 200) {
             if (!pacDudoso.isEmpty()) {
                 // The refusal answers this request only: an earlier one may have been stamped.
@@ -465,7 +521,8 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                                          "ni se reutiliza su folio, y su timbrado se pedirá "
                                          "solo a %2.")
                               .arg(documento(serie, folio), pac, mensaje);
-                registra(db, serie, folio, pac, mensaje, true);
+                if (!registra(db, serie, folio, pac, mensaje, true))
+                    mensaje = sinRenglones(serie, folio, pac, intento.mensaje);
                 resultado.estado = ResultadoTimbrado::Estado::Pendiente;
                 resultado.mensaje = mensaje;
                 return resultado;
@@ -499,7 +556,8 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                       .arg(pacDudoso, serie)
                       .arg(folio)
                       .arg(motivo);
-        registra(db, serie, folio, pacDudoso, mensaje, true);
+        if (!registra(db, serie, folio, pacDudoso, mensaje, true))
+            mensaje = sinRenglones(serie, folio, pacDudoso, motivo);
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;
     } else if (detenido) {
         // Stopped before anything was sent in this attempt, with no earlier doubt.

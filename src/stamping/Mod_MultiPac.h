@@ -37,20 +37,22 @@ struct Pac {
 // The clients known, by name; a PAC without one is skipped as not configured.
 std::map<QString, Pac>& ClientesPac();
 
-// Stamps the sealed document at `rutaXml`: at most four attempts over the active PACs. Nothing
-// is sent for a receipt cancelled internally, one without a stored seal, or a file whose Sello is
-// not the stored seal. Before each request the PAC and the pending mark
-// (DATOS_RESPONSE.TIMBRADOPENDIENTE 1) are committed durably, as one compare-and-set: set only
-// where no other PAC's mark is and no stamp is stored; a mark of another PAC found then sends the
-// document to that PAC alone. Nothing is sent when the mark cannot be made sure, nor while the
-// connection has a transaction open. A stored stamp, or a request that certainly did not reach
-// the PAC, clears the mark; so does a refusal the PAC answered (HTTP 200), but only when no
-// earlier request of the document may have reached that PAC (no mark of it found, no doubtful
-// attempt before in this dispatch). Anything else leaves the document pending at that PAC,
-// which alone is asked from then on (it answers the same sealed document with its earlier
-// stamp), whatever the order of the PACs; its retries in one dispatch share one overall limit,
-// the total time-out. Only a PAC that was certainly not reached gives way to the next. A
-// document whose stamp is stored is never sent again. Each attempt is recorded in
+// Stamps the sealed document at `rutaXml`: at most four attempts over the active PACs. One
+// process at a time dispatches a document (TurnoTimbrado): while another session holds it,
+// nothing is sent and the result says so (NoEnviado). Nothing is sent for a receipt cancelled
+// internally, one without a stored seal, or a file whose Sello is not the stored seal. Before
+// each request the PAC and the pending mark (DATOS_RESPONSE.TIMBRADOPENDIENTE 1) are committed
+// durably, as one compare-and-set: set only where no other PAC's mark is, no stamp is stored and
+// the receipt is not cancelled internally; a mark of another PAC found then sends the document
+// to that PAC alone. Nothing is sent when the mark cannot be made sure, nor while the connection
+// has a transaction open. A stored stamp, or a request that certainly did not reach the PAC,
+// clears the mark; so does a refusal the PAC answered (HTTP 200), but only when no earlier
+// request of the document may have reached that PAC (no mark of it found, no doubtful attempt
+// before in this dispatch, the turn held without a break). Anything else leaves the document
+// pending at that PAC, which alone is asked from then on (it answers the same sealed document
+// with its earlier stamp), whatever the order of the PACs; its retries in one dispatch share one
+// overall limit, the total time-out. Only a PAC that was certainly not reached gives way to the
+// next. A document whose stamp is stored is never sent again. Each attempt is recorded in
 // DATOS_RESPONSE.
 // A stamp counts for `estacion` (RegistraConsumoTimbrado): the program's windows give the
 // signed-in computer and company, a run the values its calling thread read.
@@ -63,6 +65,9 @@ stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const Q
 // Called, when set, after the dispatcher has read the document's mark and before it takes it:
 // for tests that commit another mark in between.
 std::function<void()>& AntesDeMarcarPendiente();
+// Called, when set, inside the mark's transaction once the receipt's rows are held and before
+// they are read: for tests that start an internal cancellation meanwhile.
+std::function<void()>& DentroDeLaMarca();
 
 // The hook for payroll::GeneraArchivoXML40.
 inline auto Timbrador(platform::db::Connection& db, const QString& serie, long long folio,

@@ -22,7 +22,8 @@ An answer "enorme" is "bytes" bytes long. A hostile PAC: an answer that carries 
 document, whose stamp and stamped XML the answer carries instead), "timbre" (attributes of the
 stamp replaced after it was sealed), "crudo" (attributes written without escaping) and, for
 PRODIGIA, "datos" (children of servicioTimbrado replaced). "falla" answers HTTP 200 with a SOAP
-fault. A hostile answer is given as scripted, repeat or not; a hostile "recuperacion" only once,
+fault. "suelta" holds an answer, once made, until that file exists ("maximo" seconds at most).
+A hostile answer is given as scripted, repeat or not; a hostile "recuperacion" only once,
 the recovery then being the PAC's own. "muere" ends the server once it has read the request,
 without answering; an answer with "cierra" closes its connection once it is sent.
 
@@ -565,6 +566,11 @@ class Manejador(BaseHTTPRequestHandler):
             estado = getattr(cliente, "estado_http", estado)
         anota(getattr(cliente, "emitido", None))
         time.sleep(r.get("demora", 0))
+        # Held until the test lets it go: the file "suelta" appears (at most "maximo" seconds).
+        if r.get("suelta"):
+            limite = time.monotonic() + r.get("maximo", 60)
+            while not os.path.exists(r["suelta"]) and time.monotonic() < limite:
+                time.sleep(0.02)
         datos = texto.encode("utf-8")
         self.send_response(estado)
         self.send_header("Content-Type", "text/xml; charset=utf-8")
