@@ -31,6 +31,7 @@
 #include "shell/Servicios.h"
 #include "stamping/AjustesPac.h"
 #include "support/FallaPrueba.h"
+#include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
 #include "support/QuienDonde.h"
@@ -561,7 +562,8 @@ TEST_F(PruebaGeneracion, UnNombreConUnCaracterQueElXmlNoLlevaNoSeGuardaNiSeSella
     EXPECT_EQ(bueno.folio, 1);
 
     for (const auto& c : casos) {
-        if (c.caracter >= 0x20) continue;
+        // The server refuses to store a NUL in a text at all.
+        if (c.caracter >= 0x20 || (c.caracter == 0 && test::enServidor())) continue;
         SCOPED_TRACE(std::string("stored: ") + c.que);
         const auto guardado =
             payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
