@@ -2,7 +2,8 @@
 // problems), written by the program's own workbook writer, checked and loaded with all row
 // rules, beside xlsx2csv converting the same two sheets. Each run reports the process's peak
 // memory while it stages ("peak_MB", from what it held before, "base_MB"): the 100,000-worker
-// sheets unpack past the 100 MB bound of a part and are read a row at a time.
+// sheets unpack past the 100 MB bound of a part and are read a row at a time. Then the join of
+// the staged sheets, which must grow with the rows, not with their square.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -16,6 +17,7 @@
 
 #include "import/ColumnasImportacion.h"
 #include "import/CorridaImportacion.h"
+#include "import/UneHojasImportadas.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
 #include "satcatalogs/LibroSat.h"
@@ -169,6 +171,38 @@ void BM_PayrollStaging(benchmark::State& state) {
 }
 BENCHMARK(BM_PayrollStaging)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PayrollStaging)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The join of the two staged sheets into IMPNOMI, with its pairing checks, as "Generar" runs it
+// after the staging: the rows staged once, the join timed alone.
+void BM_PayrollJoin(benchmark::State& state) {
+    Terreno& t = terreno(static_cast<int>(state.range(0)));
+    const int kFilas = t.kFilas;
+    import::CorridaImportacion corrida;
+    corrida.IniciaCorrida();
+    corrida.ValidaHojaExporta(t.db, t.libro, QStringLiteral("CENTR"), QStringLiteral("NOM"));
+    corrida.ValidaHojaExporta2(t.db, t.libro);
+    if (corrida.opi != 1) {
+        state.SkipWithError(("the staging failed: " + corrida.ultimoError.toStdString()).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!t.db.exec(QStringLiteral("DELETE FROM IMPNOMI"))) {
+            state.SkipWithError("IMPNOMI could not be emptied");
+            break;
+        }
+        state.ResumeTiming();
+        platform::db::Transaction tx(t.db);
+        const auto r = import::UneHojasImportadas(t.db);
+        if (!r.ok || r.unidos != kFilas || !r.sinPareja.isEmpty() || !tx.commit()) {
+            state.SkipWithError(("the join failed: " + r.error.toStdString()).c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_PayrollJoin)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PayrollJoin)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The reference: xlsx2csv converting the same two sheets.
 void BM_PayrollStaging_Xlsx2csvReference(benchmark::State& state) {

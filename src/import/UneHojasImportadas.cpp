@@ -2,12 +2,15 @@
 
 #include <QSet>
 
+#include "schema/StagingTables.h"
+
 namespace import {
 
 namespace {
 
-// The key the server would compare: no trailing blanks, one case.
-const QString kLlave = QStringLiteral("UPPER(RTRIM(%1))");
+// The key the server would compare: no trailing blanks, one case; the staging tables' index
+// serves it, so the join and the pairings read one row of the other sheet per row.
+QString llave(const QString& columna) { return schema::stagedRfcKey(columna); }
 
 }  // namespace
 
@@ -21,12 +24,15 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
 
     // An RFC repeated on either sheet would join k x m rows under one folio.
     const QString repetidas =
-        QStringLiteral("SELECT %1 FROM IMPNOMIEXPORTA WHERE RFC IS NOT NULL GROUP BY %1 HAVING COUNT(*) > 1 "
-                       "UNION SELECT %2 FROM IMPNOMIEXPORTA2 WHERE RFC IS NOT NULL GROUP BY %2 HAVING COUNT(*) > 1")
-            .arg(kLlave.arg(QStringLiteral("RFC")), kLlave.arg(QStringLiteral("RFC")));
+        QStringLiteral(
+            "SELECT %1 FROM IMPNOMIEXPORTA WHERE RFC IS NOT NULL GROUP BY %1 HAVING COUNT(*) > 1 "
+            "UNION SELECT %2 FROM IMPNOMIEXPORTA2 WHERE RFC IS NOT NULL GROUP BY %2 HAVING "
+            "COUNT(*) > 1")
+            .arg(llave(QStringLiteral("RFC")), llave(QStringLiteral("RFC")));
     {
-        auto c = db.query(QStringLiteral("SELECT RFC FROM IMPNOMIEXPORTA WHERE %1 IN (%2) ORDER BY FOLIO, RFC")
-                              .arg(kLlave.arg(QStringLiteral("RFC")), repetidas));
+        auto c = db.query(
+            QStringLiteral("SELECT RFC FROM IMPNOMIEXPORTA WHERE %1 IN (%2) ORDER BY FOLIO, RFC")
+                .arg(llave(QStringLiteral("RFC")), repetidas));
         if (!c.ok()) return falla();
         QSet<QString> vistos;
         while (c.next()) {
@@ -39,8 +45,10 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
         }
     }
     if (r.duplicados > 0 &&
-        !db.exec(QStringLiteral("UPDATE IMPNOMIEXPORTA SET REGISTRAR = COALESCE(REGISTRAR, 0) + 1 WHERE %1 IN (%2)")
-                     .arg(kLlave.arg(QStringLiteral("RFC")), repetidas)))
+        !db.exec(
+            QStringLiteral(
+                "UPDATE IMPNOMIEXPORTA SET REGISTRAR = COALESCE(REGISTRAR, 0) + 1 WHERE %1 IN (%2)")
+                .arg(llave(QStringLiteral("RFC")), repetidas)))
         return falla();
 
     // IMPNOMI's columns in order, each taken from the sheet that holds it; RFC, BANDERA and
@@ -58,20 +66,23 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
         fuentes << (deExporta.contains(c.name.toUpper()) ? QStringLiteral("IE.") : QStringLiteral("IE2.")) + c.name;
     }
     const QString sql =
-        QStringLiteral("INSERT INTO IMPNOMI (%1) SELECT %2 FROM IMPNOMIEXPORTA AS IE INNER JOIN IMPNOMIEXPORTA2 AS IE2 "
-                       "ON %3 = %4 WHERE %3 NOT IN (%5)")
+        QStringLiteral(
+            "INSERT INTO IMPNOMI (%1) SELECT %2 FROM IMPNOMIEXPORTA AS IE INNER JOIN "
+            "IMPNOMIEXPORTA2 AS IE2 ON %3 = %4 WHERE %3 NOT IN (%5)")
             .arg(nombres.join(QLatin1Char(',')), fuentes.join(QLatin1Char(',')),
-                 kLlave.arg(QStringLiteral("IE.RFC")), kLlave.arg(QStringLiteral("IE2.RFC")), repetidas);
+                 llave(QStringLiteral("IE.RFC")), llave(QStringLiteral("IE2.RFC")), repetidas);
     if (!db.exec(sql)) return falla();
     r.unidos = db.rowsAffected();
 
     // A row without its pair leaves its folio unused: the report says which and why.
     const QString sinPar = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS O WHERE %2 = %3)");
     {
-        auto c = db.query(QStringLiteral("SELECT FOLIO, RFC, COALESCE(REGISTRAR, 0) FROM IMPNOMIEXPORTA AS IE WHERE ") +
-                          sinPar.arg(QStringLiteral("IMPNOMIEXPORTA2"), kLlave.arg(QStringLiteral("O.RFC")),
-                                     kLlave.arg(QStringLiteral("IE.RFC"))) +
-                          QStringLiteral(" ORDER BY FOLIO"));
+        auto c = db.query(
+            QStringLiteral(
+                "SELECT FOLIO, RFC, COALESCE(REGISTRAR, 0) FROM IMPNOMIEXPORTA AS IE WHERE ") +
+            sinPar.arg(QStringLiteral("IMPNOMIEXPORTA2"), llave(QStringLiteral("O.RFC")),
+                       llave(QStringLiteral("IE.RFC"))) +
+            QStringLiteral(" ORDER BY FOLIO"));
         if (!c.ok()) return falla();
         while (c.next()) {
             r.sinPareja << QStringLiteral("Folio %1 RFC %2: no tiene renglón en la hoja Exporta2; no se generó su recibo")
@@ -80,10 +91,11 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
         }
     }
     {
-        auto c = db.query(QStringLiteral("SELECT RFC FROM IMPNOMIEXPORTA2 AS IE WHERE ") +
-                          sinPar.arg(QStringLiteral("IMPNOMIEXPORTA"), kLlave.arg(QStringLiteral("O.RFC")),
-                                     kLlave.arg(QStringLiteral("IE.RFC"))) +
-                          QStringLiteral(" ORDER BY RFC"));
+        auto c =
+            db.query(QStringLiteral("SELECT RFC FROM IMPNOMIEXPORTA2 AS IE WHERE ") +
+                     sinPar.arg(QStringLiteral("IMPNOMIEXPORTA"), llave(QStringLiteral("O.RFC")),
+                                llave(QStringLiteral("IE.RFC"))) +
+                     QStringLiteral(" ORDER BY RFC"));
         if (!c.ok()) return falla();
         while (c.next()) {
             r.sinPareja << QStringLiteral("RFC %1 de la hoja Exporta2: no tiene renglón en la hoja Exporta; no se "

@@ -1,6 +1,7 @@
 // Saving a captured payroll receipt in one transaction.
 #include "payroll/GuardaNomina.h"
 
+#include "cfdi/CfdiValores.h"
 #include "payroll/TotalesGuardados.h"
 #include "platform/Clock.h"
 #include "shell/ModEstandarTexto.h"
@@ -324,12 +325,32 @@ void buscaGuardado(db::Connection& cn, const QString& serie, const EncabezadoCap
               r.error.section(QLatin1Char('\n'), -1);
 }
 
+// The receiver's name is sealed as stored: one with a character XML cannot carry (a control
+// character, a lone surrogate, U+FFFE, U+FFFF) is refused before anything is stored, as the
+// imports refuse it, rather than sealed with the character dropped or replaced.
+QString nombreNoSellable(const QString& nombre) {
+    if (cfdi::values::xmlCharactersOnly(nombre) == nombre) return {};
+    for (qsizetype i = 0; i < nombre.size(); ++i) {
+        const QString uno =
+            nombre[i].isHighSurrogate() && i + 1 < nombre.size() && nombre[i + 1].isLowSurrogate()
+                ? nombre.mid(i++, 2)
+                : nombre.mid(i, 1);
+        if (cfdi::values::xmlCharactersOnly(uno) != uno)
+            return QStringLiteral("El nombre del receptor lleva el carácter U+%1, que un CFDI no puede "
+                                  "llevar; corríjalo antes de guardar el recibo.")
+                .arg(QString::number(uno[0].unicode(), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
+}
+
 }  // namespace
 
 ResultadoGuardado GuardaNomina(db::Connection& cn, const QString& serie,
                                const EncabezadoCaptura& e, const CapturaNomina& c,
                                const QString& usuario, const QString& equipo) {
     ResultadoGuardado r;
+    r.error = nombreNoSellable(e.NOMBRE);
+    if (!r.error.isEmpty()) return r;
     db::Transaction tx(cn);
     if (!tx.ok()) {
         r.error = cn.lastError();

@@ -47,7 +47,9 @@ struct ResultadoGuardado {
     bool ok = false;
     long long folio = 0;     // 0: the series is not in the registry (after its warning)
     TablasDocumento tablas;  // the document tables the receipt went to
-    QString error;           // the database's reason when the save failed (nothing was kept)
+    // Why the save failed (nothing was kept): a name that cannot be sealed, or the database's
+    // reason.
+    QString error;
 };
 
 // Takes the next folio of `serie` in the header's branch (traefolio) and writes the receipt in

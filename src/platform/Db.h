@@ -121,7 +121,7 @@ struct IndexInfo {
     QString name;  // the engine's own for a key's index
     bool unique = false;
     bool primary = false;
-    QStringList columns;  // in key order, upper-cased
+    QStringList columns;  // in key order, upper-cased; a key on an expression as ""
 };
 
 // Column positions of a statement's result by name, upper-cased, found once per statement.

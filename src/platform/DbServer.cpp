@@ -404,12 +404,13 @@ std::vector<IndexInfo> Connection::serverIndexes(const QString& table) {
     if (!resume() || !isOpen()) return result;
     const Relation r = relation(table, current_);
     QSqlQuery q(handle());
+    // A key on an expression has no column: an empty name, as the embedded engine gives it.
     static const QString sql = QStringLiteral(
         "SELECT i.relname, x.indisunique, x.indisprimary, a.attname FROM pg_catalog.pg_index x "
         "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
         "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
         "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
-        "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+        "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
         "WHERE n.nspname = ? AND t.relname = ? ORDER BY x.indisprimary DESC, i.relname, k.ord");
     if (!catalogueQuery(q, sql, r)) {
         fail(serverError(q.lastError()));

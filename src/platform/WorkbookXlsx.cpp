@@ -72,6 +72,77 @@ QString unescape(const QString& s) {
     return out;
 }
 
+// A character reference to NUL ("&#0;", "&#x00;", or one whose value the XML reader's 32-bit
+// sum wraps to 0) would end the reader's text there and cut the cell without a word. In a part's
+// character data each one is spelled instead as the workbook's own escape of NUL, which a text
+// cell refuses, naming the cell; the '_' before it closes any escape begun just before, so that
+// none takes the NUL's place. Markup (tags with their attributes, comments, CDATA sections,
+// processing instructions) is left as it is.
+void spellNulReferences(QByteArray* xml) {
+    if (xml->indexOf("&#") < 0) return;
+    const char* p = xml->constData();
+    const qsizetype n = xml->size();
+    const auto past = [&](qsizetype from, const char* end) {
+        const qsizetype at = xml->indexOf(end, from);
+        return at < 0 ? n : at + static_cast<qsizetype>(std::strlen(end));
+    };
+    QByteArray out;
+    qsizetype copied = 0, i = 0;
+    while (i < n) {
+        const char c = p[i];
+        if (c == '<') {
+            const QByteArrayView rest(p + i, n - i);
+            if (rest.startsWith("<!--")) {
+                i = past(i + 4, "-->");
+            } else if (rest.startsWith("<![CDATA[")) {
+                i = past(i + 9, "]]>");
+            } else if (rest.startsWith("<?")) {
+                i = past(i + 2, "?>");
+            } else {
+                char quote = 0;
+                for (++i; i < n; ++i) {
+                    if (quote) {
+                        if (p[i] == quote) quote = 0;
+                    } else if (p[i] == '"' || p[i] == '\'') {
+                        quote = p[i];
+                    } else if (p[i] == '>') {
+                        break;
+                    }
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (c != '&' || i + 1 >= n || p[i + 1] != '#') {
+            ++i;
+            continue;
+        }
+        qsizetype k = i + 2;
+        const bool hex = k < n && p[k] == 'x';
+        if (hex) ++k;
+        const qsizetype digits = k;
+        uint32_t value = 0;
+        for (; k < n; ++k) {
+            const char d = p[k];
+            if (d >= '0' && d <= '9')
+                value = (hex ? 16u : 10u) * value + static_cast<uint32_t>(d - '0');
+            else if (hex && (d | ' ') >= 'a' && (d | ' ') <= 'f')
+                value = 16u * value + static_cast<uint32_t>((d | ' ') - 'a' + 10);
+            else
+                break;
+        }
+        if (k > digits && k < n && p[k] == ';' && value == 0) {
+            out.append(p + copied, i - copied);
+            out.append("__x0000_");
+            copied = k + 1;
+        }
+        i = k;
+    }
+    if (copied == 0) return;
+    out.append(p + copied, n - copied);
+    *xml = std::move(out);
+}
+
 bool isDateFormat(int id, const QString& code) {
     if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
         (id >= 50 && id <= 58))
@@ -575,6 +646,7 @@ protected:
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return {};
             }
+            spellNulReferences(&xml);
             pugi::xml_document doc;
             const auto result = doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
                                                 pugi::parse_default | pugi::parse_ws_pcdata);
@@ -634,6 +706,7 @@ protected:
                              .arg(s.name, Tally::tooManyNodes(s.part, kMaxTreeNodes));
                 return std::nullopt;
             }
+            spellNulReferences(&xml);
             pugi::xml_document doc;
             const size_t size = static_cast<size_t>(xml.size());
             const auto result =
@@ -812,6 +885,7 @@ private:
               long long maxElements = kMaxSmallPartElements) {
         QByteArray xml;
         if (!readEntry(part, &xml, error, false, maxElements, kMaxTreeNodes)) return false;
+        spellNulReferences(&xml);
         // The tree keeps pointers into the buffer rather than a second copy of the part.
         const size_t size = static_cast<size_t>(xml.size());
         char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
@@ -861,6 +935,7 @@ private:
         QByteArray xml;
         Tally tally;
         if (!readEntry(part, &xml, error, false, kMaxTreeElements, LLONG_MAX, &tally)) return false;
+        spellNulReferences(&xml);
         Pieces pieces;
         if (itemPieces(xml.constData(), static_cast<size_t>(xml.size()), &pieces)) {
             const char* data = xml.constData();

@@ -1,6 +1,8 @@
 // The staging step: work tables, staging tables recreated empty, the work-table columns.
 #include "schema/CreaTablasTemporales.h"
 
+#include <algorithm>
+
 #include "schema/ColumnList.h"
 #include "schema/CreateIfMissing.h"
 #include "schema/StagingTables.h"
@@ -50,6 +52,27 @@ std::optional<bool> sameLayout(Upgrade& up, const TableDef& t) {
     return true;
 }
 
+// The staging table's indexes, also for one made before it had them; one that is there is only
+// read of the catalogue. Without them the join only runs slower, so a failure is passed over and
+// the next load tries again.
+void addStagingIndexes(Upgrade& up, const TableDef& t) {
+    auto missing = importStagingIndexes(t.name);
+    if (missing.empty()) return;
+    const auto present = up.db().indexes(t.name);
+    if (!up.db().lastError().isEmpty()) return;
+    std::erase_if(missing, [&](const StagingIndex& i) {
+        return std::any_of(present.begin(), present.end(), [&](const platform::db::IndexInfo& p) {
+            return p.name.compare(i.name, Qt::CaseInsensitive) == 0;
+        });
+    });
+    if (missing.empty()) return;
+    up.step([&] {
+        for (const StagingIndex& i : missing)
+            if (!up.run(i.statement)) break;
+    });
+    up.dismiss();
+}
+
 // Every staging table gets its own probe. One of today's layout is only emptied: dropping and
 // making it at every sign-in took an exclusive lock that other workstations' work waited on. One
 // of an older layout is dropped and created again in one transaction, so that a failure leaves
@@ -68,8 +91,9 @@ void renewStagingTables(Upgrade& up) {
         if (!present) {
             up.dismiss();
         } else if (!*present) {
-            up.run(createStatement(t));
+            const bool made = up.run(createStatement(t));
             reportCreate(up, report);
+            if (made) addStagingIndexes(up, t);
         } else if (mayDrop) {
             const auto current = sameLayout(up, t);
             if (!current) {
@@ -87,6 +111,7 @@ void renewStagingTables(Upgrade& up) {
                 reportCreate(up, report);
             else
                 up.dismiss();
+            addStagingIndexes(up, t);
         }
     }
 }

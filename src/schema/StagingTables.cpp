@@ -42,4 +42,18 @@ const std::vector<TableDef>& importStagingTables() {
     return tables;
 }
 
+QString stagedRfcKey(const QString& column) {
+    return QStringLiteral("UPPER(RTRIM(%1))").arg(column);
+}
+
+std::vector<StagingIndex> importStagingIndexes(const QString& table) {
+    if (table.compare(QLatin1String("IMPNOMIEXPORTA"), Qt::CaseInsensitive) != 0 &&
+        table.compare(QLatin1String("IMPNOMIEXPORTA2"), Qt::CaseInsensitive) != 0)
+        return {};
+    // Names and table come from the fixed list above.
+    const QString name = QStringLiteral("IX_%1_LLAVERFC").arg(table.toUpper());
+    return {{name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                       .arg(name, table.toUpper(), stagedRfcKey(QStringLiteral("RFC")))}};
+}
+
 }  // namespace schema

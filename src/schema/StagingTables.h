@@ -16,4 +16,17 @@ const std::vector<TableDef>& payrollWorkTables();
 // order is the sheets' order: receipt columns, amounts, detail columns.
 const std::vector<TableDef>& importStagingTables();
 
+// The key the two payroll sheets are joined and paired on: `column` (an RFC) with no trailing
+// blanks, in one case, as the server compares text. Written alike in the statements and in the
+// index that serves them, since an engine only uses an index on an expression written as its own.
+QString stagedRfcKey(const QString& column);
+
+// The indexes of a staging table (none for IMPNOMI): one on the RFC key, so that joining or
+// pairing the sheets reads one row of the other sheet per row rather than all of them.
+struct StagingIndex {
+    QString name;
+    QString statement;  // CREATE INDEX IF NOT EXISTS ...
+};
+std::vector<StagingIndex> importStagingIndexes(const QString& table);
+
 }  // namespace schema

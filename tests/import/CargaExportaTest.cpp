@@ -1,11 +1,41 @@
 // The Exporta load: folios, fixed and default values, cleaned values, dates, seniority, the
 // row's flags, phrases and error count, and a load ended by a bad cell.
+#include <zip.h>
+
+#include <QFile>
+
 #include "ImportacionPrueba.h"
 
 namespace importprueba {
 namespace {
 
 class CargaExportaTest : public ImportacionPrueba {};
+
+// Rewrites, in the part of the workbook that holds `de` (a text as the writer spelled it), that
+// text as `a`: what a hand-edited or hostile file may carry and no writer would write.
+void reescribeTexto(const QString& ruta, const QByteArray& de, const QByteArray& a) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(ruta).constData(), 0, &err);
+    ASSERT_TRUE(z);
+    static QByteArray cambiada;  // libzip reads it at zip_close
+    QByteArray nombre;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0) && nombre.isEmpty(); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        QByteArray datos(static_cast<qsizetype>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(f, datos.data(), st.size);
+        zip_fclose(f);
+        if (!datos.contains(de)) continue;
+        nombre = st.name;
+        cambiada = datos.replace(de, a);
+    }
+    ASSERT_FALSE(nombre.isEmpty()) << de.toStdString();
+    zip_source_t* fuente =
+        zip_source_buffer(z, cambiada.constData(), static_cast<zip_uint64_t>(cambiada.size()), 0);
+    ASSERT_GE(zip_file_add(z, nombre.constData(), fuente, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
 
 TEST_F(CargaExportaTest, StagesFlaggedRowsAfterTheSeriesHighestFolio) {
     Fila primera = filaExporta();
@@ -132,6 +162,33 @@ TEST_P(CeldaMalaTest, EndsTheLoadNamingRowAndColumnAndLeavesStagingEmpty) {
                                  .arg(GetParam().columna, QString::fromUtf8(GetParam().razon)));
     EXPECT_EQ(cuenta("IMPNOMIEXPORTA"), 0);
     EXPECT_EQ(corrida.opi, 0);
+}
+
+// A character reference to NUL in a worker's name would end the name there: the load stops
+// naming the cell, in each of its spellings, and stages nothing.
+TEST_F(CargaExportaTest, UnaReferenciaANulEnElNombreNoLoCortaYDetieneLaCarga) {
+    for (const char* referencia : {"&#0;", "&#x0;", "&#000;", "&#x00000000;"}) {
+        SCOPED_TRACE(referencia);
+        std::vector<Fila> filasLibro;
+        for (int i = 0; i < 6; ++i)
+            filasLibro.push_back(filaExporta(QStringLiteral("RFC%1").arg(i)));
+        filasLibro[4]["NOMBRE"] = T("JUAN&PEREZ");
+        const QString ruta = libro(filasLibro);
+        reescribeTexto(ruta, "JUAN&amp;PEREZ", QByteArray("JUAN") + referencia + "PEREZ");
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
+        corrida.IniciaCorrida();
+        corrida.ValidaHojaExporta(db, ruta, kSucursal, kSerie);
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_EQ(
+            p.last().text,
+            "Ocurrio un error intentelo mas tarde\nHoja Exporta, renglón 6, columna NOMBRE: el "
+            "texto "
+            "lleva el carácter U+0000, que un CFDI no puede llevar (el archivo está dañado o fue "
+            "alterado).");
+        EXPECT_EQ(cuenta("IMPNOMIEXPORTA"), 0);
+        EXPECT_EQ(corrida.opi, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

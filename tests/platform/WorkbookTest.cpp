@@ -382,6 +382,64 @@ TEST_F(WorkbookTest, ALongListOfSharedStringsReadsAsWrittenWhereverItIsCut) {
     }
 }
 
+// A character reference to NUL would end a text where it stands: each spelling makes the cell
+// unreadable, naming U+0000, whether the text is a formula's, inline or shared. Other references,
+// an escaped ampersand and a CDATA section read as they always did.
+TEST_F(WorkbookTest, AReferenceToNulMakesTheCellUnreadableInsteadOfCuttingIt) {
+    const struct {
+        const char* xml;   // the cell's text as the part spells it
+        const char* read;  // nullptr: unreadable, naming U+0000
+    } cases[] = {
+        {"A&#0;U", nullptr},         {"A&#x0;U", nullptr},         {"A&#0000;U", nullptr},
+        {"A&#x00000000;U", nullptr}, {"AU&#4294967296;", nullptr}, {"A_x0041_&#0;", nullptr},
+        {"A&#65;U&#x41;", "AAUA"},   {"A&amp;#0;U", "A&#0;U"},     {"<![CDATA[A&#0;U]]>", "A&#0;U"},
+        {"A&#0U", "A&#0U"},  // no reference without its semicolon
+    };
+    for (const auto& c : cases) {
+        for (const char* form : {"str", "inlineStr", "s"}) {
+            SCOPED_TRACE(std::string(c.xml) + " as " + form);
+            const QString libro = writeBook("nul.xlsx");
+            const QByteArray texto(c.xml);
+            QByteArray celda;
+            if (std::strcmp(form, "str") == 0)
+                celda = "<c r=\"B2\" t=\"str\"><f>A1</f><v>" + texto + "</v></c>";
+            else if (std::strcmp(form, "inlineStr") == 0)
+                celda = "<c r=\"B2\" t=\"inlineStr\"><is><t>" + texto + "</t></is></c>";
+            else
+                celda = "<c r=\"B2\" t=\"s\"><v>0</v></c>";
+            replacePart(
+                libro, "xl/worksheets/sheet1.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet "
+                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Clave</t></is></c><c r=\"B1\" "
+                "t=\"inlineStr\"><is><t>Texto</t></is></c></row><row r=\"2\"><c "
+                "r=\"A2\"><v>1</v></c>" +
+                    celda + "</row></sheetData></worksheet>");
+            if (std::strcmp(form, "s") == 0)
+                replacePart(libro, "xl/sharedStrings.xml",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst "
+                            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "count=\"1\" "
+                            "uniqueCount=\"1\"><si><t>" +
+                                texto + "</t></si></sst>");
+            QString error;
+            auto wb = Workbook::open(libro, &error);
+            ASSERT_TRUE(wb) << error.toStdString();
+            const auto hoja = wb->sheet(QStringLiteral("Catálogo"), &error);
+            ASSERT_TRUE(hoja) << error.toStdString();
+            ASSERT_EQ(hoja->rows.size(), 1u);
+            const Cell leida = hoja->cell(hoja->rows[0], 1);
+            if (c.read) {
+                EXPECT_EQ(show(leida), show(T(c.read)));
+            } else {
+                EXPECT_EQ(leida.type, Cell::Type::Unreadable) << show(leida);
+                EXPECT_TRUE(leida.text.contains(QStringLiteral("U+0000")))
+                    << leida.text.toStdString();
+            }
+        }
+    }
+}
+
 TEST(WorkbookCells, NumbersAndDatesReadAsTheProviderGaveThem) {
     using platform::workbook::numberText;
     const std::pair<double, const char*> numbers[] = {

@@ -275,6 +275,27 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
         {"text that is not UTF-8",
          [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG\xC3\x28</t>")); },
          {"columna c_Estado (celda B3)", "no es UTF-8 válido"}},
+        // A reference to NUL would end the text there: refused, never cut to "A".
+        {"a reference to NUL in a shared text",
+         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>A&#0;U</t>")); },
+         {"columna c_Estado (celda B3)", "U+0000"}},
+        {"a hexadecimal reference to NUL with leading zeros",
+         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG&#x0000;U</t>")); },
+         {"columna c_Estado (celda B3)", "U+0000"}},
+        {"a decimal reference that wraps to NUL",
+         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AGU&#4294967296;</t>")); },
+         {"columna c_Estado (celda B3)", "U+0000"}},
+        {"a reference to NUL right after an escape",
+         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG_x0055_&#x00;</t>")); },
+         {"columna c_Estado (celda B3)", "U+0000"}},
+        {"a reference to NUL in an inline text",
+         [&](Partes& p) {
+             const qsizetype a = hoja1.indexOf("<c r=\"B3\"");
+             const qsizetype b = hoja1.indexOf("</c>", a) + 4;
+             p[kHoja1] = guardada(QByteArray(hoja1).replace(
+                 a, b - a, "<c r=\"B3\" t=\"inlineStr\"><is><t>AG&#00;U</t></is></c>"));
+         },
+         {"Hoja c_CodigoPostal_Parte_1, renglón 3, columna c_Estado (celda B3)", "U+0000"}},
         {"number that is not one", [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<v>20000</v>", "<v>2e0x</v>")); },
          {"celda A3", "el valor numérico \"2e0x\" no es válido"}},
         {"empty first postal-code part",

@@ -31,6 +31,7 @@
 #include "shell/Servicios.h"
 #include "stamping/AjustesPac.h"
 #include "support/FallaPrueba.h"
+#include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/RelevoPostgres.h"
 #include "support/QuienDonde.h"
@@ -550,6 +551,57 @@ TEST_F(PruebaGeneracion, UnRfcGuardadoConBlancosAlrededorSeSellaSinEllos) {
                                     .value(0);
         EXPECT_TRUE(sellada.contains("|PEGJ800101AB1|")) << str(sellada);
         EXPECT_FALSE(sellada.contains("PEGJ800101AB1 ") || sellada.contains(" PEGJ800101AB1")) << str(sellada);
+    }
+}
+
+// A receiver's name with a character a CFDI cannot carry is refused when the capture is saved,
+// naming the field: nothing is stored, the folio stays free (the embedded engine would give
+// U+FFFE, U+FFFF and a lone surrogate back changed, so only the save can see them). A control
+// character stored by another road is refused before the seal.
+TEST_F(PruebaGeneracion, UnNombreConUnCaracterQueElXmlNoLlevaNoSeGuardaNiSeSella) {
+    const struct {
+        const char* que;
+        char16_t caracter;
+    } casos[] = {{"U+FFFE", 0xFFFE}, {"U+FFFF", 0xFFFF}, {"NUL", 0x0000}, {"U+0001", 0x0001},
+                 {"ESC", 0x001B}, {"a lone surrogate", 0xD800}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        payroll::EncabezadoCaptura e = encabezadoRecibo(kRfc);
+        e.NOMBRE = QStringLiteral("ANA") + QChar(c.caracter) + QStringLiteral("PEREZ");
+        const QStringList antes = consulta("SELECT COUNT(*) FROM NOMINAS");
+        const auto r = payroll::GuardaNomina(cn(), "NOM", e, lineasRecibo(), "U", "PC");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith("El nombre del receptor")) << str(r.error);
+        EXPECT_TRUE(r.error.contains("que un CFDI no puede llevar")) << str(r.error);
+        EXPECT_EQ(consulta("SELECT COUNT(*) FROM NOMINAS"), antes);
+    }
+    // The folio the refusals did not take is the next save's.
+    const auto bueno = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    ASSERT_TRUE(bueno.ok) << str(bueno.error);
+    EXPECT_EQ(bueno.folio, 1);
+
+    for (const auto& c : casos) {
+        // The server refuses to store a NUL in a text at all.
+        if (c.caracter >= 0x20 || (c.caracter == 0 && test::enServidor())) continue;
+        SCOPED_TRACE(std::string("stored: ") + c.que);
+        const auto guardado =
+            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+        ASSERT_TRUE(guardado.ok) << str(guardado.error);
+        ASSERT_TRUE(cn().exec("UPDATE NOMINAS SET NOMBRE = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+                              {QStringLiteral("ANA") + QChar(c.caracter) + QStringLiteral("PEREZ"),
+                               guardado.folio}));
+        int llamadas = 0;
+        payroll::ServiciosGeneracion s;
+        s.timbra = [&](const QString&, const QString&, long long) {
+            ++llamadas;
+            return stamping::ResultadoTimbrado(true);
+        };
+        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
+        EXPECT_EQ(r.desenlace, Desenlace::Eliminado);
+        EXPECT_TRUE(r.mensaje.contains("El nombre del receptor")) << str(r.mensaje);
+        EXPECT_EQ(llamadas, 0);
+        EXPECT_EQ(filas(guardado.folio), 0);
+        EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
     }
 }
 
