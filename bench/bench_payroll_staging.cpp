@@ -5,15 +5,14 @@
 // sheets unpack past the 100 MB bound of a part and are read a row at a time. Then the join of
 // the staged sheets, which must grow with the rows, not with their square.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <map>
-#include <memory>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 #include "import/ColumnasImportacion.h"
 #include "import/CorridaImportacion.h"
@@ -51,10 +50,12 @@ struct Terreno {
         db.setDataFolder(dir.path());
         if (!schema::CreaBaseDeDatos(db).ok() || !db.open(schema::kMasterDatabase)) std::abort();
         schema::ActualizaBaseDatosEmpresa(db, {});
-        if (!db.exec(QStringLiteral("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES ('NOM', 'CENTR', 'Nominas')")) ||
+        if (!db.exec(QStringLiteral("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES "
+                                    "('NOM', 'CENTR', 'Nominas')")) ||
             !db.exec(QStringLiteral("DELETE FROM VARSIS")) ||
-            !db.exec(QStringLiteral("INSERT INTO VARSIS (CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO) "
-                                    "VALUES ('', '', 'IP', 0)")))
+            !db.exec(QStringLiteral(
+                "INSERT INTO VARSIS (CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO) "
+                "VALUES ('', '', 'IP', 0)")))
             std::abort();
         using librosat::N;
         using librosat::T;
@@ -114,7 +115,8 @@ struct Terreno {
             exporta2.push_back(r2);
         }
         libro = dir.filePath(QStringLiteral("nomina.xlsx"));
-        if (!librosat::escribe(libro, {{import::kHojaExporta, exporta}, {import::kHojaExporta2, exporta2}}))
+        if (!librosat::escribe(
+                libro, {{import::kHojaExporta, exporta}, {import::kHojaExporta2, exporta2}}))
             std::abort();
     }
 };
@@ -135,7 +137,8 @@ long long picoMB() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
     return -1;
 }
 
@@ -157,20 +160,33 @@ void BM_PayrollStaging(benchmark::State& state) {
         corrida.ValidaHojaExporta(t.db, t.libro, QStringLiteral("CENTR"), QStringLiteral("NOM"));
         corrida.ValidaHojaExporta2(t.db, t.libro);
         if (corrida.opi != 1 || corrida.totalregistros != kFilas ||
-            t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA2")).value_or(0).toInt() != kFilas ||
-            t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA WHERE REGISTRAR > 0")).value_or(0).toInt() !=
-                kFilas / 5) {
-            state.SkipWithError(("the staging failed: " + corrida.ultimoError.toStdString()).c_str());
+            t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA2"))
+                    .value_or(0)
+                    .toInt() != kFilas ||
+            t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA WHERE REGISTRAR > 0"))
+                    .value_or(0)
+                    .toInt() != kFilas / 5) {
+            state.SkipWithError(
+                ("the staging failed: " + corrida.ultimoError.toStdString()).c_str());
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * kFilas);
     state.counters["peak_MB"] = static_cast<double>(picoMB());
     state.counters["base_MB"] = static_cast<double>(antes);
-    state.counters["workbook_MB"] = static_cast<double>(QFileInfo(t.libro).size()) / (1024.0 * 1024.0);
+    state.counters["workbook_MB"] =
+        static_cast<double>(QFileInfo(t.libro).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_PayrollStaging)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PayrollStaging)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PayrollStaging)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_PayrollStaging)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The join of the two staged sheets into IMPNOMI, with its pairing checks, as "Generar" runs it
 // after the staging: the rows staged once, the join timed alone.
@@ -211,8 +227,8 @@ void BM_PayrollStaging_Xlsx2csvReference(benchmark::State& state) {
     for (auto _ : state) {
         for (const QString& hoja : {import::kHojaExporta, import::kHojaExporta2}) {
             QProcess p;
-            p.start(QStringLiteral("xlsx2csv"),
-                    {QStringLiteral("-n"), hoja, t.libro, t.dir.filePath(hoja + QStringLiteral(".csv"))});
+            p.start(QStringLiteral("xlsx2csv"), {QStringLiteral("-n"), hoja, t.libro,
+                                                 t.dir.filePath(hoja + QStringLiteral(".csv"))});
             if (!p.waitForFinished(600000) || p.exitCode() != 0) {
                 state.SkipWithError("xlsx2csv failed");
                 break;
@@ -221,7 +237,10 @@ void BM_PayrollStaging_Xlsx2csvReference(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFilas);
 }
-BENCHMARK(BM_PayrollStaging_Xlsx2csvReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PayrollStaging_Xlsx2csvReference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

@@ -39,7 +39,7 @@ struct Terreno {
         schema::ActualizaBaseDatosEmpresa(db, {});
 
         using namespace librosat;
-        const auto municipios = lista("cfdi_40_municipios.csv");  // municipio, estado
+        const auto municipios = lista("cfdi_40_municipios.csv");    // municipio, estado
         const auto localidades = lista("cfdi_40_localidades.csv");  // localidad, estado
         const std::vector<Cell> encabezado = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"),
                                               T("c_Localidad")};
@@ -53,12 +53,14 @@ struct Terreno {
             const QStringList& l = localidades[static_cast<size_t>(i) % localidades.size()];
             partes[i < kFilas / 2 ? 0 : 1].push_back(
                 {N(1000 + i), T(m[1]), N(m[0].toDouble()), i % 3 ? N(l[0].toDouble()) : Cell()});
-            renglones << QStringLiteral("%1").arg(1000 + i, 5, 10, QLatin1Char('0')) << ',' << m[1] << ','
-                      << m[0].toInt() << ',' << (i % 3 ? QString::number(l[0].toInt()) : QString()) << '\n';
+            renglones << QStringLiteral("%1").arg(1000 + i, 5, 10, QLatin1Char('0')) << ',' << m[1]
+                      << ',' << m[0].toInt() << ','
+                      << (i % 3 ? QString::number(l[0].toInt()) : QString()) << '\n';
         }
         renglones.flush();
         salida.close();
-        tabla = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'CAT_CODIGOPOSTAL'"))
+        tabla = db.scalar(QStringLiteral(
+                              "SELECT sql FROM sqlite_master WHERE name = 'CAT_CODIGOPOSTAL'"))
                     .value_or(QVariant())
                     .toString();
         if (tabla.isEmpty()) std::abort();
@@ -77,7 +79,8 @@ Terreno& terreno() {
 void BM_PostalCodeImport(benchmark::State& state) {
     Terreno& t = terreno();
     for (auto _ : state) {
-        if (!Mod_Tablas_Catalogos_33::ImportaCatalogo33(t.db, t.libro, QStringLiteral("CodigoPostal"))) {
+        if (!Mod_Tablas_Catalogos_33::ImportaCatalogo33(t.db, t.libro,
+                                                        QStringLiteral("CodigoPostal"))) {
             state.SkipWithError("the import failed");
             break;
         }
@@ -103,17 +106,20 @@ void BM_PostalCodeImport_Xlsx2csvReference(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFilas);
 }
-BENCHMARK(BM_PostalCodeImport_Xlsx2csvReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PostalCodeImport_Xlsx2csvReference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The reference: the sqlite3 shell importing the same rows from a CSV written beforehand into a
 // fresh table with the same columns, under the pragmas our connection uses.
 void BM_PostalCodeImport_SqliteReference(benchmark::State& state) {
     Terreno& t = terreno();
     const QString base = t.dir.filePath(QStringLiteral("referencia.sqlite3"));
-    const QByteArray guion = (QStringLiteral("PRAGMA journal_mode=WAL;\nPRAGMA synchronous=NORMAL;\n") + t.tabla +
-                              QStringLiteral(";\n.mode csv\n.import '") + t.csv +
-                              QStringLiteral("' CAT_CODIGOPOSTAL\n"))
-                                 .toUtf8();
+    const QByteArray guion =
+        (QStringLiteral("PRAGMA journal_mode=WAL;\nPRAGMA synchronous=NORMAL;\n") + t.tabla +
+         QStringLiteral(";\n.mode csv\n.import '") + t.csv + QStringLiteral("' CAT_CODIGOPOSTAL\n"))
+            .toUtf8();
     for (auto _ : state) {
         for (const char* fin : {"", "-wal", "-shm"}) QFile::remove(base + QString::fromLatin1(fin));
         QProcess p;
@@ -121,7 +127,8 @@ void BM_PostalCodeImport_SqliteReference(benchmark::State& state) {
         p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), base});
         p.write(guion);
         p.closeWriteChannel();
-        const bool bien = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        const bool bien = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit &&
+                          p.exitCode() == 0;
         const std::chrono::duration<double> tiempo = std::chrono::steady_clock::now() - inicio;
         state.SetIterationTime(tiempo.count());
         if (!bien) {
@@ -132,11 +139,16 @@ void BM_PostalCodeImport_SqliteReference(benchmark::State& state) {
     platform::db::Connection revisa(QStringLiteral("revisa"));
     revisa.setDataFolder(t.dir.path());
     if (revisa.open(QStringLiteral("referencia")) &&
-        revisa.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL")).value_or(0).toInt() != kFilas)
+        revisa.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL"))
+                .value_or(0)
+                .toInt() != kFilas)
         state.SkipWithError("sqlite3 did not import every row");
     state.SetItemsProcessed(state.iterations() * kFilas);
 }
-BENCHMARK(BM_PostalCodeImport_SqliteReference)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PostalCodeImport_SqliteReference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -44,37 +44,45 @@ struct Empresa {
         db.open(schema::kMasterDatabase);
         schema::ActualizaBaseDatosEmpresa(db, {});
         const auto exec = [&](const QString& sql, const platform::db::Params& p = {}) {
-            if (!db.exec(sql, p)) std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(db.lastError()));
+            if (!db.exec(sql, p))
+                std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(db.lastError()));
         };
         QStringList columnas = shell::ColumnasPermisos();
         QStringList valores;
         for (int i = 0; i < columnas.size(); ++i) valores << QStringLiteral("1");
-        exec(QStringLiteral("INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, SUCURSAL, ACTIVADO, %1) "
-                            "VALUES ('BENCH', '!', 'Bench', 1, 1, %2)")
-                 .arg(columnas.join(','), valores.join(',')));
+        exec(
+            QStringLiteral("INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, SUCURSAL, ACTIVADO, %1) "
+                           "VALUES ('BENCH', '!', 'Bench', 1, 1, %2)")
+                .arg(columnas.join(','), valores.join(',')));
         shell::session().sUsuario = QStringLiteral("BENCH");
         for (int s = 0; s < 3; ++s) {
             exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES (?)"), {kSucursales[s]});
-            exec(QStringLiteral("INSERT INTO CLAFIEL (SERIE, SUCURSAL, TIPO_DOCUMENTO, RUTA) VALUES (?, ?, 'Nominas', ?)"),
+            exec(QStringLiteral("INSERT INTO CLAFIEL (SERIE, SUCURSAL, TIPO_DOCUMENTO, RUTA) "
+                                "VALUES (?, ?, 'Nominas', ?)"),
                  {kSeries[s], kSucursales[s], dir.path()});
         }
         db.begin();
         auto nomina = db.prepare(QStringLiteral(
-            "INSERT INTO NOMINAS (SERIE, FOLIO, SUCURSAL, NOMBRE, RFC, FECHA, CANCELADA, CORREO, TOTAL, "
+            "INSERT INTO NOMINAS (SERIE, FOLIO, SUCURSAL, NOMBRE, RFC, FECHA, CANCELADA, CORREO, "
+            "TOTAL, "
             "SERIEANTERIOR, FOLIOANTERIOR) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
-        auto datos = db.prepare(QStringLiteral(
-            "INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID, CODIGOCANCELACION) VALUES (?, ?, ?, ?)"));
+        auto datos =
+            db.prepare(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID, "
+                                      "CODIGOCANCELACION) VALUES (?, ?, ?, ?)"));
         // The lines the list adds each total from, with halves of a cent: 4000 + 600.125 + 50 +
         // 0.125 - 151.005 are written 4499.25, as stored.
-        auto percepcion = db.prepare(QStringLiteral(
-            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, "
-            "IMPORTEEXENTO) VALUES (?, ?, ?, '001', '001', 'Sueldo', ?, ?)"));
-        auto deduccion = db.prepare(QStringLiteral(
-            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO) "
-            "VALUES (?, ?, 1, '002', '002', 'ISR', ?)"));
-        auto otroPago = db.prepare(QStringLiteral(
-            "INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, TIPOOTROPAGO, CLAVE, CONCEPTO, "
-            "IMPORTE) VALUES (?, ?, 1, '002', '002', 'Subsidio', ?)"));
+        auto percepcion = db.prepare(
+            QStringLiteral("INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, "
+                           "CONCEPTO, IMPORTEGRAVADO, "
+                           "IMPORTEEXENTO) VALUES (?, ?, ?, '001', '001', 'Sueldo', ?, ?)"));
+        auto deduccion =
+            db.prepare(QStringLiteral("INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, "
+                                      "TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO) "
+                                      "VALUES (?, ?, 1, '002', '002', 'ISR', ?)"));
+        auto otroPago =
+            db.prepare(QStringLiteral("INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, "
+                                      "PARTIDA, TIPOOTROPAGO, CLAVE, CONCEPTO, "
+                                      "IMPORTE) VALUES (?, ?, 1, '002', '002', 'Subsidio', ?)"));
         for (int i = 0; i < kRecibos; ++i) {
             const int s = i % 3;
             const long long folio = i / 3 + 1;
@@ -84,12 +92,15 @@ struct Empresa {
                                                    .arg(i % 10000, 4, 10, QLatin1Char('0'));
             nomina.exec({kSeries[s], folio, kSucursales[s], nombre(i),
                          QStringLiteral("XAXX%1AB1").arg(i % 2000, 6, 10, QLatin1Char('0')),
-                         QStringLiteral("2024-%1-%2 10:05:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                         QStringLiteral("trabajador%1@escuela.mx").arg(i % 2000), QStringLiteral("4499.25"),
-                         QString(), QVariant()});
+                         QStringLiteral("2024-%1-%2 10:05:00")
+                             .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                             .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("trabajador%1@escuela.mx").arg(i % 2000),
+                         QStringLiteral("4499.25"), QString(), QVariant()});
             datos.exec({kSeries[s], folio, uuid, i % 97 == 0 ? QStringLiteral("211") : QString()});
             percepcion.exec({kSeries[s], folio, 1, QStringLiteral("4000"), QStringLiteral("0")});
-            percepcion.exec({kSeries[s], folio, 2, QStringLiteral("600.125"), QStringLiteral("50")});
+            percepcion.exec(
+                {kSeries[s], folio, 2, QStringLiteral("600.125"), QStringLiteral("50")});
             deduccion.exec({kSeries[s], folio, QStringLiteral("151.005")});
             otroPago.exec({kSeries[s], folio, QStringLiteral("0.125")});
         }
@@ -97,12 +108,13 @@ struct Empresa {
         // The figures are real: every listed total is the one the lines state.
         std::vector<documents::FilaDocumento> filas;
         documents::BuscaDocumentos(db, filtros(false), filas);
-        const auto distintos = std::count_if(filas.begin(), filas.end(), [](const documents::FilaDocumento& f) {
-            return documents::TextoCelda(f, documents::colTotal) != QLatin1String("4499.25");
-        });
+        const auto distintos =
+            std::count_if(filas.begin(), filas.end(), [](const documents::FilaDocumento& f) {
+                return documents::TextoCelda(f, documents::colTotal) != QLatin1String("4499.25");
+            });
         if (filas.empty() || distintos > 0)
-            std::fprintf(stderr, "%lld of %zu listed totals are not 4499.25\n", static_cast<long long>(distintos),
-                         filas.size());
+            std::fprintf(stderr, "%lld of %zu listed totals are not 4499.25\n",
+                         static_cast<long long>(distintos), filas.size());
         ventana = std::make_unique<frmDocumentos>(shell::Servicios{});
         ventana->Form_Load();
     }

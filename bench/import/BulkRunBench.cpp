@@ -59,17 +59,20 @@ public:
         shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
         const auto certificado = platform::pki::readCertificateFile(
             QDir(datos_).filePath(QStringLiteral("EKU9003173C9.cer")));
-        listo_ = certificado &&
-                 db_.exec(QStringLiteral("INSERT INTO VARSIS (EMPRESA, RFC, CP, Denominacion) VALUES "
-                                         "('Escuela', 'EKU9003173C9', '42501', 'Escuela Kemper Urgate')")) &&
-                 db_.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA) VALUES (?, 'NOM')"),
-                          {nominaprueba::kSucursal}) &&
-                 db_.exec(QStringLiteral("INSERT INTO CLAFIEL (ARCHIVO, ARCHIVOCER, CLAVE, RUTA, SERIE, "
-                                         "TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO) VALUES (?, ?, ?, ?, ?, "
-                                         "'NOMINA', ?, ?)"),
-                          {QStringLiteral("EKU9003173C9.key"), QStringLiteral("EKU9003173C9.cer"),
-                           seal::CodificaBase64SinRelleno(nominaprueba::kPassword), salida_, kSerie,
-                           nominaprueba::kSucursal, certificado->number});
+        listo_ =
+            certificado &&
+            db_.exec(
+                QStringLiteral("INSERT INTO VARSIS (EMPRESA, RFC, CP, Denominacion) VALUES "
+                               "('Escuela', 'EKU9003173C9', '42501', 'Escuela Kemper Urgate')")) &&
+            db_.exec(
+                QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA) VALUES (?, 'NOM')"),
+                {nominaprueba::kSucursal}) &&
+            db_.exec(QStringLiteral("INSERT INTO CLAFIEL (ARCHIVO, ARCHIVOCER, CLAVE, RUTA, SERIE, "
+                                    "TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO) VALUES (?, ?, ?, ?, ?, "
+                                    "'NOMINA', ?, ?)"),
+                     {QStringLiteral("EKU9003173C9.key"), QStringLiteral("EKU9003173C9.cer"),
+                      seal::CodificaBase64SinRelleno(nominaprueba::kPassword), salida_, kSerie,
+                      nominaprueba::kSucursal, certificado->number});
     }
     bool listo() const { return listo_; }
     db::Connection& db() { return db_; }
@@ -79,7 +82,8 @@ public:
         db::Transaction tx(db_);
         QString error;
         for (int i = 0; i < kPorRonda; ++i)
-            if (!estacionada::inserta(db_, estacionada::valida(kSerie, ++folio_), &error)) return false;
+            if (!estacionada::inserta(db_, estacionada::valida(kSerie, ++folio_), &error))
+                return false;
         return tx.commit();
     }
 
@@ -96,9 +100,12 @@ std::atomic<qint64> nsSello{0}, nsXml{0}, nsReescritura{0};
 
 void cuentaEtapa(const char* etapa, std::int64_t ns) {
     const QLatin1StringView nombre(etapa);
-    if (nombre == QLatin1StringView("seal")) nsSello += ns;
-    else if (nombre == QLatin1StringView("xml")) nsXml += ns;
-    else if (nombre == QLatin1StringView("rewrite")) nsReescritura += ns;
+    if (nombre == QLatin1StringView("seal"))
+        nsSello += ns;
+    else if (nombre == QLatin1StringView("xml"))
+        nsXml += ns;
+    else if (nombre == QLatin1StringView("rewrite"))
+        nsReescritura += ns;
 }
 
 void BM_BulkRun(benchmark::State& state) {
@@ -142,7 +149,8 @@ void BM_BulkRun(benchmark::State& state) {
     s.imprime = [&](db::Connection& cn, const QString& serie, long long folio) {
         QElapsedTimer t;
         t.start();
-        const auto r = printing::ImprimeReciboNomina(cn, false, QStringLiteral("4.0"), serie, folio, false, false, {});
+        const auto r = printing::ImprimeReciboNomina(cn, false, QStringLiteral("4.0"), serie, folio,
+                                                     false, false, {});
         nsPdf += t.nsecsElapsed();
         return r.ok ? QString() : r.error;
     };
@@ -173,8 +181,8 @@ void BM_BulkRun(benchmark::State& state) {
         state.counters["rewrite_ms"] = nsReescritura.load() / 1e6 / documentos;
         state.counters["pdf_ms"] = nsPdf.load() / 1e6 / documentos;
         const qint64 nsInsercionHecha = nsInsercion;
-        state.counters["rest_ms"] = (trabajadores * (nsTotal - nsInsercionHecha) - nsTimbrado - nsPdf -
-                                     nsSello - nsXml - nsReescritura) /
+        state.counters["rest_ms"] = (trabajadores * (nsTotal - nsInsercionHecha) - nsTimbrado -
+                                     nsPdf - nsSello - nsXml - nsReescritura) /
                                     1e6 / documentos;
         state.counters["pac_ms"] = pac.msPorPeticion();
     }

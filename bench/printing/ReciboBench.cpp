@@ -51,44 +51,82 @@ struct Fixture {
             if (!db.exec(QString::fromUtf8(sql), p))
                 std::fprintf(stderr, "%s: %s\n", sql, qPrintable(db.lastError()));
         };
-        exec("INSERT INTO VARSIS (EMPRESA, RFC, CP, DENOMINACION, DIRECCION, COLONIA, CIUDAD, ESTADO, LADA, "
-             "TELEFONO, LOGOTIPO) VALUES ('Escuela Kemper Urgate', 'EKU9003173C9', '42501', "
-             "'ESCUELA KEMPER URGATE', 'AV. JUAREZ 10', 'CENTRO', 'TOLUCA', 'MEXICO', '722', '2150000', '')");
-        exec("INSERT INTO SUCURSALES (SUCURSAL, CIUDAD, ESTADO, REGIMEN) VALUES ('MATRIZ', 'TOLUCA', 'MEXICO', '601')");
-        exec("INSERT INTO CLAFIEL (SERIE, RUTA, SUCURSAL, TIPO_DOCUMENTO) VALUES ('A', ?, 'MATRIZ', 'NOMINA')", {salida});
-        exec("INSERT INTO NOMINAS (SERIE, FOLIO, SUCURSAL, CANCELADA, NOMBRE, RFC, CP, MONEDA, TIPOCAMBIO, "
-             "TIPONOMINA, FECHA, FECHAPAGO, FECHAINICIALPAGO, FECHAFINALPAGO, NUMDIASPAGADOS, CURP, "
-             "NUMSEGURIDADSOCIAL, REGISTROPATRONAL, NUMEMPLEADO, TIPOREGIMEN, PERIODICIDADPAGO, "
-             "TIPOCONTRATO, TIPOJORNADA, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, RIESGOPUESTO, "
-             "CLAVEENTFED, BANCO, CLABE, ANTIGUEDAD, FECHAINICIORELLABORAL, USOCFDI, METODOPAGO, "
-             "LUGAREXPEDICION, REGIMENFISCALRECEPTOR, SUBTOTAL, DESCUENTO, TOTAL, TOTALPERCEPCIONES, "
-             "TOTALDEDUCCIONES, TOTALOTROSPAGOS, TOTALGRAVADOPERCEPCIONES, TOTALEXENTOPERCEPCIONES, "
-             "TOTALOTRASDEDUCCIONES, TOTALIMPRETENIDOS, COMP_RELACIONADOS) VALUES ('A', 7, 'MATRIZ', 0, "
-             "'Ana Pérez', 'PEAA800101AB1', '06600', 'MXN', '1', 'O', '2024-03-15 10:05:00', '2024-03-15', "
-             "'2024-03-01', '2024-03-15', 15, 'PEAA800101MDFRNN09', '12345678901', 'B5510768108', '0042', "
-             "'02 Sueldos', '04 Quincenal', '01 Contrato de trabajo por tiempo indeterminado', '01 Diurna', "
-             "350.5, 365.1234, '1', 'DIF', '002', '002180700123456789', 'P458W', '2015-06-01', 'CN01', 'PUE', "
-             "'42501', '605', 5650, 1150.75, 4499.25, 5500, 1150.75, 150, 5300, 200, 550.5, 600.25, 0)");
-        exec("INSERT INTO DETNOMINA (SERIE, FOLIO, PARTIDA, CANTIDAD, UNIDAD, ARTICULO, DESCRIPCION, PRECIO, "
-             "IMPORTE, OBJETOIMP) VALUES ('A', 7, 1, 1, 'ACT', '84111505', 'Pago de nómina', 5650, 5650, '01')");
+        exec(
+            "INSERT INTO VARSIS (EMPRESA, RFC, CP, DENOMINACION, DIRECCION, COLONIA, CIUDAD, "
+            "ESTADO, LADA, "
+            "TELEFONO, LOGOTIPO) VALUES ('Escuela Kemper Urgate', 'EKU9003173C9', '42501', "
+            "'ESCUELA KEMPER URGATE', 'AV. JUAREZ 10', 'CENTRO', 'TOLUCA', 'MEXICO', '722', "
+            "'2150000', '')");
+        exec(
+            "INSERT INTO SUCURSALES (SUCURSAL, CIUDAD, ESTADO, REGIMEN) VALUES ('MATRIZ', "
+            "'TOLUCA', 'MEXICO', '601')");
+        exec(
+            "INSERT INTO CLAFIEL (SERIE, RUTA, SUCURSAL, TIPO_DOCUMENTO) VALUES ('A', ?, 'MATRIZ', "
+            "'NOMINA')",
+            {salida});
+        exec(
+            "INSERT INTO NOMINAS (SERIE, FOLIO, SUCURSAL, CANCELADA, NOMBRE, RFC, CP, MONEDA, "
+            "TIPOCAMBIO, "
+            "TIPONOMINA, FECHA, FECHAPAGO, FECHAINICIALPAGO, FECHAFINALPAGO, NUMDIASPAGADOS, CURP, "
+            "NUMSEGURIDADSOCIAL, REGISTROPATRONAL, NUMEMPLEADO, TIPOREGIMEN, PERIODICIDADPAGO, "
+            "TIPOCONTRATO, TIPOJORNADA, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, RIESGOPUESTO, "
+            "CLAVEENTFED, BANCO, CLABE, ANTIGUEDAD, FECHAINICIORELLABORAL, USOCFDI, METODOPAGO, "
+            "LUGAREXPEDICION, REGIMENFISCALRECEPTOR, SUBTOTAL, DESCUENTO, TOTAL, "
+            "TOTALPERCEPCIONES, "
+            "TOTALDEDUCCIONES, TOTALOTROSPAGOS, TOTALGRAVADOPERCEPCIONES, TOTALEXENTOPERCEPCIONES, "
+            "TOTALOTRASDEDUCCIONES, TOTALIMPRETENIDOS, COMP_RELACIONADOS) VALUES ('A', 7, "
+            "'MATRIZ', 0, "
+            "'Ana Pérez', 'PEAA800101AB1', '06600', 'MXN', '1', 'O', '2024-03-15 10:05:00', "
+            "'2024-03-15', "
+            "'2024-03-01', '2024-03-15', 15, 'PEAA800101MDFRNN09', '12345678901', 'B5510768108', "
+            "'0042', "
+            "'02 Sueldos', '04 Quincenal', '01 Contrato de trabajo por tiempo indeterminado', '01 "
+            "Diurna', "
+            "350.5, 365.1234, '1', 'DIF', '002', '002180700123456789', 'P458W', '2015-06-01', "
+            "'CN01', 'PUE', "
+            "'42501', '605', 5650, 1150.75, 4499.25, 5500, 1150.75, 150, 5300, 200, 550.5, 600.25, "
+            "0)");
+        exec(
+            "INSERT INTO DETNOMINA (SERIE, FOLIO, PARTIDA, CANTIDAD, UNIDAD, ARTICULO, "
+            "DESCRIPCION, PRECIO, "
+            "IMPORTE, OBJETOIMP) VALUES ('A', 7, 1, 1, 'ACT', '84111505', 'Pago de nómina', 5650, "
+            "5650, '01')");
         const char* lineas[] = {
-            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 1, '001', '001', 'Sueldo', 5000, 0)",
-            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 2, '010', '010', 'Premios por puntualidad', 300, 0)",
-            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 3, '049', '049', 'Premios por asistencia', 0, 200)",
-            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 1, '001', '001', 'Seguridad social', 450.5, 0)",
-            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 2, '002', '002', 'ISR', 600.25, 0)",
-            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 3, '004', '004', 'Otros', 100, 0)",
-            "INSERT INTO DETNOMINASUBSIDIOALEMPLEO (SERIE, FOLIO, PARTIDA, PARTIDAPADRE, TIPOOTROPAGO, SUBSIDIOCAUSADO) VALUES ('A', 7, 1, 1, '002', 200)",
-            "INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, TIPOOTROPAGO, CLAVE, CONCEPTO, IMPORTE) VALUES ('A', 7, 1, '002', '002', 'Subsidio para el empleo', 150)",
-            "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('601', 'General de Ley Personas Morales')",
-            "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('605', 'Sueldos y Salarios e Ingresos Asimilados a Salarios')",
+            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 1, '001', '001', 'Sueldo', 5000, 0)",
+            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 2, '010', '010', 'Premios por "
+            "puntualidad', 300, 0)",
+            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 3, '049', '049', 'Premios por "
+            "asistencia', 0, 200)",
+            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 1, '001', '001', 'Seguridad social', "
+            "450.5, 0)",
+            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 2, '002', '002', 'ISR', 600.25, 0)",
+            "INSERT INTO DETNOMINADEDUCCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 7, 3, '004', '004', 'Otros', 100, 0)",
+            "INSERT INTO DETNOMINASUBSIDIOALEMPLEO (SERIE, FOLIO, PARTIDA, PARTIDAPADRE, "
+            "TIPOOTROPAGO, SUBSIDIOCAUSADO) VALUES ('A', 7, 1, 1, '002', 200)",
+            "INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, TIPOOTROPAGO, "
+            "CLAVE, CONCEPTO, IMPORTE) VALUES ('A', 7, 1, '002', '002', 'Subsidio para el empleo', "
+            "150)",
+            "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('601', 'General "
+            "de Ley Personas Morales')",
+            "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('605', 'Sueldos "
+            "y Salarios e Ingresos Asimilados a Salarios')",
             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('CN01', 'Nómina')",
-            "INSERT INTO CAT_METODOPAGO (C_METODOPAGO, DESCRIPCION) VALUES ('PUE', 'Pago en una sola exhibición')",
+            "INSERT INTO CAT_METODOPAGO (C_METODOPAGO, DESCRIPCION) VALUES ('PUE', 'Pago en una "
+            "sola exhibición')",
             "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION) VALUES ('MXN', 'Peso Mexicano')",
-            "INSERT INTO CAT_OBJETOIMP (C_OBJETOIMP, DESCRIPCION) VALUES ('01', 'No objeto de impuesto.')",
-            "INSERT INTO CAT_TIPODECOMPROBANTE (C_TIPODECOMPROBANTE, DESCRIPCION) VALUES ('N', 'Nómina')",
+            "INSERT INTO CAT_OBJETOIMP (C_OBJETOIMP, DESCRIPCION) VALUES ('01', 'No objeto de "
+            "impuesto.')",
+            "INSERT INTO CAT_TIPODECOMPROBANTE (C_TIPODECOMPROBANTE, DESCRIPCION) VALUES ('N', "
+            "'Nómina')",
             "INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD, NOMBRE) VALUES ('ACT', 'Actividad')",
-            "INSERT INTO CAT_CLAVEPRODSERV (C_CLAVEPRODSERV, DESCRIPCION) VALUES ('84111505', 'Servicios de contabilidad de sueldos y salarios')",
+            "INSERT INTO CAT_CLAVEPRODSERV (C_CLAVEPRODSERV, DESCRIPCION) VALUES ('84111505', "
+            "'Servicios de contabilidad de sueldos y salarios')",
         };
         for (const char* l : lineas) exec(l);
         // What stamping leaves of a receipt: the original string as sealed with the SAT's test
@@ -97,7 +135,8 @@ struct Fixture {
         QString error;
         auto recibo = cfdi::CargaReciboNomina(db, QStringLiteral("A"), 7, &error);
         const auto certificado = pki::readCertificateFile(rutaCsd("EKU9003173C9.cer"), &error);
-        const auto llave = pki::readPrivateKeyFile(rutaCsd("EKU9003173C9.key"), QStringLiteral("12345678a"));
+        const auto llave =
+            pki::readPrivateKeyFile(rutaCsd("EKU9003173C9.key"), QStringLiteral("12345678a"));
         if (!recibo || !certificado || !llave) {
             std::fprintf(stderr, "the stamped receipt cannot be made: %s\n", qPrintable(error));
             return;
@@ -117,31 +156,38 @@ struct Fixture {
         const QString fecha = QStringLiteral("2024-03-15T10:06:00");
         const QString selloSat = sello;  // as long as the PAC's
         const QString timbre =
-            QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
-                           "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
-                           "SelloCFD=\"%3\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"%4\"/>")
+            QStringLiteral(
+                "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+                "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
+                "SelloCFD=\"%3\" NoCertificadoSAT=\"30001000000300023708\" SelloSAT=\"%4\"/>")
                 .arg(uuid, fecha, sello, selloSat);
         QByteArray bmp;
         QBuffer b(&bmp);
         b.open(QIODevice::WriteOnly);
-        platform::qr::encode(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
-                                            "&re=EKU9003173C9&rr=PEAA800101AB1&tt=4499.25&fe=%2")
-                                 .arg(uuid, sello.right(8))
-                                 .toUtf8())
+        platform::qr::encode(
+            QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
+                           "&re=EKU9003173C9&rr=PEAA800101AB1&tt=4499.25&fe=%2")
+                .arg(uuid, sello.right(8))
+                .toUtf8())
             .scaled(250, 250)
             .save(&b, "BMP");
-        exec("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG, SELLO, NOCERTIFICADO, UUID, SELLOSAT, "
-             "CERTIFICADOSAT, FECHATIMBRADO, TIMBRADO, IMGCBBPAC) VALUES (7, 'A', ?, ?, ?, ?, ?, "
-             "'30001000000300023708', ?, ?, ?)",
-             {cadena, sello, certificado->number, uuid, selloSat, fecha, timbre, bmp});
+        exec(
+            "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG, SELLO, NOCERTIFICADO, UUID, "
+            "SELLOSAT, "
+            "CERTIFICADOSAT, FECHATIMBRADO, TIMBRADO, IMGCBBPAC) VALUES (7, 'A', ?, ?, ?, ?, ?, "
+            "'30001000000300023708', ?, ?, ?)",
+            {cadena, sello, certificado->number, uuid, selloSat, fecha, timbre, bmp});
         pugi::xml_document documento;
         payroll::EscribeComprobante(comprobante, documento);
         const auto nombre = cfdi::NombreBaseDocumento(db, QStringLiteral("A"), 7, &error);
-        const auto escrito =
-            nombre ? payroll::EscribeXMLTimbrado40(db, QStringLiteral("A"), 7, documento,
-                                                   cfdi::RutaDocumento(salida, *nombre, QStringLiteral(".xml")))
-                   : seal::Resultado::falla(error);
-        if (!escrito.ok) std::fprintf(stderr, "the stamped XML cannot be written: %s\n", qPrintable(escrito.mensaje));
+        const auto escrito = nombre
+                                 ? payroll::EscribeXMLTimbrado40(
+                                       db, QStringLiteral("A"), 7, documento,
+                                       cfdi::RutaDocumento(salida, *nombre, QStringLiteral(".xml")))
+                                 : seal::Resultado::falla(error);
+        if (!escrito.ok)
+            std::fprintf(stderr, "the stamped XML cannot be written: %s\n",
+                         qPrintable(escrito.mensaje));
     }
 
     static QString rutaCsd(const char* archivo) {
@@ -157,8 +203,8 @@ Fixture& fixture() {
 void BM_ReceiptPdf(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const auto r = printing::ImprimeReciboNomina(f.db, false, QStringLiteral("4.0"), QStringLiteral("A"), 7,
-                                                     false, false, {});
+        const auto r = printing::ImprimeReciboNomina(f.db, false, QStringLiteral("4.0"),
+                                                     QStringLiteral("A"), 7, false, false, {});
         if (!r.ok) {
             state.SkipWithError(qPrintable(r.error));
             break;
@@ -173,8 +219,8 @@ BENCHMARK(BM_ReceiptPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTi
 // The same page's texts and images drawn straight onto a PDF writer.
 void BM_BarePdf(benchmark::State& state) {
     Fixture& f = fixture();
-    const auto r = printing::ImprimeReciboNomina(f.db, false, QStringLiteral("4.0"), QStringLiteral("A"), 7,
-                                                 false, true, {});
+    const auto r = printing::ImprimeReciboNomina(f.db, false, QStringLiteral("4.0"),
+                                                 QStringLiteral("A"), 7, false, true, {});
     if (!r.ok) {
         state.SkipWithError(qPrintable(r.error));
         return;
@@ -192,7 +238,8 @@ void BM_BarePdf(benchmark::State& state) {
         for (const auto& it : doc->pages[0].items) {
             if (it.type == platform::report::Item::Type::Text) {
                 p.setFont(platform::report::reportFont(it.fontSize, it.bold));
-                for (const auto& l : it.lines) p.drawText(QPointF(it.left + l.x, it.top + l.baseline), l.text);
+                for (const auto& l : it.lines)
+                    p.drawText(QPointF(it.left + l.x, it.top + l.baseline), l.text);
             } else if (it.type == platform::report::Item::Type::Image) {
                 p.drawImage(QRectF(it.left, it.top, it.width, it.height), it.picture);
             }
@@ -231,8 +278,8 @@ int main(int argc, char** argv) {
     };
     const double recibo = rate("BM_ReceiptPdf"), bare = rate("BM_BarePdf");
     if (recibo > 0 && bare > 0)
-        std::printf("BM_ReceiptPdf: %.1f receipts/s, BM_BarePdf: %.1f PDFs/s, ratio %.1f %%\n", recibo,
-                    bare, 100.0 * recibo / bare);
+        std::printf("BM_ReceiptPdf: %.1f receipts/s, BM_BarePdf: %.1f PDFs/s, ratio %.1f %%\n",
+                    recibo, bare, 100.0 * recibo / bare);
     benchmark::Shutdown();
     return 0;
 }

@@ -30,10 +30,11 @@ public:
             {"bitacora", dir_.filePath(QStringLiteral("bitacora.jsonl"))},
             {"conexiones", dir_.filePath(QStringLiteral("conexiones"))},
             {"csd", QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd")},
-            {"esperado", QJsonObject{{"soapAction", "http://tempuri.org/IWSTimbradoSOAP/TimbrarCFDI33"},
-                                     {"espacio", "http://tempuri.org/"},
-                                     {"usuario", "REVENDEDOR1"},
-                                     {"password", "Secreta1"}}},
+            {"esperado",
+             QJsonObject{{"soapAction", "http://tempuri.org/IWSTimbradoSOAP/TimbrarCFDI33"},
+                         {"espacio", "http://tempuri.org/"},
+                         {"usuario", "REVENDEDOR1"},
+                         {"password", "Secreta1"}}},
             {"respuestas", QJsonArray{QJsonObject{{"tipo", "100"}}}},
             {"recuperacion", QJsonObject{}},
             {"directorio", QJsonObject{}}};
@@ -54,11 +55,13 @@ public:
         using namespace stamping;
         platform::secrets::setKeyFile(dir_.filePath(QStringLiteral("clave")));
         platform::tls::setExtraCaFile(dir_.filePath(QStringLiteral("ca.pem")));
-        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureDireccion,
-                                     QStringLiteral("https://127.0.0.1:%1/WSTimbradoSOAP.svc").arg(numero));
+        platform::Settings::setValue(
+            kSeccionAjustes, kAjusteDfactureDireccion,
+            QStringLiteral("https://127.0.0.1:%1/WSTimbradoSOAP.svc").arg(numero));
         platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureEspacio,
                                      QStringLiteral("http://tempuri.org/"));
-        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario, QStringLiteral("REVENDEDOR1"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario,
+                                     QStringLiteral("REVENDEDOR1"));
         listo_ = GuardaAjusteSecreto(kAjusteDfacturePassword, QStringLiteral("Secreta1")) &&
                  cn.exec(QStringLiteral("DELETE FROM TOLVEX_MULTIPAC")) &&
                  cn.exec(QStringLiteral("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) "

@@ -15,9 +15,9 @@ namespace pki = platform::pki;
 constexpr int kLargoCadena = 1800;
 
 void BM_RsaSign(benchmark::State& state) {
-    const auto llave = pki::readPrivateKeyFile(
-        QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/EKU9003173C9.key"),
-        QStringLiteral("12345678a"));
+    const auto llave =
+        pki::readPrivateKeyFile(QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/EKU9003173C9.key"),
+                                QStringLiteral("12345678a"));
     if (!llave) {
         state.SkipWithError("the SAT test key cannot be read");
         return;

@@ -262,7 +262,8 @@ void BM_StampedXml(benchmark::State& state) {
         }
         stamping::ResultadoTimbrado timbrado;
         const auto hecho = payroll::GeneraReciboSellado(
-            contexto, folio, e.carpetaRonda(), stamping::Timbrador(e.db(), kSerie, folio, test::kEstacion), &timbrado);
+            contexto, folio, e.carpetaRonda(),
+            stamping::Timbrador(e.db(), kSerie, folio, test::kEstacion), &timbrado);
         ++folio;
         if (!hecho.ok || !timbrado.timbrado()) {
             state.SkipWithError((hecho.mensaje + timbrado.mensaje).toStdString().c_str());

@@ -1,7 +1,6 @@
 // Benchmark entry point: a Qt core application, so that the database and file layers behave as
 // in the program.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -25,7 +24,8 @@ public:
             std::string& tipo = run.run_name.time_type;
             const std::string proceso = "process_time";
             if (tipo.rfind(proceso, 0) == 0)
-                tipo = tipo.size() > proceso.size() ? tipo.substr(proceso.size() + 1) : std::string();
+                tipo =
+                    tipo.size() > proceso.size() ? tipo.substr(proceso.size() + 1) : std::string();
         }
         ConsoleReporter::ReportRuns(renombradas);
     }

@@ -4,20 +4,21 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "cancellation/forms/RegistraCancelacion.h"
 #include "catalogs/forms/FrmGridTrabajadores.h"
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "catalogs/forms/frmGridFoliado.h"
 #include "company/forms/brwusuarios.h"
 #include "company/forms/frmEmpresasuc.h"
 #include "company/forms/frmfoliacion.h"
-#include "cancellation/forms/RegistraCancelacion.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/Mail.h"
-#include "documents/forms/frmMail.h"
 #include "documents/forms/frmDocumentos.h"
 #include "documents/forms/frmEMailAutomatico.h"
+#include "documents/forms/frmMail.h"
 #include "import/forms/FrmMasivoLinea.h"
 #include "import/forms/FrmMasivoPersonales.h"
+#include "import/forms/frmImportacionDatos.h"
 #include "maintenance/ModRegistroActualizacion.h"
 #include "maintenance/forms/FrmActualizacion.h"
 #include "maintenance/forms/RegistraMantenimiento.h"
@@ -27,7 +28,6 @@
 #include "printing/ImprimeReciboNomina.h"
 #include "printing/forms/FrmVisorReporte.h"
 #include "reports/forms/FRMREPORTES.h"
-#include "import/forms/frmImportacionDatos.h"
 #include "reports/forms/frmReporteNomina.h"
 #include "reports/forms/frmResultadoCancelaciones.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
@@ -80,10 +80,12 @@ void registraVentanas(const shell::Servicios& servicios) {
     for (const auto& [nombre, catalogo] : listas)
         shell::Ventanas::registra(QString::fromLatin1(nombre), Tipo::Superior,
                                   [catalogo] { return frmGridCatalogo::Muestra(catalogo); });
-    shell::Ventanas::registra(QStringLiteral("frmGridPeriodos"), Tipo::Superior,
-                              [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Periodos); });
-    shell::Ventanas::registra(QStringLiteral("frmGridTarifa"), Tipo::Superior,
-                              [] { return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas); });
+    shell::Ventanas::registra(QStringLiteral("frmGridPeriodos"), Tipo::Superior, [] {
+        return frmGridFoliado::Muestra(catalogs::TablaFoliada::Periodos);
+    });
+    shell::Ventanas::registra(QStringLiteral("frmGridTarifa"), Tipo::Superior, [] {
+        return frmGridFoliado::Muestra(catalogs::TablaFoliada::Tarifas);
+    });
 
     shell::Ventanas::registra(QStringLiteral("frmDocumentos"), Tipo::Hija,
                               [&servicios] { return frmDocumentos::Muestra(servicios); });
@@ -105,8 +107,10 @@ void registraVentanas(const shell::Servicios& servicios) {
     shell::Ventanas::registra(QStringLiteral("FrmMasivoOtrosPagos"), Tipo::Superior,
                               [] { return FrmMasivoOtrosPagos::Muestra(); });
     // Opened by name only, by whoever sets their values first.
-    shell::Ventanas::registra(QStringLiteral("Mail"), Tipo::Superior, [] { return Mail::Muestra(); });
-    shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior, [] { return frmMail::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("Mail"), Tipo::Superior,
+                              [] { return Mail::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmMail"), Tipo::Superior,
+                              [] { return frmMail::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("frmResultadoCancelaciones"), Tipo::Hija,
                               [] { return frmResultadoCancelaciones::Muestra(); });
     // The cancellation windows opened by name.
@@ -118,14 +122,21 @@ shell::Servicios llenaServicios(stamping::EsperaVentana& esperaPac) {
     shell::Servicios servicios;
     // The update check of the sign-in and the update report of the main window's load.
     servicios.VerificaActualizacion = [] { FrmActualizacion::VerificaActualizacion(); };
-    servicios.ReportaActualizacion = [] { maintenance::ModRegistroActualizacion::ReportaActualizacion(); };
+    servicios.ReportaActualizacion = [] {
+        maintenance::ModRegistroActualizacion::ReportaActualizacion();
+    };
     // The customer-layout flag of the main window's load.
     servicios.AsignaFormatoCliente = [] { printing::AsignaFormatoCliente(); };
     // The PAC directory, addresses and accounts from the vendor's directory service.
-    servicios.ActualizaListaPacs = [] { stamping::ActualizaMultipac(shell::session().cnBaseDatos); };
-    servicios.ActualizaUrlsPacs = [] { stamping::ActualizaURLMultipac(shell::session().cnBaseDatos); };
+    servicios.ActualizaListaPacs = [] {
+        stamping::ActualizaMultipac(shell::session().cnBaseDatos);
+    };
+    servicios.ActualizaUrlsPacs = [] {
+        stamping::ActualizaURLMultipac(shell::session().cnBaseDatos);
+    };
     servicios.ActualizaUsuariosPacs = [] {
-        stamping::ActualizaUsuariosPacs(shell::session().cnBaseDatos, shell::session().sRFCRegistrado);
+        stamping::ActualizaUsuariosPacs(shell::session().cnBaseDatos,
+                                        shell::session().sRFCRegistrado);
     };
     // The reminders that send a new company to the catalogue import and the company data.
     servicios.VerificaCatalogos40 = [] {
@@ -142,7 +153,8 @@ shell::Servicios llenaServicios(stamping::EsperaVentana& esperaPac) {
         FrmVisorReporte::Muestra(std::move(reporte));
     };
     // PAC requests run off the user-interface thread under the stamping status window.
-    servicios.EsperaPac = [&esperaPac](const QString& leyenda, const std::function<void()>& peticion) {
+    servicios.EsperaPac = [&esperaPac](const QString& leyenda,
+                                       const std::function<void()>& peticion) {
         esperaPac.espera(leyenda, peticion);
     };
     return servicios;

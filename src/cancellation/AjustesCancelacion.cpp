@@ -38,21 +38,25 @@ int IntentosCancelacion() { return entero(kAjusteIntentos, 3, 1); }
 
 int PausaCancelacionMs() { return entero(kAjustePausa, 2000, 0); }
 
-QString TextoSinRespuesta(const QString& pac, const QString& documento, const UltimoIntento& ultimo) {
+QString TextoSinRespuesta(const QString& pac, const QString& documento,
+                          const UltimoIntento& ultimo) {
     if (!ultimo.respondio)
-        return QStringLiteral("El PAC %1 no respondió a la cancelación del documento %2 tras %3 "
-                              "intentos: %4")
+        return QStringLiteral(
+                   "El PAC %1 no respondió a la cancelación del documento %2 tras %3 "
+                   "intentos: %4")
             .arg(pac, documento)
             .arg(IntentosCancelacion())
             .arg(ultimo.detalle);
     if (ultimo.http < 200 || ultimo.http > 299)
-        return QStringLiteral("El PAC %1 respondió a la cancelación del documento %2 con una página de error "
-                              "(HTTP %3), también al último de %4 intentos.")
+        return QStringLiteral(
+                   "El PAC %1 respondió a la cancelación del documento %2 con una página de error "
+                   "(HTTP %3), también al último de %4 intentos.")
             .arg(pac, documento)
             .arg(ultimo.http)
             .arg(IntentosCancelacion());
-    return QStringLiteral("El PAC %1 respondió a la cancelación del documento %2, pero ni en %3 intentos dijo "
-                          "cómo quedó la solicitud: %4.")
+    return QStringLiteral(
+               "El PAC %1 respondió a la cancelación del documento %2, pero ni en %3 intentos dijo "
+               "cómo quedó la solicitud: %4.")
         .arg(pac, documento)
         .arg(IntentosCancelacion())
         .arg(ultimo.detalle);

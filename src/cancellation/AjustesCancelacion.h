@@ -9,8 +9,8 @@ namespace cancellation {
 
 // The SAT's CFDI status service and the SOAP action of its Consulta.
 inline const QString kAjusteSatConsulta = QStringLiteral("SatConsultaDireccion");
-inline const QString kSatConsultaOmision = QStringLiteral(
-    "https://consultaqr.facturaelectronica.sat.gob.mx/ConsultaCFDIService.svc?wsdl");
+inline const QString kSatConsultaOmision =
+    QStringLiteral("https://consultaqr.facturaelectronica.sat.gob.mx/ConsultaCFDIService.svc?wsdl");
 inline const QString kAccionConsultaSat =
     QStringLiteral("http://tempuri.org/IConsultaCFDIService/Consulta");
 
@@ -38,6 +38,7 @@ struct UltimoIntento {
 };
 // What is shown when a PAC gave no usable answer after every attempt: that it did not answer, or
 // that it answered with an error page, or with an answer that does not say how the request went.
-QString TextoSinRespuesta(const QString& pac, const QString& documento, const UltimoIntento& ultimo);
+QString TextoSinRespuesta(const QString& pac, const QString& documento,
+                          const UltimoIntento& ultimo);
 
 }  // namespace cancellation

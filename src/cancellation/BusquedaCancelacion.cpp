@@ -106,8 +106,8 @@ bool BuscaDocumentosCancelacion(platform::db::Connection& db, const FiltrosCance
     c = platform::db::Cursor();
     for (size_t i = 0; i < cadenas.size(); ++i) {
         FilaCancelacion& fila = filas[primera + i];
-        const auto total = cfdi::TotalSellado(db, fila[ccSerie].toString(), fila[ccFolio].toLongLong(),
-                                              error, cadenas[i]);
+        const auto total = cfdi::TotalSellado(db, fila[ccSerie].toString(),
+                                              fila[ccFolio].toLongLong(), error, cadenas[i]);
         if (!total) return false;
         fila[ccTotal] = total->toString();
     }

@@ -30,8 +30,9 @@ QByteArray sobre(const QString& espacio, const QString& usuario, const QString& 
                            "<AuthenticationHeader xmlns=\"") +
             e + QStringLiteral("\"><UserName>") + EscapaTextoXML(usuario) +
             QStringLiteral("</UserName><Password>") + EscapaTextoXML(password) +
-            QStringLiteral("</Password></AuthenticationHeader></soap:Header><soap:Body><CancelaCFDIs "
-                           "xmlns=\"") +
+            QStringLiteral(
+                "</Password></AuthenticationHeader></soap:Header><soap:Body><CancelaCFDIs "
+                "xmlns=\"") +
             e + QStringLiteral("\"><xmlBytes>") + carga +
             QStringLiteral("</xmlBytes></CancelaCFDIs></soap:Body></soap:Envelope>"))
         .toUtf8();
@@ -66,7 +67,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     RespuestaPac r;
     QFile archivo(rutaSolicitud);
     if (!archivo.open(QIODevice::ReadOnly)) {
-        r.texto = QStringLiteral("No se pudo leer la solicitud de cancelación %1.").arg(rutaSolicitud);
+        r.texto =
+            QStringLiteral("No se pudo leer la solicitud de cancelación %1.").arg(rutaSolicitud);
         return r;
     }
     QByteArray solicitud = archivo.readAll();
@@ -75,7 +77,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
 
     auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS LIMIT 1"));
     if (!c.ok() || !c.next()) {
-        r.texto = c.ok() ? QStringLiteral("La empresa no tiene sus datos generales (VARSIS).") : c.error();
+        r.texto = c.ok() ? QStringLiteral("La empresa no tiene sus datos generales (VARSIS).")
+                         : c.error();
         return r;
     }
     if (c.isNull(QStringLiteral("USUARIOPAC")) || c.isNull(QStringLiteral("PASSWORDPAC"))) {
@@ -87,8 +90,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     c = platform::db::Cursor();
     if (platform::secrets::isEncrypted(password))
         password = platform::secrets::decrypt(password).value_or(QString());
-    QByteArray envio = sobre(direccion.espacio, usuario, password,
-                             platform::pki::toBase64(solicitud));
+    QByteArray envio =
+        sobre(direccion.espacio, usuario, password, platform::pki::toBase64(solicitud));
     BorraMemoria(password);
 
     UltimoIntento ultimo;
@@ -97,7 +100,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             espera, QStringLiteral(" Enviando cancelación, espere un momento... "),
             direccion.endpoint, direccion.soapAction, envio);
         if (!http.answered()) {
-            ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
+            ultimo = {false, http.status,
+                      QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;
         }
         const QString respuesta = QString::fromUtf8(http.body);
@@ -105,8 +109,10 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()), kComoVino);
         const Campo codigo = campo(d, "CodigoError"), mensaje = campo(d, "Mensaje");
         if (!codigo.hay || !mensaje.hay) {
-            ultimo = {true, http.status,
-                      QStringLiteral("su respuesta (HTTP %1) no trae el código de error ni el mensaje").arg(http.status)};
+            ultimo = {
+                true, http.status,
+                QStringLiteral("su respuesta (HTTP %1) no trae el código de error ni el mensaje")
+                    .arg(http.status)};
             return false;
         }
         QString error;
@@ -114,11 +120,12 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             // ATEB's refusal is its last word on this request.
             r.rechazada = true;
             r.codigo = codigo.texto;
-            r.texto = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + codigo.texto +
-                      QStringLiteral(" Mensaje: ") + mensaje.texto;
+            r.texto = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") +
+                      codigo.texto + QStringLiteral(" Mensaje: ") + mensaje.texto;
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
                                          RestauraCaracteresXML(respuesta).toUtf8(), true, &error))
-                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+                r.cajas.push_back(
+                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
             return true;
         }
         const Campo acuse = campo(d, "XmlAcuseSAT");
@@ -130,17 +137,20 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         pugi::xml_document a;
         a.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
         const QString estatus =
-            QString::fromUtf8(a.first_element_by_path("/Acuse/Folios/EstatusUUID").text().get()).trimmed();
+            QString::fromUtf8(a.first_element_by_path("/Acuse/Folios/EstatusUUID").text().get())
+                .trimmed();
         // No status, or an empty one, says nothing about the request: another attempt.
         if (estatus.isEmpty()) {
-            ultimo = {true, http.status, QStringLiteral("el acuse del SAT no trae el estatus del Folio Fiscal")};
+            ultimo = {true, http.status,
+                      QStringLiteral("el acuse del SAT no trae el estatus del Folio Fiscal")};
             return false;
         }
         if (estatus == QStringLiteral("201") || estatus == QStringLiteral("202")) {
             r.codigo = estatus == QStringLiteral("201") ? QStringLiteral("211") : estatus;
             r.aceptada = estatus == QStringLiteral("201");
             if (!GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, true, &error)) {
-                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+                r.cajas.push_back(
+                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
                 return true;
             }
             GuardaAcuseCancelacion(RutaAcuse(carpetaAcuse, serie, folio), bytes, r.cajas);
@@ -152,10 +162,12 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                                             ? QStringLiteral("UUID No aplicable para cancelación")
                                             : QStringLiteral("UUID No existe"));
             if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true, &error))
-                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+                r.cajas.push_back(
+                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
         } else {
-            r.texto = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico "
-                                     "TOLVEX: Detalles: ") +
+            r.texto = QStringLiteral(
+                          "Error al procesar la cancelacion, consulte soporte tecnico "
+                          "TOLVEX: Detalles: ") +
                       respuesta;
         }
         return true;

@@ -76,10 +76,11 @@ std::optional<stamping::CuentaPac> cuentaDfacture(const QString& soapAction,
 QString TotalDfacture(const platform::Decimal& total) { return total.toString(); }
 
 QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QString& uuid) {
-    const QByteArray envio = SobreOperacionDfacture(QStringLiteral("AcuseCancelacion"), cuenta.espacio,
-                                   {{QStringLiteral("user"), cuenta.usuario},
-                                    {QStringLiteral("password"), cuenta.password},
-                                    {QStringLiteral("uuid"), uuid}});
+    const QByteArray envio =
+        SobreOperacionDfacture(QStringLiteral("AcuseCancelacion"), cuenta.espacio,
+                               {{QStringLiteral("user"), cuenta.usuario},
+                                {QStringLiteral("password"), cuenta.password},
+                                {QStringLiteral("uuid"), uuid}});
     const QString direccion = stamping::AjusteTexto(stamping::kAjusteDfactureDireccion);
     QByteArray acuse;
     RepiteAcotado([&] {
@@ -90,8 +91,8 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
         if (!http.answered()) return false;
         pugi::xml_document d;
         d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
-        const QString base64 = texto(
-            d, "/s:Envelope/s:Body/AcuseCancelacionResponse/AcuseCancelacionResult/a:acuse");
+        const QString base64 =
+            texto(d, "/s:Envelope/s:Body/AcuseCancelacionResponse/AcuseCancelacionResult/a:acuse");
         const auto bytes = platform::pki::fromBase64(base64);
         acuse = DesdePrimerMenor(bytes ? *bytes : base64.toUtf8());
         return true;
@@ -111,7 +112,9 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     };
     QString error;
     auto cuenta = cuentaDfacture(soapAction, endpoint, espera, &error);
-    if (!cuenta) return detiene(error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
+    if (!cuenta)
+        return detiene(
+            error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
 
     const auto datos = DatosDocumento(db, serie, folio, tabla);
     if (!datos.error.isEmpty()) return detiene(datos.error);
@@ -128,21 +131,25 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     const auto llave = leeArchivo(material->rutaLlave);
     if (!abre || !certificado || !llave) {
         BorraMemoria(material->password);
-        return detiene(abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.").arg(serie)
-                            : error);
+        return detiene(
+            abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.")
+                       .arg(serie)
+                 : error);
     }
-    QByteArray envio = SobreOperacionDfacture(QStringLiteral("CancelarCFDI"), cuenta->espacio,
-                             {{QStringLiteral("user"), cuenta->usuario},
-                              {QStringLiteral("password"), cuenta->password},
-                              {QStringLiteral("rfcEmisor"), datos.rfcEmisor},
-                              {QStringLiteral("rfcReceptor"), datos.rfcReceptor},
-                              {QStringLiteral("uuid"), datos.uuid},
-                              {QStringLiteral("total"), datos.documento ? TotalDfacture(datos.total) : QString()},
-                              {QStringLiteral("certificado"), platform::pki::toBase64(*certificado)},
-                              {QStringLiteral("llave"), platform::pki::toBase64(*llave)},
-                              {QStringLiteral("password_llave"), material->password}});
+    QByteArray envio = SobreOperacionDfacture(
+        QStringLiteral("CancelarCFDI"), cuenta->espacio,
+        {{QStringLiteral("user"), cuenta->usuario},
+         {QStringLiteral("password"), cuenta->password},
+         {QStringLiteral("rfcEmisor"), datos.rfcEmisor},
+         {QStringLiteral("rfcReceptor"), datos.rfcReceptor},
+         {QStringLiteral("uuid"), datos.uuid},
+         {QStringLiteral("total"), datos.documento ? TotalDfacture(datos.total) : QString()},
+         {QStringLiteral("certificado"), platform::pki::toBase64(*certificado)},
+         {QStringLiteral("llave"), platform::pki::toBase64(*llave)},
+         {QStringLiteral("password_llave"), material->password}});
     BorraMemoria(material->password);
-    const QString carpeta = datos.ruta.isEmpty() ? QFileInfo(rutaSolicitud).absolutePath() : datos.ruta;
+    const QString carpeta =
+        datos.ruta.isEmpty() ? QFileInfo(rutaSolicitud).absolutePath() : datos.ruta;
 
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
@@ -150,25 +157,31 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             espera, QStringLiteral(" Enviando cancelación, espere un momento... "),
             cuenta->direccion, cuenta->soapAction, envio);
         if (!http.answered()) {
-            ultimo = {false, http.status, QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
+            ultimo = {false, http.status,
+                      QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;
         }
         pugi::xml_document d;
         d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
-        const QString codigo = texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:codigo");
-        // A missing, nil or empty code says nothing of the request: another attempt, nothing stored.
+        const QString codigo =
+            texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:codigo");
+        // A missing, nil or empty code says nothing of the request: another attempt, nothing
+        // stored.
         if (codigo.isEmpty()) {
-            ultimo = {true, http.status, QStringLiteral("su respuesta (HTTP %1) no trae el código de cancelación")
-                                             .arg(http.status)};
+            ultimo = {true, http.status,
+                      QStringLiteral("su respuesta (HTTP %1) no trae el código de cancelación")
+                          .arg(http.status)};
             return false;
         }
-        const QString mensaje = texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:mensaje");
+        const QString mensaje =
+            texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:mensaje");
         QString falla;
         r.codigo = codigo;
         if (codigo == QStringLiteral("201") || codigo == QStringLiteral("202")) {
             const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla)) {
-                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body + "\n" + acuse, falla));
+                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio,
+                                                    http.body + "\n" + acuse, falla));
                 return true;
             }
             GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, r.cajas);
@@ -182,12 +195,13 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             r.texto = QStringLiteral("Código %1: %2").arg(codigo, *aviso);
         } else {
             r.rechazada = true;
-            r.texto = QStringLiteral("Error al Procesar la Cancelacion.\nDetalles:\nCódigo ") + codigo +
-                      QStringLiteral(": ") + mensaje;
+            r.texto = QStringLiteral("Error al Procesar la Cancelacion.\nDetalles:\nCódigo ") +
+                      codigo + QStringLiteral(": ") + mensaje;
             acuse = QByteArray();
         }
         if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla))
-            r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body, falla));
+            r.cajas.push_back(
+                ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body, falla));
         return true;
     });
     envio.fill('\0');
@@ -209,7 +223,8 @@ bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, l
     };
     QString soapAction, endpoint;
     {
-        auto c = db.query(QStringLiteral("SELECT URLSOAPCAN, URLPOSTCAN FROM PACS WHERE PAC = 'DFACTURE' LIMIT 1"));
+        auto c = db.query(QStringLiteral(
+            "SELECT URLSOAPCAN, URLPOSTCAN FROM PACS WHERE PAC = 'DFACTURE' LIMIT 1"));
         if (c.ok() && c.next()) {
             soapAction = c.text(0).trimmed();
             endpoint = c.text(1).trimmed();
@@ -221,11 +236,14 @@ bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, l
     if (!cuenta) return false;
     const auto datos = DatosDocumento(db, serie, folio, QStringLiteral("NOMINAS"));
     if (!datos.error.isEmpty()) return falla(datos.error);
-    if (datos.uuid.isEmpty()) return falla(QStringLiteral("el documento no tiene Folio Fiscal (UUID)"));
+    if (datos.uuid.isEmpty())
+        return falla(QStringLiteral("el documento no tiene Folio Fiscal (UUID)"));
     const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
-    if (acuse.isEmpty()) return falla(QStringLiteral("DFACTURE no entregó el acuse de cancelación"));
+    if (acuse.isEmpty())
+        return falla(QStringLiteral("DFACTURE no entregó el acuse de cancelación"));
     if (!GuardaCodigoCancelacion(db, serie, folio, datos.codigo, acuse, true, &e)) return falla(e);
-    if (!datos.ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(datos.ruta, serie, folio), acuse, cajas);
+    if (!datos.ruta.isEmpty())
+        GuardaAcuseCancelacion(RutaAcuse(datos.ruta, serie, folio), acuse, cajas);
     return true;
 }
 

@@ -21,7 +21,8 @@ const QString kNoCancelado = QStringLiteral("No se pudo Cancelar el Documento");
 
 // What the SAT said, or why it could not be asked, for the outcome's box.
 QString notaSat(const EstatusSat& sat) {
-    if (sat.resultado == EstatusSat::Resultado::Guardado) return sat.aviso.isEmpty() ? QString() : u'\n' + sat.aviso;
+    if (sat.resultado == EstatusSat::Resultado::Guardado)
+        return sat.aviso.isEmpty() ? QString() : u'\n' + sat.aviso;
     if (sat.texto.isEmpty()) return {};
     return QStringLiteral("\nNo se pudo conocer el estatus en el SAT: ") + sat.texto;
 }
@@ -35,9 +36,10 @@ QString noCancelado(const QString& texto) {
 QString estadoSat(const EstatusSat& sat) {
     if (sat.resultado != EstatusSat::Resultado::Guardado || sat.estado.isEmpty()) return {};
     return QStringLiteral("\nEl SAT reporta el documento %1%2.")
-        .arg(sat.estado, sat.estatusCancelacion.isEmpty()
-                             ? QString()
-                             : QStringLiteral(" (estado de cancelación: %1)").arg(sat.estatusCancelacion));
+        .arg(sat.estado,
+             sat.estatusCancelacion.isEmpty()
+                 ? QString()
+                 : QStringLiteral(" (estado de cancelación: %1)").arg(sat.estatusCancelacion));
 }
 
 }  // namespace
@@ -49,8 +51,9 @@ QString PacPrincipalCancelacion(platform::db::Connection& db) {
 
 QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long long folio) {
     const QString documento = serie + QString::number(folio);
-    auto c = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    auto c =
+        db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     if (!c.ok()) return c.error();
     const QString uuid = c.next() ? c.text(0).trimmed() : QString();
     c = platform::db::Cursor();
@@ -58,12 +61,14 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
     const auto pac = ModEstandar::PacPendiente(db, serie, folio, &error);
     if (!error.isEmpty()) return error;
     if (pac)
-        return QStringLiteral("El documento %1 está pendiente de timbrar en el PAC %2: no tiene Folio "
-                              "Fiscal (UUID) que cancelar. Consulte primero su timbrado.")
+        return QStringLiteral(
+                   "El documento %1 está pendiente de timbrar en el PAC %2: no tiene Folio "
+                   "Fiscal (UUID) que cancelar. Consulte primero su timbrado.")
             .arg(documento, pac->isEmpty() ? QStringLiteral("que lo recibió") : *pac);
     if (uuid.isEmpty())
-        return QStringLiteral("El documento %1 no cuenta con un Folio Fiscal (UUID); no se puede enviar "
-                              "a cancelar al SAT.")
+        return QStringLiteral(
+                   "El documento %1 no cuenta con un Folio Fiscal (UUID); no se puede enviar "
+                   "a cancelar al SAT.")
             .arg(documento);
     return {};
 }
@@ -77,12 +82,15 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         r.texto = kNoCancelado + u'\n' + texto;
         return r;
     };
-    if (!TablaValida(tabla)) return noEnviada(QStringLiteral("La tabla de documentos \"%1\" no es válida.").arg(tabla));
-    if (const QString motivo = MotivoSinEnvio(db, serie, folio); !motivo.isEmpty()) return noEnviada(motivo);
+    if (!TablaValida(tabla))
+        return noEnviada(QStringLiteral("La tabla de documentos \"%1\" no es válida.").arg(tabla));
+    if (const QString motivo = MotivoSinEnvio(db, serie, folio); !motivo.isEmpty())
+        return noEnviada(motivo);
     const QString pac = PacPrincipalCancelacion(db);
     QString soapAction, endpoint;
     {
-        auto c = db.query(QStringLiteral("SELECT URLSOAPCAN, URLPOSTCAN FROM PACS WHERE PAC = ? LIMIT 1"), {pac});
+        auto c = db.query(
+            QStringLiteral("SELECT URLSOAPCAN, URLPOSTCAN FROM PACS WHERE PAC = ? LIMIT 1"), {pac});
         if (c.ok() && c.next()) {
             soapAction = c.text(0).trimmed();
             endpoint = c.text(1).trimmed();
@@ -92,7 +100,8 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     QString error;
     const auto marca = [&] {
         if (PonMarcaSinRespuesta(db, serie, folio, true, &error)) return true;
-        error = QStringLiteral("No se pudo registrar la solicitud del documento %1%2 antes de enviarla: %3")
+        error = QStringLiteral(
+                    "No se pudo registrar la solicitud del documento %1%2 antes de enviarla: %3")
                     .arg(serie)
                     .arg(folio)
                     .arg(error);
@@ -103,14 +112,17 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     if (pac == QStringLiteral("ATEB")) {
         DireccionAteb d;
         d.espacio = stamping::AjusteTexto(kAjusteAtebEspacioCancelacion);
-        d.endpoint = endpoint.isEmpty() ? stamping::AjusteTexto(kAjusteAtebDireccionCancelacion) : endpoint;
+        d.endpoint =
+            endpoint.isEmpty() ? stamping::AjusteTexto(kAjusteAtebDireccionCancelacion) : endpoint;
         d.soapAction = soapAction.isEmpty() && !d.espacio.isEmpty()
                            ? d.espacio + QStringLiteral("/CancelaCFDIs")
                            : soapAction;
         if (d.espacio.isEmpty() || d.endpoint.isEmpty() || d.soapAction.isEmpty())
-            return noEnviada(QStringLiteral("El PAC ATEB no tiene configurada su dirección de cancelación (%1 y %2); "
-                                            "no se envió la cancelación.")
-                                 .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebDireccionCancelacion));
+            return noEnviada(
+                QStringLiteral(
+                    "El PAC ATEB no tiene configurada su dirección de cancelación (%1 y %2); "
+                    "no se envió la cancelación.")
+                    .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebDireccionCancelacion));
         const auto solicitud = GeneraXMLCancelacionFirmado(db, serie, folio, tabla, &error);
         if (!solicitud.ok) {
             // The request's own boxes say why; the outcome's follows them.
@@ -140,7 +152,8 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     }
     r.avisos = respuesta.cajas;
     QString nota;
-    if (respuesta.entrega == Entrega::Respondida && !PonMarcaSinRespuesta(db, serie, folio, false, &error))
+    if (respuesta.entrega == Entrega::Respondida &&
+        !PonMarcaSinRespuesta(db, serie, folio, false, &error))
         nota = QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
 
     // Answered or not, refused or not, the SAT says where the document stands (an earlier
@@ -167,8 +180,9 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     const bool satCancelado = sat.resultado == EstatusSat::Resultado::Guardado &&
                               sat.estado == QStringLiteral("Cancelado");
     if (r.codigo == QStringLiteral("201") || r.codigo == QStringLiteral("202")) {
-        if (!db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
-                     {serie, folio})) {
+        if (!db.exec(
+                QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                {serie, folio})) {
             r.desenlace = Desenlace::NoCancelada;
             r.texto = kNoCancelado + u'\n' + db.lastError();
             return r;
@@ -192,10 +206,12 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     }
     if (respuesta.entrega == Entrega::SinRespuesta) {
         r.desenlace = Desenlace::SinRespuesta;
-        r.texto = respuesta.texto +
-                  QStringLiteral("\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el "
-                                 "SAT se volverá a consultar al abrir la consulta de documentos.") +
-                  estadoSat(sat) + nota;
+        r.texto =
+            respuesta.texto +
+            QStringLiteral(
+                "\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el "
+                "SAT se volverá a consultar al abrir la consulta de documentos.") +
+            estadoSat(sat) + nota;
         return r;
     }
     const QString quedaEnProceso = QStringLiteral(

@@ -24,8 +24,8 @@ struct ResultadoCancelacion {
     bool cancelada = false;  // the stored code is "201" or "202" and CANCELADA is 1
     QString codigo;          // the code stored at the end
     Desenlace desenlace = Desenlace::NoEnviada;
-    QString texto;           // the outcome's one box
-    Cajas avisos;            // shown before it: an answer kept aside, a file that could not be written
+    QString texto;  // the outcome's one box
+    Cajas avisos;   // shown before it: an answer kept aside, a file that could not be written
     bool enProceso() const {
         return codigo == QStringLiteral("211") || codigo == QStringLiteral("214");
     }

@@ -17,7 +17,6 @@ namespace cancellation {
 
 namespace {
 
-
 std::optional<QByteArray> leeArchivo(const QString& ruta) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -58,14 +57,18 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     };
     QString error;
     const auto cuenta = stamping::CuentaProdigia(endpoint, &error);
-    if (!cuenta) return detiene(error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
+    if (!cuenta)
+        return detiene(
+            error.replace(QStringLiteral("el documento"), QStringLiteral("la cancelación")));
 
     // The request as the form stored it: what the operator chose.
     auto c = db.query(QStringLiteral("SELECT UUID, RFCRECEPTOR, UUIDSUSTITUYE, MOTIVO FROM "
                                      "CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
                       {serie, folio});
     if (!c.ok()) return detiene(c.error());
-    if (!c.next()) return detiene(QStringLiteral("El documento %1 no tiene solicitud de cancelación.").arg(documento));
+    if (!c.next())
+        return detiene(
+            QStringLiteral("El documento %1 no tiene solicitud de cancelación.").arg(documento));
     const QString uuid = c.text(0).trimmed();
     const QString rfcReceptor = c.text(1), sustituye = c.text(2), motivo = c.text(3);
     c = platform::db::Cursor();
@@ -73,8 +76,9 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     const auto total = cfdi::TotalSellado(db, serie, folio, &error);
     if (!total) return detiene(error);
     if (uuid.isEmpty())
-        return detiene(QStringLiteral("El documento %1 no tiene Folio Fiscal (UUID); no se envió a cancelar.")
-                           .arg(documento));
+        return detiene(
+            QStringLiteral("El documento %1 no tiene Folio Fiscal (UUID); no se envió a cancelar.")
+                .arg(documento));
     auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
     const QString rfcEmisor = v.ok() && v.next() ? v.text(0) : QString();
     v = platform::db::Cursor();
@@ -86,8 +90,10 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     const auto llave = leeArchivo(material->rutaLlave);
     if (!abre || !certificado || !llave) {
         BorraMemoria(material->password);
-        return detiene(abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.").arg(serie)
-                            : error);
+        return detiene(
+            abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.")
+                       .arg(serie)
+                 : error);
     }
 
     pugi::xml_document peticion;
@@ -116,14 +122,17 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
             return false;
         }
         pugi::xml_document d;
-        const auto leido = d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
+        const auto leido =
+            d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
         if (!leido) {
             ultimo.respondio = true;
             ultimo.http = http.status;
-            ultimo.detalle = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
-                                    "Code: %1 Razon:  %2")
-                         .arg(static_cast<int>(leido.status))
-                         .arg(QString::fromUtf8(leido.description()));
+            ultimo.detalle =
+                QStringLiteral(
+                    "Ocurrio un error al procesar la respuesta XML del Web Service Error "
+                    "Code: %1 Razon:  %2")
+                    .arg(static_cast<int>(leido.status))
+                    .arg(QString::fromUtf8(leido.description()));
             return false;
         }
         const auto r = retorno(d);
@@ -132,8 +141,9 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
             !interior.child("servicioCancel")) {
             ultimo.respondio = true;
             ultimo.http = http.status;
-            ultimo.detalle = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: "
-                                    "No se encontró el nodo Return en la respuesta");
+            ultimo.detalle = QStringLiteral(
+                "Ocurrio un error al procesar la respuesta XML del Web Service Error: "
+                "No se encontró el nodo Return en la respuesta");
             return false;
         }
         // An answer without its status or its code says nothing of the request.
@@ -143,7 +153,8 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                                    ? texto(servicio, "cancelaciones/cancelacion/codigo").trimmed()
                                    : texto(servicio, "codigo").trimmed();
         if (estado.isEmpty() || codigo.isEmpty()) {
-            ultimo = {true, http.status, QStringLiteral("su respuesta no trae el resultado (statusOk) o su código")};
+            ultimo = {true, http.status,
+                      QStringLiteral("su respuesta no trae el resultado (statusOk) o su código")};
             return false;
         }
         return true;
@@ -161,27 +172,30 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     QString error2;
     if (texto(servicio, "statusOk").trimmed() == QStringLiteral("true")) {
         QString codigo = texto(servicio, "cancelaciones/cancelacion/codigo").trimmed();
-        static const QStringList aceptados = {QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("211"),
-                                              QStringLiteral("214")};
+        static const QStringList aceptados = {QStringLiteral("201"), QStringLiteral("202"),
+                                              QStringLiteral("211"), QStringLiteral("214")};
         if (aceptados.contains(codigo)) {
             const QByteArray acuse = DesdePrimerMenor(
                 platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
-            GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio), acuse, resultado.cajas);
+            GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio),
+                                   acuse, resultado.cajas);
             if (codigo == QStringLiteral("201")) {
                 codigo = QStringLiteral("211");
                 resultado.aceptada = true;
             }
             resultado.codigo = codigo;
             if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2))
-                resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2));
+                resultado.cajas.push_back(
+                    ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2));
             return resultado;
         }
         // The request was taken but this UUID refused: no acknowledgement of a cancellation.
         QString mensaje = texto(servicio, "cancelaciones/cancelacion/mensaje").trimmed();
         if (mensaje.isEmpty())
-            mensaje = codigo == QStringLiteral("203")   ? QStringLiteral("UUID No aplicable para cancelación")
+            mensaje = codigo == QStringLiteral("203")
+                          ? QStringLiteral("UUID No aplicable para cancelación")
                       : codigo == QStringLiteral("205") ? QStringLiteral("UUID No existe")
-                                                         : QStringLiteral("sin mensaje del PAC");
+                                                        : QStringLiteral("sin mensaje del PAC");
         resultado.codigo = codigo;
         resultado.rechazada = true;
         resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + codigo +
@@ -189,11 +203,13 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     } else {
         resultado.codigo = texto(servicio, "codigo");
         resultado.rechazada = true;
-        resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + resultado.codigo +
-                          QStringLiteral(".\n Mensaje de respuesta: ") + texto(servicio, "mensaje");
+        resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") +
+                          resultado.codigo + QStringLiteral(".\n Mensaje de respuesta: ") +
+                          texto(servicio, "mensaje");
     }
     if (!GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true, &error2))
-        resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, resultado.texto.toUtf8(), error2));
+        resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio,
+                                                    resultado.texto.toUtf8(), error2));
     return resultado;
 }
 

@@ -31,14 +31,16 @@ QString campo(const pugi::xml_document& d, const char* nombre) {
 }
 
 // The code to both tables and the flag to the document's.
-bool registra(platform::db::Connection& db, const QString& serie, long long folio, const QString& codigo,
-              int cancelada) {
-    return db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? "
-                                  "AND FOLIO = ?"),
-                   {codigo, serie, folio}) &&
-           db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ? WHERE SERIE = ? AND "
-                                  "FOLIO = ?"),
-                   {codigo, serie, folio}) &&
+bool registra(platform::db::Connection& db, const QString& serie, long long folio,
+              const QString& codigo, int cancelada) {
+    return db.exec(
+               QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? "
+                              "AND FOLIO = ?"),
+               {codigo, serie, folio}) &&
+           db.exec(
+               QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ? WHERE SERIE = ? AND "
+                              "FOLIO = ?"),
+               {codigo, serie, folio}) &&
            db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = ? WHERE SERIE = ? AND FOLIO = ?"),
                    {cancelada, serie, folio});
 }
@@ -51,11 +53,14 @@ constexpr qint64 kPlazoReceptorSegundos = 72 * 3600;
 // receiver's term; nullopt for a request without a time.
 std::optional<bool> solicitudReciente(platform::db::Connection& db, const QString& serie,
                                       long long folio) {
-    auto c = db.query(QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    auto c =
+        db.query(QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     if (!c.next() || c.isNull(QStringLiteral("CUANDO"))) return std::nullopt;
     const QDateTime cuando = c.dateTime(QStringLiteral("CUANDO"));
     if (!cuando.isValid()) return std::nullopt;
-    // A time ahead of the clock counts alike, so that a wrong clock cannot hold it in process for good.
+    // A time ahead of the clock counts alike, so that a wrong clock cannot hold it in process for
+    // good.
     return std::llabs(cuando.secsTo(platform::Clock::now())) < kPlazoReceptorSegundos;
 }
 
@@ -75,7 +80,8 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     const bool nulo = c.isNull(QStringLiteral("CODIGOCANCELACION"));
     const QString guardado = c.text(0);
     c = platform::db::Cursor();
-    const bool enProceso = !nulo && (guardado == QStringLiteral("211") || guardado == QStringLiteral("214"));
+    const bool enProceso =
+        !nulo && (guardado == QStringLiteral("211") || guardado == QStringLiteral("214"));
     const bool cancelado = r.estado == QStringLiteral("Cancelado");
     const bool procesando = r.estatusCancelacion == QStringLiteral("En proceso");
     // "Vigente" with no cancellation status may only mean the service has not seen the request yet.
@@ -111,7 +117,8 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     if (ok && marcaInicial && (cancelado || !r.estatusCancelacion.isEmpty() || !marca))
         ok = PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
     if (!ok || !tx.commitDurable())
-        return db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar") : db.lastError();
+        return db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar")
+                                        : db.lastError();
     *quedaCancelado = queda == QStringLiteral("201") || queda == QStringLiteral("202");
     return {};
 }
@@ -135,17 +142,19 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
     // The series must be registered as it is written.
     auto s = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE = ?"), {serie});
     if (!s.ok() || !s.next() || s.text(0) != serie) {
-        e.texto = s.ok() ? QStringLiteral("La serie %1 no está registrada; no se consultó el estatus "
-                                          "del documento en el SAT.")
+        e.texto = s.ok() ? QStringLiteral(
+                               "La serie %1 no está registrada; no se consultó el estatus "
+                               "del documento en el SAT.")
                                .arg(serie)
                          : s.error();
         return e;
     }
     s = platform::db::Cursor();
-    auto c = db.query(QStringLiteral("SELECT V.RFC, F.RFC, D.CADENAORIG, D.UUID FROM VARSIS V, NOMINAS F "
-                                     "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE "
-                                     "= F.SERIE WHERE F.FOLIO = ? AND F.SERIE = ?"),
-                      {folio, serie});
+    auto c = db.query(
+        QStringLiteral("SELECT V.RFC, F.RFC, D.CADENAORIG, D.UUID FROM VARSIS V, NOMINAS F "
+                       "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE "
+                       "= F.SERIE WHERE F.FOLIO = ? AND F.SERIE = ?"),
+        {folio, serie});
     if (!c.ok()) {
         e.texto = c.error();
         return e;
@@ -190,21 +199,25 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
 
     pugi::xml_document d;
     const auto leido = d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
-    const auto nodoCodigo = d.first_element_by_path((QByteArray(kRuta) + "a:CodigoEstatus").constData());
+    const auto nodoCodigo =
+        d.first_element_by_path((QByteArray(kRuta) + "a:CodigoEstatus").constData());
     if (!leido || !nodoCodigo) {
         // Say which service answered what, so that the operator can tell an outage from a fault.
         e.resultado = R::Ilegible;
         if (http.status < 200 || http.status > 299)
-            e.texto = QStringLiteral("El servicio de estatus del SAT (%1) respondió con una página de error "
-                                     "(HTTP %2) en lugar del estatus del documento.")
+            e.texto = QStringLiteral(
+                          "El servicio de estatus del SAT (%1) respondió con una página de error "
+                          "(HTTP %2) en lugar del estatus del documento.")
                           .arg(direccion)
                           .arg(http.status);
         else
-            e.texto = QStringLiteral("El servicio de estatus del SAT (%1) respondió HTTP %2 sin una respuesta "
-                                     "que se pueda leer: %3.")
+            e.texto = QStringLiteral(
+                          "El servicio de estatus del SAT (%1) respondió HTTP %2 sin una respuesta "
+                          "que se pueda leer: %3.")
                           .arg(direccion)
                           .arg(http.status)
-                          .arg(!leido ? QStringLiteral("no es XML (%1)").arg(QString::fromUtf8(leido.description()))
+                          .arg(!leido ? QStringLiteral("no es XML (%1)")
+                                            .arg(QString::fromUtf8(leido.description()))
                                       : QStringLiteral("no trae el estatus del documento"));
         return e;
     }
@@ -214,7 +227,8 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
     e.estatusCancelacion = campo(d, "a:EstatusCancelacion");
     if (e.codigoEstatus != kExito) {
         e.resultado = R::NoExitosa;
-        e.texto = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") + e.codigoEstatus;
+        e.texto = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") +
+                  e.codigoEstatus;
         return e;
     }
     bool cancelado = false;
@@ -235,7 +249,8 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         if (stamping::ListaPacsActivos.value(0) == QStringLiteral("DFACTURE") &&
             AcuseFaltante(db, serie, folio) &&
             !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas, espera) && !falla.isEmpty())
-            e.aviso = QStringLiteral("No se pudo obtener el acuse de cancelación de DFACTURE: ") + falla;
+            e.aviso =
+                QStringLiteral("No se pudo obtener el acuse de cancelación de DFACTURE: ") + falla;
     }
     return e;
 }

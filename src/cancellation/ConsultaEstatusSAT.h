@@ -30,11 +30,13 @@ struct EstatusSat {
     };
     Resultado resultado = Resultado::SinDatos;
     QString uuid, codigoEstatus, estado, esCancelable, estatusCancelacion;
-    QString texto;  // what went wrong, said for the operator; empty when all went well
-    QString aviso;  // a note beside a stored answer (an acknowledgement that could not be had)
+    QString texto;    // what went wrong, said for the operator; empty when all went well
+    QString aviso;    // a note beside a stored answer (an acknowledgement that could not be had)
     QString mensaje;  // "Sin conexión a internet" when no answer came
     Cajas cajas;      // the boxes for the window, in order
-    bool respondio() const { return resultado != Resultado::SinDatos && resultado != Resultado::SinRespuesta; }
+    bool respondio() const {
+        return resultado != Resultado::SinDatos && resultado != Resultado::SinRespuesta;
+    }
 };
 
 // Asks the service (setting SatConsultaDireccion) for the document's state and, on a readable

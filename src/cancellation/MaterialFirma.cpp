@@ -40,14 +40,14 @@ std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, co
                                          "SERIE = ?"),
                           {serie});
         if (!c.ok()) return falla(c.error());
-        if (!c.next())
-            return falla(QStringLiteral("La serie %1 no está registrada.").arg(serie));
+        if (!c.next()) return falla(QStringLiteral("La serie %1 no está registrada.").arg(serie));
         certificado = c.text(0);
         llave = c.text(1);
         guardada = c.text(2);
     }
     if (certificado.trimmed().isEmpty() || llave.trimmed().isEmpty())
-        return falla(QStringLiteral("La serie %1 no tiene certificado y llave para firmar.").arg(serie));
+        return falla(
+            QStringLiteral("La serie %1 no tiene certificado y llave para firmar.").arg(serie));
     auto password = seal::LeeClaveLlave(guardada.trimmed());
     BorraMemoria(guardada);
     if (!password)
@@ -85,15 +85,17 @@ std::optional<MaterialFirma> MaterialFirmaSucursal(platform::db::Connection& db,
     }
     c = platform::db::Cursor();
     if (primera.isEmpty()) {
-        if (error) *error = QStringLiteral("Ninguna sucursal tiene una serie de nómina con certificado y llave.");
+        if (error)
+            *error = QStringLiteral(
+                "Ninguna sucursal tiene una serie de nómina con certificado y llave.");
         return std::nullopt;
     }
     if (ruta) *ruta = rutaPrimera;
     return MaterialFirmaSerie(db, primera, OrigenFirma::Clafiel, error);
 }
 
-std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db, const MaterialFirma& material,
-                                         QString* error) {
+std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db,
+                                         const MaterialFirma& material, QString* error) {
     namespace pki = platform::pki;
     QString motivo;
     auto certificado = pki::readCertificateFile(material.rutaCertificado, &motivo);
@@ -108,13 +110,22 @@ std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db, const Mat
     if (!llave) {
         QString porque;
         switch (falla.code) {
-            case pki::KeyError::FileUnreadable: porque = QStringLiteral("el archivo no existe o no se puede leer"); break;
-            case pki::KeyError::WrongPassword: porque = QStringLiteral("la contraseña no corresponde al archivo key"); break;
-            case pki::KeyError::Unsupported: porque = QStringLiteral("su cifrado no se puede usar en este equipo"); break;
-            default: porque = QStringLiteral("no es una llave privada"); break;
+            case pki::KeyError::FileUnreadable:
+                porque = QStringLiteral("el archivo no existe o no se puede leer");
+                break;
+            case pki::KeyError::WrongPassword:
+                porque = QStringLiteral("la contraseña no corresponde al archivo key");
+                break;
+            case pki::KeyError::Unsupported:
+                porque = QStringLiteral("su cifrado no se puede usar en este equipo");
+                break;
+            default:
+                porque = QStringLiteral("no es una llave privada");
+                break;
         }
         if (error)
-            *error = QStringLiteral("No se pudo abrir la llave privada %1: %2.").arg(material.rutaLlave, porque);
+            *error = QStringLiteral("No se pudo abrir la llave privada %1: %2.")
+                         .arg(material.rutaLlave, porque);
         return std::nullopt;
     }
     const auto rechaza = [&](const QString& texto) -> std::optional<FirmaAbierta> {
@@ -122,18 +133,22 @@ std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db, const Mat
         return std::nullopt;
     };
     if (!pki::keyMatchesCertificate(*llave, *certificado))
-        return rechaza(QStringLiteral("La llave privada de la serie %1 (%2) no corresponde a su certificado (%3); "
-                                    "no se firmó ni se envió nada.")
-                         .arg(material.serie, material.rutaLlave, material.rutaCertificado));
+        return rechaza(
+            QStringLiteral(
+                "La llave privada de la serie %1 (%2) no corresponde a su certificado (%3); "
+                "no se firmó ni se envió nada.")
+                .arg(material.serie, material.rutaLlave, material.rutaCertificado));
     auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
     if (!v.ok()) return rechaza(v.error());
     const QString empresa = v.next() ? v.text(0).trimmed() : QString();
     v = platform::db::Cursor();
     if (certificado->rfc.compare(empresa, Qt::CaseInsensitive) != 0)
-        return rechaza(QStringLiteral("El certificado de la serie %1 es del RFC %2, no del RFC de la empresa "
-                                    "(%3); no se firmó ni se envió nada.")
-                         .arg(material.serie, certificado->rfc.isEmpty() ? QStringLiteral("(sin RFC)") : certificado->rfc,
-                              empresa.isEmpty() ? QStringLiteral("sin RFC") : empresa));
+        return rechaza(
+            QStringLiteral("El certificado de la serie %1 es del RFC %2, no del RFC de la empresa "
+                           "(%3); no se firmó ni se envió nada.")
+                .arg(material.serie,
+                     certificado->rfc.isEmpty() ? QStringLiteral("(sin RFC)") : certificado->rfc,
+                     empresa.isEmpty() ? QStringLiteral("sin RFC") : empresa));
     return FirmaAbierta{*certificado, *llave};
 }
 

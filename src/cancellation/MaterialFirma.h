@@ -44,8 +44,8 @@ struct FirmaAbierta {
     platform::pki::Certificate certificado;
     platform::pki::PrivateKey llave;
 };
-std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db, const MaterialFirma& material,
-                                         QString* error);
+std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db,
+                                         const MaterialFirma& material, QString* error);
 
 // Overwrites the text's characters and empties it.
 void BorraMemoria(QString& texto);

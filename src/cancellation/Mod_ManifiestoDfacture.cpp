@@ -16,7 +16,8 @@
 namespace Mod_ManifiestoDfacture {
 
 QString RutaManifiesto(const QString& carpeta, const QString& rfc) {
-    return QDir(carpeta).filePath(QStringLiteral("ManifiestoDfacture") + rfc + QStringLiteral(".pdf"));
+    return QDir(carpeta).filePath(QStringLiteral("ManifiestoDfacture") + rfc +
+                                  QStringLiteral(".pdf"));
 }
 
 bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, const QString& rfc,
@@ -28,16 +29,20 @@ bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, 
     };
     // The RFC becomes part of a file name.
     cancellation::InicializaExpresiones();
-    if (rfc.isEmpty() || !cancellation::EvaluaExpresion(cancellation::PatronesValidacion.value(0), rfc))
+    if (rfc.isEmpty() ||
+        !cancellation::EvaluaExpresion(cancellation::PatronesValidacion.value(0), rfc))
         return falla(QStringLiteral("El RFC \"%1\" no tiene la estructura de un RFC.").arg(rfc));
     const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
     QString faltante;
     const auto cuenta = stamping::CuentaDfacture(
         espacio.isEmpty() ? QString() : espacio + QStringLiteral("IWSTimbradoSOAP/FirmaManifiesto"),
         stamping::AjusteTexto(stamping::kAjusteDfactureDireccion), &faltante);
-    if (!cuenta) return falla(faltante.replace(QStringLiteral("el documento"), QStringLiteral("el manifiesto")));
+    if (!cuenta)
+        return falla(
+            faltante.replace(QStringLiteral("el documento"), QStringLiteral("el manifiesto")));
     QFile llave(rutaLlave);
-    if (!llave.open(QIODevice::ReadOnly)) return falla(QStringLiteral("No se pudo leer el archivo de llave %1.").arg(rutaLlave));
+    if (!llave.open(QIODevice::ReadOnly))
+        return falla(QStringLiteral("No se pudo leer el archivo de llave %1.").arg(rutaLlave));
     QByteArray envio = cancellation::SobreOperacionDfacture(
         QStringLiteral("FirmaManifiesto"), cuenta->espacio,
         {{QStringLiteral("user"), cuenta->usuario},
@@ -51,33 +56,44 @@ bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, 
         cuenta->soapAction, envio);
     envio.fill('\0');
     if (!http.answered()) {
-        QString explicacion = QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
+        QString explicacion =
+            QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
         if (http.status == platform::net::kCannotConnect)
-            explicacion = QStringLiteral(" ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha fallado");
+            explicacion = QStringLiteral(
+                " ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha "
+                "fallado");
         else if (http.status == platform::net::kNameNotResolved)
-            explicacion = QStringLiteral(" ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor no se pudo resolver");
-        return falla(QStringLiteral("Error: %1: %2%3").arg(http.status).arg(http.statusText, explicacion));
+            explicacion = QStringLiteral(
+                " ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor no se pudo resolver");
+        return falla(
+            QStringLiteral("Error: %1: %2%3").arg(http.status).arg(http.statusText, explicacion));
     }
     if (http.status != 200)
-        return falla(QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2Al Firmar Manifiesto Dfacture")
-                         .arg(http.status)
-                         .arg(http.statusText));
+        return falla(
+            QStringLiteral(
+                "Error Codigo de Estado Web Service Status: %1: %2Al Firmar Manifiesto Dfacture")
+                .arg(http.status)
+                .arg(http.statusText));
     pugi::xml_document d;
     const auto leido = d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
     if (!leido)
-        return falla(QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: %1 "
-                                    "Razon:  %2")
-                         .arg(static_cast<int>(leido.status))
-                         .arg(QString::fromUtf8(leido.description())));
-    const auto nodo =
-        d.first_element_by_path("/s:Envelope/s:Body/FirmaManifiestoResponse/FirmaManifiestoResult/a:manifiesto");
+        return falla(
+            QStringLiteral(
+                "Ocurrio un error al procesar la respuesta XML del Web Service Error Code: %1 "
+                "Razon:  %2")
+                .arg(static_cast<int>(leido.status))
+                .arg(QString::fromUtf8(leido.description())));
+    const auto nodo = d.first_element_by_path(
+        "/s:Envelope/s:Body/FirmaManifiestoResponse/FirmaManifiestoResult/a:manifiesto");
     const QString texto = QString::fromUtf8(nodo.text().get());
     if (texto.contains(QStringLiteral("error"))) return falla(texto);
     const auto pdf = platform::pki::fromBase64(texto.trimmed());
     if (!nodo || !pdf || pdf->isEmpty())
-        return falla(QStringLiteral(" Error: 1\r\nDescripción la respuesta no trae el manifiesto en Base64"));
+        return falla(QStringLiteral(
+            " Error: 1\r\nDescripción la respuesta no trae el manifiesto en Base64"));
     QSaveFile archivo(RutaManifiesto(carpeta, rfc));
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(*pdf) != pdf->size() || !archivo.commit())
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(*pdf) != pdf->size() ||
+        !archivo.commit())
         return falla(QStringLiteral(" Error: 2\r\nDescripción ") + archivo.errorString());
     return true;
 }

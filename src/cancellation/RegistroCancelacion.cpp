@@ -21,7 +21,8 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
     const QString valor = codigo.isNull() ? QStringLiteral("") : codigo;
     // A code wider than its column is refused here, the same on every engine, rather than
     // stored whole by one and refused by the other.
-    if (const auto columna = db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("CODIGOCANCELACION"));
+    if (const auto columna =
+            db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("CODIGOCANCELACION"));
         columna && columna->charLength > 0 && valor.size() > columna->charLength) {
         if (error)
             *error = QStringLiteral("el código de cancelación \"%1\" pasa de %2 caracteres.")
@@ -34,13 +35,15 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
     platform::db::Transaction tx(db, true);
     const auto actualiza = [&](const QString& tabla) {
         if (acuse)
-            return db.exec(QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? "
-                                          "WHERE SERIE = ? AND FOLIO = ?")
-                               .arg(tabla),
-                           {valor, texto, serie, folio});
-        return db.exec(QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?")
-                           .arg(tabla),
-                       {valor, serie, folio});
+            return db.exec(
+                QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? "
+                               "WHERE SERIE = ? AND FOLIO = ?")
+                    .arg(tabla),
+                {valor, texto, serie, folio});
+        return db.exec(
+            QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?")
+                .arg(tabla),
+            {valor, serie, folio});
     };
     if (!tx.ok() || !actualiza(QStringLiteral("DATOSELECTRONICA")) ||
         (cancelacion && !actualiza(QStringLiteral("CANCELACION"))) || !tx.commit()) {
@@ -52,29 +55,31 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
 
 bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse, Cajas& cajas) {
     QSaveFile archivo(ruta);
-    if (archivo.open(QIODevice::WriteOnly) && archivo.write(acuse) == acuse.size() && archivo.commit())
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(acuse) == acuse.size() &&
+        archivo.commit())
         return true;
-    AgregaCaja(cajas, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"), Tono::Error);
+    AgregaCaja(cajas, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"),
+               Tono::Error);
     return false;
 }
 
 QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio) {
-    return QDir(carpeta).filePath(QStringLiteral("CancelXMLAcuse") + serie + QString::number(folio) +
-                                  QStringLiteral(".xml"));
+    return QDir(carpeta).filePath(QStringLiteral("CancelXMLAcuse") + serie +
+                                  QString::number(folio) + QStringLiteral(".xml"));
 }
 
 Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
                        long long folio, const QByteArray& respuesta, const QString& error) {
     const QString archivo = stamping::GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
-    const QString donde = archivo.isEmpty()
-                              ? QStringLiteral("La respuesta tampoco se pudo guardar en XmlErrores.")
-                              : QStringLiteral("La respuesta se guardó en %1.").arg(archivo);
-    return Caja{
-        QStringLiteral("%1 respondió a la cancelación del documento %2%3, pero su respuesta no se "
-                       "pudo guardar: %4\n%5 No vuelva a enviar la cancelación; consulte el estatus "
-                       "en el SAT.")
-            .arg(pac, serie, QString::number(folio), error, donde),
-        QStringLiteral("TOLVEXFAC"), Tono::Error};
+    const QString donde =
+        archivo.isEmpty() ? QStringLiteral("La respuesta tampoco se pudo guardar en XmlErrores.")
+                          : QStringLiteral("La respuesta se guardó en %1.").arg(archivo);
+    return Caja{QStringLiteral(
+                    "%1 respondió a la cancelación del documento %2%3, pero su respuesta no se "
+                    "pudo guardar: %4\n%5 No vuelva a enviar la cancelación; consulte el estatus "
+                    "en el SAT.")
+                    .arg(pac, serie, QString::number(folio), error, donde),
+                QStringLiteral("TOLVEXFAC"), Tono::Error};
 }
 
 void BorraSolicitud(const QString& ruta) {
@@ -82,14 +87,16 @@ void BorraSolicitud(const QString& ruta) {
 }
 
 bool HayMarcaSinRespuesta(platform::db::Connection& db) {
-    return db.columnExists(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("CANCELACIONSINRESPUESTA"));
+    return db.columnExists(QStringLiteral("DATOSELECTRONICA"),
+                           QStringLiteral("CANCELACIONSINRESPUESTA"));
 }
 
 bool PonMarcaSinRespuesta(platform::db::Connection& db, const QString& serie, long long folio,
                           bool marca, QString* error) {
     if (!HayMarcaSinRespuesta(db)) return true;
-    if (db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = ? WHERE SERIE = ? "
-                               "AND FOLIO = ?"),
+    if (db.exec(QStringLiteral(
+                    "UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = ? WHERE SERIE = ? "
+                    "AND FOLIO = ?"),
                 {marca ? 1 : 0, serie, folio}))
         return true;
     if (error) *error = db.lastError();
@@ -98,16 +105,18 @@ bool PonMarcaSinRespuesta(platform::db::Connection& db, const QString& serie, lo
 
 bool TieneMarcaSinRespuesta(platform::db::Connection& db, const QString& serie, long long folio) {
     if (!HayMarcaSinRespuesta(db)) return false;
-    auto c = db.query(QStringLiteral("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA "
-                                     "WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    auto c =
+        db.query(QStringLiteral("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA "
+                                "WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     return c.next() && c.integer(0) == 1;
 }
 
 bool AcuseFaltante(platform::db::Connection& db, const QString& serie, long long folio) {
-    auto c = db.query(QStringLiteral("SELECT COALESCE(ACUSECANCELACION, '') FROM DATOSELECTRONICA WHERE "
-                                     "SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    auto c =
+        db.query(QStringLiteral("SELECT COALESCE(ACUSECANCELACION, '') FROM DATOSELECTRONICA WHERE "
+                                "SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     return c.next() && c.text(0).trimmed().isEmpty();
 }
 

@@ -39,7 +39,8 @@ void BorraSolicitud(const QString& ruta);
 // What became of one request to a PAC's cancellation service.
 enum class Entrega {
     NoEnviada,     // refused before anything went out
-    SinRespuesta,  // sent, but no usable answer came after the bounded attempts: it may have arrived
+    SinRespuesta,  // sent, but no usable answer came after the bounded attempts: it may have
+                   // arrived
     Respondida,    // the PAC answered with a code
 };
 struct RespuestaPac {
@@ -49,8 +50,8 @@ struct RespuestaPac {
     // The PAC answered 201, kept as 211: it took the request, and the SAT may still wait for the
     // receiver's acceptance.
     bool aceptada = false;
-    QString texto;           // why nothing went out, why no answer came, or the refusal's code and text
-    Cajas cajas;             // boxes to show before the outcome's (an answer kept aside, a file not written)
+    QString texto;  // why nothing went out, why no answer came, or the refusal's code and text
+    Cajas cajas;    // boxes to show before the outcome's (an answer kept aside, a file not written)
 };
 
 // The mark of a request that may have reached the SAT without its answer reaching us

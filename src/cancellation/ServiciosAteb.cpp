@@ -38,16 +38,20 @@ std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas,
     s.espacio = stamping::AjusteTexto(kAjusteAtebEspacioCancelacion);
     s.direccion = stamping::AjusteTexto(kAjusteAtebServiciosCancelacion);
     if (s.espacio.isEmpty() || s.direccion.isEmpty()) {
-        AgregaCaja(cajas,
-                   QStringLiteral("El PAC ATEB no tiene configurados sus servicios de cancelación (%1 y %2); no "
-                                  "se envió la consulta.")
-                       .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebServiciosCancelacion),
-                   Tono::Error, kTitulo);
+        AgregaCaja(
+            cajas,
+            QStringLiteral(
+                "El PAC ATEB no tiene configurados sus servicios de cancelación (%1 y %2); no "
+                "se envió la consulta.")
+                .arg(kAjusteAtebEspacioCancelacion, kAjusteAtebServiciosCancelacion),
+            Tono::Error, kTitulo);
         return std::nullopt;
     }
     auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS LIMIT 1"));
-    if (!c.ok() || !c.next() || c.isNull(QStringLiteral("USUARIOPAC")) || c.isNull(QStringLiteral("PASSWORDPAC"))) {
-        AgregaCaja(cajas, QStringLiteral("Debe especificar usuario y contraseña para timbrado"), Tono::Error, kTitulo);
+    if (!c.ok() || !c.next() || c.isNull(QStringLiteral("USUARIOPAC")) ||
+        c.isNull(QStringLiteral("PASSWORDPAC"))) {
+        AgregaCaja(cajas, QStringLiteral("Debe especificar usuario y contraseña para timbrado"),
+                   Tono::Error, kTitulo);
         return std::nullopt;
     }
     s.usuario = c.text(0);
@@ -57,15 +61,17 @@ std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas,
     return s;
 }
 
-QByteArray sobre(const Servicio& s, const QString& operacion, const QString& hijo, const QString& valor) {
+QByteArray sobre(const Servicio& s, const QString& operacion, const QString& hijo,
+                 const QString& valor) {
     const QString e = EscapaTextoXML(s.espacio);
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header>"
-                           "<AuthenticationHeader xmlns=\"%1\"><UserName>%2</UserName><Password>%3</Password>"
-                           "</AuthenticationHeader></soap:Header><soap:Body><%4 xmlns=\"%1\"><%5>%6</%5></%4>"
-                           "</soap:Body></soap:Envelope>")
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header>"
+                "<AuthenticationHeader xmlns=\"%1\"><UserName>%2</UserName><Password>%3</Password>"
+                "</AuthenticationHeader></soap:Header><soap:Body><%4 xmlns=\"%1\"><%5>%6</%5></%4>"
+                "</soap:Body></soap:Envelope>")
                 .arg(e, EscapaTextoXML(s.usuario), EscapaTextoXML(s.password), operacion, hijo,
                      EscapaTextoXML(valor)))
         .toUtf8();
@@ -89,7 +95,8 @@ Respuesta envia(const Servicio& s, const QString& operacion, const QByteArray& e
     pugi::xml_document d;
     d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()),
                   pugi::parse_default & ~pugi::parse_eol);
-    const QByteArray base = "/soap:Envelope/soap:Body/" + operacion.toUtf8() + "Response/" + operacion.toUtf8() + "Result/";
+    const QByteArray base = "/soap:Envelope/soap:Body/" + operacion.toUtf8() + "Response/" +
+                            operacion.toUtf8() + "Result/";
     const auto campo = [&](const char* n) {
         return QString::fromUtf8(d.first_element_by_path((base + n).constData()).text().get());
     };
@@ -110,7 +117,8 @@ std::vector<pugi::xml_node> elementos(pugi::xml_node n, const char* nombre) {
 
 QString hijo(pugi::xml_node n, const char* nombre) {
     for (auto h : n.children())
-        if (QByteArray(h.name()).endsWith(QByteArray(":") + nombre) || QByteArray(h.name()) == nombre)
+        if (QByteArray(h.name()).endsWith(QByteArray(":") + nombre) ||
+            QByteArray(h.name()) == nombre)
             return QString::fromUtf8(h.text().get());
     return {};
 }
@@ -124,43 +132,54 @@ QString rutaSucursal(platform::db::Connection& db) {
 
 }  // namespace
 
-SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& db, const QString& nombre1,
-                                                      long long nombre2, const QString& uuid) {
+SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& db,
+                                                      const QString& nombre1, long long nombre2,
+                                                      const QString& uuid) {
     InicializaExpresiones();
     SolicitudFirmada s;
-    const auto falla = [&](const QString& texto, Tono tono = Tono::Error, const QString& titulo = kTitulo) {
+    const auto falla = [&](const QString& texto, Tono tono = Tono::Error,
+                           const QString& titulo = kTitulo) {
         AgregaCaja(s.cajas, texto, tono, titulo);
         return s;
     };
     if (uuid.isEmpty() || !EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid))
-        return falla(QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el "
-                                    "SAT."),
-                     Tono::Ninguno, QString());
-    // The SAT takes the query only from the PAC that forwards it: without its RFC nothing is signed.
+        return falla(
+            QStringLiteral(
+                "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el "
+                "SAT."),
+            Tono::Ninguno, QString());
+    // The SAT takes the query only from the PAC that forwards it: without its RFC nothing is
+    // signed.
     const QString rfcPac = stamping::AjusteTexto(kAjusteRfcPacEnviaSolicitud).trimmed();
     if (rfcPac.isEmpty())
-        return falla(QStringLiteral("Falta el RFC del PAC que envía la solicitud (ajuste %1); no se consultaron "
-                                    "los documentos relacionados.")
-                         .arg(kAjusteRfcPacEnviaSolicitud));
+        return falla(
+            QStringLiteral(
+                "Falta el RFC del PAC que envía la solicitud (ajuste %1); no se consultaron "
+                "los documentos relacionados.")
+                .arg(kAjusteRfcPacEnviaSolicitud));
     QString error, ruta;
     auto material = MaterialFirmaSucursal(db, &error, &ruta);
     if (!material) return falla(error);
     auto abierta = AbreMaterial(db, *material, &error);
     BorraMemoria(material->password);
     if (!abierta) return falla(error);
-    if (ruta.isEmpty()) return falla(QStringLiteral("La serie de la sucursal no tiene carpeta de salida (RUTA)."));
+    if (ruta.isEmpty())
+        return falla(QStringLiteral("La serie de la sucursal no tiene carpeta de salida (RUTA)."));
     auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
     const QString rfc = v.ok() && v.next() ? v.text(0) : QString();
     v = platform::db::Cursor();
     const QString texto = TextoConsultaRelacionados(rfcPac, rfc, uuid);
     const auto firmado = FirmaXMLCancelacion(texto, abierta->llave, abierta->certificado, &error);
     abierta->llave = {};
-    if (!firmado) return falla(error + QStringLiteral("\nError al Crear el Archivo XML con la Firma"));
+    if (!firmado)
+        return falla(error + QStringLiteral("\nError al Crear el Archivo XML con la Firma"));
     s.carpeta = ruta;
-    s.ruta = QDir(ruta).filePath(QStringLiteral("Rel") + nombre1 + QString::number(nombre2) + QStringLiteral(".xml"));
+    s.ruta = QDir(ruta).filePath(QStringLiteral("Rel") + nombre1 + QString::number(nombre2) +
+                                 QStringLiteral(".xml"));
     QSaveFile archivo(s.ruta);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() || !archivo.commit()) {
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
+        !archivo.commit()) {
         s.ruta.clear();
         s.carpeta.clear();
         return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma"));
@@ -173,7 +192,8 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
                            const QString& uuid, const stamping::Espera& espera) {
     InicializaExpresiones();
     R resultadoServicio;
-    if (!EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid) || uuid.isEmpty()) return resultadoServicio;
+    if (!EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid) || uuid.isEmpty())
+        return resultadoServicio;
     const auto s = servicio(db, resultadoServicio.cajas, espera);
     if (!s) return resultadoServicio;
     QFile f(solicitud.ruta);
@@ -182,8 +202,8 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
     f.close();
     if (bytes.endsWith("\r\n")) bytes.chop(2);
     const Respuesta r = envia(*s, QStringLiteral("ConsultaRelacionados"),
-                              sobre(*s, QStringLiteral("ConsultaRelacionados"), QStringLiteral("xmlBytes"),
-                                    platform::pki::toBase64(bytes)));
+                              sobre(*s, QStringLiteral("ConsultaRelacionados"),
+                                    QStringLiteral("xmlBytes"), platform::pki::toBase64(bytes)));
     BorraSolicitud(solicitud.ruta);
     resultadoServicio.estatusHttp = r.estatus;
     if (!r.hay) {
@@ -193,14 +213,15 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
     resultadoServicio.estado = R::Estado::Respondido;
     resultadoServicio.codigo = r.codigo;
     if (!r.codigo.isEmpty()) {
-        resultadoServicio.mensaje = QStringLiteral("Error al Procesar la Petición: Detalles: ") + r.codigo +
-                            QStringLiteral("\r\n Mensaje: ") + r.mensaje;
+        resultadoServicio.mensaje = QStringLiteral("Error al Procesar la Petición: Detalles: ") +
+                                    r.codigo + QStringLiteral("\r\n Mensaje: ") + r.mensaje;
         return resultadoServicio;
     }
     pugi::xml_document a;
     a.load_buffer(r.acuse.constData(), static_cast<size_t>(r.acuse.size()));
     const auto resultados = elementos(a, "Resultado");
-    const QString resultado = resultados.empty() ? QString() : QString::fromUtf8(resultados.front().text().get());
+    const QString resultado =
+        resultados.empty() ? QString() : QString::fromUtf8(resultados.front().text().get());
     const qsizetype i = resultado.indexOf(QStringLiteral("Clave: "));
     const QString clave = i < 0 ? QString() : resultado.mid(i + 7, 4);
     resultadoServicio.codigo = clave;
@@ -208,31 +229,39 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
     if (clave == QStringLiteral("2000")) {
         platform::db::Transaction tx(db, true);
         bool bien = tx.ok() && db.exec(QStringLiteral("DELETE FROM CRELACIONADO"));
-        const std::pair<const char*, const char*> bloques[] = {{"UuidsRelacionadosHijos", "HIJO"},
-                                                               {"UuidsRelacionadosPadres", "PADRE"}};
+        const std::pair<const char*, const char*> bloques[] = {
+            {"UuidsRelacionadosHijos", "HIJO"}, {"UuidsRelacionadosPadres", "PADRE"}};
         for (const auto& [bloque, tipo] : bloques)
             for (const auto& contenedor : elementos(a, bloque))
                 for (const auto& item : elementos(contenedor, "UuidRelacionado"))
-                    bien = bien && db.exec(QStringLiteral("INSERT INTO CRELACIONADO (RELACIONADOS, UUID, UUIDREL, "
-                                                          "RFCEMISOR, STATUS, TIPORELACIONADO, FECHA) VALUES (?, ?, "
-                                                          "?, ?, ?, ?, ?)"),
-                                           {2000, uuid, hijo(item, "Uuid"), hijo(item, "RfcEmisor"), clave,
-                                            QString::fromLatin1(tipo), platform::Clock::now()});
+                    bien = bien &&
+                           db.exec(QStringLiteral(
+                                       "INSERT INTO CRELACIONADO (RELACIONADOS, UUID, UUIDREL, "
+                                       "RFCEMISOR, STATUS, TIPORELACIONADO, FECHA) VALUES (?, ?, "
+                                       "?, ?, ?, ?, ?)"),
+                                   {2000, uuid, hijo(item, "Uuid"), hijo(item, "RfcEmisor"), clave,
+                                    QString::fromLatin1(tipo), platform::Clock::now()});
         if (!bien || !tx.commit())
-            resultadoServicio.caja(QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(),
-                                   Tono::Error);
+            resultadoServicio.caja(
+                QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(),
+                Tono::Error);
         ok = true;
     } else if (clave == QStringLiteral("2001")) {
-        resultadoServicio.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
+        resultadoServicio.mensaje =
+            QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
     } else if (clave == QStringLiteral("2002")) {
-        resultadoServicio.mensaje = QStringLiteral("El Folio Fiscal '") + uuid + QStringLiteral("' no pertenece al receptor");
+        resultadoServicio.mensaje = QStringLiteral("El Folio Fiscal '") + uuid +
+                                    QStringLiteral("' no pertenece al receptor");
     } else if (clave == QStringLiteral("1101")) {
         resultadoServicio.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
     }
-    if (!ok && !resultadoServicio.mensaje.isEmpty()) resultadoServicio.caja(resultadoServicio.mensaje);
+    if (!ok && !resultadoServicio.mensaje.isEmpty())
+        resultadoServicio.caja(resultadoServicio.mensaje);
     if (!solicitud.carpeta.isEmpty())
-        GuardaAcuseCancelacion(QDir(solicitud.carpeta).filePath(QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml")),
-                               r.acuse, resultadoServicio.cajas);
+        GuardaAcuseCancelacion(
+            QDir(solicitud.carpeta)
+                .filePath(QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml")),
+            r.acuse, resultadoServicio.cajas);
     if (ok) resultadoServicio.estado = R::Estado::Hecho;
     return resultadoServicio;
 }
@@ -243,8 +272,8 @@ R PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcRecep
     const auto s = servicio(db, resultado.cajas, espera);
     if (!s) return resultado;
     const Respuesta r = envia(*s, QStringLiteral("PeticionesPendientes"),
-                              sobre(*s, QStringLiteral("PeticionesPendientes"), QStringLiteral("rfcReceptor"),
-                                    rfcReceptor));
+                              sobre(*s, QStringLiteral("PeticionesPendientes"),
+                                    QStringLiteral("rfcReceptor"), rfcReceptor));
     resultado.estatusHttp = r.estatus;
     if (!r.hay) {
         resultado.estado = R::Estado::SinRespuesta;
@@ -270,14 +299,19 @@ R PeticionesPendientesAteb(platform::db::Connection& db, const QString& rfcRecep
     platform::db::Transaction tx(db, true);
     bool bien = tx.ok() && db.exec(QStringLiteral("DELETE FROM PPENDIENTES"));
     for (const auto& n : elementos(a, "UUID"))
-        bien = bien && db.exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, "
-                                              "'Pendientes', ?)"),
-                               {QString::fromUtf8(n.text().get()).trimmed(), estatus, platform::Clock::now()});
+        bien =
+            bien &&
+            db.exec(QStringLiteral(
+                        "INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, "
+                        "'Pendientes', ?)"),
+                    {QString::fromUtf8(n.text().get()).trimmed(), estatus, platform::Clock::now()});
     if (!bien || !tx.commit())
-        resultado.caja(QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(), Tono::Error);
+        resultado.caja(QStringLiteral("No se pudo guardar la respuesta de ATEB: ") + db.lastError(),
+                       Tono::Error);
     const QString carpeta = rutaSucursal(db);
     if (!carpeta.isEmpty())
-        GuardaAcuseCancelacion(QDir(carpeta).filePath(QStringLiteral("PPendAcusePP0.xml")), r.acuse, resultado.cajas);
+        GuardaAcuseCancelacion(QDir(carpeta).filePath(QStringLiteral("PPendAcusePP0.xml")), r.acuse,
+                               resultado.cajas);
     return resultado;
 }
 

@@ -12,14 +12,16 @@ namespace cancellation {
 
 // ATEB's cancellation services address (".../CancelacionServices/CancelacionServices.asmx") and
 // the RFC of the PAC that forwards the query.
-inline const QString kAjusteAtebServiciosCancelacion = QStringLiteral("AtebDireccionServiciosCancelacion");
+inline const QString kAjusteAtebServiciosCancelacion =
+    QStringLiteral("AtebDireccionServiciosCancelacion");
 inline const QString kAjusteRfcPacEnviaSolicitud = QStringLiteral("RfcPacEnviaSolicitud");
 
 // Signs the query of the documents related to `uuid` with the company's material
 // (MaterialFirmaSucursal) and writes it as RUTA + "Rel" + nombre1 + nombre2 + ".xml". A UUID
 // that does not have the SAT's form is refused, nothing written; the result's boxes say why.
-SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& db, const QString& nombre1,
-                                                      long long nombre2, const QString& uuid);
+SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& db,
+                                                      const QString& nombre1, long long nombre2,
+                                                      const QString& uuid);
 
 // ConsultaRelacionados, sent once with the signed request (deleted afterwards): clave 2000
 // replaces CRELACIONADO with the children and parents; the answer's acknowledgement is kept as

@@ -20,9 +20,11 @@ namespace cancellation {
 namespace {
 
 using R = ResultadoServicio;
-const QString kProblemas = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
+const QString kProblemas =
+    QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
 
-// The account and the operation's SOAP action; nullopt, said in `r`, when DFACTURE is not configured.
+// The account and the operation's SOAP action; nullopt, said in `r`, when DFACTURE is not
+// configured.
 std::optional<stamping::CuentaPac> cuenta(const QString& operacion, R& r,
                                           const stamping::Espera& espera) {
     const QString espacio = stamping::AjusteTexto(stamping::kAjusteDfactureEspacio);
@@ -30,7 +32,9 @@ std::optional<stamping::CuentaPac> cuenta(const QString& operacion, R& r,
     auto c = stamping::CuentaDfacture(
         espacio.isEmpty() ? QString() : espacio + QStringLiteral("IWSTimbradoSOAP/") + operacion,
         stamping::AjusteTexto(stamping::kAjusteDfactureDireccion), &faltante);
-    if (!c) r.caja(faltante.replace(QStringLiteral("el documento"), QStringLiteral("la consulta")), Tono::Error);
+    if (!c)
+        r.caja(faltante.replace(QStringLiteral("el documento"), QStringLiteral("la consulta")),
+               Tono::Error);
     else
         c->estacion.espera = espera;
     return c;
@@ -94,7 +98,9 @@ std::optional<Sellos> sellos(platform::db::Connection& db, R& r) {
     const auto cer = archivo(m->rutaCertificado), key = archivo(m->rutaLlave);
     if (!cer || !key || !AbreMaterial(db, *m, &error)) {
         BorraMemoria(m->password);
-        r.caja(!cer || !key ? QStringLiteral("No se pudo leer el certificado o la llave de la sucursal.") : error,
+        r.caja(!cer || !key
+                   ? QStringLiteral("No se pudo leer el certificado o la llave de la sucursal.")
+                   : error,
                Tono::Error);
         return std::nullopt;
     }
@@ -118,7 +124,8 @@ const char* textoAceptacion(const QString& codigo) {
 }
 
 void fallaBase(platform::db::Connection& db, R& r) {
-    r.caja(QStringLiteral("No se pudo guardar la respuesta de DFACTURE: ") + db.lastError(), Tono::Error);
+    r.caja(QStringLiteral("No se pudo guardar la respuesta de DFACTURE: ") + db.lastError(),
+           Tono::Error);
 }
 
 }  // namespace
@@ -152,8 +159,8 @@ R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcRec
         resultado.estado = R::Estado::SinRespuesta;
         return resultado;
     }
-    const auto nodo =
-        r.d.first_element_by_path("/s:Envelope/s:Body/ConsultarPendientesCFDIResponse/ConsultarPendientesCFDIResult");
+    const auto nodo = r.d.first_element_by_path(
+        "/s:Envelope/s:Body/ConsultarPendientesCFDIResponse/ConsultarPendientesCFDIResult");
     const QString codigo = texto(nodo, "a:codigo"), mensaje = texto(nodo, "a:mensaje");
     resultado.estado = R::Estado::Hecho;
     resultado.codigo = codigo;
@@ -162,13 +169,17 @@ R ConsultaPendientesDfacture(platform::db::Connection& db, const QString& rfcRec
         for (const auto& n : elementos(r.d, "a:uuids")) {
             const QString uuid = QString::fromUtf8(n.text().get()).trimmed();
             if (uuid.isEmpty()) continue;
-            if (!db.exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) SELECT ?, '', "
-                                        "'Pendientes', ? WHERE NOT EXISTS (SELECT 1 FROM PPENDIENTES WHERE UUID = ?)"),
-                         {uuid, platform::Clock::now(), uuid}))
+            if (!db.exec(
+                    QStringLiteral(
+                        "INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) SELECT ?, '', "
+                        "'Pendientes', ? WHERE NOT EXISTS (SELECT 1 FROM PPENDIENTES WHERE UUID = "
+                        "?)"),
+                    {uuid, platform::Clock::now(), uuid}))
                 fallaBase(db, resultado);
         }
     } else if (codigo == QStringLiteral("1101")) {
-        resultado.caja(mensaje.isEmpty() ? QStringLiteral("No hay documentos pendientes") : mensaje, Tono::Informacion);
+        resultado.caja(mensaje.isEmpty() ? QStringLiteral("No hay documentos pendientes") : mensaje,
+                       Tono::Informacion);
     } else {
         resultado.caja(kProblemas + mensaje, Tono::Error);
     }
@@ -185,16 +196,16 @@ R AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, co
     if (!s) return resultado;
     const bool acepta = tipo.compare(QStringLiteral("ACEPTACION"), Qt::CaseInsensitive) == 0;
     const bool rechaza = tipo.compare(QStringLiteral("RECHAZO"), Qt::CaseInsensitive) == 0;
-    QByteArray envio = SobreOperacionDfacture(
-        QStringLiteral("AceptacionRechazoCFDI"), c->espacio,
-        {{QStringLiteral("user"), c->usuario},
-         {QStringLiteral("password"), c->password},
-         {QStringLiteral("rfc"), rfc},
-         {QStringLiteral("certificado"), s->certificado},
-         {QStringLiteral("llave"), s->llave},
-         {QStringLiteral("password_llave"), s->password},
-         {QStringLiteral("aceptacion"), acepta ? uuid : QString()},
-         {QStringLiteral("rechazo"), rechaza ? uuid : QString()}});
+    QByteArray envio =
+        SobreOperacionDfacture(QStringLiteral("AceptacionRechazoCFDI"), c->espacio,
+                               {{QStringLiteral("user"), c->usuario},
+                                {QStringLiteral("password"), c->password},
+                                {QStringLiteral("rfc"), rfc},
+                                {QStringLiteral("certificado"), s->certificado},
+                                {QStringLiteral("llave"), s->llave},
+                                {QStringLiteral("password_llave"), s->password},
+                                {QStringLiteral("aceptacion"), acepta ? uuid : QString()},
+                                {QStringLiteral("rechazo"), rechaza ? uuid : QString()}});
     BorraMemoria(s->password);
     Respuesta r;
     envia(*c, envio, true, r);
@@ -203,24 +214,30 @@ R AceptacionRechazoDfacture(platform::db::Connection& db, const QString& rfc, co
         resultado.estado = R::Estado::SinRespuesta;
         return resultado;
     }
-    const auto nodo =
-        r.d.first_element_by_path("/s:Envelope/s:Body/AceptacionRechazoCFDIResponse/AceptacionRechazoCFDIResult");
+    const auto nodo = r.d.first_element_by_path(
+        "/s:Envelope/s:Body/AceptacionRechazoCFDIResponse/AceptacionRechazoCFDIResult");
     const QString codigo = texto(nodo, "a:codigo"), mensaje = texto(nodo, "a:mensaje");
     resultado.estado = R::Estado::Hecho;
     resultado.codigo = codigo;
     resultado.mensaje = mensaje;
     if (codigo == QStringLiteral("1000")) {
-        const QString etiqueta = acepta ? QStringLiteral("Aceptación") : rechaza ? QStringLiteral("Rechazo") : QString();
+        const QString etiqueta = acepta    ? QStringLiteral("Aceptación")
+                                 : rechaza ? QStringLiteral("Rechazo")
+                                           : QString();
         for (const auto& item : elementos(r.d, "a:ListaResultado")) {
             const QString cod = texto(item, "a:codigo"), itemUuid = texto(item, "a:uuid");
             if (cod.isEmpty()) continue;
             const char* t = textoAceptacion(cod);
-            const QString estatus = cod == QStringLiteral("1000") ? etiqueta : t ? QString::fromUtf8(t) : QString();
+            const QString estatus = cod == QStringLiteral("1000") ? etiqueta
+                                    : t                           ? QString::fromUtf8(t)
+                                                                  : QString();
             platform::db::Transaction tx(db, true);
             if (!tx.ok() ||
-                !db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, ?, ?)"),
+                !db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) "
+                                        "VALUES (?, ?, ?, ?)"),
                          {itemUuid, cod, estatus, platform::Clock::now()}) ||
-                !db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {itemUuid}) || !tx.commit())
+                !db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {itemUuid}) ||
+                !tx.commit())
                 fallaBase(db, resultado);
         }
     } else if (const char* t = textoAceptacion(codigo); t && codigo != QStringLiteral("1001")) {
@@ -243,14 +260,15 @@ R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc,
     if (!c) return resultado;
     auto s = sellos(db, resultado);
     if (!s) return resultado;
-    QByteArray envio = SobreOperacionDfacture(QStringLiteral("ConsultarRelacionadosCFDI"), c->espacio,
-                                              {{QStringLiteral("user"), c->usuario},
-                                               {QStringLiteral("password"), c->password},
-                                               {QStringLiteral("uuid"), uuid},
-                                               {QStringLiteral("rfc"), rfc},
-                                               {QStringLiteral("certificado"), s->certificado},
-                                               {QStringLiteral("llave"), s->llave},
-                                               {QStringLiteral("password_llave"), s->password}});
+    QByteArray envio =
+        SobreOperacionDfacture(QStringLiteral("ConsultarRelacionadosCFDI"), c->espacio,
+                               {{QStringLiteral("user"), c->usuario},
+                                {QStringLiteral("password"), c->password},
+                                {QStringLiteral("uuid"), uuid},
+                                {QStringLiteral("rfc"), rfc},
+                                {QStringLiteral("certificado"), s->certificado},
+                                {QStringLiteral("llave"), s->llave},
+                                {QStringLiteral("password_llave"), s->password}});
     BorraMemoria(s->password);
     Respuesta r;
     envia(*c, envio, false, r);
@@ -268,26 +286,30 @@ R ConsultaRelacionadosDfacture(platform::db::Connection& db, const QString& rfc,
     if (codigo == QStringLiteral("2000")) {
         platform::db::Transaction tx(db, true);
         bool ok = tx.ok() && db.exec(QStringLiteral("DELETE FROM CRELACIONADO"));
-        const std::pair<const char*, const char*> bloques[] = {{"a:UuidsRelacionadosHijos", "HIJO"},
-                                                               {"a:UuidsRelacionadosPadres", "PADRE"}};
+        const std::pair<const char*, const char*> bloques[] = {
+            {"a:UuidsRelacionadosHijos", "HIJO"}, {"a:UuidsRelacionadosPadres", "PADRE"}};
         for (const auto& [bloque, tipo] : bloques) {
             const auto contenedor = nodo.child(bloque);
             if (!contenedor) continue;
             for (const auto& item : elementos(contenedor, "a:value"))
-                ok = ok && db.exec(QStringLiteral("INSERT INTO CRELACIONADO (RELACIONADOS, UUID, UUIDREL, "
-                                                  "RFCEMISOR, STATUS, TIPORELACIONADO, FECHA) VALUES (?, ?, ?, ?, "
-                                                  "?, ?, ?)"),
-                                   {2000, uuid, texto(item, "a:Uuid"), texto(item, "a:RfcEmisor"), codigo,
-                                    QString::fromLatin1(tipo), platform::Clock::now()});
+                ok = ok &&
+                     db.exec(QStringLiteral(
+                                 "INSERT INTO CRELACIONADO (RELACIONADOS, UUID, UUIDREL, "
+                                 "RFCEMISOR, STATUS, TIPORELACIONADO, FECHA) VALUES (?, ?, ?, ?, "
+                                 "?, ?, ?)"),
+                             {2000, uuid, texto(item, "a:Uuid"), texto(item, "a:RfcEmisor"), codigo,
+                              QString::fromLatin1(tipo), platform::Clock::now()});
         }
         if (!ok || !tx.commit()) fallaBase(db, resultado);
         resultado.estado = R::Estado::Hecho;
         return resultado;
     }
     if (codigo == QStringLiteral("2001"))
-        resultado.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
+        resultado.mensaje =
+            QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + u'\'';
     else if (codigo == QStringLiteral("2002"))
-        resultado.mensaje = QStringLiteral("El Folio Fiscal '") + uuid + QStringLiteral("' no pertenece al receptor");
+        resultado.mensaje = QStringLiteral("El Folio Fiscal '") + uuid +
+                            QStringLiteral("' no pertenece al receptor");
     else if (codigo == QStringLiteral("1101"))
         resultado.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
     else
@@ -308,8 +330,8 @@ R ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respues
     }
     r.estado = R::Estado::Hecho;
     const bool pasiva = modo == QStringLiteral("PASIVA");
-    const auto resultado =
-        d.first_element_by_path("/s:Envelope/s:Body/ConsultarEstatusCFDIResponse/ConsultarEstatusCFDIResult");
+    const auto resultado = d.first_element_by_path(
+        "/s:Envelope/s:Body/ConsultarEstatusCFDIResponse/ConsultarEstatusCFDIResult");
     const QString codigo = texto(resultado, "a:codigo"), mensaje = texto(resultado, "a:mensaje");
     r.codigo = codigo;
     r.mensaje = mensaje;
@@ -319,18 +341,21 @@ R ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respues
         {"601", "La expresión impresa no es válida"}};
     for (const auto& [c, t] : avisos)
         if (codigo == QLatin1String(c)) {
-            if (pasiva) r.caja(mensaje.isEmpty() ? QString::fromUtf8(t) : mensaje, Tono::Informacion);
+            if (pasiva)
+                r.caja(mensaje.isEmpty() ? QString::fromUtf8(t) : mensaje, Tono::Informacion);
             return r;
         }
     if (codigo != QStringLiteral("100")) {
         r.caja(kProblemas + mensaje, Tono::Error);
         return r;
     }
-    const QString estado = texto(resultado, "a:estado"), cancelable = texto(resultado, "a:EsCancelable"),
+    const QString estado = texto(resultado, "a:estado"),
+                  cancelable = texto(resultado, "a:EsCancelable"),
                   estatus = texto(resultado, "a:EstatusCancelacion");
-    auto c = db.query(QStringLiteral("SELECT D.CODIGOCANCELACION, D.UUID, C.RUTA FROM DATOSELECTRONICA D LEFT "
-                                     "JOIN CLAFIEL C ON C.SERIE = D.SERIE WHERE D.SERIE = ? AND D.FOLIO = ?"),
-                      {serie, folio});
+    auto c = db.query(
+        QStringLiteral("SELECT D.CODIGOCANCELACION, D.UUID, C.RUTA FROM DATOSELECTRONICA D LEFT "
+                       "JOIN CLAFIEL C ON C.SERIE = D.SERIE WHERE D.SERIE = ? AND D.FOLIO = ?"),
+        {serie, folio});
     if (c.ok() && c.next()) {
         const QString guardado = c.text(0), uuid = c.text(1).trimmed(), ruta = c.text(2).trimmed();
         c = platform::db::Cursor();
@@ -339,25 +364,31 @@ R ProcesaEstatusDfacture(platform::db::Connection& db, const QByteArray& respues
             std::optional<QByteArray> acuse;
             if (auto cu = cuenta(QStringLiteral("AcuseCancelacion"), r, espera)) {
                 acuse = AcuseCancelacionDfacture(*cu, uuid);
-                if (!ruta.isEmpty()) GuardaAcuseCancelacion(RutaAcuse(ruta, serie, folio), *acuse, r.cajas);
+                if (!ruta.isEmpty())
+                    GuardaAcuseCancelacion(RutaAcuse(ruta, serie, folio), *acuse, r.cajas);
             }
             QString error;
-            if (!GuardaCodigoCancelacion(db, serie, folio, QStringLiteral("201"), acuse, false, &error) ||
-                !db.exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+            if (!GuardaCodigoCancelacion(db, serie, folio, QStringLiteral("201"), acuse, false,
+                                         &error) ||
+                !db.exec(QStringLiteral(
+                             "UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                          {serie, folio}))
                 fallaBase(db, r);
         } else if (estado == QStringLiteral("Vigente") && guardado == QStringLiteral("211") &&
                    estatus != QStringLiteral("En proceso")) {
             QString error;
-            if (!GuardaCodigoCancelacion(db, serie, folio, QStringLiteral(""), std::nullopt, false, &error))
+            if (!GuardaCodigoCancelacion(db, serie, folio, QStringLiteral(""), std::nullopt, false,
+                                         &error))
                 fallaBase(db, r);
         }
     }
     if (pasiva) {
         QString aviso = QStringLiteral("Comprobante: ") + descripcion;
         if (!estado.isEmpty()) aviso += QStringLiteral("\r\nEstado: ") + estado + u'.';
-        if (!estatus.isEmpty()) aviso += QStringLiteral("\r\nEstado de cancelación: ") + estatus + u'.';
-        if (!cancelable.isEmpty()) aviso += QStringLiteral("\r\nInformacion del comprobante: ") + cancelable + u'.';
+        if (!estatus.isEmpty())
+            aviso += QStringLiteral("\r\nEstado de cancelación: ") + estatus + u'.';
+        if (!cancelable.isEmpty())
+            aviso += QStringLiteral("\r\nInformacion del comprobante: ") + cancelable + u'.';
         r.caja(aviso, Tono::Informacion);
     }
     return r;

@@ -14,7 +14,8 @@ namespace cancellation {
 // Whether `operacion` can be sent: DFACTURE configured and, with `conMaterial`, the company's
 // signing material (MaterialFirmaSucursal) readable and opening with its password: Hecho, else
 // the box that says why not.
-ResultadoServicio DfactureListo(platform::db::Connection& db, const QString& operacion, bool conMaterial);
+ResultadoServicio DfactureListo(platform::db::Connection& db, const QString& operacion,
+                                bool conMaterial);
 
 // ConsultarPendientesCFDI for the receiver RFC: code 1100 lists each UUID not listed yet in
 // PPENDIENTES. Hecho once answered; NoEnviado for an empty RFC or DFACTURE not configured (said),

@@ -14,10 +14,12 @@ using R = ResultadoServicio;
 
 // What is missing is said once, before any attempt: DFACTURE's account, the company's RFC, the
 // signing material.
-R listo(platform::db::Connection& db, const QString& operacion, const QString& rfc, bool conMaterial) {
+R listo(platform::db::Connection& db, const QString& operacion, const QString& rfc,
+        bool conMaterial) {
     if (rfc.trimmed().isEmpty()) {
         R r;
-        r.caja(QStringLiteral("La empresa no tiene RFC registrado; no se envió la consulta."), Tono::Error);
+        r.caja(QStringLiteral("La empresa no tiene RFC registrado; no se envió la consulta."),
+               Tono::Error);
         return r;
     }
     return DfactureListo(db, operacion, conMaterial);
@@ -27,8 +29,11 @@ R listo(platform::db::Connection& db, const QString& operacion, const QString& r
 R despacha(const std::function<R()>& intento) {
     R r = DespachaServicio(intento);
     if (!r.ok() && r.estatusHttp != 200 && r.mensaje.isEmpty())
-        r.caja(QStringLiteral("El PAC DFACTURE no respondió a la consulta tras %1 intentos.").arg(kIntentosServicio) +
-                   (r.estatusHttp == 0 ? QString() : QStringLiteral(" Estado HTTP: ") + QString::number(r.estatusHttp)),
+        r.caja(QStringLiteral("El PAC DFACTURE no respondió a la consulta tras %1 intentos.")
+                       .arg(kIntentosServicio) +
+                   (r.estatusHttp == 0
+                        ? QString()
+                        : QStringLiteral(" Estado HTTP: ") + QString::number(r.estatusHttp)),
                Tono::Error);
     return r;
 }
@@ -60,7 +65,9 @@ R UuidAceptable(const QString& uuid) {
     if (!uuid.isEmpty() && EvaluaExpresion(PatronesValidacion.value(kPatronUUID), uuid))
         r.estado = R::Estado::Hecho;
     else
-        r.caja(QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT."));
+        r.caja(
+            QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón "
+                           "recomendado por el SAT."));
     return r;
 }
 

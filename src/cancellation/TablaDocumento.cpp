@@ -18,9 +18,9 @@ DatosCancelacion DatosDocumento(platform::db::Connection& db, const QString& ser
     auto v = db.query(QStringLiteral("SELECT RFC FROM VARSIS LIMIT 1"));
     if (!v.ok()) return d.error = v.error(), d;
     if (v.next()) d.rfcEmisor = v.text(0);
-    auto f = db.query(QStringLiteral("SELECT RFC, FECHA FROM %1 WHERE SERIE = ? AND FOLIO = ?")
-                          .arg(tabla),
-                      {serie, folio});
+    auto f = db.query(
+        QStringLiteral("SELECT RFC, FECHA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla),
+        {serie, folio});
     if (!f.ok()) return d.error = f.error(), d;
     if (f.next()) {
         d.documento = true;

@@ -12,7 +12,8 @@ void InicializaExpresiones() {
     const QString p4 = QStringLiteral("^([^|]{1,50})$");
     const QString p15 = QStringLiteral("^([^(?!.*\\s)-]{6,7})$");
     PatronesValidacion = {
-        QStringLiteral("^([A-Z&Ñ]{3,4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A])$"),
+        QStringLiteral(
+            "^([A-Z&Ñ]{3,4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A])$"),
         QStringLiteral("^(OR[0-9]{6})$"),
         QStringLiteral("^([^|]{1,254})$"),
         QStringLiteral("^([^|]{6,40})$"),
@@ -32,7 +33,8 @@ void InicializaExpresiones() {
         p15,
         QStringLiteral("^([^|]{11,15})$"),
         QStringLiteral("^([^|]{5,20})$"),
-        QStringLiteral("^([a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12})$"),
+        QStringLiteral(
+            "^([a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12})$"),
     };
 }
 

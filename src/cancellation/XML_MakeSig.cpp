@@ -51,23 +51,26 @@ QString EscapaTextoXML(const QString& texto) {
     return t;
 }
 
-QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const FolioCancelacion& folio) {
+QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor,
+                         const FolioCancelacion& folio) {
     // Canonical order of the attributes: FolioSustitucion, Motivo, UUID.
     QString atributos;
     if (folio.motivo == QStringLiteral("01"))
-        atributos += QStringLiteral(" FolioSustitucion=\"%1\"").arg(EscapaTextoXML(folio.sustituye));
+        atributos +=
+            QStringLiteral(" FolioSustitucion=\"%1\"").arg(EscapaTextoXML(folio.sustituye));
     atributos += QStringLiteral(" Motivo=\"%1\" UUID=\"%2\"")
                      .arg(EscapaTextoXML(folio.motivo), EscapaTextoXML(folio.uuid));
-    return QStringLiteral("<Cancelacion xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" Fecha=\"%4\" "
-                          "RfcEmisor=\"%5\"><Folios><Folio%6></Folio></Folios></Cancelacion>")
+    return QStringLiteral(
+               "<Cancelacion xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" Fecha=\"%4\" "
+               "RfcEmisor=\"%5\"><Folios><Folio%6></Folio></Folios></Cancelacion>")
         .arg(kEspacioCancelacionSat, kXsd, kXsi,
              fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), EscapaTextoXML(rfcEmisor),
              atributos);
 }
 
 QString MotivoInvalido(const FolioCancelacion& folio) {
-    static const QStringList motivos = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
-                                        QStringLiteral("04")};
+    static const QStringList motivos = {QStringLiteral("01"), QStringLiteral("02"),
+                                        QStringLiteral("03"), QStringLiteral("04")};
     if (!motivos.contains(folio.motivo))
         return QStringLiteral("La solicitud no tiene un motivo de cancelación del SAT (01 a 04).");
     if (folio.motivo != QStringLiteral("01")) return {};
@@ -76,16 +79,19 @@ QString MotivoInvalido(const FolioCancelacion& folio) {
     if (s.isEmpty() || !EvaluaExpresion(PatronesValidacion.value(kPatronUUID), s))
         return QStringLiteral("El motivo 01 requiere el Folio Fiscal que sustituye al documento.");
     if (s.compare(folio.uuid.trimmed(), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("El Folio Fiscal de sustitución no puede ser el del mismo documento.");
+        return QStringLiteral(
+            "El Folio Fiscal de sustitución no puede ser el del mismo documento.");
     return {};
 }
 
-QString TextoConsultaRelacionados(const QString& rfcPac, const QString& rfcReceptor, const QString& uuid) {
-    return QStringLiteral("<PeticionConsultaRelacionados xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" "
-                          "RfcPacEnviaSolicitud=\"%4\" RfcReceptor=\"%5\" Uuid=\"%6\">"
-                          "</PeticionConsultaRelacionados>")
-        .arg(kEspacioCancelacionSat, kXsd, kXsi, EscapaTextoXML(rfcPac), EscapaTextoXML(rfcReceptor),
-             EscapaTextoXML(uuid));
+QString TextoConsultaRelacionados(const QString& rfcPac, const QString& rfcReceptor,
+                                  const QString& uuid) {
+    return QStringLiteral(
+               "<PeticionConsultaRelacionados xmlns=\"%1\" xmlns:xsd=\"%2\" xmlns:xsi=\"%3\" "
+               "RfcPacEnviaSolicitud=\"%4\" RfcReceptor=\"%5\" Uuid=\"%6\">"
+               "</PeticionConsultaRelacionados>")
+        .arg(kEspacioCancelacionSat, kXsd, kXsi, EscapaTextoXML(rfcPac),
+             EscapaTextoXML(rfcReceptor), EscapaTextoXML(uuid));
 }
 
 QString TextoSignedInfo(const QString& digesto) {
@@ -118,7 +124,8 @@ std::optional<QString> FirmaXMLCancelacion(const QString& texto,
            QStringLiteral("<Signature xmlns=\"%1\"><SignedInfo>").arg(kDsig) +
            hijosSignedInfo(digesto, false) + QStringLiteral("</SignedInfo>") +
            QStringLiteral("<SignatureValue>") + platform::pki::toBase64(*firma) +
-           QStringLiteral("</SignatureValue><KeyInfo><X509Data><X509IssuerSerial><X509IssuerName>") +
+           QStringLiteral(
+               "</SignatureValue><KeyInfo><X509Data><X509IssuerSerial><X509IssuerName>") +
            EscapaTextoXML(certificado.issuerText(QStringLiteral(","))) +
            QStringLiteral("</X509IssuerName><X509SerialNumber>") +
            EscapaTextoXML(certificado.number) +
@@ -128,7 +135,8 @@ std::optional<QString> FirmaXMLCancelacion(const QString& texto,
 }
 
 SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const QString& serie,
-                                             long long folio, const QString& tabla, QString* fallo) {
+                                             long long folio, const QString& tabla,
+                                             QString* fallo) {
     const auto falla = [&](const QString& texto) -> SolicitudFirmada {
         if (fallo) *fallo = texto;
         SolicitudFirmada s;
@@ -150,9 +158,10 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
     // The SAT takes a cancellation only with its reason: the one the operator recorded.
     FolioCancelacion motivo{datos.uuid, {}, {}};
     {
-        auto c = db.query(QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE FROM CANCELACION WHERE SERIE = ? "
-                                         "AND FOLIO = ?"),
-                          {serie, folio});
+        auto c =
+            db.query(QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE FROM CANCELACION WHERE SERIE = ? "
+                                    "AND FOLIO = ?"),
+                     {serie, folio});
         if (!c.ok()) return falla(c.error());
         if (c.next()) {
             motivo.motivo = c.text(0).trimmed();
@@ -160,7 +169,9 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
         }
     }
     if (const QString invalido = MotivoInvalido(motivo); !invalido.isEmpty())
-        return falla(invalido + QStringLiteral(" No se envió la cancelación del documento %1.").arg(documento));
+        return falla(
+            invalido +
+            QStringLiteral(" No se envió la cancelación del documento %1.").arg(documento));
 
     QString error;
     auto material = MaterialFirmaSerie(db, serie, OrigenFirma::AprobacionOClafiel, &error);
@@ -181,7 +192,8 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
 
     SolicitudFirmada s;
     s.carpeta = datos.ruta;
-    s.ruta = QDir(datos.ruta).filePath(QStringLiteral("CancelXML") + documento + QStringLiteral(".xml"));
+    s.ruta =
+        QDir(datos.ruta).filePath(QStringLiteral("CancelXML") + documento + QStringLiteral(".xml"));
     QSaveFile archivo(s.ruta);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||

@@ -29,7 +29,8 @@ struct FolioCancelacion {
 // (xmlns, xmlns:xsd, xmlns:xsi, Fecha, RfcEmisor) and Folios with one empty Folio element whose
 // attributes (FolioSustitucion for "01", Motivo, UUID) stand in canonical order; no whitespace,
 // no declaration. The values are escaped here.
-QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor, const FolioCancelacion& folio);
+QString TextoCancelacion(const QDateTime& fecha, const QString& rfcEmisor,
+                         const FolioCancelacion& folio);
 // Why the reason cannot go to the SAT as it stands (no reason, an unknown one, "01" without a
 // valid substitute or with the document's own UUID); empty when it can.
 QString MotivoInvalido(const FolioCancelacion& folio);
@@ -40,7 +41,8 @@ QString DigestoCancelacion(const QString& texto);
 
 // The related-documents query as it is digested: PeticionConsultaRelacionados with the forwarding
 // PAC's RFC, the receiver's RFC (escaped here) and the UUID, and its end tag at once.
-QString TextoConsultaRelacionados(const QString& rfcPac, const QString& rfcReceptor, const QString& uuid);
+QString TextoConsultaRelacionados(const QString& rfcPac, const QString& rfcReceptor,
+                                  const QString& uuid);
 
 // The signed document: the declaration, the request and its Signature (SignedInfo as written,
 // SignatureValue, KeyInfo with the issuer, the serial and the certificate) before the request's

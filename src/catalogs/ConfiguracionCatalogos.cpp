@@ -34,8 +34,9 @@ ConfiguracionCatalogo regimen() {
     c.tituloModificar = "Modificando un Regimen de Contratación";
     c.tituloEliminar = "Eliminando un Regimen de Contratación";
     c.marco = "Datos de Regimen de Contratación";
-    c.campos = {campo("txtClaveRegimen", "Clave:", "CLAVE", 100, 1, 0),
-                campo("txtDescripcionRegimen", "Descripción:", "DESCRIPCION", 190, 2, 1, false, true)};
+    c.campos = {
+        campo("txtClaveRegimen", "Clave:", "CLAVE", 100, 1, 0),
+        campo("txtDescripcionRegimen", "Descripción:", "DESCRIPCION", 190, 2, 1, false, true)};
     return c;
 }
 
@@ -76,8 +77,9 @@ ConfiguracionCatalogo riesgo() {
     c.tituloEliminar = "Eliminando un Riesgo de Puesto";
     c.marco = "Datos de Riesgo de Puesto";
     // The key column holds a whole number: nine digits always fit it.
-    c.campos = {campo("txtClavePuesto", "Clave:", "CLAVE", 9, 1, 0, true),
-                campo("txtDescripcionPuesto", "Descripción:", "DESCRIPCION", 190, 2, 1, false, true)};
+    c.campos = {
+        campo("txtClavePuesto", "Clave:", "CLAVE", 9, 1, 0, true),
+        campo("txtDescripcionPuesto", "Descripción:", "DESCRIPCION", 190, 2, 1, false, true)};
     return c;
 }
 
@@ -142,18 +144,22 @@ ConfiguracionCatalogo otrosPagos() {
     c.tituloModificar = "Modificando un Tipo de Otro Pago";
     c.tituloEliminar = "Eliminando un Tipo de Otro Pago";
     c.marco = "Datos de Tipos de Otros Pagos";
-    c.campos = {campo("txtClaveOPago", "Clave:", "CLAVE", 100, 1, 0),
-                campo("txtDescripcionOPago", "Descripción:", "DESCRIPCION", 190, 2, 1, false, true)};
+    c.campos = {
+        campo("txtClaveOPago", "Clave:", "CLAVE", 100, 1, 0),
+        campo("txtDescripcionOPago", "Descripción:", "DESCRIPCION", 190, 2, 1, false, true)};
     return c;
 }
 
 }  // namespace
 
 const QList<Catalogo>& Catalogos() {
-    static const QList<Catalogo> todos = {
-        Catalogo::RegimenDeContratacion, Catalogo::Bancos,          Catalogo::RiesgoPuesto,
-        Catalogo::TipoPercepcion,        Catalogo::TipoDeduccion,   Catalogo::TipoIncapacidad,
-        Catalogo::OtrosPagos};
+    static const QList<Catalogo> todos = {Catalogo::RegimenDeContratacion,
+                                          Catalogo::Bancos,
+                                          Catalogo::RiesgoPuesto,
+                                          Catalogo::TipoPercepcion,
+                                          Catalogo::TipoDeduccion,
+                                          Catalogo::TipoIncapacidad,
+                                          Catalogo::OtrosPagos};
     return todos;
 }
 

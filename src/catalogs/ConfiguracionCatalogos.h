@@ -29,12 +29,12 @@ struct OpcionBusqueda {
 
 // One text field of an edit dialog, in tab order.
 struct CampoCatalogo {
-    QString control;   // objectName, also the name its required-field message gives
-    QString etiqueta;  // label beside it
-    QString columna;   // column it writes
-    int longitud = 0;  // most characters: never more than the column holds
-    int celda = 0;     // list column copied into it on modify and delete
-    int requerido = 0; // place in the order of the required-field checks
+    QString control;      // objectName, also the name its required-field message gives
+    QString etiqueta;     // label beside it
+    QString columna;      // column it writes
+    int longitud = 0;     // most characters: never more than the column holds
+    int celda = 0;        // list column copied into it on modify and delete
+    int requerido = 0;    // place in the order of the required-field checks
     bool entero = false;  // a whole-number column: digits only
     bool grande = false;  // a box several lines high
 };
@@ -54,7 +54,7 @@ struct ConfiguracionCatalogo {
     bool eligeOpcion = true;  // the first option is chosen at load and at each activation
     QString cajaBusqueda;
     QString grid;
-    bool tieneSalir = false;  // the hidden "Salir" that Esc presses
+    bool tieneSalir = false;     // the hidden "Salir" that Esc presses
     QString tituloSinRegistros;  // empty: Modificar on an empty list does nothing
     // Edit dialog.
     QString dialogo;

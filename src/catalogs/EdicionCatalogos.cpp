@@ -31,9 +31,7 @@ bool falla(QString* error, const QString& texto) {
 
 }  // namespace
 
-Consulta ConsultaCatalogo(Catalogo catalogo) {
-    return {listado(Configuracion(catalogo)), {}};
-}
+Consulta ConsultaCatalogo(Catalogo catalogo) { return {listado(Configuracion(catalogo)), {}}; }
 
 QString EscapaPatronLike(const QString& texto) {
     QString r;
@@ -69,23 +67,24 @@ bool GuardaCatalogo(platform::db::Connection& cn, Catalogo catalogo, AccionCatal
     }
     QString sql;
     switch (accion) {
-    case AccionCatalogo::Agregar:
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(c.tabla, columnas.join(QLatin1Char(',')), marcas(columnas.size()));
-        break;
-    case AccionCatalogo::Modificar:
-        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
-                  .arg(c.tabla, columnas.join(QStringLiteral(" = ?, ")));
-        params.push_back(id);
-        break;
-    case AccionCatalogo::Eliminar:
-        sql = QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(c.tabla);
-        params.push_back(id);
-        break;
+        case AccionCatalogo::Agregar:
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(c.tabla, columnas.join(QLatin1Char(',')), marcas(columnas.size()));
+            break;
+        case AccionCatalogo::Modificar:
+            sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
+                      .arg(c.tabla, columnas.join(QStringLiteral(" = ?, ")));
+            params.push_back(id);
+            break;
+        case AccionCatalogo::Eliminar:
+            sql = QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(c.tabla);
+            params.push_back(id);
+            break;
     }
     if (!cn.exec(sql, params)) return falla(error, cn.lastError());
     if (accion != AccionCatalogo::Agregar && cn.rowsAffected() == 0)
-        return falla(error, QStringLiteral("El registro %1 ya no existe en %2").arg(id).arg(c.tabla));
+        return falla(error,
+                     QStringLiteral("El registro %1 ya no existe en %2").arg(id).arg(c.tabla));
     return true;
 }
 

@@ -24,16 +24,17 @@ std::optional<QStringList> lee(platform::db::Connection& cn, const QString& sql,
 }  // namespace
 
 std::optional<QStringList> ElementosFormaPago(platform::db::Connection& cn, QString* error) {
-    return lee(cn, QStringLiteral("select C_FORMAPAGO,DESCRIPCION from CAT_FORMAPAGO"), error,
-               [](const platform::db::Cursor& c) { return c.text(0) + QLatin1Char(' ') + c.text(1); });
+    return lee(
+        cn, QStringLiteral("select C_FORMAPAGO,DESCRIPCION from CAT_FORMAPAGO"), error,
+        [](const platform::db::Cursor& c) { return c.text(0) + QLatin1Char(' ') + c.text(1); });
 }
 
 std::optional<QStringList> ElementosMetodoPago(platform::db::Connection& cn, QString* error) {
-    return lee(cn, QStringLiteral("select C_METODOPAGO,DESCRIPCION from CAT_METODOPAGO"), error,
-               [](const platform::db::Cursor& c) {
-                   return ModEstandar::LimpiaCadena(c.text(0) + QLatin1Char(' ') + c.text(1))
-                       .toUpper();
-               });
+    return lee(
+        cn, QStringLiteral("select C_METODOPAGO,DESCRIPCION from CAT_METODOPAGO"), error,
+        [](const platform::db::Cursor& c) {
+            return ModEstandar::LimpiaCadena(c.text(0) + QLatin1Char(' ') + c.text(1)).toUpper();
+        });
 }
 
 std::optional<QStringList> ElementosRegimenFiscal(platform::db::Connection& cn, QString* error) {

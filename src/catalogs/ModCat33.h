@@ -14,9 +14,11 @@ namespace ModCat33 {
 // in `error`, when the table could not be read. A NULL column reads as the empty text.
 
 // "01 Efectivo": key, a blank, description.
-std::optional<QStringList> ElementosFormaPago(platform::db::Connection& cn, QString* error = nullptr);
+std::optional<QStringList> ElementosFormaPago(platform::db::Connection& cn,
+                                              QString* error = nullptr);
 // Key and description as above, cleaned for XML and in capitals.
-std::optional<QStringList> ElementosMetodoPago(platform::db::Connection& cn, QString* error = nullptr);
+std::optional<QStringList> ElementosMetodoPago(platform::db::Connection& cn,
+                                               QString* error = nullptr);
 // "601 - General de Ley Personas Morales".
 std::optional<QStringList> ElementosRegimenFiscal(platform::db::Connection& cn,
                                                   QString* error = nullptr);

@@ -67,7 +67,8 @@ std::optional<QStringList> ElementosCatalogoNomina(platform::db::Connection& cn,
     // identity lists in its order, so an edited row keeps its place.
     const QString tabla = QLatin1String(f->tabla);
     auto c = cn.query(QStringLiteral("SELECT * FROM ") + tabla +
-                      (cn.columnExists(tabla, QStringLiteral("ID")) ? QStringLiteral(" ORDER BY ID") : QString()));
+                      (cn.columnExists(tabla, QStringLiteral("ID")) ? QStringLiteral(" ORDER BY ID")
+                                                                    : QString()));
     if (!c.ok()) {
         if (error) *error = c.error();
         return std::nullopt;
@@ -82,9 +83,7 @@ std::optional<QStringList> ElementosCatalogoNomina(platform::db::Connection& cn,
     return elementos;
 }
 
-bool EsAvisoImportacion(const QString& texto) {
-    return texto.startsWith(kImportarCatalogo);
-}
+bool EsAvisoImportacion(const QString& texto) { return texto.startsWith(kImportarCatalogo); }
 
 QString ValorCatalogo(const QString& texto) {
     return EsAvisoImportacion(texto) ? QString() : texto;

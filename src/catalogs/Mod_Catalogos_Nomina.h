@@ -17,8 +17,7 @@ inline const QString kImportarCatalogo = QStringLiteral("IMPORTAR CATÁLOGO DE "
 // order the table returns them. A name that is none of the catalogues gives no entry and runs no
 // query. nullopt, with the database's message in `error`, when the table could not be read.
 std::optional<QStringList> ElementosCatalogoNomina(platform::db::Connection& cn,
-                                                   const QString& nombre,
-                                                   QString* error = nullptr);
+                                                   const QString& nombre, QString* error = nullptr);
 
 // True for the import hint of an empty catalogue: it names no value.
 bool EsAvisoImportacion(const QString& texto);

@@ -23,7 +23,8 @@ void EncabezadosComoLaConsulta(QSqlQueryModel* modelo, const QString& sql) {
     for (int i = 0; i < modelo->columnCount(); ++i) {
         const QString actual = modelo->headerData(i, Qt::Horizontal).toString();
         const QString escrito = escritos.value(actual.toLower());
-        if (!escrito.isEmpty() && escrito != actual) modelo->setHeaderData(i, Qt::Horizontal, escrito);
+        if (!escrito.isEmpty() && escrito != actual)
+            modelo->setHeaderData(i, Qt::Horizontal, escrito);
     }
 }
 
@@ -45,7 +46,8 @@ bool LlenaModelo(QSqlQueryModel* modelo, platform::db::Connection& cn, const QSt
         ok = q.exec();
     }
     if (!ok) {
-        if (error) *error = cn.isOpen() ? q.lastError().text() : QStringLiteral("No hay conexión abierta");
+        if (error)
+            *error = cn.isOpen() ? q.lastError().text() : QStringLiteral("No hay conexión abierta");
         modelo->clear();
         return false;
     }

@@ -14,7 +14,8 @@ bool ModeloTrabajadores::carga(platform::db::Connection& cn, QString* error) {
     // The captions are the columns' names as the table declares them, whatever case the
     // engine hands them back in.
     QHash<QString, QString> declarados;
-    for (const auto& col : cn.columns(QStringLiteral("TRABAJADORES"))) declarados.insert(col.name.toLower(), col.name);
+    for (const auto& col : cn.columns(QStringLiteral("TRABAJADORES")))
+        declarados.insert(col.name.toLower(), col.name);
     auto c = cn.query(QStringLiteral("SELECT * FROM TRABAJADORES ORDER BY ID"));
     if (c.ok()) {
         for (int i = 0; i < c.columnCount(); ++i)

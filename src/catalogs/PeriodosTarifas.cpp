@@ -13,9 +13,9 @@ bool falla(QString* error, const QString& texto) {
 // A text longer than its column is refused with a clear message.
 bool cabe(const QString& campo, const QString& texto, QString* error) {
     if (texto.size() <= kLargoTexto) return true;
-    return falla(error, QStringLiteral("El campo %1 admite a lo más %2 caracteres")
-                            .arg(campo)
-                            .arg(kLargoTexto));
+    return falla(
+        error,
+        QStringLiteral("El campo %1 admite a lo más %2 caracteres").arg(campo).arg(kLargoTexto));
 }
 
 bool ejecuta(platform::db::Connection& cn, const QString& sql, const platform::db::Params& p,
@@ -60,13 +60,13 @@ QString traerserie(platform::db::Connection& cn) {
     return c.next() ? c.text(0) : QString();
 }
 
-std::optional<int> traefolio(platform::db::Connection& cn, TablaFoliada tabla,
-                             const QString& serie, const QString& sucursal, QString* error) {
-    auto c = cn.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM ") +
-                          NombreTabla(tabla) +
-                          QStringLiteral(" WHERE COALESCE(SERIE, '') = ? AND "
-                                         "COALESCE(SUCURSAL, '') = ?"),
-                      {serie, sucursal});
+std::optional<int> traefolio(platform::db::Connection& cn, TablaFoliada tabla, const QString& serie,
+                             const QString& sucursal, QString* error) {
+    auto c =
+        cn.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM ") + NombreTabla(tabla) +
+                     QStringLiteral(" WHERE COALESCE(SERIE, '') = ? AND "
+                                    "COALESCE(SUCURSAL, '') = ?"),
+                 {serie, sucursal});
     if (!c.next()) {
         falla(error, c.error());
         return std::nullopt;
@@ -101,8 +101,9 @@ bool AgregaTarifa(platform::db::Connection& cn, const Tarifa& t, QString* error)
                    QStringLiteral("INSERT INTO TARIFAS (SUCURSAL, SERIE, FOLIO, LIMITEINFERIOR, "
                                   "LIMITESUPERIOR, CUOTAFIJA, PORCENTAJE, SUBSIDIO, TIPOTARIFA) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {texto(t.sucursal), texto(t.serie), t.folio, dinero(t.limiteInferior), dinero(t.limiteSuperior),
-                    dinero(t.cuotaFija), dinero(t.porcentaje), dinero(t.subsidio), t.tipoTarifa},
+                   {texto(t.sucursal), texto(t.serie), t.folio, dinero(t.limiteInferior),
+                    dinero(t.limiteSuperior), dinero(t.cuotaFija), dinero(t.porcentaje),
+                    dinero(t.subsidio), t.tipoTarifa},
                    error);
 }
 

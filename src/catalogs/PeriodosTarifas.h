@@ -27,9 +27,8 @@ QString traesucursal(platform::db::Connection& cn);
 QString traerserie(platform::db::Connection& cn);
 
 // The highest folio of the table for the series and branch, plus one; 1 when there is none.
-std::optional<int> traefolio(platform::db::Connection& cn, TablaFoliada tabla,
-                             const QString& serie, const QString& sucursal,
-                             QString* error = nullptr);
+std::optional<int> traefolio(platform::db::Connection& cn, TablaFoliada tabla, const QString& serie,
+                             const QString& sucursal, QString* error = nullptr);
 
 // Whether the series has an active approval.
 bool SerieAprobada(platform::db::Connection& cn, const QString& serie);

@@ -151,7 +151,8 @@ private:
             bool numero = false;
             const int valor = clave.toInt(&numero);
             if (!numero) return rechaza("RIESGOPUESTO", mensaje);
-            if (!existe("RIESGOPUESTO", QStringLiteral("RIESGOPUESTO"), valor, mensaje)) return false;
+            if (!existe("RIESGOPUESTO", QStringLiteral("RIESGOPUESTO"), valor, mensaje))
+                return false;
             t("RIESGOPUESTO") = clave;
         }
         return true;

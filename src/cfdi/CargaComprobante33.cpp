@@ -2,8 +2,8 @@
 #include "cfdi/CargaComprobante33.h"
 
 #include "cfdi/CargaNomina12.h"
-#include "cfdi/NombreArchivo.h"
 #include "cfdi/CfdiValores.h"
+#include "cfdi/NombreArchivo.h"
 #include "cfdi/TotalesNomina.h"
 
 namespace cfdi {
@@ -92,8 +92,8 @@ bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long f
                                      "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
                       {serie, folio});
     if (!c.ok())
-        return falla(error, QStringLiteral("No se pudo leer DETNOMINAPERCEPCIONESOTROSPAGOS: ") +
-                                c.error());
+        return falla(
+            error, QStringLiteral("No se pudo leer DETNOMINAPERCEPCIONESOTROSPAGOS: ") + c.error());
     std::vector<nomina12::OtroPago> quedan;
     size_t i = 0;
     for (; c.next() && i < nomina.otrosPagos->otrosPagos.size(); ++i) {
@@ -109,7 +109,8 @@ bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long f
                              .arg(pago.TipoOtroPago, pago.Importe));
     }
     if (i != nomina.otrosPagos->otrosPagos.size())
-        return falla(error, QStringLiteral("Los otros pagos del recibo cambiaron mientras se leían."));
+        return falla(error,
+                     QStringLiteral("Los otros pagos del recibo cambiaron mientras se leían."));
     if (quedan.empty() && asalariado)
         return falla(error, QStringLiteral(
                                 "El otro pago %1 del recibo no tiene clave y sin él este recibo de "
@@ -165,7 +166,8 @@ std::optional<Recibo33> CargaComprobante33(db::Connection& db, const QString& se
     Recibo33 recibo;
     recibo.rfc = n.text(QStringLiteral("RFC"));
     recibo.fechaPago = n.text(QStringLiteral("FECHAPAGO"));
-    if (const QString motivo = MotivoReceptorNoSellable(serie, folio, recibo.rfc, n.text(QStringLiteral("NOMBRE")));
+    if (const QString motivo =
+            MotivoReceptorNoSellable(serie, folio, recibo.rfc, n.text(QStringLiteral("NOMBRE")));
         !motivo.isEmpty()) {
         falla(error, motivo);
         return std::nullopt;

@@ -1,11 +1,11 @@
 // Reading a saved payroll receipt into the CFDI 4.0 model.
 #include "cfdi/CargaComprobanteNomina.h"
-#include "cfdi/NombreArchivo.h"
 
 #include <algorithm>
 
 #include "cfdi/CargaNomina12.h"
 #include "cfdi/CfdiValores.h"
+#include "cfdi/NombreArchivo.h"
 #include "cfdi/TotalesNomina.h"
 
 namespace cfdi {
@@ -56,14 +56,16 @@ bool leeConceptos(db::Connection& db, const QString& serie, long long folio,
 }  // namespace
 
 std::optional<cfdi::Comprobante> CargaComprobanteNomina(db::Connection& db, const QString& serie,
-                                                        long long folio, QString* error, bool revisaReceptor) {
+                                                        long long folio, QString* error,
+                                                        bool revisaReceptor) {
     auto recibo = CargaReciboNomina(db, serie, folio, error, revisaReceptor);
     if (!recibo) return std::nullopt;
     return std::move(recibo->comprobante);
 }
 
 std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString& serie,
-                                              long long folio, QString* error, bool revisaReceptor) {
+                                              long long folio, QString* error,
+                                              bool revisaReceptor) {
     // The columns the document takes, and whether each detail table that has no parent line
     // holds rows of the receipt, so that empty ones are not read.
     auto n = db.query(
@@ -114,9 +116,10 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
     recibo.tieneDatosElectronicos = n.integer("HAY_DATOS") != 0;
     recibo.rfc = n.text(QStringLiteral("RFC"));
     recibo.fechaPago = n.text(QStringLiteral("FECHAPAGO"));
-    if (const QString motivo =
-            revisaReceptor ? MotivoReceptorNoSellable(serie, folio, recibo.rfc, n.text(QStringLiteral("NOMBRE")))
-                           : QString();
+    if (const QString motivo = revisaReceptor
+                                   ? MotivoReceptorNoSellable(serie, folio, recibo.rfc,
+                                                              n.text(QStringLiteral("NOMBRE")))
+                                   : QString();
         !motivo.isEmpty()) {
         falla(error, motivo);
         return std::nullopt;

@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
-#include "platform/Db.h"
 #include "cfdi/CfdiNomina12.h"
+#include "platform/Db.h"
 
 namespace cfdi {
 

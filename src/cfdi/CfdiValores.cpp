@@ -1,12 +1,12 @@
 // The value forms shared by the payroll CFDI's two renderings.
-#include <algorithm>
 #include "cfdi/CfdiValores.h"
 
 #include <QDate>
+#include <algorithm>
 
+#include "platform/ModEstandarTexto.h"
 #include "platform/NumberFormat.h"
 #include "platform/Text.h"
-#include "platform/ModEstandarTexto.h"
 
 namespace cfdi::values {
 
@@ -41,7 +41,8 @@ QString key(const QString& value) {
     // The SAT's own wordings may carry numbers ("02 Sueldos (... del artículo 94 de LISR)"): a
     // text that starts with its key gives that first word's digits only.
     const QString primera = value.trimmed().section(u' ', 0, 0, QString::SectionSkipEmpty);
-    const bool conClave = std::any_of(primera.begin(), primera.end(), [](QChar c) { return c.isDigit(); });
+    const bool conClave =
+        std::any_of(primera.begin(), primera.end(), [](QChar c) { return c.isDigit(); });
     return cleaned(ModEstandar::ObtenClaveNumerica(conClave ? primera : value));
 }
 

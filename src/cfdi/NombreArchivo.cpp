@@ -25,9 +25,10 @@ bool RfcSellable(const QString& rfc) {
 namespace {
 
 QString rfcInvalido(const QString& serie, long long folio, const QString& rfc) {
-    return QStringLiteral("El RFC del receptor del recibo %1%2, \"%3\", no es un RFC válido: debe tener 3 o 4 "
-                          "letras, 6 dígitos de fecha y 3 letras o dígitos, en mayúsculas y sin espacios ni "
-                          "guiones. Corríjalo antes de generar el recibo.")
+    return QStringLiteral(
+               "El RFC del receptor del recibo %1%2, \"%3\", no es un RFC válido: debe tener 3 o 4 "
+               "letras, 6 dígitos de fecha y 3 letras o dígitos, en mayúsculas y sin espacios ni "
+               "guiones. Corríjalo antes de generar el recibo.")
         .arg(serie)
         .arg(folio)
         .arg(rfc.left(40));
@@ -39,8 +40,10 @@ QString MotivoReceptorNoSellable(const QString& serie, long long folio, const QS
                                  const QString& nombre) {
     if (!RfcSellable(rfc)) return rfcInvalido(serie, folio, rfc);
     if (values::xmlCharactersOnly(nombre) != nombre)
-        return QStringLiteral("El nombre del receptor del recibo %1%2 lleva un carácter de control o que un XML no "
-                              "puede llevar; corríjalo antes de generar el recibo.")
+        return QStringLiteral(
+                   "El nombre del receptor del recibo %1%2 lleva un carácter de control o que un "
+                   "XML no "
+                   "puede llevar; corríjalo antes de generar el recibo.")
             .arg(serie)
             .arg(folio);
     return {};

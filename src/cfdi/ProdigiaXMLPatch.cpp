@@ -1,11 +1,10 @@
 // Moving complement namespaces to the root and indenting stamped CFDI files.
 #include "cfdi/ProdigiaXMLPatch.h"
 
-#include <pugixml.hpp>
-
 #include <QFile>
-#include <cstring>
 #include <QSaveFile>
+#include <cstring>
+#include <pugixml.hpp>
 #include <sstream>
 
 namespace cfdi {
@@ -75,8 +74,10 @@ bool esTexto(const pugi::xml_node& n) {
 QString CorrigeNamespacesComplemento(const QString& xml) {
     pugi::xml_document d;
     const QByteArray bytes = xml.toUtf8();
-    const unsigned opciones = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-    if (!d.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), opciones) || !corrige(d))
+    const unsigned opciones =
+        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+    if (!d.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), opciones) ||
+        !corrige(d))
         return xml;
     return QString::fromStdString(texto(d, pugi::format_raw | pugi::format_no_declaration));
 }

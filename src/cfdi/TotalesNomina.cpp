@@ -80,8 +80,9 @@ Decimal ValorEscrito(const std::optional<QString>& texto) { return escrito(texto
 namespace {
 
 template <class Grupo, class Linea, class Clave, class Importe>
-std::optional<Decimal> sumaLineas(const std::optional<Grupo>& grupo, std::vector<Linea> Grupo::*lineas,
-                                  Clave clave, const QString& buscada, Importe importe) {
+std::optional<Decimal> sumaLineas(const std::optional<Grupo>& grupo,
+                                  std::vector<Linea> Grupo::*lineas, Clave clave,
+                                  const QString& buscada, Importe importe) {
     std::optional<Decimal> suma;
     if (grupo)
         for (const Linea& l : (*grupo).*lineas)
@@ -95,7 +96,9 @@ std::optional<Decimal> SumaPercepcionesClave(const nomina12::Nomina& n, const QS
     return sumaLineas(
         n.percepciones, &nomina12::Percepciones::percepciones,
         [](const nomina12::Percepcion& l) { return l.Clave; }, clave,
-        [](const nomina12::Percepcion& l) { return escrito(l.ImporteGravado) + escrito(l.ImporteExento); });
+        [](const nomina12::Percepcion& l) {
+            return escrito(l.ImporteGravado) + escrito(l.ImporteExento);
+        });
 }
 
 std::optional<Decimal> SumaDeduccionesClave(const nomina12::Nomina& n, const QString& clave) {

@@ -28,10 +28,14 @@ platform::Decimal ValorEscrito(const std::optional<QString>& texto);
 // The written lines of one key added up, as a report shows them: perceptions (taxed plus
 // exempt) and deductions by Clave, other payments and incapacities by their type. nullopt when
 // the receipt has no such line.
-std::optional<platform::Decimal> SumaPercepcionesClave(const nomina12::Nomina& nomina, const QString& clave);
-std::optional<platform::Decimal> SumaDeduccionesClave(const nomina12::Nomina& nomina, const QString& clave);
-std::optional<platform::Decimal> SumaOtrosPagosTipo(const nomina12::Nomina& nomina, const QString& tipo);
-std::optional<platform::Decimal> SumaIncapacidadesTipo(const nomina12::Nomina& nomina, const QString& tipo);
+std::optional<platform::Decimal> SumaPercepcionesClave(const nomina12::Nomina& nomina,
+                                                       const QString& clave);
+std::optional<platform::Decimal> SumaDeduccionesClave(const nomina12::Nomina& nomina,
+                                                      const QString& clave);
+std::optional<platform::Decimal> SumaOtrosPagosTipo(const nomina12::Nomina& nomina,
+                                                    const QString& tipo);
+std::optional<platform::Decimal> SumaIncapacidadesTipo(const nomina12::Nomina& nomina,
+                                                       const QString& tipo);
 
 // SubTotal (perceptions plus other payments), Descuento (deductions, when above zero) and Total
 // from the complement's totals.

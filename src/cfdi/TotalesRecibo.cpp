@@ -51,15 +51,18 @@ namespace {
 // engine keeps amounts as binary numbers (2.675 is 2.67499...), which the loader reads through
 // their decimal text; six places hold every amount a money column keeps.
 QString centavos(const QString& columna) {
-    const QString u = QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 1000000) AS BIGINT)").arg(columna);
-    return QStringLiteral("CASE WHEN %1 >= 0 THEN (%1 + 5000) / 10000 ELSE -((5000 - %1) / 10000) END")
+    const QString u =
+        QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 1000000) AS BIGINT)").arg(columna);
+    return QStringLiteral(
+               "CASE WHEN %1 >= 0 THEN (%1 + 5000) / 10000 ELSE -((5000 - %1) / 10000) END")
         .arg(u);
 }
 
 QString lineas(const QString& tabla, const QString& p, const QString& d, const QString& o,
                const QString& alias) {
-    return QStringLiteral("SELECT %1 AS P, %2 AS D, %3 AS O FROM %4 L WHERE L.SERIE = %5.SERIE AND "
-                          "L.FOLIO = %5.FOLIO")
+    return QStringLiteral(
+               "SELECT %1 AS P, %2 AS D, %3 AS O FROM %4 L WHERE L.SERIE = %5.SERIE AND "
+               "L.FOLIO = %5.FOLIO")
         .arg(p, d, o, tabla, alias);
 }
 
@@ -73,8 +76,8 @@ QString ExpresionTotalRecibo(const QString& alias) {
                    centavos(QStringLiteral("L.IMPORTEEXENTO")),
                cero, cero, alias) +
         QStringLiteral(" UNION ALL ") +
-        lineas(QStringLiteral("DETNOMINADEDUCCIONES"), cero, centavos(QStringLiteral("L.IMPORTEGRAVADO")),
-               cero, alias) +
+        lineas(QStringLiteral("DETNOMINADEDUCCIONES"), cero,
+               centavos(QStringLiteral("L.IMPORTEGRAVADO")), cero, alias) +
         QStringLiteral(" UNION ALL ") +
         lineas(QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS"), cero, cero,
                centavos(QStringLiteral("L.IMPORTE")), alias);

@@ -8,14 +8,14 @@
 
 #include "cfdi/CfdiNomina12.h"
 #include "cfdi/TotalesNomina.h"
-#include "platform/Decimal.h"
 #include "platform/Db.h"
+#include "platform/Decimal.h"
 
 namespace cfdi {
 
 struct TotalesRecibo {
-    nomina12::Nomina nomina;        // the complement with its written lines and totals
-    ImportesComprobante importes;   // SubTotal, Descuento and Total
+    nomina12::Nomina nomina;       // the complement with its written lines and totals
+    ImportesComprobante importes;  // SubTotal, Descuento and Total
 };
 
 // nullopt, with the reason in `error`, when the receipt is missing or a table cannot be read.

@@ -66,7 +66,8 @@ Resultado GeneraCadenaOriginal33(db::Connection& db, const QString& serie, long 
             QStringLiteral("La cadena original del documento excede %1 caracteres.")
                 .arg(seal::kLargoMaximoCadena));
 
-    const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, *numero, {}, {}, autoria);
+    const Resultado guardado =
+        seal::GuardaCadenaOriginal(db, serie, folio, cadena, *numero, {}, {}, autoria);
     if (guardado.ok) return guardado;
     // Stored meanwhile by another workstation: that row stays, as when found above.
     const auto ahora = filasDatos(db, serie, folio);

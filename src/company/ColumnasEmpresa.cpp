@@ -18,14 +18,18 @@ std::optional<Param> entero(const QString& texto, const QString& columna, QStrin
     bool ok = false;
     const long long n = t.toLongLong(&ok);
     if (ok) return Param(n);
-    if (error) *error = QStringLiteral("El valor de ") + columna + QStringLiteral(" no es un número: ") + texto;
+    if (error)
+        *error =
+            QStringLiteral("El valor de ") + columna + QStringLiteral(" no es un número: ") + texto;
     return std::nullopt;
 }
 
 std::optional<Param> importe(const QString& texto, const QString& columna, QString* error) {
     if (texto.trimmed().isEmpty()) return Param(platform::Decimal(0));
     if (const auto d = platform::Decimal::parse(texto)) return Param(d->rounded(4));
-    if (error) *error = QStringLiteral("El valor de ") + columna + QStringLiteral(" no es un número: ") + texto;
+    if (error)
+        *error =
+            QStringLiteral("El valor de ") + columna + QStringLiteral(" no es un número: ") + texto;
     return std::nullopt;
 }
 
@@ -38,17 +42,19 @@ Param textoONulo(const QString& t) { return t.trimmed().isEmpty() ? Param(nullpt
 
 }  // namespace
 
-std::optional<Columnas> ColumnasVarsis(const CapturaEmpresa& d, bool actualiza,
-                                       const Auditoria& a, QString* error) {
+std::optional<Columnas> ColumnasVarsis(const CapturaEmpresa& d, bool actualiza, const Auditoria& a,
+                                       QString* error) {
     const auto limiteDia = entero(d.LimiteDia, QStringLiteral("LIMITEDIA"), error);
     const auto limiteFolio = entero(d.LimiteDiaFolio, QStringLiteral("LIMITEDIAFOLIO"), error);
-    const auto limiteArchivo = entero(d.LimiteDiaArchivo, QStringLiteral("LIMITEDIAARCHIVO"), error);
+    const auto limiteArchivo =
+        entero(d.LimiteDiaArchivo, QStringLiteral("LIMITEDIAARCHIVO"), error);
     const auto interes = importe(d.PInteres, QStringLiteral("PINTERES"), error);
     if (!limiteDia || !limiteFolio || !limiteArchivo || !interes) return std::nullopt;
 
     std::optional<Param> passwordCorreo, passwordPac;
     try {
-        if (d.PasswordCorreo) passwordCorreo = txt(platform::secrets::encryptStored(*d.PasswordCorreo));
+        if (d.PasswordCorreo)
+            passwordCorreo = txt(platform::secrets::encryptStored(*d.PasswordCorreo));
         if (d.PasswordPac) passwordPac = txt(platform::secrets::encryptStored(*d.PasswordPac));
     } catch (const std::runtime_error& e) {
         if (error) *error = QString::fromUtf8(e.what());

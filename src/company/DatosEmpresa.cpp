@@ -6,7 +6,8 @@ namespace company {
 namespace {
 
 template <typename T>
-std::optional<T> falla(platform::db::Connection& cn, const platform::db::Cursor& c, QString* error) {
+std::optional<T> falla(platform::db::Connection& cn, const platform::db::Cursor& c,
+                       QString* error) {
     if (error) *error = c.error().isEmpty() ? cn.lastError() : c.error();
     return std::nullopt;
 }
@@ -39,7 +40,8 @@ platform::Decimal Fila::decimal(const QString& columna) const {
     if (esNulo(columna)) return platform::Decimal();
     const QVariant v = valor(columna);
     // A money column may come back as a binary number: read it through fixed notation.
-    const QString t = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 6) : v.toString();
+    const QString t =
+        v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 6) : v.toString();
     return platform::Decimal::fromText(t);
 }
 

@@ -14,7 +14,8 @@ constexpr QStringView kNumeros = u"0123456789";
 constexpr QStringView kNumLetrasSinEspacio = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-/";
 constexpr QStringView kCalculos = u"0123456789.";
 constexpr QStringView kUrl = u"0123456789ABCDEFGHIJKLMNÑOPQRSTUVWXYZ/-";
-constexpr QStringView kDominio = u"0123456789abcdefghijklmñnopqrstuvwxyzABCDEFGHIJKLMNÑOPQRSTUVWXYZ-./";
+constexpr QStringView kDominio =
+    u"0123456789abcdefghijklmñnopqrstuvwxyzABCDEFGHIJKLMNÑOPQRSTUVWXYZ-./";
 constexpr QStringView kMail =
     u"@abcdefghijklmnñopqrstuvwxyzABCDEFGHIJKLMNÑOPQRSTUVWXYZ0123456789!#$%&'*+-/=?^_{}~.";
 

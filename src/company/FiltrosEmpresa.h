@@ -15,8 +15,8 @@ QChar SoloNumeros(QChar c);              // digits
 QChar SoloNumLetrasSinEspacio(QChar c);  // digits, A-Z, "-" and "/"
 QChar SoloNumerosCalculos(QChar c);      // digits and "."
 // The last three turn "Ñ" into "N": host names and addresses take no Ñ.
-QChar SoloURL(QChar c);                  // digits, A-Z, Ñ, "/" and "-"
-QChar SoloDominio(QChar c);              // digits, both cases, ñ, Ñ, "-./"
-QChar SoloMail(QChar c);                 // what an address may hold
+QChar SoloURL(QChar c);      // digits, A-Z, Ñ, "/" and "-"
+QChar SoloDominio(QChar c);  // digits, both cases, ñ, Ñ, "-./"
+QChar SoloMail(QChar c);     // what an address may hold
 
 }  // namespace company::filtros

@@ -28,9 +28,9 @@ bool RfcMalFormado(const QString& texto) {
 bool CorreoMalEscrito(const QString& texto) {
     // "[.-]?" between word runs is written as "[.-]" after a whole run: the same texts match,
     // without the nested repetition that makes a long refused text take exponential time.
-    static const QRegularExpression kCorreo(QStringLiteral(
-        "[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*@[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*"
-        "(?:\\.[A-Za-z0-9_]{2,3})+"));
+    static const QRegularExpression kCorreo(
+        QStringLiteral("[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*@[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*"
+                       "(?:\\.[A-Za-z0-9_]{2,3})+"));
     return !kCorreo.match(texto).hasMatch();
 }
 

@@ -49,10 +49,14 @@ class CopiaAjustes {
 public:
     bool escribe(const CapturaEmpresa& d, QString* error) {
         const QString clave = modEncriptar::ClaveAjustes();
-        const std::pair<const char*, QString> valores[] = {
-            {"sDireccion", d.Direccion}, {"sColonia", d.Colonia}, {"sCiudad", d.Ciudad},
-            {"sDelegacion", d.Delegacion}, {"sEstado", d.Estado}, {"sPais", d.Pais},
-            {"sCP", d.CP}, {"sEmail", d.Remitente}};
+        const std::pair<const char*, QString> valores[] = {{"sDireccion", d.Direccion},
+                                                           {"sColonia", d.Colonia},
+                                                           {"sCiudad", d.Ciudad},
+                                                           {"sDelegacion", d.Delegacion},
+                                                           {"sEstado", d.Estado},
+                                                           {"sPais", d.Pais},
+                                                           {"sCP", d.CP},
+                                                           {"sEmail", d.Remitente}};
         for (const auto& [nombre, texto] : valores) {
             const QString n = QString::fromLatin1(nombre);
             anteriores_.push_back({n, platform::Settings::contains(kSeccion(), n),
@@ -97,8 +101,10 @@ ResultadoGuardado falla(Connection& cn, QString mensaje = {}) {
 // for: a column is widened before a value that does not fit, so no engine refuses or cuts it.
 bool anchaSecretos(Connection& cn, const Columnas& columnas) {
     for (const auto& [nombre, valor] : columnas) {
-        if (nombre != QLatin1String("PASSWORDCORREO") && nombre != QLatin1String("PASSWORDPAC")) continue;
-        if (!platform::db::widenToHold(cn, QStringLiteral("VARSIS"), nombre, valor.value().toString().size(), 200))
+        if (nombre != QLatin1String("PASSWORDCORREO") && nombre != QLatin1String("PASSWORDPAC"))
+            continue;
+        if (!platform::db::widenToHold(cn, QStringLiteral("VARSIS"), nombre,
+                                       valor.value().toString().size(), 200))
             return false;
     }
     return true;
@@ -121,14 +127,16 @@ ResultadoGuardado GuardaEmpresa(Connection& cn, const CapturaEmpresa& datos,
     if (!columnas) return falla(cn, error);
     if (!anchaSecretos(cn, *columnas)) return falla(cn);
     Params valores;
-    const QString sqlVarsis = r.empresaInsertada ? inserta(QStringLiteral("VARSIS"), *columnas, valores)
-                                                 : actualiza(QStringLiteral("VARSIS"), *columnas, valores);
+    const QString sqlVarsis = r.empresaInsertada
+                                  ? inserta(QStringLiteral("VARSIS"), *columnas, valores)
+                                  : actualiza(QStringLiteral("VARSIS"), *columnas, valores);
     if (!cn.exec(sqlVarsis, valores)) return falla(cn);
 
     const auto mostrada =
-        sucursal.isEmpty() ? std::optional<long long>(0)
-                           : cuenta(cn, QStringLiteral("SELECT COUNT(*) FROM SUCURSALES WHERE SUCURSAL = ?"),
-                                    {sucursal});
+        sucursal.isEmpty()
+            ? std::optional<long long>(0)
+            : cuenta(cn, QStringLiteral("SELECT COUNT(*) FROM SUCURSALES WHERE SUCURSAL = ?"),
+                     {sucursal});
     const auto filasSucursal = cuenta(cn, QStringLiteral("SELECT COUNT(*) FROM SUCURSALES"));
     if (!mostrada || !filasSucursal) return falla(cn);
     valores.clear();
@@ -140,14 +148,15 @@ ResultadoGuardado GuardaEmpresa(Connection& cn, const CapturaEmpresa& datos,
         if (!cn.exec(sql, valores)) return falla(cn);
     } else if (*filasSucursal == 0) {
         r.sucursalInsertada = true;
-        if (!cn.exec(inserta(QStringLiteral("SUCURSALES"), ColumnasSucursal(datos, false, auditoria),
-                             valores),
+        if (!cn.exec(inserta(QStringLiteral("SUCURSALES"),
+                             ColumnasSucursal(datos, false, auditoria), valores),
                      valores))
             return falla(cn);
     } else {
         // Another workstation changed the branches since the window was opened.
-        return falla(cn, QStringLiteral("La sucursal que muestra la ventana ya no existe. Cierre la "
-                                        "ventana y vuelva a abrirla."));
+        return falla(cn,
+                     QStringLiteral("La sucursal que muestra la ventana ya no existe. Cierre la "
+                                    "ventana y vuelva a abrirla."));
     }
 
     CopiaAjustes ajustes;

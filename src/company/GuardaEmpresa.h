@@ -45,7 +45,7 @@ struct Auditoria {
 
 struct ResultadoGuardado {
     bool ok = false;
-    QString error;  // why nothing was stored
+    QString error;                   // why nothing was stored
     bool empresaInsertada = false;   // VARSIS had no row
     bool sucursalInsertada = false;  // SUCURSALES had no row
 };

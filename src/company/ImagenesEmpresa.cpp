@@ -20,8 +20,8 @@ CopiaImagenes::~CopiaImagenes() {
 }
 
 bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString* error) {
-    if (nombre.isEmpty() || QFileInfo(nombre).fileName() != nombre || nombre == QLatin1String(".") ||
-        nombre == QLatin1String("..")) {
+    if (nombre.isEmpty() || QFileInfo(nombre).fileName() != nombre ||
+        nombre == QLatin1String(".") || nombre == QLatin1String("..")) {
         if (error) *error = QStringLiteral("El nombre de la imagen no es válido: ") + nombre;
         return false;
     }
@@ -40,8 +40,9 @@ bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString
     QFile::remove(temporal);
     QFile archivo(origen);
     if (!archivo.copy(temporal)) {
-        if (error) *error = QStringLiteral("No se pudo copiar ") + origen + QStringLiteral(": ") +
-                            archivo.errorString();
+        if (error)
+            *error = QStringLiteral("No se pudo copiar ") + origen + QStringLiteral(": ") +
+                     archivo.errorString();
         return false;
     }
     pendientes_.push_back({temporal, destino});
@@ -56,8 +57,9 @@ bool CopiaImagenes::confirma(QString* error) {
         std::filesystem::rename(QFile::encodeName(p.temporal).toStdString(),
                                 QFile::encodeName(p.destino).toStdString(), ec);
         if (ec) {
-            if (error) *error = QStringLiteral("No se pudo guardar ") + p.destino + QStringLiteral(": ") +
-                                QString::fromStdString(ec.message());
+            if (error)
+                *error = QStringLiteral("No se pudo guardar ") + p.destino + QStringLiteral(": ") +
+                         QString::fromStdString(ec.message());
             return false;
         }
         pendientes_.erase(pendientes_.begin());

@@ -47,7 +47,8 @@ void conservaCertificado(const QString& anterior, const QString& destino) {
     }
     const auto certificado = platform::pki::readCertificateFile(anterior);
     if (!certificado || certificado->number.isEmpty() || !EsNombreBase(certificado->number)) return;
-    const QString nombre = QFileInfo(destino).dir().filePath(certificado->number + QStringLiteral(".cer"));
+    const QString nombre =
+        QFileInfo(destino).dir().filePath(certificado->number + QStringLiteral(".cer"));
     if (QFileInfo::exists(nombre)) {
         if (contenido(nombre) == contenido(anterior)) QFile::remove(anterior);
         return;
@@ -78,8 +79,7 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
         return falla(error, QStringLiteral("El nombre de archivo no es válido: ") + nombre);
     const QString destino = QDir(carpeta_).filePath(nombre.trimmed());
     const QFileInfo fuente(origen);
-    if (!fuente.isFile())
-        return falla(error, QStringLiteral("No existe el archivo ") + origen);
+    if (!fuente.isFile()) return falla(error, QStringLiteral("No existe el archivo ") + origen);
     // A file chosen in the program folder itself stays as it is.
     if (fuente.canonicalFilePath() == QFileInfo(destino).canonicalFilePath()) return true;
 
@@ -96,7 +96,8 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
     const QByteArray datos = entrada.readAll();
     const bool escrito = copia.write(datos) == datos.size() && copia.flush();
     copia.close();
-    if (!escrito || !QFile::setPermissions(temporal, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!escrito ||
+        !QFile::setPermissions(temporal, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temporal);
         return falla(error, QStringLiteral("No se pudo copiar ") + origen);
     }

@@ -17,10 +17,12 @@ struct Proveedor {
 const std::array<Proveedor, 6>& proveedores() {
     static const std::array<Proveedor, 6> lista = {{
         {u"Otro", {QString(), QStringLiteral("25"), false, false}},
-        {u"Windows Live Hotmail", {QStringLiteral("smtp-mail.outlook.com"), QStringLiteral("587"), true, true}},
+        {u"Windows Live Hotmail",
+         {QStringLiteral("smtp-mail.outlook.com"), QStringLiteral("587"), true, true}},
         {u"Gmail", {QStringLiteral("smtp.gmail.com"), QStringLiteral("465"), true, true}},
         {u"Yahoo", {QStringLiteral("smtp.mail.yahoo.com"), QStringLiteral("465"), true, true}},
-        {u"Prodigy Telmex", {QStringLiteral("smtp.prodigy.net.mx"), QStringLiteral("587"), true, false}},
+        {u"Prodigy Telmex",
+         {QStringLiteral("smtp.prodigy.net.mx"), QStringLiteral("587"), true, false}},
         {u"AOL", {QStringLiteral("smtp.aol.com"), QStringLiteral("587"), true, false}},
     }};
     return lista;

@@ -15,9 +15,7 @@ bool falla(QString* error, const QString& mensaje) {
 }
 
 // Text columns hold texts, never NULL: an empty box is bound as the empty text.
-db::Param t(const QString& valor) {
-    return QVariant(valor.isNull() ? QStringLiteral("") : valor);
-}
+db::Param t(const QString& valor) { return QVariant(valor.isNull() ? QStringLiteral("") : valor); }
 
 std::optional<QString> columna(const db::Cursor& c, const QString& nombre) {
     if (c.isNull(nombre)) return std::nullopt;
@@ -53,7 +51,8 @@ std::optional<std::optional<DatosSerie>> primeraFila(db::Connection& cn, const Q
 }  // namespace
 
 std::optional<QStringList> LeeSucursales(db::Connection& cn, QString* error) {
-    db::Cursor c = cn.query(QStringLiteral("SELECT COALESCE(SUCURSAL, '') AS SUCURSAL FROM SUCURSALES"));
+    db::Cursor c =
+        cn.query(QStringLiteral("SELECT COALESCE(SUCURSAL, '') AS SUCURSAL FROM SUCURSALES"));
     if (!c.ok()) {
         falla(error, c.error());
         return std::nullopt;
@@ -72,10 +71,11 @@ std::optional<std::optional<DatosSerie>> LeeCSDExistente(db::Connection& cn, QSt
 
 std::optional<std::optional<DatosSerie>> LeeSerie(db::Connection& cn, const QString& serie,
                                                   QString* error) {
-    return primeraFila(cn,
-                       QStringLiteral("SELECT SUCURSAL, TIPO_DOCUMENTO, SERIE, ARCHIVO, CERTIFICADO, "
-                                      "ARCHIVOCER, CLAVE, RUTA FROM CLAFIEL WHERE SERIE = ?"),
-                       {serie.trimmed()}, error);
+    return primeraFila(
+        cn,
+        QStringLiteral("SELECT SUCURSAL, TIPO_DOCUMENTO, SERIE, ARCHIVO, CERTIFICADO, "
+                       "ARCHIVOCER, CLAVE, RUTA FROM CLAFIEL WHERE SERIE = ?"),
+        {serie.trimmed()}, error);
 }
 
 std::optional<Contribuyente> LeeContribuyente(db::Connection& cn, QString* error) {
@@ -92,11 +92,11 @@ std::optional<Contribuyente> LeeContribuyente(db::Connection& cn, QString* error
 std::optional<bool> ExisteSerie(db::Connection& cn, const QString& serie,
                                 const std::optional<QString>& certificado, QString* error) {
     db::Cursor c =
-        certificado ? cn.query(QStringLiteral("SELECT 1 FROM CLAFIEL WHERE SERIE = ? AND "
-                                              "CERTIFICADO = ? LIMIT 1"),
-                               {serie, *certificado})
-                    : cn.query(QStringLiteral("SELECT 1 FROM CLAFIEL WHERE SERIE = ? LIMIT 1"),
-                               {serie});
+        certificado
+            ? cn.query(QStringLiteral("SELECT 1 FROM CLAFIEL WHERE SERIE = ? AND "
+                                      "CERTIFICADO = ? LIMIT 1"),
+                       {serie, *certificado})
+            : cn.query(QStringLiteral("SELECT 1 FROM CLAFIEL WHERE SERIE = ? LIMIT 1"), {serie});
     if (!c.ok()) {
         falla(error, c.error());
         return std::nullopt;
@@ -128,9 +128,10 @@ bool InsertaSerie(db::Connection& cn, const SerieAGuardar& s, bool* existia, QSt
 }
 
 bool ActualizaSerie(db::Connection& cn, const SerieAGuardar& s, QString* error) {
-    if (!cn.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, "
-                                "RUTA = ? WHERE SERIE = ?"),
-                 {t(s.SUCURSAL), t(s.TIPO_DOCUMENTO), t(s.RUTA), t(s.RUTA), t(s.SERIE)}))
+    if (!cn.exec(
+            QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, "
+                           "RUTA = ? WHERE SERIE = ?"),
+            {t(s.SUCURSAL), t(s.TIPO_DOCUMENTO), t(s.RUTA), t(s.RUTA), t(s.SERIE)}))
         return falla(error, cn.lastError());
     // Every series of the company shares the one seal certificate.
     if (!cn.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, "

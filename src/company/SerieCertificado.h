@@ -58,8 +58,7 @@ bool InsertaSerie(platform::db::Connection& db, const SerieAGuardar& s, bool* ex
                   QString* error = nullptr);
 // The series' branch, type and folder; then the key, certificate, number and password of every
 // series, which share one seal certificate.
-bool ActualizaSerie(platform::db::Connection& db, const SerieAGuardar& s,
-                    QString* error = nullptr);
+bool ActualizaSerie(platform::db::Connection& db, const SerieAGuardar& s, QString* error = nullptr);
 
 // The widths of CLAFIEL that a value must fit.
 struct LargoColumna {

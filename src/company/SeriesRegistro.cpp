@@ -38,8 +38,8 @@ std::optional<TablaSeries> BuscaSeries(db::Connection& cn, CriterioBusqueda crit
         QStringLiteral("SELECT SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA FROM CLAFIEL WHERE ");
     if (criterio == CriterioBusqueda::Serie)
         return lee(cn, select + QStringLiteral("SERIE = ? ORDER BY SERIE"), {texto}, error);
-    return lee(cn, select + QStringLiteral("TIPO_DOCUMENTO = ? ORDER BY SERIE"),
-               {texto.trimmed()}, error);
+    return lee(cn, select + QStringLiteral("TIPO_DOCUMENTO = ? ORDER BY SERIE"), {texto.trimmed()},
+               error);
 }
 
 std::optional<TablaSeries> TodasLasSeries(db::Connection& cn, QString* error) {

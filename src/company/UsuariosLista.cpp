@@ -33,14 +33,16 @@ FiltroUsuarios FiltroSegunCampo(const QString& campo, const QString& texto, bool
 
 ConsultaUsuarios ConsultaListaUsuarios(FiltroUsuarios filtro, const QString& texto) {
     switch (filtro) {
-    case FiltroUsuarios::Todos: return {kBase, {}};
-    case FiltroUsuarios::OrdenNombre: return {kBase + QStringLiteral(" ORDER BY NOMBRE"), {}};
-    case FiltroUsuarios::PorNombre:
-        return {kBase + QStringLiteral(" WHERE NOMBRE LIKE ? ESCAPE '\\' ORDER BY NOMBRE"),
-                {contiene(texto)}};
-    case FiltroUsuarios::PorLogin:
-        return {kBase + QStringLiteral(" WHERE LOGIN LIKE ? ESCAPE '\\' ORDER BY NOMBRE"),
-                {contiene(texto)}};
+        case FiltroUsuarios::Todos:
+            return {kBase, {}};
+        case FiltroUsuarios::OrdenNombre:
+            return {kBase + QStringLiteral(" ORDER BY NOMBRE"), {}};
+        case FiltroUsuarios::PorNombre:
+            return {kBase + QStringLiteral(" WHERE NOMBRE LIKE ? ESCAPE '\\' ORDER BY NOMBRE"),
+                    {contiene(texto)}};
+        case FiltroUsuarios::PorLogin:
+            return {kBase + QStringLiteral(" WHERE LOGIN LIKE ? ESCAPE '\\' ORDER BY NOMBRE"),
+                    {contiene(texto)}};
     }
     return {kBase, {}};
 }

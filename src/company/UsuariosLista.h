@@ -9,10 +9,10 @@
 namespace company {
 
 enum class FiltroUsuarios {
-    Todos,          // every user, in the table's order
-    OrdenNombre,    // every user, by name
-    PorNombre,      // the names holding the text, by name
-    PorLogin,       // the logins holding the text, by name
+    Todos,        // every user, in the table's order
+    OrdenNombre,  // every user, by name
+    PorNombre,    // the names holding the text, by name
+    PorLogin,     // the logins holding the text, by name
 };
 
 // The filter that the search-field text asks for: "NOMBRE" or "LOGIN" in any case choose their

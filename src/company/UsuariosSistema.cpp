@@ -26,8 +26,7 @@ QString marcas(qsizetype n) {
 QString clave(const QString& login) { return platform::text::trimRight(login); }
 
 bool existe(platform::db::Connection& cn, const QString& login, QString* error, bool* hay) {
-    auto c = cn.query(QStringLiteral("SELECT 1 FROM USUARIOS WHERE login = ?"),
-                      {clave(login)});
+    auto c = cn.query(QStringLiteral("SELECT 1 FROM USUARIOS WHERE login = ?"), {clave(login)});
     if (!c.ok()) {
         if (error) *error = c.error();
         return false;
@@ -124,18 +123,21 @@ ResultadoUsuario EliminaUsuario(platform::db::Connection& cn, const QString& log
         if (c.integer(0) == 0) return ResultadoUsuario::NoExiste;
         if (c.integer(1) > 0 && c.integer(2) == 0) return ResultadoUsuario::UltimoAdministrador;
     }
-    if (!cn.exec(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {login}) ||
-        !t.commit())
+    if (!cn.exec(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {login}) || !t.commit())
         return falla(error, cn.lastError());
     return ResultadoUsuario::Hecho;
 }
 
 QString DerechoAccionUsuarios(int accion) {
     switch (accion) {
-    case 1: return QStringLiteral("p_agregar_usuarios");
-    case 2: return QStringLiteral("p_modificar_usuarios");
-    case 3: return QStringLiteral("p_eliminar_usuarios");
-    default: return {};
+        case 1:
+            return QStringLiteral("p_agregar_usuarios");
+        case 2:
+            return QStringLiteral("p_modificar_usuarios");
+        case 3:
+            return QStringLiteral("p_eliminar_usuarios");
+        default:
+            return {};
     }
 }
 

@@ -7,10 +7,10 @@
 namespace documents {
 
 std::optional<AjustesCorreo> LeeAjustesCorreo(platform::db::Connection& db, QString* error) {
-    auto c = db.query(QStringLiteral(
-        "SELECT COALESCE(DOMINIO, '') AS SERVER, COALESCE(REMITENTE, '') AS MAIL, "
-        "REQUIEREAUTENTICACION, USUARIOCORREO, PASSWORDCORREO, PUERTOCORREO, SSL, "
-        "PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO FROM VARSIS LIMIT 1"));
+    auto c = db.query(
+        QStringLiteral("SELECT COALESCE(DOMINIO, '') AS SERVER, COALESCE(REMITENTE, '') AS MAIL, "
+                       "REQUIEREAUTENTICACION, USUARIOCORREO, PASSWORDCORREO, PUERTOCORREO, SSL, "
+                       "PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO FROM VARSIS LIMIT 1"));
     if (!c.ok()) {
         if (error) *error = c.error();
         return std::nullopt;
@@ -24,8 +24,10 @@ std::optional<AjustesCorreo> LeeAjustesCorreo(platform::db::Connection& db, QStr
     a.PASSWORDCORREO = c.text(QStringLiteral("PASSWORDCORREO"));
     a.PUERTOCORREO = c.text(QStringLiteral("PUERTOCORREO"));
     a.SSL = c.boolean(QStringLiteral("SSL"));
-    if (!c.isNull(QStringLiteral("PROVEEDORCORREO"))) a.PROVEEDORCORREO = c.text(QStringLiteral("PROVEEDORCORREO"));
-    if (!c.isNull(QStringLiteral("ASUNTOCORREO"))) a.ASUNTOCORREO = c.text(QStringLiteral("ASUNTOCORREO"));
+    if (!c.isNull(QStringLiteral("PROVEEDORCORREO")))
+        a.PROVEEDORCORREO = c.text(QStringLiteral("PROVEEDORCORREO"));
+    if (!c.isNull(QStringLiteral("ASUNTOCORREO")))
+        a.ASUNTOCORREO = c.text(QStringLiteral("ASUNTOCORREO"));
     a.MENSAJECORREO = c.text(QStringLiteral("MENSAJECORREO"));
     return a;
 }

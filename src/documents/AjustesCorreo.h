@@ -24,7 +24,8 @@ struct AjustesCorreo {
 
 // nullopt, with the database's reason in `error`, when VARSIS cannot be read. No row gives the
 // defaults (nothing configured).
-std::optional<AjustesCorreo> LeeAjustesCorreo(platform::db::Connection& db, QString* error = nullptr);
+std::optional<AjustesCorreo> LeeAjustesCorreo(platform::db::Connection& db,
+                                              QString* error = nullptr);
 
 // The port as its leading number, written back without blanks ("0" when there is none).
 QString PuertoTexto(const QString& puerto);

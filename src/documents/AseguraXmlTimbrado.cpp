@@ -5,9 +5,9 @@
 #include <cstring>
 #include <pugixml.hpp>
 
+#include "cfdi/NombreBaseDocumento.h"
 #include "cfdi33/GeneraXMLTimbrado33.h"
 #include "payroll/GeneraXMLTimbrado40.h"
-#include "cfdi/NombreBaseDocumento.h"
 
 namespace documents {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "cfdi/TotalesRecibo.h"
-#include "platform/Decimal.h"
 #include "platform/DbLock.h"
+#include "platform/Decimal.h"
 #include "shell/ModEstandarBorraNomina.h"
 
 namespace documents {
@@ -25,7 +25,6 @@ std::optional<T> falla(const QString& texto, QString* error) {
     if (error) *error = texto;
     return std::nullopt;
 }
-
 
 }  // namespace
 
@@ -95,7 +94,8 @@ QString TextoCelda(const FilaDocumento& fila, int columna) {
     if (columna < 0 || columna >= kColumnasDocumento) return {};
     const QVariant& v = fila[static_cast<size_t>(columna)];
     if (v.isNull())
-        return columna == colFolioReferencia || columna == colTotal ? QStringLiteral("0") : QString();
+        return columna == colFolioReferencia || columna == colTotal ? QStringLiteral("0")
+                                                                    : QString();
     if (columna == colFecha) return FechaLista(v.toString());
     // The amount as its value, whatever scale the engine hands it back with ("100.5000").
     if (columna == colTotal) {
@@ -154,14 +154,17 @@ std::optional<QStringList> ListaSeriesDocumentos(Connection& db, const QString& 
 
 std::optional<ListasNombreRFC> LeeListasNombreRFC(Connection& db, const QString& tabla,
                                                   QString* error) {
-    if (!nombrePlano(tabla)) return falla<ListasNombreRFC>(QStringLiteral("Tabla no válida"), error);
+    if (!nombrePlano(tabla))
+        return falla<ListasNombreRFC>(QStringLiteral("Tabla no válida"), error);
     ListasNombreRFC listas;
     auto rfcs = db.query(QStringLiteral("SELECT DISTINCT RFC FROM %1 WHERE RFC IS NOT NULL "
-                                        "ORDER BY RFC ASC").arg(tabla));
+                                        "ORDER BY RFC ASC")
+                             .arg(tabla));
     while (rfcs.next()) listas.rfcs << rfcs.text(0);
     if (!rfcs.ok()) return falla<ListasNombreRFC>(rfcs.error(), error);
     auto nombres = db.query(QStringLiteral("SELECT DISTINCT NOMBRE AS CONTRIBUYENTE FROM %1 "
-                                           "WHERE NOMBRE IS NOT NULL ORDER BY NOMBRE ASC").arg(tabla));
+                                           "WHERE NOMBRE IS NOT NULL ORDER BY NOMBRE ASC")
+                                .arg(tabla));
     while (nombres.next()) listas.nombres << nombres.text(0);
     if (!nombres.ok()) return falla<ListasNombreRFC>(nombres.error(), error);
     return listas;
@@ -178,35 +181,41 @@ std::optional<NombreRFC> ultimaFila(platform::db::Cursor c, QString* error) {
 
 }  // namespace
 
-std::optional<NombreRFC> BuscaPorNombre(Connection& db, const QString& tabla,
-                                        const QString& nombre, QString* error) {
+std::optional<NombreRFC> BuscaPorNombre(Connection& db, const QString& tabla, const QString& nombre,
+                                        QString* error) {
     if (!nombrePlano(tabla)) return falla<NombreRFC>(QStringLiteral("Tabla no válida"), error);
-    return ultimaFila(db.query(QStringLiteral("SELECT DISTINCT NOMBRE AS CONTRIBUYENTE, RFC FROM %1 "
-                                              "WHERE NOMBRE=?").arg(tabla),
-                               {nombre.trimmed()}),
-                      error);
+    return ultimaFila(
+        db.query(QStringLiteral("SELECT DISTINCT NOMBRE AS CONTRIBUYENTE, RFC FROM %1 "
+                                "WHERE NOMBRE=?")
+                     .arg(tabla),
+                 {nombre.trimmed()}),
+        error);
 }
 
 std::optional<NombreRFC> BuscaPorRFC(Connection& db, const QString& tabla, const QString& rfc,
                                      QString* error) {
     if (!nombrePlano(tabla)) return falla<NombreRFC>(QStringLiteral("Tabla no válida"), error);
     return ultimaFila(db.query(QStringLiteral("SELECT RFC,NOMBRE AS CONTRIBUYENTE FROM %1 "
-                                              "WHERE RFC=?").arg(tabla),
+                                              "WHERE RFC=?")
+                                   .arg(tabla),
                                {rfc.trimmed()}),
                       error);
 }
 
 std::optional<long long> CuentaDocumentosTimbrados(Connection& db, QString* error) {
-    auto c = db.query(QStringLiteral("SELECT count(*) TOTDOCS FROM DATOSELECTRONICA "
-                                     "WHERE LENGTH(RTRIM(COALESCE(UUID,'')))>0"));
+    auto c =
+        db.query(QStringLiteral("SELECT count(*) TOTDOCS FROM DATOSELECTRONICA "
+                                "WHERE LENGTH(RTRIM(COALESCE(UUID,'')))>0"));
     if (!c.next()) return falla<long long>(c.error(), error);
     return c.integer(0);
 }
 
 QString PreguntaSolicitudSinRespuesta(const DocumentoEnProceso& documento) {
-    return QStringLiteral("La solicitud de cancelación del documento %1%2 se envió sin recibir respuesta del PAC: "
-                          "pudo haber llegado al SAT. Mientras el SAT no diga su estatus, el documento se "
-                          "lista como \"Timbrada\".\n¿Desea Consultar su Estatus en el SAT?")
+    return QStringLiteral(
+               "La solicitud de cancelación del documento %1%2 se envió sin recibir respuesta del "
+               "PAC: "
+               "pudo haber llegado al SAT. Mientras el SAT no diga su estatus, el documento se "
+               "lista como \"Timbrada\".\n¿Desea Consultar su Estatus en el SAT?")
         .arg(documento.serie.trimmed())
         .arg(documento.folio);
 }
@@ -256,7 +265,8 @@ Cancelacion impedimento(Connection& db, const QString& serie, long long folio, b
     if (!timbre.ok()) return cancelacion(E::ErrorBaseDatos, timbre.error());
     if (conCorrida) {
         const auto enCorrida = db.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM IMPCORRIDA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+            QStringLiteral("SELECT COUNT(*) FROM IMPCORRIDA WHERE SERIE = ? AND FOLIO = ?"),
+            {serie, folio});
         if (!enCorrida) return cancelacion(E::ErrorBaseDatos, db.lastError());
         if (enCorrida->toLongLong() > 0)
             return cancelacion(E::Pendiente,
@@ -300,8 +310,8 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
     std::optional<platform::db::Transaction> tx;
     if (db.isServer()) {
         tx.emplace(db);
-        if (!tx->ok() ||
-            !platform::db::lockRows(db, tabla, QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
+        if (!tx->ok() || !platform::db::lockRows(
+                             db, tabla, QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
             return cancelacion(E::ErrorBaseDatos, db.lastError());
     }
     const Cancelacion antes = impedimento(db, serie, folio, conPendiente, conCorrida);
@@ -321,8 +331,9 @@ ResultadoCancelacionInterna CancelacionInterna(Connection& db, const QString& ta
                    "R.FOLIO=%1.FOLIO AND R.TIMBRADOPENDIENTE=1)")
                    .arg(tabla);
     if (conCorrida)
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM IMPCORRIDA C WHERE C.SERIE=%1.SERIE AND "
-                              "C.FOLIO=%1.FOLIO)")
+        sql += QStringLiteral(
+                   " AND NOT EXISTS (SELECT 1 FROM IMPCORRIDA C WHERE C.SERIE=%1.SERIE AND "
+                   "C.FOLIO=%1.FOLIO)")
                    .arg(tabla);
     if (!db.exec(sql, {serie, folio})) return cancelacion(E::ErrorBaseDatos, db.lastError());
     if (db.rowsAffected() > 0) {
@@ -362,8 +373,9 @@ ResultadoCorreo ActualizaCorreoDocumento(Connection& db, const QString& sucursal
     if (!series.ok()) return fallaBD(series.error());
     if (sucursal.isEmpty() || !propia) return ResultadoCorreo::SerieAjena;
 
-    const auto cuenta = db.scalar(
-        QStringLiteral("SELECT COUNT(*) AS Fac FROM NOMINAS WHERE SERIE = ? and Folio=?"), {s, numero});
+    const auto cuenta =
+        db.scalar(QStringLiteral("SELECT COUNT(*) AS Fac FROM NOMINAS WHERE SERIE = ? and Folio=?"),
+                  {s, numero});
     if (!cuenta) return fallaBD(db.lastError());
     if (cuenta->toLongLong() == 0) return ResultadoCorreo::NoExiste;
     if (!db.exec(QStringLiteral("UPDATE NOMINAS SET CORREO = ? WHERE SERIE = ? and Folio=?"),

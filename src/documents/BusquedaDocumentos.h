@@ -23,8 +23,19 @@ inline const QString kCancelada = QStringLiteral("Cancelada");
 
 // The list's columns: 0-7 shown, 8-11 carried for the actions.
 enum ColumnaDocumento {
-    colSerie, colFolio, colSerieReferencia, colFolioReferencia, colFecha, colNombre, colStatus,
-    colCorreo, colSucursal, colTotal, colUUID, colRFCReceptor, kColumnasDocumento
+    colSerie,
+    colFolio,
+    colSerieReferencia,
+    colFolioReferencia,
+    colFecha,
+    colNombre,
+    colStatus,
+    colCorreo,
+    colSucursal,
+    colTotal,
+    colUUID,
+    colRFCReceptor,
+    kColumnasDocumento
 };
 // One row as the statement gave it; TextoCelda gives each cell as the list shows it.
 using FilaDocumento = std::array<QVariant, kColumnasDocumento>;
@@ -117,12 +128,12 @@ ResultadoCancelacionInterna CancelacionInterna(platform::db::Connection& db, con
 
 // The mail address of a stored receipt, named by series and folio as typed.
 enum class ResultadoCorreo {
-    FaltaSerie,       // the series box is blank
-    FaltaFolio,       // the folio box is blank
-    FolioInvalido,    // the folio is not a whole number
-    CorreoLargo,      // longer than the column's 500 characters
-    SerieAjena,       // not a payroll series of the branch
-    NoExiste,         // no such document
+    FaltaSerie,     // the series box is blank
+    FaltaFolio,     // the folio box is blank
+    FolioInvalido,  // the folio is not a whole number
+    CorreoLargo,    // longer than the column's 500 characters
+    SerieAjena,     // not a payroll series of the branch
+    NoExiste,       // no such document
     Actualizado,
     ErrorBaseDatos,
 };

@@ -23,8 +23,9 @@ std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, co
                       {serie, folio});
     if (!c.ok() || !c.next()) {
         if (error)
-            *error = c.ok() ? QStringLiteral("No existe el recibo de nómina %1%2.").arg(serie).arg(folio)
-                            : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
+            *error =
+                c.ok() ? QStringLiteral("No existe el recibo de nómina %1%2.").arg(serie).arg(folio)
+                       : QStringLiteral("No se pudo leer NOMINAS: ") + c.error();
         return std::nullopt;
     }
     const long long folioAnterior = c.text(QStringLiteral("FOLIOANTERIOR")).trimmed().toLongLong();
@@ -39,8 +40,8 @@ std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, co
     if (!ajustes) return std::nullopt;
 
     ValoresEnvio v = ValoresServidor(*ajustes);
-    v.VSubject = ajustes->ASUNTOCORREO + QStringLiteral(" Nomina/") + QString::number(folioAnterior) +
-                 u' ' + nombre;
+    v.VSubject = ajustes->ASUNTOCORREO + QStringLiteral(" Nomina/") +
+                 QString::number(folioAnterior) + u' ' + nombre;
     v.VAddress = correo;
     v.VMensaje = ajustes->MENSAJECORREO + u' ';
     v.VArchivoPDF = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
@@ -50,8 +51,9 @@ std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, co
 
 bool MarcaCorreoEnviado(platform::db::Connection& db, const QString& serie, long long folio,
                         QString* error) {
-    if (db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FACELEC = 2 WHERE SERIE = ? AND FOLIO = ?"),
-                {serie, folio}))
+    if (db.exec(
+            QStringLiteral("UPDATE DATOSELECTRONICA SET FACELEC = 2 WHERE SERIE = ? AND FOLIO = ?"),
+            {serie, folio}))
         return true;
     if (error) *error = db.lastError();
     return false;

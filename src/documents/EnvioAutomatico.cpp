@@ -8,7 +8,8 @@
 namespace documents {
 
 std::optional<bool> HayServidorCorreo(platform::db::Connection& db, QString* error) {
-    auto c = db.query(QStringLiteral("SELECT 1 FROM VARSIS WHERE LENGTH(RTRIM(DOMINIO)) > 0 LIMIT 1"));
+    auto c =
+        db.query(QStringLiteral("SELECT 1 FROM VARSIS WHERE LENGTH(RTRIM(DOMINIO)) > 0 LIMIT 1"));
     if (!c.ok()) {
         if (error) *error = c.error();
         return std::nullopt;
@@ -16,13 +17,14 @@ std::optional<bool> HayServidorCorreo(platform::db::Connection& db, QString* err
     return c.next();
 }
 
-std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Connection& db, const QDate& hoy,
-                                                             QString* error) {
-    auto c = db.query(QStringLiteral("SELECT n.NOMBRE, n.CORREO, n.SERIE, n.FOLIO, "
-                                     "d.UUID, d.FACELEC FROM NOMINAS n "
-                                     "LEFT JOIN DATOSELECTRONICA d ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
-                                     "WHERE d.FACELEC <> 2 AND d.CUANDO >= ?"),
-                      {QDateTime(hoy, QTime(0, 0))});
+std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Connection& db,
+                                                             const QDate& hoy, QString* error) {
+    auto c = db.query(
+        QStringLiteral("SELECT n.NOMBRE, n.CORREO, n.SERIE, n.FOLIO, "
+                       "d.UUID, d.FACELEC FROM NOMINAS n "
+                       "LEFT JOIN DATOSELECTRONICA d ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
+                       "WHERE d.FACELEC <> 2 AND d.CUANDO >= ?"),
+        {QDateTime(hoy, QTime(0, 0))});
     if (!c.ok()) {
         if (error) *error = c.error();
         return std::nullopt;
@@ -39,7 +41,8 @@ std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Conne
         r.correo = correo;
         // Named by the one rule the rest of the program uses for a receipt's files.
         const auto base = cfdi::NombreBaseDocumento(db, r.serie, r.folio, &r.error);
-        const auto carpeta = base ? cfdi::CarpetaDocumento(db, r.serie, QString(), &r.error) : std::nullopt;
+        const auto carpeta =
+            base ? cfdi::CarpetaDocumento(db, r.serie, QString(), &r.error) : std::nullopt;
         if (base && carpeta) {
             r.archivoPDF = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".pdf"));
             r.archivoXML = cfdi::RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
@@ -56,7 +59,8 @@ bool ArchivosListos(const ReciboPorEnviar& r) {
 }
 
 QString AsuntoEnvioAutomatico(const ReciboPorEnviar& r) {
-    return QStringLiteral("Nomina/") + r.serie.trimmed() + QString::number(r.folio) + u' ' + r.nombre;
+    return QStringLiteral("Nomina/") + r.serie.trimmed() + QString::number(r.folio) + u' ' +
+           r.nombre;
 }
 
 ValoresEnvio ValoresEnvioAutomatico(const AjustesCorreo& ajustes, const ReciboPorEnviar& r) {

@@ -20,12 +20,13 @@ struct ReciboPorEnviar {
     QString nombre;  // as stored
     QString correo;  // trimmed
     QString archivoPDF, archivoXML;
-    QString error;   // the series' folder could not be found: nothing to send
+    QString error;  // the series' folder could not be found: nothing to send
 };
 
 // Receipts whose electronic data were written on `hoy` or later, with FACELEC other than 2
 // (NULL is not selected), a non-blank address and a stamp, in the database's order.
-std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Connection& db, const QDate& hoy,
+std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Connection& db,
+                                                             const QDate& hoy,
                                                              QString* error = nullptr);
 
 // Both files present, the PDF not empty.

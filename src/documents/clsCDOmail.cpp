@@ -1,10 +1,10 @@
 // One mail: the checks, the attachments, then the exchange with the server on a worker thread.
 #include "documents/clsCDOmail.h"
 
+#include <QCursor>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
 #include <functional>
@@ -19,9 +19,10 @@ namespace documents {
 
 int tiempoMaximoCorreo() {
     bool ok = false;
-    const int s = platform::Settings::value(QStringLiteral("VELSARIO"), QStringLiteral("MailTimeoutSeconds"))
-                      .trimmed()
-                      .toInt(&ok);
+    const int s =
+        platform::Settings::value(QStringLiteral("VELSARIO"), QStringLiteral("MailTimeoutSeconds"))
+            .trimmed()
+            .toInt(&ok);
     return ok && s > 0 ? s : 120;
 }
 
@@ -72,12 +73,13 @@ private:
 
 // Runs the exchange off the calling thread and keeps that thread's events moving meanwhile; the
 // progress reaches `receptor` on the calling thread, before the exchange is over.
-mail::Result enviaFueraDelHilo(const mail::Server& servidor, const mail::Message& mensaje, QObject* receptor,
-                               const std::function<void(int)>& avance) {
+mail::Result enviaFueraDelHilo(const mail::Server& servidor, const mail::Message& mensaje,
+                               QObject* receptor, const std::function<void(int)>& avance) {
     if (!QCoreApplication::instance()) return mail::send(servidor, mensaje, avance);
     mail::Result resultado;
     const mail::Progress enHilo = [receptor, avance](int porcentaje) {
-        QMetaObject::invokeMethod(receptor, [avance, porcentaje] { avance(porcentaje); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receptor, [avance, porcentaje] { avance(porcentaje); }, Qt::QueuedConnection);
     };
     std::unique_ptr<QThread> hilo(
         QThread::create([&] { resultado = mail::send(servidor, mensaje, enHilo); }));
@@ -105,9 +107,12 @@ bool clsCDOmail::Enviar_Backup() {
                          QStringLiteral("Verificar la conexión a internet si está disponible"),
                      0);
     const auto puerto = puertoNumerico(puerto_);
-    if (!puerto) return falla(QStringLiteral("No se ha indicado el puerto del servidor"), 0, TipoFalla::PuertoInvalido);
+    if (!puerto)
+        return falla(QStringLiteral("No se ha indicado el puerto del servidor"), 0,
+                     TipoFalla::PuertoInvalido);
 
-    Q_EMIT Status(QStringLiteral("Conectando con SMTP Server (") + servidor_ + QStringLiteral(")..."));
+    Q_EMIT Status(QStringLiteral("Conectando con SMTP Server (") + servidor_ +
+                  QStringLiteral(")..."));
     mail::Server servidor;
     servidor.host = servidor_.trimmed();
     servidor.port = *puerto;
@@ -128,9 +133,10 @@ bool clsCDOmail::Enviar_Backup() {
     if (const QString motivo = mail::checkAddress(de_); !motivo.isEmpty())
         return falla(motivo, 0, TipoFalla::Remitente);
     if (mensaje.to.isEmpty())
-        return falla(mail::checkAddress(para_).isEmpty() ? QStringLiteral("Falta la dirección de correo.")
-                                                          : mail::checkAddress(para_),
-                     0, para_.trimmed().isEmpty() ? TipoFalla::SinDestinatario : TipoFalla::Destinatario);
+        return falla(
+            mail::checkAddress(para_).isEmpty() ? QStringLiteral("Falta la dirección de correo.")
+                                                : mail::checkAddress(para_),
+            0, para_.trimmed().isEmpty() ? TipoFalla::SinDestinatario : TipoFalla::Destinatario);
     for (const QString& direccion : mensaje.to)
         if (const QString motivo = mail::checkAddress(direccion); !motivo.isEmpty())
             return falla(motivo, 0, TipoFalla::Destinatario);
@@ -142,24 +148,28 @@ bool clsCDOmail::Enviar_Backup() {
     for (const auto& [ruta, tipo] : adjuntos) {
         if (ruta->isEmpty()) continue;
         if (!archivoVisible(*ruta))
-            return falla(QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta, kAdjuntando,
-                         TipoFalla::FaltaAdjunto);
-        Q_EMIT Status(QStringLiteral("Adjuntando Archivo,") + nombreArchivo(*ruta) + QStringLiteral("..."));
+            return falla(
+                QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta,
+                kAdjuntando, TipoFalla::FaltaAdjunto);
+        Q_EMIT Status(QStringLiteral("Adjuntando Archivo,") + nombreArchivo(*ruta) +
+                      QStringLiteral("..."));
         QFile archivo(*ruta);
         if (!archivo.open(QIODevice::ReadOnly))
-            return falla(QStringLiteral("No se pudo leer el archivo ") + *ruta + QStringLiteral(": ") +
-                             archivo.errorString(),
+            return falla(QStringLiteral("No se pudo leer el archivo ") + *ruta +
+                             QStringLiteral(": ") + archivo.errorString(),
                          kAdjuntando);
-        mensaje.attachments.push_back({QFileInfo(*ruta).fileName(), QString::fromLatin1(tipo), archivo.readAll()});
+        mensaje.attachments.push_back(
+            {QFileInfo(*ruta).fileName(), QString::fromLatin1(tipo), archivo.readAll()});
     }
 
     if (autentificacion_) {
         if (platform::secrets::isEncrypted(password_)) {
             const auto clara = platform::secrets::decrypt(password_);
             if (!clara)
-                return falla(QStringLiteral("La contraseña del correo guardada no se puede leer; vuelva a "
-                                            "capturarla en \"Datos de Contribuyente\"."),
-                             0);
+                return falla(
+                    QStringLiteral("La contraseña del correo guardada no se puede leer; vuelva a "
+                                   "capturarla en \"Datos de Contribuyente\"."),
+                    0);
             servidor.password = *clara;
         } else {
             servidor.password = password_;  // an older value kept in the clear
@@ -171,42 +181,44 @@ bool clsCDOmail::Enviar_Backup() {
     {
         CursorEspera reloj;
         Q_EMIT Status(QStringLiteral("Enviando Correo..."));
-        resultado = enviaFueraDelHilo(servidor, mensaje, this, [this](int p) { Q_EMIT Progreso(p); });
+        resultado =
+            enviaFueraDelHilo(servidor, mensaje, this, [this](int p) { Q_EMIT Progreso(p); });
         servidor.password.fill(u'\0');
     }
     switch (resultado.failure) {
-    case mail::Failure::None:
-        Q_EMIT EnvioCompleto();
-        return true;
-    case mail::Failure::Unreachable:
-        return falla(QStringLiteral("Posible error : nombre del Servidor ") +
-                         QStringLiteral("incorrecto o número de puerto incorrecto"),
-                     kErrorServidor);
-    case mail::Failure::LoginRefused:
-        return falla(QStringLiteral("Posible error : error en la el nombre de usuario, ") +
-                         QStringLiteral("o en el password "),
-                     kErrorAcceso);
-    case mail::Failure::NoSecureChannel:
-        return falla(QStringLiteral("El servidor de correo no ofrece conexión segura; marque SSL o use otro puerto."),
-                     resultado.code);
-    case mail::Failure::BadSender:
-        return falla(resultado.message, 0, TipoFalla::Remitente);
-    case mail::Failure::BadRecipient:
-        return falla(resultado.message, 0, TipoFalla::Destinatario);
-    case mail::Failure::NoRecipient:
-        return falla(resultado.message, 0, TipoFalla::SinDestinatario);
-    case mail::Failure::MissingHost:
-        return falla(QStringLiteral("Posible error : nombre del Servidor ") +
-                         QStringLiteral("incorrecto o número de puerto incorrecto"),
-                     kErrorServidor, TipoFalla::FaltaServidor);
-    case mail::Failure::InvalidPort:
-        return falla(resultado.message, 0, TipoFalla::PuertoInvalido);
-    case mail::Failure::TimedOut:
-        return falla(resultado.message, resultado.code, TipoFalla::TiempoAgotado);
-    case mail::Failure::TooManyRecipients:
-        return falla(resultado.message, resultado.code, TipoFalla::DemasiadosDestinatarios);
-    case mail::Failure::Other:
-        break;
+        case mail::Failure::None:
+            Q_EMIT EnvioCompleto();
+            return true;
+        case mail::Failure::Unreachable:
+            return falla(QStringLiteral("Posible error : nombre del Servidor ") +
+                             QStringLiteral("incorrecto o número de puerto incorrecto"),
+                         kErrorServidor);
+        case mail::Failure::LoginRefused:
+            return falla(QStringLiteral("Posible error : error en la el nombre de usuario, ") +
+                             QStringLiteral("o en el password "),
+                         kErrorAcceso);
+        case mail::Failure::NoSecureChannel:
+            return falla(QStringLiteral("El servidor de correo no ofrece conexión segura; marque "
+                                        "SSL o use otro puerto."),
+                         resultado.code);
+        case mail::Failure::BadSender:
+            return falla(resultado.message, 0, TipoFalla::Remitente);
+        case mail::Failure::BadRecipient:
+            return falla(resultado.message, 0, TipoFalla::Destinatario);
+        case mail::Failure::NoRecipient:
+            return falla(resultado.message, 0, TipoFalla::SinDestinatario);
+        case mail::Failure::MissingHost:
+            return falla(QStringLiteral("Posible error : nombre del Servidor ") +
+                             QStringLiteral("incorrecto o número de puerto incorrecto"),
+                         kErrorServidor, TipoFalla::FaltaServidor);
+        case mail::Failure::InvalidPort:
+            return falla(resultado.message, 0, TipoFalla::PuertoInvalido);
+        case mail::Failure::TimedOut:
+            return falla(resultado.message, resultado.code, TipoFalla::TiempoAgotado);
+        case mail::Failure::TooManyRecipients:
+            return falla(resultado.message, resultado.code, TipoFalla::DemasiadosDestinatarios);
+        case mail::Failure::Other:
+            break;
     }
     return falla(resultado.message, resultado.code);
 }

@@ -15,14 +15,14 @@ public:
     // What kind of failure an Error reports, so a window can word it its own way.
     enum class TipoFalla {
         Otra,
-        FaltaServidor,      // no server name, or one that cannot be one
+        FaltaServidor,  // no server name, or one that cannot be one
         PuertoInvalido,
-        Destinatario,       // a recipient's address that is not valid
-        SinDestinatario,    // no recipient at all
+        Destinatario,     // a recipient's address that is not valid
+        SinDestinatario,  // no recipient at all
         Cc,
         Bcc,
         Remitente,
-        TiempoAgotado,      // connected, then the server stopped answering
+        TiempoAgotado,  // connected, then the server stopped answering
         FaltaAdjunto,
         DemasiadosDestinatarios,
     };
@@ -69,7 +69,8 @@ Q_SIGNALS:
     void Progreso(int porcentaje);
 
 private:
-    bool falla(const QString& descripcion, const QVariant& numero, TipoFalla tipo = TipoFalla::Otra);
+    bool falla(const QString& descripcion, const QVariant& numero,
+               TipoFalla tipo = TipoFalla::Otra);
 
     QString servidor_, para_, de_, asunto_, mensaje_, adjuntoXml_, adjuntoPdf_;
     QVariant puerto_;

@@ -33,8 +33,8 @@ std::optional<QDate> LeeFechaImportada(const QString& texto) {
     QDate d;
     qsizetype i = 0;
     // d/m/yyyy (one or two digits for day and month), else yyyy-m-d.
-    if (cifras(t, &i, 1, 2, &a) && signo(t, &i, u'/') && cifras(t, &i, 1, 2, &b) && signo(t, &i, u'/') &&
-        cifras(t, &i, 4, 4, &c) && i == t.size()) {
+    if (cifras(t, &i, 1, 2, &a) && signo(t, &i, u'/') && cifras(t, &i, 1, 2, &b) &&
+        signo(t, &i, u'/') && cifras(t, &i, 4, 4, &c) && i == t.size()) {
         d = QDate(c, b, a);
     } else if (i = 0; cifras(t, &i, 4, 4, &a) && signo(t, &i, u'-') && cifras(t, &i, 1, 2, &b) &&
                       signo(t, &i, u'-') && cifras(t, &i, 1, 2, &c) && i == t.size()) {
@@ -44,7 +44,8 @@ std::optional<QDate> LeeFechaImportada(const QString& texto) {
     return d;
 }
 
-bool ValidaFechasRelacionLaboralImportada(const QString& inicio, const QString& fin, bool* fechaInvalida) {
+bool ValidaFechasRelacionLaboralImportada(const QString& inicio, const QString& fin,
+                                          bool* fechaInvalida) {
     if (fechaInvalida) *fechaInvalida = false;
     if (inicio.trimmed().isEmpty() || fin.trimmed().isEmpty()) return true;
     const auto a = LeeFechaImportada(inicio);

@@ -26,7 +26,15 @@ namespace {
 // its own (the fixed line values, the employer's data, the error count).
 struct Fuente {
     int posicion = 0;  // 1..99; 0 for the others
-    enum class Otro { Ninguno, Fijo, CurpPatron, RfcOrigen, OrigenRecurso, MontoRecurso, Errores } otro = Otro::Ninguno;
+    enum class Otro {
+        Ninguno,
+        Fijo,
+        CurpPatron,
+        RfcOrigen,
+        OrigenRecurso,
+        MontoRecurso,
+        Errores
+    } otro = Otro::Ninguno;
     QVariant fijo;
 };
 
@@ -44,21 +52,35 @@ std::vector<std::pair<QString, Fuente>> fuentesExporta() {
     for (const auto& c : t->columns) {
         Fuente s;
         const QString n = c.name;
-        if (n == QLatin1String("SUCURSAL")) s.posicion = 1;
-        else if (n == QLatin1String("FOLIO")) s.posicion = 2;
-        else if (n == QLatin1String("SERIE")) s.posicion = 3;
-        else if (n == QLatin1String("MOTIVODESCUENTO")) s = {0, Fuente::Otro::Fijo, QStringLiteral("Deducciones nómina")};
-        else if (n == QLatin1String("PARTIDA") || n == QLatin1String("CANTIDAD")) s = {0, Fuente::Otro::Fijo, 1};
-        else if (n == QLatin1String("DESCRIPCION")) s = {0, Fuente::Otro::Fijo, QStringLiteral("Pago de nómina")};
-        else if (n == QLatin1String("UNIDAD")) s = {0, Fuente::Otro::Fijo, QStringLiteral("ACT")};
-        else if (n == QLatin1String("CURPDELPATRON")) s.otro = Fuente::Otro::CurpPatron;
-        else if (n == QLatin1String("RFCPATRONORIGEN")) s.otro = Fuente::Otro::RfcOrigen;
-        else if (n == QLatin1String("ORIGENRECURSO")) s.otro = Fuente::Otro::OrigenRecurso;
-        else if (n == QLatin1String("MONTORECURSOPROPIO")) s.otro = Fuente::Otro::MontoRecurso;
-        else if (n == QLatin1String("REGISTRAR")) s.otro = Fuente::Otro::Errores;
+        if (n == QLatin1String("SUCURSAL"))
+            s.posicion = 1;
+        else if (n == QLatin1String("FOLIO"))
+            s.posicion = 2;
+        else if (n == QLatin1String("SERIE"))
+            s.posicion = 3;
+        else if (n == QLatin1String("MOTIVODESCUENTO"))
+            s = {0, Fuente::Otro::Fijo, QStringLiteral("Deducciones nómina")};
+        else if (n == QLatin1String("PARTIDA") || n == QLatin1String("CANTIDAD"))
+            s = {0, Fuente::Otro::Fijo, 1};
+        else if (n == QLatin1String("DESCRIPCION"))
+            s = {0, Fuente::Otro::Fijo, QStringLiteral("Pago de nómina")};
+        else if (n == QLatin1String("UNIDAD"))
+            s = {0, Fuente::Otro::Fijo, QStringLiteral("ACT")};
+        else if (n == QLatin1String("CURPDELPATRON"))
+            s.otro = Fuente::Otro::CurpPatron;
+        else if (n == QLatin1String("RFCPATRONORIGEN"))
+            s.otro = Fuente::Otro::RfcOrigen;
+        else if (n == QLatin1String("ORIGENRECURSO"))
+            s.otro = Fuente::Otro::OrigenRecurso;
+        else if (n == QLatin1String("MONTORECURSOPROPIO"))
+            s.otro = Fuente::Otro::MontoRecurso;
+        else if (n == QLatin1String("REGISTRAR"))
+            s.otro = Fuente::Otro::Errores;
         else {
             const int i = static_cast<int>(hoja.indexOf(renombradas.value(n, n)));
-            if (i < 0) throw Falla{QStringLiteral("La columna %1 de IMPNOMIEXPORTA no tiene origen.").arg(n)};
+            if (i < 0)
+                throw Falla{
+                    QStringLiteral("La columna %1 de IMPNOMIEXPORTA no tiene origen.").arg(n)};
             s.posicion = i + 2;  // FOLIO is position 2 of the values, the sheet's first column
         }
         f.emplace_back(n, s);
@@ -77,7 +99,8 @@ bool enteroSimple(const QString& t) {
 // Decimal::toFixed(2) of an amount already rounded to two decimals, in one buffer.
 QString dosDecimales(const Decimal& d) {
     const __int128 raw = d.raw();
-    unsigned __int128 m = raw < 0 ? static_cast<unsigned __int128>(-raw) : static_cast<unsigned __int128>(raw);
+    unsigned __int128 m =
+        raw < 0 ? static_cast<unsigned __int128>(-raw) : static_cast<unsigned __int128>(raw);
     const unsigned centavos = static_cast<unsigned>(m % 1000000 / 10000);
     m /= 1000000;
     char t[48];
@@ -112,8 +135,16 @@ QString fechaIso(const QDate& d) {
     d.getDate(&anio, &mes, &dia);
     if (anio < 1 || anio > 9999) return d.toString(QStringLiteral("yyyy-MM-dd"));
     const auto cifra = [](int v) { return static_cast<char>('0' + v); };
-    const char t[10] = {cifra(anio / 1000), cifra(anio / 100 % 10), cifra(anio / 10 % 10), cifra(anio % 10), '-',
-                        cifra(mes / 10),    cifra(mes % 10),        '-',                   cifra(dia / 10), cifra(dia % 10)};
+    const char t[10] = {cifra(anio / 1000),
+                        cifra(anio / 100 % 10),
+                        cifra(anio / 10 % 10),
+                        cifra(anio % 10),
+                        '-',
+                        cifra(mes / 10),
+                        cifra(mes % 10),
+                        '-',
+                        cifra(dia / 10),
+                        cifra(dia % 10)};
     return QString::fromLatin1(t, 10);
 }
 
@@ -121,32 +152,38 @@ QString fechaIso(const QDate& d) {
 // says; straight from the dates for the years those texts write in four digits.
 bool fechasRelacionNoAceptables(const QDate& inicio, const QDate& fin) {
     if (!inicio.isValid() || !fin.isValid()) return true;
-    if (inicio.year() >= 1 && inicio.year() <= 9999 && fin.year() >= 1 && fin.year() <= 9999) return inicio > fin;
+    if (inicio.year() >= 1 && inicio.year() <= 9999 && fin.year() >= 1 && fin.year() <= 9999)
+        return inicio > fin;
     const QString formato = QStringLiteral("dd/MM/yyyy");
     return ValidaFechasRelacionLaboralImportada(inicio.toString(formato), fin.toString(formato));
 }
 
 class CargaExporta {
 public:
-    CargaExporta(CorridaImportacion& c, platform::db::Connection& db, const platform::workbook::Sheet& hoja)
+    CargaExporta(CorridaImportacion& c, platform::db::Connection& db,
+                 const platform::workbook::Sheet& hoja)
         : c_(c), db_(db), lector_(hoja, ColumnasExporta()) {}
 
     void preparaEmpresa(const QString& sucursal, const QString& serieTecleada) {
         sucursal_ = sucursal;
-        auto s = db_.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE = ? AND SUCURSAL = ?"),
-                           {serieTecleada.trimmed(), sucursal});
+        auto s =
+            db_.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE = ? AND SUCURSAL = ?"),
+                      {serieTecleada.trimmed(), sucursal});
         if (!s.ok()) throw Falla{s.error()};
         if (!s.next() || s.isNull(QStringLiteral("SERIE")))
             throw Falla{QStringLiteral("La serie \"%1\" no está registrada en la sucursal %2.")
                             .arg(serieTecleada.trimmed(), sucursal)};
         serie_ = s.text(QStringLiteral("SERIE"));
-        auto f = db_.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO),0) AS FOLIO FROM NOMINAS WHERE SERIE = ?"),
-                           {serie_});
+        auto f = db_.query(
+            QStringLiteral("SELECT COALESCE(MAX(FOLIO),0) AS FOLIO FROM NOMINAS WHERE SERIE = ?"),
+            {serie_});
         if (!f.ok() || !f.next()) throw Falla{f.error()};
         folioBase_ = f.integer(QStringLiteral("FOLIO"));
-        auto v = db_.query(QStringLiteral("SELECT CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO FROM VARSIS"));
+        auto v = db_.query(QStringLiteral(
+            "SELECT CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO FROM VARSIS"));
         if (!v.ok()) throw Falla{v.error()};
-        if (!v.next()) throw Falla{QStringLiteral("La tabla VARSIS no tiene los datos de la empresa.")};
+        if (!v.next())
+            throw Falla{QStringLiteral("La tabla VARSIS no tiene los datos de la empresa.")};
         // The employer's values of every row, as the row's values bind them.
         curp_ = v.text(QStringLiteral("CURP"));
         rfcOrigen_ = v.text(QStringLiteral("RFCPATRONORIGEN"));
@@ -180,7 +217,9 @@ public:
         r_ = c_.REGEXCEL.appendRow({kHojaExporta, fila.number});
         if (c_.REGERRORES.rowCount() < ordinal_) c_.REGERRORES.appendRow();
         const long long folio = folioBase_ + ordinal_;
-        if (folio > 2147483647LL) lector_.falla(QStringLiteral("FOLIO"), QStringLiteral("el folio pasa del mayor admitido."));
+        if (folio > 2147483647LL)
+            lector_.falla(QStringLiteral("FOLIO"),
+                          QStringLiteral("el folio pasa del mayor admitido."));
         for (int b : CorridaImportacion::banderasContadas())
             if (c_.REGERRORES.get(ordinal_, b).toInt() != 0) c_.REGERRORES.set(ordinal_, b, 0);
         errores_.clear();
@@ -194,7 +233,8 @@ public:
         columnasDocumento();
         columnasLaborales();
         int cuenta = 0;
-        for (int b : CorridaImportacion::banderasContadas()) cuenta += c_.REGERRORES.get(ordinal_, b).toInt();
+        for (int b : CorridaImportacion::banderasContadas())
+            cuenta += c_.REGERRORES.get(ordinal_, b).toInt();
         if (cuenta > 0) c_.REGERRORES.set(ordinal_, 1, cuenta);
         InsertaImportacionExporta(cuenta);
         if (!errores_.isEmpty()) {
@@ -218,7 +258,8 @@ private:
     bool blanco(Col n) const {
         const auto tipo = lector_.celda(n.p).type;
         return tipo == celdas::Cell::Type::Empty ||
-               (tipo != celdas::Cell::Type::Date && tipo != celdas::Cell::Type::Boolean && limpio(n).trimmed().isEmpty());
+               (tipo != celdas::Cell::Type::Date && tipo != celdas::Cell::Type::Boolean &&
+                limpio(n).trimmed().isEmpty());
     }
     QString importe(Col n) const { return lector_.importe(n.p).toString(); }
     QVariant crudo(Col n) const { return lector_.crudo(n.p); }
@@ -307,7 +348,8 @@ private:
         crudoODefecto(11, "RFC", kRfcGenerico, "No tiene RFC se utiliza el generico,");
         // Stored as typed and sealed without the blanks around it: that must be one the SAT's
         // schema takes.
-        if (!falta("RFC") && !cfdi::RfcSellable(texto("RFC"))) problema(11, QStringLiteral("El RFC no es valido,"));
+        if (!falta("RFC") && !cfdi::RfcSellable(texto("RFC")))
+            problema(11, QStringLiteral("El RFC no es valido,"));
         limpioODefecto(12, "PAIS", QStringLiteral("MEXICO"));
         crudoODefecto(13, "CORREO", QString());
         crudoODefecto(14, "OBSERVACIONES", QString());
@@ -341,7 +383,8 @@ private:
         }
         limpioAcotado(42, "CURP", 18, "No tiene CURP,", "Excede mas de 18 Caracteres la CURP,");
         crudoRequerido(43, "TIPOREGIMEN", "No tiene Regimen de contratacion,");
-        limpioAcotado(44, "NUMSEGURIDADSOCIAL", 15, nullptr, "Excede mas de 15 Caracteres NUMSEGURIDADSOCIAL,");
+        limpioAcotado(44, "NUMSEGURIDADSOCIAL", 15, nullptr,
+                      "Excede mas de 15 Caracteres NUMSEGURIDADSOCIAL,");
         fecha(45, "FECHAPAGO", "No tiene FECHAPAGO,");
         fecha(46, "FECHAINICIALPAGO", "No tiene FECHAINCIALPAGO,");
         fecha(47, "FECHAFINALPAGO", "No tiene FechaFinalPago,");
@@ -363,7 +406,8 @@ private:
                 pon(50, crudo("CLABE"));
             } else {
                 pon(50, QString());
-                problema(50, QStringLiteral("El tamaño de la CLABE acepta solo 10,11,16 o 18 digitos,"));
+                problema(
+                    50, QStringLiteral("El tamaño de la CLABE acepta solo 10,11,16 o 18 digitos,"));
             }
         }
         if (falta("BANCO")) {
@@ -373,7 +417,9 @@ private:
         } else {
             const QString k = limpio("BANCO");
             // Staged as the catalogue writes the key ("2" is bank 002), the form the SAT accepts.
-            pon(51, enteroSimple(k) && bancos_.contains(k.toInt()) ? QVariant(bancos_.value(k.toInt())) : QVariant(0));
+            pon(51, enteroSimple(k) && bancos_.contains(k.toInt())
+                        ? QVariant(bancos_.value(k.toInt()))
+                        : QVariant(0));
         }
         fecha(52, "FECHAINICIORELLABORAL", "Debe tener FechaRelLaboral,");
         const QDate inicio = fechas_[52], fin = fechas_[47];
@@ -401,7 +447,8 @@ private:
             }
         }
         pon(60, salario("SALARIODIARIOINTEGRADO"));
-        crudoODefecto(61, "ENTIDADFEDERATIVA", QString(), "La clave de entidad federal es requerida");
+        crudoODefecto(61, "ENTIDADFEDERATIVA", QString(),
+                      "La clave de entidad federal es requerida");
         crudoRecortado(62, "RFCLABORA", 13);
         importeODefecto(63, "PORCENTAJETIEMPO", 0);
         for (int col = 64; col <= 94; ++col) importeODefecto(col, Col::en(col - 2), 0);
@@ -426,13 +473,27 @@ private:
         valores_.clear();
         for (const auto& [n, f] : fuentes_) {
             switch (f.otro) {
-                case Fuente::Otro::Ninguno: valores_.push_back(&c_.REGEXCEL.get(r_, f.posicion)); break;
-                case Fuente::Otro::Fijo: valores_.push_back(&f.fijo); break;
-                case Fuente::Otro::CurpPatron: valores_.push_back(&curp_); break;
-                case Fuente::Otro::RfcOrigen: valores_.push_back(&rfcOrigen_); break;
-                case Fuente::Otro::OrigenRecurso: valores_.push_back(&origen_); break;
-                case Fuente::Otro::MontoRecurso: valores_.push_back(&monto_); break;
-                case Fuente::Otro::Errores: valores_.push_back(&errores_v_); break;
+                case Fuente::Otro::Ninguno:
+                    valores_.push_back(&c_.REGEXCEL.get(r_, f.posicion));
+                    break;
+                case Fuente::Otro::Fijo:
+                    valores_.push_back(&f.fijo);
+                    break;
+                case Fuente::Otro::CurpPatron:
+                    valores_.push_back(&curp_);
+                    break;
+                case Fuente::Otro::RfcOrigen:
+                    valores_.push_back(&rfcOrigen_);
+                    break;
+                case Fuente::Otro::OrigenRecurso:
+                    valores_.push_back(&origen_);
+                    break;
+                case Fuente::Otro::MontoRecurso:
+                    valores_.push_back(&monto_);
+                    break;
+                case Fuente::Otro::Errores:
+                    valores_.push_back(&errores_v_);
+                    break;
             }
         }
         insercion_->inserta(valores_, lector_, nombres_);
@@ -457,14 +518,16 @@ private:
 };
 
 void vacia(platform::db::Connection& db, const QString& tabla) {
-    if (!db.exec(QStringLiteral("DELETE FROM IMPNOMI")) || !db.exec(QStringLiteral("DELETE FROM ") + tabla))
+    if (!db.exec(QStringLiteral("DELETE FROM IMPNOMI")) ||
+        !db.exec(QStringLiteral("DELETE FROM ") + tabla))
         throw Falla{db.lastError()};
 }
 
 }  // namespace
 
-void CorridaImportacion::CargarDatos3(platform::db::Connection& db, platform::workbook::Workbook& libro,
-                                      const QString& sucursal, const QString& serie) {
+void CorridaImportacion::CargarDatos3(platform::db::Connection& db,
+                                      platform::workbook::Workbook& libro, const QString& sucursal,
+                                      const QString& serie) {
     totalregistros = 0;
     REGEXCEL.dimension(99);
     ultimoError.clear();
@@ -502,8 +565,9 @@ void CorridaImportacion::CargarDatos3(platform::db::Connection& db, platform::wo
         }
         if (!carga) {
             if (!tx.commit()) throw Falla{db.lastError()};
-            platform::prompt().message(QStringLiteral("No Existen registros "), QStringLiteral("VELSARIO"),
-                                       platform::Icon::Information, platform::Buttons::Ok);
+            platform::prompt().message(QStringLiteral("No Existen registros "),
+                                       QStringLiteral("VELSARIO"), platform::Icon::Information,
+                                       platform::Buttons::Ok);
             opi = 0;
             return;
         }
@@ -513,8 +577,10 @@ void CorridaImportacion::CargarDatos3(platform::db::Connection& db, platform::wo
     } catch (const Falla& f) {
         ultimoError = f.detalle;
         db.exec(QStringLiteral("DELETE FROM ") + tabla);
-        if (libroDanado_) muestraLibroIlegible(f.detalle);
-        else muestraFalla(f.detalle);
+        if (libroDanado_)
+            muestraLibroIlegible(f.detalle);
+        else
+            muestraFalla(f.detalle);
     }
 }
 

@@ -1,18 +1,19 @@
 // The load of the sheet "Exporta2": the worker's RFC, the 188 amounts and BANDERA of each
 // flagged row, staged in IMPNOMIEXPORTA2 as amounts.
+#include <memory>
+#include <optional>
+
 #include "import/CargaHoja.h"
 #include "import/ColumnasImportacion.h"
 #include "import/CorridaImportacion.h"
 #include "platform/Prompt.h"
 
-#include <memory>
-#include <optional>
-
 namespace import {
 
 using namespace carga;
 
-void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::workbook::Workbook& libro) {
+void CorridaImportacion::CargarDatos4(platform::db::Connection& db,
+                                      platform::workbook::Workbook& libro) {
     REGEXCEL.dimension(192);
     ultimoError.clear();
     const QString tabla = QStringLiteral("IMPNOMIEXPORTA2");
@@ -20,7 +21,8 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
     try {
         platform::db::Transaction tx(db);
         if (!tx.ok()) throw Falla{db.lastError()};
-        if (!db.exec(QStringLiteral("DELETE FROM IMPNOMI")) || !db.exec(QStringLiteral("DELETE FROM ") + tabla))
+        if (!db.exec(QStringLiteral("DELETE FROM IMPNOMI")) ||
+            !db.exec(QStringLiteral("DELETE FROM ") + tabla))
             throw Falla{db.lastError()};
         std::optional<platform::workbook::Sheet> cabecera;
         std::unique_ptr<Lector> lector;
@@ -55,8 +57,12 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
                     REGEXCEL.set(r, 1, lector->crudo(0));
                 }
                 for (int p = 2; p <= 190; ++p)
-                    REGEXCEL.set(r, p, lector->celda(p - 1).isEmpty() ? QVariant(0) : QVariant(lector->importe(p - 1).toString()));
-                for (int p = 1; p <= 190; ++p) valores[static_cast<size_t>(p - 1)] = &REGEXCEL.get(r, p);
+                    REGEXCEL.set(r, p,
+                                 lector->celda(p - 1).isEmpty()
+                                     ? QVariant(0)
+                                     : QVariant(lector->importe(p - 1).toString()));
+                for (int p = 1; p <= 190; ++p)
+                    valores[static_cast<size_t>(p - 1)] = &REGEXCEL.get(r, p);
                 insercion->inserta(valores, *lector, columnas);
                 if (!nota.isEmpty()) {
                     const QString entrada =
@@ -73,8 +79,9 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
         }
         if (!lector) {
             if (!tx.commit()) throw Falla{db.lastError()};
-            platform::prompt().message(QStringLiteral("No Existen registros "), QStringLiteral("VELSARIO"),
-                                       platform::Icon::Information, platform::Buttons::Ok);
+            platform::prompt().message(QStringLiteral("No Existen registros "),
+                                       QStringLiteral("VELSARIO"), platform::Icon::Information,
+                                       platform::Buttons::Ok);
             opi = 0;
             return;
         }
@@ -84,8 +91,10 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db, platform::wo
     } catch (const Falla& f) {
         ultimoError = f.detalle;
         db.exec(QStringLiteral("DELETE FROM ") + tabla);
-        if (libroDanado_) muestraLibroIlegible(f.detalle);
-        else muestraFalla(f.detalle);
+        if (libroDanado_)
+            muestraLibroIlegible(f.detalle);
+        else
+            muestraFalla(f.detalle);
     }
 }
 

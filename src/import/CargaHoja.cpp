@@ -19,7 +19,8 @@ void Lector::fila(const platform::workbook::Row& fila) {
     std::fill(porColumna_.begin(), porColumna_.end(), nullptr);
     // A column given twice keeps its first cell, as the sheet's own look-up finds it.
     for (const auto& [columna, celda] : fila.cells)
-        if (columna >= 0 && static_cast<size_t>(columna) < porColumna_.size() && !porColumna_[static_cast<size_t>(columna)])
+        if (columna >= 0 && static_cast<size_t>(columna) < porColumna_.size() &&
+            !porColumna_[static_cast<size_t>(columna)])
             porColumna_[static_cast<size_t>(columna)] = &celda;
 }
 
@@ -32,7 +33,10 @@ const celdas::Cell& Lector::celda(int p) const {
 }
 
 QString Lector::donde(const QString& columna) const {
-    return QStringLiteral("Hoja %1, renglón %2, columna %3").arg(hoja_.name).arg(numeroFila()).arg(columna);
+    return QStringLiteral("Hoja %1, renglón %2, columna %3")
+        .arg(hoja_.name)
+        .arg(numeroFila())
+        .arg(columna);
 }
 
 void Lector::falla(const QString& columna, const QString& razon) const {
@@ -102,8 +106,10 @@ bool textoCanonico(const QString& t, qsizetype* largo, int* digitos, bool* enter
         if (i != n || i == decimales || i - decimales > 6) return false;
         fin = i;
         while (fin > decimales && c[fin - 1] == u'0') --fin;
-        if (fin == decimales) fin = punto;
-        else cero = false;
+        if (fin == decimales)
+            fin = punto;
+        else
+            cero = false;
     }
     if (negativo && cero) return false;  // "-0" is written "0"
     *largo = fin;
@@ -114,25 +120,31 @@ bool textoCanonico(const QString& t, qsizetype* largo, int* digitos, bool* enter
 
 }  // namespace
 
-Insercion::Insercion(platform::db::Connection& db, const QString& tabla, const QStringList& columnas)
+Insercion::Insercion(platform::db::Connection& db, const QString& tabla,
+                     const QStringList& columnas)
     : db_(db), tabla_(tabla), columnas_(columnas) {
     const auto todas = db.columns(tabla);
     for (const QString& c : columnas) {
-        auto it = std::find_if(todas.begin(), todas.end(),
-                               [&](const auto& i) { return i.name.compare(c, Qt::CaseInsensitive) == 0; });
-        if (it == todas.end()) throw Falla{QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, c)};
+        auto it = std::find_if(todas.begin(), todas.end(), [&](const auto& i) {
+            return i.name.compare(c, Qt::CaseInsensitive) == 0;
+        });
+        if (it == todas.end())
+            throw Falla{QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, c)};
         Columna col;
         col.info = *it;
         // The classes the shared check tells apart, in its order.
         const QString tipo = it->dataType.toLower();
-        if (tipo.contains(QLatin1String("char")) || tipo == QLatin1String("text") || tipo == QLatin1String("ntext"))
+        if (tipo.contains(QLatin1String("char")) || tipo == QLatin1String("text") ||
+            tipo == QLatin1String("ntext"))
             col.clase = Clase::Texto;
-        else if (tipo == QLatin1String("int") || tipo == QLatin1String("bigint") || tipo == QLatin1String("smallint") ||
-                 tipo == QLatin1String("tinyint") || tipo == QLatin1String("bit") || tipo == QLatin1String("integer"))
+        else if (tipo == QLatin1String("int") || tipo == QLatin1String("bigint") ||
+                 tipo == QLatin1String("smallint") || tipo == QLatin1String("tinyint") ||
+                 tipo == QLatin1String("bit") || tipo == QLatin1String("integer"))
             col.clase = Clase::Entero;
         else if (tipo == QLatin1String("money") || tipo == QLatin1String("decimal"))
             col.clase = Clase::Decimal;
-        col.numerica = tipo == QLatin1String("int") || tipo == QLatin1String("money") || tipo == QLatin1String("decimal");
+        col.numerica = tipo == QLatin1String("int") || tipo == QLatin1String("money") ||
+                       tipo == QLatin1String("decimal");
         info_.push_back(std::move(col));
     }
     lote_.reserve(info_.size() * kLote);
@@ -165,7 +177,8 @@ bool Insercion::rapido(const Columna& c, const QVariant& v) {
     return true;
 }
 
-void Insercion::inserta(const std::vector<const QVariant*>& valores, const Lector& lector, const QStringList& nombres) {
+void Insercion::inserta(const std::vector<const QVariant*>& valores, const Lector& lector,
+                        const QStringList& nombres) {
     for (size_t i = 0; i < info_.size(); ++i) {
         const Columna& c = info_[i];
         const QVariant& v = *valores[i];
@@ -184,9 +197,12 @@ void Insercion::inserta(const std::vector<const QVariant*>& valores, const Lecto
         QString razon;
         // An empty text is stored empty, not as NULL.
         const bool vacio = v.typeId() == QMetaType::QString && v.toString().isNull();
-        auto p = satcatalogs::pasos::valorDeColumna(c.info, vacio ? QVariant(QStringLiteral("")) : v, &razon);
+        auto p = satcatalogs::pasos::valorDeColumna(
+            c.info, vacio ? QVariant(QStringLiteral("")) : v, &razon);
         if (!p) {
-            lote_.erase(lote_.begin() + static_cast<long>(static_cast<size_t>(filas_) * info_.size()), lote_.end());
+            lote_.erase(
+                lote_.begin() + static_cast<long>(static_cast<size_t>(filas_) * info_.size()),
+                lote_.end());
             lector.falla(nombres[static_cast<qsizetype>(i)], razon);
         }
         lote_.push_back(std::move(*p));
@@ -199,10 +215,11 @@ void Insercion::inserta(const std::vector<const QVariant*>& valores, const Lecto
 void Insercion::termina() {
     if (filas_ == 0) return;
     if (!db_.insertRows(tabla_, columnas_, lote_))
-        throw Falla{QStringLiteral("Renglones %1 a %2 del libro: la tabla %3 no admitió un renglón: %4")
-                        .arg(primera_)
-                        .arg(ultima_)
-                        .arg(tabla_, db_.lastError())};
+        throw Falla{
+            QStringLiteral("Renglones %1 a %2 del libro: la tabla %3 no admitió un renglón: %4")
+                .arg(primera_)
+                .arg(ultima_)
+                .arg(tabla_, db_.lastError())};
     lote_.clear();
     filas_ = 0;
 }
@@ -220,9 +237,9 @@ void muestraFalla(const QString& detalle) {
 }
 
 void muestraLibroIlegible(const QString& detalle) {
-    platform::prompt().message(QStringLiteral("No se pudo leer el libro de nómina; no se importó nada.\n") + detalle,
-                               QStringLiteral("Importación de Datos"), platform::Icon::Critical,
-                               platform::Buttons::Ok);
+    platform::prompt().message(
+        QStringLiteral("No se pudo leer el libro de nómina; no se importó nada.\n") + detalle,
+        QStringLiteral("Importación de Datos"), platform::Icon::Critical, platform::Buttons::Ok);
 }
 
 }  // namespace import::carga

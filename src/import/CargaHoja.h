@@ -57,7 +57,8 @@ public:
     Insercion(platform::db::Connection& db, const QString& tabla, const QStringList& columnas);
     // Checks and queues one row, a value for each column; a value its column refuses ends the
     // load, named as `nombres` says.
-    void inserta(const std::vector<const QVariant*>& valores, const Lector& lector, const QStringList& nombres);
+    void inserta(const std::vector<const QVariant*>& valores, const Lector& lector,
+                 const QStringList& nombres);
     // Writes the queued rows; before the load's commit.
     void termina();
 

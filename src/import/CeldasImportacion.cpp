@@ -18,8 +18,9 @@ bool legible(const Cell& c, QString* razon) {
         return false;
     }
     if (c.type == Cell::Type::Number && !(std::fabs(c.number) < 1e15)) {
-        *razon = QStringLiteral("el número %1 tiene más de 15 cifras y el libro no guardó las demás; "
-                                "escríbalo como texto.")
+        *razon = QStringLiteral(
+                     "el número %1 tiene más de 15 cifras y el libro no guardó las demás; "
+                     "escríbalo como texto.")
                      .arg(c.toText());
         return false;
     }
@@ -36,7 +37,8 @@ QString textoNumero(double d) {
 // straight from the digits.
 std::optional<platform::Decimal> decimalDeNumero(double d) {
     char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
     if (ec != std::errc()) return platform::Decimal::parse(textoNumero(d));
     const char* p = buf;
     const bool negativo = *p == '-';
@@ -78,7 +80,8 @@ bool yaLimpio(const QString& t) {
             case u'\'':
             case u',':
             case u'(':
-            case u')': return false;
+            case u')':
+                return false;
             case u' ':
                 if (c[i - 1] == u' ') return false;
                 break;

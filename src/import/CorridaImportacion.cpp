@@ -3,8 +3,8 @@
 
 #include "import/CargaHoja.h"
 #include "import/ColumnasImportacion.h"
-#include "satcatalogs/CatalogoExcel.h"
 #include "platform/Prompt.h"
+#include "satcatalogs/CatalogoExcel.h"
 #include "shell/Session.h"
 
 namespace import {
@@ -12,8 +12,8 @@ namespace import {
 // Opens the workbook and checks `hoja` and its columns; the open workbook, or null after the
 // check's boxes (none when the path names no file, or when an earlier check of the run found
 // the workbook damaged and said so).
-std::unique_ptr<platform::workbook::Workbook> CorridaImportacion::revisaHoja(const QString& ruta, const QString& hoja,
-                                                                             const QStringList& columnas) {
+std::unique_ptr<platform::workbook::Workbook> CorridaImportacion::revisaHoja(
+    const QString& ruta, const QString& hoja, const QStringList& columnas) {
     using namespace satcatalogs::pasos;
     if (!existeArchivo(ruta) || libroDanado_) return nullptr;
     const QString titulo = shell::session().sAplicacion;
@@ -29,10 +29,12 @@ std::unique_ptr<platform::workbook::Workbook> CorridaImportacion::revisaHoja(con
         }
     } else {
         // Not a workbook by its name: the provider's two boxes.
-        libro = abreLibro(ruta, QStringLiteral("No se encontro el proveedor de servicios"), QStringLiteral("VELSARIO"));
+        libro = abreLibro(ruta, QStringLiteral("No se encontro el proveedor de servicios"),
+                          QStringLiteral("VELSARIO"));
         if (!libro) return nullptr;
     }
-    if (!hojasPresentes(*libro, {hoja}, titulo, QStringLiteral("No existe la hoja de NOMINA en el archivo"),
+    if (!hojasPresentes(*libro, {hoja}, titulo,
+                        QStringLiteral("No existe la hoja de NOMINA en el archivo"),
                         Qt::CaseSensitive, platform::Icon::None))
         return nullptr;
     QString error;
@@ -42,7 +44,8 @@ std::unique_ptr<platform::workbook::Workbook> CorridaImportacion::revisaHoja(con
         carga::muestraLibroIlegible(error);
         return nullptr;
     }
-    if (!columnasPresentes(*libro, columnas, titulo, QStringLiteral("El archivo no contiene la estructura solicitada"),
+    if (!columnasPresentes(*libro, columnas, titulo,
+                           QStringLiteral("El archivo no contiene la estructura solicitada"),
                            Qt::CaseSensitive, platform::Icon::None))
         return nullptr;
     return libro;
@@ -67,7 +70,8 @@ const std::vector<int>& CorridaImportacion::banderasContadas() {
 void CorridaImportacion::ValidaHojaExporta(platform::db::Connection& db, const QString& ruta,
                                            const QString& sucursal, const QString& serie) {
     libroDanado_ = false;  // the first check of a run
-    if (auto libro = revisaHoja(ruta, kHojaExporta, ColumnasExporta())) CargarDatos3(db, *libro, sucursal, serie);
+    if (auto libro = revisaHoja(ruta, kHojaExporta, ColumnasExporta()))
+        CargarDatos3(db, *libro, sucursal, serie);
 }
 
 void CorridaImportacion::ValidaHojaExporta2(platform::db::Connection& db, const QString& ruta) {

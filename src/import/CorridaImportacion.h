@@ -44,8 +44,8 @@ public:
     // silently), requires its sheet (exact name) and every listed column (exact capitals, any
     // sheet, blanks around a header ignored), and then runs its load on that workbook.
     // `sucursal` is the branch chosen in the window and `serie` the typed series.
-    void ValidaHojaExporta(platform::db::Connection& db, const QString& ruta, const QString& sucursal,
-                           const QString& serie);
+    void ValidaHojaExporta(platform::db::Connection& db, const QString& ruta,
+                           const QString& sucursal, const QString& serie);
     void ValidaHojaExporta2(platform::db::Connection& db, const QString& ruta);
 
     // The loads. Each empties IMPNOMI and its staging table, then stages one row per sheet row
@@ -59,7 +59,8 @@ public:
     static const std::vector<int>& banderasContadas();
 
 private:
-    std::unique_ptr<platform::workbook::Workbook> revisaHoja(const QString& ruta, const QString& hoja,
+    std::unique_ptr<platform::workbook::Workbook> revisaHoja(const QString& ruta,
+                                                             const QString& hoja,
                                                              const QStringList& columnas);
     // The run's workbook could not be read and the operator was told: the other sheet's check
     // stays silent.

@@ -42,6 +42,7 @@ QString VALIDARFC(const QString& texto);
 
 // The rows of sheet `hoja` of the workbook, or nullopt with the reason in `error`. `hoja`
 // comes back as the provider names it: "[" name "$]".
-std::optional<platform::workbook::Sheet> Leer_Excel(const QString& ruta, QString& hoja, QString* error);
+std::optional<platform::workbook::Sheet> Leer_Excel(const QString& ruta, QString& hoja,
+                                                    QString* error);
 
 }  // namespace importacion

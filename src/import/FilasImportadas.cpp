@@ -37,7 +37,8 @@ bool ejecuta(Connection& cn, const QString& sql, const db::Params& params, const
 // when the catalogue has no row for it.
 std::optional<QString> concepto(Connection& cn, const QString& tabla, const QString& campo,
                                 const QString& clave, QString* error) {
-    auto c = cn.query(QStringLiteral("SELECT %1 FROM %2 WHERE CLAVE = ?").arg(campo, tabla), {clave});
+    auto c =
+        cn.query(QStringLiteral("SELECT %1 FROM %2 WHERE CLAVE = ?").arg(campo, tabla), {clave});
     if (!c.ok()) {
         *error = QStringLiteral("No se pudo leer el catálogo %1: %2").arg(tabla, c.error());
         return std::nullopt;
@@ -87,8 +88,9 @@ const QStringList& columnasImportadas() {
 }  // namespace
 
 const QString& ConsultaImportada() {
-    static const QString consulta = QStringLiteral("SELECT %1 FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ?")
-                                        .arg(columnasImportadas().join(QStringLiteral(", ")));
+    static const QString consulta =
+        QStringLiteral("SELECT %1 FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ?")
+            .arg(columnasImportadas().join(QStringLiteral(", ")));
     return consulta;
 }
 
@@ -140,7 +142,8 @@ Decimal ImporteSeparacion(const Decimal& gravado, const Decimal& exento, const Q
 }
 
 Decimal ImporteJubilacion(const Decimal& gravado, const Decimal& exento, const QString& clave) {
-    return clave == QLatin1String("039") || clave == QLatin1String("044") ? gravado + exento : kCero;
+    return clave == QLatin1String("039") || clave == QLatin1String("044") ? gravado + exento
+                                                                          : kCero;
 }
 
 Decimal ImporteOtrasDeducciones(const Decimal& importe, const QString& clave) {
@@ -166,19 +169,22 @@ QString InsertaPercepcion(Connection& cn, const QString& clave, const Decimal& g
                           const Decimal& exento, long long folio, const QString& serie,
                           const QString& subtipo) {
     QString error;
-    const int partida = SiguientePartida(cn, QStringLiteral("DETNOMINAPERCEPCIONES"), serie, folio, &error);
+    const int partida =
+        SiguientePartida(cn, QStringLiteral("DETNOMINAPERCEPCIONES"), serie, folio, &error);
     if (!partida) return error;
-    const auto texto = concepto(cn, QStringLiteral("TIPOPERCEPCION"), QStringLiteral("CONCEPTO"), clave, &error);
+    const auto texto =
+        concepto(cn, QStringLiteral("TIPOPERCEPCION"), QStringLiteral("CONCEPTO"), clave, &error);
     if (!texto) return error;
-    if (!ejecuta(cn,
-                 QStringLiteral("INSERT INTO DETNOMINAPERCEPCIONES (FOLIO, SERIE, PARTIDA, TIPO, CLAVE, "
-                                "CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO, TOTALSUELDOS, "
-                                "TOTALSEPARACIONINDEMNIZACION, TOTALJUBILACIONPENSIONRETIRO) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {folio, serie, partida, clave, clave, *texto, gravado, exento,
-                  ImporteSueldos(gravado, exento, clave), ImporteSeparacion(gravado, exento, clave),
-                  ImporteJubilacion(gravado, exento, clave)},
-                 QStringLiteral("Percepción ") + clave, &error))
+    if (!ejecuta(
+            cn,
+            QStringLiteral("INSERT INTO DETNOMINAPERCEPCIONES (FOLIO, SERIE, PARTIDA, TIPO, CLAVE, "
+                           "CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO, TOTALSUELDOS, "
+                           "TOTALSEPARACIONINDEMNIZACION, TOTALJUBILACIONPENSIONRETIRO) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {folio, serie, partida, clave, clave, *texto, gravado, exento,
+             ImporteSueldos(gravado, exento, clave), ImporteSeparacion(gravado, exento, clave),
+             ImporteJubilacion(gravado, exento, clave)},
+            QStringLiteral("Percepción ") + clave, &error))
         return error;
     if (clave == QLatin1String("014")) {
         static const QHash<QString, QString> tipos = {
@@ -205,7 +211,9 @@ QString InsertaPercepcion(Connection& cn, const QString& clave, const Decimal& g
 
 QString InsertaHorasExtra(Connection& cn, long long folio, const QString& serie, int partidaPadre,
                           const QString& tipoHoras, const QString& codigo) {
-    struct Columnas { const char *dias, *horas, *importe; };
+    struct Columnas {
+        const char *dias, *horas, *importe;
+    };
     static const QHash<QString, Columnas> columnas = {
         {"HORASDOBLES", {"DIASHE", "HORASDOBLES", "H2TOT"}},
         {"HORASTRIPLES", {"DIASHETRIPLES", "HORASTRIPLES", "H3TOT"}},
@@ -213,37 +221,41 @@ QString InsertaHorasExtra(Connection& cn, long long folio, const QString& serie,
     if (!columnas.contains(tipoHoras)) return {};
     const Columnas c = columnas[tipoHoras];
     QString error;
-    const int partida = SiguientePartida(cn, QStringLiteral("DETNOMINAHORASEXTRA"), serie, folio, &error);
+    const int partida =
+        SiguientePartida(cn, QStringLiteral("DETNOMINAHORASEXTRA"), serie, folio, &error);
     if (!partida) return error;
     const auto fila = primeraFila(cn, serie, folio, &error);
     if (!fila) return error;
-    ejecuta(cn,
-            QStringLiteral("INSERT INTO DETNOMINAHORASEXTRA (FOLIO, SERIE, PARTIDA, DIAS, TIPOHORAS, "
-                           "HORASEXTRA, IMPORTEPAGADO, PARTIDAPADRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {folio, serie, partida, fila->importe(QLatin1String(c.dias)).integerPart(), codigo,
-             HorasEnteras(fila->importe(QLatin1String(c.horas))), fila->importe(QLatin1String(c.importe)),
-             partidaPadre},
-            QStringLiteral("Horas extra"), &error);
+    ejecuta(
+        cn,
+        QStringLiteral("INSERT INTO DETNOMINAHORASEXTRA (FOLIO, SERIE, PARTIDA, DIAS, TIPOHORAS, "
+                       "HORASEXTRA, IMPORTEPAGADO, PARTIDAPADRE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {folio, serie, partida, fila->importe(QLatin1String(c.dias)).integerPart(), codigo,
+         HorasEnteras(fila->importe(QLatin1String(c.horas))),
+         fila->importe(QLatin1String(c.importe)), partidaPadre},
+        QStringLiteral("Horas extra"), &error);
     return error;
 }
 
 QString InsertaIncapacidad(Connection& cn, const Decimal& importe, long long folio,
                            const QString& serie, const QString& columna, const QString& codigo) {
     static const QHash<QString, QString> dias = {
-        {"P014I", "P014DINCAI"}, {"P014R", "P014DINCAR"}, {"P014M", "P014DINCAM"},
-        {"P014C", "P014DINCAC"}, {"D006I", "DINCAPACIDADI"}, {"D006R", "DINCAPACIDADR"},
+        {"P014I", "P014DINCAI"},    {"P014R", "P014DINCAR"},    {"P014M", "P014DINCAM"},
+        {"P014C", "P014DINCAC"},    {"D006I", "DINCAPACIDADI"}, {"D006R", "DINCAPACIDADR"},
         {"D006M", "DINCAPACIDADM"}, {"D006C", "DINCAPACIDADC"}};
     if (!dias.contains(columna)) return {};
     QString error;
-    const int partida = SiguientePartida(cn, QStringLiteral("DETNOMINAINCAPACIDAD"), serie, folio, &error);
+    const int partida =
+        SiguientePartida(cn, QStringLiteral("DETNOMINAINCAPACIDAD"), serie, folio, &error);
     if (!partida) return error;
     const auto fila = primeraFila(cn, serie, folio, &error);
     if (!fila) return error;
-    ejecuta(cn,
-            QStringLiteral("INSERT INTO DETNOMINAINCAPACIDAD (FOLIO, SERIE, PARTIDA, DIASINCAPACIDAD, "
-                           "TIPOINCAPACIDAD, DESCUENTO) VALUES (?, ?, ?, ?, ?, ?)"),
-            {folio, serie, partida, fila->importe(dias[columna]).integerPart(), codigo, importe},
-            QStringLiteral("Incapacidad"), &error);
+    ejecuta(
+        cn,
+        QStringLiteral("INSERT INTO DETNOMINAINCAPACIDAD (FOLIO, SERIE, PARTIDA, DIASINCAPACIDAD, "
+                       "TIPOINCAPACIDAD, DESCUENTO) VALUES (?, ?, ?, ?, ?, ?)"),
+        {folio, serie, partida, fila->importe(dias[columna]).integerPart(), codigo, importe},
+        QStringLiteral("Incapacidad"), &error);
     return error;
 }
 
@@ -279,36 +291,41 @@ QString InsertaAccionesTitulos(Connection& cn, long long folio, const QString& s
 }
 
 QString InsertaJubilacion(Connection& cn, long long folio, const QString& serie) {
-    return copiaDeImpnomi(cn, QStringLiteral("DETNOMINAPERCEPCIONESJUBILACION"),
-                          QStringLiteral("TOTALUNAEXHIBICION, TOTALPARCIALIDAD, MONTODIARIO, "
-                                         "INGRESOACUMULABLE, INGRESONOACUMULABLE"),
-                          QStringLiteral("JB_TEXHIBICION, JB_TPARCIAL, JB_MDIARIO, JB_IACUM, JB_INOACUM"),
-                          folio, serie, {}, QStringLiteral("Jubilación"));
+    return copiaDeImpnomi(
+        cn, QStringLiteral("DETNOMINAPERCEPCIONESJUBILACION"),
+        QStringLiteral("TOTALUNAEXHIBICION, TOTALPARCIALIDAD, MONTODIARIO, "
+                       "INGRESOACUMULABLE, INGRESONOACUMULABLE"),
+        QStringLiteral("JB_TEXHIBICION, JB_TPARCIAL, JB_MDIARIO, JB_IACUM, JB_INOACUM"), folio,
+        serie, {}, QStringLiteral("Jubilación"));
 }
 
 QString InsertaSeparacion(Connection& cn, long long folio, const QString& serie) {
-    return copiaDeImpnomi(cn, QStringLiteral("DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION"),
-                          QStringLiteral("TOTALPAGADO, NUMANIOSSERVICIO, ULTIMOSUELDOMENSORD, "
-                                         "INGRESOACUMULABLE, INGRESONOACUMULABLE"),
-                          QStringLiteral("SI_TPAGADO, SI_ASERVICIO, SI_USUELDO, SI_IACUM, SI_INOACUM"),
-                          folio, serie, {}, QStringLiteral("Separación o indemnización"));
+    return copiaDeImpnomi(
+        cn, QStringLiteral("DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION"),
+        QStringLiteral("TOTALPAGADO, NUMANIOSSERVICIO, ULTIMOSUELDOMENSORD, "
+                       "INGRESOACUMULABLE, INGRESONOACUMULABLE"),
+        QStringLiteral("SI_TPAGADO, SI_ASERVICIO, SI_USUELDO, SI_IACUM, SI_INOACUM"), folio, serie,
+        {}, QStringLiteral("Separación o indemnización"));
 }
 
 QString InsertaDeduccion(Connection& cn, const QString& clave, const Decimal& importe,
                          long long folio, const QString& serie, const QString& columna) {
     QString error;
-    const int partida = SiguientePartida(cn, QStringLiteral("DETNOMINADEDUCCIONES"), serie, folio, &error);
+    const int partida =
+        SiguientePartida(cn, QStringLiteral("DETNOMINADEDUCCIONES"), serie, folio, &error);
     if (!partida) return error;
-    const auto texto = concepto(cn, QStringLiteral("TIPODEDUCCION"), QStringLiteral("CONCEPTO"), clave, &error);
+    const auto texto =
+        concepto(cn, QStringLiteral("TIPODEDUCCION"), QStringLiteral("CONCEPTO"), clave, &error);
     if (!texto) return error;
     // The deduction's concept is stored with one blank after it.
-    if (!ejecuta(cn,
-                 QStringLiteral("INSERT INTO DETNOMINADEDUCCIONES (FOLIO, SERIE, PARTIDA, TIPO, CLAVE, "
-                                "CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO, TOTALOTRASDEDUCCIONES, "
-                                "TOTALIMPUESTOSRETENIDOS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {folio, serie, partida, clave, clave, *texto + QLatin1Char(' '), importe, kCero,
-                  ImporteOtrasDeducciones(importe, clave), ImporteImpuestosRetenidos(importe, clave)},
-                 QStringLiteral("Deducción ") + clave, &error))
+    if (!ejecuta(
+            cn,
+            QStringLiteral("INSERT INTO DETNOMINADEDUCCIONES (FOLIO, SERIE, PARTIDA, TIPO, CLAVE, "
+                           "CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO, TOTALOTRASDEDUCCIONES, "
+                           "TOTALIMPUESTOSRETENIDOS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {folio, serie, partida, clave, clave, *texto + QLatin1Char(' '), importe, kCero,
+             ImporteOtrasDeducciones(importe, clave), ImporteImpuestosRetenidos(importe, clave)},
+            QStringLiteral("Deducción ") + clave, &error))
         return error;
     if (clave != QLatin1String("006")) return {};
     static const QHash<QString, QString> tipos = {
@@ -320,17 +337,21 @@ QString InsertaDeduccion(Connection& cn, const QString& clave, const Decimal& im
 QString InsertaOtroPago(Connection& cn, const QString& clave, const Decimal& importe,
                         long long folio, const QString& serie) {
     QString error;
-    const int partida = SiguientePartida(cn, QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS"), serie, folio, &error);
+    const int partida = SiguientePartida(cn, QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS"),
+                                         serie, folio, &error);
     if (!partida) return error;
-    const auto texto = concepto(cn, QStringLiteral("TIPOOTROPAGO"), QStringLiteral("DESCRIPCION"), clave, &error);
+    const auto texto =
+        concepto(cn, QStringLiteral("TIPOOTROPAGO"), QStringLiteral("DESCRIPCION"), clave, &error);
     if (!texto) return error;
-    if (!ejecuta(cn,
-                 QStringLiteral("INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (FOLIO, SERIE, PARTIDA, "
-                                "TIPOOTROPAGO, CLAVE, CONCEPTO, IMPORTE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                 {folio, serie, partida, clave, clave, *texto, importe},
-                 QStringLiteral("Otro pago ") + clave, &error))
+    if (!ejecuta(
+            cn,
+            QStringLiteral("INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (FOLIO, SERIE, PARTIDA, "
+                           "TIPOOTROPAGO, CLAVE, CONCEPTO, IMPORTE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {folio, serie, partida, clave, clave, *texto, importe},
+            QStringLiteral("Otro pago ") + clave, &error))
         return error;
-    if (clave == QLatin1String("002")) return InsertaSubsidioEmpleo(cn, importe, folio, serie, clave, partida);
+    if (clave == QLatin1String("002"))
+        return InsertaSubsidioEmpleo(cn, importe, folio, serie, clave, partida);
     if (clave == QLatin1String("004")) return InsertaCompensacion(cn, folio, serie, partida, clave);
     return {};
 }
@@ -347,35 +368,41 @@ QString InsertaSubsidioEmpleo(Connection& cn, const Decimal& importe, long long 
                               QStringLiteral("PARTIDAPADRE, TIPOOTROPAGO, SUBSIDIOCAUSADO"),
                               QStringLiteral("?, ?, SE_SCAUSADO"), folio, serie,
                               {partidaPadre, clave}, QStringLiteral("Subsidio para el empleo"));
-    const int partida = SiguientePartida(cn, QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"), serie, folio, &error);
+    const int partida =
+        SiguientePartida(cn, QStringLiteral("DETNOMINASUBSIDIOALEMPLEO"), serie, folio, &error);
     if (!partida) return error;
     ejecuta(cn,
-            QStringLiteral("INSERT INTO DETNOMINASUBSIDIOALEMPLEO (FOLIO, SERIE, PARTIDA, PARTIDAPADRE, "
-                           "TIPOOTROPAGO, SUBSIDIOCAUSADO) VALUES (?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO DETNOMINASUBSIDIOALEMPLEO (FOLIO, SERIE, PARTIDA, PARTIDAPADRE, "
+                "TIPOOTROPAGO, SUBSIDIOCAUSADO) VALUES (?, ?, ?, ?, ?, ?)"),
             {folio, serie, partida, partidaPadre, clave, importe},
             QStringLiteral("Subsidio para el empleo"), &error);
     return error;
 }
 
-QString InsertaCompensacion(Connection& cn, long long folio, const QString& serie,
-                            int partidaPadre, const QString& clave) {
-    return copiaDeImpnomi(cn, QStringLiteral("DETNOMINACOMPENSACIONES"),
-                          QStringLiteral("TIPOOTROPAGO, PARTIDAPADRE, SALDOAFAVOR, ANIO, REMANENTESALFAV"),
-                          QStringLiteral("?, ?, CSF_SALFAV, CSF_ANIO, CSF_RSFAV"), folio, serie,
-                          {clave, partidaPadre}, QStringLiteral("Compensación de saldos a favor"));
+QString InsertaCompensacion(Connection& cn, long long folio, const QString& serie, int partidaPadre,
+                            const QString& clave) {
+    return copiaDeImpnomi(
+        cn, QStringLiteral("DETNOMINACOMPENSACIONES"),
+        QStringLiteral("TIPOOTROPAGO, PARTIDAPADRE, SALDOAFAVOR, ANIO, REMANENTESALFAV"),
+        QStringLiteral("?, ?, CSF_SALFAV, CSF_ANIO, CSF_RSFAV"), folio, serie,
+        {clave, partidaPadre}, QStringLiteral("Compensación de saldos a favor"));
 }
 
 QString InsertaDocumentoRelacionado(Connection& cn, long long folio, const QString& serie,
                                     const QDateTime& ahora) {
     QString error;
     if (!ejecuta(cn,
-                 QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, FECHA) "
-                                "SELECT FOLIO, SERIE, '04', UUID_DOCREL, ? FROM IMPNOMI "
-                                "WHERE SERIE = ? AND FOLIO = ?"),
+                 QStringLiteral(
+                     "INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, FECHA) "
+                     "SELECT FOLIO, SERIE, '04', UUID_DOCREL, ? FROM IMPNOMI "
+                     "WHERE SERIE = ? AND FOLIO = ?"),
                  {ahora, serie, folio}, QStringLiteral("CFDI relacionado"), &error))
         return error;
-    ejecuta(cn, QStringLiteral("UPDATE NOMINAS SET COMP_RELACIONADOS = 1 WHERE SERIE = ? AND FOLIO = ?"),
-            {serie, folio}, QStringLiteral("CFDI relacionado"), &error);
+    ejecuta(
+        cn,
+        QStringLiteral("UPDATE NOMINAS SET COMP_RELACIONADOS = 1 WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio}, QStringLiteral("CFDI relacionado"), &error);
     return error;
 }
 
@@ -393,67 +420,126 @@ QString InsertaEncabezadoImportado(Connection& cn, const QString& serie, long lo
         if (monedas.contains(moneda)) {
             const Decimal total = fila->importe(QStringLiteral("TOTAL"));
             if (!IniciaProyecto::ImporteExpresable(total))
-                return QStringLiteral("El total %1 no se puede expresar con letra").arg(total.toString());
+                return QStringLiteral("El total %1 no se puede expresar con letra")
+                    .arg(total.toString());
             letra = IniciaProyecto::ImporteConLetra(total, monedas[moneda]);
         }
     }
     const QDateTime fecha = a.ahora.addSecs(-120);
     // NOMINAS column, then what it takes: a staged column, or ? for the next bound value.
     static const std::vector<std::pair<const char*, const char*>> columnas = {
-        {"CANCELADA", "0"}, {"SUCURSAL", "SUCURSAL"}, {"FOLIO", "FOLIO"}, {"SERIE", "SERIE"},
-        {"NOMBRE", "NOMBRE"}, {"RFC", "RFC"}, {"DIRECCION", "DIRECCION"}, {"COLONIA", "COLONIA"},
-        {"CIUDAD", "CIUDAD"}, {"DELEGACION", "DELEGACION"}, {"CP", "CP"}, {"ESTADO", "ESTADO"},
-        {"PAIS", "PAIS"}, {"CORREO", "CORREO"}, {"OBSERVACIONES", "OBSERVACIONES"},
-        {"MONEDA", "MONEDA"}, {"TIPOCAMBIO", "TIPOCAMBIO"}, {"TOTAL", "TOTAL"},
-        {"SUBTOTAL", "SUBTOTAL"}, {"DESCUENTO", "DESCUENTO"}, {"MOTIVODESCUENTO", "MOTIVODESCUENTO"},
+        {"CANCELADA", "0"},
+        {"SUCURSAL", "SUCURSAL"},
+        {"FOLIO", "FOLIO"},
+        {"SERIE", "SERIE"},
+        {"NOMBRE", "NOMBRE"},
+        {"RFC", "RFC"},
+        {"DIRECCION", "DIRECCION"},
+        {"COLONIA", "COLONIA"},
+        {"CIUDAD", "CIUDAD"},
+        {"DELEGACION", "DELEGACION"},
+        {"CP", "CP"},
+        {"ESTADO", "ESTADO"},
+        {"PAIS", "PAIS"},
+        {"CORREO", "CORREO"},
+        {"OBSERVACIONES", "OBSERVACIONES"},
+        {"MONEDA", "MONEDA"},
+        {"TIPOCAMBIO", "TIPOCAMBIO"},
+        {"TOTAL", "TOTAL"},
+        {"SUBTOTAL", "SUBTOTAL"},
+        {"DESCUENTO", "DESCUENTO"},
+        {"MOTIVODESCUENTO", "MOTIVODESCUENTO"},
         {"TOTALGRAVADOPERCEPCIONES", "TOTALGRAVADOPERCEPCIONES"},
-        {"TOTALEXENTOPERCEPCIONES", "TOTALEXENTOPERCEPCIONES"}, {"TOTALGRAVADODEDUCCIONES", "0"},
-        {"TOTALEXENTODEDUCCIONES", "0"}, {"TOTALIMPUESTO", "0"}, {"PORCENTAJEIVA", "0"},
-        {"IMPORTERETIVA", "0"}, {"PORCENTAJERETIVA", "0"}, {"CONCEPTORETIVA", "''"},
-        {"IMPORTERETISR", "TOTALIMPUESTOSRETENIDOS"}, {"PORCENTAJERETISR", "0"},
-        {"CONCEPTORETISR", "''"}, {"TOTALCONLETRA", "?"}, {"METODOPAGO", "'PUE'"},
-        {"LUGAREXPEDICION", "LUGAREXPEDICION"}, {"REGIMEN", "REGIMEN"}, {"NUMCTAPAG", "NUMCTAPAG"},
-        {"REGISTROPATRONAL", "REGISTROPATRONAL"}, {"NUMEMPLEADO", "NUMEMPLEADO"}, {"CURP", "CURP"},
-        {"TIPOREGIMEN", "TIPOREGIMEN"}, {"NUMSEGURIDADSOCIAL", "NUMSEGURIDADSOCIAL"},
-        {"FECHAPAGO", "FECHAPAGO"}, {"FECHAINICIALPAGO", "FECHAINCIALPAGO"},
-        {"FECHAFINALPAGO", "FECHAFINALPAGO"}, {"NUMDIASPAGADOS", "NUMDIASPAGADOS"},
-        {"DEPARTAMENTO", "DEPARTAMENTO"}, {"CLABE", "CUENTABANCARIA"}, {"BANCO", "BANCO"},
-        {"FECHAINICIORELLABORAL", "FECHAINCIORELLABORAL"}, {"ANTIGUEDAD", "ANTIGUEDAD"},
-        {"PUESTO", "PUESTO"}, {"TIPOCONTRATO", "TIPOCONTRATO"}, {"TIPOJORNADA", "TIPOJORNADA"},
-        {"PERIODICIDADPAGO", "PERIODICIDADPAGO"}, {"SALARIOBASECOTAPOR", "SALARIOBASECOTAPOR"},
-        {"RIESGOPUESTO", "RIESGOPUESTO"}, {"SALARIODIARIOINTEGRADO", "SALARIODIARIOINTEGRADO"},
-        {"FOLIOANTERIOR", "FOLIO"}, {"SERIEANTERIOR", "SERIE"}, {"FECHA", "?"},
-        {"GENNOMINA", "'S'"}, {"QUE", "'A'"}, {"QUIEN", "?"}, {"CUANDO", "?"}, {"DONDE", "?"},
-        {"TIPONOMINA", "TIPODENOMINA"}, {"SINDICALIZADO", "SINDICALIZADO"},
-        {"CLAVEENTFED", "CLAVEENTFED"}, {"RFCLABORA", "RFCLABORA"},
-        {"PORCENTAJETIEMPO", "PORCENTAJETIEMPO"}, {"TOTALPERCEPCIONES", "TOTALPERCEPCIONES"},
-        {"TOTALDEDUCCIONES", "TOTALDEDUCCIONES"}, {"TOTALOTROSPAGOS", "TOTALOTROSPAGOS"},
-        {"TOTALSUELDOS", "TOTALSUELDOS"}, {"TOTALSEPARACIONINDEM", "TOTALSEPARACIONINDEMNIZACION"},
+        {"TOTALEXENTOPERCEPCIONES", "TOTALEXENTOPERCEPCIONES"},
+        {"TOTALGRAVADODEDUCCIONES", "0"},
+        {"TOTALEXENTODEDUCCIONES", "0"},
+        {"TOTALIMPUESTO", "0"},
+        {"PORCENTAJEIVA", "0"},
+        {"IMPORTERETIVA", "0"},
+        {"PORCENTAJERETIVA", "0"},
+        {"CONCEPTORETIVA", "''"},
+        {"IMPORTERETISR", "TOTALIMPUESTOSRETENIDOS"},
+        {"PORCENTAJERETISR", "0"},
+        {"CONCEPTORETISR", "''"},
+        {"TOTALCONLETRA", "?"},
+        {"METODOPAGO", "'PUE'"},
+        {"LUGAREXPEDICION", "LUGAREXPEDICION"},
+        {"REGIMEN", "REGIMEN"},
+        {"NUMCTAPAG", "NUMCTAPAG"},
+        {"REGISTROPATRONAL", "REGISTROPATRONAL"},
+        {"NUMEMPLEADO", "NUMEMPLEADO"},
+        {"CURP", "CURP"},
+        {"TIPOREGIMEN", "TIPOREGIMEN"},
+        {"NUMSEGURIDADSOCIAL", "NUMSEGURIDADSOCIAL"},
+        {"FECHAPAGO", "FECHAPAGO"},
+        {"FECHAINICIALPAGO", "FECHAINCIALPAGO"},
+        {"FECHAFINALPAGO", "FECHAFINALPAGO"},
+        {"NUMDIASPAGADOS", "NUMDIASPAGADOS"},
+        {"DEPARTAMENTO", "DEPARTAMENTO"},
+        {"CLABE", "CUENTABANCARIA"},
+        {"BANCO", "BANCO"},
+        {"FECHAINICIORELLABORAL", "FECHAINCIORELLABORAL"},
+        {"ANTIGUEDAD", "ANTIGUEDAD"},
+        {"PUESTO", "PUESTO"},
+        {"TIPOCONTRATO", "TIPOCONTRATO"},
+        {"TIPOJORNADA", "TIPOJORNADA"},
+        {"PERIODICIDADPAGO", "PERIODICIDADPAGO"},
+        {"SALARIOBASECOTAPOR", "SALARIOBASECOTAPOR"},
+        {"RIESGOPUESTO", "RIESGOPUESTO"},
+        {"SALARIODIARIOINTEGRADO", "SALARIODIARIOINTEGRADO"},
+        {"FOLIOANTERIOR", "FOLIO"},
+        {"SERIEANTERIOR", "SERIE"},
+        {"FECHA", "?"},
+        {"GENNOMINA", "'S'"},
+        {"QUE", "'A'"},
+        {"QUIEN", "?"},
+        {"CUANDO", "?"},
+        {"DONDE", "?"},
+        {"TIPONOMINA", "TIPODENOMINA"},
+        {"SINDICALIZADO", "SINDICALIZADO"},
+        {"CLAVEENTFED", "CLAVEENTFED"},
+        {"RFCLABORA", "RFCLABORA"},
+        {"PORCENTAJETIEMPO", "PORCENTAJETIEMPO"},
+        {"TOTALPERCEPCIONES", "TOTALPERCEPCIONES"},
+        {"TOTALDEDUCCIONES", "TOTALDEDUCCIONES"},
+        {"TOTALOTROSPAGOS", "TOTALOTROSPAGOS"},
+        {"TOTALSUELDOS", "TOTALSUELDOS"},
+        {"TOTALSEPARACIONINDEM", "TOTALSEPARACIONINDEMNIZACION"},
         {"TOTALJUBILACIONRET", "TOTALJUBILACIONPENSIONRETIRO"},
         {"TOTALOTRASDEDUCCIONES", "TOTALOTRASDEDUCCIONES"},
-        {"TOTALIMPRETENIDOS", "TOTALIMPUESTOSRETENIDOS"}, {"CURPEMI", "CURPDELPATRON"},
-        {"RFCPORIEMI", "RFCPATRONORIGEN"}, {"ORIRECEMI", "ORIGENRECURSO"},
-        {"MOREPREMI", "MONTORECURSOPROPIO"}, {"USOCFDI", "'CN01'"}, {"COMP_RELACIONADOS", "0"},
-        {"VERSIONCFDI", "'4.0'"}, {"REGIMENFISCALRECEPTOR", "'605'"}, {"EXPORTACION", "'01'"}};
+        {"TOTALIMPRETENIDOS", "TOTALIMPUESTOSRETENIDOS"},
+        {"CURPEMI", "CURPDELPATRON"},
+        {"RFCPORIEMI", "RFCPATRONORIGEN"},
+        {"ORIRECEMI", "ORIGENRECURSO"},
+        {"MOREPREMI", "MONTORECURSOPROPIO"},
+        {"USOCFDI", "'CN01'"},
+        {"COMP_RELACIONADOS", "0"},
+        {"VERSIONCFDI", "'4.0'"},
+        {"REGIMENFISCALRECEPTOR", "'605'"},
+        {"EXPORTACION", "'01'"}};
     QStringList nombres, valores;
     for (const auto& [columna, valor] : columnas) {
         nombres << QLatin1String(columna);
         valores << QLatin1String(valor);
     }
     // The bound values in the order of their marks: words, FECHA, QUIEN, CUANDO, DONDE.
-    if (!ejecuta(cn,
-                 QStringLiteral("INSERT INTO NOMINAS (%1) SELECT %2 FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ?")
-                     .arg(nombres.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))),
-                 {letra, fecha, kUsuarioInicial, a.ahora, a.equipo, serie, folio},
-                 QStringLiteral("Encabezado del recibo"), &error))
+    if (!ejecuta(
+            cn,
+            QStringLiteral(
+                "INSERT INTO NOMINAS (%1) SELECT %2 FROM IMPNOMI WHERE SERIE = ? AND FOLIO = ?")
+                .arg(nombres.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))),
+            {letra, fecha, kUsuarioInicial, a.ahora, a.equipo, serie, folio},
+            QStringLiteral("Encabezado del recibo"), &error))
         return error;
     ejecuta(cn,
-            QStringLiteral("INSERT INTO DETNOMINA (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, "
-                           "UNIDAD, PRECIO, IMPUESTO, DESCUENTOART, IMPORTE, QUE, QUIEN, CUANDO, DONDE, "
-                           "OBJETOIMP) SELECT FOLIO, SERIE, PARTIDA, '84111505', DESCRIPCION, CANTIDAD, "
-                           "UNIDAD, VALORUNITARIO, 0, 0, IMPORTE, 'A', ?, ?, ?, '01' FROM IMPNOMI "
-                           "WHERE SERIE = ? AND FOLIO = ?"),
-            {a.usuario, a.ahora, a.equipo, serie, folio}, QStringLiteral("Concepto del recibo"), &error);
+            QStringLiteral(
+                "INSERT INTO DETNOMINA (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, "
+                "UNIDAD, PRECIO, IMPUESTO, DESCUENTOART, IMPORTE, QUE, QUIEN, CUANDO, DONDE, "
+                "OBJETOIMP) SELECT FOLIO, SERIE, PARTIDA, '84111505', DESCRIPCION, CANTIDAD, "
+                "UNIDAD, VALORUNITARIO, 0, 0, IMPORTE, 'A', ?, ?, ?, '01' FROM IMPNOMI "
+                "WHERE SERIE = ? AND FOLIO = ?"),
+            {a.usuario, a.ahora, a.equipo, serie, folio}, QStringLiteral("Concepto del recibo"),
+            &error);
     return error;
 }
 
@@ -471,28 +557,28 @@ struct Percepcion {
 const std::vector<Percepcion>& percepciones() {
     using C = Clase;
     static const std::vector<Percepcion> lista = {
-        {"001", C::Gravado, "P001G", nullptr}, {"019", C::DosImportes, "P019G", "P019E"},
+        {"001", C::Gravado, "P001G", nullptr},     {"019", C::DosImportes, "P019G", "P019E"},
         {"002", C::DosImportes, "P002G", "P002E"}, {"003", C::DosImportes, "P003G", "P003E"},
         {"004", C::DosImportes, "P004G", "P004E"}, {"005", C::DosImportes, "P005G", "P005E"},
         {"006", C::DosImportes, "P006G", "P006E"}, {"009", C::Gravado, "P009G", nullptr},
-        {"010", C::Gravado, "P010G", nullptr}, {"011", C::DosImportes, "P011G", "P011E"},
+        {"010", C::Gravado, "P010G", nullptr},     {"011", C::DosImportes, "P011G", "P011E"},
         {"012", C::DosImportes, "P012G", "P012E"}, {"013", C::Gravado, "P013G", nullptr},
         {"014", C::Incapacidad, nullptr, "P014I"}, {"014", C::Incapacidad, nullptr, "P014R"},
         {"014", C::Incapacidad, nullptr, "P014M"}, {"014", C::Incapacidad, nullptr, "P014C"},
-        {"015", C::Exento, nullptr, "P015E"}, {"020", C::DosImportes, "P020G", "P020E"},
+        {"015", C::Exento, nullptr, "P015E"},      {"020", C::DosImportes, "P020G", "P020E"},
         {"021", C::DosImportes, "P021G", "P021E"}, {"022", C::DosImportes, "P022G", "P022E"},
-        {"023", C::Gravado, "P023G", nullptr}, {"024", C::DosImportes, "P024G", "P024E"},
+        {"023", C::Gravado, "P023G", nullptr},     {"024", C::DosImportes, "P024G", "P024E"},
         {"025", C::DosImportes, "P025G", "P025E"}, {"026", C::DosImportes, "P026G", "P026E"},
-        {"027", C::Exento, nullptr, "P027E"}, {"028", C::Gravado, "P028G", nullptr},
-        {"029", C::Exento, nullptr, "P029E"}, {"030", C::Exento, nullptr, "P030E"},
-        {"031", C::Exento, nullptr, "P031E"}, {"032", C::Exento, nullptr, "P032E"},
-        {"033", C::Exento, nullptr, "P033E"}, {"034", C::Exento, nullptr, "P034E"},
-        {"035", C::Exento, nullptr, "P035E"}, {"036", C::Exento, nullptr, "P036E"},
-        {"037", C::Exento, nullptr, "P037E"}, {"038", C::DosImportes, "P038G", "P038E"},
-        {"039", C::Exento, nullptr, "P039E"}, {"044", C::Exento, nullptr, "P044E"},
-        {"045", C::Exento, nullptr, "P045E"}, {"046", C::Gravado, "P046G", nullptr},
+        {"027", C::Exento, nullptr, "P027E"},      {"028", C::Gravado, "P028G", nullptr},
+        {"029", C::Exento, nullptr, "P029E"},      {"030", C::Exento, nullptr, "P030E"},
+        {"031", C::Exento, nullptr, "P031E"},      {"032", C::Exento, nullptr, "P032E"},
+        {"033", C::Exento, nullptr, "P033E"},      {"034", C::Exento, nullptr, "P034E"},
+        {"035", C::Exento, nullptr, "P035E"},      {"036", C::Exento, nullptr, "P036E"},
+        {"037", C::Exento, nullptr, "P037E"},      {"038", C::DosImportes, "P038G", "P038E"},
+        {"039", C::Exento, nullptr, "P039E"},      {"044", C::Exento, nullptr, "P044E"},
+        {"045", C::Exento, nullptr, "P045E"},      {"046", C::Gravado, "P046G", nullptr},
         {"047", C::DosImportes, "P047G", "P047E"}, {"048", C::DosImportes, "P048G", "P048E"},
-        {"049", C::Gravado, "P049G", nullptr}, {"050", C::DosImportes, "P050G", "P050E"},
+        {"049", C::Gravado, "P049G", nullptr},     {"050", C::DosImportes, "P050G", "P050E"},
         {"051", C::DosImportes, "P051G", "P051E"}, {"052", C::DosImportes, "P052G", "P052E"},
         {"053", C::DosImportes, "P053G", "P053E"}};
     return lista;
@@ -510,16 +596,19 @@ QString InsertaPercepcionesImportadas(Connection& cn, const FilaImportada& fila,
         if (p.clase == Clase::Incapacidad) {
             subtipo = QLatin1String(p.exento);
         } else if (QLatin1String(p.clave) == QLatin1String("019")) {
-            if (mayorQueCero(fila.importe(QStringLiteral("DIASHE")))) subtipo = QStringLiteral("HORASDOBLES");
+            if (mayorQueCero(fila.importe(QStringLiteral("DIASHE"))))
+                subtipo = QStringLiteral("HORASDOBLES");
             if (mayorQueCero(fila.importe(QStringLiteral("DIASHETRIPLES"))))
                 subtipo += QStringLiteral("|HORASTRIPLES");
             if (mayorQueCero(fila.importe(QStringLiteral("DIASHESIMPLES"))))
                 subtipo += QStringLiteral("|HORASSIMPLES");
         }
         // Only the side the kind has is passed; the other is 0.
-        const Decimal g = p.clase == Clase::Exento || p.clase == Clase::Incapacidad ? kCero : gravado;
+        const Decimal g =
+            p.clase == Clase::Exento || p.clase == Clase::Incapacidad ? kCero : gravado;
         const Decimal e = p.clase == Clase::Gravado ? kCero : exento;
-        const QString error = InsertaPercepcion(cn, QLatin1String(p.clave), g, e, folio, serie, subtipo);
+        const QString error =
+            InsertaPercepcion(cn, QLatin1String(p.clave), g, e, folio, serie, subtipo);
         if (!error.isEmpty()) return error;
     }
     return {};
@@ -529,8 +618,8 @@ QString InsertaDeduccionesImportadas(Connection& cn, const FilaImportada& fila,
                                      const QString& serie, long long folio) {
     for (int n = 1; n <= 107; ++n) {
         const QString clave = QString::number(n).rightJustified(3, QLatin1Char('0'));
-        const QStringList columnas =
-            n == 6 ? QStringList{"D006R", "D006I", "D006M", "D006C"} : QStringList{QLatin1Char('D') + clave};
+        const QStringList columnas = n == 6 ? QStringList{"D006R", "D006I", "D006M", "D006C"}
+                                            : QStringList{QLatin1Char('D') + clave};
         for (const QString& columna : columnas) {
             const Decimal importe = fila.importe(columna);
             if (!mayorQueCero(importe)) continue;
@@ -542,11 +631,13 @@ QString InsertaDeduccionesImportadas(Connection& cn, const FilaImportada& fila,
     return {};
 }
 
-QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila,
-                                    const QString& serie, long long folio) {
+QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila, const QString& serie,
+                                    long long folio) {
     static const std::array<const char*, 10> claves = {"001", "002", "003", "004", "005",
                                                        "006", "007", "008", "009", "999"};
-    const auto op = [&](const char* clave) { return fila.importe(QStringLiteral("OP") + QLatin1String(clave)); };
+    const auto op = [&](const char* clave) {
+        return fila.importe(QStringLiteral("OP") + QLatin1String(clave));
+    };
     for (const char* c : claves) {
         const QString clave = QLatin1String(c);
         const Decimal importe = op(c);
@@ -554,7 +645,9 @@ QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila,
         if (clave == QLatin1String("002"))
             // A salaried worker carries the subsidy's other payment even at 0, unless both
             // 007 and 008 are paid. The regime is compared by its key, as the XML states it.
-            toca = (cfdi::values::key(fila.texto(QStringLiteral("TIPOREGIMEN"))) == QLatin1String("02") || toca) &&
+            toca = (cfdi::values::key(fila.texto(QStringLiteral("TIPOREGIMEN"))) ==
+                        QLatin1String("02") ||
+                    toca) &&
                    (!mayorQueCero(op("007")) || !mayorQueCero(op("008")));
         if (!toca) continue;
         const QString error = InsertaOtroPago(cn, clave, importe, folio, serie);
@@ -572,20 +665,25 @@ QString ImporteNegativo(const FilaImportada& fila) {
             if (p.exento) r << QLatin1String(p.exento);
         }
         for (int n = 1; n <= 107; ++n)
-            if (n == 6) r << QStringList{"D006R", "D006I", "D006M", "D006C"};
-            else r << QLatin1Char('D') + QString::number(n).rightJustified(3, QLatin1Char('0'));
-        for (const char* c : {"OP001", "OP002", "OP003", "OP004", "OP005", "OP006", "OP007", "OP008",
-                              "OP009", "OP999", "SE_SCAUSADO", "CSF_SALFAV", "CSF_RSFAV", "H2TOT",
-                              "H3TOT", "HSTOT", "SI_TPAGADO", "SI_USUELDO", "SI_IACUM", "SI_INOACUM",
-                              "JB_TEXHIBICION", "JB_TPARCIAL", "JB_MDIARIO", "JB_IACUM", "JB_INOACUM",
-                              "AT_VMERCADO", "AT_POTORGARSE"})
+            if (n == 6)
+                r << QStringList{"D006R", "D006I", "D006M", "D006C"};
+            else
+                r << QLatin1Char('D') + QString::number(n).rightJustified(3, QLatin1Char('0'));
+        for (const char* c :
+             {"OP001",          "OP002",        "OP003",      "OP004",    "OP005",
+              "OP006",          "OP007",        "OP008",      "OP009",    "OP999",
+              "SE_SCAUSADO",    "CSF_SALFAV",   "CSF_RSFAV",  "H2TOT",    "H3TOT",
+              "HSTOT",          "SI_TPAGADO",   "SI_USUELDO", "SI_IACUM", "SI_INOACUM",
+              "JB_TEXHIBICION", "JB_TPARCIAL",  "JB_MDIARIO", "JB_IACUM", "JB_INOACUM",
+              "AT_VMERCADO",    "AT_POTORGARSE"})
             r << QLatin1String(c);
         return r;
     }();
     for (const QString& columna : columnas) {
         const Decimal importe = fila.importe(columna);
         if (importe < kCero)
-            return QStringLiteral("El importe de la columna %1 es negativo (%2); el recibo no se guardó")
+            return QStringLiteral(
+                       "El importe de la columna %1 es negativo (%2); el recibo no se guardó")
                 .arg(columna, importe.toString());
     }
     return {};

@@ -40,9 +40,9 @@ const QString& ConsultaImportada();
 
 // Who and when the saved rows carry.
 struct Auditoria {
-    QDateTime ahora;       // CUANDO; the header's FECHA is two minutes earlier
-    QString usuario;       // the concept line's QUIEN
-    QString equipo;        // DONDE
+    QDateTime ahora;  // CUANDO; the header's FECHA is two minutes earlier
+    QString usuario;  // the concept line's QUIEN
+    QString equipo;   // DONDE
 };
 
 // The next PARTIDA of the document in `tabla` (1 for its first row); 0 when it cannot be read,
@@ -81,8 +81,8 @@ QString InsertaOtroPago(Connection& cn, const QString& clave, const Decimal& imp
                         long long folio, const QString& serie);
 QString InsertaSubsidioEmpleo(Connection& cn, const Decimal& importe, long long folio,
                               const QString& serie, const QString& clave, int partidaPadre);
-QString InsertaCompensacion(Connection& cn, long long folio, const QString& serie,
-                            int partidaPadre, const QString& clave);
+QString InsertaCompensacion(Connection& cn, long long folio, const QString& serie, int partidaPadre,
+                            const QString& clave);
 QString InsertaDocumentoRelacionado(Connection& cn, long long folio, const QString& serie,
                                     const QDateTime& ahora);
 
@@ -94,8 +94,8 @@ QString InsertaPercepcionesImportadas(Connection& cn, const FilaImportada& fila,
                                       const QString& serie, long long folio);
 QString InsertaDeduccionesImportadas(Connection& cn, const FilaImportada& fila,
                                      const QString& serie, long long folio);
-QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila,
-                                    const QString& serie, long long folio);
+QString InsertaOtrosPagosImportados(Connection& cn, const FilaImportada& fila, const QString& serie,
+                                    long long folio);
 // The refusal of a staged row holding a negative amount in a column the receipt writes as an
 // amount, naming the column; empty when there is none.
 QString ImporteNegativo(const FilaImportada& fila);

@@ -17,9 +17,9 @@
 #include "import/FilasImportadas.h"
 #include "import/ReservaFolios.h"
 #include "payroll/GeneraDocumentoElectronico.h"
+#include "platform/Cajas.h"
 #include "platform/Clock.h"
 #include "platform/DbMessage.h"
-#include "platform/Cajas.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/ContextoSello.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -75,7 +75,8 @@ struct Documento {
 
 std::vector<Documento> documentos(db::Connection& cn, QString* error) {
     std::vector<Documento> lista;
-    auto c = cn.query(QStringLiteral("SELECT SERIE, FOLIO, ESTADO, LINEA FROM IMPCORRIDA ORDER BY ORDEN"));
+    auto c = cn.query(
+        QStringLiteral("SELECT SERIE, FOLIO, ESTADO, LINEA FROM IMPCORRIDA ORDER BY ORDEN"));
     if (!c.ok()) {
         *error = c.error();
         return lista;
@@ -85,8 +86,9 @@ std::vector<Documento> documentos(db::Connection& cn, QString* error) {
 }
 
 bool anota(db::Connection& cn, const Documento& d) {
-    return cn.exec(QStringLiteral("UPDATE IMPCORRIDA SET ESTADO = ?, LINEA = ? WHERE SERIE = ? AND FOLIO = ?"),
-                   {d.estado, d.linea, d.serie, d.folio});
+    return cn.exec(
+        QStringLiteral("UPDATE IMPCORRIDA SET ESTADO = ?, LINEA = ? WHERE SERIE = ? AND FOLIO = ?"),
+        {d.estado, d.linea, d.serie, d.folio});
 }
 
 QString documento(const QString& serie, long long folio) { return serie + QString::number(folio); }
@@ -103,20 +105,22 @@ QString unaLinea(QString texto) {
 // lost, at its start or after the step's own words.
 bool porConexion(const QString& motivo) {
     if (db::isConnectionMessage(motivo)) return true;
-    for (qsizetype i = motivo.indexOf(QLatin1String(": ")); i >= 0; i = motivo.indexOf(QLatin1String(": "), i + 2))
+    for (qsizetype i = motivo.indexOf(QLatin1String(": ")); i >= 0;
+         i = motivo.indexOf(QLatin1String(": "), i + 2))
         if (db::isConnectionMessage(motivo.mid(i + 2))) return true;
     return false;
 }
 
 // The line of a receipt kept unstamped because the server could not be reached.
 QString lineaSinServidor(const QString& serie, long long folio, const QString& motivo) {
-    return LineaError(serie, folio,
-                      QStringLiteral("No se timbró porque no se pudo llegar al servidor de base de datos; "
-                                     "se conserva sin timbrar, con su folio, y no se envió a ningún PAC. "
-                                     "Tímbrelo después desde Documentos (al abrir su PDF se ofrece "
-                                     "timbrarlo) o terminando la generación desde la importación si se "
-                                     "detuvo. Detalle: ") +
-                          motivo);
+    return LineaError(
+        serie, folio,
+        QStringLiteral("No se timbró porque no se pudo llegar al servidor de base de datos; "
+                       "se conserva sin timbrar, con su folio, y no se envió a ningún PAC. "
+                       "Tímbrelo después desde Documentos (al abrir su PDF se ofrece "
+                       "timbrarlo) o terminando la generación desde la importación si se "
+                       "detuvo. Detalle: ") +
+            motivo);
 }
 
 // A run's reads of a receipt's stamp while the server comes back: each read waits a few seconds
@@ -141,7 +145,8 @@ public:
     // The series' context opened on the calling thread, whose key a worker shares; none there,
     // the context is opened here.
     using Bases = std::function<const seal::ContextoSello*(const QString& serie)>;
-    Puesto(db::Connection& cn, const ServiciosCorrida& s, const DeLaSesion& sesion, Bases bases = {})
+    Puesto(db::Connection& cn, const ServiciosCorrida& s, const DeLaSesion& sesion,
+           Bases bases = {})
         : cn_(cn), s_(s), sesion_(sesion), bases_(std::move(bases)) {
         generacion_.timbra = [this](const QString& ruta, const QString& serie, long long folio) {
             return s_.timbra ? s_.timbra(cn_, ruta, serie, folio)
@@ -149,9 +154,8 @@ public:
         };
         generacion_.imprime = [this](const QString& serie, long long folio, bool) {
             if (s_.imprime) return s_.imprime(cn_, serie, folio);
-            const auto hecho = printing::ImprimeReciboNomina(cn_, sesion_.formatoCliente,
-                                                             QStringLiteral("4.0"), serie, folio,
-                                                             false, false, {});
+            const auto hecho = printing::ImprimeReciboNomina(
+                cn_, sesion_.formatoCliente, QStringLiteral("4.0"), serie, folio, false, false, {});
             return hecho.ok ? QString() : hecho.error;
         };
         // A step cut by a lost connection before anything went to a PAC keeps its receipt, to
@@ -172,7 +176,8 @@ public:
             if (base) {
                 c = std::make_unique<seal::ContextoSello>(*base, cn_);
             } else {
-                const QString carpeta = s_.carpetaPrograma.isEmpty() ? cn_.dataFolder() : s_.carpetaPrograma;
+                const QString carpeta =
+                    s_.carpetaPrograma.isEmpty() ? cn_.dataFolder() : s_.carpetaPrograma;
                 c = std::make_unique<seal::ContextoSello>(cn_, carpeta, serie, sesion_.autoria);
                 // The key opens once, before the first document; a key that does not open fails
                 // each document with its reason.
@@ -186,51 +191,57 @@ public:
     // could not be kept (the run stops), empty otherwise.
     QString genera(Documento& d) {
         d.cajas.clear();
-        auto existe = cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
-                                 {d.serie, d.folio});
+        auto existe =
+            cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+                       {d.serie, d.folio});
         if (existe && existe->toLongLong() == 0) {
             // Discarded before the stop, its record not yet told.
             d.estado = QStringLiteral("X");
-            d.linea = LineaError(d.serie, d.folio,
-                                 QStringLiteral("No se timbró y se eliminó antes de la interrupción; su folio quedó libre."));
+            d.linea = LineaError(
+                d.serie, d.folio,
+                QStringLiteral(
+                    "No se timbró y se eliminó antes de la interrupción; su folio quedó libre."));
         } else {
             sinServidor_ = false;
-            auto hecho = payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
+            auto hecho =
+                payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
             if (sinServidor_) hecho = otraVez(d, std::move(hecho));
             d.cajas = std::move(hecho.cajas);
             const QString& mensaje = hecho.mensaje;
             switch (hecho.desenlace) {
-            case Desenlace::Generado:
-                d.estado = QStringLiteral("G");
-                d.linea = LineaTimbrado(d.serie, d.folio);
-                // Stamped, its PDF not written: said on a line of its own.
-                if (!hecho.mensaje.isEmpty()) d.linea += QLatin1Char('\n') + LineaError(d.serie, d.folio, hecho.mensaje);
-                break;
-            case Desenlace::Pendiente: {
-                d.estado = QStringLiteral("P");
-                const auto pac = ModEstandar::PacPendiente(cn_, d.serie, d.folio);
-                d.linea = QStringLiteral("Pendiente: %1 en %2: %3")
-                              .arg(documento(d.serie, d.folio),
-                                   pac && !pac->isEmpty() ? *pac : QStringLiteral("el PAC"), unaLinea(mensaje));
-                break;
-            }
-            case Desenlace::ConservadoSinTimbre:
-                if (sinServidor_) {
-                    // Still out of reach: a run finished again from the import tries it again.
-                    d.estado = QStringLiteral("K");
-                    d.linea = lineaSinServidor(d.serie, d.folio, mensaje);
+                case Desenlace::Generado:
+                    d.estado = QStringLiteral("G");
+                    d.linea = LineaTimbrado(d.serie, d.folio);
+                    // Stamped, its PDF not written: said on a line of its own.
+                    if (!hecho.mensaje.isEmpty())
+                        d.linea += QLatin1Char('\n') + LineaError(d.serie, d.folio, hecho.mensaje);
+                    break;
+                case Desenlace::Pendiente: {
+                    d.estado = QStringLiteral("P");
+                    const auto pac = ModEstandar::PacPendiente(cn_, d.serie, d.folio);
+                    d.linea = QStringLiteral("Pendiente: %1 en %2: %3")
+                                  .arg(documento(d.serie, d.folio),
+                                       pac && !pac->isEmpty() ? *pac : QStringLiteral("el PAC"),
+                                       unaLinea(mensaje));
                     break;
                 }
-                [[fallthrough]];
-            case Desenlace::ConservadoConError:
-            case Desenlace::Cancelado:  // done: it is never stamped
-                d.estado = QStringLiteral("C");
-                d.linea = LineaError(d.serie, d.folio, mensaje);
-                break;
-            default:
-                d.estado = QStringLiteral("X");
-                d.linea = LineaError(d.serie, d.folio, mensaje);
-                break;
+                case Desenlace::ConservadoSinTimbre:
+                    if (sinServidor_) {
+                        // Still out of reach: a run finished again from the import tries it again.
+                        d.estado = QStringLiteral("K");
+                        d.linea = lineaSinServidor(d.serie, d.folio, mensaje);
+                        break;
+                    }
+                    [[fallthrough]];
+                case Desenlace::ConservadoConError:
+                case Desenlace::Cancelado:  // done: it is never stamped
+                    d.estado = QStringLiteral("C");
+                    d.linea = LineaError(d.serie, d.folio, mensaje);
+                    break;
+                default:
+                    d.estado = QStringLiteral("X");
+                    d.linea = LineaError(d.serie, d.folio, mensaje);
+                    break;
             }
         }
         if (anota(cn_, d)) return {};
@@ -243,17 +254,19 @@ private:
     // at its PAC, never asked again from here). Kept as it was when the server cannot be read.
     payroll::ResultadoGeneracion otraVez(const Documento& d, payroll::ResultadoGeneracion hecho) {
         for (int lectura = 0; lectura < kLecturasSinServidor; ++lectura) {
-            auto c = cn_.query(QStringLiteral("SELECT (SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND "
-                                              "FOLIO = ? AND TRIM(COALESCE(UUID, '')) <> ''), "
-                                              "(SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND "
-                                              "FOLIO = ? AND TIMBRADOPENDIENTE = 1)"),
-                               {d.serie, d.folio, d.serie, d.folio});
+            auto c = cn_.query(
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+                               "FOLIO = ? AND TRIM(COALESCE(UUID, '')) <> ''), "
+                               "(SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND "
+                               "FOLIO = ? AND TIMBRADOPENDIENTE = 1)"),
+                {d.serie, d.folio, d.serie, d.folio});
             if (!c.ok() || !c.next()) continue;
             const bool timbre = c.integer(0) > 0, marca = c.integer(1) > 0;
             c = {};
             if (!timbre && !marca) {
                 sinServidor_ = false;
-                auto otra = payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
+                auto otra =
+                    payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
                 // The first try's boxes come before the second's.
                 platform::AgregaCajas(hecho.cajas, otra.cajas);
                 otra.cajas = std::move(hecho.cajas);
@@ -262,9 +275,10 @@ private:
             sinServidor_ = false;
             hecho.desenlace = marca ? Desenlace::Pendiente : Desenlace::ConservadoConError;
             if (marca)
-                hecho.mensaje = QStringLiteral("No se sabe si el PAC recibió el documento %1: su envío quedó "
-                                               "registrado antes de perderse la conexión. Se conserva con su "
-                                               "folio; su timbrado queda pendiente.\n")
+                hecho.mensaje = QStringLiteral(
+                                    "No se sabe si el PAC recibió el documento %1: su envío quedó "
+                                    "registrado antes de perderse la conexión. Se conserva con su "
+                                    "folio; su timbrado queda pendiente.\n")
                                     .arg(documento(d.serie, d.folio)) +
                                 hecho.mensaje;
             return hecho;
@@ -286,8 +300,14 @@ std::atomic<int> siguienteConexion{0};
 
 class Corrida {
 public:
-    Corrida(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r, Candado* candado = nullptr)
-        : cn_(cn), s_(s), r_(r), sesion_(DeLaSesion::lee()), local_(cn, s, sesion_), candado_(candado) {}
+    Corrida(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r,
+            Candado* candado = nullptr)
+        : cn_(cn),
+          s_(s),
+          r_(r),
+          sesion_(DeLaSesion::lee()),
+          local_(cn, s, sesion_),
+          candado_(candado) {}
 
     // Both phases over the run's record, then the staging tables emptied.
     void corre() {
@@ -299,9 +319,10 @@ public:
             if (d.estado == QLatin1String("K")) d.estado = QStringLiteral("S");
         r_.documentos = static_cast<int>(lista.size());
         if (s_.limpiaEstatus) s_.limpiaEstatus();
-        const int porHacer = static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {
-            return d.estado == QLatin1String("N") || d.estado == QLatin1String("S");
-        }));
+        const int porHacer =
+            static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {
+                return d.estado == QLatin1String("N") || d.estado == QLatin1String("S");
+            }));
         bool completa = false;
         // Even one worker: this thread saves the next documents meanwhile, off the generation's
         // path. A single document has nothing to overlap with.
@@ -321,10 +342,12 @@ public:
         for (const char* tabla : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2", "IMPCORRIDA"})
             if (cn_.tableExists(QLatin1String(tabla)) &&
                 !cn_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabla)))
-                return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") + cn_.lastError());
+                return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") +
+                             cn_.lastError());
         stamping::PuntoDeCorte("limpieza");
         if (!tx.commit())
-            return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") + cn_.lastError());
+            return falla(QStringLiteral("No se pudieron vaciar las tablas de importación: ") +
+                         cn_.lastError());
         r_.ok = true;
     }
 
@@ -351,9 +374,10 @@ private:
 
     // A kept document has its stamp when a later step failed, none when only its removal did.
     bool timbrado(const Documento& d) {
-        const auto n = cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
-                                                 "AND COALESCE(UUID, '') <> ''"),
-                                  {d.serie, d.folio});
+        const auto n = cn_.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
+                           "AND COALESCE(UUID, '') <> ''"),
+            {d.serie, d.folio});
         return n && n->toLongLong() > 0;
     }
 
@@ -384,11 +408,11 @@ private:
         std::vector<char> hecho;         // by position in the list
         // The sealing contexts of the series, opened on the calling thread.
         std::map<QString, std::unique_ptr<seal::ContextoSello>> bases;
-        QStringList avisos;              // workers that could not start, to be told
-        int vivos = 0;                   // workers not yet ended
-        bool para = false;               // hand out nothing more
-        QString error;                   // a worker's record could not be kept
-        size_t fallido = SIZE_MAX;       // and at which position
+        QStringList avisos;         // workers that could not start, to be told
+        int vivos = 0;              // workers not yet ended
+        bool para = false;          // hand out nothing more
+        QString error;              // a worker's record could not be kept
+        size_t fallido = SIZE_MAX;  // and at which position
     };
 
     // The workers stop taking documents and are waited for, however the calling thread leaves.
@@ -415,14 +439,18 @@ private:
             // A worker without its connection takes nothing, and says so; what no worker takes,
             // the calling thread does.
             if (!conectada) {
-                sinConexion = QStringLiteral("Aviso: un proceso de generación no pudo abrir la base de datos y "
-                                             "no generó documentos: ") + unaLinea(cn.lastError());
+                sinConexion =
+                    QStringLiteral(
+                        "Aviso: un proceso de generación no pudo abrir la base de datos y "
+                        "no generó documentos: ") +
+                    unaLinea(cn.lastError());
             } else {
-                Puesto puesto(cn, s_, sesion_, [&rp](const QString& serie) -> const seal::ContextoSello* {
-                    std::lock_guard<std::mutex> g(rp.m);
-                    const auto it = rp.bases.find(serie);
-                    return it == rp.bases.end() ? nullptr : it->second.get();
-                });
+                Puesto puesto(cn, s_, sesion_,
+                              [&rp](const QString& serie) -> const seal::ContextoSello* {
+                                  std::lock_guard<std::mutex> g(rp.m);
+                                  const auto it = rp.bases.find(serie);
+                                  return it == rp.bases.end() ? nullptr : it->second.get();
+                              });
                 for (;;) {
                     size_t i = 0;
                     {
@@ -437,8 +465,10 @@ private:
                     try {
                         error = puesto.genera(lista[i]);
                     } catch (const std::exception& e) {
-                        error = QStringLiteral("Ocurrió un error inesperado con el documento %1: %2")
-                                    .arg(documento(lista[i].serie, lista[i].folio), QString::fromLocal8Bit(e.what()));
+                        error =
+                            QStringLiteral("Ocurrió un error inesperado con el documento %1: %2")
+                                .arg(documento(lista[i].serie, lista[i].folio),
+                                     QString::fromLocal8Bit(e.what()));
                     }
                     {
                         std::lock_guard<std::mutex> g(rp.m);
@@ -569,9 +599,10 @@ private:
                     if (rp.hecho[i]) {
                         if (rp.fallido == i) error = rp.error;
                     } else if (!propio) {
-                        error = rp.error.isEmpty() ? QStringLiteral("La corrida se detuvo antes del documento %1.")
-                                                         .arg(documento(d.serie, d.folio))
-                                                   : rp.error;
+                        error = rp.error.isEmpty()
+                                    ? QStringLiteral("La corrida se detuvo antes del documento %1.")
+                                          .arg(documento(d.serie, d.folio))
+                                    : rp.error;
                     }
                 }
                 if (propio) error = local_.genera(d);
@@ -584,9 +615,10 @@ private:
             } else if (i >= guardado) {
                 // Saving stopped before it: a worker's record could not be kept.
                 std::lock_guard<std::mutex> g(rp.m);
-                falla(rp.error.isEmpty() ? QStringLiteral("La corrida se detuvo antes del documento %1.")
-                                               .arg(documento(d.serie, d.folio))
-                                         : rp.error);
+                falla(rp.error.isEmpty()
+                          ? QStringLiteral("La corrida se detuvo antes del documento %1.")
+                                .arg(documento(d.serie, d.folio))
+                          : rp.error);
                 return false;
             }
             informa(d, ++hechos);
@@ -599,20 +631,23 @@ private:
     bool guarda(Documento& d) {
         // Without the import's lock another run could take the staging tables: none is saved.
         if (candado_ && !candado_->sigue()) {
-            falla(QStringLiteral("La generación se detuvo antes del documento %1: se perdió la conexión que "
-                                 "guardaba el bloqueo de la importación y no se pudo tomar de nuevo; "
-                                 "termine la generación desde la importación.")
+            falla(QStringLiteral(
+                      "La generación se detuvo antes del documento %1: se perdió la conexión que "
+                      "guardaba el bloqueo de la importación y no se pudo tomar de nuevo; "
+                      "termine la generación desde la importación.")
                       .arg(documento(d.serie, d.folio)));
             return false;
         }
         const auto& sesion = shell::session();
-        const Auditoria a{s_.reloj ? s_.reloj() : platform::Clock::now(), sesion.sUsuario, sesion.sNombrePc};
+        const Auditoria a{s_.reloj ? s_.reloj() : platform::Clock::now(), sesion.sUsuario,
+                          sesion.sNombrePc};
         QString error;
         bool sinRespuesta = false;  // the commit's answer was lost with the server's session
         {
             db::Transaction tx(cn_);
-            error = tx.ok() ? InsertaDocumentoImportado(cn_, d.serie, d.folio, a)
-                            : QStringLiteral("No se pudo iniciar la transacción: ") + cn_.lastError();
+            error = tx.ok()
+                        ? InsertaDocumentoImportado(cn_, d.serie, d.folio, a)
+                        : QStringLiteral("No se pudo iniciar la transacción: ") + cn_.lastError();
             if (error.isEmpty()) {
                 d.estado = QStringLiteral("S");
                 if (!anota(cn_, d)) {
@@ -628,15 +663,18 @@ private:
             const auto hecho = guardadoSinRespuesta(d, a);
             if (!hecho) {
                 // Its record says it, whichever it was: the run is finished from the import.
-                falla(QStringLiteral("La generación se detuvo en el documento %1: se perdió la conexión con el "
-                                     "servidor al guardarlo y no se sabe si quedó guardado; termine la "
-                                     "generación desde la importación.\n")
-                          .arg(documento(d.serie, d.folio)) +
-                      cn_.lastError().section(QLatin1Char('\n'), 0, 0));
+                falla(
+                    QStringLiteral(
+                        "La generación se detuvo en el documento %1: se perdió la conexión con el "
+                        "servidor al guardarlo y no se sabe si quedó guardado; termine la "
+                        "generación desde la importación.\n")
+                        .arg(documento(d.serie, d.folio)) +
+                    cn_.lastError().section(QLatin1Char('\n'), 0, 0));
                 return false;
             }
             if (*hecho) return true;  // saved: generated as any other
-            error = QStringLiteral("No se guardó: se perdió la conexión con el servidor antes de confirmarlo.");
+            error = QStringLiteral(
+                "No se guardó: se perdió la conexión con el servidor antes de confirmarlo.");
         }
         d.estado = QStringLiteral("E");
         d.linea = LineaError(d.serie, d.folio, error);
@@ -649,12 +687,14 @@ private:
     // from this computer, written in that one transaction, are there when the server made it.
     // nullopt when the server cannot be asked.
     std::optional<bool> guardadoSinRespuesta(const Documento& d, const Auditoria& a) {
-        auto c = cn_.query(QStringLiteral("SELECT c.ESTADO, n.DONDE FROM IMPCORRIDA c "
-                                          "JOIN NOMINAS n ON n.SERIE = c.SERIE AND n.FOLIO = c.FOLIO "
-                                          "WHERE c.SERIE = ? AND c.FOLIO = ?"),
-                           {d.serie, d.folio});
+        auto c =
+            cn_.query(QStringLiteral("SELECT c.ESTADO, n.DONDE FROM IMPCORRIDA c "
+                                     "JOIN NOMINAS n ON n.SERIE = c.SERIE AND n.FOLIO = c.FOLIO "
+                                     "WHERE c.SERIE = ? AND c.FOLIO = ?"),
+                      {d.serie, d.folio});
         if (!c.ok()) return std::nullopt;
-        return c.next() && c.text(0).trimmed() == QLatin1String("S") && c.text(1).trimmed() == a.equipo.trimmed();
+        return c.next() && c.text(0).trimmed() == QLatin1String("S") &&
+               c.text(1).trimmed() == a.equipo.trimmed();
     }
 
     db::Connection& cn_;
@@ -693,10 +733,13 @@ QString LineaTimbrado(const QString& serie, long long folio) {
 }
 
 QString LineaError(const QString& serie, long long folio, const QString& mensaje) {
-    return QStringLiteral("Error: ") + documento(serie, folio) + QStringLiteral(": ") + unaLinea(mensaje);
+    return QStringLiteral("Error: ") + documento(serie, folio) + QStringLiteral(": ") +
+           unaLinea(mensaje);
 }
 
-bool HayCorridaPendiente(db::Connection& cn) { return schema::StagingTablesLock::hasUnfinishedRun(cn); }
+bool HayCorridaPendiente(db::Connection& cn) {
+    return schema::StagingTablesLock::hasUnfinishedRun(cn);
+}
 
 CorridaPendiente DescribeCorridaPendiente(db::Connection& cn) {
     CorridaPendiente p;
@@ -704,7 +747,8 @@ CorridaPendiente DescribeCorridaPendiente(db::Connection& cn) {
     for (const Documento& d : documentos(cn, &error)) {
         ++p.documentos;
         if (d.estado != QLatin1String("N") && d.estado != QLatin1String("E")) ++p.guardados;
-        if (d.estado == QLatin1String("N") || d.estado == QLatin1String("S") || d.estado == QLatin1String("K"))
+        if (d.estado == QLatin1String("N") || d.estado == QLatin1String("S") ||
+            d.estado == QLatin1String("K"))
             ++p.porGenerar;
     }
     return p;
@@ -731,10 +775,11 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
     {
         db::Transaction tx(cn, true);
         bool ok = tx.ok() && ReservaFoliosCorrida(cn) &&
-                  cn.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
-                                         "SELECT ROW_NUMBER() OVER (ORDER BY FOLIO, SERIE), SERIE, FOLIO, 'N' "
-                                         "FROM (SELECT DISTINCT SERIE, FOLIO FROM IMPNOMI "
-                                         "WHERE REGISTRAR = 0 AND BANDERA = 1) AS limpias"));
+                  cn.exec(QStringLiteral(
+                      "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
+                      "SELECT ROW_NUMBER() OVER (ORDER BY FOLIO, SERIE), SERIE, FOLIO, 'N' "
+                      "FROM (SELECT DISTINCT SERIE, FOLIO FROM IMPNOMI "
+                      "WHERE REGISTRAR = 0 AND BANDERA = 1) AS limpias"));
         if (!ok || !tx.commit()) {
             r.error = QStringLiteral("No se pudo registrar la corrida: ") + cn.lastError();
             return r;
@@ -760,7 +805,8 @@ ResultadoCorrida TerminaCorridaPendiente(db::Connection& cn, const ServiciosCorr
     return r;
 }
 
-bool AbandonaCorridaPendiente(db::Connection& cn, QString* error, schema::StagingTablesLock* candado) {
+bool AbandonaCorridaPendiente(db::Connection& cn, QString* error,
+                              schema::StagingTablesLock* candado) {
     Candado lock(cn, candado);
     if (!lock.ok()) {
         if (error) *error = kCorridaOcupada;

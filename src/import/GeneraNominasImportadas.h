@@ -28,7 +28,8 @@ struct ServiciosCorrida {
         timbra;
     // The PDF of the stamped receipt beside its XML on `cn`; the reason when it failed, empty
     // otherwise. By default printing::ImprimeReciboNomina with the session's customer flag.
-    std::function<QString(platform::db::Connection& cn, const QString& serie, long long folio)> imprime;
+    std::function<QString(platform::db::Connection& cn, const QString& serie, long long folio)>
+        imprime;
     // "Now", for the saved rows' FECHA and CUANDO; by default platform::Clock::now().
     std::function<QDateTime()> reloj;
     // The status list: emptied once before the first line, then one line at a time.
@@ -82,7 +83,8 @@ QString LineaError(const QString& serie, long long folio, const QString& mensaje
 // Refused while an unfinished run is recorded (HayCorridaPendiente) or while another run holds
 // the staging tables. `candado`: the staging lock when the caller already holds it; else the run
 // takes it itself for its length.
-ResultadoCorrida GeneraNominasImportadas(platform::db::Connection& cn, const ServiciosCorrida& servicios,
+ResultadoCorrida GeneraNominasImportadas(platform::db::Connection& cn,
+                                         const ServiciosCorrida& servicios,
                                          schema::StagingTablesLock* candado = nullptr);
 
 // Whether a run began and did not end: a new import must not start until it is finished or
@@ -99,7 +101,8 @@ CorridaPendiente DescribeCorridaPendiente(platform::db::Connection& cn);
 // PAC alone with its sealed XML as it is, seals one that has its string and no seal, and
 // generates the rest; then empties the staging tables. The lines of the documents handled before
 // the stop come again, in their places.
-ResultadoCorrida TerminaCorridaPendiente(platform::db::Connection& cn, const ServiciosCorrida& servicios,
+ResultadoCorrida TerminaCorridaPendiente(platform::db::Connection& cn,
+                                         const ServiciosCorrida& servicios,
                                          schema::StagingTablesLock* candado = nullptr);
 
 // Abandons the unfinished run: the staged rows go, the documents saved so far stay (GENNOMINA

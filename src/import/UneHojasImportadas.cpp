@@ -59,11 +59,14 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
         return r;
     }
     QSet<QString> deExporta;
-    for (const auto& c : db.columns(QStringLiteral("IMPNOMIEXPORTA"))) deExporta.insert(c.name.toUpper());
+    for (const auto& c : db.columns(QStringLiteral("IMPNOMIEXPORTA")))
+        deExporta.insert(c.name.toUpper());
     QStringList nombres, fuentes;
     for (const auto& c : destino) {
         nombres << c.name;
-        fuentes << (deExporta.contains(c.name.toUpper()) ? QStringLiteral("IE.") : QStringLiteral("IE2.")) + c.name;
+        fuentes << (deExporta.contains(c.name.toUpper()) ? QStringLiteral("IE.")
+                                                         : QStringLiteral("IE2.")) +
+                       c.name;
     }
     const QString sql =
         QStringLiteral(
@@ -85,7 +88,9 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
             QStringLiteral(" ORDER BY FOLIO"));
         if (!c.ok()) return falla();
         while (c.next()) {
-            r.sinPareja << QStringLiteral("Folio %1 RFC %2: no tiene renglón en la hoja Exporta2; no se generó su recibo")
+            r.sinPareja << QStringLiteral(
+                               "Folio %1 RFC %2: no tiene renglón en la hoja Exporta2; no se "
+                               "generó su recibo")
                                .arg(c.text(0), c.text(1).trimmed());
             if (c.integer(2) == 0) ++r.sinRecibo;  // one with problems is counted below
         }
@@ -98,14 +103,16 @@ UnionHojas UneHojasImportadas(platform::db::Connection& db) {
                      QStringLiteral(" ORDER BY RFC"));
         if (!c.ok()) return falla();
         while (c.next()) {
-            r.sinPareja << QStringLiteral("RFC %1 de la hoja Exporta2: no tiene renglón en la hoja Exporta; no se "
-                                          "generó su recibo")
-                               .arg(c.text(0).trimmed());
+            r.sinPareja
+                << QStringLiteral(
+                       "RFC %1 de la hoja Exporta2: no tiene renglón en la hoja Exporta; no se "
+                       "generó su recibo")
+                       .arg(c.text(0).trimmed());
             ++r.sinRecibo;
         }
     }
-    const auto conProblemas =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA WHERE COALESCE(REGISTRAR, 0) <> 0"));
+    const auto conProblemas = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM IMPNOMIEXPORTA WHERE COALESCE(REGISTRAR, 0) <> 0"));
     if (!conProblemas) return falla();
     r.sinRecibo += conProblemas->toInt();
     r.ok = true;

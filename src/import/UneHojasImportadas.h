@@ -11,9 +11,9 @@ namespace import {
 
 struct UnionHojas {
     bool ok = false;
-    QString error;        // the database's reason when !ok
-    int unidos = 0;       // IMPNOMI rows written
-    int duplicados = 0;   // Exporta rows left out because their RFC repeats on a sheet
+    QString error;               // the database's reason when !ok
+    int unidos = 0;              // IMPNOMI rows written
+    int duplicados = 0;          // Exporta rows left out because their RFC repeats on a sheet
     QStringList rfcsDuplicados;  // those RFCs, as the Exporta sheet spells them, in order
     // The rows of either sheet whose RFC the other sheet lacks, one line each for the run report.
     QStringList sinPareja;

@@ -43,7 +43,8 @@ Familia FamiliaDeBase(const QString& base, const Familia& previa) {
     return previa;
 }
 
-bool LeeFamilia(platform::db::Connection& cn, const Familia& f, DatosFamilia* datos, QString* error) {
+bool LeeFamilia(platform::db::Connection& cn, const Familia& f, DatosFamilia* datos,
+                QString* error) {
     *datos = {};
     // Database names reach the SQL text only as names the layer accepts.
     const Adjunta padre(cn, f.dbPadre);
@@ -51,7 +52,8 @@ bool LeeFamilia(platform::db::Connection& cn, const Familia& f, DatosFamilia* da
         *error = padre.error();
         return false;
     }
-    auto varsis = cn.query(QStringLiteral("SELECT CONTRIBUYENTE, RFC FROM %1.VARSIS").arg(f.dbPadre));
+    auto varsis =
+        cn.query(QStringLiteral("SELECT CONTRIBUYENTE, RFC FROM %1.VARSIS").arg(f.dbPadre));
     if (!varsis.ok()) {
         *error = varsis.error();
         return false;
@@ -68,22 +70,22 @@ bool LeeFamilia(platform::db::Connection& cn, const Familia& f, DatosFamilia* da
         return false;
     }
     while (empresas.next())
-        datos->empresas.push_back({empresas.text(0).trimmed(), empresas.text(1).trimmed(),
-                                   empresas.text(2).trimmed()});
+        datos->empresas.push_back(
+            {empresas.text(0).trimmed(), empresas.text(1).trimmed(), empresas.text(2).trimmed()});
     return true;
 }
 
-bool ExisteContribuyente(platform::db::Connection& cn, const QString& dbPadre, const QString& excluida,
-                         const QString& nombre, const QString& rfc, QStringList* mensajes,
-                         QString* error) {
+bool ExisteContribuyente(platform::db::Connection& cn, const QString& dbPadre,
+                         const QString& excluida, const QString& nombre, const QString& rfc,
+                         QStringList* mensajes, QString* error) {
     const Adjunta padre(cn, dbPadre);
     if (!padre.ok()) {
         *error = padre.error();
         return true;
     }
     bool existe = false;
-    const std::pair<const char*, QString> pruebas[] = {
-        {"CONTRIBUYENTE", limpia(nombre)}, {"RFC", limpia(rfc)}};
+    const std::pair<const char*, QString> pruebas[] = {{"CONTRIBUYENTE", limpia(nombre)},
+                                                       {"RFC", limpia(rfc)}};
     for (const auto& [columna, valor] : pruebas) {
         // SQL Server compared case-blind and without trailing blanks.
         const auto n = cn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.EMPRESAS WHERE "
@@ -121,7 +123,8 @@ bool ActualizaBD(platform::db::Connection& cn, const Familia& f, const QString& 
             return false;
         }
     }
-    const bool conRegistro = f.conRegistro && cn.tableExists(f.dbPadre + QStringLiteral(".EMPRESAS"));
+    const bool conRegistro =
+        f.conRegistro && cn.tableExists(f.dbPadre + QStringLiteral(".EMPRESAS"));
     // Each database file commits on its own: the company's own row first, then the registry,
     // then (the principal only) the settings, so what a failure leaves is what was said.
     struct Paso {
@@ -131,13 +134,16 @@ bool ActualizaBD(platform::db::Connection& cn, const Familia& f, const QString& 
     };
     std::vector<Paso> pasos;
     const QString base = hijo.isEmpty() ? f.dbPadre : hijo;
-    pasos.push_back({QStringLiteral("UPDATE %1.VARSIS SET CONTRIBUYENTE = ?, RFC = ?").arg(base), {C, R},
+    pasos.push_back({QStringLiteral("UPDATE %1.VARSIS SET CONTRIBUYENTE = ?, RFC = ?").arg(base),
+                     {C, R},
                      QStringLiteral("VARSIS de %1").arg(base)});
     if (conRegistro)
-        pasos.push_back({QStringLiteral("UPDATE %1.EMPRESAS SET CONTRIBUYENTE = ?, RFC = ? WHERE TRIM(DBASE) = ?")
-                             .arg(f.dbPadre),
-                         {C, R, base},
-                         QStringLiteral("registro de %1 en EMPRESAS").arg(base)});
+        pasos.push_back(
+            {QStringLiteral(
+                 "UPDATE %1.EMPRESAS SET CONTRIBUYENTE = ?, RFC = ? WHERE TRIM(DBASE) = ?")
+                 .arg(f.dbPadre),
+             {C, R, base},
+             QStringLiteral("registro de %1 en EMPRESAS").arg(base)});
     for (const Paso& p : pasos) {
         if (!cn.exec(p.sql, p.params)) {
             *error = cn.lastError();

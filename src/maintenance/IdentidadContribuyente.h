@@ -14,7 +14,7 @@ namespace maintenance {
 // older single database) and the child (the company database in use, when it is not the parent).
 struct Familia {
     QString dbPadre, dbHijo;
-    bool vistaCorta = false;  // only the principal is offered
+    bool vistaCorta = false;   // only the principal is offered
     bool conRegistro = false;  // the parent keeps a company registry
 };
 // Worked out from the database name; a name of no known family leaves `previa` as it was.
@@ -30,14 +30,15 @@ struct DatosFamilia {
     std::vector<EmpresaRegistrada> empresas;
 };
 // Reads them on `cn`, attaching the parent; false with the reason when a read failed.
-bool LeeFamilia(platform::db::Connection& cn, const Familia& f, DatosFamilia* datos, QString* error);
+bool LeeFamilia(platform::db::Connection& cn, const Familia& f, DatosFamilia* datos,
+                QString* error);
 
 // The messages of the duplicate check: "El nombre del contribuyente ya existe" and/or
 // "El RFC del contribuyente ya existe", for another registry row than `excluida`'s. Both checks
 // always run. True also when the registry could not be read: `error` then says why.
-bool ExisteContribuyente(platform::db::Connection& cn, const QString& dbPadre, const QString& excluida,
-                         const QString& nombre, const QString& rfc, QStringList* mensajes,
-                         QString* error);
+bool ExisteContribuyente(platform::db::Connection& cn, const QString& dbPadre,
+                         const QString& excluida, const QString& nombre, const QString& rfc,
+                         QStringList* mensajes, QString* error);
 
 // Writes a new name and RFC. With an empty `dbHijo`, the principal: the parent's VARSIS, its
 // registry row, and last the settings values "CopyRegC" and "sRFC". With a child, that company

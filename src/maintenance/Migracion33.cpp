@@ -38,9 +38,10 @@ QString textoTipo(const ColumnInfo& c) {
     const QString t = c.dataType.toLower();
     if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
         return QStringLiteral("%1(%2,%3)").arg(t).arg(c.precision).arg(c.scale);
-    if (t == QLatin1String("char") || t == QLatin1String("varchar") || t == QLatin1String("nchar") ||
-        t == QLatin1String("nvarchar"))
-        return c.charLength < 0 ? QStringLiteral("%1(max)").arg(t) : QStringLiteral("%1(%2)").arg(t).arg(c.charLength);
+    if (t == QLatin1String("char") || t == QLatin1String("varchar") ||
+        t == QLatin1String("nchar") || t == QLatin1String("nvarchar"))
+        return c.charLength < 0 ? QStringLiteral("%1(max)").arg(t)
+                                : QStringLiteral("%1(%2)").arg(t).arg(c.charLength);
     return t.isEmpty() ? QStringLiteral("varchar(max)") : t;
 }
 
@@ -51,13 +52,15 @@ std::optional<long long> largoMaximo(const ColumnInfo& c) {
     constexpr long long kSinLimite = 2147483647LL;
     if (t == QLatin1String("text") || t == QLatin1String("ntext") || t == QLatin1String("image"))
         return kSinLimite;
-    if (t == QLatin1String("char") || t == QLatin1String("varchar") || t == QLatin1String("nchar") ||
-        t == QLatin1String("nvarchar") || t == QLatin1String("binary") || t == QLatin1String("varbinary"))
+    if (t == QLatin1String("char") || t == QLatin1String("varchar") ||
+        t == QLatin1String("nchar") || t == QLatin1String("nvarchar") ||
+        t == QLatin1String("binary") || t == QLatin1String("varbinary"))
         return c.charLength < 0 ? kSinLimite : c.charLength;
     return std::nullopt;
 }
 
-std::optional<ColumnInfo> columnaDe(const std::vector<ColumnInfo>& columnas, const QString& nombre) {
+std::optional<ColumnInfo> columnaDe(const std::vector<ColumnInfo>& columnas,
+                                    const QString& nombre) {
     for (const ColumnInfo& c : columnas)
         if (c.name.compare(nombre, Qt::CaseInsensitive) == 0) return c;
     return std::nullopt;
@@ -69,7 +72,8 @@ long long cuenta(Connection& cn, const QString& sql, bool* ok) {
     return n ? n->toLongLong() : 0;
 }
 
-bool rechaza(const QString& mensaje, const QString& titulo, platform::Icon icono = platform::Icon::Warning) {
+bool rechaza(const QString& mensaje, const QString& titulo,
+             platform::Icon icono = platform::Icon::Warning) {
     platform::prompt().message(mensaje, titulo, icono, platform::Buttons::Ok);
     return false;
 }
@@ -78,55 +82,86 @@ bool rechaza(const QString& mensaje, const QString& titulo, platform::Icon icono
 bool revisa(Connection& cn, const PeticionMigracion& p, bool* declinada) {
     const QString mensaje = QStringLiteral("Mensaje");
     if (!ExisteBase(cn, p.destino))
-        return rechaza(QStringLiteral("No se ha encontrado la Base de Datos %1.").arg(p.destino), mensaje);
+        return rechaza(QStringLiteral("No se ha encontrado la Base de Datos %1.").arg(p.destino),
+                       mensaje);
     if (!ExisteBase(cn, p.origen))
         return rechaza(QStringLiteral("No se ha encontrado la Base de Datos %1.").arg(p.origen),
                        QStringLiteral("Mensaje."));
     if (p.rfcOrigen.isEmpty() || p.contribuyenteOrigen.isEmpty() || p.rfcDestino.isEmpty() ||
         p.contribuyenteDestino.isEmpty())
-        return rechaza(QStringLiteral("No se han encontrado los datos del Contribuyente."), mensaje);
+        return rechaza(QStringLiteral("No se han encontrado los datos del Contribuyente."),
+                       mensaje);
     if (p.contribuyenteDestino != p.contribuyenteOrigen || p.rfcDestino != p.rfcOrigen)
         return rechaza(QStringLiteral("Los contribuyentes son diferentes.") + kLineaMensaje +
                            QStringLiteral("Seleccione la BD del Sistema del mismo Contribuyente."),
                        mensaje);
     // Copying a database onto itself would empty its tables.
     if (p.destino.compare(p.origen, Qt::CaseInsensitive) == 0)
-        return rechaza(QStringLiteral("La Base de Datos Seleccionada es la misma Base de Datos de origen %1.")
-                           .arg(p.origen),
-                       mensaje);
+        return rechaza(
+            QStringLiteral("La Base de Datos Seleccionada es la misma Base de Datos de origen %1.")
+                .arg(p.origen),
+            mensaje);
     const Adjunta adjunta(cn, p.destino);
     if (!adjunta.ok())
-        return rechaza(adjunta.error(), QStringLiteral("Imposible Migrar"), platform::Icon::Critical);
+        return rechaza(adjunta.error(), QStringLiteral("Imposible Migrar"),
+                       platform::Icon::Critical);
     bool ok = true;
     const QString d = p.destino;
     const bool hayDatos = cn.tableExists(d + QStringLiteral(".DATOSELECTRONICA"));
     const long long cfdi33 =
-        hayDatos ? cuenta(cn, QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1.DATOSELECTRONICA WHERE CADENAORIG LIKE '||3.3%'").arg(d), &ok) : 0;
+        hayDatos ? cuenta(cn,
+                          QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1.DATOSELECTRONICA WHERE "
+                                         "CADENAORIG LIKE '||3.3%'")
+                              .arg(d),
+                          &ok)
+                 : 0;
     // Overwriting the target would lose its stamps and the documents a PAC may have stamped.
     const long long timbrados =
-        hayDatos ? cuenta(cn, QStringLiteral("SELECT COUNT(*) FROM %1.DATOSELECTRONICA WHERE TRIM(COALESCE(UUID, '')) <> ''").arg(d), &ok) : 0;
+        hayDatos ? cuenta(cn,
+                          QStringLiteral("SELECT COUNT(*) FROM %1.DATOSELECTRONICA WHERE "
+                                         "TRIM(COALESCE(UUID, '')) <> ''")
+                              .arg(d),
+                          &ok)
+                 : 0;
     const long long pendientes =
         cn.columnExists(d + QStringLiteral(".DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE"))
-            ? cuenta(cn, QStringLiteral("SELECT COUNT(*) FROM %1.DATOS_RESPONSE WHERE TIMBRADOPENDIENTE = 1").arg(d), &ok)
+            ? cuenta(cn,
+                     QStringLiteral(
+                         "SELECT COUNT(*) FROM %1.DATOS_RESPONSE WHERE TIMBRADOPENDIENTE = 1")
+                         .arg(d),
+                     &ok)
             : 0;
     const long long registros =
-        hayDatos ? cuenta(cn, QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1.DATOSELECTRONICA").arg(d), &ok) : 0;
+        hayDatos
+            ? cuenta(cn,
+                     QStringLiteral("SELECT COUNT(*) REGISTROS FROM %1.DATOSELECTRONICA").arg(d),
+                     &ok)
+            : 0;
     if (!ok)
-        return rechaza(QStringLiteral("No es posible realizar el proceso de Migración.") + kLineaMensaje + cn.lastError(),
+        return rechaza(QStringLiteral("No es posible realizar el proceso de Migración.") +
+                           kLineaMensaje + cn.lastError(),
                        QStringLiteral("Imposible Migrar"), platform::Icon::Critical);
-    const QString imposible = QStringLiteral("No es posible realizar el proceso de Migración.") + kLineaMensaje;
+    const QString imposible =
+        QStringLiteral("No es posible realizar el proceso de Migración.") + kLineaMensaje;
     if (cfdi33 > 0)
-        return rechaza(imposible + QStringLiteral("La Base de Datos Seleccionada ya contiene Información de Facturación 3.3."),
-                       QStringLiteral("Imposible Migrar"));
+        return rechaza(
+            imposible +
+                QStringLiteral(
+                    "La Base de Datos Seleccionada ya contiene Información de Facturación 3.3."),
+            QStringLiteral("Imposible Migrar"));
     if (timbrados > 0 || pendientes > 0)
-        return rechaza(imposible + QStringLiteral("La Base de Datos Seleccionada ya contiene documentos timbrados "
-                                                  "o pendientes de timbrar, que se perderían."),
-                       QStringLiteral("Imposible Migrar"));
+        return rechaza(
+            imposible +
+                QStringLiteral("La Base de Datos Seleccionada ya contiene documentos timbrados "
+                               "o pendientes de timbrar, que se perderían."),
+            QStringLiteral("Imposible Migrar"));
     if (registros > 0 &&
         platform::prompt().message(
-            QStringLiteral("La Base de Datos Seleccionada ya contiene Información. Los datos se sobreescribirán.") +
+            QStringLiteral("La Base de Datos Seleccionada ya contiene Información. Los datos se "
+                           "sobreescribirán.") +
                 kLineaMensaje + QStringLiteral("¿Desea continuar con el proceso de Migración?"),
-            QStringLiteral("TOLVEXCFDI"), platform::Icon::None, platform::Buttons::YesNo) != platform::Answer::Yes) {
+            QStringLiteral("TOLVEXCFDI"), platform::Icon::None,
+            platform::Buttons::YesNo) != platform::Answer::Yes) {
         *declinada = true;
         return false;
     }
@@ -134,7 +169,8 @@ bool revisa(Connection& cn, const PeticionMigracion& p, bool* declinada) {
 }
 
 // The target's schema brought up to date, on the target as the current database.
-bool actualizaEstructuraDestino(Connection& cn, const QString& destino, QString& sBaseDatosEmpresa) {
+bool actualizaEstructuraDestino(Connection& cn, const QString& destino,
+                                QString& sBaseDatosEmpresa) {
     const QString previa = sBaseDatosEmpresa;
     sBaseDatosEmpresa = destino;
     cn.detach(destino);
@@ -152,8 +188,8 @@ bool actualizaEstructuraDestino(Connection& cn, const QString& destino, QString&
 }
 
 // The target's columns made to hold the source's: created, added, or widened.
-bool ajustaColumnas(Connection& cn, const QString& tabla, const std::vector<ColumnInfo>& fuente, bool existe,
-                    QStringList* nombres, QString* error) {
+bool ajustaColumnas(Connection& cn, const QString& tabla, const std::vector<ColumnInfo>& fuente,
+                    bool existe, QStringList* nombres, QString* error) {
     for (const ColumnInfo& c : fuente) {
         if (!nombreSimple(c.name)) {
             *error = QStringLiteral("Nombre de columna no admitido: %1").arg(c.name);
@@ -162,7 +198,8 @@ bool ajustaColumnas(Connection& cn, const QString& tabla, const std::vector<Colu
         const auto destino = existe ? cn.columnInfo(tabla, c.name) : std::nullopt;
         bool ok = true;
         if (!destino && existe) {
-            ok = cn.exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(tabla, c.name, textoTipo(c)));
+            ok = cn.exec(
+                QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(tabla, c.name, textoTipo(c)));
         } else if (!destino) {
             ok = cn.exec(QStringLiteral("CREATE TABLE %1(%2 %3)").arg(tabla, c.name, textoTipo(c)));
             existe = true;
@@ -170,10 +207,11 @@ bool ajustaColumnas(Connection& cn, const QString& tabla, const std::vector<Colu
             const auto largoFuente = largoMaximo(c), largoDestino = largoMaximo(*destino);
             if (largoFuente && largoDestino && *largoFuente > *largoDestino) {
                 const QString t = c.dataType.toLower();
-                const QString tipo = t == QLatin1String("text") || t == QLatin1String("image")
-                                         ? t
-                                         : (c.charLength < 0 ? QStringLiteral("%1(max)").arg(t)
-                                                             : QStringLiteral("%1(%2)").arg(t).arg(*largoFuente));
+                const QString tipo =
+                    t == QLatin1String("text") || t == QLatin1String("image")
+                        ? t
+                        : (c.charLength < 0 ? QStringLiteral("%1(max)").arg(t)
+                                            : QStringLiteral("%1(%2)").arg(t).arg(*largoFuente));
                 ok = cn.alterColumnType(tabla, destino->name, tipo);
             }
         }
@@ -194,11 +232,12 @@ bool convierteValores(Connection& cn, const QString& tabla, const QString& colum
                       const QString& porFila = {}) {
     if (!cn.columnExists(tabla, columna)) return true;
     const bool conFila = !porFila.isEmpty() && cn.columnExists(tabla, porFila);
-    const QString clave = conFila ? QStringLiteral("COALESCE(%1, '')").arg(porFila) : QStringLiteral("''");
+    const QString clave =
+        conFila ? QStringLiteral("COALESCE(%1, '')").arg(porFila) : QStringLiteral("''");
     std::vector<std::pair<QString, QString>> valores;  // the row's key and its value
     {
-        auto c = cn.query(
-            QStringLiteral("SELECT DISTINCT %3, %1 FROM %2 WHERE %1 IS NOT NULL").arg(columna, tabla, clave));
+        auto c = cn.query(QStringLiteral("SELECT DISTINCT %3, %1 FROM %2 WHERE %1 IS NOT NULL")
+                              .arg(columna, tabla, clave));
         if (!c.ok()) return false;
         while (c.next()) valores.emplace_back(c.text(0), c.text(1));
     }
@@ -217,7 +256,8 @@ bool convierteValores(Connection& cn, const QString& tabla, const QString& colum
     // column grows first, as the company upgrade widens it.
     if (!platform::db::widenToHold(cn, tabla, columna, largo, 200)) return false;
     for (const Cambio& c : cambios)
-        if (!cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND %3 = ?").arg(tabla, columna, clave),
+        if (!cn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND %3 = ?")
+                         .arg(tabla, columna, clave),
                      {c.despues, c.antes, c.fila}))
             return false;
     return true;
@@ -235,8 +275,9 @@ bool mapeaDerechos(Connection& cn, const std::vector<ColumnInfo>& fuente) {
         !cn.columnExists(QStringLiteral("USUARIOS"), QStringLiteral("p_visualizar_documentos")))
         return true;
     const QString todo = schema::formerRightOf(QStringLiteral("p_todo"));
-    const QString concede = columnaDe(fuente, todo) ? QStringLiteral("COALESCE(%1, 0) = 1").arg(todo)
-                                                    : QStringLiteral("0 = 1");
+    const QString concede = columnaDe(fuente, todo)
+                                ? QStringLiteral("COALESCE(%1, 0) = 1").arg(todo)
+                                : QStringLiteral("0 = 1");
     for (const QString& derecho : schema::userRightColumns()) {
         const QString anterior = schema::formerRightOf(derecho);
         const QString valor = !anterior.isEmpty() && columnaDe(fuente, anterior)
@@ -246,7 +287,8 @@ bool mapeaDerechos(Connection& cn, const std::vector<ColumnInfo>& fuente) {
                          .arg(derecho, concede, valor)))
             return false;
     }
-    if (!columnaDe(fuente, QStringLiteral("Activado")) && columnaDe(fuente, QStringLiteral("ACTIVO")))
+    if (!columnaDe(fuente, QStringLiteral("Activado")) &&
+        columnaDe(fuente, QStringLiteral("ACTIVO")))
         return cn.exec(QStringLiteral("UPDATE USUARIOS SET Activado = COALESCE(ACTIVO, 0)"));
     return true;
 }
@@ -254,21 +296,23 @@ bool mapeaDerechos(Connection& cn, const std::vector<ColumnInfo>& fuente) {
 bool conversiones(Connection& cn, const QString& tabla, const std::vector<ColumnInfo>& fuente) {
     const QString t = tabla.toUpper();
     if (t == QLatin1String("USUARIOS"))
-        return mapeaDerechos(cn, fuente) &&
-               convierteValores(
-                   cn, tabla, QStringLiteral("PASSWORD"),
-                   [](const QString& v) -> std::optional<QString> {
-                       if (v == platform::secrets::kNoPassword || platform::secrets::isPasswordHash(v))
-                           return std::nullopt;
-                       return platform::secrets::hashPassword(v);
-                   },
-                   QStringLiteral("LOGIN"));
+        return mapeaDerechos(cn, fuente) && convierteValores(
+                                                cn, tabla, QStringLiteral("PASSWORD"),
+                                                [](const QString& v) -> std::optional<QString> {
+                                                    if (v == platform::secrets::kNoPassword ||
+                                                        platform::secrets::isPasswordHash(v))
+                                                        return std::nullopt;
+                                                    return platform::secrets::hashPassword(v);
+                                                },
+                                                QStringLiteral("LOGIN"));
     if (t == QLatin1String("CLAFIEL"))
-        return convierteValores(cn, tabla, QStringLiteral("clave"), [](const QString& v) -> std::optional<QString> {
-            if (v.isEmpty() || platform::secrets::isEncrypted(v)) return std::nullopt;
-            const auto clara = seal::LeeClaveLlave(v);
-            return clara ? std::optional<QString>(seal::GuardaClaveLlave(*clara)) : std::nullopt;
-        });
+        return convierteValores(
+            cn, tabla, QStringLiteral("clave"), [](const QString& v) -> std::optional<QString> {
+                if (v.isEmpty() || platform::secrets::isEncrypted(v)) return std::nullopt;
+                const auto clara = seal::LeeClaveLlave(v);
+                return clara ? std::optional<QString>(seal::GuardaClaveLlave(*clara))
+                             : std::nullopt;
+            });
     if (t == QLatin1String("VARSIS"))
         return convierteValores(cn, tabla, QStringLiteral("PASSWORDCORREO"), cifrado) &&
                convierteValores(cn, tabla, QStringLiteral("PASSWORDPAC"), cifrado);
@@ -277,7 +321,8 @@ bool conversiones(Connection& cn, const QString& tabla, const std::vector<Column
     return true;
 }
 
-// One table: columns made ready, then the delete, the insert and the conversions as one transaction.
+// One table: columns made ready, then the delete, the insert and the conversions as one
+// transaction.
 bool importaTabla(Connection& cn, const QString& origen, const QString& tabla,
                   const std::vector<ColumnInfo>& fuente, const Avisos& avisos) {
     QString error;
@@ -316,17 +361,19 @@ std::optional<DatosVarsis> LeeVarsisDe(Connection& cn, const QString& base, QStr
         *error = adjunta.error();
         return std::nullopt;
     }
-    auto c = cn.query(QStringLiteral("SELECT RFC,CONTRIBUYENTE,DIRECCION,COLONIA,CIUDAD,DELEGACION,ESTADO,PAIS,CP "
-                                     "FROM %1.VARSIS")
-                          .arg(base));
+    auto c =
+        cn.query(QStringLiteral(
+                     "SELECT RFC,CONTRIBUYENTE,DIRECCION,COLONIA,CIUDAD,DELEGACION,ESTADO,PAIS,CP "
+                     "FROM %1.VARSIS")
+                     .arg(base));
     if (!c.ok()) {
         *error = c.error();
         return std::nullopt;
     }
     if (!c.next()) return std::nullopt;
     DatosVarsis d;
-    QString* campos[] = {&d.RFC, &d.CONTRIBUYENTE, &d.DIRECCION, &d.COLONIA, &d.CIUDAD,
-                         &d.DELEGACION, &d.ESTADO, &d.PAIS, &d.CP};
+    QString* campos[] = {&d.RFC,        &d.CONTRIBUYENTE, &d.DIRECCION, &d.COLONIA, &d.CIUDAD,
+                         &d.DELEGACION, &d.ESTADO,        &d.PAIS,      &d.CP};
     for (int i = 0; i < 9; ++i) *campos[i] = c.text(i).trimmed();
     return d;
 }
@@ -343,9 +390,10 @@ std::vector<SerieOrigen> SeriesDe(Connection& cn, const QString& base) {
     QStringList partes;
     for (const auto& [tabla, columna] : pares) {
         if (!cn.tableExists(base + u'.' + QLatin1String(tabla))) continue;
-        partes << QStringLiteral("SELECT COALESCE(MAX(F.FOLIO),0) FOLIOACTUAL, C.RUTA, C.SERIE FROM %1.%2 F "
-                                 "INNER JOIN %1.CLAFIEL C ON F.SERIE=C.SERIE INNER JOIN %1.SUCURSALES S "
-                                 "ON C.SERIE=S.%3 GROUP BY C.SERIE, C.RUTA")
+        partes << QStringLiteral(
+                      "SELECT COALESCE(MAX(F.FOLIO),0) FOLIOACTUAL, C.RUTA, C.SERIE FROM %1.%2 F "
+                      "INNER JOIN %1.CLAFIEL C ON F.SERIE=C.SERIE INNER JOIN %1.SUCURSALES S "
+                      "ON C.SERIE=S.%3 GROUP BY C.SERIE, C.RUTA")
                       .arg(base, QLatin1String(tabla), QLatin1String(columna));
     }
     if (partes.isEmpty()) return series;
@@ -375,8 +423,8 @@ bool ExisteBase(const Connection& cn, const QString& base) {
     return Connection::isValidDatabaseName(base) && cn.databaseExists(base);
 }
 
-FinMigracion EjecutaMigracion(Connection& cn, const PeticionMigracion& p, QString& sBaseDatosEmpresa,
-                              const Avisos& avisos) {
+FinMigracion EjecutaMigracion(Connection& cn, const PeticionMigracion& p,
+                              QString& sBaseDatosEmpresa, const Avisos& avisos) {
     const QString mensaje = QStringLiteral("Mensaje");
     if (p.origen.isEmpty()) {
         rechaza(p.leyendaOrigen, mensaje);
@@ -387,8 +435,10 @@ FinMigracion EjecutaMigracion(Connection& cn, const PeticionMigracion& p, QStrin
         return FinMigracion::Rechazada;
     }
     bool declinada = false;
-    if (!revisa(cn, p, &declinada)) return declinada ? FinMigracion::Declinada : FinMigracion::Rechazada;
-    if (!actualizaEstructuraDestino(cn, p.destino, sBaseDatosEmpresa)) return FinMigracion::DetenidaEnEsquema;
+    if (!revisa(cn, p, &declinada))
+        return declinada ? FinMigracion::Declinada : FinMigracion::Rechazada;
+    if (!actualizaEstructuraDestino(cn, p.destino, sBaseDatosEmpresa))
+        return FinMigracion::DetenidaEnEsquema;
 
     // The source's tables and columns, read on the source itself; the copy runs on the target.
     std::vector<std::pair<QString, std::vector<ColumnInfo>>> tablas;
@@ -401,7 +451,8 @@ FinMigracion EjecutaMigracion(Connection& cn, const PeticionMigracion& p, QStrin
     for (const auto& [tabla, fuente] : enDestino ? tablas : decltype(tablas){}) {
         // The registry of companies belongs to this installation, never to the older database.
         if (tabla.compare(QLatin1String("EMPRESAS"), Qt::CaseInsensitive) == 0) {
-            avisos.AgregaMensaje(QStringLiteral("EMPRESAS no se importa: el registro de empresas es de esta instalación."));
+            avisos.AgregaMensaje(QStringLiteral(
+                "EMPRESAS no se importa: el registro de empresas es de esta instalación."));
             continue;
         }
         if (!nombreSimple(tabla)) {
@@ -416,10 +467,11 @@ FinMigracion EjecutaMigracion(Connection& cn, const PeticionMigracion& p, QStrin
     cn.detach(p.origen);
     cn.use(sBaseDatosEmpresa);
     avisos.AgregaMensaje(QStringLiteral("Proceso de Migración finalizado."));
-    platform::prompt().message(QStringLiteral("Se ha migrado la información de la Base de Datos %1").arg(p.origen) +
-                                   kLineaMensaje + QStringLiteral("del contribuyente %1").arg(p.contribuyenteDestino) +
-                                   kLineaMensaje + QStringLiteral("a la Base de Datos %1.").arg(p.destino),
-                               QStringLiteral("Migración finalizada"), platform::Icon::Information);
+    platform::prompt().message(
+        QStringLiteral("Se ha migrado la información de la Base de Datos %1").arg(p.origen) +
+            kLineaMensaje + QStringLiteral("del contribuyente %1").arg(p.contribuyenteDestino) +
+            kLineaMensaje + QStringLiteral("a la Base de Datos %1.").arg(p.destino),
+        QStringLiteral("Migración finalizada"), platform::Icon::Information);
     return FinMigracion::Terminada;
 }
 

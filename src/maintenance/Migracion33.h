@@ -21,7 +21,8 @@ struct DatosVarsis {
 };
 // The first VARSIS row of `base`, trimmed; nullopt when it has none or the read failed (then
 // `error` says why).
-std::optional<DatosVarsis> LeeVarsisDe(platform::db::Connection& cn, const QString& base, QString* error);
+std::optional<DatosVarsis> LeeVarsisDe(platform::db::Connection& cn, const QString& base,
+                                       QString* error);
 
 // A series of the source with its document folder and the highest folio stored under it.
 struct SerieOrigen {

@@ -21,6 +21,7 @@ QByteArray SobreRegistro(const QString& base, const QString& rfc, const QString&
 void ReportaActualizacion();
 
 // The same with explicit values (the program's executable date is read by the above).
-void EnviaRegistroActualizacion(const QString& rfc, const QString& aplicacion, const QDateTime& fecha);
+void EnviaRegistroActualizacion(const QString& rfc, const QString& aplicacion,
+                                const QDateTime& fecha);
 
 }  // namespace maintenance::ModRegistroActualizacion

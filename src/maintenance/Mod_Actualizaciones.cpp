@@ -22,8 +22,10 @@ namespace {
 
 const char* const kPlantilla =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:ns1=\"\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
     "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
     "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
     "<SOAP-ENV:Body><ConsultaActualizacion><Aplicacion>string</Aplicacion><Rfc>string</Rfc>"
@@ -78,10 +80,12 @@ QByteArray SobreConsulta(const QString& servicio, const QString& aplicacion, con
 
 std::optional<QString> LeeRespuestaActualizacion(const QByteArray& respuesta) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()))) return std::nullopt;
-    if (doc.first_element_by_path("/soap:Envelope/soap:Body/soap:Fault/faultstring")) return std::nullopt;
-    const pugi::xml_node resp =
-        doc.first_element_by_path("/SOAP-ENV:Envelope/SOAP-ENV:Body/ns1:ConsultaActualizacionResponse/Resp");
+    if (!doc.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size())))
+        return std::nullopt;
+    if (doc.first_element_by_path("/soap:Envelope/soap:Body/soap:Fault/faultstring"))
+        return std::nullopt;
+    const pugi::xml_node resp = doc.first_element_by_path(
+        "/SOAP-ENV:Envelope/SOAP-ENV:Body/ns1:ConsultaActualizacionResponse/Resp");
     if (!resp || !resp.first_child()) return std::nullopt;
     return QString::fromUtf8(resp.first_child().value()).trimmed();
 }
@@ -90,13 +94,16 @@ std::optional<QString> ConsultaActualizacionDisponible(platform::db::Connection&
     const QString servicio = DireccionEn(kAjusteActualizacion, kRutaConsulta);
     if (servicio.isEmpty()) return std::nullopt;
     QString rfc;
-    if (auto c = cn.query(QStringLiteral("SELECT RFC FROM VARSIS")); c.next()) rfc = c.text(0).trimmed();
-    platform::net::Request peticion = platform::net::requestFromSettings(servicio + QStringLiteral("?wsdl"));
+    if (auto c = cn.query(QStringLiteral("SELECT RFC FROM VARSIS")); c.next())
+        rfc = c.text(0).trimmed();
+    platform::net::Request peticion =
+        platform::net::requestFromSettings(servicio + QStringLiteral("?wsdl"));
     // The sign-in window waits for it.
     peticion.connectTimeoutSeconds = qMin(peticion.connectTimeoutSeconds, 5);
     peticion.totalTimeoutSeconds = qMin(peticion.totalTimeoutSeconds, 15);
-    peticion.headers = {{"Content-Type", "text/xml; charset=utf-8"},
-                        {"SOAPAction", (servicio + QStringLiteral("#ConsultaActualizacion")).toUtf8()}};
+    peticion.headers = {
+        {"Content-Type", "text/xml; charset=utf-8"},
+        {"SOAPAction", (servicio + QStringLiteral("#ConsultaActualizacion")).toUtf8()}};
     peticion.body = SobreConsulta(servicio, QStringLiteral("VELSARIO"), rfc);
     const platform::net::Response r = platform::net::post(peticion);
     if (!r.answered() || r.status != 200) return std::nullopt;
@@ -107,9 +114,10 @@ bool GuardaEstadoActualizacion(platform::db::Connection& cn, const QString& resp
     Aviso& aviso = AvisoActualizacion();
     aviso.EstadoAviso = -1;
     if (resp == QLatin1String("NULL"))
-        return cn.exec(QStringLiteral("UPDATE %1 SET ACTUALIZACION_DISPONIBLE=-1, VERSION_ACTUALIZACION='',"
-                                      "DESCRIPCION_ACTUALIZACION='',URL_ACTUALIZACION=''")
-                           .arg(tabla()));
+        return cn.exec(
+            QStringLiteral("UPDATE %1 SET ACTUALIZACION_DISPONIBLE=-1, VERSION_ACTUALIZACION='',"
+                           "DESCRIPCION_ACTUALIZACION='',URL_ACTUALIZACION=''")
+                .arg(tabla()));
     const QStringList campos = resp.split(u'|');
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString version = campo(3).trimmed();
@@ -117,21 +125,26 @@ bool GuardaEstadoActualizacion(platform::db::Connection& cn, const QString& resp
     if (!EsVersionMayor(version, VersionEnEjecucion())) return true;
     short estado = 5;
     {
-        auto c = cn.query(QStringLiteral("SELECT ACTUALIZACION_DISPONIBLE, VERSION_ACTUALIZACION FROM %1").arg(tabla()));
+        auto c = cn.query(
+            QStringLiteral("SELECT ACTUALIZACION_DISPONIBLE, VERSION_ACTUALIZACION FROM %1")
+                .arg(tabla()));
         if (!c.ok()) return false;
         if (c.next()) {
             const bool nuevo = c.isNull(QStringLiteral("ACTUALIZACION_DISPONIBLE")) ||
                                c.integer(0) < 0 || c.text(1) != version;
             if (nuevo) {
                 c = {};
-                if (!cn.exec(QStringLiteral("UPDATE %1 SET ACTUALIZACION_DISPONIBLE=5").arg(tabla()))) return false;
+                if (!cn.exec(
+                        QStringLiteral("UPDATE %1 SET ACTUALIZACION_DISPONIBLE=5").arg(tabla())))
+                    return false;
             } else {
                 estado = static_cast<short>(c.integer(0));
             }
         }
     }
-    if (!cn.exec(QStringLiteral("UPDATE %1 SET VERSION_ACTUALIZACION = ?, DESCRIPCION_ACTUALIZACION = ?, "
-                                "URL_ACTUALIZACION = ?")
+    if (!cn.exec(QStringLiteral(
+                     "UPDATE %1 SET VERSION_ACTUALIZACION = ?, DESCRIPCION_ACTUALIZACION = ?, "
+                     "URL_ACTUALIZACION = ?")
                      .arg(tabla()),
                  {version, campo(4), campo(5)}))
         return false;
@@ -145,7 +158,8 @@ bool GuardaEstadoActualizacion(platform::db::Connection& cn, const QString& resp
 Verificacion RevisaActualizacion(platform::db::Connection& cn) {
     AvisoActualizacion() = {};
     if (!cn.isOpen()) return Verificacion::ErrorSondeo;
-    if (!cn.tableExists(tabla())) return cn.lastError().isEmpty() ? Verificacion::SinTabla : Verificacion::ErrorSondeo;
+    if (!cn.tableExists(tabla()))
+        return cn.lastError().isEmpty() ? Verificacion::SinTabla : Verificacion::ErrorSondeo;
     const auto resp = ConsultaActualizacionDisponible(cn);
     if (!resp || resp->isEmpty()) return Verificacion::SinRespuesta;
     if (!GuardaEstadoActualizacion(cn, *resp)) return Verificacion::SinRespuesta;
@@ -153,14 +167,17 @@ Verificacion RevisaActualizacion(platform::db::Connection& cn) {
 }
 
 bool Pospone(platform::db::Connection& cn) {
-    return cn.exec(QStringLiteral("UPDATE %1 SET ACTUALIZACION_DISPONIBLE=(ACTUALIZACION_DISPONIBLE-1)").arg(tabla()));
+    return cn.exec(
+        QStringLiteral("UPDATE %1 SET ACTUALIZACION_DISPONIBLE=(ACTUALIZACION_DISPONIBLE-1)")
+            .arg(tabla()));
 }
 
 void DescargaActualizador(const QString& carpeta) {
     for (const QString& archivo : {kActualizador, kImagenActualizador}) {
         const QString destino = QDir(carpeta).filePath(archivo);
         if (QFileInfo::exists(destino)) continue;
-        const QString origen = DireccionEn(kAjusteActualizacion, QStringLiteral("/exes/") + archivo);
+        const QString origen =
+            DireccionEn(kAjusteActualizacion, QStringLiteral("/exes/") + archivo);
         if (origen.isEmpty()) return;
         platform::net::Request peticion = platform::net::requestFromSettings(origen);
         ++enCurso;
@@ -172,13 +189,16 @@ void DescargaActualizador(const QString& carpeta) {
                 QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
         });
         // The outcome is looked at on the user-interface thread, whenever the transfer ends.
-        QObject::connect(hilo, &QThread::finished, QCoreApplication::instance(), [hilo, destino, resultado] {
-            --enCurso;
-            hilo->deleteLater();
-            if (resultado->answered() && resultado->status == 200 && !QFileInfo::exists(destino))
-                platform::prompt().message(QStringLiteral("Hubo Errores al guardar archivo Updater"),
-                                           platform::defaultTitle(), platform::Icon::None);
-        });
+        QObject::connect(hilo, &QThread::finished, QCoreApplication::instance(),
+                         [hilo, destino, resultado] {
+                             --enCurso;
+                             hilo->deleteLater();
+                             if (resultado->answered() && resultado->status == 200 &&
+                                 !QFileInfo::exists(destino))
+                                 platform::prompt().message(
+                                     QStringLiteral("Hubo Errores al guardar archivo Updater"),
+                                     platform::defaultTitle(), platform::Icon::None);
+                         });
         hilo->start();
     }
 }

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <QMap>
 #include <functional>
 #include <memory>
@@ -50,14 +49,14 @@ bool uno(const QString& v) {
 }
 
 // Reads a table's rows from either side: the live database or the backup.
-using Lector = std::function<std::optional<std::vector<QStringList>>(const QString& tabla, const QStringList& columnas,
-                                                                     const QString& condicion, QString* error)>;
+using Lector = std::function<std::optional<std::vector<QStringList>>(
+    const QString& tabla, const QStringList& columnas, const QString& condicion, QString* error)>;
 
 bool leeTimbres(const Lector& lee, const QStringList& tablas, Timbres* timbres, QString* error) {
     if (tablas.contains(QStringLiteral("DATOSELECTRONICA"))) {
         const auto filas = lee(QStringLiteral("DATOSELECTRONICA"),
-                               {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("UUID"),
-                                QStringLiteral("CODIGOCANCELACION")},
+                               {QStringLiteral("SERIE"), QStringLiteral("FOLIO"),
+                                QStringLiteral("UUID"), QStringLiteral("CODIGOCANCELACION")},
                                QString(), error);
         if (!filas) return false;
         for (const QStringList& f : *filas) {
@@ -67,10 +66,11 @@ bool leeTimbres(const Lector& lee, const QStringList& tablas, Timbres* timbres, 
         }
     }
     if (tablas.contains(QStringLiteral("DATOS_RESPONSE"))) {
-        const auto filas = lee(QStringLiteral("DATOS_RESPONSE"),
-                               {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("TIMBRADOPENDIENTE"),
-                                QStringLiteral("PROVEEDORTIMBRADO")},
-                               QStringLiteral("TIMBRADOPENDIENTE = 1"), error);
+        const auto filas =
+            lee(QStringLiteral("DATOS_RESPONSE"),
+                {QStringLiteral("SERIE"), QStringLiteral("FOLIO"),
+                 QStringLiteral("TIMBRADOPENDIENTE"), QStringLiteral("PROVEEDORTIMBRADO")},
+                QStringLiteral("TIMBRADOPENDIENTE = 1"), error);
         if (!filas) return false;
         for (const QStringList& f : *filas) {
             if (!uno(f[2])) continue;
@@ -82,8 +82,9 @@ bool leeTimbres(const Lector& lee, const QStringList& tablas, Timbres* timbres, 
     for (const char* documento : kDocumentos) {
         const QString tabla = QLatin1String(documento);
         if (!tablas.contains(tabla)) continue;
-        const auto filas = lee(tabla, {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("CANCELADA")},
-                               QStringLiteral("CANCELADA = 1"), error);
+        const auto filas = lee(
+            tabla, {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("CANCELADA")},
+            QStringLiteral("CANCELADA = 1"), error);
         if (!filas) return false;
         for (const QStringList& f : *filas)
             if (uno(f[2])) (*timbres)[clave(f[0], f[1])].cancelada = true;
@@ -99,10 +100,12 @@ Lector lectorVivo(Connection& cn) {
         if (!condicion.isEmpty() && !cn.columnExists(tabla, condicion.section(u' ', 0, 0)))
             return std::vector<QStringList>{};
         QStringList select;
-        for (const QString& c : columnas) select << (cn.columnExists(tabla, c) ? c : QStringLiteral("NULL"));
-        auto cursor = cn.query(QStringLiteral("SELECT %1 FROM %2%3")
-                                   .arg(select.join(u','), tabla,
-                                        condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion));
+        for (const QString& c : columnas)
+            select << (cn.columnExists(tabla, c) ? c : QStringLiteral("NULL"));
+        auto cursor = cn.query(
+            QStringLiteral("SELECT %1 FROM %2%3")
+                .arg(select.join(u','), tabla,
+                     condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion));
         if (!cursor.ok()) {
             *error = cursor.error();
             return std::nullopt;
@@ -110,7 +113,8 @@ Lector lectorVivo(Connection& cn) {
         std::vector<QStringList> filas;
         while (cursor.next()) {
             QStringList f;
-            for (int i = 0; i < columnas.size(); ++i) f << (cursor.value(i).isNull() ? QString() : cursor.text(i));
+            for (int i = 0; i < columnas.size(); ++i)
+                f << (cursor.value(i).isNull() ? QString() : cursor.text(i));
             filas.push_back(f);
         }
         return filas;
@@ -129,8 +133,9 @@ std::optional<QString> rfcDeLaEmpresa(Connection& cn, const QString& db, QString
         const Adjunta maestra(cn, schema::kMasterDatabase);
         const QString empresas = schema::kMasterDatabase + QStringLiteral(".EMPRESAS");
         if (maestra.ok() && cn.tableExists(empresas)) {
-            auto c = cn.query(QStringLiteral("SELECT RFC FROM %1 WHERE UPPER(TRIM(DBASE)) = ?").arg(empresas),
-                              {db.toUpper()});
+            auto c = cn.query(
+                QStringLiteral("SELECT RFC FROM %1 WHERE UPPER(TRIM(DBASE)) = ?").arg(empresas),
+                {db.toUpper()});
             if (!c.ok()) {
                 *error = c.error();
                 return std::nullopt;
@@ -146,7 +151,9 @@ std::optional<QString> rfcDeLaEmpresa(Connection& cn, const QString& db, QString
     return c.next() ? c.text(0).trimmed().toUpper() : QString();
 }
 
-QString nombreDe(const QPair<QString, QString>& k) { return k.first + QStringLiteral(" ") + k.second; }
+QString nombreDe(const QPair<QString, QString>& k) {
+    return k.first + QStringLiteral(" ") + k.second;
+}
 
 // What the restore would take away from the SAT's record of this company: each document the
 // live database holds stamped, pending at a PAC, or cancelled, that the backup does not hold
@@ -160,10 +167,13 @@ QStringList timbresQueSePerderian(const Timbres& vivos, const Timbres& respaldad
             if (r.uuid != v.uuid)
                 perdidos << QStringLiteral("%1 UUID %2").arg(nombreDe(it.key()), v.uuid);
             else if (r.codigo != v.codigo || r.cancelada != v.cancelada)
-                perdidos << QStringLiteral("%1 UUID %2 (cancelación)").arg(nombreDe(it.key()), v.uuid);
+                perdidos
+                    << QStringLiteral("%1 UUID %2 (cancelación)").arg(nombreDe(it.key()), v.uuid);
         } else if (v.pendiente && !r.pendiente) {
-            perdidos << (v.pac.isEmpty() ? QStringLiteral("%1 pendiente de timbrar en un PAC").arg(nombreDe(it.key()))
-                                         : QStringLiteral("%1 pendiente de timbrar en %2").arg(nombreDe(it.key()), v.pac));
+            perdidos << (v.pac.isEmpty() ? QStringLiteral("%1 pendiente de timbrar en un PAC")
+                                               .arg(nombreDe(it.key()))
+                                         : QStringLiteral("%1 pendiente de timbrar en %2")
+                                               .arg(nombreDe(it.key()), v.pac));
         }
     }
     return perdidos;
@@ -194,7 +204,8 @@ Resultado CreaRespaldo(platform::db::Connection& cn, const QString& db) {
 }
 
 Resultado CopiaRespaldo(const QString& origen, const QString& destino) {
-    if (!QFileInfo::exists(origen)) return falla(QStringLiteral("No existe el archivo %1").arg(origen));
+    if (!QFileInfo::exists(origen))
+        return falla(QStringLiteral("No existe el archivo %1").arg(origen));
     const QString parcial = destino + QStringLiteral(".parcial");
     QFile::remove(parcial);
     if (!QFile::copy(origen, parcial))
@@ -217,7 +228,8 @@ Resultado CopiaRespaldo(const QString& origen, const QString& destino) {
 
 namespace {
 // The backup's contents when it is a database of this system, else null with the reason.
-std::unique_ptr<BackupContents> leeRespaldo(const Connection& cn, const QString& archivo, Resultado* r) {
+std::unique_ptr<BackupContents> leeRespaldo(const Connection& cn, const QString& archivo,
+                                            Resultado* r) {
     if (!QFileInfo(archivo).isFile()) {
         *r = falla(QStringLiteral("No existe el archivo %1").arg(archivo));
         return nullptr;
@@ -230,7 +242,8 @@ std::unique_ptr<BackupContents> leeRespaldo(const Connection& cn, const QString&
     }
     for (const QString& t : tablasDeTodaBase())
         if (!respaldo->tables().contains(t)) {
-            *r = falla(QStringLiteral("El archivo %1 no es un respaldo de este sistema (no tiene la tabla %2)")
+            *r = falla(QStringLiteral(
+                           "El archivo %1 no es un respaldo de este sistema (no tiene la tabla %2)")
                            .arg(archivo, t));
             return nullptr;
         }
@@ -245,7 +258,8 @@ Resultado RevisaArchivoRespaldo(const platform::db::Connection& cn, const QStrin
     return r;
 }
 
-Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, const QString& archivo) {
+Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db,
+                           const QString& archivo) {
     if (db.isEmpty() || !cn.databaseExists(db))
         return falla(QStringLiteral("No existe la base de datos %1").arg(db));
     Resultado revisado;
@@ -258,24 +272,29 @@ Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, cons
     if (!rfc) return falla(error);
     const auto varsis = respaldo->rows(QStringLiteral("VARSIS"), {QStringLiteral("RFC")}, &error);
     if (!varsis) return falla(error);
-    const QString rfcRespaldo = varsis->empty() ? QString() : varsis->front().value(0).trimmed().toUpper();
-    const bool otraBase =
-        !respaldo->database().isEmpty() && respaldo->database().compare(db, Qt::CaseInsensitive) != 0;
-    const QString deOtraBase = QStringLiteral("El archivo %1 es el respaldo de la base de datos %2, no de %3")
-                                   .arg(archivo, respaldo->database(), db);
+    const QString rfcRespaldo =
+        varsis->empty() ? QString() : varsis->front().value(0).trimmed().toUpper();
+    const bool otraBase = !respaldo->database().isEmpty() &&
+                          respaldo->database().compare(db, Qt::CaseInsensitive) != 0;
+    const QString deOtraBase =
+        QStringLiteral("El archivo %1 es el respaldo de la base de datos %2, no de %3")
+            .arg(archivo, respaldo->database(), db);
     // A backup taken before this company's RFC was changed is refused too: it would bring back
     // the old RFC under the registry's new one.
     if (rfcRespaldo != *rfc)
-        return falla(QStringLiteral("El respaldo es de la empresa con RFC %1 y esta empresa tiene el RFC %2; "
-                                    "solo se restaura un respaldo de la misma empresa")
-                         .arg(rfcRespaldo.isEmpty() ? QStringLiteral("(ninguno)") : rfcRespaldo, *rfc) +
-                     (otraBase ? QStringLiteral(". ") + deOtraBase : QString()));
+        return falla(
+            QStringLiteral(
+                "El respaldo es de la empresa con RFC %1 y esta empresa tiene el RFC %2; "
+                "solo se restaura un respaldo de la misma empresa")
+                .arg(rfcRespaldo.isEmpty() ? QStringLiteral("(ninguno)") : rfcRespaldo, *rfc) +
+            (otraBase ? QStringLiteral(". ") + deOtraBase : QString()));
     if (otraBase) return falla(deOtraBase);
 
     // The SAT keeps what was stamped or cancelled after the backup: the restore must not forget it
     // nor free those folios.
     Timbres respaldados;
-    if (!leeTimbres(lectorRespaldo(*respaldo), respaldo->tables(), &respaldados, &error)) return falla(error);
+    if (!leeTimbres(lectorRespaldo(*respaldo), respaldo->tables(), &respaldados, &error))
+        return falla(error);
     const auto sinPerdidas = [&](QString* por) {
         QStringList tablas;
         for (const QString& t : cn.tables()) tablas << t.toUpper();
@@ -285,10 +304,12 @@ Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, cons
         if (perdidos.isEmpty()) return true;
         constexpr int kMostrados = 20;
         QString lista = perdidos.mid(0, kMostrados).join(QStringLiteral(", "));
-        if (perdidos.size() > kMostrados) lista += QStringLiteral(" y %1 más").arg(perdidos.size() - kMostrados);
-        *por = QStringLiteral("El respaldo no tiene lo que se timbró, canceló o quedó pendiente en un PAC "
-                              "después de hacerlo, y se perdería: %1. Haga un respaldo nuevo de la base de "
-                              "datos antes de restaurar")
+        if (perdidos.size() > kMostrados)
+            lista += QStringLiteral(" y %1 más").arg(perdidos.size() - kMostrados);
+        *por = QStringLiteral(
+                   "El respaldo no tiene lo que se timbró, canceló o quedó pendiente en un PAC "
+                   "después de hacerlo, y se perdería: %1. Haga un respaldo nuevo de la base de "
+                   "datos antes de restaurar")
                    .arg(lista);
         return false;
     };
@@ -296,7 +317,8 @@ Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db, cons
     // Checked again once no other connection can write, for what was stamped meanwhile.
     QStringList guardadas{QStringLiteral("DATOSELECTRONICA"), QStringLiteral("DATOS_RESPONSE")};
     for (const char* documento : kDocumentos) guardadas << QLatin1String(documento);
-    if (!platform::db::restoreChecked(cn, db, archivo, sinPerdidas, &error, guardadas)) return falla(error);
+    if (!platform::db::restoreChecked(cn, db, archivo, sinPerdidas, &error, guardadas))
+        return falla(error);
     return {true, {}};
 }
 

@@ -20,7 +20,8 @@ bool EsJubilacion(const QString& clave) {
 }  // namespace Claves
 
 Decimal ImporteSueldos(const Decimal& gravado, const Decimal& exento, const QString& clave) {
-    return Claves::EsSeparacion(clave) || Claves::EsJubilacion(clave) ? Decimal() : gravado + exento;
+    return Claves::EsSeparacion(clave) || Claves::EsJubilacion(clave) ? Decimal()
+                                                                      : gravado + exento;
 }
 Decimal ImporteSeparacion(const Decimal& gravado, const Decimal& exento, const QString& clave) {
     return Claves::EsSeparacion(clave) ? gravado + exento : Decimal();
@@ -43,7 +44,8 @@ QString FormatoImporteGrid(const Decimal& importe) {
     // The grids' pattern puts a blank before the minus sign of a negative amount.
     const Decimal redondo = importe.rounded(2);
     if (redondo.isNegative())
-        return QStringLiteral(" -") + platform::formatNumber(redondo.abs(), QStringLiteral("$###,###,##0.00"));
+        return QStringLiteral(" -") +
+               platform::formatNumber(redondo.abs(), QStringLiteral("$###,###,##0.00"));
     return platform::formatNumber(redondo, QStringLiteral("$###,###,##0.00"));
 }
 
@@ -77,11 +79,14 @@ template <class Fila, class Linea>
 std::vector<int> padresDe(const std::vector<Fila>& filas, const std::vector<Linea>& lineas,
                           const QString& clave) {
     std::vector<int> padres(filas.size(), 0);
-    const auto tomada = [&padres](int id) { return std::find(padres.begin(), padres.end(), id) != padres.end(); };
+    const auto tomada = [&padres](int id) {
+        return std::find(padres.begin(), padres.end(), id) != padres.end();
+    };
     for (size_t i = 0; i < filas.size(); ++i) {
         const int id = filas[i].idPadre;
         const int linea = id == 0 ? -1 : indicePorId(lineas, id);
-        if (linea >= 0 && lineas[size_t(linea)].CLAVE.trimmed() == clave && !tomada(id)) padres[i] = id;
+        if (linea >= 0 && lineas[size_t(linea)].CLAVE.trimmed() == clave && !tomada(id))
+            padres[i] = id;
     }
     size_t f = 0;
     for (const Linea& l : lineas) {
@@ -107,10 +112,12 @@ int filaDe(const std::vector<int>& padres, int id) {
 }  // namespace
 
 QString CapturaNomina::valinca() const {
-    return ultimaClave(ArregloPercepciones, [](const QString& c) { return c == Claves::Incapacidad; });
+    return ultimaClave(ArregloPercepciones,
+                       [](const QString& c) { return c == Claves::Incapacidad; });
 }
 QString CapturaNomina::valhrs() const {
-    return ultimaClave(ArregloPercepciones, [](const QString& c) { return c == Claves::HorasExtra; });
+    return ultimaClave(ArregloPercepciones,
+                       [](const QString& c) { return c == Claves::HorasExtra; });
 }
 QString CapturaNomina::valjubila() const {
     return ultimaClave(ArregloPercepciones, Claves::EsJubilacion);
@@ -122,7 +129,8 @@ QString CapturaNomina::valorSub() const {
     return ultimaClave(ArregloOtrosPagos, [](const QString& c) { return c == Claves::Subsidio; });
 }
 QString CapturaNomina::valorCSF() const {
-    return ultimaClave(ArregloOtrosPagos, [](const QString& c) { return c == Claves::Compensacion; });
+    return ultimaClave(ArregloOtrosPagos,
+                       [](const QString& c) { return c == Claves::Compensacion; });
 }
 
 Decimal CapturaNomina::TotSueld() const {
@@ -152,24 +160,37 @@ Decimal CapturaNomina::TotalOtrosPagos() const {
 
 cfdi::nomina12::Nomina CapturaNomina::NominaEscrita() const {
     namespace n12 = cfdi::nomina12;
-    const auto dos = [](const Decimal& d) { return cfdi::values::amount(d, cfdi::values::kTwoDecimals); };
+    const auto dos = [](const Decimal& d) {
+        return cfdi::values::amount(d, cfdi::values::kTwoDecimals);
+    };
     const auto limpio = [](const QString& t) { return cfdi::values::cleaned(t); };
     n12::Nomina n;
     if (!ArregloPercepciones.empty()) {
         n.percepciones.emplace();
         for (const auto& p : ArregloPercepciones)
-            n.percepciones->percepciones.push_back(
-                {limpio(p.TIPO), limpio(p.CLAVE), limpio(p.CONCEPTO), dos(p.IMPORTEGRAVADO), dos(p.IMPORTEEXENTO), {}, {}});
+            n.percepciones->percepciones.push_back({limpio(p.TIPO),
+                                                    limpio(p.CLAVE),
+                                                    limpio(p.CONCEPTO),
+                                                    dos(p.IMPORTEGRAVADO),
+                                                    dos(p.IMPORTEEXENTO),
+                                                    {},
+                                                    {}});
     }
     if (!ArregloDeducciones.empty()) {
         n.deducciones.emplace();
         for (const auto& d : ArregloDeducciones)
-            n.deducciones->deducciones.push_back({limpio(d.TIPO), limpio(d.CLAVE), limpio(d.CONCEPTO), dos(d.IMPORTEGRAVADO)});
+            n.deducciones->deducciones.push_back(
+                {limpio(d.TIPO), limpio(d.CLAVE), limpio(d.CONCEPTO), dos(d.IMPORTEGRAVADO)});
     }
     if (!ArregloOtrosPagos.empty()) {
         n.otrosPagos.emplace();
         for (const auto& o : ArregloOtrosPagos)
-            n.otrosPagos->otrosPagos.push_back({limpio(o.TIPOOTROPAGO), limpio(o.CLAVE), limpio(o.CONCEPTO), dos(o.IMPORTE), {}, {}});
+            n.otrosPagos->otrosPagos.push_back({limpio(o.TIPOOTROPAGO),
+                                                limpio(o.CLAVE),
+                                                limpio(o.CONCEPTO),
+                                                dos(o.IMPORTE),
+                                                {},
+                                                {}});
     }
     cfdi::SumaTotalesNomina(n, true);
     return n;
@@ -209,7 +230,8 @@ PartidaPercepcion CapturaNomina::NuevaPercepcion(long long tipo, const QString& 
     return p;
 }
 
-int CapturaNomina::AgregaPercepcion(PartidaPercepcion p, const std::vector<PartidaAccionTitulo>& accionesAntes,
+int CapturaNomina::AgregaPercepcion(PartidaPercepcion p,
+                                    const std::vector<PartidaAccionTitulo>& accionesAntes,
                                     const std::vector<PartidaAccionTitulo>& acciones) {
     p.id = ++ultimoId_;
     ArregloPercepciones.push_back(p);
@@ -234,7 +256,8 @@ void CapturaNomina::quitaHorasExtraDe(int partida) {
 }
 
 int CapturaNomina::quitaAccionesDe(int id) {
-    const std::vector<int> padres = padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones);
+    const std::vector<int> padres =
+        padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones);
     int quitadas = 0;
     for (size_t i = padres.size(); i-- > 0;)
         if (padres[i] == id) {
@@ -244,9 +267,9 @@ int CapturaNomina::quitaAccionesDe(int id) {
     return quitadas;
 }
 
-std::optional<EfectoPercepcion> CapturaNomina::ModificaPercepcion(int id, PartidaPercepcion p,
-                                                                  const std::vector<PartidaAccionTitulo>& accionesAntes,
-                                                                  const std::vector<PartidaAccionTitulo>& acciones) {
+std::optional<EfectoPercepcion> CapturaNomina::ModificaPercepcion(
+    int id, PartidaPercepcion p, const std::vector<PartidaAccionTitulo>& accionesAntes,
+    const std::vector<PartidaAccionTitulo>& acciones) {
     const int indice = IndicePercepcion(id);
     if (indice < 0) return std::nullopt;
     EfectoPercepcion e;
@@ -312,8 +335,10 @@ void CapturaNomina::AplicaAcciones(const std::vector<PartidaAccionTitulo>& origi
                           [&a](const PartidaAccionTitulo& b) { return b.id == a.id; });
     // Rows the line already owns keep it; the first new row is its own when it has none.
     const int linea = idLinea == 0 ? -1 : IndicePercepcion(idLinea);
-    bool libre = linea >= 0 && ArregloPercepciones[size_t(linea)].CLAVE.trimmed() == Claves::Acciones &&
-                 filaDe(padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones), idLinea) < 0;
+    bool libre = linea >= 0 &&
+                 ArregloPercepciones[size_t(linea)].CLAVE.trimmed() == Claves::Acciones &&
+                 filaDe(padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones),
+                        idLinea) < 0;
     for (PartidaAccionTitulo a : editadas) {
         if (contiene(original, a.id)) continue;
         a.idPadre = libre ? idLinea : 0;
@@ -356,7 +381,9 @@ void CapturaNomina::BorraDeduccion(int indice) {
         ArregloDeducciones.erase(ArregloDeducciones.begin() + indice);
 }
 
-void CapturaNomina::AgregaIncapacidad(const PartidaIncapacidad& i) { ArregloIncapacidades.push_back(i); }
+void CapturaNomina::AgregaIncapacidad(const PartidaIncapacidad& i) {
+    ArregloIncapacidades.push_back(i);
+}
 
 void CapturaNomina::BorraIncapacidad(int indice) {
     if (indice >= 0 && indice < partidaIncapacidad())
@@ -366,8 +393,9 @@ void CapturaNomina::BorraIncapacidad(int indice) {
 std::optional<Rechazo> CapturaNomina::AgregaHorasExtra(PartidaHorasExtra h) {
     h.PARTIDAPADRE.reset();
     const auto conFila = [this](int partida) {
-        return std::any_of(ArregloHorasExtra.begin(), ArregloHorasExtra.end(),
-                           [partida](const PartidaHorasExtra& x) { return x.PARTIDAPADRE == partida; });
+        return std::any_of(
+            ArregloHorasExtra.begin(), ArregloHorasExtra.end(),
+            [partida](const PartidaHorasExtra& x) { return x.PARTIDAPADRE == partida; });
     };
     for (int i = 0; i < partidaPercepciones() && !h.PARTIDAPADRE; ++i) {
         const PartidaPercepcion& p = ArregloPercepciones[size_t(i)];
@@ -378,11 +406,12 @@ std::optional<Rechazo> CapturaNomina::AgregaHorasExtra(PartidaHorasExtra h) {
     // A row of no line would be left out of the document, and the PAC refuses a 019 line
     // without its overtime.
     if (!h.PARTIDAPADRE)
-        return Rechazo{QStringLiteral("El Importe Pagado de las Horas Extra debe ser igual al importe "
-                                      "(gravado más exento) de una percepción 019 que aún no tenga "
-                                      "sus Horas Extra. Para repartir un importe en varias filas, "
-                                      "capture una percepción 019 por cada fila."),
-                       QStringLiteral("TDBImportePagadoHorasExtras")};
+        return Rechazo{
+            QStringLiteral("El Importe Pagado de las Horas Extra debe ser igual al importe "
+                           "(gravado más exento) de una percepción 019 que aún no tenga "
+                           "sus Horas Extra. Para repartir un importe en varias filas, "
+                           "capture una percepción 019 por cada fila."),
+            QStringLiteral("TDBImportePagadoHorasExtras")};
     ArregloHorasExtra.push_back(h);
     return std::nullopt;
 }
@@ -391,8 +420,9 @@ std::vector<int> CapturaNomina::HorasExtraSinPercepcion() const {
     std::vector<int> sueltas;
     for (int i = 0; i < partidaHorasExtra(); ++i) {
         const auto& padre = ArregloHorasExtra[size_t(i)].PARTIDAPADRE;
-        const bool ligada = padre && *padre >= 1 && *padre <= partidaPercepciones() &&
-                            ArregloPercepciones[size_t(*padre - 1)].CLAVE.trimmed() == Claves::HorasExtra;
+        const bool ligada =
+            padre && *padre >= 1 && *padre <= partidaPercepciones() &&
+            ArregloPercepciones[size_t(*padre - 1)].CLAVE.trimmed() == Claves::HorasExtra;
         if (!ligada) sueltas.push_back(i + 1);
     }
     return sueltas;
@@ -419,8 +449,8 @@ PartidaOtroPago CapturaNomina::NuevoOtroPago(long long tipo, const QString& clav
 
 int CapturaNomina::IndiceOtroPago(int id) const { return indicePorId(ArregloOtrosPagos, id); }
 
-std::optional<QString> CapturaNomina::ReglasOtroPago(const QString& regimen, const PartidaOtroPago& p,
-                                                     int id) const {
+std::optional<QString> CapturaNomina::ReglasOtroPago(const QString& regimen,
+                                                     const PartidaOtroPago& p, int id) const {
     const QString clave = p.CLAVE.trimmed();
     auto hay = [&](std::initializer_list<const char*> claves) {
         for (const PartidaOtroPago& o : ArregloOtrosPagos) {
@@ -435,23 +465,28 @@ std::optional<QString> CapturaNomina::ReglasOtroPago(const QString& regimen, con
     const bool es002 = clave == QLatin1String("002");
     const bool es007u008 = clave == QLatin1String("007") || clave == QLatin1String("008");
     if (es002 && sueldos && hay({"007", "008"}))
-        return QStringLiteral("No se puede agregar una Clave 002, cuando ya existe una Clave 007 o 008.");
+        return QStringLiteral(
+            "No se puede agregar una Clave 002, cuando ya existe una Clave 007 o 008.");
     if (es007u008 && sueldos && hay({"002"}))
-        return QStringLiteral("No se puede agregar una Clave 007 O 008, cuando ya existe una Clave 002.");
+        return QStringLiteral(
+            "No se puede agregar una Clave 007 O 008, cuando ya existe una Clave 002.");
     if ((es002 || es007u008) && !sueldos)
-        return QStringLiteral("No se puede agregar una Clave 002, 007 o 008, cuando el Tipo de Regimen "
-                              "es diferente a 02 Sueldos.");
+        return QStringLiteral(
+            "No se puede agregar una Clave 002, 007 o 008, cuando el Tipo de Regimen "
+            "es diferente a 02 Sueldos.");
     // Against the subsidy row the line would own once added or changed.
     std::optional<Decimal> subsidio;
     if (es002 && !ArregloSubsidioCausado.empty()) {
         CapturaNomina despues = *this;
-        const int linea = id != 0 && despues.ModificaOtroPago(id, p) ? id : despues.AgregaOtroPago(p);
+        const int linea =
+            id != 0 && despues.ModificaOtroPago(id, p) ? id : despues.AgregaOtroPago(p);
         const int f = despues.SubsidioDe(linea);
         if (f >= 0) subsidio = despues.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO;
     }
     if (subsidio && p.IMPORTE > *subsidio)
-        return QStringLiteral("El Importe de la Clave 002 debe ser menor o igual que el importe del "
-                              "Subsidio Causado.");
+        return QStringLiteral(
+            "El Importe de la Clave 002 debe ser menor o igual que el importe del "
+            "Subsidio Causado.");
     return std::nullopt;
 }
 
@@ -485,9 +520,12 @@ int CapturaNomina::AccionDe(int id) const {
 }
 
 void CapturaNomina::LigaPendientes() {
-    aplicaPadres(ArregloSubsidioCausado, padresDe(ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio));
-    aplicaPadres(ArregloCompensaciones, padresDe(ArregloCompensaciones, ArregloOtrosPagos, Claves::Compensacion));
-    aplicaPadres(ArregloAccionesTitulos, padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones));
+    aplicaPadres(ArregloSubsidioCausado,
+                 padresDe(ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio));
+    aplicaPadres(ArregloCompensaciones,
+                 padresDe(ArregloCompensaciones, ArregloOtrosPagos, Claves::Compensacion));
+    aplicaPadres(ArregloAccionesTitulos,
+                 padresDe(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones));
 }
 
 namespace {
@@ -495,7 +533,8 @@ namespace {
 // The first line of `clave` without its row, or the first row of no line, as a message.
 template <class Fila, class Linea>
 std::optional<QString> revisa(const std::vector<Fila>& filas, const std::vector<Linea>& lineas,
-                              const QString& clave, const QString& sinFila, const QString& sinLinea) {
+                              const QString& clave, const QString& sinFila,
+                              const QString& sinLinea) {
     const std::vector<int> padres = padresDe(filas, lineas, clave);
     for (size_t i = 0; i < lineas.size(); ++i)
         if (lineas[i].CLAVE.trimmed() == clave && filaDe(padres, lineas[i].id) < 0)
@@ -508,24 +547,27 @@ std::optional<QString> revisa(const std::vector<Fila>& filas, const std::vector<
 }  // namespace
 
 std::optional<QString> CapturaNomina::RevisaLigadas() const {
-    if (auto m = revisa(ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio,
-                        QStringLiteral("La línea %1 de Otros Pagos (clave 002, «%2») no tiene su propio "
-                                       "Subsidio Causado; agréguelo en \"Reg. Subsidio\" antes de generar."),
-                        QStringLiteral("La fila %1 de Subsidio Causado no corresponde a ninguna línea 002 "
-                                       "de Otros Pagos; bórrela o capture su línea 002.")))
+    if (auto m = revisa(
+            ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio,
+            QStringLiteral("La línea %1 de Otros Pagos (clave 002, «%2») no tiene su propio "
+                           "Subsidio Causado; agréguelo en \"Reg. Subsidio\" antes de generar."),
+            QStringLiteral("La fila %1 de Subsidio Causado no corresponde a ninguna línea 002 "
+                           "de Otros Pagos; bórrela o capture su línea 002.")))
         return m;
-    if (auto m = revisa(ArregloCompensaciones, ArregloOtrosPagos, Claves::Compensacion,
-                        QStringLiteral("La línea %1 de Otros Pagos (clave 004, «%2») no tiene su propia "
-                                       "Compensación de Saldos a Favor; agréguela en \"Compensación\" "
-                                       "antes de generar."),
-                        QStringLiteral("La fila %1 de Compensación no corresponde a ninguna línea 004 de "
-                                       "Otros Pagos; bórrela o capture su línea 004.")))
+    if (auto m = revisa(
+            ArregloCompensaciones, ArregloOtrosPagos, Claves::Compensacion,
+            QStringLiteral("La línea %1 de Otros Pagos (clave 004, «%2») no tiene su propia "
+                           "Compensación de Saldos a Favor; agréguela en \"Compensación\" "
+                           "antes de generar."),
+            QStringLiteral("La fila %1 de Compensación no corresponde a ninguna línea 004 de "
+                           "Otros Pagos; bórrela o capture su línea 004.")))
         return m;
-    return revisa(ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones,
-                  QStringLiteral("La percepción %1 (clave 045, «%2») no tiene su propia fila de Acciones o "
-                                 "Títulos; agréguela al modificar la percepción."),
-                  QStringLiteral("La fila %1 de Acciones o Títulos no corresponde a ninguna percepción "
-                                 "045; bórrela o capture su percepción 045."));
+    return revisa(
+        ArregloAccionesTitulos, ArregloPercepciones, Claves::Acciones,
+        QStringLiteral("La percepción %1 (clave 045, «%2») no tiene su propia fila de Acciones o "
+                       "Títulos; agréguela al modificar la percepción."),
+        QStringLiteral("La fila %1 de Acciones o Títulos no corresponde a ninguna percepción "
+                       "045; bórrela o capture su percepción 045."));
 }
 
 std::optional<QString> CapturaNomina::ModificaOtroPago(int id, PartidaOtroPago p) {
@@ -557,16 +599,18 @@ std::optional<Rechazo> CapturaNomina::AgregaSubsidio(const std::optional<Decimal
     // An empty box compares false with anything.
     if (dias && subsidio && *dias > Decimal(31) &&
         *subsidio > Decimal::fromText(QStringLiteral("13.39")) * *dias)
-        return Rechazo{QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que el "
-                                      "resultado de multiplicar el factor 13.39 por el valor del atributo "
-                                      "NumDiasPagados cuando el Numero de Días Pagados es mayor a 31 Días."),
-                       {}};
+        return Rechazo{
+            QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que el "
+                           "resultado de multiplicar el factor 13.39 por el valor del atributo "
+                           "NumDiasPagados cuando el Numero de Días Pagados es mayor a 31 Días."),
+            {}};
     // Against the 002 line the row goes to: the first one still without its subsidy.
     std::optional<Decimal> importeLinea;
     if (subsidio) {
         CapturaNomina despues = *this;
         despues.ArregloSubsidioCausado.push_back(PartidaSubsidio{});
-        const int padre = padresDe(despues.ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio).back();
+        const int padre =
+            padresDe(despues.ArregloSubsidioCausado, ArregloOtrosPagos, Claves::Subsidio).back();
         if (padre != 0) importeLinea = ArregloOtrosPagos[size_t(IndiceOtroPago(padre))].IMPORTE;
     }
     if (subsidio && importeLinea && *subsidio < *importeLinea)
@@ -574,11 +618,13 @@ std::optional<Rechazo> CapturaNomina::AgregaSubsidio(const std::optional<Decimal
                                       "importe de la Clave 002 de Otros Pagos."),
                        {}};
     if (!subsidio || subsidio->isNegative())
-        return Rechazo{QStringLiteral("Debes indicar el Subsidio Causado"), QStringLiteral("TDBSubCausado")};
+        return Rechazo{QStringLiteral("Debes indicar el Subsidio Causado"),
+                       QStringLiteral("TDBSubCausado")};
     if (dias && *subsidio > Decimal::fromText(QStringLiteral("407.02")) && *dias <= Decimal(31))
-        return Rechazo{QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que 407.02 "
-                                      "ya que el valor de NumDiasPagados es menor o igual a 31."),
-                       {}};
+        return Rechazo{
+            QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que 407.02 "
+                           "ya que el valor de NumDiasPagados es menor o igual a 31."),
+            {}};
     PartidaSubsidio s;
     s.SUBSIDIOCAUSADO = *subsidio;
     ArregloSubsidioCausado.push_back(s);
@@ -596,22 +642,27 @@ std::optional<Rechazo> CapturaNomina::AgregaCompensacion(const std::optional<Dec
                                                          const std::optional<long long>& anio,
                                                          const std::optional<Decimal>& remanente,
                                                          const QDate& fechaPago) {
-    if (!anio || *anio < 0) return Rechazo{QStringLiteral("Debes indicar el Año"), QStringLiteral("TDBAnio")};
+    if (!anio || *anio < 0)
+        return Rechazo{QStringLiteral("Debes indicar el Año"), QStringLiteral("TDBAnio")};
     if (*anio >= 2016) {
         const int m = fechaPago.month(), y = fechaPago.year();
         if ((m != 12 && *anio == y) || (m == 12 && *anio > y))
-            return Rechazo{QStringLiteral("El Valor del Año no es igual al año en curso. Favor de considerar "
-                                          "el valor del atributo FechaPago."),
-                           {}};
+            return Rechazo{
+                QStringLiteral("El Valor del Año no es igual al año en curso. Favor de considerar "
+                               "el valor del atributo FechaPago."),
+                {}};
     }
     if (!remanente || *remanente <= Decimal())
-        return Rechazo{QStringLiteral("Debes indicar un Remanente Saldo a Favor"), QStringLiteral("TDBRemSalFav")};
+        return Rechazo{QStringLiteral("Debes indicar un Remanente Saldo a Favor"),
+                       QStringLiteral("TDBRemSalFav")};
     if (!saldo || *saldo <= Decimal())
-        return Rechazo{QStringLiteral("Debes indicar el Saldo a Favor"), QStringLiteral("TDBSalFav")};
-    if (*saldo < *remanente)
-        return Rechazo{QStringLiteral("El Saldo a Favor que se indica debe ser mayor o igual que el "
-                                      "Remanente Saldo a Favor"),
+        return Rechazo{QStringLiteral("Debes indicar el Saldo a Favor"),
                        QStringLiteral("TDBSalFav")};
+    if (*saldo < *remanente)
+        return Rechazo{
+            QStringLiteral("El Saldo a Favor que se indica debe ser mayor o igual que el "
+                           "Remanente Saldo a Favor"),
+            QStringLiteral("TDBSalFav")};
     PartidaCompensacion c;
     c.SALDOAFAVOR = *saldo;
     c.ANIO = *anio;

@@ -23,8 +23,8 @@ inline const QString Acciones = QStringLiteral("045");
 inline const QString Isr = QStringLiteral("002");
 inline const QString Subsidio = QStringLiteral("002");
 inline const QString Compensacion = QStringLiteral("004");
-bool EsSeparacion(const QString& clave);   // 022, 023, 025
-bool EsJubilacion(const QString& clave);   // 039, 044
+bool EsSeparacion(const QString& clave);  // 022, 023, 025
+bool EsJubilacion(const QString& clave);  // 039, 044
 }  // namespace Claves
 
 // The parts of a line's amount, by its key (trimmed; "022 " is severance).
@@ -153,7 +153,9 @@ public:
     Decimal TotalPercepciones() const { return TotSueld() + TotSepIndem() + TotJubPenRet(); }
     Decimal TotalDeducciones() const { return TotOtDeducciones() + TotImpRetenidos(); }
     Decimal TotalOtrosPagos() const;
-    Decimal TotalAPagar() const { return TotalPercepciones() + TotalOtrosPagos() - TotalDeducciones(); }
+    Decimal TotalAPagar() const {
+        return TotalPercepciones() + TotalOtrosPagos() - TotalDeducciones();
+    }
 
     // The lines as the document will write them (each amount rounded to two) with the totals
     // the document states, added from those lines.
@@ -170,13 +172,14 @@ public:
                                              const Decimal& exento);
     // Adds the line, with the share rows its dialog added (rows new in `acciones` against
     // `accionesAntes`; the first of them becomes the line's when it is keyed 045).
-    int AgregaPercepcion(PartidaPercepcion p, const std::vector<PartidaAccionTitulo>& accionesAntes = {},
+    int AgregaPercepcion(PartidaPercepcion p,
+                         const std::vector<PartidaAccionTitulo>& accionesAntes = {},
                          const std::vector<PartidaAccionTitulo>& acciones = {});
     // Rewrites the line `id` and applies its dialog's share rows as above; nullopt (nothing
     // changed) when that line is gone. A line that leaves 045 takes its own share row with it.
-    std::optional<EfectoPercepcion> ModificaPercepcion(int id, PartidaPercepcion p,
-                                                       const std::vector<PartidaAccionTitulo>& accionesAntes = {},
-                                                       const std::vector<PartidaAccionTitulo>& acciones = {});
+    std::optional<EfectoPercepcion> ModificaPercepcion(
+        int id, PartidaPercepcion p, const std::vector<PartidaAccionTitulo>& accionesAntes = {},
+        const std::vector<PartidaAccionTitulo>& acciones = {});
     EfectoPercepcion BorraPercepcion(int indice);
     int IndicePercepcion(int id) const;  // -1 when gone
     // 1-based position of the line among the lines of its own key (PosAT of a 045 line).
@@ -210,8 +213,8 @@ public:
     void BorraHorasExtra(int indice);
 
     // Other payments. The key is kept as typed and compared trimmed.
-    static PartidaOtroPago NuevoOtroPago(long long tipo, const QString& clave, const QString& concepto,
-                                         const Decimal& importe);
+    static PartidaOtroPago NuevoOtroPago(long long tipo, const QString& clave,
+                                         const QString& concepto, const Decimal& importe);
     // The receipt's rules for the line under the contract regime `regimen`; the line `id` (being
     // modified) is left out of them. The refusal's message, or nullopt.
     std::optional<QString> ReglasOtroPago(const QString& regimen, const PartidaOtroPago& p,

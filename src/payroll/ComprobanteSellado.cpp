@@ -1,9 +1,9 @@
 // Rebuilding the sealed document and checking it against what was sealed.
 #include "payroll/ComprobanteSellado.h"
 
+#include "cfdi/CargaComprobanteNomina.h"
 #include "seal/CadenaOriginal.h"
 #include "seal/CertificadoDocumento.h"
-#include "cfdi/CargaComprobanteNomina.h"
 
 namespace payroll {
 

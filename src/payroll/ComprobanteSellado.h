@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "platform/Db.h"
 #include "cfdi/CfdiComprobante40.h"
+#include "platform/Db.h"
 #include "seal/ContextoSello.h"
 #include "seal/Resultado.h"
 
@@ -29,8 +29,7 @@ std::optional<DatosElectronicos> LeeDatosElectronicos(platform::db::Connection& 
 // the SAT would refuse is written.
 seal::Resultado ArmaComprobanteSellado(platform::db::Connection& db, const QString& carpetaPrograma,
                                        const QString& serie, long long folio,
-                                       const DatosElectronicos& datos,
-                                       cfdi::Comprobante& destino);
+                                       const DatosElectronicos& datos, cfdi::Comprobante& destino);
 
 // The same checks on a document already loaded, with its series' context: `comprobante` gets
 // the stored seal and number and the certificate when it is the document that was sealed.

@@ -45,9 +45,15 @@ ConsultaConceptos BuscaConceptos(CatalogoConceptos catalogo, int columna, Filtro
     const QString literal = catalogs::EscapaPatronLike(texto);
     QString patron;
     switch (filtro) {
-        case FiltroBusqueda::Inicio: patron = literal + QLatin1Char('%'); break;
-        case FiltroBusqueda::Medio: patron = QLatin1Char('%') + literal + QLatin1Char('%'); break;
-        case FiltroBusqueda::Final: patron = QLatin1Char('%') + literal; break;
+        case FiltroBusqueda::Inicio:
+            patron = literal + QLatin1Char('%');
+            break;
+        case FiltroBusqueda::Medio:
+            patron = QLatin1Char('%') + literal + QLatin1Char('%');
+            break;
+        case FiltroBusqueda::Final:
+            patron = QLatin1Char('%') + literal;
+            break;
     }
     return {seleccion(catalogo) + QStringLiteral(" WHERE ") + nombre +
                 QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY ") + nombre + QStringLiteral(" ASC"),

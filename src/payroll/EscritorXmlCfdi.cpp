@@ -61,9 +61,8 @@ seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta) {
         error = archivo.errorString();
     archivo.close();
     if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
-    if (error.isEmpty() &&
-        std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(ruta).constData()) !=
-            0)
+    if (error.isEmpty() && std::rename(QFile::encodeName(parcial).constData(),
+                                       QFile::encodeName(ruta).constData()) != 0)
         error = QString::fromLocal8Bit(std::strerror(errno));
     if (!error.isEmpty()) {
         QFile::remove(parcial);

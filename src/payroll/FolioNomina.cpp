@@ -34,10 +34,12 @@ std::optional<QString> ValidaSerieSucursal(platform::db::Connection& db, const Q
     // A registry that cannot be read is not a series missing from it.
     if (!c.ok()) {
         const QString error = c.error();
-        avisa(platform::db::isConnectionMessage(error)
-                  ? error
-                  : QStringLiteral("No se pudo leer la Serie en Formato de Impresion de los Datos de "
-                                   "Contribuyente: ") + error);
+        avisa(
+            platform::db::isConnectionMessage(error)
+                ? error
+                : QStringLiteral("No se pudo leer la Serie en Formato de Impresion de los Datos de "
+                                 "Contribuyente: ") +
+                      error);
         return std::nullopt;
     }
     avisa(QStringLiteral("No ha ingresado la Serie en Formato de Impresion para ") +
@@ -59,14 +61,15 @@ std::optional<Folio> traefolio(platform::db::Connection& db, const QString& docu
     // over every branch: a series moved to another branch goes on from its highest folio.
     (void)sucursal;
     // Two workstations saving in the same series take their folios one after the other.
-    if (!platform::db::lockRows(db, QStringLiteral("CLAFIEL"), QStringLiteral("SERIE = ?"), {SerieDocumento})) {
+    if (!platform::db::lockRows(db, QStringLiteral("CLAFIEL"), QStringLiteral("SERIE = ?"),
+                                {SerieDocumento})) {
         if (error) *error = db.lastError();
         return std::nullopt;
     }
-    auto siguiente = db.scalar(
-        QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM %1 WHERE SERIE = ?")
-            .arg(r.tablas.TablaDocumento),
-        {SerieDocumento});
+    auto siguiente =
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM %1 WHERE SERIE = ?")
+                      .arg(r.tablas.TablaDocumento),
+                  {SerieDocumento});
     // A bulk run keeps its folios in its record from before it saves the first of them.
     const auto corrida = db.hasTable(QStringLiteral("IMPCORRIDA"));
     if (!corrida) {
@@ -74,10 +77,13 @@ std::optional<Folio> traefolio(platform::db::Connection& db, const QString& docu
         return std::nullopt;
     }
     if (siguiente && *corrida) {
-        const auto reservado = db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM IMPCORRIDA WHERE SERIE = ?"),
-                                         {SerieDocumento});
-        if (!reservado) siguiente.reset();
-        else if (reservado->toLongLong() > siguiente->toLongLong()) siguiente = reservado;
+        const auto reservado = db.scalar(
+            QStringLiteral("SELECT COALESCE(MAX(FOLIO) + 1, 1) FROM IMPCORRIDA WHERE SERIE = ?"),
+            {SerieDocumento});
+        if (!reservado)
+            siguiente.reset();
+        else if (reservado->toLongLong() > siguiente->toLongLong())
+            siguiente = reservado;
     }
     const auto registrada =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {SerieDocumento});

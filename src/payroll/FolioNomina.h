@@ -30,8 +30,8 @@ struct Folio {
 // The highest folio of the series over every branch plus one (1 when there is none): a series
 // has one branch at a time, and a moved series goes on from its highest folio; every stored
 // receipt counts, cancelled ones too, so a freed folio comes back only when it was the highest;
-// and the folios a bulk run holds in its record (IMPCORRIDA) are skipped. nullopt, with the reason in `error`, when the type is not one the system
-// saves or a query fails.
+// and the folios a bulk run holds in its record (IMPCORRIDA) are skipped. nullopt, with the reason
+// in `error`, when the type is not one the system saves or a query fails.
 std::optional<Folio> traefolio(platform::db::Connection& db, const QString& documento,
                                const QString& sucursal, const QString& SerieDocumento,
                                QString* error = nullptr);

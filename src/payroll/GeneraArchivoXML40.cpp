@@ -27,8 +27,8 @@ Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::Re
                   ResultadoTimbrado* timbrado) {
     const QString destino = carpeta.trimmed().isEmpty() ? contexto.carpetaSalida() : carpeta;
     if (destino.isEmpty())
-        return Resultado::falla(
-            QStringLiteral("La serie \"%1\" no tiene carpeta de documentos.").arg(contexto.serie()));
+        return Resultado::falla(QStringLiteral("La serie \"%1\" no tiene carpeta de documentos.")
+                                    .arg(contexto.serie()));
     QString error;
     const auto nombre = NombreBase(contexto.serie(), folio, recibo.rfc, recibo.fechaPago, &error);
     if (!nombre) return Resultado::falla(error);
@@ -120,10 +120,11 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
     auto& db = contexto.db();
     const QString& serie = contexto.serie();
     if (stamping::CanceladoInternamente(db, serie, folio))
-        return Resultado::falla(QStringLiteral("El documento %1%2 está cancelado internamente; no se "
-                                               "sella, no se escribe ni se timbra.")
-                                    .arg(serie)
-                                    .arg(folio));
+        return Resultado::falla(
+            QStringLiteral("El documento %1%2 está cancelado internamente; no se "
+                           "sella, no se escribe ni se timbra.")
+                .arg(serie)
+                .arg(folio));
     QString error;
     platform::etapas::Medida etapaSello("seal");
     auto recibo = cfdi::CargaReciboNomina(db, serie, folio, &error);
@@ -141,9 +142,8 @@ Resultado GeneraReciboSellado(seal::ContextoSello& contexto, long long folio,
         const QString& numero = contexto.numeroCertificado();
         const auto sello = contexto.sella(cadena, &error);
         if (!sello) return Resultado::falla(error);
-        const Resultado guardado = seal::GuardaCadenaOriginal(db, serie, folio, cadena, numero,
-                                                              sello->sello, sello->digesto,
-                                                              contexto.autoria());
+        const Resultado guardado = seal::GuardaCadenaOriginal(
+            db, serie, folio, cadena, numero, sello->sello, sello->digesto, contexto.autoria());
         if (guardado.ok) {
             stamping::PuntoDeCorte("sello-guardado");
             comprobante.Sello = sello->sello;

@@ -33,8 +33,9 @@ struct Conservacion {
 
 Conservacion conservacion(db::Connection& cn, const QString& serie, long long folio) {
     Conservacion c;
-    auto t = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    auto t =
+        cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     if (t.ok() && t.next()) c.uuid = t.text(0).trimmed();
     if (const auto pac = ModEstandar::PacPendiente(cn, serie, folio))
         c.pacPendiente = pac->isEmpty() ? QStringLiteral("PAC") : *pac;
@@ -59,10 +60,11 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
     r.mensaje = motivo;
     if (turno && !turno->sigue()) {
         r.desenlace = Desenlace::ConservadoSinTimbre;
-        r.mensaje = unir(motivo, QStringLiteral("El documento %1 no se timbró y no se elimina: otra "
-                                                "sesión pudo tomarlo para timbrarlo. Se conserva sin "
-                                                "timbrar, con su folio.")
-                                     .arg(documento(serie, folio)));
+        r.mensaje =
+            unir(motivo, QStringLiteral("El documento %1 no se timbró y no se elimina: otra "
+                                        "sesión pudo tomarlo para timbrarlo. Se conserva sin "
+                                        "timbrar, con su folio.")
+                             .arg(documento(serie, folio)));
         return r;
     }
     const Conservacion c = conservacion(cn, serie, folio);
@@ -73,10 +75,11 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
     }
     // Its files are named from its rows: found before the rows go.
     QString pdf, xml, base;
-    auto fila = cn.query(QStringLiteral("SELECT n.RFC, n.FECHAPAGO FROM NOMINAS n JOIN DATOSELECTRONICA d "
-                                        "ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
-                                        "WHERE d.SERIE = ? AND d.FOLIO = ?"),
-                         {serie, folio});
+    auto fila =
+        cn.query(QStringLiteral("SELECT n.RFC, n.FECHAPAGO FROM NOMINAS n JOIN DATOSELECTRONICA d "
+                                "ON n.FOLIO = d.FOLIO AND n.SERIE = d.SERIE "
+                                "WHERE d.SERIE = ? AND d.FOLIO = ?"),
+                 {serie, folio});
     if (fila.ok() && fila.next()) {
         const auto nombre = NombreBase(serie, folio, fila.text(0), fila.text(1));
         const auto carpeta = CarpetaDocumento(cn, serie, {});
@@ -90,11 +93,12 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
     QString error;
     if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error)) {
         r.desenlace = Desenlace::ConservadoSinTimbre;
-        r.mensaje = unir(motivo, QStringLiteral("El documento %1 no se timbró y no se pudo eliminar: "
-                                                "%2\nSe conserva sin timbrar, con su folio; "
-                                                "cancélelo o vuelva a timbrarlo desde los "
-                                                "documentos guardados.")
-                                     .arg(documento(serie, folio), error));
+        r.mensaje =
+            unir(motivo, QStringLiteral("El documento %1 no se timbró y no se pudo eliminar: "
+                                        "%2\nSe conserva sin timbrar, con su folio; "
+                                        "cancélelo o vuelva a timbrarlo desde los "
+                                        "documentos guardados.")
+                             .arg(documento(serie, folio), error));
         return r;
     }
     r.desenlace = Desenlace::Eliminado;
@@ -106,9 +110,12 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
             xml, QDir(carpetaPrograma).filePath(QStringLiteral("XmlErrores")), base,
             QStringLiteral(".xml"));
         // Without its copy the XML stays where it is.
-        if (copia) QFile::remove(xml);
-        else r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
-                                             QStringLiteral(" a XmlErrores; se deja en su carpeta."));
+        if (copia)
+            QFile::remove(xml);
+        else
+            r.mensaje =
+                unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
+                                    QStringLiteral(" a XmlErrores; se deja en su carpeta."));
     }
     return r;
 }
@@ -124,8 +131,10 @@ ResultadoGeneracion vistaPrevia(db::Connection& cn, const QString& carpetaProgra
         paso = seal::GeneraSello(contexto, folio);
         r.cajas = contexto.tomaCajas();
     }
-    if (!paso.ok) r.mensaje = paso.mensaje;
-    else if (s.imprime) r.mensaje = s.imprime(serie, folio, true);
+    if (!paso.ok)
+        r.mensaje = paso.mensaje;
+    else if (s.imprime)
+        r.mensaje = s.imprime(serie, folio, true);
     // The viewer removes what it showed; whatever happened, nothing of the preview stays.
     QString error;
     if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error))
@@ -136,8 +145,9 @@ ResultadoGeneracion vistaPrevia(db::Connection& cn, const QString& carpetaProgra
 }  // namespace
 
 QString MensajeCancelado(const QString& serie, long long folio) {
-    return QStringLiteral("El documento %1 está cancelado internamente; no se sella, no se escribe "
-                          "ni se timbra.")
+    return QStringLiteral(
+               "El documento %1 está cancelado internamente; no se sella, no se escribe "
+               "ni se timbra.")
         .arg(documento(serie, folio));
 }
 
@@ -167,7 +177,8 @@ namespace {
 
 // The road over an open context; `cajasTimbrado` gets the stamping's boxes.
 ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long folio,
-                                      const ServiciosGeneracion& s, platform::Cajas& cajasTimbrado) {
+                                      const ServiciosGeneracion& s,
+                                      platform::Cajas& cajasTimbrado) {
     auto& cn = contexto.db();
     const QString& serie = contexto.serie();
     const QString& carpetaPrograma = contexto.carpetaPrograma();
@@ -205,7 +216,9 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
     ResultadoTimbrado timbrado;
     Timbrador timbrador;
     if (s.timbra)
-        timbrador = [&s, &serie, folio](const QString& ruta) { return s.timbra(ruta, serie, folio); };
+        timbrador = [&s, &serie, folio](const QString& ruta) {
+            return s.timbra(ruta, serie, folio);
+        };
     const seal::Resultado escrito = GeneraReciboSellado(contexto, folio, {}, timbrador, &timbrado);
     cajasTimbrado = timbrado.cajas;
 
@@ -213,37 +226,39 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
     const auto carpeta = CarpetaDocumento(cn, serie, {});
     if (carpeta) r.xml = RutaDocumento(*carpeta, *base, QStringLiteral(".xml"));
     switch (timbrado.estado) {
-    case ResultadoTimbrado::Estado::Timbrado:
-        break;
-    case ResultadoTimbrado::Estado::Pendiente:
-        r.desenlace = Desenlace::Pendiente;
-        // The dispatcher's message says at which PAC and why; without one, ours.
-        r.mensaje = !timbrado.mensaje.isEmpty() ? timbrado.mensaje
-                    : QStringLiteral("No se sabe si el PAC timbró el documento %1. El documento se "
-                                     "conserva con su XML y su folio; su timbrado queda pendiente.")
-                          .arg(documento(serie, folio));
-        return r;
-    case ResultadoTimbrado::Estado::Rechazado:
-    case ResultadoTimbrado::Estado::NoEnviado: {
-        // Stopped before stamping: its own reason; otherwise the PAC's message.
-        QString motivo = !escrito.ok ? escrito.mensaje : timbrado.mensaje;
-        if (motivo.isEmpty() && !s.timbra)
-            motivo = QStringLiteral("No hay un servicio de timbrado disponible.");
-        // Cancelled internally by another session meanwhile: kept as it is.
-        if (stamping::CanceladoInternamente(cn, serie, folio)) {
-            ResultadoGeneracion r = cancelado();
-            if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado && !motivo.isEmpty())
-                r.mensaje = motivo;
-            else
-                r.mensaje = unir(motivo, QStringLiteral("El documento %1 está cancelado "
-                                                        "internamente; no se timbra.")
-                                             .arg(documento(serie, folio)));
+        case ResultadoTimbrado::Estado::Timbrado:
+            break;
+        case ResultadoTimbrado::Estado::Pendiente:
+            r.desenlace = Desenlace::Pendiente;
+            // The dispatcher's message says at which PAC and why; without one, ours.
+            r.mensaje = !timbrado.mensaje.isEmpty()
+                            ? timbrado.mensaje
+                            : QStringLiteral(
+                                  "No se sabe si el PAC timbró el documento %1. El documento se "
+                                  "conserva con su XML y su folio; su timbrado queda pendiente.")
+                                  .arg(documento(serie, folio));
             return r;
+        case ResultadoTimbrado::Estado::Rechazado:
+        case ResultadoTimbrado::Estado::NoEnviado: {
+            // Stopped before stamping: its own reason; otherwise the PAC's message.
+            QString motivo = !escrito.ok ? escrito.mensaje : timbrado.mensaje;
+            if (motivo.isEmpty() && !s.timbra)
+                motivo = QStringLiteral("No hay un servicio de timbrado disponible.");
+            // Cancelled internally by another session meanwhile: kept as it is.
+            if (stamping::CanceladoInternamente(cn, serie, folio)) {
+                ResultadoGeneracion r = cancelado();
+                if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado && !motivo.isEmpty())
+                    r.mensaje = motivo;
+                else
+                    r.mensaje = unir(motivo, QStringLiteral("El documento %1 está cancelado "
+                                                            "internamente; no se timbra.")
+                                                 .arg(documento(serie, folio)));
+                return r;
+            }
+            if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado)
+                if (auto r = conserva(motivo)) return *r;
+            return retira(cn, carpetaPrograma, serie, folio, motivo, &*turno);
         }
-        if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado)
-            if (auto r = conserva(motivo)) return *r;
-        return retira(cn, carpetaPrograma, serie, folio, motivo, &*turno);
-    }
     }
     // Stamped: nothing of it is removed from here on, and another session may take it.
     turno.reset();
@@ -251,9 +266,10 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
     // Stamped: the document is never removed from here on.
     r.desenlace = Desenlace::ConservadoConError;
     if (!escrito.ok) {
-        r.mensaje = QStringLiteral("El documento %1 fue timbrado (UUID %2), pero su XML no se pudo "
-                                   "escribir con el timbre: %3\nEl documento se conserva; genere "
-                                   "de nuevo su XML desde los documentos guardados.")
+        r.mensaje = QStringLiteral(
+                        "El documento %1 fue timbrado (UUID %2), pero su XML no se pudo "
+                        "escribir con el timbre: %3\nEl documento se conserva; genere "
+                        "de nuevo su XML desde los documentos guardados.")
                         .arg(documento(serie, folio), timbrado.uuid, escrito.mensaje);
         cn.exec(QStringLiteral("UPDATE NOMINAS SET GENNOMINA = 'A' WHERE SERIE = ? AND FOLIO = ?"),
                 {serie, folio});
@@ -261,8 +277,9 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
     }
     if (!cn.exec(QStringLiteral("UPDATE NOMINAS SET GENNOMINA = 'A' WHERE SERIE = ? AND FOLIO = ?"),
                  {serie, folio})) {
-        r.mensaje = QStringLiteral("El documento %1 fue timbrado, pero no se pudo marcar como "
-                                   "generado: %2")
+        r.mensaje = QStringLiteral(
+                        "El documento %1 fue timbrado, pero no se pudo marcar como "
+                        "generado: %2")
                         .arg(documento(serie, folio), cn.lastError());
         return r;
     }
@@ -271,8 +288,9 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
     const QString impresion = s.imprime(serie, folio, false);
     if (!impresion.isEmpty()) {
         // Without its PDF there is nothing whole to mail.
-        r.mensaje = QStringLiteral("El documento %1 fue timbrado, pero su recibo impreso no se pudo "
-                                   "exportar: %2")
+        r.mensaje = QStringLiteral(
+                        "El documento %1 fue timbrado, pero su recibo impreso no se pudo "
+                        "exportar: %2")
                         .arg(documento(serie, folio), impresion);
         return r;
     }

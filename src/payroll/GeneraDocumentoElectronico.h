@@ -37,13 +37,13 @@ struct ServiciosGeneracion {
 
 struct ResultadoGeneracion {
     enum class Desenlace {
-        Generado,       // stamped, XML rewritten with the stamp, GENNOMINA 'A'
-        Eliminado,      // certainly not stamped: rows removed, folio free, XML under XmlErrores
-        Pendiente,      // a PAC may have stamped it: kept with its XML and folio
-        ConservadoConError,  // stamped, but a later step failed: kept, never removed
-        ConservadoSinTimbre, // not stamped, but its rows could not be removed: kept, folio taken
-        VistaPrevia,    // shown (when a viewer is registered) and removed again
-        Cancelado,      // cancelled internally: never sealed, written or stamped; kept as it is
+        Generado,   // stamped, XML rewritten with the stamp, GENNOMINA 'A'
+        Eliminado,  // certainly not stamped: rows removed, folio free, XML under XmlErrores
+        Pendiente,  // a PAC may have stamped it: kept with its XML and folio
+        ConservadoConError,   // stamped, but a later step failed: kept, never removed
+        ConservadoSinTimbre,  // not stamped, but its rows could not be removed: kept, folio taken
+        VistaPrevia,          // shown (when a viewer is registered) and removed again
+        Cancelado,  // cancelled internally: never sealed, written or stamped; kept as it is
     };
     Desenlace desenlace = Desenlace::Eliminado;
     // What to tell the operator: the reason of a failure, the pending notice, the error of a
@@ -65,15 +65,14 @@ struct ResultadoGeneracion {
 QString MensajeCancelado(const QString& serie, long long folio);
 
 // Runs the road of the receipt (serie, folio) just saved. `ModoOperacion` 1 generates; any other
-// value previews. The outcome is decided on this document's own results alone. Only a document certainly not stamped, or
-// stopped before stamping, is removed: its rows removed (its folio free), then its PDF deleted
-// and its XML copied to `carpetaPrograma`/XmlErrores/<base>_n.xml and deleted. When its rows
-// cannot be removed nothing of it is touched and the outcome says so. A preview never keeps
-// rows, whatever happens.
+// value previews. The outcome is decided on this document's own results alone. Only a document
+// certainly not stamped, or stopped before stamping, is removed: its rows removed (its folio free),
+// then its PDF deleted and its XML copied to `carpetaPrograma`/XmlErrores/<base>_n.xml and deleted.
+// When its rows cannot be removed nothing of it is touched and the outcome says so. A preview never
+// keeps rows, whatever happens.
 ResultadoGeneracion GeneraDocumentoElectronico(platform::db::Connection& db,
-                                               const QString& carpetaPrograma,
-                                               const QString& serie, long long folio,
-                                               int ModoOperacion,
+                                               const QString& carpetaPrograma, const QString& serie,
+                                               long long folio, int ModoOperacion,
                                                const ServiciosGeneracion& servicios);
 // The same road, generating, for a run over the documents of the context's series: the key is
 // opened once for all of them, on the context's connection. A receipt cancelled internally is

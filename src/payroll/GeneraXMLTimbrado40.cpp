@@ -9,10 +9,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "cfdi/ProdigiaXMLPatch.h"
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
 #include "payroll/NombreBaseDocumento.h"
-#include "cfdi/ProdigiaXMLPatch.h"
 #include "stamping/PuntoDeCorte.h"
 
 namespace payroll {
@@ -136,13 +136,13 @@ Resultado guardaTimbrado(const QByteArray& bytes, const QString& ruta) {
     if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
     // The kill point of the tests: the stamped file written, the sealed one still in its place.
     if (error.isEmpty()) stamping::PuntoDeCorte("timbrado-escrito");
-    if (error.isEmpty() &&
-        std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(ruta).constData()) !=
-            0)
+    if (error.isEmpty() && std::rename(QFile::encodeName(parcial).constData(),
+                                       QFile::encodeName(ruta).constData()) != 0)
         error = QString::fromLocal8Bit(std::strerror(errno));
     if (!error.isEmpty()) {
         QFile::remove(parcial);
-        return Resultado::falla(QStringLiteral("No se pudo escribir el XML timbrado %1: %2").arg(ruta, error));
+        return Resultado::falla(
+            QStringLiteral("No se pudo escribir el XML timbrado %1: %2").arg(ruta, error));
     }
     return Resultado::exito();
 }
@@ -172,7 +172,8 @@ Resultado guardaConTimbre(pugi::xml_document& documento, const DatosElectronicos
     preparaTimbre(documento);
     const auto bytes = conTimbre(documento, datos.timbrado);
     if (!bytes)
-        return Resultado::falla(QStringLiteral("No se pudo agregar el timbre al XML del documento."));
+        return Resultado::falla(
+            QStringLiteral("No se pudo agregar el timbre al XML del documento."));
     return guardaTimbrado(*bytes, ruta);
 }
 

@@ -37,9 +37,10 @@ std::optional<DatosSucursal> LeeDatosSucursal(platform::db::Connection& cn, cons
 
 std::optional<QStringList> SeriesNominaSucursal(platform::db::Connection& cn,
                                                 const QString& sucursal, QString* error) {
-    auto c = cn.query(QStringLiteral("SELECT COALESCE(SERIE,'') AS SERIE FROM CLAFIEL "
-                                     "WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = 'Nominas' ORDER BY SERIE"),
-                      {sucursal});
+    auto c =
+        cn.query(QStringLiteral("SELECT COALESCE(SERIE,'') AS SERIE FROM CLAFIEL "
+                                "WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = 'Nominas' ORDER BY SERIE"),
+                 {sucursal});
     if (!c.ok()) return falla<QStringList>(c, error);
     QStringList r;
     while (c.next()) {
@@ -66,15 +67,22 @@ std::optional<QStringList> EntradasCatalogo(platform::db::Connection& cn, Catalo
                                             QString* error) {
     QString tabla, descripcion = QStringLiteral("DESCRIPCION");
     switch (catalogo) {
-        case CatalogoCaptura::RegimenContratacion: tabla = QStringLiteral("REGIMENDECONTRATACION"); break;
+        case CatalogoCaptura::RegimenContratacion:
+            tabla = QStringLiteral("REGIMENDECONTRATACION");
+            break;
         case CatalogoCaptura::Bancos:
             tabla = QStringLiteral("BANCOS");
             descripcion = QStringLiteral("NOMBRECORTO");
             break;
-        case CatalogoCaptura::RiesgoPuesto: tabla = QStringLiteral("RIESGOPUESTO"); break;
-        case CatalogoCaptura::TipoIncapacidad: tabla = QStringLiteral("TIPOINCAPACIDAD"); break;
+        case CatalogoCaptura::RiesgoPuesto:
+            tabla = QStringLiteral("RIESGOPUESTO");
+            break;
+        case CatalogoCaptura::TipoIncapacidad:
+            tabla = QStringLiteral("TIPOINCAPACIDAD");
+            break;
     }
-    auto c = cn.query(QStringLiteral("SELECT CLAVE, %1 FROM %2 ORDER BY ID").arg(descripcion, tabla));
+    auto c =
+        cn.query(QStringLiteral("SELECT CLAVE, %1 FROM %2 ORDER BY ID").arg(descripcion, tabla));
     if (!c.ok()) return falla<QStringList>(c, error);
     QStringList r;
     while (c.next()) r << c.text(0) + QLatin1Char(' ') + c.text(1);
@@ -83,8 +91,9 @@ std::optional<QStringList> EntradasCatalogo(platform::db::Connection& cn, Catalo
 
 std::optional<UuidDocumento> BuscaUuid(platform::db::Connection& cn, const QString& serie,
                                        long long folio, QString* error) {
-    auto c = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    auto c =
+        cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     if (!c.ok()) return falla<UuidDocumento>(c, error);
     UuidDocumento r;
     if (c.next()) {
@@ -97,9 +106,10 @@ std::optional<UuidDocumento> BuscaUuid(platform::db::Connection& cn, const QStri
 std::optional<std::vector<std::vector<std::pair<QString, QVariant>>>> BuscaTrabajador(
     platform::db::Connection& cn, OrdenTrabajadores columna, const QString& texto,
     std::optional<long long> id, QString* error) {
-    QString sql = QStringLiteral("SELECT * FROM TRABAJADORES WHERE ") +
-                  (columna == OrdenTrabajadores::PorRFC ? QStringLiteral("RFC") : QStringLiteral("NOMBRE")) +
-                  QStringLiteral(" = ?");
+    QString sql =
+        QStringLiteral("SELECT * FROM TRABAJADORES WHERE ") +
+        (columna == OrdenTrabajadores::PorRFC ? QStringLiteral("RFC") : QStringLiteral("NOMBRE")) +
+        QStringLiteral(" = ?");
     platform::db::Params params{texto};
     if (id) {
         sql += QStringLiteral(" AND ID = ?");
@@ -110,7 +120,8 @@ std::optional<std::vector<std::vector<std::pair<QString, QVariant>>>> BuscaTraba
     std::vector<std::vector<std::pair<QString, QVariant>>> filas;
     while (c.next()) {
         std::vector<std::pair<QString, QVariant>> fila;
-        for (int i = 0; i < c.columnCount(); ++i) fila.emplace_back(c.columnName(i).toUpper(), c.value(i));
+        for (int i = 0; i < c.columnCount(); ++i)
+            fila.emplace_back(c.columnName(i).toUpper(), c.value(i));
         filas.push_back(fila);
     }
     return filas;

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Db.h"

@@ -5,11 +5,17 @@ namespace payroll {
 
 namespace {
 
-const char* const kDetalles[] = {
-    "DETNOMINAPERCEPCIONES", "DETNOMINADEDUCCIONES", "DETNOMINAINCAPACIDAD",
-    "DETNOMINAHORASEXTRA", "DETNOMINAACCIONESOTITULOS", "DETNOMINAPERCEPCIONESJUBILACION",
-    "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION", "DETNOMINAPERCEPCIONESOTROSPAGOS",
-    "DETNOMINASUBSIDIOALEMPLEO", "DETNOMINACOMPENSACIONES", "COMP_RELACIONADOS"};
+const char* const kDetalles[] = {"DETNOMINAPERCEPCIONES",
+                                 "DETNOMINADEDUCCIONES",
+                                 "DETNOMINAINCAPACIDAD",
+                                 "DETNOMINAHORASEXTRA",
+                                 "DETNOMINAACCIONESOTITULOS",
+                                 "DETNOMINAPERCEPCIONESJUBILACION",
+                                 "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION",
+                                 "DETNOMINAPERCEPCIONESOTROSPAGOS",
+                                 "DETNOMINASUBSIDIOALEMPLEO",
+                                 "DETNOMINACOMPENSACIONES",
+                                 "COMP_RELACIONADOS"};
 
 FilaGuardada fila(const platform::db::Cursor& c) {
     FilaGuardada f;
@@ -50,7 +56,10 @@ QVariant ValorDe(const FilaGuardada& fila, const QString& columna) {
 std::optional<ReciboGuardado> LeeUltimoRecibo(platform::db::Connection& cn, const QString& rfc,
                                               QString* error) {
     ReciboGuardado r;
-    auto c = cn.query(QStringLiteral("SELECT * FROM NOMINAS WHERE RFC = ? ORDER BY CAST(FOLIO AS INTEGER) DESC LIMIT 1"), {rfc});
+    auto c = cn.query(
+        QStringLiteral(
+            "SELECT * FROM NOMINAS WHERE RFC = ? ORDER BY CAST(FOLIO AS INTEGER) DESC LIMIT 1"),
+        {rfc});
     if (!c.ok()) {
         if (error) *error = c.error();
         return std::nullopt;
@@ -64,9 +73,10 @@ std::optional<ReciboGuardado> LeeUltimoRecibo(platform::db::Connection& cn, cons
         const QString orden = QLatin1String(tabla) == QLatin1String("COMP_RELACIONADOS")
                                   ? QStringLiteral("ROWID")
                                   : QStringLiteral("COALESCE(PARTIDA, 0), ROWID");
-        auto d = cn.query(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ? ORDER BY %2")
-                              .arg(QLatin1String(tabla), orden),
-                          {r.serie, r.folio});
+        auto d =
+            cn.query(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ? ORDER BY %2")
+                         .arg(QLatin1String(tabla), orden),
+                     {r.serie, r.folio});
         if (!d.ok()) {
             if (error) *error = d.error();
             return std::nullopt;
@@ -85,21 +95,22 @@ void CapturaDeRecibo(const ReciboGuardado& recibo, CapturaNomina& captura) {
         return it == recibo.detalles.end() ? ninguna : it->second;
     };
     for (const auto& f : filas("DETNOMINAPERCEPCIONES")) {
-        PartidaPercepcion p = CapturaNomina::NuevaPercepcion(0, texto(f, "CLAVE"), texto(f, "CONCEPTO"),
-                                                             numero(f, "IMPORTEGRAVADO"),
-                                                             numero(f, "IMPORTEEXENTO"));
+        PartidaPercepcion p =
+            CapturaNomina::NuevaPercepcion(0, texto(f, "CLAVE"), texto(f, "CONCEPTO"),
+                                           numero(f, "IMPORTEGRAVADO"), numero(f, "IMPORTEEXENTO"));
         p.TIPO = texto(f, "TIPO");
         captura.AgregaPercepcion(p);
     }
     for (const auto& f : filas("DETNOMINADEDUCCIONES")) {
-        PartidaDeduccion d = CapturaNomina::NuevaDeduccion(0, texto(f, "CLAVE"), texto(f, "CONCEPTO"),
-                                                           numero(f, "IMPORTEGRAVADO"));
+        PartidaDeduccion d = CapturaNomina::NuevaDeduccion(
+            0, texto(f, "CLAVE"), texto(f, "CONCEPTO"), numero(f, "IMPORTEGRAVADO"));
         d.TIPO = texto(f, "TIPO");
         d.IMPORTEEXENTO = numero(f, "IMPORTEEXENTO");
         captura.AgregaDeduccion(d);
     }
     for (const auto& f : filas("DETNOMINAINCAPACIDAD"))
-        captura.AgregaIncapacidad({entero(f, "DIASINCAPACIDAD"), texto(f, "TIPOINCAPACIDAD"), numero(f, "DESCUENTO")});
+        captura.AgregaIncapacidad(
+            {entero(f, "DIASINCAPACIDAD"), texto(f, "TIPOINCAPACIDAD"), numero(f, "DESCUENTO")});
     for (const auto& f : filas("DETNOMINAHORASEXTRA")) {
         PartidaHorasExtra h;
         h.DIAS = entero(f, "DIAS");

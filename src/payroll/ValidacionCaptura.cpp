@@ -26,9 +26,12 @@ bool digito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 bool FormaRfcValida(const QString& rfc) {
     int letras = 0;
-    if (rfc.size() == 12) letras = 3;
-    else if (rfc.size() == 13) letras = 4;
-    else return false;
+    if (rfc.size() == 12)
+        letras = 3;
+    else if (rfc.size() == 13)
+        letras = 4;
+    else
+        return false;
     for (int i = 0; i < rfc.size(); ++i) {
         const QChar c = rfc[i];
         const bool bien = i < letras ? letra(c) : i < letras + 6 ? digito(c) : clave(c);

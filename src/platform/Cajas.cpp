@@ -9,10 +9,14 @@ namespace {
 
 Icon icono(Tono tono) {
     switch (tono) {
-        case Tono::Informacion: return Icon::Information;
-        case Tono::Aviso: return Icon::Warning;
-        case Tono::Error: return Icon::Critical;
-        case Tono::Ninguno: break;
+        case Tono::Informacion:
+            return Icon::Information;
+        case Tono::Aviso:
+            return Icon::Warning;
+        case Tono::Error:
+            return Icon::Critical;
+        case Tono::Ninguno:
+            break;
     }
     return Icon::None;
 }

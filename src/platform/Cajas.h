@@ -18,11 +18,14 @@ struct Caja {
 };
 using Cajas = std::vector<Caja>;
 
-inline void AgregaCaja(Cajas& cajas, const QString& texto, Tono tono = Tono::Ninguno, const QString& titulo = {}) {
+inline void AgregaCaja(Cajas& cajas, const QString& texto, Tono tono = Tono::Ninguno,
+                       const QString& titulo = {}) {
     cajas.push_back({texto, titulo, tono});
 }
 // `mas` after `cajas`, in their order.
-inline void AgregaCajas(Cajas& cajas, const Cajas& mas) { cajas.insert(cajas.end(), mas.begin(), mas.end()); }
+inline void AgregaCajas(Cajas& cajas, const Cajas& mas) {
+    cajas.insert(cajas.end(), mas.begin(), mas.end());
+}
 
 // Shows the boxes through the prompt service, in order, each with an OK button. For the
 // interface thread.

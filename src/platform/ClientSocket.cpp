@@ -22,7 +22,8 @@ public:
             Q_EMIT failed(numero(e), socket_.errorString());
         });
         connect(&socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
-            if (s == QAbstractSocket::HostLookupState || s == QAbstractSocket::ConnectingState) error_ = false;
+            if (s == QAbstractSocket::HostLookupState || s == QAbstractSocket::ConnectingState)
+                error_ = false;
         });
         espera_.setSingleShot(true);
         connect(&espera_, &QTimer::timeout, this, [this] {
@@ -41,13 +42,20 @@ public:
     QByteArray readAll() override { return socket_.readAll(); }
     int state() const override {
         switch (socket_.state()) {
-            case QAbstractSocket::UnconnectedState: return error_ ? Error : Closed;
-            case QAbstractSocket::HostLookupState: return ResolvingHost;
-            case QAbstractSocket::ConnectingState: return Connecting;
-            case QAbstractSocket::ConnectedState: return Connected;
-            case QAbstractSocket::BoundState: return Open;
-            case QAbstractSocket::ListeningState: return Listening;
-            case QAbstractSocket::ClosingState: return Closing;
+            case QAbstractSocket::UnconnectedState:
+                return error_ ? Error : Closed;
+            case QAbstractSocket::HostLookupState:
+                return ResolvingHost;
+            case QAbstractSocket::ConnectingState:
+                return Connecting;
+            case QAbstractSocket::ConnectedState:
+                return Connected;
+            case QAbstractSocket::BoundState:
+                return Open;
+            case QAbstractSocket::ListeningState:
+                return Listening;
+            case QAbstractSocket::ClosingState:
+                return Closing;
         }
         return Closed;
     }
@@ -60,12 +68,18 @@ public:
 private:
     static int numero(QAbstractSocket::SocketError e) {
         switch (e) {
-            case QAbstractSocket::HostNotFoundError: return kHostNotFound;
-            case QAbstractSocket::SocketTimeoutError: return kTimedOut;
-            case QAbstractSocket::ConnectionRefusedError: return kRefused;
-            case QAbstractSocket::NetworkError: return kNoRoute;
-            case QAbstractSocket::RemoteHostClosedError: return kReset;
-            default: return kOther + static_cast<int>(e);
+            case QAbstractSocket::HostNotFoundError:
+                return kHostNotFound;
+            case QAbstractSocket::SocketTimeoutError:
+                return kTimedOut;
+            case QAbstractSocket::ConnectionRefusedError:
+                return kRefused;
+            case QAbstractSocket::NetworkError:
+                return kNoRoute;
+            case QAbstractSocket::RemoteHostClosedError:
+                return kReset;
+            default:
+                return kOther + static_cast<int>(e);
         }
     }
 

@@ -1,7 +1,5 @@
 // The one connection: databases as files of the data folder, statements, transactions.
 #include "platform/Db.h"
-#include "platform/DbMessage.h"
-#include "platform/DbFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +7,9 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "platform/DbFiles.h"
+#include "platform/DbMessage.h"
 
 namespace platform::db {
 
@@ -30,8 +31,9 @@ QString errorText(const QSqlError& e) {
     bool numeric = false;
     const int code = e.nativeErrorCode().toInt(&numeric);
     if (numeric && ((code & 0xff) == 5 || (code & 0xff) == 6))
-        return QStringLiteral("La base de datos está ocupada por otro usuario o proceso y no se "
-                              "liberó en %1 segundos; intente de nuevo (%2)")
+        return QStringLiteral(
+                   "La base de datos está ocupada por otro usuario o proceso y no se "
+                   "liberó en %1 segundos; intente de nuevo (%2)")
             .arg(kBusyTimeoutMs / 1000)
             .arg(t);
     return t;
@@ -103,7 +105,8 @@ bool Connection::databaseExists(const QString& name) const {
 QStringList Connection::databases() const {
     if (server_) return serverDatabases();
     QStringList names;
-    const auto files = QDir(dataFolder_).entryInfoList({QStringLiteral("*.sqlite3")}, QDir::Files, QDir::Name);
+    const auto files =
+        QDir(dataFolder_).entryInfoList({QStringLiteral("*.sqlite3")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
         const QString base = f.fileName().chopped(int(strlen(kSuffix)));
         if (isValidDatabaseName(base)) names << base;
@@ -118,18 +121,22 @@ bool Connection::fail(const QString& message) {
 
 bool Connection::dropDatabase(const QString& name) {
     if (server_) return serverDropDatabase(name);
-    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (!isValidDatabaseName(name))
+        return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     const QString file = fileFor(name);
     bool ok = true;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         if (QFile::exists(file + suffix) && !QFile::remove(file + suffix)) ok = false;
     return ok || fail(QStringLiteral("No se pudo borrar la base de datos %1").arg(name));
 }
 
 bool Connection::createDatabase(const QString& name) {
     if (server_) return serverCreateDatabase(name);
-    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-    if (databaseExists(name)) return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
+    if (!isValidDatabaseName(name))
+        return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (databaseExists(name))
+        return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
     if (!ensureDataFolder()) return false;
     if (!createPrivateFile(fileFor(name), &lastError_)) return false;
     const QString tempName = connectionName_ + QStringLiteral("-create");
@@ -151,17 +158,21 @@ bool Connection::createDatabase(const QString& name) {
 
 QSqlDatabase Connection::handle() const { return QSqlDatabase::database(connectionName_, false); }
 
-bool Connection::isOpen() const { return QSqlDatabase::contains(connectionName_) && handle().isOpen(); }
+bool Connection::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) && handle().isOpen();
+}
 
 bool Connection::openSchema(const QString& name) {
-    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (!isValidDatabaseName(name))
+        return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     clearStatements();
     if (!serverSession()) return false;
     if (depth_ > 0) execControl(QStringLiteral("ROLLBACK"));
     depth_ = 0;
     durableRequested_ = false;
     synchronousFull_ = false;
-    if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+    if (!databaseExists(name))
+        return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     const QString before = current_;
     current_ = name;
     if (!applySearchPath()) {
@@ -173,8 +184,10 @@ bool Connection::openSchema(const QString& name) {
 
 bool Connection::openFile(const QString& name) {
     if (server_) return openSchema(name);
-    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-    if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+    if (!isValidDatabaseName(name))
+        return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (!databaseExists(name))
+        return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     return openPath(name, fileFor(name), true);
 }
 
@@ -216,7 +229,8 @@ bool Connection::use(const QString& name) {
 
 bool Connection::attach(const QString& name) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
-    if (!databaseExists(name)) return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+    if (!databaseExists(name))
+        return fail(QStringLiteral("No existe la base de datos %1").arg(name));
     if (attached_.contains(name, Qt::CaseInsensitive)) return true;
     clearStatements();
     if (server_) {
@@ -288,17 +302,20 @@ void Connection::clearStatements() {
 
 QString Connection::withReturnedIdentity(const QString& sql) {
     static const QRegularExpression insert(
-        QStringLiteral(R"(^\s*INSERT\s+INTO\s+((?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*))?))"),
+        QStringLiteral(
+            R"(^\s*INSERT\s+INTO\s+((?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"[^"]+"|[A-Za-z_][A-Za-z0-9_]*))?))"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression returning(QStringLiteral(R"(\bRETURNING\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression returning(QStringLiteral(R"(\bRETURNING\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
     const auto m = insert.match(sql);
     if (!m.hasMatch() || returning.match(sql).hasMatch()) return sql;
     const QString table = m.captured(1).toLower();
     auto it = identities_.constFind(table);
     if (it == identities_.cend()) {
         QSqlQuery q(handle());
-        q.prepare(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = "
-                                 "pg_catalog.to_regclass(?) AND a.attidentity <> '' AND NOT a.attisdropped"));
+        q.prepare(QStringLiteral(
+            "SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = "
+            "pg_catalog.to_regclass(?) AND a.attidentity <> '' AND NOT a.attisdropped"));
         q.addBindValue(table);
         const QString column = q.exec() && q.next() ? q.value(0).toString() : QString();
         it = identities_.insert(table, column);
@@ -389,8 +406,11 @@ bool Connection::execOnce(const QString& sql, const Params& params) {
     }
     lastError_.clear();
     rowsAffected_ = p.query->numRowsAffected();
-    if (server_) lastInsertId_ = text.size() != sql.size() && p.query->next() ? p.query->value(0).toLongLong() : 0;
-    else lastInsertId_ = p.query->lastInsertId().toLongLong();
+    if (server_)
+        lastInsertId_ =
+            text.size() != sql.size() && p.query->next() ? p.query->value(0).toLongLong() : 0;
+    else
+        lastInsertId_ = p.query->lastInsertId().toLongLong();
     p.query->finish();
     return statementSavepoint(false, true);
 }
@@ -413,8 +433,10 @@ QString firstLine(const QString& text) {
 }  // namespace
 
 bool isConnectionMessage(const QString& message) {
-    return message.startsWith(QLatin1String("No se pudo conectar con el servidor de base de datos ")) ||
-           message.startsWith(QStringLiteral("Se perdió la conexión con el servidor de base de datos "));
+    return message.startsWith(
+               QLatin1String("No se pudo conectar con el servidor de base de datos ")) ||
+           message.startsWith(
+               QStringLiteral("Se perdió la conexión con el servidor de base de datos "));
 }
 
 QString Connection::serverPlace() const {
@@ -426,7 +448,8 @@ bool Connection::sessionGone() {
     if (lost_) return true;
     // A refused statement carries its SQLSTATE; a dropped session none, or a connection or
     // shutdown class.
-    const bool suspect = !isOpen() || lastState_.isEmpty() || lastState_.startsWith(QLatin1String("08")) ||
+    const bool suspect = !isOpen() || lastState_.isEmpty() ||
+                         lastState_.startsWith(QLatin1String("08")) ||
                          lastState_.startsWith(QLatin1String("57P"));
     if (!suspect) return false;
     if (isOpen()) {
@@ -434,11 +457,13 @@ bool Connection::sessionGone() {
         if (q.exec(QStringLiteral("SELECT 1"))) return false;
         const QString state = q.lastError().nativeErrorCode();
         // In a transaction a failure left aborted the session still answers.
-        if (!state.isEmpty() && !state.startsWith(QLatin1String("08")) && !state.startsWith(QLatin1String("57P")))
+        if (!state.isEmpty() && !state.startsWith(QLatin1String("08")) &&
+            !state.startsWith(QLatin1String("57P")))
             return false;
     }
     lost_ = true;
-    lastError_ = QStringLiteral("Se perdió la conexión con el servidor de base de datos %1.").arg(serverPlace()) +
+    lastError_ = QStringLiteral("Se perdió la conexión con el servidor de base de datos %1.")
+                     .arg(serverPlace()) +
                  QLatin1Char('\n') + firstLine(lastError_);
     return true;
 }
@@ -461,7 +486,8 @@ bool Connection::resume() {
         }
         handle().close();
     }
-    return fail(QStringLiteral("No se pudo conectar con el servidor de base de datos %1.").arg(serverPlace()) +
+    return fail(QStringLiteral("No se pudo conectar con el servidor de base de datos %1.")
+                    .arg(serverPlace()) +
                 QLatin1Char('\n') + firstLine(lastError_.isEmpty() ? lostWith : lastError_));
 }
 
@@ -589,7 +615,8 @@ std::optional<QVariant> Connection::scalar(const QString& sql, const Params& par
 
 bool Connection::lastErrorIsConflict() const {
     // A deadlock or a serialization failure: the server undid the transaction, which may run again.
-    return server_ && (lastState_ == QLatin1String("40P01") || lastState_ == QLatin1String("40001"));
+    return server_ &&
+           (lastState_ == QLatin1String("40P01") || lastState_ == QLatin1String("40001"));
 }
 
 bool Connection::begin(bool durable) {
@@ -599,7 +626,8 @@ bool Connection::begin(bool durable) {
         // met a lost session is asked again of a new one: nothing was done yet.
         commitUnknown_ = false;
         if (!resume()) return false;
-        if (!execControl(QStringLiteral("BEGIN")) && (!sessionGone() || !resume() || !execControl(QStringLiteral("BEGIN"))))
+        if (!execControl(QStringLiteral("BEGIN")) &&
+            (!sessionGone() || !resume() || !execControl(QStringLiteral("BEGIN"))))
             return false;
         if (durable && !execControl(QStringLiteral("SET LOCAL synchronous_commit TO on"))) {
             const QString error = lastError_;
@@ -628,7 +656,8 @@ bool Connection::begin(bool durable) {
 }
 
 void Connection::endOutermost() {
-    if (synchronousFull_ && wal_ && !server_) execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (synchronousFull_ && wal_ && !server_)
+        execControl(QStringLiteral("PRAGMA synchronous=NORMAL"));
     synchronousFull_ = false;
     durableRequested_ = false;
 }
@@ -664,8 +693,9 @@ bool Connection::commit() {
             --depth_;
             endOutermost();
             commitUnknown_ = true;
-            return fail(QStringLiteral("Se perdió la conexión con el servidor de base de datos %1 al guardar; "
-                                       "no se sabe si los cambios quedaron guardados.")
+            return fail(QStringLiteral(
+                            "Se perdió la conexión con el servidor de base de datos %1 al guardar; "
+                            "no se sabe si los cambios quedaron guardados.")
                             .arg(serverPlace()) +
                         QLatin1Char('\n') + lostWith.section(QLatin1Char('\n'), 1));
         }

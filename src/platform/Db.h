@@ -66,7 +66,8 @@ public:
     void addInteger(long long v) { values_.push_back({v, 0, Kind::Integer}); }
     void addReal(double v);
     void addText(std::string_view utf8) {
-        values_.push_back({static_cast<long long>(text_.size()), static_cast<uint32_t>(utf8.size()), Kind::Text});
+        values_.push_back(
+            {static_cast<long long>(text_.size()), static_cast<uint32_t>(utf8.size()), Kind::Text});
         text_.append(utf8);
     }
     // `v` as UTF-8 (lone surrogates as U+FFFD, as Qt converts); a null text is NULL.
@@ -104,7 +105,7 @@ struct ColumnInfo {
     int scale = 0;
     int charLength = 0;  // characters for text types (varchar(30) 30, nvarchar(30) 30), else 0
     bool nullable = true;
-    int position = 0;  // 1-based
+    int position = 0;      // 1-based
     QString declaredType;  // as written: "varchar(30)"; "decimal text(24,6)" reads as decimal(24,6)
 };
 // Maps a declared SQL Server type ("varchar(30)", "decimal(12,4)", "INTEGER") to ColumnInfo fields.
@@ -292,7 +293,8 @@ public:
     // per column, bound as exec() binds them. The engine's bulk path, far cheaper per row than a
     // statement run per row; meant inside a transaction. False with lastError() at the first
     // row refused (the rows before it stay, for the transaction to roll back).
-    bool insertRows(const QString& table, const QStringList& columns, const std::vector<Param>& values);
+    bool insertRows(const QString& table, const QStringList& columns,
+                    const std::vector<Param>& values);
     // The same for rows already in the bulk form; several rows go in each statement run, so a
     // refused row leaves out the rows of its run too (the transaction rolls back anyway).
     bool insertRows(const QString& table, const QStringList& columns, const BulkRows& rows);
@@ -327,7 +329,9 @@ public:
     bool rollback();
     bool inTransaction() const { return depth_ > 0; }
     // Whether the open transaction will reach the disk at its outermost commit.
-    bool inDurableTransaction() const { return depth_ > 0 && (synchronousFull_ || durableRequested_); }
+    bool inDurableTransaction() const {
+        return depth_ > 0 && (synchronousFull_ || durableRequested_);
+    }
 
     // Catalogue probes of the current database (or `schema.` prefixed name of an attached one).
     bool tableExists(const QString& table);
@@ -356,7 +360,8 @@ public:
 
     // Copies the current database into `file` (consistent snapshot).
     bool backup(const QString& file);
-    // Replaces database `name` with the copy in `file`; the connection is reopened on it when current.
+    // Replaces database `name` with the copy in `file`; the connection is reopened on it when
+    // current.
     bool restore(const QString& name, const QString& file);
 
 private:
@@ -397,12 +402,13 @@ private:
     QStringList serverDatabases() const;
     bool serverCreateDatabase(const QString& name);
     bool serverDropDatabase(const QString& name);
-    bool serverBuildDatabase(const QString& name, const std::function<bool(Connection&, QString*)>& fill);
+    bool serverBuildDatabase(const QString& name,
+                             const std::function<bool(Connection&, QString*)>& fill);
     bool serverRelationExists(const QString& name, bool view);
     QStringList serverTables();
     std::vector<ColumnInfo> serverColumns(const QString& table);
-    bool serverAlterColumn(const QString& table, const ColumnInfo& current, const QString& declaredType,
-                           std::optional<bool> nullable);
+    bool serverAlterColumn(const QString& table, const ColumnInfo& current,
+                           const QString& declaredType, std::optional<bool> nullable);
     std::vector<IndexInfo> serverIndexes(const QString& table);
     std::vector<std::pair<QString, ColumnInfo>> serverColumnsNamed(const QStringList& names);
     bool serverDropColumn(const QString& table, const QString& column);
@@ -430,12 +436,12 @@ private:
     QString lastState_;
     long long lastInsertId_ = 0;
     int rowsAffected_ = 0;
-    int depth_ = 0;  // nested begin() calls become savepoints
+    int depth_ = 0;               // nested begin() calls become savepoints
     bool lost_ = false;           // the server's session was lost; reopened outside a transaction
     bool commitUnknown_ = false;  // the last COMMIT's answer was lost with the session
     bool durableRequested_ = false;  // the outermost commit must reach the disk
-    bool synchronousFull_ = false;    // the outermost transaction was begun durable
-    bool wal_ = true;                 // NORMAL outside durable transactions; else FULL always
+    bool synchronousFull_ = false;   // the outermost transaction was begun durable
+    bool wal_ = true;                // NORMAL outside durable transactions; else FULL always
     // Data statements prepared once and reused; cleared by any other statement (schema
     // changes) and when the connection changes database.
     QHash<QString, Prepared> statements_;
@@ -450,10 +456,20 @@ private:
 class Transaction {
 public:
     explicit Transaction(Connection& c, bool durable = false) : c_(c), active_(c.begin(durable)) {}
-    ~Transaction() { if (active_) c_.rollback(); }
+    ~Transaction() {
+        if (active_) c_.rollback();
+    }
     bool ok() const { return active_; }
-    bool commit() { bool r = active_ && c_.commit(); active_ = false; return r; }
-    bool commitDurable() { bool r = active_ && c_.commitDurable(); active_ = false; return r; }
+    bool commit() {
+        bool r = active_ && c_.commit();
+        active_ = false;
+        return r;
+    }
+    bool commitDurable() {
+        bool r = active_ && c_.commitDurable();
+        active_ = false;
+        return r;
+    }
 
 private:
     Connection& c_;

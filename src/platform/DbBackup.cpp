@@ -32,10 +32,11 @@ bool restoreOnServer(Connection& cn, const QString& name, const QString& file, Q
     if (!dumped) return false;
     const QString schema = schemaName(name);
     if (dumped->schemas != QStringList{schema}) {
-        *error = dumped->schemas.size() == 1
-                     ? QStringLiteral("El archivo %1 es el respaldo de la base de datos %2, no de %3")
-                           .arg(file, dumped->schemas.first().toUpper(), name)
-                     : QStringLiteral("El archivo no es un respaldo válido: %1").arg(file);
+        *error =
+            dumped->schemas.size() == 1
+                ? QStringLiteral("El archivo %1 es el respaldo de la base de datos %2, no de %3")
+                      .arg(file, dumped->schemas.first().toUpper(), name)
+                : QStringLiteral("El archivo no es un respaldo válido: %1").arg(file);
         return false;
     }
     if (!serverbackup::restore(signedInAddress(cn), schema, file, error, first)) return false;
@@ -58,7 +59,8 @@ bool isDatabaseFile(const QString& file, QString* error) {
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == "ok";
+            ok = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
+                 q.value(0).toString() == "ok";
             if (!ok) *error = QStringLiteral("El archivo no es un respaldo válido: %1").arg(file);
             q.finish();
             db.close();
@@ -78,9 +80,11 @@ struct Handle {
     ~Handle() { sqlite3_close_v2(db); }
     bool open(const QString& file, QString* error) {
         // Never creates: a missing file is an error, not a new empty database.
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) == SQLITE_OK)
             return true;
-        *error = QStringLiteral("No se pudo abrir %1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db)));
+        *error = QStringLiteral("No se pudo abrir %1: %2")
+                     .arg(file, QString::fromUtf8(sqlite3_errmsg(db)));
         return false;
     }
     bool exec(const char* sql, QString* error) {
@@ -91,7 +95,8 @@ struct Handle {
     int pageSize() {
         sqlite3_stmt* st = nullptr;
         int size = 0;
-        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             size = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
         return size;
@@ -110,7 +115,8 @@ bool copyInto(const QString& staged, const QString& live, int waitMs, const Rest
     if (!from.exec("PRAGMA journal_mode=DELETE", error)) return false;
     const int size = to.pageSize();
     if (size > 0 && from.pageSize() != size) {
-        const QByteArray resize = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(size) + "; VACUUM";
+        const QByteArray resize =
+            QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(size) + "; VACUUM";
         if (!from.exec(resize.constData(), error)) return false;
     }
     sqlite3_busy_timeout(to.db, waitMs);
@@ -134,8 +140,9 @@ bool copyInto(const QString& staged, const QString& live, int waitMs, const Rest
     const int finish = sqlite3_backup_finish(b);
     if (step == SQLITE_DONE && finish == SQLITE_OK) return true;
     if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
-        *error = QStringLiteral("Otra conexión está escribiendo en la base de datos; no se restauró nada, "
-                                "intente de nuevo");
+        *error = QStringLiteral(
+            "Otra conexión está escribiendo en la base de datos; no se restauró nada, "
+            "intente de nuevo");
     else
         *error = QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish));
     return false;
@@ -152,7 +159,8 @@ bool Connection::backup(const QString& file) {
     // an empty file it is given.
     if (!createPrivateFile(partial, &lastError_)) return false;
     if (isServer()) {
-        if (!serverbackup::dump(signedInAddress(*this), schemaName(current_), partial, &lastError_)) {
+        if (!serverbackup::dump(signedInAddress(*this), schemaName(current_), partial,
+                                &lastError_)) {
             QFile::remove(partial);
             return false;
         }
@@ -164,7 +172,8 @@ bool Connection::backup(const QString& file) {
         QFile::remove(partial);
         return fail(QStringLiteral("No se pudo reemplazar el archivo %1").arg(file));
     }
-    if (!QFile::rename(partial, file)) return fail(QStringLiteral("No se pudo escribir el archivo %1").arg(file));
+    if (!QFile::rename(partial, file))
+        return fail(QStringLiteral("No se pudo escribir el archivo %1").arg(file));
     return true;
 }
 
@@ -172,8 +181,8 @@ namespace {
 
 // The embedded engine's restore of `name` from `file`, checked by `check` under the live
 // database's write lock.
-bool restoreFile(Connection& cn, const QString& name, const QString& file, const RestoreCheck& check,
-                 QString* error) {
+bool restoreFile(Connection& cn, const QString& name, const QString& file,
+                 const RestoreCheck& check, QString* error) {
     if (!Connection::isValidDatabaseName(name)) {
         *error = QStringLiteral("Nombre de base de datos no válido: %1").arg(name);
         return false;
@@ -220,8 +229,10 @@ bool restoreFile(Connection& cn, const QString& name, const QString& file, const
 
 bool Connection::restore(const QString& name, const QString& file) {
     if (isServer()) {
-        if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-        if (!QFileInfo::exists(file)) return fail(QStringLiteral("No existe el archivo %1").arg(file));
+        if (!isValidDatabaseName(name))
+            return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+        if (!QFileInfo::exists(file))
+            return fail(QStringLiteral("No existe el archivo %1").arg(file));
         QString error;
         if (!restoreOnServer(*this, name, file, &error)) return fail(error);
         return true;
@@ -261,7 +272,9 @@ std::optional<QString> guardDigest(Connection& cn, const QString& schema, const 
         if (!identifier.match(t).hasMatch() || !cn.tableExists(t)) continue;
         const QString qualified = schema + QLatin1Char('.') + t.toLower();
         *locked << qualified;
-        parts << QStringLiteral("(SELECT md5(COALESCE(string_agg(t::text, '|' ORDER BY t::text), '')) FROM %1 t)")
+        parts << QStringLiteral(
+                     "(SELECT md5(COALESCE(string_agg(t::text, '|' ORDER BY t::text), '')) FROM %1 "
+                     "t)")
                      .arg(qualified);
     }
     if (parts.isEmpty()) return QString();
@@ -283,8 +296,8 @@ std::optional<QString> guardDigest(Connection& cn, const QString& schema, const 
 
 }  // namespace
 
-bool restoreChecked(Connection& cn, const QString& name, const QString& file, const RestoreCheck& check,
-                    QString* error, const QStringList& guarded) {
+bool restoreChecked(Connection& cn, const QString& name, const QString& file,
+                    const RestoreCheck& check, QString* error, const QStringList& guarded) {
     if (cn.isServer() && check && !guarded.isEmpty()) {
         if (!Connection::isValidDatabaseName(name)) {
             *error = QStringLiteral("Nombre de base de datos no válido: %1").arg(name);

@@ -52,7 +52,8 @@ enum class Kind { Null, Integer, Real, Blob, Text };
 Kind kindOf(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return Kind::Null;
     switch (v.typeId()) {
-        case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull() ? Kind::Null : Kind::Text;
+        case QMetaType::QString:
+            return static_cast<const QString*>(v.constData())->isNull() ? Kind::Null : Kind::Text;
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -61,24 +62,32 @@ Kind kindOf(const QVariant& v) {
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Long:
-        case QMetaType::ULong: return Kind::Integer;
+        case QMetaType::ULong:
+            return Kind::Integer;
         case QMetaType::Double:
-        case QMetaType::Float: return Kind::Real;
-        case QMetaType::QByteArray: return Kind::Blob;
-        default: return Kind::Text;
+        case QMetaType::Float:
+            return Kind::Real;
+        case QMetaType::QByteArray:
+            return Kind::Blob;
+        default:
+            return Kind::Text;
     }
 }
 
 }  // namespace
 
-bool Connection::insertRows(const QString& table, const QStringList& columns, const std::vector<Param>& values) {
+bool Connection::insertRows(const QString& table, const QStringList& columns,
+                            const std::vector<Param>& values) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     const size_t n = static_cast<size_t>(columns.size());
     if (n == 0 || values.size() % n != 0)
-        return fail(QStringLiteral("Los valores no llenan renglones completos de %1 columnas").arg(n));
-    const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                            .arg(table, columns.join(QLatin1Char(',')),
-                                 QStringList(static_cast<qsizetype>(n), QStringLiteral("?")).join(QLatin1Char(',')));
+        return fail(
+            QStringLiteral("Los valores no llenan renglones completos de %1 columnas").arg(n));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+            .arg(
+                table, columns.join(QLatin1Char(',')),
+                QStringList(static_cast<qsizetype>(n), QStringLiteral("?")).join(QLatin1Char(',')));
     if (observer_) observer_(sql, {});
     sqlite3* engine = sqliteHandle(handle());
     if (!engine) {
@@ -87,7 +96,8 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
         if (!st.ok()) return false;
         std::vector<Param> row;
         for (size_t at = 0; at < values.size(); at += n) {
-            row.assign(values.begin() + static_cast<long>(at), values.begin() + static_cast<long>(at + n));
+            row.assign(values.begin() + static_cast<long>(at),
+                       values.begin() + static_cast<long>(at + n));
             if (!st.exec(row)) return fail(st.error());
         }
         rowsAffected_ = static_cast<int>(values.size() / n);
@@ -96,7 +106,8 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
     }
     const QByteArray text = translateStatement(sql, this->engine()).toUtf8();
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(engine, text.constData(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(engine, text.constData(), static_cast<int>(text.size()), &raw,
+                           nullptr) != SQLITE_OK) {
         if (raw) sqlite3_finalize(raw);
         return fail(QString::fromUtf8(sqlite3_errmsg(engine)));
     }
@@ -112,8 +123,10 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
             kinds[c] = kindOf(v);
             if (kinds[c] == Kind::Text) {
                 const size_t from = buffer.size();
-                if (v.typeId() == QMetaType::QString) appendUtf8(buffer, *static_cast<const QString*>(v.constData()));
-                else appendUtf8(buffer, v.toString());
+                if (v.typeId() == QMetaType::QString)
+                    appendUtf8(buffer, *static_cast<const QString*>(v.constData()));
+                else
+                    appendUtf8(buffer, v.toString());
                 spans[c] = {from, buffer.size() - from};
             }
         }
@@ -122,12 +135,19 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
             const int i = static_cast<int>(c) + 1;
             int rc = SQLITE_OK;
             switch (kinds[c]) {
-                case Kind::Null: rc = sqlite3_bind_null(stmt.get(), i); break;
-                case Kind::Integer: rc = sqlite3_bind_int64(stmt.get(), i, v.toLongLong()); break;
-                case Kind::Real: rc = sqlite3_bind_double(stmt.get(), i, v.toDouble()); break;
+                case Kind::Null:
+                    rc = sqlite3_bind_null(stmt.get(), i);
+                    break;
+                case Kind::Integer:
+                    rc = sqlite3_bind_int64(stmt.get(), i, v.toLongLong());
+                    break;
+                case Kind::Real:
+                    rc = sqlite3_bind_double(stmt.get(), i, v.toDouble());
+                    break;
                 case Kind::Blob: {
                     const QByteArray b = v.toByteArray();
-                    rc = sqlite3_bind_blob(stmt.get(), i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                    rc = sqlite3_bind_blob(stmt.get(), i, b.constData(), static_cast<int>(b.size()),
+                                           SQLITE_TRANSIENT);
                     break;
                 }
                 case Kind::Text:
@@ -169,19 +189,28 @@ void BulkRows::addText(const QString& v) {
     }
     const size_t from = text_.size();
     appendUtf8(text_, v);
-    values_.push_back({static_cast<long long>(from), static_cast<uint32_t>(text_.size() - from), Kind::Text});
+    values_.push_back(
+        {static_cast<long long>(from), static_cast<uint32_t>(text_.size() - from), Kind::Text});
 }
 
 void BulkRows::add(const Param& p) {
     const QVariant& v = p.value();
     switch (kindOf(v)) {
-        case platform::db::Kind::Null: addNull(); break;
-        case platform::db::Kind::Integer: addInteger(v.toLongLong()); break;
-        case platform::db::Kind::Real: addReal(v.toDouble()); break;
+        case platform::db::Kind::Null:
+            addNull();
+            break;
+        case platform::db::Kind::Integer:
+            addInteger(v.toLongLong());
+            break;
+        case platform::db::Kind::Real:
+            addReal(v.toDouble());
+            break;
         case platform::db::Kind::Blob:  // not met in a catalogue; kept as its text
         case platform::db::Kind::Text:
-            if (v.typeId() == QMetaType::QString) addText(*static_cast<const QString*>(v.constData()));
-            else addText(v.toString());
+            if (v.typeId() == QMetaType::QString)
+                addText(*static_cast<const QString*>(v.constData()));
+            else
+                addText(v.toString());
             break;
     }
 }
@@ -193,20 +222,26 @@ void BulkRows::keepRows(const std::vector<char>& keep) {
         if (r < keep.size() && !keep[r]) continue;
         if (to != r)
             std::copy(values_.begin() + static_cast<long>(r * columns_),
-                      values_.begin() + static_cast<long>((r + 1) * columns_), values_.begin() + static_cast<long>(to * columns_));
+                      values_.begin() + static_cast<long>((r + 1) * columns_),
+                      values_.begin() + static_cast<long>(to * columns_));
         ++to;
     }
     values_.resize(to * columns_);
 }
 
-bool Connection::insertRows(const QString& table, const QStringList& columns, const BulkRows& rows) {
+bool Connection::insertRows(const QString& table, const QStringList& columns,
+                            const BulkRows& rows) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
     const size_t n = static_cast<size_t>(columns.size());
     if (n == 0 || n != rows.columns())
-        return fail(QStringLiteral("Los valores no llenan renglones completos de %1 columnas").arg(n));
-    const QString head = QStringLiteral("INSERT INTO %1(%2) VALUES").arg(table, columns.join(QLatin1Char(',')));
-    const QString one = QLatin1Char('(') + QStringList(static_cast<qsizetype>(n), QStringLiteral("?")).join(QLatin1Char(',')) +
-                        QLatin1Char(')');
+        return fail(
+            QStringLiteral("Los valores no llenan renglones completos de %1 columnas").arg(n));
+    const QString head =
+        QStringLiteral("INSERT INTO %1(%2) VALUES").arg(table, columns.join(QLatin1Char(',')));
+    const QString one =
+        QLatin1Char('(') +
+        QStringList(static_cast<qsizetype>(n), QStringLiteral("?")).join(QLatin1Char(',')) +
+        QLatin1Char(')');
     if (observer_) observer_(head + one, {});
     sqlite3* engine = sqliteHandle(handle());
     if (!engine) {
@@ -218,12 +253,19 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
             for (size_t c = 0; c < n; ++c) {
                 const BulkRows::Value& v = rows.at(at + c);
                 switch (v.kind) {
-                    case BulkRows::Kind::Null: row[c] = Param(nullptr); break;
-                    case BulkRows::Kind::Integer: row[c] = Param(v.number); break;
-                    case BulkRows::Kind::Real: row[c] = Param(QVariant(rows.real(v))); break;
+                    case BulkRows::Kind::Null:
+                        row[c] = Param(nullptr);
+                        break;
+                    case BulkRows::Kind::Integer:
+                        row[c] = Param(v.number);
+                        break;
+                    case BulkRows::Kind::Real:
+                        row[c] = Param(QVariant(rows.real(v)));
+                        break;
                     case BulkRows::Kind::Text: {
                         const std::string_view t = rows.text(v);
-                        row[c] = Param(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+                        row[c] =
+                            Param(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
                         break;
                     }
                 }
@@ -237,7 +279,9 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
     // Several rows per statement: the engine's work per run (the program's start and halt) is
     // shared by them. Bounded by the engine's limit on bound values.
     const size_t most = std::max<size_t>(
-        1, std::min<size_t>(64, static_cast<size_t>(sqlite3_limit(engine, SQLITE_LIMIT_VARIABLE_NUMBER, -1)) / n));
+        1,
+        std::min<size_t>(
+            64, static_cast<size_t>(sqlite3_limit(engine, SQLITE_LIMIT_VARIABLE_NUMBER, -1)) / n));
     using Handle = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
     auto prepareFor = [&](size_t count, Handle* out) {
         QString sql = head;
@@ -248,7 +292,8 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
         }
         const QByteArray text = translateStatement(sql, this->engine()).toUtf8();
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(engine, text.constData(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(engine, text.constData(), static_cast<int>(text.size()), &raw,
+                               nullptr) != SQLITE_OK) {
             if (raw) sqlite3_finalize(raw);
             return fail(QString::fromUtf8(sqlite3_errmsg(engine)));
         }
@@ -269,12 +314,19 @@ bool Connection::insertRows(const QString& table, const QStringList& columns, co
             const int i = static_cast<int>(k) + 1;
             int rc = SQLITE_OK;
             switch (v.kind) {
-                case BulkRows::Kind::Null: rc = sqlite3_bind_null(st, i); break;
-                case BulkRows::Kind::Integer: rc = sqlite3_bind_int64(st, i, v.number); break;
-                case BulkRows::Kind::Real: rc = sqlite3_bind_double(st, i, rows.real(v)); break;
+                case BulkRows::Kind::Null:
+                    rc = sqlite3_bind_null(st, i);
+                    break;
+                case BulkRows::Kind::Integer:
+                    rc = sqlite3_bind_int64(st, i, v.number);
+                    break;
+                case BulkRows::Kind::Real:
+                    rc = sqlite3_bind_double(st, i, rows.real(v));
+                    break;
                 case BulkRows::Kind::Text: {
                     const std::string_view t = rows.text(v);
-                    rc = sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+                    rc = sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()),
+                                           SQLITE_STATIC);
                     break;
                 }
             }

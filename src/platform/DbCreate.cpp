@@ -1,10 +1,9 @@
 // Databases made whole or not at all, owner-only files, and what cut-short creations leave.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <stdio.h>
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +52,8 @@ bool createPrivateFile(const QString& file, QString* error) {
     }
     // The umask can only take bits away, but say exactly what is meant.
     const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    if (!ok) *error = QStringLiteral("No se pudo proteger el archivo %1: %2").arg(file, systemError());
+    if (!ok)
+        *error = QStringLiteral("No se pudo proteger el archivo %1: %2").arg(file, systemError());
     ::close(fd);
     if (!ok) ::unlink(native(file).constData());
     return ok;
@@ -72,7 +72,8 @@ bool Connection::ensureDataFolder() {
     if (!QDir().mkpath(parent))
         return fail(QStringLiteral("No se pudo crear la carpeta %1").arg(parent));
     if (::mkdir(native(dataFolder_).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return fail(QStringLiteral("No se pudo crear la carpeta %1: %2").arg(dataFolder_, systemError()));
+        return fail(
+            QStringLiteral("No se pudo crear la carpeta %1: %2").arg(dataFolder_, systemError()));
     return true;
 }
 
@@ -98,7 +99,8 @@ bool Connection::buildDatabase(const QString& name,
     const int lock = ::open(native(building).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                             S_IRUSR | S_IWUSR);
     QString error;
-    if (lock < 0 || ::fchmod(lock, S_IRUSR | S_IWUSR) != 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (lock < 0 || ::fchmod(lock, S_IRUSR | S_IWUSR) != 0 ||
+        ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
         error = errno == EEXIST ? QStringLiteral("otro proceso la está creando") : systemError();
         if (lock >= 0) {
             ::close(lock);
@@ -126,8 +128,9 @@ bool Connection::buildDatabase(const QString& name,
         (errno == EEXIST || ::renameat2(AT_FDCWD, native(building).constData(), AT_FDCWD,
                                         native(target).constData(), RENAME_NOREPLACE) != 0)) {
         ok = false;
-        error = errno == EEXIST ? QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name)
-                                : systemError();
+        error = errno == EEXIST
+                    ? QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name)
+                    : systemError();
     }
     if (ok) syncFolder(dataFolder_);
     discard(building);
@@ -155,9 +158,11 @@ QStringList Connection::removeUnfinishedCreations() {
         ::close(fd);
     }
     // A journal whose file is gone belongs to nothing.
-    for (const QFileInfo& j : folder.entryInfoList({QStringLiteral("*.sqlite3") + kBuilding + kJournal}, QDir::Files)) {
+    for (const QFileInfo& j :
+         folder.entryInfoList({QStringLiteral("*.sqlite3") + kBuilding + kJournal}, QDir::Files)) {
         const QString file = j.absoluteFilePath().chopped(kJournal.size());
-        if (!QFileInfo::exists(file) && QFile::remove(j.absoluteFilePath())) removed << j.absoluteFilePath();
+        if (!QFileInfo::exists(file) && QFile::remove(j.absoluteFilePath()))
+            removed << j.absoluteFilePath();
     }
     return removed;
 }

@@ -53,7 +53,9 @@ bool Cursor::next() {
 
 int Cursor::columnCount() const { return query_ ? query_->record().count() : 0; }
 
-QString Cursor::columnName(int index) const { return query_ ? query_->record().fieldName(index) : QString(); }
+QString Cursor::columnName(int index) const {
+    return query_ ? query_->record().fieldName(index) : QString();
+}
 
 int Cursor::indexOf(const QString& column) const {
     if (!query_ || !columns_) return -1;
@@ -106,17 +108,20 @@ QVariant Cursor::value(int index) const {
         columns_->exactNumber.assign(static_cast<size_t>(record.count()), 0);
         if (query_->driver() && query_->driver()->dbmsType() == QSqlDriver::PostgreSQL)
             for (int i = 0; i < record.count(); ++i)
-                columns_->exactNumber[static_cast<size_t>(i)] = record.field(i).metaType().id() == QMetaType::Double;
+                columns_->exactNumber[static_cast<size_t>(i)] =
+                    record.field(i).metaType().id() == QMetaType::Double;
         columns_->kindsBuilt = true;
     }
-    if (static_cast<size_t>(index) < columns_->exactNumber.size() && columns_->exactNumber[static_cast<size_t>(index)])
+    if (static_cast<size_t>(index) < columns_->exactNumber.size() &&
+        columns_->exactNumber[static_cast<size_t>(index)])
         return withoutPaddedZeros(v);
     return v;
 }
 
 QVariant storedNumber(const QVariant& value, const QSqlField& field) {
     if (value.typeId() == QMetaType::ULongLong) return QVariant(value.toLongLong());
-    if (value.typeId() != QMetaType::QString || value.isNull() || field.metaType().id() != QMetaType::Double)
+    if (value.typeId() != QMetaType::QString || value.isNull() ||
+        field.metaType().id() != QMetaType::Double)
         return value;
     const QString t = withoutPaddedZeros(value).toString();
     bool ok = false;
@@ -142,7 +147,8 @@ QString textOf(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     // The server's truth values, as the embedded engine's comparisons give them.
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return v.toString();
 }
 }  // namespace
@@ -151,8 +157,12 @@ QString textOf(const QVariant& v) {
 QString Cursor::text(const QString& column) const { return text(indexOf(column)); }
 QString Cursor::text(int index) const { return textOf(value(index)); }
 
-Decimal Cursor::decimal(const QString& column) const { return Decimal::fromText(textOf(value(column))); }
-Decimal Cursor::decimal(const char* column) const { return Decimal::fromText(textOf(value(indexOf(column)))); }
+Decimal Cursor::decimal(const QString& column) const {
+    return Decimal::fromText(textOf(value(column)));
+}
+Decimal Cursor::decimal(const char* column) const {
+    return Decimal::fromText(textOf(value(indexOf(column))));
+}
 
 long long Cursor::integer(const QString& column) const { return integer(indexOf(column)); }
 
@@ -173,7 +183,9 @@ QDate Cursor::date(const QString& column) const {
     return QDate::fromString(t.left(10), Qt::ISODate);
 }
 
-QDateTime Cursor::dateTime(const char* column) const { return dateTime(QString::fromLatin1(column)); }
+QDateTime Cursor::dateTime(const char* column) const {
+    return dateTime(QString::fromLatin1(column));
+}
 
 QDateTime Cursor::dateTime(const QString& column) const {
     QString t = text(column).trimmed();

@@ -37,7 +37,8 @@ const QString kUnlockItem = QStringLiteral(
 
 DatabaseLock::DatabaseLock(const Connection& db, const QString& purpose, int staleMs) {
     if (!db.isServer()) {
-        file_ = std::make_unique<QLockFile>(db.fileFor(db.databaseName()) + QLatin1Char('.') + purpose + QStringLiteral(".lock"));
+        file_ = std::make_unique<QLockFile>(db.fileFor(db.databaseName()) + QLatin1Char('.') +
+                                            purpose + QStringLiteral(".lock"));
         file_->setStaleLockTime(staleMs);
         return;
     }
@@ -67,7 +68,8 @@ bool DatabaseLock::tryLock() {
     QSqlDatabase session = QSqlDatabase::database(sessionName_, false);
     if (!session.isOpen() && !session.open()) return false;
     QSqlQuery q(session);
-    q.prepare(QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(pg_catalog.hashtextextended(?, 0))"));
+    q.prepare(QStringLiteral(
+        "SELECT pg_catalog.pg_try_advisory_lock(pg_catalog.hashtextextended(?, 0))"));
     q.addBindValue(key_);
     if (!q.exec() || !q.next()) return false;
     locked_ = q.value(0).toBool();
@@ -90,7 +92,8 @@ bool DatabaseLock::keep() {
 
 bool lockRows(Connection& db, const QString& table, const QString& where, const Params& params) {
     if (!db.isServer()) return true;
-    Cursor c = db.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(table, where), params);
+    Cursor c =
+        db.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(table, where), params);
     while (c.next()) {
     }
     return c.ok();
@@ -111,7 +114,8 @@ ItemLock::ItemLock(Connection& db, const QString& purpose, const QString& item) 
     if (db.isServer())
         key_ = QStringLiteral("velsario:%1:%2:%3").arg(db.databaseName().toLower(), purpose, item);
     else {
-        file_ = db.fileFor(db.databaseName()) + QLatin1Char('.') + purpose + QStringLiteral(".lock");
+        file_ =
+            db.fileFor(db.databaseName()) + QLatin1Char('.') + purpose + QStringLiteral(".lock");
         offset_ = offsetOf(item);
     }
 }
@@ -125,7 +129,8 @@ bool ItemLock::tryLock() {
     if (!db_.isServer()) {
         fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
-            error_ = QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(errno)));
+            error_ =
+                QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
         // A lock of the open file, not of the process: another connection of this process is
@@ -141,7 +146,8 @@ bool ItemLock::tryLock() {
         fd_ = -1;
         heldElsewhere_ = why == EAGAIN || why == EACCES;
         if (!heldElsewhere_)
-            error_ = QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(why)));
+            error_ =
+                QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(why)));
         return false;
     }
     Cursor c = db_.query(kTryItem, {key_});

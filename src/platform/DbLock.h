@@ -72,7 +72,7 @@ private:
     QString file_;  // the embedded engine's lock file
     long long offset_ = 0;
     int fd_ = -1;
-    QString key_;  // the server's
+    QString key_;            // the server's
     long long session_ = 0;  // the server's process of the session that took it
     bool locked_ = false;
     bool broken_ = false;

@@ -30,10 +30,9 @@ bool validSchema(const QString& schema) {
 }
 
 QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
-
 
 // The column name an item defines, or empty for a table constraint.
 QString itemColumn(const QString& item, int* nameEnd) {
@@ -45,7 +44,8 @@ QString itemColumn(const QString& item, int* nameEnd) {
     static const QStringList constraints = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"};
     if (constraints.contains(name.toUpper())) return {};
     if (nameEnd) *nameEnd = m.capturedEnd(1);
-    if (name.startsWith('"') || name.startsWith('[') || name.startsWith('`')) name = name.mid(1, name.size() - 2);
+    if (name.startsWith('"') || name.startsWith('[') || name.startsWith('`'))
+        name = name.mid(1, name.size() - 2);
     return name;
 }
 
@@ -61,7 +61,8 @@ QString retype(const QString& item, const QString& declaredType, std::optional<b
     itemColumn(item, &nameEnd);
     QString rest = item.mid(nameEnd);
     static const QRegularExpression typeRe(
-        QStringLiteral(R"(^\s*((?:(?!(?:NOT|NULL|PRIMARY|DEFAULT|COLLATE|CONSTRAINT|REFERENCES|UNIQUE|CHECK|GENERATED|AS)\b)[A-Za-z_]+\s*)*(?:\([^)]*\))?))"),
+        QStringLiteral(
+            R"(^\s*((?:(?!(?:NOT|NULL|PRIMARY|DEFAULT|COLLATE|CONSTRAINT|REFERENCES|UNIQUE|CHECK|GENERATED|AS)\b)[A-Za-z_]+\s*)*(?:\([^)]*\))?))"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = typeRe.match(rest);
     QString constraints = rest.mid(m.capturedEnd(1)).trimmed();
@@ -72,7 +73,8 @@ QString retype(const QString& item, const QString& declaredType, std::optional<b
         constraints = constraints.simplified();
         constraints.prepend(*nullable ? QStringLiteral("NULL ") : QStringLiteral("NOT NULL "));
     }
-    return (item.left(nameEnd) + QLatin1Char(' ') + declaredType + QLatin1Char(' ') + constraints).trimmed();
+    return (item.left(nameEnd) + QLatin1Char(' ') + declaredType + QLatin1Char(' ') + constraints)
+        .trimmed();
 }
 }  // namespace
 
@@ -80,7 +82,8 @@ bool Connection::tableExists(const QString& table) {
     if (server_) return serverRelationExists(table, false);
     const QualifiedName q = split(table);
     if (!validSchema(q.schema)) return false;
-    return scalar(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+    return scalar(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name "
+                                 "= ? COLLATE NOCASE")
                       .arg(q.schema),
                   {q.name})
         .has_value();
@@ -96,9 +99,11 @@ std::optional<bool> Connection::hasTable(const QString& table) {
     }
     const QualifiedName q = split(table);
     if (!validSchema(q.schema)) return false;
-    Cursor c = query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
-                         .arg(q.schema),
-                     {q.name});
+    Cursor c = query(
+        QStringLiteral(
+            "SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+            .arg(q.schema),
+        {q.name});
     if (!c.ok()) return std::nullopt;
     return c.next();
 }
@@ -114,7 +119,8 @@ bool Connection::viewExists(const QString& view) {
     if (server_) return serverRelationExists(view, true);
     const QualifiedName q = split(view);
     if (!validSchema(q.schema)) return false;
-    return scalar(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE")
+    return scalar(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'view' AND name = "
+                                 "? COLLATE NOCASE")
                       .arg(q.schema),
                   {q.name})
         .has_value();
@@ -123,8 +129,9 @@ bool Connection::viewExists(const QString& view) {
 QStringList Connection::tables() {
     if (server_) return serverTables();
     QStringList names;
-    Cursor c = query(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    Cursor c =
+        query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                             "LIKE 'sqlite_%' ORDER BY name"));
     while (c.next()) names << c.text(0);
     return names;
 }
@@ -134,8 +141,10 @@ std::vector<ColumnInfo> Connection::columns(const QString& table) {
     std::vector<ColumnInfo> result;
     const QualifiedName q = split(table);
     if (!validSchema(q.schema)) return result;
-    Cursor c = query(QStringLiteral("SELECT cid, name, type, \"notnull\", pk FROM pragma_table_info(?, ?) ORDER BY cid"),
-                     {q.name, q.schema});
+    Cursor c = query(
+        QStringLiteral(
+            "SELECT cid, name, type, \"notnull\", pk FROM pragma_table_info(?, ?) ORDER BY cid"),
+        {q.name, q.schema});
     while (c.next()) {
         ColumnInfo info = describeDeclaredType(c.text("type"));
         info.name = c.text("name");
@@ -151,10 +160,12 @@ std::vector<std::pair<QString, ColumnInfo>> Connection::columnsNamed(const QStri
     std::vector<std::pair<QString, ColumnInfo>> result;
     QStringList upper;
     for (const QString& n : names) upper << n.toUpper();
-    Cursor c = query(QStringLiteral("SELECT m.name AS tabla, p.cid, p.name, p.type, p.\"notnull\", p.pk FROM sqlite_master m "
-                                    "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND "
-                                    "instr(?, ',' || upper(p.name) || ',') > 0 ORDER BY m.name, p.cid"),
-                     {QLatin1Char(',') + upper.join(QLatin1Char(',')) + QLatin1Char(',')});
+    Cursor c =
+        query(QStringLiteral("SELECT m.name AS tabla, p.cid, p.name, p.type, p.\"notnull\", p.pk "
+                             "FROM sqlite_master m "
+                             "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND "
+                             "instr(?, ',' || upper(p.name) || ',') > 0 ORDER BY m.name, p.cid"),
+              {QLatin1Char(',') + upper.join(QLatin1Char(',')) + QLatin1Char(',')});
     while (c.next()) {
         ColumnInfo info = describeDeclaredType(c.text("type"));
         info.name = c.text("name");
@@ -172,8 +183,10 @@ std::vector<IndexInfo> Connection::indexes(const QString& table) {
     if (!validSchema(q.schema)) return result;
     std::vector<IndexInfo> others;
     bool keyed = false;
-    Cursor list = query(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?, ?) ORDER BY name"),
-                        {q.name, q.schema});
+    Cursor list =
+        query(QStringLiteral(
+                  "SELECT name, \"unique\", origin FROM pragma_index_list(?, ?) ORDER BY name"),
+              {q.name, q.schema});
     std::vector<IndexInfo> found;
     while (list.next()) {
         IndexInfo info;
@@ -183,7 +196,9 @@ std::vector<IndexInfo> Connection::indexes(const QString& table) {
         found.push_back(info);
     }
     for (IndexInfo& info : found) {
-        Cursor cols = query(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"), {info.name, q.schema});
+        Cursor cols =
+            query(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"),
+                  {info.name, q.schema});
         while (cols.next()) info.columns << cols.text(0).toUpper();
         if (info.primary) {
             keyed = true;
@@ -196,8 +211,9 @@ std::vector<IndexInfo> Connection::indexes(const QString& table) {
         // An INTEGER PRIMARY KEY is the row's own number: no index of its own.
         IndexInfo key;
         key.unique = key.primary = true;
-        Cursor pk = query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
-                          {q.name, q.schema});
+        Cursor pk = query(
+            QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
+            {q.name, q.schema});
         while (pk.next()) key.columns << pk.text(0).toUpper();
         if (!key.columns.isEmpty()) result.insert(result.begin(), key);
     }
@@ -216,19 +232,23 @@ bool Connection::columnExists(const QString& table, const QString& column) {
     // Asked before each stamping: one row looked up, not every column described.
     const QualifiedName q = split(table);
     if (!validSchema(q.schema)) return false;
-    return scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?, ?) WHERE name = ? COLLATE NOCASE"),
+    return scalar(QStringLiteral(
+                      "SELECT 1 FROM pragma_table_info(?, ?) WHERE name = ? COLLATE NOCASE"),
                   {q.name, q.schema, column})
         .has_value();
 }
 
 bool Connection::rebuildTable(const QString& table, const std::function<bool(QStringList&)>& edit) {
-    auto sql = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                      {table});
+    auto sql = scalar(
+        QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        {table});
     if (!sql) return fail(QStringLiteral("No existe la tabla %1").arg(table));
     const QString create = sql->toString();
     const int open = create.indexOf(QLatin1Char('('));
     const int close = create.lastIndexOf(QLatin1Char(')'));
-    if (open < 0 || close < open) return fail(QStringLiteral("No se pudo leer la definición de %1").arg(table));
+    if (open < 0 || close < open)
+        return fail(QStringLiteral("No se pudo leer la definición de %1").arg(table));
     const QString tail = create.mid(close + 1);
     QStringList items = splitItems(create.mid(open + 1, close - open - 1));
     QStringList before;
@@ -243,26 +263,32 @@ bool Connection::rebuildTable(const QString& table, const std::function<bool(QSt
 
     const QString realName = split(table).name;
     const QString temp = realName + QStringLiteral("__rebuild");
-    Cursor extras = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE "
-                                         "AND type IN ('index', 'trigger') AND sql IS NOT NULL"),
-                          {realName});
+    Cursor extras =
+        query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE "
+                             "AND type IN ('index', 'trigger') AND sql IS NOT NULL"),
+              {realName});
     QStringList extraSql;
     while (extras.next()) extraSql << extras.text(0);
-    const auto seq = scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {realName});
+    const auto seq =
+        scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"),
+               {realName});
 
     Transaction tx(*this);
     if (!tx.ok()) return false;
     const QString columnsList = kept.join(QStringLiteral(", "));
     const bool ok =
-        execRaw(QStringLiteral("CREATE TABLE %1 (%2)%3").arg(quoted(temp), items.join(QStringLiteral(", ")), tail)) &&
-        execRaw(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(temp), columnsList, quoted(realName))) &&
+        execRaw(QStringLiteral("CREATE TABLE %1 (%2)%3")
+                    .arg(quoted(temp), items.join(QStringLiteral(", ")), tail)) &&
+        execRaw(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                    .arg(quoted(temp), columnsList, quoted(realName))) &&
         execRaw(QStringLiteral("DROP TABLE %1").arg(quoted(realName))) &&
         execRaw(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(realName)));
     if (!ok) return false;
     if (seq) {
         // Dropping the table dropped its counter; keep identities from being reused.
         if (!exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {realName}) ||
-            !exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {realName, *seq}))
+            !exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                  {realName, *seq}))
             return false;
     }
     for (const QString& extra : extraSql)
@@ -270,13 +296,15 @@ bool Connection::rebuildTable(const QString& table, const std::function<bool(QSt
     return tx.commit();
 }
 
-bool Connection::alterColumnType(const QString& table, const QString& column, const QString& declaredType,
-                                 std::optional<bool> nullable) {
+bool Connection::alterColumnType(const QString& table, const QString& column,
+                                 const QString& declaredType, std::optional<bool> nullable) {
     const auto current = columnInfo(table, column);
     if (!current) return fail(QStringLiteral("No existe la columna %1.%2").arg(table, column));
     // SQLite keeps "(max)" as "(-1)"; spacing and case do not make another type.
     const auto normal = [](QString t) {
-        return t.remove(QLatin1Char(' ')).toLower().replace(QStringLiteral("(max)"), QStringLiteral("(-1)"));
+        return t.remove(QLatin1Char(' '))
+            .toLower()
+            .replace(QStringLiteral("(max)"), QStringLiteral("(-1)"));
     };
     const bool sameNullable = !nullable || *nullable == current->nullable;
     // A column already of the type is left alone: on the server the change rewrites the whole
@@ -297,9 +325,9 @@ bool Connection::alterColumnType(const QString& table, const QString& column, co
 }
 
 bool Connection::dropColumn(const QString& table, const QString& column) {
-    if (!columnExists(table, column)) return fail(QStringLiteral("No existe la columna %1.%2").arg(table, column));
-    if (server_)
-        return serverDropColumn(table, column);
+    if (!columnExists(table, column))
+        return fail(QStringLiteral("No existe la columna %1.%2").arg(table, column));
+    if (server_) return serverDropColumn(table, column);
     return rebuildTable(table, [&](QStringList& items) {
         items.removeAt(findItem(items, column));
         return true;
@@ -308,7 +336,8 @@ bool Connection::dropColumn(const QString& table, const QString& column) {
 
 bool Connection::renameColumn(const QString& table, const QString& from, const QString& to) {
     if (server_) return serverRenameColumn(table, from, to);
-    return execRaw(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(quoted(table), quoted(from), quoted(to)));
+    return execRaw(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                       .arg(quoted(table), quoted(from), quoted(to)));
 }
 
 }  // namespace platform::db

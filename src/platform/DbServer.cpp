@@ -36,9 +36,10 @@ ServerFailure classify(const QString& message) {
         if (m.contains(QLatin1String(w))) return ServerFailure::Login;
     if (m.contains(QLatin1String("database \"")) && m.contains(QLatin1String("does not exist")))
         return ServerFailure::NoDatabase;
-    for (const char* w : {"could not connect", "connection refused", "could not translate host name",
-                          "timeout expired", "no such file or directory", "network is unreachable",
-                          "no route to host", "name or service not known", "server closed the connection"})
+    for (const char* w :
+         {"could not connect", "connection refused", "could not translate host name",
+          "timeout expired", "no such file or directory", "network is unreachable",
+          "no route to host", "name or service not known", "server closed the connection"})
         if (m.contains(QLatin1String(w))) return ServerFailure::Unreachable;
     return ServerFailure::Other;
 }
@@ -47,7 +48,8 @@ ServerFailure classify(const QString& message) {
 QString quoteValue(const QString& v) {
     if (!v.isEmpty() && !v.contains(QRegularExpression(QStringLiteral(R"([\s'\\])")))) return v;
     QString q = v;
-    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
@@ -58,7 +60,9 @@ QAtomicInt buildCounter;
 struct Relation {
     QString schema;
     QString name;
-    QString ref() const { return serverIdentifier(schema) + QLatin1Char('.') + serverIdentifier(name); }
+    QString ref() const {
+        return serverIdentifier(schema) + QLatin1Char('.') + serverIdentifier(name);
+    }
 };
 
 Relation relation(const QString& qualified, const QString& current) {
@@ -72,10 +76,12 @@ Relation relation(const QString& qualified, const QString& current) {
     } else {
         r.name = qualified;
     }
-    if (schema.isEmpty() || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) schema = current;
+    if (schema.isEmpty() || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0)
+        schema = current;
     const auto unquote = [](QString s) {
         s = s.trimmed();
-        if (s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) s = s.mid(1, s.size() - 2);
+        if (s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+            s = s.mid(1, s.size() - 2);
         return s.toLower();
     };
     r.schema = unquote(schema);
@@ -94,12 +100,14 @@ bool catalogueQuery(QSqlQuery& q, const QString& sql, const Relation& r) {
 }  // namespace
 
 bool ServerAddress::isComplete() const {
-    static const QStringList modes = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
-    return !host.trimmed().isEmpty() && !login.trimmed().isEmpty() && !database.trimmed().isEmpty() &&
-           port > 0 && port < 65536 && modes.contains(sslMode);
+    static const QStringList modes = {"disable", "allow",     "prefer",
+                                      "require", "verify-ca", "verify-full"};
+    return !host.trimmed().isEmpty() && !login.trimmed().isEmpty() &&
+           !database.trimmed().isEmpty() && port > 0 && port < 65536 && modes.contains(sslMode);
 }
 
-std::optional<ServerAddress> ServerAddress::fromConnectionString(const QString& text, QString* error) {
+std::optional<ServerAddress> ServerAddress::fromConnectionString(const QString& text,
+                                                                 QString* error) {
     ServerAddress a;
     auto bad = [&](const QString& why) -> std::optional<ServerAddress> {
         if (error) *error = why;
@@ -134,23 +142,31 @@ std::optional<ServerAddress> ServerAddress::fromConnectionString(const QString& 
                     value += text[i++];
                 }
             }
-            if (!closed) return bad(QStringLiteral("Falta cerrar la comilla del valor de \"%1\"").arg(key));
+            if (!closed)
+                return bad(QStringLiteral("Falta cerrar la comilla del valor de \"%1\"").arg(key));
         } else {
             while (i < n && !text[i].isSpace()) {
                 if (text[i] == QLatin1Char('\\') && i + 1 < n) ++i;
                 value += text[i++];
             }
         }
-        if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) a.host = value;
+        if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
+            a.host = value;
         else if (key == QLatin1String("port")) {
             bool ok = false;
             a.port = value.toInt(&ok);
-            if (!ok || a.port <= 0 || a.port > 65535) return bad(QStringLiteral("Puerto no válido: %1").arg(value));
-        } else if (key == QLatin1String("user")) a.login = value;
-        else if (key == QLatin1String("password")) a.password = value;
-        else if (key == QLatin1String("dbname")) a.database = value;
-        else if (key == QLatin1String("sslmode")) a.sslMode = value;
-        else if (key != QLatin1String("connect_timeout") && key != QLatin1String("application_name"))
+            if (!ok || a.port <= 0 || a.port > 65535)
+                return bad(QStringLiteral("Puerto no válido: %1").arg(value));
+        } else if (key == QLatin1String("user"))
+            a.login = value;
+        else if (key == QLatin1String("password"))
+            a.password = value;
+        else if (key == QLatin1String("dbname"))
+            a.database = value;
+        else if (key == QLatin1String("sslmode"))
+            a.sslMode = value;
+        else if (key != QLatin1String("connect_timeout") &&
+                 key != QLatin1String("application_name"))
             return bad(QStringLiteral("Parámetro de conexión no reconocido: %1").arg(key));
     }
     if (a.database.isEmpty()) a.database = a.login;  // libpq's own default
@@ -160,9 +176,11 @@ std::optional<ServerAddress> ServerAddress::fromConnectionString(const QString& 
 QString ServerAddress::toConnectionString(bool withPassword) const {
     QStringList parts;
     parts << QStringLiteral("host=") + quoteValue(host) << QStringLiteral("port=%1").arg(port)
-          << QStringLiteral("user=") + quoteValue(login) << QStringLiteral("dbname=") + quoteValue(database)
+          << QStringLiteral("user=") + quoteValue(login)
+          << QStringLiteral("dbname=") + quoteValue(database)
           << QStringLiteral("sslmode=") + quoteValue(sslMode);
-    if (withPassword && !password.isEmpty()) parts << QStringLiteral("password=") + quoteValue(password);
+    if (withPassword && !password.isEmpty())
+        parts << QStringLiteral("password=") + quoteValue(password);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -198,15 +216,17 @@ bool Connection::connectServer(const ServerAddress& server) {
     dropHandleUnless(kDriver);
     {
         // Let go before a failure below removes the connection, which must hold no handle.
-        QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? handle()
-                                                                  : QSqlDatabase::addDatabase(kDriver, connectionName_);
+        QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                              ? handle()
+                              : QSqlDatabase::addDatabase(kDriver, connectionName_);
         db.setHostName(server.host);
         db.setPort(server.port);
         db.setUserName(server.login);
         db.setPassword(server.password);
         db.setDatabaseName(server.database);
         db.setConnectOptions(
-            QStringLiteral("sslmode=%1;connect_timeout=10;application_name=velsario").arg(server.sslMode));
+            QStringLiteral("sslmode=%1;connect_timeout=10;application_name=velsario")
+                .arg(server.sslMode));
     }
     server_ = server;
     // The password stays with the driver's handle only, for a reconnection after close().
@@ -234,17 +254,22 @@ namespace {
 void adoptSharedSecretKey(QSqlQuery& q) {
     // Asked of the catalogue first: a missing table is no error for the server's log.
     const auto read = [&q]() -> QByteArray {
-        if (!q.exec(QStringLiteral("SELECT to_regclass('public.velsario_clave') IS NOT NULL")) || !q.next() ||
-            !q.value(0).toBool())
+        if (!q.exec(QStringLiteral("SELECT to_regclass('public.velsario_clave') IS NOT NULL")) ||
+            !q.next() || !q.value(0).toBool())
             return {};
-        if (!q.exec(QStringLiteral("SELECT clave FROM public.velsario_clave WHERE id = 1")) || !q.next()) return {};
+        if (!q.exec(QStringLiteral("SELECT clave FROM public.velsario_clave WHERE id = 1")) ||
+            !q.next())
+            return {};
         return q.value(0).toByteArray();
     };
     QByteArray key = read();
     if (key.isEmpty()) {
-        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS public.velsario_clave "
-                              "(id integer PRIMARY KEY CHECK (id = 1), clave bytea NOT NULL)"));
-        q.prepare(QStringLiteral("INSERT INTO public.velsario_clave (id, clave) VALUES (1, ?) ON CONFLICT (id) DO NOTHING"));
+        q.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS public.velsario_clave "
+                           "(id integer PRIMARY KEY CHECK (id = 1), clave bytea NOT NULL)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO public.velsario_clave (id, clave) VALUES (1, ?) ON "
+                           "CONFLICT (id) DO NOTHING"));
         q.addBindValue(secrets::newSharedKey());
         q.exec();
         key = read();
@@ -271,18 +296,24 @@ bool Connection::serverSession() {
     // Text keys and lookups compare case-blind, as SQL Server's did (COLLATE NOCASE on the
     // embedded engine). Made once per server database; a login that may not create it finds
     // it made by the owner.
-    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = 'nocase'")) || !q.next())
-        q.exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS public.nocase "
-                              "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"));
+    if (!q.exec(
+            QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation WHERE collname = 'nocase'")) ||
+        !q.next())
+        q.exec(
+            QStringLiteral("CREATE COLLATION IF NOT EXISTS public.nocase "
+                           "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"));
     // CAST(x AS INTEGER) as the embedded engine reads it: the leading whole number, else 0.
     // The pattern is read under the binary collation: a case-blind column's text would refuse it.
-    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = 'velsario_integer' "
-                               "AND prosrc LIKE '%COLLATE%'")) ||
+    if (!q.exec(
+            QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc WHERE proname = 'velsario_integer' "
+                           "AND prosrc LIKE '%COLLATE%'")) ||
         !q.next())
-        q.exec(QStringLiteral(
-            "CREATE OR REPLACE FUNCTION public.velsario_integer(t text) RETURNS bigint LANGUAGE sql IMMUTABLE "
-            "AS $$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE(substring(t COLLATE \"C\" FROM "
-            "'^\\s*([+-]?[0-9]{1,18})')::bigint, 0) END $$"));
+        q.exec(
+            QStringLiteral("CREATE OR REPLACE FUNCTION public.velsario_integer(t text) RETURNS "
+                           "bigint LANGUAGE sql IMMUTABLE "
+                           "AS $$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE(substring(t "
+                           "COLLATE \"C\" FROM "
+                           "'^\\s*([+-]?[0-9]{1,18})')::bigint, 0) END $$"));
     adoptSharedSecretKey(q);
     return true;
 }
@@ -305,7 +336,8 @@ bool Connection::serverRelationExists(const QString& name, bool view) {
     if (!resume() || !isOpen()) return false;
     const Relation r = relation(name, current_);
     QSqlQuery q(handle());
-    q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                             "ON n.oid = c.relnamespace "
                              "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN %1")
                   .arg(view ? QStringLiteral("('v', 'm')") : QStringLiteral("('r', 'p')")));
     q.addBindValue(r.schema);
@@ -319,8 +351,9 @@ QStringList Connection::serverTables() {
     QStringList names;
     if (!resume() || !isOpen()) return names;
     QSqlQuery q(handle());
-    q.prepare(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
-                             "n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind IN ('r', 'p') ORDER BY 1"));
+    q.prepare(QStringLiteral(
+        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
+        "n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind IN ('r', 'p') ORDER BY 1"));
     q.addBindValue(schemaOf(current_));
     if (!q.exec()) {
         fail(serverError(q.lastError()));
@@ -340,8 +373,10 @@ std::vector<ColumnInfo> Connection::serverColumns(const QString& table) {
     static const QString sql = QStringLiteral(
         "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
         "pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
-        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'p', 'v', 'm') AND a.attnum > 0 "
+        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid "
+        "= c.relnamespace "
+        "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'p', 'v', 'm') AND a.attnum "
+        "> 0 "
         "AND NOT a.attisdropped ORDER BY a.attnum");
     if (!catalogueQuery(q, sql, r)) {
         fail(serverError(q.lastError()));
@@ -365,16 +400,19 @@ std::vector<ColumnInfo> Connection::serverColumns(const QString& table) {
     return result;
 }
 
-std::vector<std::pair<QString, ColumnInfo>> Connection::serverColumnsNamed(const QStringList& names) {
+std::vector<std::pair<QString, ColumnInfo>> Connection::serverColumnsNamed(
+    const QStringList& names) {
     std::vector<std::pair<QString, ColumnInfo>> result;
     if (!resume() || !isOpen()) return result;
     QStringList lower;
     for (const QString& n : names) lower << n.toLower();
     QSqlQuery q(handle());
     q.prepare(QStringLiteral(
-        "SELECT c.relname, a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+        "SELECT c.relname, a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
+        "a.attnotnull, "
         "pg_catalog.col_description(a.attrelid, a.attnum), a.attnum FROM pg_catalog.pg_attribute a "
-        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid "
+        "= c.relnamespace "
         "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
         "AND a.attname = ANY (pg_catalog.string_to_array(?, ',')) ORDER BY c.relname, a.attnum"));
     q.addBindValue(schemaOf(current_));
@@ -407,7 +445,8 @@ std::vector<IndexInfo> Connection::serverIndexes(const QString& table) {
     // A key on an expression has no column: an empty name, as the embedded engine gives it.
     static const QString sql = QStringLiteral(
         "SELECT i.relname, x.indisunique, x.indisprimary, a.attname FROM pg_catalog.pg_index x "
-        "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
+        "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid JOIN pg_catalog.pg_class t ON t.oid = "
+        "x.indrelid "
         "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
         "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
         "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
@@ -431,41 +470,49 @@ std::vector<IndexInfo> Connection::serverIndexes(const QString& table) {
     return result;
 }
 
-bool Connection::serverAlterColumn(const QString& table, const ColumnInfo& current, const QString& declaredType,
-                                   std::optional<bool> nullable) {
+bool Connection::serverAlterColumn(const QString& table, const ColumnInfo& current,
+                                   const QString& declaredType, std::optional<bool> nullable) {
     const Relation r = relation(table, current_);
     const QString column = serverIdentifier(current.name);
     const QString type = serverType(declaredType);
     const bool text = type.startsWith(QLatin1String("varchar")) || type == QLatin1String("text");
     QSqlQuery q(handle());
-    q.prepare(QStringLiteral("SELECT co.collname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_collation co "
-                             "ON co.oid = a.attcollation WHERE a.attrelid = pg_catalog.to_regclass(?) AND a.attname = ?"));
+    q.prepare(QStringLiteral(
+        "SELECT co.collname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_collation co "
+        "ON co.oid = a.attcollation WHERE a.attrelid = pg_catalog.to_regclass(?) AND a.attname = "
+        "?"));
     q.addBindValue(r.ref());
     q.addBindValue(current.name.toLower());
     const bool nocase = q.exec() && q.next() && q.value(0).toString() == QLatin1String("nocase");
     // Text that held no number becomes NULL rather than stop the change.
-    const QString conversion = text ? QStringLiteral("%1::text").arg(column)
-                                    : type == QLatin1String("bytea")
-                                          ? QStringLiteral("%1::text::bytea").arg(column)
-                                          : QStringLiteral("NULLIF(btrim(%1::text), '')::%2").arg(column, type);
+    const QString conversion =
+        text ? QStringLiteral("%1::text").arg(column)
+        : type == QLatin1String("bytea")
+            ? QStringLiteral("%1::text::bytea").arg(column)
+            : QStringLiteral("NULLIF(btrim(%1::text), '')::%2").arg(column, type);
     Transaction tx(*this);
     if (!tx.ok()) return false;
     if (!execRaw(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3%4 USING %5")
-                     .arg(r.ref(), column, type, nocase && text ? QStringLiteral(" COLLATE public.nocase") : QString(),
+                     .arg(r.ref(), column, type,
+                          nocase && text ? QStringLiteral(" COLLATE public.nocase") : QString(),
                           conversion)))
         return false;
     if (nullable && !execRaw(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3 NOT NULL")
-                                 .arg(r.ref(), column, *nullable ? QStringLiteral("DROP") : QStringLiteral("SET"))))
+                                 .arg(r.ref(), column,
+                                      *nullable ? QStringLiteral("DROP") : QStringLiteral("SET"))))
         return false;
     if (!exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
-                  .arg(r.ref(), column, columnNote(current.name, declaredType).replace(QLatin1Char('\''), QStringLiteral("''")))))
+                  .arg(r.ref(), column,
+                       columnNote(current.name, declaredType)
+                           .replace(QLatin1Char('\''), QStringLiteral("''")))))
         return false;
     return tx.commit();
 }
 
 bool Connection::serverDropColumn(const QString& table, const QString& column) {
     const Relation r = relation(table, current_);
-    return execRaw(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(r.ref(), serverIdentifier(column)));
+    return execRaw(
+        QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(r.ref(), serverIdentifier(column)));
 }
 
 bool Connection::serverRenameColumn(const QString& table, const QString& from, const QString& to) {
@@ -478,7 +525,8 @@ bool Connection::serverRenameColumn(const QString& table, const QString& from, c
                        .arg(r.ref(), serverIdentifier(from), serverIdentifier(to))) &&
            execRaw(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
                        .arg(r.ref(), serverIdentifier(to),
-                            columnNote(to, current->declaredType).replace(QLatin1Char('\''), QStringLiteral("''")))) &&
+                            columnNote(to, current->declaredType)
+                                .replace(QLatin1Char('\''), QStringLiteral("''")))) &&
            tx.commit();
 }
 
@@ -504,8 +552,9 @@ QStringList Connection::serverDatabases() const {
     if (!const_cast<Connection*>(this)->serverSession()) return names;
     {
         QSqlQuery q(handle());
-        if (q.exec(QStringLiteral("SELECT nspname FROM pg_catalog.pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
-                                  "AND nspname NOT IN ('information_schema', 'public') ORDER BY nspname")))
+        if (q.exec(QStringLiteral(
+                "SELECT nspname FROM pg_catalog.pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                "AND nspname NOT IN ('information_schema', 'public') ORDER BY nspname")))
             while (q.next()) {
                 const QString n = q.value(0).toString().toUpper();
                 if (isValidDatabaseName(n)) names << n;
@@ -516,21 +565,25 @@ QStringList Connection::serverDatabases() const {
 }
 
 bool Connection::serverCreateDatabase(const QString& name) {
-    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-    if (serverDatabaseExists(name)) return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
+    if (!isValidDatabaseName(name))
+        return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (serverDatabaseExists(name))
+        return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
     // The name is a checked identifier.
     if (!serverSession()) return false;
     return execRaw(QStringLiteral("CREATE SCHEMA %1").arg(schemaOf(name)));
 }
 
 bool Connection::serverDropDatabase(const QString& name) {
-    if (!isValidDatabaseName(name)) return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
+    if (!isValidDatabaseName(name))
+        return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (!serverSession()) return false;
     // The name is a checked identifier.
     return execRaw(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemaOf(name)));
 }
 
-bool Connection::serverBuildDatabase(const QString& name, const std::function<bool(Connection&, QString*)>& fill) {
+bool Connection::serverBuildDatabase(const QString& name,
+                                     const std::function<bool(Connection&, QString*)>& fill) {
     if (!isValidDatabaseName(name))
         return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (serverDatabaseExists(name))
@@ -555,7 +608,9 @@ bool Connection::serverBuildDatabase(const QString& name, const std::function<bo
                 builder.current_ = building;
                 ok = builder.applySearchPath() && fill(builder, &error);
             }
-            ok = ok && builder.execRaw(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(building, schemaOf(name)));
+            ok = ok &&
+                 builder.execRaw(
+                     QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(building, schemaOf(name)));
             if (!ok && error.isEmpty()) error = builder.lastError();
             ok = ok && tx.commit();
             if (!ok && error.isEmpty()) error = builder.lastError();
@@ -563,7 +618,8 @@ bool Connection::serverBuildDatabase(const QString& name, const std::function<bo
         builder.close();
     }
     if (!ok) {
-        // Only the schema's own name taken in the meantime; a table of the fill is the fill's fault.
+        // Only the schema's own name taken in the meantime; a table of the fill is the fill's
+        // fault.
         if (error.contains(QStringLiteral("schema \"%1\" already exists").arg(schemaOf(name))))
             error = QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name);
         return fail(error);

@@ -15,7 +15,7 @@ enum class Engine {
 
 // Where the server is and who signs in. The password is never logged nor shown.
 struct ServerAddress {
-    QString host;      // name or address; a folder (starting with '/') is a Unix socket's
+    QString host;  // name or address; a folder (starting with '/') is a Unix socket's
     int port = 5432;
     QString login;
     QString password;
@@ -30,7 +30,8 @@ struct ServerAddress {
     // "host=... port=... user=... password=... dbname=... sslmode=..." (libpq's keyword form,
     // single-quoted values with \' and \\ as its escapes); missing keys keep their defaults.
     // nullopt, with the reason in `error`, for text libpq would not accept.
-    static std::optional<ServerAddress> fromConnectionString(const QString& text, QString* error = nullptr);
+    static std::optional<ServerAddress> fromConnectionString(const QString& text,
+                                                             QString* error = nullptr);
     // libpq's keyword form of this address; the password is left out unless asked for.
     QString toConnectionString(bool withPassword = false) const;
     // "login@host:port/database" for messages: never the password.

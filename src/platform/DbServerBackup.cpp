@@ -21,7 +21,8 @@ namespace {
 QString program(const QString& name, QString* error) {
     const QString path = QStandardPaths::findExecutable(name);
     if (path.isEmpty() && error)
-        *error = QStringLiteral("No se encontró el programa %1 (paquete postgresql-client)").arg(name);
+        *error =
+            QStringLiteral("No se encontró el programa %1 (paquete postgresql-client)").arg(name);
     return path;
 }
 
@@ -83,7 +84,8 @@ std::optional<DumpContents> contents(const QString& file, QString* error) {
     p.start(pgRestore, {QStringLiteral("--list"), file});
     if (!finished(p, QStringLiteral("pg_restore"), error)) return std::nullopt;
     DumpContents c;
-    // "216; 1259 16390 TABLE cfdikesta varsis operador", "5; 2615 16385 SCHEMA - cfdikesta operador"
+    // "216; 1259 16390 TABLE cfdikesta varsis operador", "5; 2615 16385 SCHEMA - cfdikesta
+    // operador"
     static const QRegularExpression entry(
         QStringLiteral(R"(^\d+;\s+\d+\s+\d+\s+(SCHEMA|TABLE)\s+(\S+)\s+(\S+))"));
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -110,43 +112,59 @@ QString copyField(const QString& field) {
         }
         const QChar e = field[++i];
         switch (e.unicode()) {
-        case 'b': out += QChar(8); break;
-        case 'f': out += QChar(12); break;
-        case 'n': out += QChar(10); break;
-        case 'r': out += QChar(13); break;
-        case 't': out += QChar(9); break;
-        case 'v': out += QChar(11); break;
-        case 'x': {
-            int n = 0, v = 0;
-            while (n < 2 && i + 1 < field.size() && isxdigit(field[i + 1].toLatin1()))
-                v = v * 16 + QString(field[++i]).toInt(nullptr, 16), ++n;
-            out += n ? QChar(v) : QChar(u'x');
-            break;
-        }
-        default:
-            if (e >= u'0' && e <= u'7') {
-                int v = e.unicode() - '0', n = 1;
-                while (n < 3 && i + 1 < field.size() && field[i + 1] >= u'0' && field[i + 1] <= u'7')
-                    v = v * 8 + (field[++i].unicode() - '0'), ++n;
-                out += QChar(v);
-            } else {
-                out += e;
+            case 'b':
+                out += QChar(8);
+                break;
+            case 'f':
+                out += QChar(12);
+                break;
+            case 'n':
+                out += QChar(10);
+                break;
+            case 'r':
+                out += QChar(13);
+                break;
+            case 't':
+                out += QChar(9);
+                break;
+            case 'v':
+                out += QChar(11);
+                break;
+            case 'x': {
+                int n = 0, v = 0;
+                while (n < 2 && i + 1 < field.size() && isxdigit(field[i + 1].toLatin1()))
+                    v = v * 16 + QString(field[++i]).toInt(nullptr, 16), ++n;
+                out += n ? QChar(v) : QChar(u'x');
+                break;
             }
+            default:
+                if (e >= u'0' && e <= u'7') {
+                    int v = e.unicode() - '0', n = 1;
+                    while (n < 3 && i + 1 < field.size() && field[i + 1] >= u'0' &&
+                           field[i + 1] <= u'7')
+                        v = v * 8 + (field[++i].unicode() - '0'), ++n;
+                    out += QChar(v);
+                } else {
+                    out += e;
+                }
         }
     }
     return out;
 }
 
-std::optional<std::vector<QStringList>> tableRows(const QString& file, const QString& schema, const QString& table,
-                                                  const QStringList& columns, QString* error) {
+std::optional<std::vector<QStringList>> tableRows(const QString& file, const QString& schema,
+                                                  const QString& table, const QStringList& columns,
+                                                  QString* error) {
     const QString pgRestore = program(QStringLiteral("pg_restore"), error);
     if (pgRestore.isEmpty()) return std::nullopt;
     QProcess p;
     // Only the data, as text on the standard output: nothing reaches a server.
-    p.start(pgRestore, {QStringLiteral("--data-only"), QStringLiteral("--schema=") + schema,
-                        QStringLiteral("--table=") + table.toLower(), QStringLiteral("--file=-"), file});
+    p.start(pgRestore,
+            {QStringLiteral("--data-only"), QStringLiteral("--schema=") + schema,
+             QStringLiteral("--table=") + table.toLower(), QStringLiteral("--file=-"), file});
     if (!p.waitForStarted(-1)) {
-        if (error) *error = QStringLiteral("No se pudo iniciar pg_restore: %1").arg(p.errorString());
+        if (error)
+            *error = QStringLiteral("No se pudo iniciar pg_restore: %1").arg(p.errorString());
         return std::nullopt;
     }
     QByteArray salida;
@@ -157,12 +175,15 @@ std::optional<std::vector<QStringList>> tableRows(const QString& file, const QSt
     salida += p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error)
-            *error = QStringLiteral("pg_restore terminó con error %1: %2").arg(p.exitCode()).arg(words(p));
+            *error = QStringLiteral("pg_restore terminó con error %1: %2")
+                         .arg(p.exitCode())
+                         .arg(words(p));
         return std::nullopt;
     }
     std::vector<QStringList> rows;
     const QList<QByteArray> lines = salida.split('\n');
-    static const QRegularExpression copy(QStringLiteral(R"(^COPY\s+\S+\s+\((.*)\)\s+FROM\s+stdin;$)"));
+    static const QRegularExpression copy(
+        QStringLiteral(R"(^COPY\s+\S+\s+\((.*)\)\s+FROM\s+stdin;$)"));
     QList<int> positions;  // of each asked column in the dump's rows; -1 when it has none
     bool inData = false;
     for (const QByteArray& raw : lines) {
@@ -173,7 +194,9 @@ std::optional<std::vector<QStringList>> tableRows(const QString& file, const QSt
             QStringList dumped;
             for (QString c : m.captured(1).split(QLatin1Char(','))) {
                 c = c.trimmed();
-                if (c.startsWith(u'"') && c.endsWith(u'"') && c.size() >= 2) c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                if (c.startsWith(u'"') && c.endsWith(u'"') && c.size() >= 2)
+                    c = c.mid(1, c.size() - 2)
+                            .replace(QStringLiteral("\"\""), QStringLiteral("\""));
                 dumped << c.toUpper();
             }
             positions.clear();
@@ -193,12 +216,13 @@ std::optional<std::vector<QStringList>> tableRows(const QString& file, const QSt
     return rows;
 }
 
-bool restore(const ServerAddress& server, const QString& schema, const QString& file, QString* error,
-             const QStringList& first) {
+bool restore(const ServerAddress& server, const QString& schema, const QString& file,
+             QString* error, const QStringList& first) {
     const QString pgRestore = program(QStringLiteral("pg_restore"), error);
     const QString psql = pgRestore.isEmpty() ? QString() : program(QStringLiteral("psql"), error);
     if (psql.isEmpty()) return false;
-    const QString aside = QStringLiteral("velsario_restoring_%1").arg(QCoreApplication::applicationPid());
+    const QString aside =
+        QStringLiteral("velsario_restoring_%1").arg(QCoreApplication::applicationPid());
     // pg_restore turns the whole file into statements first: a file that cannot be read whole
     // must change nothing. The statements hold the company's data: an owner-only folder.
     QTemporaryDir dir;
@@ -219,12 +243,16 @@ bool restore(const ServerAddress& server, const QString& schema, const QString& 
     QProcess load;
     load.setProcessEnvironment(environment(server));
     load.setStandardOutputFile(QProcess::nullDevice());
-    QStringList arguments{QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
-                          QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
+    QStringList arguments{QStringLiteral("--no-psqlrc"),
+                          QStringLiteral("--quiet"),
+                          QStringLiteral("--no-password"),
+                          QStringLiteral("--set=ON_ERROR_STOP=1"),
+                          QStringLiteral("--single-transaction"),
                           QStringLiteral("--command=SET LOCAL lock_timeout = '30s'")};
     for (const QString& statement : first) arguments << QStringLiteral("--command=") + statement;
     arguments << QStringLiteral("--command=ALTER SCHEMA %1 RENAME TO %2").arg(schema, aside)
-              << QStringLiteral("--file=") + statements << QStringLiteral("--command=DROP SCHEMA %1 CASCADE").arg(aside);
+              << QStringLiteral("--file=") + statements
+              << QStringLiteral("--command=DROP SCHEMA %1 CASCADE").arg(aside);
     load.start(psql, arguments);
     return finished(load, QStringLiteral("psql"), error);
 }
@@ -277,7 +305,8 @@ public:
         QStringList select;
         for (const QString& c : columns)
             select << (held.contains(c.toUpper()) ? c : QStringLiteral("NULL"));
-        auto cursor = look_.query(QStringLiteral("SELECT %1 FROM %2").arg(select.join(u','), table));
+        auto cursor =
+            look_.query(QStringLiteral("SELECT %1 FROM %2").arg(select.join(u','), table));
         if (!cursor.ok()) {
             if (error) *error = cursor.error();
             return std::nullopt;
@@ -299,12 +328,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BackupContents> BackupContents::read(const Connection& cn, const QString& file, QString* error) {
+std::unique_ptr<BackupContents> BackupContents::read(const Connection& cn, const QString& file,
+                                                     QString* error) {
     if (cn.isServer()) {
         const auto c = serverbackup::contents(file, error);
         if (!c) return nullptr;
         if (c->schemas.size() != 1) {
-            if (error) *error = QStringLiteral("El archivo %1 no es el respaldo de una base de datos").arg(file);
+            if (error)
+                *error = QStringLiteral("El archivo %1 no es el respaldo de una base de datos")
+                             .arg(file);
             return nullptr;
         }
         return std::make_unique<DumpRows>(file, *c);
@@ -314,14 +346,16 @@ std::unique_ptr<BackupContents> BackupContents::read(const Connection& cn, const
     return contents;
 }
 
-std::optional<QStringList> backupTables(const Connection& cn, const QString& file, QString* database,
-                                        QString* error) {
+std::optional<QStringList> backupTables(const Connection& cn, const QString& file,
+                                        QString* database, QString* error) {
     if (database) database->clear();
     if (cn.isServer()) {
         const auto c = serverbackup::contents(file, error);
         if (!c) return std::nullopt;
         if (c->schemas.size() != 1) {
-            if (error) *error = QStringLiteral("El archivo %1 no es el respaldo de una base de datos").arg(file);
+            if (error)
+                *error = QStringLiteral("El archivo %1 no es el respaldo de una base de datos")
+                             .arg(file);
             return std::nullopt;
         }
         if (database) *database = c->schemas.first().toUpper();
@@ -335,7 +369,8 @@ std::optional<QStringList> backupTables(const Connection& cn, const QString& fil
         if (error) *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
         return std::nullopt;
     }
-    QFile::setPermissions(dir.filePath(QStringLiteral("REVISION.sqlite3")), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(dir.filePath(QStringLiteral("REVISION.sqlite3")),
+                          QFile::ReadOwner | QFile::WriteOwner);
     std::optional<QStringList> tables;
     {
         Connection look(QStringLiteral("velsario-backup-tables"));

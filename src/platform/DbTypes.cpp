@@ -19,7 +19,8 @@ QString translateStatement(const QString& sql) {
     static const QRegularExpression ddl(QStringLiteral(R"(^\s*(CREATE|ALTER)\s+TABLE\b)"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (!ddl.match(sql).hasMatch()) return sql;
-    static const QRegularExpression max(QStringLiteral(R"(\(\s*max\s*\))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression max(QStringLiteral(R"(\(\s*max\s*\))"),
+                                        QRegularExpression::CaseInsensitiveOption);
     return QString(sql).replace(max, QStringLiteral("(-1)"));
 }
 
@@ -63,15 +64,22 @@ ColumnInfo describeDeclaredType(const QString& declared) {
         info.scale = arg2.isEmpty() ? 0 : arg2.toInt();
         info.length = decimalBytes(info.precision);
     } else if (name == "money") {
-        info.length = 8; info.precision = 19; info.scale = 4;
+        info.length = 8;
+        info.precision = 19;
+        info.scale = 4;
     } else if (name == "smallmoney") {
-        info.length = 4; info.precision = 10; info.scale = 4;
+        info.length = 4;
+        info.precision = 10;
+        info.scale = 4;
     } else if (name == "int") {
-        info.length = 4; info.precision = 10;
+        info.length = 4;
+        info.precision = 10;
     } else if (name == "bigint") {
-        info.length = 8; info.precision = 19;
+        info.length = 8;
+        info.precision = 19;
     } else if (name == "smallint") {
-        info.length = 2; info.precision = 5;
+        info.length = 2;
+        info.precision = 5;
     } else if (name == "tinyint" || name == "bit") {
         info.length = 1;
     } else if (name == "datetime" || name == "float" || name == "datetime2") {

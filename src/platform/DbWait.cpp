@@ -23,7 +23,8 @@ using Reloj = std::chrono::steady_clock;
 // The engine counts its memory under one lock that every connection takes at each allocation;
 // the program never reads the count. It can be turned off only before the engine starts: before
 // main, then.
-[[maybe_unused]] const bool sinCuentaDeMemoria = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+[[maybe_unused]] const bool sinCuentaDeMemoria =
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 // `limite`: the milliseconds to wait, carried in the pointer.
 int espera(void* limite, int intento) {
@@ -32,11 +33,12 @@ int espera(void* limite, int intento) {
     const auto ahora = Reloj::now();
     if (intento == 0) desde = ahora;
     const auto transcurrido = ahora - desde;
-    if (transcurrido >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limite))) return 0;
+    if (transcurrido >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limite)))
+        return 0;
     using std::chrono::microseconds;
     using std::chrono::milliseconds;
-    const microseconds paso = transcurrido < milliseconds(20)    ? microseconds(50)
-                              : transcurrido < milliseconds(200) ? microseconds(250)
+    const microseconds paso = transcurrido < milliseconds(20)     ? microseconds(50)
+                              : transcurrido < milliseconds(200)  ? microseconds(250)
                               : transcurrido < milliseconds(2000) ? microseconds(1000)
                                                                   : microseconds(10000);
     std::this_thread::sleep_for(paso);
@@ -54,7 +56,8 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 
 void waitWhenBusy(const QSqlDatabase& db, int timeoutMs) {
     if (sqlite3* engine = sqliteHandle(db))
-        sqlite3_busy_handler(engine, espera, reinterpret_cast<void*>(static_cast<std::intptr_t>(timeoutMs)));
+        sqlite3_busy_handler(engine, espera,
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(timeoutMs)));
 }
 
 }  // namespace platform::db

@@ -10,6 +10,7 @@ namespace platform::db {
 // missing column is left alone. False, with the connection's error, when the change fails.
 // The embedded engine ignores sizes and the server refuses what does not fit: the column is
 // made right on both.
-bool widenToHold(Connection& db, const QString& table, const QString& column, qsizetype length, int minimum);
+bool widenToHold(Connection& db, const QString& table, const QString& column, qsizetype length,
+                 int minimum);
 
 }  // namespace platform::db

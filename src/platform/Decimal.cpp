@@ -190,9 +190,11 @@ QString Decimal::toString() const {
     if (places > 0) buffer[--pos] = '.';
     if (whole == 0) buffer[--pos] = '0';
     if (whole <= static_cast<u128>(UINT64_MAX)) {
-        for (auto w = static_cast<uint64_t>(whole); w != 0; w /= 10) buffer[--pos] = static_cast<char>('0' + w % 10);
+        for (auto w = static_cast<uint64_t>(whole); w != 0; w /= 10)
+            buffer[--pos] = static_cast<char>('0' + w % 10);
     } else {
-        for (; whole != 0; whole /= 10) buffer[--pos] = static_cast<char>('0' + static_cast<int>(whole % 10));
+        for (; whole != 0; whole /= 10)
+            buffer[--pos] = static_cast<char>('0' + static_cast<int>(whole % 10));
     }
     if (raw_ < 0) buffer[--pos] = '-';
     return QString::fromLatin1(buffer + pos, static_cast<qsizetype>(sizeof buffer) - pos);

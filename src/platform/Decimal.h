@@ -22,7 +22,11 @@ public:
     static std::optional<Decimal> parse(const QString& text);
     // Like parse, but an empty or invalid text gives zero.
     static Decimal fromText(const QString& text);
-    static Decimal fromRaw(__int128 raw) { Decimal d; d.raw_ = raw; return d; }
+    static Decimal fromRaw(__int128 raw) {
+        Decimal d;
+        d.raw_ = raw;
+        return d;
+    }
 
     __int128 raw() const { return raw_; }
     // Rounded to `places` decimals (0..6), half away from zero.
@@ -47,8 +51,14 @@ public:
     Decimal operator*(const Decimal& o) const;
     // Division by zero gives zero; callers that care check first.
     Decimal operator/(const Decimal& o) const;
-    Decimal& operator+=(const Decimal& o) { raw_ += o.raw_; return *this; }
-    Decimal& operator-=(const Decimal& o) { raw_ -= o.raw_; return *this; }
+    Decimal& operator+=(const Decimal& o) {
+        raw_ += o.raw_;
+        return *this;
+    }
+    Decimal& operator-=(const Decimal& o) {
+        raw_ -= o.raw_;
+        return *this;
+    }
     Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
     Decimal& operator/=(const Decimal& o) { return *this = *this / o; }
     bool operator==(const Decimal& o) const { return raw_ == o.raw_; }

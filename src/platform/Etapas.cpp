@@ -19,7 +19,8 @@ std::int64_t ahora() {
 
 void ponSink(Sink sink) { sinkActual.store(sink, std::memory_order_release); }
 
-Medida::Medida(const char* etapa) : etapa_(etapa), sink_(sinkActual.load(std::memory_order_acquire)) {
+Medida::Medida(const char* etapa)
+    : etapa_(etapa), sink_(sinkActual.load(std::memory_order_acquire)) {
     if (sink_) inicio_ = ahora();
 }
 

@@ -52,7 +52,8 @@ QByteArray encodedWords(const QString& text) {
     while (start < utf8.size()) {
         int end = std::min<int>(start + 45, utf8.size());
         // Never split a character: back off continuation bytes.
-        while (end < utf8.size() && end > start && (static_cast<unsigned char>(utf8[end]) & 0xc0) == 0x80)
+        while (end < utf8.size() && end > start &&
+               (static_cast<unsigned char>(utf8[end]) & 0xc0) == 0x80)
             --end;
         if (!out.isEmpty()) out += "\r\n ";
         out += "=?UTF-8?B?" + utf8.mid(start, end - start).toBase64() + "?=";
@@ -105,7 +106,9 @@ QByteArray rfc2822Date(QDateTime date) {
     const QChar sign = offset < 0 ? u'-' : u'+';
     const int minutes = std::abs(offset);
     return (QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")) + u' ' + sign +
-            QStringLiteral("%1%2").arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0')))
+            QStringLiteral("%1%2")
+                .arg(minutes / 60, 2, 10, QChar(u'0'))
+                .arg(minutes % 60, 2, 10, QChar(u'0')))
         .toLatin1();
 }
 
@@ -308,7 +311,8 @@ QStringList splitAddresses(const QString& list) {
 QByteArray compose(const Message& m) {
     const QString fromAddress = addressOf(m.from);
     const int at = fromAddress.indexOf(u'@');
-    const QByteArray domain = at >= 0 ? fromAddress.mid(at + 1).toLatin1() : QByteArray("localhost");
+    const QByteArray domain =
+        at >= 0 ? fromAddress.mid(at + 1).toLatin1() : QByteArray("localhost");
 
     QByteArray out;
     out += "Date: " + rfc2822Date(m.date) + "\r\n";
@@ -320,9 +324,10 @@ QByteArray compose(const Message& m) {
     out += "Message-ID: <" + randomHex(12) + "@" + domain + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
 
-    const QByteArray textPart = "Content-Type: text/plain; charset=UTF-8\r\n"
-                                "Content-Transfer-Encoding: base64\r\n\r\n" +
-                                base64Lines(m.body.toUtf8());
+    const QByteArray textPart =
+        "Content-Type: text/plain; charset=UTF-8\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        base64Lines(m.body.toUtf8());
     if (m.attachments.empty()) return out + textPart;
 
     const QByteArray boundary = "=_part_" + randomHex(16);
@@ -333,7 +338,8 @@ QByteArray compose(const Message& m) {
         const bool ascii = isAscii(name);
         out += "--" + boundary + "\r\n";
         out += "Content-Type: " + a.mimeType.toLatin1() + "; name=" +
-               (ascii ? quoted(name) : "\"" + encodedWords(name).replace("\r\n ", "") + "\"") + "\r\n";
+               (ascii ? quoted(name) : "\"" + encodedWords(name).replace("\r\n ", "") + "\"") +
+               "\r\n";
         out += "Content-Disposition: attachment; " +
                (ascii ? "filename=" + quoted(name) : extendedParameter(name)) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n\r\n";
@@ -353,19 +359,24 @@ Result send(const Server& server, const Message& message, const Progress& progre
     };
     if (const QString bad = checkAddress(message.from); !bad.isEmpty())
         return fail(Failure::BadSender, 0, bad);
-    if (message.to.isEmpty()) return fail(Failure::NoRecipient, 0, QStringLiteral("Falta la dirección de correo."));
+    if (message.to.isEmpty())
+        return fail(Failure::NoRecipient, 0, QStringLiteral("Falta la dirección de correo."));
     for (const QString& to : message.to)
-        if (const QString bad = checkAddress(to); !bad.isEmpty()) return fail(Failure::BadRecipient, 0, bad);
+        if (const QString bad = checkAddress(to); !bad.isEmpty())
+            return fail(Failure::BadRecipient, 0, bad);
     if (!plausibleHost(server.host))
         return fail(Failure::MissingHost, CURLE_URL_MALFORMAT,
                     QStringLiteral("El nombre del servidor de correo no es válido."));
     if (server.port < 0 || server.port > 65535)
-        return fail(Failure::InvalidPort, 0, QStringLiteral("El puerto del servidor de correo no es válido."));
+        return fail(Failure::InvalidPort, 0,
+                    QStringLiteral("El puerto del servidor de correo no es válido."));
 
     initialiseCurl();
     Deadline deadline;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return fail(Failure::Other, CURLE_FAILED_INIT, QStringLiteral("No se pudo iniciar el envío de correo."));
+    if (!curl)
+        return fail(Failure::Other, CURLE_FAILED_INIT,
+                    QStringLiteral("No se pudo iniciar el envío de correo."));
     CURL* h = curl.get();
 
     // The password never crosses in the clear: log-in always asks for STARTTLS at least.
@@ -405,7 +416,8 @@ Result send(const Server& server, const Message& message, const Progress& progre
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
     curl_slist* recipients = nullptr;
     for (const QString& to : message.to)
-        recipients = curl_slist_append(recipients, ("<" + addressOf(to).toUtf8() + ">").constData());
+        recipients =
+            curl_slist_append(recipients, ("<" + addressOf(to).toUtf8() + ">").constData());
     std::unique_ptr<curl_slist, CurlDeleter> recipientList(recipients);
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients);
 
@@ -424,7 +436,8 @@ Result send(const Server& server, const Message& message, const Progress& progre
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sending);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     // A reply waited for never outlasts the whole time-out.
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(server.totalTimeoutSeconds));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>(server.totalTimeoutSeconds));
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &watchReplies);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &sending);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
@@ -445,34 +458,36 @@ Result send(const Server& server, const Message& message, const Progress& progre
         return r;
     }
     QString text = QString::fromUtf8(curl_easy_strerror(code));
-    if (detail[0] && QString::fromUtf8(detail) != text) text += QStringLiteral(": ") + QString::fromUtf8(detail);
+    if (detail[0] && QString::fromUtf8(detail) != text)
+        text += QStringLiteral(": ") + QString::fromUtf8(detail);
     // Whatever libcurl made of the connection it lost when the time ran out.
     if (deadline.expired() && code != CURLE_OPERATION_TIMEDOUT)
         return fail(Failure::TimedOut, CURLE_OPERATION_TIMEDOUT,
-                    QStringLiteral("El servidor de correo no respondió en %1 segundos.").arg(server.totalTimeoutSeconds));
+                    QStringLiteral("El servidor de correo no respondió en %1 segundos.")
+                        .arg(server.totalTimeoutSeconds));
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-        return fail(Failure::Unreachable, code, text);
-    case CURLE_OPERATION_TIMEDOUT: {
-        curl_off_t connected = 0;
-        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
-        return fail(connected == 0 ? Failure::Unreachable : Failure::TimedOut, code, text);
-    }
-    case CURLE_LOGIN_DENIED:
-        return fail(Failure::LoginRefused, code, text);
-    case CURLE_USE_SSL_FAILED:
-        return fail(Failure::NoSecureChannel, code, text);
-    default: {
-        long reply = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
-        const bool tooMany = reply == 452 && text.contains(QStringLiteral("RCPT"));
-        // A refusal in the server's own words rather than libcurl's ("Weird server reply").
-        if (sending.reply.startsWith('4') || sending.reply.startsWith('5'))
-            text = QStringLiteral("El servidor de correo respondió: ") + QString::fromUtf8(sending.reply);
-        return fail(tooMany ? Failure::TooManyRecipients : Failure::Other,
-                    code, text);
-    }
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            return fail(Failure::Unreachable, code, text);
+        case CURLE_OPERATION_TIMEDOUT: {
+            curl_off_t connected = 0;
+            curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
+            return fail(connected == 0 ? Failure::Unreachable : Failure::TimedOut, code, text);
+        }
+        case CURLE_LOGIN_DENIED:
+            return fail(Failure::LoginRefused, code, text);
+        case CURLE_USE_SSL_FAILED:
+            return fail(Failure::NoSecureChannel, code, text);
+        default: {
+            long reply = 0;
+            curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
+            const bool tooMany = reply == 452 && text.contains(QStringLiteral("RCPT"));
+            // A refusal in the server's own words rather than libcurl's ("Weird server reply").
+            if (sending.reply.startsWith('4') || sending.reply.startsWith('5'))
+                text = QStringLiteral("El servidor de correo respondió: ") +
+                       QString::fromUtf8(sending.reply);
+            return fail(tooMany ? Failure::TooManyRecipients : Failure::Other, code, text);
+        }
     }
 }
 

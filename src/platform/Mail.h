@@ -12,18 +12,18 @@
 namespace platform::mail {
 
 struct Attachment {
-    QString fileName;   // the name the recipient sees
-    QString mimeType;   // "application/pdf"
+    QString fileName;  // the name the recipient sees
+    QString mimeType;  // "application/pdf"
     QByteArray content;
 };
 
 struct Message {
-    QString from;        // "a@b.mx" or "Nombre <a@b.mx>"
-    QStringList to;      // each as `from`
+    QString from;    // "a@b.mx" or "Nombre <a@b.mx>"
+    QStringList to;  // each as `from`
     QString subject;
-    QString body;        // plain text
+    QString body;  // plain text
     std::vector<Attachment> attachments;
-    QDateTime date;      // the Date header; invalid means now
+    QDateTime date;  // the Date header; invalid means now
 };
 
 enum class Security {
@@ -38,7 +38,7 @@ struct Server {
     Security security = Security::StartTls;
     bool login = false;
     QString user;
-    QString password;  // in the clear, only for the time of the call
+    QString password;     // in the clear, only for the time of the call
     QString extraCaFile;  // trusted besides the system's certificates; empty for none
     int connectTimeoutSeconds = 10;
     int totalTimeoutSeconds = 120;
@@ -46,13 +46,13 @@ struct Server {
 
 enum class Failure {
     None,
-    BadSender,      // a sender's address that is missing or could carry a header of its own
-    BadRecipient,   // the same for a recipient's
-    NoRecipient,    // no recipient at all
-    MissingHost,    // no server name, or one no address can be made of
-    InvalidPort,    // a port outside 0 to 65535
-    Unreachable,    // name not resolved, connection refused or connect time-out
-    TimedOut,       // connected, then the server stopped answering
+    BadSender,          // a sender's address that is missing or could carry a header of its own
+    BadRecipient,       // the same for a recipient's
+    NoRecipient,        // no recipient at all
+    MissingHost,        // no server name, or one no address can be made of
+    InvalidPort,        // a port outside 0 to 65535
+    Unreachable,        // name not resolved, connection refused or connect time-out
+    TimedOut,           // connected, then the server stopped answering
     TooManyRecipients,  // the server refused a recipient for their number (452)
     LoginRefused,
     NoSecureChannel,  // log-in required STARTTLS and the server does not offer it

@@ -2,10 +2,10 @@
 #include "platform/Net.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QUrl>
@@ -57,7 +57,7 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
 }
 
 const char* const kSystemBundles[] = {"/etc/ssl/certs/ca-certificates.crt",
-                                       "/etc/pki/tls/certs/ca-bundle.crt"};
+                                      "/etc/pki/tls/certs/ca-bundle.crt"};
 
 // The system's trusted roots with the extra CA appended, as one PEM blob.
 QByteArray caBundle(const QString& extra) {
@@ -87,7 +87,8 @@ std::string fileStamp(const char* path) {
 std::vector<X509*> readCertificates(const QByteArray& pem) {
     std::vector<X509*> certificates;
     BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
-    STACK_OF(X509_INFO)* infos = bio ? PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr) : nullptr;
+    STACK_OF(X509_INFO)* infos =
+        bio ? PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr) : nullptr;
     for (int i = 0; infos && i < sk_X509_INFO_num(infos); ++i) {
         X509_INFO* info = sk_X509_INFO_value(infos, i);
         if (info->x509 && X509_up_ref(info->x509) == 1) certificates.push_back(info->x509);
@@ -240,9 +241,10 @@ Response perform(const Request& request, bool isPost) {
         return failure(Reach::NotReached, kNotHttps,
                        QStringLiteral("La dirección \"%1\" no es válida").arg(request.url));
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-        return failure(Reach::NotReached, kNotHttps,
-                       QStringLiteral("Solo se admiten direcciones https; no se envió nada a \"%1\"")
-                           .arg(request.url));
+        return failure(
+            Reach::NotReached, kNotHttps,
+            QStringLiteral("Solo se admiten direcciones https; no se envió nada a \"%1\"")
+                .arg(request.url));
     initialise();
     QString trustIdentity;
     X509_STORE* trust = trustStore(request.extraCaFile, &trustIdentity);
@@ -272,7 +274,8 @@ Response perform(const Request& request, bool isPost) {
     bool started = false;
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, requestStarted);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &started);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(request.connectTimeoutSeconds));
     if (request.totalTimeoutMs > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
     else
@@ -309,7 +312,8 @@ Response perform(const Request& request, bool isPost) {
     if (isPost) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
     }
 
     const CURLcode code = curl_easy_perform(curl);
@@ -338,31 +342,32 @@ Response perform(const Request& request, bool isPost) {
     // kept connection had already taken the request (libcurl then tries a new one).
     const Reach reach = started ? Reach::MaybeReached : Reach::NotReached;
     if (body.exceeded) {
-        Response cut = failure(Reach::MaybeReached, status > 0 ? static_cast<int>(status) : kTimeout,
-                               QStringLiteral("La respuesta excede %1 bytes; se cortó sin leerla")
-                                   .arg(request.maxBodyBytes));
+        Response cut =
+            failure(Reach::MaybeReached, status > 0 ? static_cast<int>(status) : kTimeout,
+                    QStringLiteral("La respuesta excede %1 bytes; se cortó sin leerla")
+                        .arg(request.maxBodyBytes));
         cut.bodyTooLarge = true;
         return cut;
     }
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return failure(reach, kNameNotResolved, explanation);
-    case CURLE_COULDNT_CONNECT:
-        return failure(reach, kCannotConnect, explanation);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        // The request is sent only after the peer proved who it is.
-        return failure(reach, kSecureFailure, explanation);
-    case CURLE_OPERATION_TIMEDOUT:
-        // Before the secure channel stood nothing was sent.
-        return failure(reach, kTimeout, explanation);
-    default:
-        return failure(reach, status > 0 ? static_cast<int>(status) : kTimeout, explanation);
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return failure(reach, kNameNotResolved, explanation);
+        case CURLE_COULDNT_CONNECT:
+            return failure(reach, kCannotConnect, explanation);
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // The request is sent only after the peer proved who it is.
+            return failure(reach, kSecureFailure, explanation);
+        case CURLE_OPERATION_TIMEDOUT:
+            // Before the secure channel stood nothing was sent.
+            return failure(reach, kTimeout, explanation);
+        default:
+            return failure(reach, status > 0 ? static_cast<int>(status) : kTimeout, explanation);
     }
 }
 
@@ -376,7 +381,8 @@ Request requestFromSettings(const QString& url) {
     r.url = url;
     const QString section = QStringLiteral("VELSARIO");
     bool ok = false;
-    const int connect = Settings::value(section, QStringLiteral("RedTiempoConexion"), "10").toInt(&ok);
+    const int connect =
+        Settings::value(section, QStringLiteral("RedTiempoConexion"), "10").toInt(&ok);
     if (ok && connect > 0) r.connectTimeoutSeconds = connect;
     const int total = Settings::value(section, QStringLiteral("RedTiempoTotal"), "60").toInt(&ok);
     if (ok && total > 0) r.totalTimeoutSeconds = total;

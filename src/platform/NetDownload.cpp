@@ -30,7 +30,8 @@ size_t writeToFile(char* data, size_t size, size_t count, void* target) {
 // The system's trusted roots with the extra CA appended, as one PEM blob.
 QByteArray trustedRoots(const QString& extra) {
     QByteArray pem;
-    for (const char* path : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+    for (const char* path :
+         {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
         QFile f(QString::fromLatin1(path));
         if (f.open(QIODevice::ReadOnly)) {
             pem = f.readAll();
@@ -58,16 +59,18 @@ Response getToFile(const Request& request, const QString& file) {
         return failure(Reach::NotReached, kNotHttps,
                        QStringLiteral("La dirección \"%1\" no es válida").arg(request.url));
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-        return failure(Reach::NotReached, kNotHttps,
-                       QStringLiteral("Solo se admiten direcciones https; no se envió nada a \"%1\"")
-                           .arg(request.url));
+        return failure(
+            Reach::NotReached, kNotHttps,
+            QStringLiteral("Solo se admiten direcciones https; no se envió nada a \"%1\"")
+                .arg(request.url));
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        return failure(Reach::NotReached, kCannotConnect,
-                       QStringLiteral("No se pudo escribir el archivo %1: %2").arg(file, out.errorString()));
+        return failure(
+            Reach::NotReached, kCannotConnect,
+            QStringLiteral("No se pudo escribir el archivo %1: %2").arg(file, out.errorString()));
     CURL* curl = curl_easy_init();
     if (!curl) {
         out.cancelWriting();
@@ -84,7 +87,8 @@ Response getToFile(const Request& request, const QString& file) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!roots.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(request.connectTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
@@ -101,7 +105,8 @@ Response getToFile(const Request& request, const QString& file) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    const QString explanation = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)).trimmed();
+    const QString explanation =
+        QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)).trimmed();
 
     if (code == CURLE_OK && status == 200 && !target.failed && out.commit()) {
         Response r;
@@ -119,18 +124,19 @@ Response getToFile(const Request& request, const QString& file) {
         return r;
     }
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return failure(Reach::NotReached, kNameNotResolved, explanation);
-    case CURLE_COULDNT_CONNECT:
-        return failure(Reach::NotReached, kCannotConnect, explanation);
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-        return failure(Reach::NotReached, kSecureFailure, explanation);
-    case CURLE_OPERATION_TIMEDOUT:
-        return failure(Reach::MaybeReached, kTimeout, explanation);
-    default:
-        return failure(Reach::MaybeReached, status > 0 ? static_cast<int>(status) : kTimeout, explanation);
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return failure(Reach::NotReached, kNameNotResolved, explanation);
+        case CURLE_COULDNT_CONNECT:
+            return failure(Reach::NotReached, kCannotConnect, explanation);
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+            return failure(Reach::NotReached, kSecureFailure, explanation);
+        case CURLE_OPERATION_TIMEDOUT:
+            return failure(Reach::MaybeReached, kTimeout, explanation);
+        default:
+            return failure(Reach::MaybeReached, status > 0 ? static_cast<int>(status) : kTimeout,
+                           explanation);
     }
 }
 

@@ -98,9 +98,7 @@ QString Certificate::subjectText(const QString& delimiter) const {
     return joined(subject, delimiter);
 }
 
-QString Certificate::base64() const {
-    return toBase64(der);
-}
+QString Certificate::base64() const { return toBase64(der); }
 
 QString Certificate::commonName() const {
     for (const auto& a : subject) {

@@ -17,9 +17,7 @@ int hexValue(QChar c) {
 
 }  // namespace
 
-QString toHex(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
+QString toHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 std::optional<QByteArray> fromHex(const QString& text) {
     if (text.size() % 2 != 0) return std::nullopt;
@@ -34,9 +32,7 @@ std::optional<QByteArray> fromHex(const QString& text) {
     return out;
 }
 
-QString toBase64(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toBase64());
-}
+QString toBase64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
 
 std::optional<QByteArray> fromBase64(const QString& text) {
     if (text.size() % 4 != 0) return std::nullopt;
@@ -88,12 +84,8 @@ QByteArray toSingleByte(const QString& text) {
     return out;
 }
 
-QString fromSingleByte(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes);
-}
+QString fromSingleByte(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
-QByteArray toUtf8(const QString& text) {
-    return text.toUtf8();
-}
+QByteArray toUtf8(const QString& text) { return text.toUtf8(); }
 
 }  // namespace platform::pki

@@ -58,17 +58,11 @@ PKCS8_PRIV_KEY_INFO* decrypt(const X509_SIG* encrypted, const QByteArray& passwo
 
 }  // namespace
 
-int PrivateKey::sizeBytes() const {
-    return key_ ? EVP_PKEY_get_size(key_.get()) : 0;
-}
+int PrivateKey::sizeBytes() const { return key_ ? EVP_PKEY_get_size(key_.get()) : 0; }
 
-int PublicKey::sizeBytes() const {
-    return key_ ? EVP_PKEY_get_size(key_.get()) : 0;
-}
+int PublicKey::sizeBytes() const { return key_ ? EVP_PKEY_get_size(key_.get()) : 0; }
 
-bool legacyProviderLoaded() {
-    return legacyProvider != nullptr;
-}
+bool legacyProviderLoaded() { return legacyProvider != nullptr; }
 
 std::optional<PrivateKey> readPrivateKey(const QByteArray& der, const QString& password,
                                          KeyReadError* error) {

@@ -39,9 +39,9 @@ std::optional<QByteArray> makePkcs12(const PrivateKey& key, const Certificate& c
     Secret pass{password.toUtf8()};
     const QByteArray name = friendlyName.toUtf8();
     // Zero NIDs take OpenSSL 3's defaults: AES-256-CBC under PBKDF2, which need no legacy cipher.
-    std::unique_ptr<PKCS12, Free> p12(PKCS12_create(
-        pass.bytes.constData(), friendlyName.isEmpty() ? nullptr : name.constData(), key.handle(),
-        cert.get(), nullptr, 0, 0, 0, 0, 0));
+    std::unique_ptr<PKCS12, Free> p12(
+        PKCS12_create(pass.bytes.constData(), friendlyName.isEmpty() ? nullptr : name.constData(),
+                      key.handle(), cert.get(), nullptr, 0, 0, 0, 0, 0));
     if (!p12) {
         takeOpenSslErrors();
         return std::nullopt;

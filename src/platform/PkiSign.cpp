@@ -47,11 +47,10 @@ bool verifyWith(const EVP_MD* md, const PublicKey& key, const QByteArray& messag
     if (key.isNull()) return false;
     std::unique_ptr<EVP_MD_CTX, Free> ctx(EVP_MD_CTX_new());
     EVP_PKEY_CTX* pctx = nullptr;
-    const bool ok =
-        ctx && EVP_DigestVerifyInit(ctx.get(), &pctx, md, nullptr, key.handle()) == 1 &&
-        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) == 1 &&
-        EVP_DigestVerify(ctx.get(), bytes(signature), signature.size(), bytes(message),
-                         message.size()) == 1;
+    const bool ok = ctx && EVP_DigestVerifyInit(ctx.get(), &pctx, md, nullptr, key.handle()) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) == 1 &&
+                    EVP_DigestVerify(ctx.get(), bytes(signature), signature.size(), bytes(message),
+                                     message.size()) == 1;
     takeOpenSslErrors();
     return ok;
 }
@@ -109,8 +108,8 @@ RecoveredDigest recoverSha256Digest(const PublicKey& key, const QByteArray& sign
         return {};
     }
     QByteArray digest(static_cast<qsizetype>(length), '\0');
-    if (EVP_PKEY_verify_recover(ctx.get(), reinterpret_cast<unsigned char*>(digest.data()),
-                                &length, bytes(signature), signature.size()) != 1) {
+    if (EVP_PKEY_verify_recover(ctx.get(), reinterpret_cast<unsigned char*>(digest.data()), &length,
+                                bytes(signature), signature.size()) != 1) {
         takeOpenSslErrors();
         return {};
     }

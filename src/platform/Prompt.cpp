@@ -8,13 +8,19 @@ namespace platform {
 
 std::vector<Answer> answersOf(Buttons buttons) {
     switch (buttons) {
-        case Buttons::Ok: return {Answer::Ok};
-        case Buttons::OkCancel: return {Answer::Ok, Answer::Cancel};
+        case Buttons::Ok:
+            return {Answer::Ok};
+        case Buttons::OkCancel:
+            return {Answer::Ok, Answer::Cancel};
         case Buttons::YesNo:
-        case Buttons::YesNoDefaultNo: return {Answer::Yes, Answer::No};
-        case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
-        case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
-        case Buttons::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
+        case Buttons::YesNoDefaultNo:
+            return {Answer::Yes, Answer::No};
+        case Buttons::YesNoCancel:
+            return {Answer::Yes, Answer::No, Answer::Cancel};
+        case Buttons::RetryCancel:
+            return {Answer::Retry, Answer::Cancel};
+        case Buttons::AbortRetryIgnore:
+            return {Answer::Abort, Answer::Retry, Answer::Ignore};
     }
     return {Answer::Ok};
 }
@@ -25,11 +31,15 @@ Answer defaultOf(Buttons buttons) {
 
 Answer refusalOf(Buttons buttons) {
     switch (buttons) {
-        case Buttons::Ok: return Answer::Ok;
+        case Buttons::Ok:
+            return Answer::Ok;
         case Buttons::YesNo:
-        case Buttons::YesNoDefaultNo: return Answer::No;
-        case Buttons::AbortRetryIgnore: return Answer::Abort;
-        default: return Answer::Cancel;
+        case Buttons::YesNoDefaultNo:
+            return Answer::No;
+        case Buttons::AbortRetryIgnore:
+            return Answer::Abort;
+        default:
+            return Answer::Cancel;
     }
 }
 
@@ -39,7 +49,9 @@ public:
     Answer message(const QString&, const QString&, Icon, Buttons buttons) override {
         return refusalOf(buttons);
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString folder(const QString&, const QString&) override { return {}; }

@@ -12,7 +12,15 @@ namespace platform {
 
 enum class Icon { None, Information, Warning, Critical, Question };
 // YesNoDefaultNo: Yes and No, with No as the default, for a question whose safe answer is No.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoDefaultNo };
+enum class Buttons {
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    RetryCancel,
+    AbortRetryIgnore,
+    YesNoDefaultNo
+};
 enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 // The answers a box with these buttons offers, in the order shown.
@@ -30,8 +38,8 @@ public:
                            Buttons buttons = Buttons::Ok) = 0;
     // A message box that closes itself after `milliseconds` unless answered first; closed by
     // its time-out it gives refusalOf(buttons). A prompt that cannot wait shows a plain message.
-    virtual Answer timedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
-                                int milliseconds) {
+    virtual Answer timedMessage(const QString& text, const QString& title, Icon icon,
+                                Buttons buttons, int milliseconds) {
         (void)milliseconds;
         return message(text, title, icon, buttons);
     }
@@ -39,8 +47,10 @@ public:
     virtual std::optional<QString> input(const QString& text, const QString& title,
                                          const QString& defaultText = {}) = 0;
     // Empty when the operator cancelled. `filter` uses Qt's "Text (*.txt);;All (*)" form.
-    virtual QString openFile(const QString& title, const QString& directory, const QString& filter) = 0;
-    virtual QString saveFile(const QString& title, const QString& directory, const QString& filter) = 0;
+    virtual QString openFile(const QString& title, const QString& directory,
+                             const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& directory,
+                             const QString& filter) = 0;
     virtual QString folder(const QString& title, const QString& directory) = 0;
     // Shows a window modally and returns its result code (QDialog::Accepted / Rejected).
     virtual int showModal(QWidget* window) = 0;

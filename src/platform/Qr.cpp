@@ -18,7 +18,8 @@ QImage draw(const unsigned char* modules, int width, int scale) {
     for (int y = 0; y < width; ++y) {
         uchar* row = image.scanLine(y + quiet);
         for (int x = 0; x < width; ++x)
-            if (modules[y * width + x] & 1) row[(x + quiet) >> 3] &= static_cast<uchar>(~(0x80 >> ((x + quiet) & 7)));
+            if (modules[y * width + x] & 1)
+                row[(x + quiet) >> 3] &= static_cast<uchar>(~(0x80 >> ((x + quiet) & 7)));
     }
     return scale > 1 ? enlarge(image, scale) : image;
 }
@@ -36,7 +37,8 @@ QImage enlarge(const QImage& mono, int factor) {
         std::memset(row, 0, bytes);
         for (int x = 0; x < mono.width(); ++x) {
             if (!(src[x >> 3] & (0x80 >> (x & 7)))) continue;
-            for (int p = x * factor, end = p + factor; p < end; ++p) row[p >> 3] |= static_cast<uchar>(0x80 >> (p & 7));
+            for (int p = x * factor, end = p + factor; p < end; ++p)
+                row[p >> 3] |= static_cast<uchar>(0x80 >> (p & 7));
         }
         for (int k = 1; k < factor; ++k) std::memcpy(out.scanLine(y * factor + k), row, bytes);
     }

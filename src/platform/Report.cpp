@@ -1,14 +1,13 @@
 // Running a report: binding fields, raising the section events and cutting the result into pages.
 #include "platform/Report.h"
 
-#include <optional>
-
 #include <QDate>
 #include <QDateTime>
 #include <QFontInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/Db.h"
 #include "platform/NumberFormat.h"
@@ -210,7 +209,8 @@ Band layoutSection(Section& s, double width = 0) {
             const double needed = p.lines.size() * lineHeight(c.fontSize, c.bold);
             if (!c.canGrow && p.lines.size() > 1 && needed > c.height) {
                 p.fontSize = c.fontSize;
-                while (p.lines.size() > 1 && p.lines.size() * lineHeight(p.fontSize, c.bold) > c.height &&
+                while (p.lines.size() > 1 &&
+                       p.lines.size() * lineHeight(p.fontSize, c.bold) > c.height &&
                        p.fontSize - 0.5 >= kMinFontSize) {
                     p.fontSize -= 0.5;
                     p.lines = layoutText(c.text, c.width, p.fontSize, c.bold, c.align);
@@ -254,53 +254,54 @@ Band layoutSection(Section& s, double width = 0) {
     for (Placed& p : placed) {
         const Control& c = *p.c;
         const double top = c.top + p.offset;
-        maxBottom = std::max(maxBottom, top + std::max<double>(p.natural, c.kind == Kind::Line ? 0 : c.height));
+        maxBottom = std::max(
+            maxBottom, top + std::max<double>(p.natural, c.kind == Kind::Line ? 0 : c.height));
         switch (c.kind) {
-        case Kind::Label:
-        case Kind::Field:
-            band.items.push_back(textItem(c, top, p.natural, std::move(p.lines)));
-            if (p.fontSize > 0) band.items.back().fontSize = p.fontSize;
-            break;
-        case Kind::Shape: {
-            Item it;
-            it.type = Item::Type::Rect;
-            it.left = c.left, it.top = top, it.width = c.width, it.height = c.height;
-            it.backColor = c.backColor;
-            it.lineColor = c.lineColor;
-            it.lineWidth = c.lineWidth;
-            band.items.push_back(std::move(it));
-            break;
-        }
-        case Kind::Line: {
-            Item it;
-            it.type = Item::Type::Line;
-            it.left = c.left, it.top = top, it.width = c.width, it.height = c.height;
-            it.lineColor = c.lineColor;
-            it.lineWidth = c.lineWidth;
-            band.items.push_back(std::move(it));
-            break;
-        }
-        case Kind::Image:
-            if (!c.picture.isNull()) {
+            case Kind::Label:
+            case Kind::Field:
+                band.items.push_back(textItem(c, top, p.natural, std::move(p.lines)));
+                if (p.fontSize > 0) band.items.back().fontSize = p.fontSize;
+                break;
+            case Kind::Shape: {
                 Item it;
-                it.type = Item::Type::Image;
+                it.type = Item::Type::Rect;
                 it.left = c.left, it.top = top, it.width = c.width, it.height = c.height;
-                it.picture = c.picture;
-                it.smooth = c.smooth;
+                it.backColor = c.backColor;
+                it.lineColor = c.lineColor;
+                it.lineWidth = c.lineWidth;
                 band.items.push_back(std::move(it));
+                break;
             }
-            break;
-        case Kind::SubReport:
-            for (Item it : p.sub.items) {
-                it.left += c.left;
-                it.top += top;
+            case Kind::Line: {
+                Item it;
+                it.type = Item::Type::Line;
+                it.left = c.left, it.top = top, it.width = c.width, it.height = c.height;
+                it.lineColor = c.lineColor;
+                it.lineWidth = c.lineWidth;
                 band.items.push_back(std::move(it));
+                break;
             }
-            for (double b : p.sub.breaks) band.breaks.push_back(top + b);
-            break;
-        case Kind::PageBreak:
-            band.pageBreaks.push_back(top);
-            break;
+            case Kind::Image:
+                if (!c.picture.isNull()) {
+                    Item it;
+                    it.type = Item::Type::Image;
+                    it.left = c.left, it.top = top, it.width = c.width, it.height = c.height;
+                    it.picture = c.picture;
+                    it.smooth = c.smooth;
+                    band.items.push_back(std::move(it));
+                }
+                break;
+            case Kind::SubReport:
+                for (Item it : p.sub.items) {
+                    it.left += c.left;
+                    it.top += top;
+                    band.items.push_back(std::move(it));
+                }
+                for (double b : p.sub.breaks) band.breaks.push_back(top + b);
+                break;
+            case Kind::PageBreak:
+                band.pageBreaks.push_back(top);
+                break;
         }
     }
     band.height = std::max<double>(s.height, maxBottom);
@@ -343,7 +344,8 @@ public:
         for (Control& c : s.controls)
             if (c.summary == Summary::PageNumber) c.text = pagina;
         if (s.format) s.format(r_);
-        const int ancho = r_.printWidth > 0 ? r_.printWidth : r_.pageWidth - r_.marginLeft - r_.marginRight;
+        const int ancho =
+            r_.printWidth > 0 ? r_.printWidth : r_.pageWidth - r_.marginLeft - r_.marginRight;
         return layoutSection(s, ancho);
     }
 
@@ -385,8 +387,10 @@ public:
                     below.items.push_back(std::move(it));
                 }
             }
-            for (double b : band.breaks) (b < at ? above.breaks : below.breaks).push_back(b < at ? b : b - at);
-            for (size_t i = 1; i < band.pageBreaks.size(); ++i) below.pageBreaks.push_back(band.pageBreaks[i] - at);
+            for (double b : band.breaks)
+                (b < at ? above.breaks : below.breaks).push_back(b < at ? b : b - at);
+            for (size_t i = 1; i < band.pageBreaks.size(); ++i)
+                below.pageBreaks.push_back(band.pageBreaks[i] - at);
             above.height = at;
             below.height = std::max(0.0, band.height - at);
             place(std::move(above));
@@ -467,9 +471,9 @@ public:
             for (Item& it : doc_->pages[p].items) {
                 if (it.summary == Summary::None) continue;
                 it.text = it.summary == Summary::PageNumber ? QString::number(p + 1)
-                        : it.summary == Summary::PageCount
-                            ? QString::number(count)
-                            : QStringLiteral("%1 / %2").arg(p + 1).arg(count);
+                          : it.summary == Summary::PageCount
+                              ? QString::number(count)
+                              : QStringLiteral("%1 / %2").arg(p + 1).arg(count);
                 it.lines = layoutText(it.text, it.width, it.fontSize, it.bold, it.align);
             }
         return doc_;
@@ -485,7 +489,8 @@ private:
 bool Report::run(QString* error) {
     if (!fontAvailable()) {
         if (error)
-            *error = QStringLiteral("No está instalada la fuente %1").arg(QString::fromLatin1(kFontFamily));
+            *error = QStringLiteral("No está instalada la fuente %1")
+                         .arg(QString::fromLatin1(kFontFamily));
         return false;
     }
     pages_.reset();
@@ -495,7 +500,8 @@ bool Report::run(QString* error) {
     Band header = l.format(SectionType::ReportHeader);
     // The first group's header too is formatted before the first page header.
     std::optional<Band> firstGroup;
-    if (!groupField.isEmpty() && !data.rows.empty()) firstGroup = l.format(SectionType::GroupHeader);
+    if (!groupField.isEmpty() && !data.rows.empty())
+        firstGroup = l.format(SectionType::GroupHeader);
     if (reportHeaderFirst) {
         l.openPage(&header);
     } else {

@@ -41,7 +41,8 @@ class Report;
 struct Control {
     QString name;
     Kind kind = Kind::Label;
-    int left = 0, top = 0, width = 0, height = 0;  // within the section; a Line runs corner to corner
+    int left = 0, top = 0, width = 0,
+        height = 0;     // within the section; a Line runs corner to corner
     QString text;       // a Label's caption, a Field's text
     QString dataField;  // bound column (case-blind); filled before the section's event
     QString format;     // number pattern ("#,##0.00") or date pattern ("dd/mm/yyyy")
@@ -50,7 +51,7 @@ struct Control {
     QColor foreColor = Qt::black;
     QColor backColor;  // invalid: transparent
     QColor lineColor = Qt::black;
-    int lineWidth = 15;  // borders and lines
+    int lineWidth = 15;   // borders and lines
     bool border = false;  // a text box framed like a Shape
     // False keeps a text inside its box: a text too long for it is drawn smaller (down to
     // kMinFontSize) and then cut to the lines the box holds, never over the controls below.
@@ -76,15 +77,22 @@ struct Control {
     static Control pageBreak(QString name, int top);
 };
 
-enum class SectionType { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter,
-                         ReportFooter };
+enum class SectionType {
+    ReportHeader,
+    PageHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    PageFooter,
+    ReportFooter
+};
 inline constexpr int kSectionTypes = 7;
 
 struct Section {
     int height = 0;
     bool visible = true;
     bool newPageAfter = false;  // a page break after the section; its events may switch it
-    QColor backColor;  // invalid: transparent
+    QColor backColor;           // invalid: transparent
     std::vector<Control> controls;
     std::function<void(Report&)> format;  // the section's Format event
 };
@@ -138,9 +146,10 @@ public:
     QString caption;  // the viewer's title
     int pageWidth = kLetterWidth, pageHeight = kLetterHeight;
     int marginLeft = 1440, marginRight = 1440, marginTop = 1440, marginBottom = 1440;
-    QImage watermark;  // drawn under every page's content when set
+    QImage watermark;    // drawn under every page's content when set
     int printWidth = 0;  // the sections' width (their back colour spans it); 0: page less margins
-    bool reportHeaderFirst = false;  // the first page prints the report header above the page header
+    bool reportHeaderFirst =
+        false;  // the first page prints the report header above the page header
     // The column whose change starts a group: each group prints its header, its rows and its
     // footer. Empty: the group sections print once around all the rows.
     QString groupField;

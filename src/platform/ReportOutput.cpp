@@ -46,8 +46,9 @@ QImage blackAndWhite(const QImage& picture) {
     const auto two = [](QRgb c) {
         return qAlpha(c) == 255 && ((c & 0xffffff) == 0 || (c & 0xffffff) == 0xffffff);
     };
-    const QImage rgb = picture.format() == QImage::Format_ARGB32 ? picture
-                                                                 : picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage rgb = picture.format() == QImage::Format_ARGB32
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x)
@@ -61,8 +62,10 @@ QImage blackAndWhite(const QImage& picture) {
 // reader smooths the edges between them.
 QImage sharpPicture(const QImage& picture, double widthInches) {
     QImage base = blackAndWhite(picture);
-    // Other one-bit pictures would go into a PDF as a stencil of the pen's colour: keep real pixels.
-    if (base.isNull()) base = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_RGB32) : picture;
+    // Other one-bit pictures would go into a PDF as a stencil of the pen's colour: keep real
+    // pixels.
+    if (base.isNull())
+        base = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_RGB32) : picture;
     // Enlarged only up to about 200 pixels an inch: enough for readers to keep edges sharp,
     // small enough to write quickly.
     const int wanted = static_cast<int>(std::ceil(widthInches * 200));
@@ -88,47 +91,48 @@ void paintPage(QPainter& p, const Document& d, int index, const QRectF& target, 
         QSizeF s = d.watermark.size();
         s.scale(d.width, d.height, Qt::KeepAspectRatio);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(QRectF((d.width - s.width()) / 2, (d.height - s.height()) / 2, s.width(),
-                           s.height()),
-                    d.watermark);
+        p.drawImage(
+            QRectF((d.width - s.width()) / 2, (d.height - s.height()) / 2, s.width(), s.height()),
+            d.watermark);
     }
     for (const Item& it : d.pages[index].items) {
         const QRectF box(it.left, it.top, it.width, it.height);
         switch (it.type) {
-        case Item::Type::Rect:
-            if (it.backColor.isValid()) p.fillRect(box, it.backColor);
-            if (it.lineColor.isValid()) {
-                p.setPen(linePen(it));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(box);
-            }
-            break;
-        case Item::Type::Line:
-            if (it.lineColor.isValid()) {
-                p.setPen(linePen(it));
-                p.drawLine(QPointF(it.left, it.top), QPointF(it.left + it.width, it.top + it.height));
-            }
-            break;
-        case Item::Type::Image:
-            p.setRenderHint(QPainter::SmoothPixmapTransform, it.smooth);
-            p.drawImage(box, it.smooth ? (it.picture.depth() == 1
-                                              ? it.picture.convertToFormat(QImage::Format_RGB32)
-                                              : it.picture)
-                                       : sharpPicture(it.picture, it.width / 1440.0));
-            break;
-        case Item::Type::Text:
-            if (it.backColor.isValid()) p.fillRect(box, it.backColor);
-            if (it.lineColor.isValid()) {
-                p.setPen(linePen(it));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(box);
-            }
-            p.setFont(reportFont(it.fontSize, it.bold));
-            p.setPen(it.foreColor);
-            for (const TextLine& line : it.lines)
-                if (!line.text.isEmpty())
-                    p.drawText(QPointF(it.left + line.x, it.top + line.baseline), line.text);
-            break;
+            case Item::Type::Rect:
+                if (it.backColor.isValid()) p.fillRect(box, it.backColor);
+                if (it.lineColor.isValid()) {
+                    p.setPen(linePen(it));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(box);
+                }
+                break;
+            case Item::Type::Line:
+                if (it.lineColor.isValid()) {
+                    p.setPen(linePen(it));
+                    p.drawLine(QPointF(it.left, it.top),
+                               QPointF(it.left + it.width, it.top + it.height));
+                }
+                break;
+            case Item::Type::Image:
+                p.setRenderHint(QPainter::SmoothPixmapTransform, it.smooth);
+                p.drawImage(box, it.smooth ? (it.picture.depth() == 1
+                                                  ? it.picture.convertToFormat(QImage::Format_RGB32)
+                                                  : it.picture)
+                                           : sharpPicture(it.picture, it.width / 1440.0));
+                break;
+            case Item::Type::Text:
+                if (it.backColor.isValid()) p.fillRect(box, it.backColor);
+                if (it.lineColor.isValid()) {
+                    p.setPen(linePen(it));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(box);
+                }
+                p.setFont(reportFont(it.fontSize, it.bold));
+                p.setPen(it.foreColor);
+                for (const TextLine& line : it.lines)
+                    if (!line.text.isEmpty())
+                        p.drawText(QPointF(it.left + line.x, it.top + line.baseline), line.text);
+                break;
         }
     }
     p.restore();
@@ -160,10 +164,13 @@ QPageSize pageSizeOf(const Document& d) {
 bool writePdf(const Document& d, const QString& file, QString* error) {
     if (d.pages.empty()) return fail(error, QStringLiteral("El reporte no tiene páginas"));
     if (!fontAvailable())
-        return fail(error, QStringLiteral("No está instalada la fuente %1").arg(QString::fromLatin1(kFontFamily)));
+        return fail(
+            error,
+            QStringLiteral("No está instalada la fuente %1").arg(QString::fromLatin1(kFontFamily)));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
+        return fail(error,
+                    QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
     {
         QPdfWriter writer(&out);
         writer.setPageSize(pageSizeOf(d));
@@ -181,7 +188,8 @@ bool writePdf(const Document& d, const QString& file, QString* error) {
         p.end();
     }
     if (!out.commit())
-        return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
+        return fail(error,
+                    QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
     return true;
 }
 
@@ -215,14 +223,17 @@ bool writeRtf(const Document& d, const QString& file, QString* error) {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss ";
     rtf += kFontFamily;
     rtf += ";}}\n";
-    rtf += "\\paperw" + QByteArray::number(d.width) + "\\paperh" + QByteArray::number(d.height) + "\n";
+    rtf +=
+        "\\paperw" + QByteArray::number(d.width) + "\\paperh" + QByteArray::number(d.height) + "\n";
     for (size_t i = 0; i < d.pages.size(); ++i) {
         if (i > 0) rtf += "\\page\n";
         for (const Item* it : readingOrder(d.pages[i])) {
             rtf += "{\\pard\\plain\\f0\\fs" + QByteArray::number(std::lround(it->fontSize * 2));
             if (it->bold) rtf += "\\b";
-            if (it->align == Align::Right) rtf += "\\qr";
-            else if (it->align == Align::Center) rtf += "\\qc";
+            if (it->align == Align::Right)
+                rtf += "\\qr";
+            else if (it->align == Align::Center)
+                rtf += "\\qc";
             rtf += ' ';
             rtf += rtfText(it->text);
             rtf += "\\par}\n";
@@ -231,7 +242,8 @@ bool writeRtf(const Document& d, const QString& file, QString* error) {
     rtf += "}\n";
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
-        return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
+        return fail(error,
+                    QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
     return true;
 }
 
@@ -269,12 +281,15 @@ bool writeXlsx(const Document& d, const QString& file, const XlsxOptions& option
     std::map<const Item*, double> pageOffset;  // one sheet: pages follow one another
     if (!options.multiSheet)
         for (size_t i = 0; i < d.pages.size(); ++i)
-            for (const Item& it : d.pages[i].items) pageOffset[&it] = static_cast<double>(i) * d.height;
+            for (const Item& it : d.pages[i].items)
+                pageOffset[&it] = static_cast<double>(i) * d.height;
 
     workbook::Writer book;
     for (size_t s = 0; s < sheets.size(); ++s) {
         book.addSheet(QStringLiteral("Hoja%1").arg(s + 1));
-        const auto top = [&](const Item* it) { return it->top + (pageOffset.count(it) ? pageOffset[it] : 0); };
+        const auto top = [&](const Item* it) {
+            return it->top + (pageOffset.count(it) ? pageOffset[it] : 0);
+        };
         std::vector<double> lefts, tops;
         for (const Item* it : sheets[s]) {
             lefts.push_back(it->left);

@@ -3,8 +3,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QTextLayout>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
 #include <map>
@@ -59,8 +59,10 @@ std::vector<TextLine> layoutText(const QString& text, double width, double point
     const double lh = md.height;
     const auto place = [&](const QString& shown, double w) {
         double x = 0;
-        if (align == Align::Right) x = width - w;
-        else if (align == Align::Center) x = (width - w) / 2;
+        if (align == Align::Right)
+            x = width - w;
+        else if (align == Align::Center)
+            x = (width - w) / 2;
         out.push_back({shown, x, out.size() * lh + md.ascent});
     };
     // Most texts are one line that fits: no need to break them.
@@ -88,9 +90,10 @@ std::vector<TextLine> layoutText(const QString& text, double width, double point
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1.0, width));
             const QString part = paragraph.mid(line.textStart(), line.textLength());
-            const QString shown = part.size() > 0 && part.back().isSpace() && line.textLength() > 0
-                                      ? QString(part).remove(QRegularExpression(QStringLiteral("\\s+$")))
-                                      : part;
+            const QString shown =
+                part.size() > 0 && part.back().isSpace() && line.textLength() > 0
+                    ? QString(part).remove(QRegularExpression(QStringLiteral("\\s+$")))
+                    : part;
             place(shown, m.horizontalAdvance(shown));
         }
         layout.endLayout();

@@ -1,15 +1,14 @@
 // The per-user settings store backed by QSettings.
 #include "platform/Settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-
 #include <mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -48,8 +47,8 @@ QSettings& Settings::store() {
     Guard g(lock());
     auto& s = instance();
     if (!s)
-        s = openStore(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "TOLVEX",
-                                                  "VELSARIO"));
+        s = openStore(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                  "TOLVEX", "VELSARIO"));
     return *s;
 }
 

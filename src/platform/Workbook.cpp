@@ -54,9 +54,10 @@ Cell textCell(QString text) {
             ++i;
             continue;
         }
-        return Cell::unreadable(QStringLiteral("el texto lleva el carácter U+%1, que un CFDI no puede llevar "
-                                               "(el archivo está dañado o fue alterado)")
-                                    .arg(QString::number(static_cast<uint>(u), 16).toUpper().rightJustified(4, u'0')));
+        return Cell::unreadable(
+            QStringLiteral("el texto lleva el carácter U+%1, que un CFDI no puede llevar "
+                           "(el archivo está dañado o fue alterado)")
+                .arg(QString::number(static_cast<uint>(u), 16).toUpper().rightJustified(4, u'0')));
     }
     return Cell::ofText(std::move(text));
 }
@@ -82,9 +83,7 @@ Cell dateCell(double serial, bool system1904) {
 
 namespace {
 
-QString outOfMemory() {
-    return QStringLiteral("No hay memoria suficiente para leer el libro.");
-}
+QString outOfMemory() { return QStringLiteral("No hay memoria suficiente para leer el libro."); }
 
 }  // namespace
 
@@ -97,7 +96,8 @@ QStringList Workbook::columns(QString* error) {
     } catch (const std::bad_alloc&) {
         *error = outOfMemory();
     } catch (const std::exception& e) {
-        *error = QStringLiteral("No se pudo leer el libro: %1").arg(QString::fromLocal8Bit(e.what()));
+        *error =
+            QStringLiteral("No se pudo leer el libro: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         *error = QStringLiteral("No se pudo leer el libro.");
     }
@@ -112,7 +112,8 @@ std::optional<Sheet> Workbook::sheet(const QString& name, QString* error) {
     } catch (const std::bad_alloc&) {
         *error = outOfMemory();
     } catch (const std::exception& e) {
-        *error = QStringLiteral("No se pudo leer la hoja %1: %2").arg(name, QString::fromLocal8Bit(e.what()));
+        *error = QStringLiteral("No se pudo leer la hoja %1: %2")
+                     .arg(name, QString::fromLocal8Bit(e.what()));
     } catch (...) {
         *error = QStringLiteral("No se pudo leer la hoja %1.").arg(name);
     }
@@ -150,7 +151,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, QString* error) {
     } catch (const std::bad_alloc&) {
         *error = outOfMemory();
     } catch (const std::exception& e) {
-        *error = QStringLiteral("No se pudo abrir el libro: %1").arg(QString::fromLocal8Bit(e.what()));
+        *error =
+            QStringLiteral("No se pudo abrir el libro: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         *error = QStringLiteral("No se pudo abrir el libro.");
     }

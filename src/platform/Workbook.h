@@ -60,11 +60,31 @@ struct Cell {
     QDate date;         // Date (invalid for the 1900 system's phantom 29 February)
     bool boolean = false;
 
-    static Cell ofNumber(double v) { Cell c; c.type = Type::Number; c.number = v; return c; }
-    static Cell ofText(const QString& v) { Cell c; c.type = Type::Text; c.text = v; return c; }
+    static Cell ofNumber(double v) {
+        Cell c;
+        c.type = Type::Number;
+        c.number = v;
+        return c;
+    }
+    static Cell ofText(const QString& v) {
+        Cell c;
+        c.type = Type::Text;
+        c.text = v;
+        return c;
+    }
     static Cell ofDate(const QDate& d);
-    static Cell ofBoolean(bool v) { Cell c; c.type = Type::Boolean; c.boolean = v; return c; }
-    static Cell unreadable(const QString& why) { Cell c; c.type = Type::Unreadable; c.text = why; return c; }
+    static Cell ofBoolean(bool v) {
+        Cell c;
+        c.type = Type::Boolean;
+        c.boolean = v;
+        return c;
+    }
+    static Cell unreadable(const QString& why) {
+        Cell c;
+        c.type = Type::Unreadable;
+        c.text = why;
+        return c;
+    }
 
     bool isEmpty() const { return type == Type::Empty; }
     // The value as text: numbers in plain decimal (15 significant digits) below 10^15 and in
@@ -137,8 +157,8 @@ protected:
 // How a written cell looks; each default leaves the workbook's own.
 struct Style {
     bool bold = false;
-    double size = 0;          // font size in points; 0 the default
-    int color = -1;           // font colour as 0xRRGGBB; -1 the default (automatic)
+    double size = 0;            // font size in points; 0 the default
+    int color = -1;             // font colour as 0xRRGGBB; -1 the default (automatic)
     bool centreAcross = false;  // horizontal alignment "centre across selection"
 };
 

@@ -40,7 +40,8 @@ QString numberText(double v) {
     }
     // Round to 15 significant digits, then print without exponent and without trailing zeros:
     // the digits and exponent of the scientific form placed around the decimal point.
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
     if (ec != std::errc() || end >= buf + sizeof buf) return QString();
     *end = '\0';  // to_chars does not end the text; the exponent is read up to here
     const char* p = buf;
@@ -72,14 +73,19 @@ QString numberText(double v) {
 
 QString Cell::toText() const {
     switch (type) {
-        case Type::Empty: return QString();
-        case Type::Number: return numberText(number);
-        case Type::Text: return text;
+        case Type::Empty:
+            return QString();
+        case Type::Number:
+            return numberText(number);
+        case Type::Text:
+            return text;
         case Type::Date:
             return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy"))
                                   : QStringLiteral("29/02/1900");
-        case Type::Boolean: return boolean ? QStringLiteral("True") : QStringLiteral("False");
-        case Type::Unreadable: return QString();
+        case Type::Boolean:
+            return boolean ? QStringLiteral("True") : QStringLiteral("False");
+        case Type::Unreadable:
+            return QString();
     }
     return QString();
 }
@@ -87,12 +93,18 @@ QString Cell::toText() const {
 bool Cell::operator==(const Cell& o) const {
     if (type != o.type) return false;
     switch (type) {
-        case Type::Empty: return true;
-        case Type::Number: return number == o.number;
-        case Type::Text: return text == o.text;
-        case Type::Date: return date == o.date;
-        case Type::Boolean: return boolean == o.boolean;
-        case Type::Unreadable: return text == o.text;
+        case Type::Empty:
+            return true;
+        case Type::Number:
+            return number == o.number;
+        case Type::Text:
+            return text == o.text;
+        case Type::Date:
+            return date == o.date;
+        case Type::Boolean:
+            return boolean == o.boolean;
+        case Type::Unreadable:
+            return text == o.text;
     }
     return false;
 }
@@ -100,21 +112,22 @@ bool Cell::operator==(const Cell& o) const {
 int Sheet::column(const QString& name) const {
     const QString wanted = name.trimmed();
     for (size_t i = 0; i < header.size(); ++i)
-        if (header[i].trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+        if (header[i].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 
 const Cell& Sheet::cell(const Row& row, int index) const {
     static const Cell empty;
-    const auto at = std::lower_bound(row.cells.begin(), row.cells.end(), index,
-                                     [](const std::pair<int, Cell>& c, int i) { return c.first < i; });
+    const auto at =
+        std::lower_bound(row.cells.begin(), row.cells.end(), index,
+                         [](const std::pair<int, Cell>& c, int i) { return c.first < i; });
     return at != row.cells.end() && at->first == index ? at->second : empty;
 }
 
 QString cellName(int column, int row) {
     QString letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.prepend(QChar(u'A' + (n - 1) % 26));
     return letters + QString::number(row);
 }
 

@@ -49,14 +49,16 @@ bool Writer::write(int row, int column, const Cell& cell, bool bold) {
 }
 
 bool Writer::write(int row, int column, const Cell& cell, const Style& style) {
-    if (d_->sheets.empty() || row < 0 || column < 0 || row >= 1048576 || column >= 16384) return false;
+    if (d_->sheets.empty() || row < 0 || column < 0 || row >= 1048576 || column >= 16384)
+        return false;
     if (cell.type == Cell::Type::Text && cell.text.size() > 32767) return false;
     d_->sheets.back().cells[{row, column}] = {cell, style};
     return true;
 }
 
 void Writer::setColumnWidth(int column, double width) {
-    if (!d_->sheets.empty() && column >= 0 && column < 16384) d_->sheets.back().widths[column] = width;
+    if (!d_->sheets.empty() && column >= 0 && column < 16384)
+        d_->sheets.back().widths[column] = width;
 }
 
 void Writer::setRowHeight(int row, double height) {
@@ -108,7 +110,8 @@ bool Writer::save(const QString& path, QString* error) {
         if (st.size > 0) format_set_font_size(f, st.size);
         // The library reads 0 as "no colour": black has its own code.
         if (st.color >= 0)
-            format_set_font_color(f, st.color == 0 ? LXW_COLOR_BLACK : static_cast<lxw_color_t>(st.color));
+            format_set_font_color(
+                f, st.color == 0 ? LXW_COLOR_BLACK : static_cast<lxw_color_t>(st.color));
         if (st.centreAcross) format_set_align(f, LXW_ALIGN_CENTER_ACROSS);
         formats.emplace(key, f);
         return f;
@@ -122,7 +125,8 @@ bool Writer::save(const QString& path, QString* error) {
             break;
         }
         for (const auto& [c, width] : s.widths)
-            worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+            worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width,
+                                 nullptr);
         for (const auto& [r, height] : s.heights)
             worksheet_set_row(ws, static_cast<lxw_row_t>(r), height, nullptr);
         for (const auto& [at, entry] : s.cells) {
@@ -133,15 +137,24 @@ bool Writer::save(const QString& path, QString* error) {
             lxw_error e = LXW_NO_ERROR;
             switch (cell.type) {
                 case Cell::Type::Empty:
-                case Cell::Type::Unreadable: break;  // nothing a reader could take back
-                case Cell::Type::Number: e = worksheet_write_number(ws, row, col, cell.number, plain); break;
+                case Cell::Type::Unreadable:
+                    break;  // nothing a reader could take back
+                case Cell::Type::Number:
+                    e = worksheet_write_number(ws, row, col, cell.number, plain);
+                    break;
                 case Cell::Type::Text:
                     e = worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), plain);
                     break;
-                case Cell::Type::Boolean: e = worksheet_write_boolean(ws, row, col, cell.boolean, plain); break;
+                case Cell::Type::Boolean:
+                    e = worksheet_write_boolean(ws, row, col, cell.boolean, plain);
+                    break;
                 case Cell::Type::Date: {
-                    lxw_datetime dt{cell.date.year(), static_cast<uint8_t>(cell.date.month()),
-                                    static_cast<uint8_t>(cell.date.day()), 0, 0, 0};
+                    lxw_datetime dt{cell.date.year(),
+                                    static_cast<uint8_t>(cell.date.month()),
+                                    static_cast<uint8_t>(cell.date.day()),
+                                    0,
+                                    0,
+                                    0};
                     e = worksheet_write_datetime(ws, row, col, &dt, formatFor(entry.style, true));
                     break;
                 }
@@ -165,7 +178,8 @@ bool Writer::save(const QString& path, QString* error) {
     const lxw_error closed = workbook_close(wb);
     if (ok && closed != LXW_NO_ERROR) {
         ok = false;
-        *error = QStringLiteral("No se puede escribir %1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed)));
+        *error = QStringLiteral("No se puede escribir %1: %2")
+                     .arg(path, QString::fromUtf8(lxw_strerror(closed)));
     }
     d_->sheets.clear();
     d_->names.clear();

@@ -24,13 +24,15 @@ public:
             for (const auto& s : *sizes) {
                 total += s.rows * s.columns;
                 if (s.rows * s.columns <= static_cast<unsigned long long>(kMaxXlsCells)) continue;
-                *error = QStringLiteral("La hoja %1 del libro dice medir %2 renglones por %3 columnas, más de %4 "
-                                        "celdas, el límite de una hoja .xls que el sistema lee; el archivo está "
-                                        "dañado o fue alterado.")
-                             .arg(s.name.left(31))
-                             .arg(s.rows)
-                             .arg(s.columns)
-                             .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(kMaxXlsCells));
+                *error =
+                    QStringLiteral(
+                        "La hoja %1 del libro dice medir %2 renglones por %3 columnas, más de %4 "
+                        "celdas, el límite de una hoja .xls que el sistema lee; el archivo está "
+                        "dañado o fue alterado.")
+                        .arg(s.name.left(31))
+                        .arg(s.rows)
+                        .arg(s.columns)
+                        .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(kMaxXlsCells));
                 return false;
             }
             if (total > static_cast<unsigned long long>(kMaxXlsCells)) {
@@ -95,14 +97,16 @@ protected:
             if (names_[i].compare(wanted, Qt::CaseInsensitive) != 0) continue;
             unsigned int rowCount = 0;
             unsigned short colCount = 0;
-            if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(i)) != FREEXL_OK ||
+            if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(i)) !=
+                    FREEXL_OK ||
                 freexl_worksheet_dimensions(handle_, &rowCount, &colCount) != FREEXL_OK) {
                 *error = QStringLiteral("No se pudo leer la hoja %1").arg(names_[i]);
                 return std::nullopt;
             }
             if (rowCount > static_cast<unsigned>(kMaxRows) || colCount > kMaxColumns) {
-                *error = QStringLiteral("La hoja %1 dice medir %2 renglones y %3 columnas, más de lo que "
-                                        "cabe en una hoja de Excel (%4 renglones, %5 columnas).")
+                *error = QStringLiteral(
+                             "La hoja %1 dice medir %2 renglones y %3 columnas, más de lo que "
+                             "cabe en una hoja de Excel (%4 renglones, %5 columnas).")
                              .arg(names_[i])
                              .arg(rowCount)
                              .arg(colCount)
@@ -136,19 +140,24 @@ protected:
 private:
     Cell cellOf(const FreeXL_CellValue& v) const {
         switch (v.type) {
-            case FREEXL_CELL_INT: return Cell::ofNumber(v.value.int_value);
-            case FREEXL_CELL_DOUBLE: return Cell::ofNumber(v.value.double_value);
+            case FREEXL_CELL_INT:
+                return Cell::ofNumber(v.value.int_value);
+            case FREEXL_CELL_DOUBLE:
+                return Cell::ofNumber(v.value.double_value);
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-                return v.value.text_value ? textCell(QString::fromUtf8(v.value.text_value)) : Cell();
+                return v.value.text_value ? textCell(QString::fromUtf8(v.value.text_value))
+                                          : Cell();
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME: {
                 const QString text = QString::fromUtf8(v.value.text_value);
                 const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
                 return d.isValid() ? Cell::ofDate(d) : Cell::ofText(text);
             }
-            case FREEXL_CELL_TIME: return Cell::ofText(QString::fromUtf8(v.value.text_value));
-            default: return Cell();
+            case FREEXL_CELL_TIME:
+                return Cell::ofText(QString::fromUtf8(v.value.text_value));
+            default:
+                return Cell();
         }
     }
 

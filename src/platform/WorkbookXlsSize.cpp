@@ -13,8 +13,8 @@ namespace {
 
 uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t u32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 constexpr uint32_t kEnd = 0xFFFFFFFEu;
@@ -100,11 +100,13 @@ private:
 
     bool miniChain(uint32_t s, uint64_t size, std::vector<unsigned char>* out) const {
         std::vector<unsigned char> mini, table;
-        if (!chain(rootStart_, rootSize_, &mini) || !chain(miniFat_, UINT64_MAX, &table)) return false;
+        if (!chain(rootStart_, rootSize_, &mini) || !chain(miniFat_, UINT64_MAX, &table))
+            return false;
         out->clear();
         for (uint64_t guard = 0; s < kEnd - 4 && out->size() < size; ++guard) {
             const uint64_t off = static_cast<uint64_t>(s) * 64;
-            if (off + 64 > mini.size() || guard > mini.size() / 64 || 4ull * s + 4 > table.size()) return false;
+            if (off + 64 > mini.size() || guard > mini.size() / 64 || 4ull * s + 4 > table.size())
+                return false;
             out->insert(out->end(), mini.data() + off, mini.data() + off + 64);
             s = u32(table.data() + 4 * s);
         }
@@ -130,7 +132,8 @@ std::optional<std::vector<XlsSheetSize>> xlsSheetSizes(const QString& path) {
     if (!data) return std::nullopt;
     Compound c(data, size);
     std::vector<unsigned char> book;
-    if (!c.load() || (!c.stream(u"Workbook", &book) && !c.stream(u"Book", &book))) return std::nullopt;
+    if (!c.load() || (!c.stream(u"Workbook", &book) && !c.stream(u"Book", &book)))
+        return std::nullopt;
     const size_t n = book.size();
     // The sheets the workbook lists, then each one's DIMENSIONS.
     std::vector<XlsSheetSize> sizes;
@@ -146,7 +149,8 @@ std::optional<std::vector<XlsSheetSize>> xlsSheetSizes(const QString& path) {
             QString name;
             if (8 + cch * (wide ? 2u : 1u) <= len) {
                 for (unsigned k = 0; k < cch; ++k)
-                    name += wide ? QChar(u16(r + 8 + 2 * k)) : QChar(static_cast<char16_t>(r[8 + k]));
+                    name +=
+                        wide ? QChar(u16(r + 8 + 2 * k)) : QChar(static_cast<char16_t>(r[8 + k]));
             }
             sizes.push_back({name, 0, 0});
             starts.push_back(u32(r));

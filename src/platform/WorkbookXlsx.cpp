@@ -1,23 +1,23 @@
 // The .xlsx reader: the package through libzip, its parts through pugixml.
 #include <zip.h>
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <climits>
 #include <cstring>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-#include <pugixml.hpp>
-#include <QByteArrayView>
 
 #include "platform/WorkbookReaders.h"
 
@@ -160,11 +160,16 @@ bool isDateFormat(int id, const QString& code) {
             if (ch == QLatin1Char(']')) bracket = false;
             continue;
         }
-        if (ch == QLatin1Char('"')) quoted = true;
-        else if (ch == QLatin1Char('[')) bracket = true;
-        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) ++i;
-        else if (ch == QLatin1Char(';')) break;  // the positive section decides
-        else plain += ch.toLower();
+        if (ch == QLatin1Char('"'))
+            quoted = true;
+        else if (ch == QLatin1Char('['))
+            bracket = true;
+        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*'))
+            ++i;
+        else if (ch == QLatin1Char(';'))
+            break;  // the positive section decides
+        else
+            plain += ch.toLower();
     }
     return plain.contains(QLatin1Char('d')) || plain.contains(QLatin1Char('y')) ||
            (plain.contains(QLatin1Char('m')) && !plain.contains(QLatin1Char('h')) &&
@@ -233,10 +238,14 @@ bool validUtf8(const unsigned char* p, size_t n) {
         }
         size_t len;
         uint32_t cp;
-        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1Fu;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0Fu;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07u;
-        else return false;
+        if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1Fu;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0Fu;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07u;
+        else
+            return false;
         if (n - i < len) return false;
         for (size_t k = 1; k < len; ++k) {
             const unsigned char d = p[i + k];
@@ -259,8 +268,9 @@ Cell textCell(const char* s) {
     for (size_t i = 0; i < n && ascii; ++i) ascii = u[i] < 0x80;
     if (ascii) return detail::textCell(unescape(QString::fromLatin1(s, static_cast<qsizetype>(n))));
     if (!validUtf8(u, n))
-        return Cell::unreadable(QStringLiteral("el texto no es UTF-8 válido (el archivo está dañado o "
-                                               "lo escribió un programa con otra codificación)"));
+        return Cell::unreadable(
+            QStringLiteral("el texto no es UTF-8 válido (el archivo está dañado o "
+                           "lo escribió un programa con otra codificación)"));
     return detail::textCell(unescape(QString::fromUtf8(s, static_cast<qsizetype>(n))));
 }
 
@@ -288,27 +298,36 @@ QString megabytes(long long bytes) {
 }
 
 QString partTooBig(const QString& part, const QString& size, long long limit = kMaxPartBytes) {
-    return QStringLiteral("La parte %1 del libro ocupa %2 MB al descomprimirse; se admiten hasta %3 MB por "
-                          "parte. El archivo está dañado o no es un libro que el sistema lea.")
+    return QStringLiteral(
+               "La parte %1 del libro ocupa %2 MB al descomprimirse; se admiten hasta %3 MB por "
+               "parte. El archivo está dañado o no es un libro que el sistema lea.")
         .arg(part, size, megabytes(limit));
 }
 
 // libzip's reason for a failed read, in words the operator can act on.
 QString zipReason(zip_error_t* e) {
     switch (zip_error_code_zip(e)) {
-        case ZIP_ER_CRC: return QStringLiteral("sus datos no coinciden con su suma de verificación (CRC)");
+        case ZIP_ER_CRC:
+            return QStringLiteral("sus datos no coinciden con su suma de verificación (CRC)");
         case ZIP_ER_ZLIB:
-        case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("sus datos comprimidos están dañados");
+        case ZIP_ER_COMPRESSED_DATA:
+            return QStringLiteral("sus datos comprimidos están dañados");
         case ZIP_ER_EOF:
         case ZIP_ER_READ:
-        case ZIP_ER_SEEK: return QStringLiteral("el archivo termina antes que la parte (está cortado)");
-        case ZIP_ER_INCONS: return QStringLiteral("sus tamaños declarados no concuerdan con su contenido");
-        case ZIP_ER_COMPNOTSUPP: return QStringLiteral("usa un método de compresión que no se admite");
+        case ZIP_ER_SEEK:
+            return QStringLiteral("el archivo termina antes que la parte (está cortado)");
+        case ZIP_ER_INCONS:
+            return QStringLiteral("sus tamaños declarados no concuerdan con su contenido");
+        case ZIP_ER_COMPNOTSUPP:
+            return QStringLiteral("usa un método de compresión que no se admite");
         case ZIP_ER_ENCRNOTSUPP:
         case ZIP_ER_NOPASSWD:
-        case ZIP_ER_WRONGPASSWD: return QStringLiteral("está cifrada");
-        case ZIP_ER_MEMORY: return QStringLiteral("no hay memoria suficiente");
-        default: return QString::fromUtf8(zip_error_strerror(e));
+        case ZIP_ER_WRONGPASSWD:
+            return QStringLiteral("está cifrada");
+        case ZIP_ER_MEMORY:
+            return QStringLiteral("no hay memoria suficiente");
+        default:
+            return QString::fromUtf8(zip_error_strerror(e));
     }
 }
 
@@ -318,12 +337,22 @@ QString xmlReason(const pugi::xml_parse_result& r, size_t size) {
         return QStringLiteral("termina a la mitad (la parte está cortada)");
     QString what;
     switch (r.status) {
-        case pugi::status_no_document_element: what = QStringLiteral("no tiene contenido XML"); break;
+        case pugi::status_no_document_element:
+            what = QStringLiteral("no tiene contenido XML");
+            break;
         case pugi::status_end_element_mismatch:
-        case pugi::status_bad_end_element: what = QStringLiteral("sus etiquetas no cierran en orden"); break;
-        case pugi::status_bad_attribute: what = QStringLiteral("tiene un atributo mal escrito"); break;
-        case pugi::status_out_of_memory: what = QStringLiteral("no hay memoria suficiente"); break;
-        default: what = QStringLiteral("no es XML válido"); break;
+        case pugi::status_bad_end_element:
+            what = QStringLiteral("sus etiquetas no cierran en orden");
+            break;
+        case pugi::status_bad_attribute:
+            what = QStringLiteral("tiene un atributo mal escrito");
+            break;
+        case pugi::status_out_of_memory:
+            what = QStringLiteral("no hay memoria suficiente");
+            break;
+        default:
+            what = QStringLiteral("no es XML válido");
+            break;
     }
     return QStringLiteral("%1 (byte %2)").arg(what).arg(static_cast<long long>(r.offset));
 }
@@ -519,9 +548,11 @@ struct Tally {
              QString* error) {
         scan(bytes.constData() + from, bytes.constData() + bytes.size());
         if (bytes.indexOf("<!DOCTYPE", std::max<qsizetype>(0, from - 16)) >= 0) {
-            *error = QStringLiteral("La parte %1 del libro declara un DOCTYPE, que un libro de Excel no usa; el "
-                                    "archivo está dañado o fue alterado.")
-                         .arg(part);
+            *error =
+                QStringLiteral(
+                    "La parte %1 del libro declara un DOCTYPE, que un libro de Excel no usa; el "
+                    "archivo está dañado o fue alterado.")
+                    .arg(part);
             return false;
         }
         if (elements > limit) {
@@ -595,8 +626,8 @@ public:
         }
         std::map<QString, QString> targets;
         pugi::xml_document rels;
-        const QString relsPart = base_ + QStringLiteral("_rels/") +
-                                 workbookPart.mid(base_.size()) + QStringLiteral(".rels");
+        const QString relsPart = base_ + QStringLiteral("_rels/") + workbookPart.mid(base_.size()) +
+                                 QStringLiteral(".rels");
         if (read(relsPart, &rels, nullptr))
             for (pugi::xml_node r : rels.first_child().children())
                 targets[qs(r.attribute("Id").value())] = qs(r.attribute("Target").value());
@@ -604,13 +635,16 @@ public:
         for (pugi::xml_node s : child(wb, "sheets").children()) {
             if (!is(s, "sheet")) continue;
             QString target = targets[qs(attribute(s, "id").value())];
-            if (target.startsWith(QLatin1Char('/'))) target.remove(0, 1);
-            else target = base_ + target;
+            if (target.startsWith(QLatin1Char('/')))
+                target.remove(0, 1);
+            else
+                target = base_ + target;
             // Each part is inflated at most once per sheet read: a part named by two sheets would
             // cost its size again for every name.
             if (const auto seen = parts.constFind(target); seen != parts.constEnd()) {
-                *error = QStringLiteral("Las hojas %1 y %2 del libro nombran la misma parte %3; el archivo "
-                                        "está dañado o fue alterado.")
+                *error = QStringLiteral(
+                             "Las hojas %1 y %2 del libro nombran la misma parte %3; el archivo "
+                             "está dañado o fue alterado.")
                              .arg(sheets_[*seen].name, shown(s.attribute("name").value()), target);
                 return false;
             }
@@ -625,7 +659,8 @@ public:
             const QString name = qs(n.attribute("name").value());
             if (!name.startsWith(QLatin1String("_xlnm."))) names_ << name;
         }
-        // Styles past their bound refuse the workbook: read without them its dates would be numbers.
+        // Styles past their bound refuse the workbook: read without them its dates would be
+        // numbers.
         if (!loadStyles(error)) return false;
         return true;
     }
@@ -653,8 +688,9 @@ protected:
             // The sheet was cut after its first row, so only unclosed elements may be reported.
             if (!result && result.status != pugi::status_end_element_mismatch &&
                 result.status != pugi::status_bad_end_element) {
-                *error = QStringLiteral("La hoja %1 está dañada: la parte %2 %3.")
-                             .arg(s.name, s.part, xmlReason(result, static_cast<size_t>(xml.size())));
+                *error =
+                    QStringLiteral("La hoja %1 está dañada: la parte %2 %3.")
+                        .arg(s.name, s.part, xmlReason(result, static_cast<size_t>(xml.size())));
                 return {};
             }
             std::vector<Row> rows;
@@ -709,8 +745,8 @@ protected:
             spellNulReferences(&xml);
             pugi::xml_document doc;
             const size_t size = static_cast<size_t>(xml.size());
-            const auto result =
-                doc.load_buffer_inplace(xml.data(), size, pugi::parse_default | pugi::parse_ws_pcdata);
+            const auto result = doc.load_buffer_inplace(
+                xml.data(), size, pugi::parse_default | pugi::parse_ws_pcdata);
             if (!result) {
                 *error = QStringLiteral("La hoja %1 está dañada: la parte %2 %3.")
                              .arg(s.name, s.part, xmlReason(result, size));
@@ -737,7 +773,8 @@ protected:
         }
         // A first pass only reads, so that no row is given from a sheet that turns out not to be
         // of the plain form; that one is read whole, within the bounds of a part.
-        const Streamed form = streamPlain(*s, [](Row&&) { return true; }, error);
+        const Streamed form = streamPlain(
+            *s, [](Row&&) { return true; }, error);
         if (form == Streamed::Failed) {
             *error = QStringLiteral("Hoja %1: %2").arg(s->name, *error);
             return false;
@@ -746,15 +783,19 @@ protected:
         Sheet head;
         head.name = s->name;
         bool first = true, more = true;
-        const Streamed second = streamPlain(*s, [&](Row&& r) {
-            if (!first) return more = row(r);
-            first = false;
-            for (const auto& [column, cell] : r.cells) {
-                if (head.header.size() <= static_cast<size_t>(column)) head.header.resize(static_cast<size_t>(column) + 1);
-                head.header[static_cast<size_t>(column)] = cell.toText();
-            }
-            return more = header(head);
-        }, error);
+        const Streamed second = streamPlain(
+            *s,
+            [&](Row&& r) {
+                if (!first) return more = row(r);
+                first = false;
+                for (const auto& [column, cell] : r.cells) {
+                    if (head.header.size() <= static_cast<size_t>(column))
+                        head.header.resize(static_cast<size_t>(column) + 1);
+                    head.header[static_cast<size_t>(column)] = cell.toText();
+                }
+                return more = header(head);
+            },
+            error);
         if (second == Streamed::Failed && more) {
             *error = QStringLiteral("Hoja %1: %2").arg(s->name, *error);
             return false;
@@ -791,25 +832,29 @@ private:
         }
         // A sheet's first row is read whatever the sheet's size: a payroll sheet read a row at a
         // time may pass the bound of a part read whole.
-        if (!firstRowOnly && (st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(kMaxPartBytes)) {
+        if (!firstRowOnly && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > static_cast<zip_uint64_t>(kMaxPartBytes)) {
             *error = partTooBig(part, megabytes(static_cast<long long>(std::min<zip_uint64_t>(
                                           st.size, static_cast<zip_uint64_t>(LLONG_MAX)))));
             return false;
         }
         zip_file_t* f = zip_fopen_index(zip_, st.index, 0);
         if (!f) {
-            *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(part, zipReason(zip_get_error(zip_)));
+            *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
+                         .arg(part, zipReason(zip_get_error(zip_)));
             return false;
         }
         out->clear();
         if (!firstRowOnly && (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE)) {
             // Room for the whole part at once, but never more than deflate can give from the
             // bytes the file really holds.
-            const long long packed = std::min<long long>(static_cast<long long>(std::min<zip_uint64_t>(
-                                                             st.comp_size, static_cast<zip_uint64_t>(fileSize_))),
-                                                         fileSize_);
+            const long long packed =
+                std::min<long long>(static_cast<long long>(std::min<zip_uint64_t>(
+                                        st.comp_size, static_cast<zip_uint64_t>(fileSize_))),
+                                    fileSize_);
             const long long most = std::min(packed * 1032 + 4096, kMaxPartBytes);
-            out->reserve(static_cast<qsizetype>(std::min(static_cast<long long>(st.size), most)) + 1);
+            out->reserve(static_cast<qsizetype>(std::min(static_cast<long long>(st.size), most)) +
+                         1);
         }
         const qsizetype chunk = firstRowOnly ? 65536 : (1 << 20);
         Tally tally;
@@ -817,11 +862,13 @@ private:
         while (true) {
             const qsizetype at = out->size();
             // One byte past the bound is enough to know the bound was passed.
-            const qsizetype room = std::min<qsizetype>(chunk, static_cast<qsizetype>(kMaxPartBytes) + 1 - at);
+            const qsizetype room =
+                std::min<qsizetype>(chunk, static_cast<qsizetype>(kMaxPartBytes) + 1 - at);
             out->resize(at + room);
             const zip_int64_t n = zip_fread(f, out->data() + at, static_cast<zip_uint64_t>(room));
             if (n < 0) {
-                *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(part, zipReason(zip_file_get_error(f)));
+                *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
+                             .arg(part, zipReason(zip_file_get_error(f)));
                 zip_fclose(f);
                 out->clear();
                 return false;
@@ -830,10 +877,12 @@ private:
             if (n == 0) break;
             if (out->size() > kMaxPartBytes) {
                 // Named by the size it declares when that one is past the bound too.
-                const bool honest = (st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(kMaxPartBytes);
-                *error = partTooBig(part, honest ? megabytes(static_cast<long long>(std::min<zip_uint64_t>(
-                                                       st.size, static_cast<zip_uint64_t>(LLONG_MAX))))
-                                                 : QStringLiteral("más de %1").arg(megabytes(kMaxPartBytes)));
+                const bool honest = (st.valid & ZIP_STAT_SIZE) &&
+                                    st.size > static_cast<zip_uint64_t>(kMaxPartBytes);
+                *error = partTooBig(
+                    part, honest ? megabytes(static_cast<long long>(std::min<zip_uint64_t>(
+                                       st.size, static_cast<zip_uint64_t>(LLONG_MAX))))
+                                 : QStringLiteral("más de %1").arg(megabytes(kMaxPartBytes)));
                 zip_fclose(f);
                 out->clear();
                 out->squeeze();
@@ -892,7 +941,8 @@ private:
         if (!buffer) throw std::bad_alloc();
         std::memcpy(buffer, xml.constData(), size);
         xml = QByteArray();
-        const auto result = doc->load_buffer_inplace_own(buffer, size, pugi::parse_default | pugi::parse_ws_pcdata);
+        const auto result =
+            doc->load_buffer_inplace_own(buffer, size, pugi::parse_default | pugi::parse_ws_pcdata);
         if (!result) {
             if (error)
                 *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
@@ -1081,13 +1131,15 @@ private:
             if (r.type() != pugi::node_element || !is(r, "row")) continue;
             if (const pugi::xml_attribute n = r.attribute("r")) {
                 if (!parseRowNumber(n.value(), &rowNumber)) {
-                    *error = QStringLiteral("Hoja %1: el renglón %2 está fuera de los límites de una hoja de "
-                                            "Excel (renglones 1 a %3); el archivo está dañado.")
+                    *error = QStringLiteral(
+                                 "Hoja %1: el renglón %2 está fuera de los límites de una hoja de "
+                                 "Excel (renglones 1 a %3); el archivo está dañado.")
                                  .arg(sheetName, shown(n.value()), QString::number(kMaxRows));
                     return false;
                 }
             } else if (++rowNumber > kMaxRows) {
-                *error = QStringLiteral("Hoja %1: tiene más de %2 renglones, el límite de una hoja de Excel.")
+                *error = QStringLiteral(
+                             "Hoja %1: tiene más de %2 renglones, el límite de una hoja de Excel.")
                              .arg(sheetName)
                              .arg(kMaxRows);
                 return false;
@@ -1102,16 +1154,19 @@ private:
                 if (*ref) {
                     int refRow = 0;
                     if (!parseCellReference(ref, &col, &refRow)) {
-                        *error = QStringLiteral("Hoja %1, celda %2: la referencia no es válida o está fuera de "
-                                                "los límites de una hoja de Excel (%3 columnas, %4 renglones); "
-                                                "el archivo está dañado.")
-                                     .arg(sheetName, shown(ref), QString::number(kMaxColumns),
-                                          QString::number(kMaxRows));
+                        *error =
+                            QStringLiteral(
+                                "Hoja %1, celda %2: la referencia no es válida o está fuera de "
+                                "los límites de una hoja de Excel (%3 columnas, %4 renglones); "
+                                "el archivo está dañado.")
+                                .arg(sheetName, shown(ref), QString::number(kMaxColumns),
+                                     QString::number(kMaxRows));
                         return false;
                     }
                 } else if (++col >= kMaxColumns) {
-                    *error = QStringLiteral("Hoja %1, renglón %2: tiene más de %3 columnas, el límite de una "
-                                            "hoja de Excel.")
+                    *error = QStringLiteral(
+                                 "Hoja %1, renglón %2: tiene más de %3 columnas, el límite de una "
+                                 "hoja de Excel.")
                                  .arg(sheetName)
                                  .arg(rowNumber)
                                  .arg(kMaxColumns);
@@ -1119,7 +1174,8 @@ private:
                 }
                 Cell cell;
                 if (!cellOf(c, &cell, error)) {
-                    *error = QStringLiteral("Hoja %1, celda %2: %3").arg(sheetName, cellName(col, rowNumber), *error);
+                    *error = QStringLiteral("Hoja %1, celda %2: %3")
+                                 .arg(sheetName, cellName(col, rowNumber), *error);
                     return false;
                 }
                 if (cell.isEmpty()) continue;
@@ -1172,9 +1228,11 @@ private:
     // Whether what comes before the sheet data (`at` where "sheetData" was found) is of the plain
     // form: no DOCTYPE, comments or NULs, UTF-8.
     static bool plainHead(std::string_view all, size_t at) {
-        if (at == std::string_view::npos || at == 0 || all.substr(at - 1, kOpen.size()) != kOpen) return false;
+        if (at == std::string_view::npos || at == 0 || all.substr(at - 1, kOpen.size()) != kOpen)
+            return false;
         const std::string_view before = all.substr(0, at - 1);
-        if (before.find("<!") != std::string_view::npos || before.find('\0') != std::string_view::npos)
+        if (before.find("<!") != std::string_view::npos ||
+            before.find('\0') != std::string_view::npos)
             return false;
         // Only UTF-8: another declared encoding is converted by the full reading.
         if (const size_t e = before.find("encoding"); e != std::string_view::npos) {
@@ -1197,11 +1255,13 @@ private:
         tally.scan(skeleton.data(), skeleton.data() + skeleton.size());
         if (tally.elements > kMaxTreeElements || tally.nodes > kMaxTreeNodes) return false;
         size_t count = 0;
-        for (size_t k = skeleton.find("sheetData"); k != std::string::npos; k = skeleton.find("sheetData", k + 1))
+        for (size_t k = skeleton.find("sheetData"); k != std::string::npos;
+             k = skeleton.find("sheetData", k + 1))
             ++count;
         if (count != 2) return false;
         pugi::xml_document doc;
-        if (!doc.load_buffer(skeleton.data(), skeleton.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+        if (!doc.load_buffer(skeleton.data(), skeleton.size(),
+                             pugi::parse_default | pugi::parse_ws_pcdata))
             return false;
         const pugi::xml_node data = child(doc.first_child(), "sheetData");
         return data && !data.first_child() && !data.first_attribute();
@@ -1213,7 +1273,8 @@ private:
     // in order and never kept: its bound is Excel's grid, not kMaxPartBytes. NotPlain, having
     // decided nothing, for any other form (rows out of order included); Failed when the part
     // cannot be read (the reason in `error`) or the sink stopped.
-    Streamed streamPlain(const SheetEntry& s, const std::function<bool(Row&&)>& sink, QString* error) {
+    Streamed streamPlain(const SheetEntry& s, const std::function<bool(Row&&)>& sink,
+                         QString* error) {
         const QByteArray name = s.part.toUtf8();
         zip_stat_t st;
         zip_stat_init(&st);
@@ -1223,7 +1284,8 @@ private:
         }
         zip_file_t* f = zip_fopen_index(zip_, st.index, 0);
         if (!f) {
-            *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(s.part, zipReason(zip_get_error(zip_)));
+            *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
+                         .arg(s.part, zipReason(zip_get_error(zip_)));
             return Streamed::Failed;
         }
         struct Closer {
@@ -1251,14 +1313,16 @@ private:
         while (!eof) {
             const zip_int64_t n = zip_fread(f, chunk.data(), chunk.size());
             if (n < 0) {
-                *error = QStringLiteral("La parte %1 del libro está dañada: %2.").arg(s.part, zipReason(zip_file_get_error(f)));
+                *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
+                             .arg(s.part, zipReason(zip_file_get_error(f)));
                 return Streamed::Failed;
             }
             eof = n == 0;
             total += n;
             if (total > kMaxStreamedPartBytes) {
-                *error = partTooBig(s.part, QStringLiteral("más de %1").arg(megabytes(kMaxStreamedPartBytes)),
-                                    kMaxStreamedPartBytes);
+                *error = partTooBig(
+                    s.part, QStringLiteral("más de %1").arg(megabytes(kMaxStreamedPartBytes)),
+                    kMaxStreamedPartBytes);
                 return Streamed::Failed;
             }
             buffer.append(chunk.data(), static_cast<size_t>(n));
@@ -1282,7 +1346,8 @@ private:
                     while (cut > 0) {
                         cut = buffer.rfind("<row", cut - 1);
                         if (cut == std::string::npos) break;
-                        if (cut + 4 < buffer.size() && std::strchr(" >/\t\r\n", buffer[cut + 4]) && buffer[cut + 4])
+                        if (cut + 4 < buffer.size() && std::strchr(" >/\t\r\n", buffer[cut + 4]) &&
+                            buffer[cut + 4])
                             break;
                     }
                     if (cut == std::string::npos || cut == 0) {
@@ -1298,7 +1363,8 @@ private:
                 buffer.erase(0, cut);
                 if (close != std::string::npos) phase = Phase::Tail;
             }
-            if (phase == Phase::Tail && buffer.size() > static_cast<size_t>(kMaxPartBytes)) return Streamed::NotPlain;
+            if (phase == Phase::Tail && buffer.size() > static_cast<size_t>(kMaxPartBytes))
+                return Streamed::NotPlain;
         }
         if (phase != Phase::Tail || !plainSkeleton(skeleton, buffer)) return Streamed::NotPlain;
         return Streamed::Done;
@@ -1323,10 +1389,12 @@ private:
             while (p < end && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
         };
         auto starts = [&](std::string_view w) {
-            return static_cast<size_t>(end - p) >= w.size() && std::memcmp(p, w.data(), w.size()) == 0;
+            return static_cast<size_t>(end - p) >= w.size() &&
+                   std::memcmp(p, w.data(), w.size()) == 0;
         };
         auto nameEnds = [&](size_t n) {
-            return end - p > static_cast<long>(n) && (p[n] == ' ' || p[n] == '>' || p[n] == '/' || p[n] == '\n' || p[n] == '\t');
+            return end - p > static_cast<long>(n) &&
+                   (p[n] == ' ' || p[n] == '>' || p[n] == '/' || p[n] == '\n' || p[n] == '\t');
         };
         // Attributes up to ">" or "/>"; the wanted ones kept (each at most once). Sets `empty`
         // for "/>".
@@ -1353,17 +1421,21 @@ private:
                 }
                 if (p == before) return false;  // attributes are parted by blanks
                 const char* name = p;
-                while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
-                                   *p == '_' || *p == ':' || *p == '-' || *p == '.'))
+                while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+                                   (*p >= '0' && *p <= '9') || *p == '_' || *p == ':' ||
+                                   *p == '-' || *p == '.'))
                     ++p;
-                if (p == name || (*name >= '0' && *name <= '9') || *name == '-' || *name == '.') return false;
+                if (p == name || (*name >= '0' && *name <= '9') || *name == '-' || *name == '.')
+                    return false;
                 const std::string_view attribute(name, static_cast<size_t>(p - name));
                 if (end - p < 2 || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
                 const char quote = p[1];
                 p += 2;
                 const char* value = p;
                 while (p < end && *p != quote) {
-                    if (*p == '<' || *p == '&' || *p == '\n' || *p == '\r' || *p == '\t' || *p == '\0') return false;
+                    if (*p == '<' || *p == '&' || *p == '\n' || *p == '\r' || *p == '\t' ||
+                        *p == '\0')
+                        return false;
                     ++p;
                 }
                 if (p >= end) return false;
@@ -1456,7 +1528,8 @@ private:
                 }
                 if (cellAttributes[0].seen && !cellAttributes[0].value.empty()) {
                     int refRow = 0;
-                    if (!parseCellReference(cellRef.of(cellAttributes[0].value), &col, &refRow)) return false;
+                    if (!parseCellReference(cellRef.of(cellAttributes[0].value), &col, &refRow))
+                        return false;
                 } else if (++col >= kMaxColumns) {
                     return false;
                 }
@@ -1473,7 +1546,8 @@ private:
                 }
                 Cell cell;
                 QString error;
-                if (!cellValue(t, hasValue ? number.of(v) : nullptr, formula, style, &cell, &error)) return false;
+                if (!cellValue(t, hasValue ? number.of(v) : nullptr, formula, style, &cell, &error))
+                    return false;
                 if (cell.isEmpty()) continue;
                 if (!cells.empty() && cells.back().first >= col) ordered = false;
                 cells.emplace_back(col, std::move(cell));
@@ -1493,8 +1567,10 @@ private:
         std::vector<std::pair<int, Cell>> out;
         out.reserve(cells->size());
         for (auto& c : *cells) {
-            if (!out.empty() && out.back().first == c.first) out.back() = std::move(c);
-            else out.push_back(std::move(c));
+            if (!out.empty() && out.back().first == c.first)
+                out.back() = std::move(c);
+            else
+                out.push_back(std::move(c));
         }
         *cells = std::move(out);
     }
@@ -1531,11 +1607,13 @@ private:
     // The value of a cell that is not an inline string: `t` its type ("" without one), `value`
     // the text of its <v> (null without one), `formula` whether it holds an <f>, `style` its
     // style number. False (with the reason) only when the file is damaged past the cell.
-    bool cellValue(const char* t, const char* value, bool formula, int style, Cell* cell, QString* error) {
+    bool cellValue(const char* t, const char* value, bool formula, int style, Cell* cell,
+                   QString* error) {
         if (!value) {
             if (formula)
-                *cell = Cell::unreadable(QStringLiteral("es una fórmula sin valor calculado (abra el libro en "
-                                                        "Excel y guárdelo para que la calcule)"));
+                *cell = Cell::unreadable(
+                    QStringLiteral("es una fórmula sin valor calculado (abra el libro en "
+                                   "Excel y guárdelo para que la calcule)"));
             return true;
         }
         if (std::strcmp(t, "s") == 0) {
@@ -1543,40 +1621,47 @@ private:
             char* end = nullptr;
             const long index = std::strtol(value, &end, 10);
             if (end == value || *end || index < 0 || static_cast<size_t>(index) >= shared_.size()) {
-                *error = QStringLiteral("el índice de texto compartido %1 no existe (el libro tiene %2 textos); "
-                                        "el archivo está dañado.")
-                             .arg(shown(value))
-                             .arg(shared_.size());
+                *error =
+                    QStringLiteral(
+                        "el índice de texto compartido %1 no existe (el libro tiene %2 textos); "
+                        "el archivo está dañado.")
+                        .arg(shown(value))
+                        .arg(shared_.size());
                 return false;
             }
             *cell = shared_[static_cast<size_t>(index)];
         } else if (std::strcmp(t, "str") == 0) {
             *cell = textCell(value);
         } else if (std::strcmp(t, "b") == 0) {
-            *cell = Cell::ofBoolean(std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
+            *cell =
+                Cell::ofBoolean(std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
         } else if (std::strcmp(t, "e") == 0) {
             // An error value reads as an empty cell.
         } else if (std::strcmp(t, "d") == 0) {
             const QDate d = QDate::fromString(qs(value).left(10), Qt::ISODate);
-            if (d.isValid()) *cell = Cell::ofDate(d);
-            else *cell = Cell::unreadable(QStringLiteral("la fecha \"%1\" no es válida").arg(shown(value)));
+            if (d.isValid())
+                *cell = Cell::ofDate(d);
+            else
+                *cell = Cell::unreadable(
+                    QStringLiteral("la fecha \"%1\" no es válida").arg(shown(value)));
         } else {
             double number = 0;
             if (!toDouble(value, &number)) {
-                *cell = Cell::unreadable(QStringLiteral("el valor numérico \"%1\" no es válido").arg(shown(value)));
+                *cell = Cell::unreadable(
+                    QStringLiteral("el valor numérico \"%1\" no es válido").arg(shown(value)));
                 return true;
             }
             if (style >= 0 && static_cast<size_t>(style) < dateStyles_.size() &&
                 dateStyles_[static_cast<size_t>(style)]) {
                 // 2958465 is 31/12/9999, the last day Excel shows.
                 if (number < 0 || number >= 2958466)
-                    *cell = Cell::unreadable(QStringLiteral("la fecha (número de serie %1) está fuera del "
-                                                            "calendario de Excel")
-                                                 .arg(shown(value)));
+                    *cell = Cell::unreadable(
+                        QStringLiteral("la fecha (número de serie %1) está fuera del "
+                                       "calendario de Excel")
+                            .arg(shown(value)));
                 else
                     *cell = dateCell(number, date1904_);
-            }
-            else
+            } else
                 *cell = Cell::ofNumber(number);
         }
         return true;

@@ -28,28 +28,39 @@ void ARPDFNOMINA::construye(bool cliente) {
     c.push_back(Control::image(QStringLiteral("Image2"), 135, 30, 2340, 1440));
     if (cliente) {
         banda(rh, "Label6", 8700, 240, 2985, 735, nullptr);
-        Control t = lbl("Label6", 8760, 330, 2865, "ANTICIPO A CUENTA DE UTILIDADES", 12, true, Align::Center, 555);
+        Control t = lbl("Label6", 8760, 330, 2865, "ANTICIPO A CUENTA DE UTILIDADES", 12, true,
+                        Align::Center, 555);
         t.foreColor = Qt::white;
         c.push_back(t);
     } else {
         banda(rh, "Label6", 8700, 495, 2985, 480, nullptr);
-        Control t = lbl("Label6", 8760, 570, 2865, "RECIBO DE NÓMINA", 12, true, Align::Center, 270);
+        Control t =
+            lbl("Label6", 8760, 570, 2865, "RECIBO DE NÓMINA", 12, true, Align::Center, 270);
         t.foreColor = Qt::white;
         c.push_back(t);
-        c.push_back(lbl("lblVersion", 9045, 1300, 1080, "Versión:", kTitulo, true, Align::Left, 200));
+        c.push_back(
+            lbl("lblVersion", 9045, 1300, 1080, "Versión:", kTitulo, true, Align::Left, 200));
         c.push_back(fld("txtVersion", 10155, 1300, 1500, ""));
     }
-    c.push_back(lbl("lblRegimen", 135, 1500, 1320, "Regimen fiscal:", kTitulo, true, Align::Left, 200));
+    c.push_back(
+        lbl("lblRegimen", 135, 1500, 1320, "Regimen fiscal:", kTitulo, true, Align::Left, 200));
     c.push_back(fld("txtRegimen", 1470, 1500, 7500, ""));
-    if (cliente) c.push_back(lbl("lblTiNomi", 9045, 1500, 1080, "Tipo:", kTitulo, true, Align::Right, 200));
-    else c.push_back(lbl("lblTiNomi", 9045, 1500, 1100, "Tipo Nomina:", kTitulo, true, Align::Left, 200));
+    if (cliente)
+        c.push_back(lbl("lblTiNomi", 9045, 1500, 1080, "Tipo:", kTitulo, true, Align::Right, 200));
+    else
+        c.push_back(
+            lbl("lblTiNomi", 9045, 1500, 1100, "Tipo Nomina:", kTitulo, true, Align::Left, 200));
     c.push_back(fld("txtTiNomi", 10155, 1500, 1500, ""));
-    c.push_back(lbl("lblExpedido", 135, 1695, 1800, "Lugar de Expedicion:", kTitulo, true, Align::Left, 200));
+    c.push_back(lbl("lblExpedido", 135, 1695, 1800, "Lugar de Expedicion:", kTitulo, true,
+                    Align::Left, 200));
     c.push_back(fld("txtExpedidoEn", 1935, 1695, 3000, "LUGAREXPEDICION"));
-    c.push_back(lbl("lblUsoCFDI", 4995, 1680, 1200, "Uso del CFDI:", kTitulo, true, Align::Left, 200));
+    c.push_back(
+        lbl("lblUsoCFDI", 4995, 1680, 1200, "Uso del CFDI:", kTitulo, true, Align::Left, 200));
     c.push_back(fld("txtUsoCFDI", 6195, 1680, 2650, "USOCFDI"));
-    c.push_back(lbl("lblFecha", 8880, 1680, 1270, "Fecha Emisión", kTitulo, true, Align::Left, 200));
-    c.push_back(fld("Field11", 10155, 1680, 1550, "FECHA", 7, false, Align::Left, QStringLiteral("yyyy-mm-ddThh:mm:ss")));
+    c.push_back(
+        lbl("lblFecha", 8880, 1680, 1270, "Fecha Emisión", kTitulo, true, Align::Left, 200));
+    c.push_back(fld("Field11", 10155, 1680, 1550, "FECHA", 7, false, Align::Left,
+                    QStringLiteral("yyyy-mm-ddThh:mm:ss")));
 
     // Issuer: the printing routine fills the five lines.
     caja(rh, "shpEmpresa", 120, 2010, 5700, 1755);
@@ -121,10 +132,11 @@ void ARPDFNOMINA::construye(bool cliente) {
     };
     for (const Par& p : pares) {
         const QString col = QString::fromLatin1(p.column);
-        c.push_back(Control::label(QStringLiteral("lbl") + col, p.capLeft, p.top, p.valLeft - p.capLeft - 30,
-                                   kLinea7, QString::fromUtf8(p.caption), 7, p.bold));
-        c.push_back(Control::field(QStringLiteral("txt") + col, p.valLeft, p.top, p.valWidth, kLinea7, col, 7,
-                                   false, Align::Left, p.format));
+        c.push_back(Control::label(QStringLiteral("lbl") + col, p.capLeft, p.top,
+                                   p.valLeft - p.capLeft - 30, kLinea7,
+                                   QString::fromUtf8(p.caption), 7, p.bold));
+        c.push_back(Control::field(QStringLiteral("txt") + col, p.valLeft, p.top, p.valWidth,
+                                   kLinea7, col, 7, false, Align::Left, p.format));
         c.back().canGrow = false;  // a long text stays in its row
     }
     // Headings of the three lists of the detail band.
@@ -142,8 +154,9 @@ void ARPDFNOMINA::construye(bool cliente) {
     // Every page.
     Section& pf = section(SectionType::PageFooter);
     pf.height = 330;
-    pf.controls.push_back(lbl("lblLeyenda", 120, 60, 9540, "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI",
-                              8.5, true, Align::Center, 220));
+    pf.controls.push_back(lbl("lblLeyenda", 120, 60, 9540,
+                              "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI", 8.5, true,
+                              Align::Center, 220));
     Control pagina = fld("txtPagina", 9675, 60, 600, "", 8.5, false, Align::Right, {}, 220);
     pagina.summary = Summary::PageNumber;
     pf.controls.push_back(pagina);
@@ -174,28 +187,36 @@ void ARPDFNOMINA::construye(bool cliente) {
     // Totals: amounts keep the right edge of their 915-twip boxes, with room for millions.
     caja(rf, "shpTotales", 60, 1725, 11655, 1110);
     const std::tuple<int, const char*, const char*, const char*, const char*> totales[] = {
-        {1785, "TOTAL PERCEPCIONES:", "TOTALPERCEPCIONES", "TOTAL DEDUCCIONES:", "TOTALDEDUCCIONES"},
-        {2055, "TOTAL EXENTO PERCEPCIONES:", "TOTALEXENTOPERCEPCIONES", "TOTAL OTRASDEDUCCIONES:", "TOTALOTRASDEDUCCIONES"},
-        {2235, "TOTAL GRAVADO PERCEPCIONES:", "TOTALGRAVADOPERCEPCIONES", "TOTAL IMPUESTOS RETENIDOS:", "TOTALIMPRETENIDOS"},
+        {1785, "TOTAL PERCEPCIONES:", "TOTALPERCEPCIONES",
+         "TOTAL DEDUCCIONES:", "TOTALDEDUCCIONES"},
+        {2055, "TOTAL EXENTO PERCEPCIONES:", "TOTALEXENTOPERCEPCIONES",
+         "TOTAL OTRASDEDUCCIONES:", "TOTALOTRASDEDUCCIONES"},
+        {2235, "TOTAL GRAVADO PERCEPCIONES:", "TOTALGRAVADOPERCEPCIONES",
+         "TOTAL IMPUESTOS RETENIDOS:", "TOTALIMPRETENIDOS"},
         {2490, "TOTAL OTROS PAGOS:", "TOTALOTROSPAGOS", nullptr, nullptr}};
     constexpr int kImporte = 1500;
     for (const auto& [top, c1, f1, c2, f2] : totales) {
         const bool negritas = c2 != nullptr;
         const int derecha1 = (c2 ? 4980 : 4995) + 915;
-        f.push_back(lbl(qPrintable(QStringLiteral("lbl") + QString::fromLatin1(f1)), 915, top, 2900, c1, 7, negritas));
-        f.push_back(fld(qPrintable(QStringLiteral("txt") + QString::fromLatin1(f1)), derecha1 - kImporte, top, kImporte,
-                        f1, 7, negritas, Align::Right, kMoneda));
+        f.push_back(lbl(qPrintable(QStringLiteral("lbl") + QString::fromLatin1(f1)), 915, top, 2900,
+                        c1, 7, negritas));
+        f.push_back(fld(qPrintable(QStringLiteral("txt") + QString::fromLatin1(f1)),
+                        derecha1 - kImporte, top, kImporte, f1, 7, negritas, Align::Right,
+                        kMoneda));
         if (c2) {
-            f.push_back(lbl(qPrintable(QStringLiteral("lbl") + QString::fromLatin1(f2)), 6690, top, 2900, c2, 7, true));
-            f.push_back(fld(qPrintable(QStringLiteral("txt") + QString::fromLatin1(f2)), 10755 + 915 - kImporte, top,
-                            kImporte, f2, 7, true, Align::Right, kMoneda));
+            f.push_back(lbl(qPrintable(QStringLiteral("lbl") + QString::fromLatin1(f2)), 6690, top,
+                            2900, c2, 7, true));
+            f.push_back(fld(qPrintable(QStringLiteral("txt") + QString::fromLatin1(f2)),
+                            10755 + 915 - kImporte, top, kImporte, f2, 7, true, Align::Right,
+                            kMoneda));
         }
     }
 
     // Amount in words, payment, statement and signature, stamp data, seals and QR.
     f.push_back(Control::line(QStringLiteral("linPie"), 60, 2880, 11700, 2880));
     caja(rf, "shpPie", 45, 2920, 11685, 4140);
-    Control conLetra = lbl("lblConLetra", 90, 2955, 1900, " TOTAL CON LETRA", 8, true, Align::Left, 200);
+    Control conLetra =
+        lbl("lblConLetra", 90, 2955, 1900, " TOTAL CON LETRA", 8, true, Align::Left, 200);
     conLetra.backColor = kGris;
     conLetra.foreColor = Qt::white;
     f.push_back(conLetra);
@@ -204,7 +225,8 @@ void ARPDFNOMINA::construye(bool cliente) {
     f.push_back(fld("txtTotal", 10050, 3060, 1600, "TOTAL", 8.5, true, Align::Right, kMoneda, 220));
     f.push_back(fld("txtObservaciones", 9030, 3360, 720, "OBSERVACIONES"));
     if (cliente) {
-        f.push_back(lbl("lblComprobante", 150, 3525, 2745, "Comprobante Antpo. a cta. de utilidades", 7, true));
+        f.push_back(lbl("lblComprobante", 150, 3525, 2745,
+                        "Comprobante Antpo. a cta. de utilidades", 7, true));
         f.push_back(lbl("lblMoneda", 3060, 3525, 680, "Moneda", 7, true));
         f.push_back(fld("txtMoneda", 3750, 3525, 1200, "MONEDA"));
         f.push_back(lbl("lblTipoCambio", 4965, 3525, 980, "Tipo Cambio", 7, true));
@@ -217,29 +239,42 @@ void ARPDFNOMINA::construye(bool cliente) {
         f.push_back(lbl("lblTipoCambio", 4290, 3525, 980, "Tipo Cambio", 7, true));
         f.push_back(fld("txtTipoCambio", 5280, 3525, 1000, "TIPOCAMBIO"));
     }
-    f.push_back(lbl("lblFormaPago", 150, 3720, 1275, "Forma de pago:", kTitulo, true, Align::Left, 200));
+    f.push_back(
+        lbl("lblFormaPago", 150, 3720, 1275, "Forma de pago:", kTitulo, true, Align::Left, 200));
     f.push_back(fld("txtMetodoPago", 1425, 3720, 5280, "METODOPAGO"));
     f.push_back(lbl("lblNumCta", 150, 3945, 945, "Num. Cta.", kTitulo, true, Align::Left, 200));
-    f.push_back(fld("txtNumCtaPag", 1110, 3945, 6150, "NUMCTAPAG", 8.5, false, Align::Left, {}, 220));
+    f.push_back(
+        fld("txtNumCtaPag", 1110, 3945, 6150, "NUMCTAPAG", 8.5, false, Align::Left, {}, 220));
     f.push_back(lbl("LblRecibi", 8325, 3690, 3345,
-                    cliente ? "Recibí la cantidad indicada correspondiente al pago a cuenta de utilidades según el art. 94 "
-                              "fracc. II y la retención se efectúa de acuerdo a los artículos 96 y 97 de la ley de ISR "
-                              "vigentes."
-                            : "Recibi de la Empresa Arriba Mencionada la Cantidad indicada que cubre a la fecha del importe "
-                              "de mi salario, tiempo extra, séptimo dia y todas las percepciones y prestaciones a que "
-                              "tengo derecho sin que se me adeude alguna cantidad por otro concepto.",
+                    cliente
+                        ? "Recibí la cantidad indicada correspondiente al pago a cuenta de "
+                          "utilidades según el art. 94 "
+                          "fracc. II y la retención se efectúa de acuerdo a los artículos 96 y 97 "
+                          "de la ley de ISR "
+                          "vigentes."
+                        : "Recibi de la Empresa Arriba Mencionada la Cantidad indicada que cubre a "
+                          "la fecha del importe "
+                          "de mi salario, tiempo extra, séptimo dia y todas las percepciones y "
+                          "prestaciones a que "
+                          "tengo derecho sin que se me adeude alguna cantidad por otro concepto.",
                     6, true, Align::Center, 795));
     f.push_back(Control::line(QStringLiteral("linFirma"), 9090, 4770, 11085, 4770));
-    f.push_back(lbl("lblFirma", 9180, 4815, 1815, cliente ? "Firma" : "Firma del Trabajador", 7, true, Align::Center));
-    f.push_back(lbl("lblFolioFiscal", 2055, 4470, 1080, "Folio Fiscal", kTitulo, true, Align::Left, 200));
+    f.push_back(lbl("lblFirma", 9180, 4815, 1815, cliente ? "Firma" : "Firma del Trabajador", 7,
+                    true, Align::Center));
+    f.push_back(
+        lbl("lblFolioFiscal", 2055, 4470, 1080, "Folio Fiscal", kTitulo, true, Align::Left, 200));
     f.push_back(fld("txtUUID", 3150, 4470, 3600, "UUID", 7, true));
-    f.push_back(lbl("lblCertificacion", 2055, 4680, 1140, "Certificación", kTitulo, true, Align::Left, 200));
+    f.push_back(lbl("lblCertificacion", 2055, 4680, 1140, "Certificación", kTitulo, true,
+                    Align::Left, 200));
     f.push_back(fld("txtFechaTimbrado", 3210, 4680, 1850, "FECHATIMBRADO"));
-    f.push_back(lbl("lblNoCertificado", 5085, 4680, 1260, "No. Certificado", kTitulo, true, Align::Left, 200));
+    f.push_back(lbl("lblNoCertificado", 5085, 4680, 1260, "No. Certificado", kTitulo, true,
+                    Align::Left, 200));
     f.push_back(fld("txtCertificado", 6360, 4680, 1900, "CERTIFICADO"));
-    f.push_back(lbl("lblSerieCertSat", 2055, 4905, 1340, "Serie Cert. SAT", kTitulo, true, Align::Left, 200));
+    f.push_back(lbl("lblSerieCertSat", 2055, 4905, 1340, "Serie Cert. SAT", kTitulo, true,
+                    Align::Left, 200));
     f.push_back(fld("txtCertificadoSat", 3405, 4905, 1650, "CERTIFICADOSAT"));
-    f.push_back(lbl("lblFolioInterno", 5100, 4905, 1200, "Folio Interno", kTitulo, true, Align::Left, 200));
+    f.push_back(
+        lbl("lblFolioInterno", 5100, 4905, 1200, "Folio Interno", kTitulo, true, Align::Left, 200));
     f.push_back(fld("txtSerie", 6315, 4905, 650, "SERIE", 7, true, Align::Right));
     f.push_back(fld("txtFolio", 7020, 4905, 1200, "FOLIO"));
     Control qr = Control::image(QStringLiteral("imgCBB"), 150, 4710, 1845, 1845);
@@ -249,20 +284,27 @@ void ARPDFNOMINA::construye(bool cliente) {
     f.push_back(fld("txtSello", 2040, 5310, 9660, "SELLO", 5, false, Align::Left, {}, 390));
     f.push_back(lbl("lblSelloSat", 2040, 5745, 4000, "SELLO DIGITAL DEL SAT", 7, true));
     f.push_back(fld("txtSelloSat", 2040, 5925, 9660, "SELLOSAT", 5, false, Align::Left, {}, 390));
-    f.push_back(lbl("lblCadena", 2055, 6330, 6000, "CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION", 7, true));
-    f.push_back(fld("txtCadenaTimbre", 2055, 6540, 9660, "CADENATIMBRE", 5, false, Align::Left, {}, 360));
+    f.push_back(lbl("lblCadena", 2055, 6330, 6000,
+                    "CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION", 7, true));
+    f.push_back(
+        fld("txtCadenaTimbre", 2055, 6540, 9660, "CADENATIMBRE", 5, false, Align::Left, {}, 360));
 
     // Events: keys print as stored; the Detail's lists ignore errors, the footer's do not.
     d.format = [this](Report&) {
-        ligaListas({{Lista::Percepciones, "SubReport1"}, {Lista::Deducciones, "SubReport2"},
+        ligaListas({{Lista::Percepciones, "SubReport1"},
+                    {Lista::Deducciones, "SubReport2"},
                     {Lista::OtrosPagos, "SubReport3"}},
                    true);
     };
     rf.format = [this](Report&) {
-        ligaListas({{Lista::HorasExtra, "SubReport4"}, {Lista::Incapacidad, "SubReport5"},
-                    {Lista::SubsidioEmpleo, "SubReport6"}, {Lista::AccionesTitulos, "SubReport7"},
-                    {Lista::Jubilacion, "SubReport9"}, {Lista::Compensaciones, "SubReport8"},
-                    {Lista::Indemnizacion, "SubReport10"}, {Lista::DocRelacionados, "SubReport11"}},
+        ligaListas({{Lista::HorasExtra, "SubReport4"},
+                    {Lista::Incapacidad, "SubReport5"},
+                    {Lista::SubsidioEmpleo, "SubReport6"},
+                    {Lista::AccionesTitulos, "SubReport7"},
+                    {Lista::Jubilacion, "SubReport9"},
+                    {Lista::Compensaciones, "SubReport8"},
+                    {Lista::Indemnizacion, "SubReport10"},
+                    {Lista::DocRelacionados, "SubReport11"}},
                    false);
         ponQr();
     };

@@ -33,12 +33,14 @@ void ARPDFNOMINA40::construye(bool cliente) {
     c.push_back(logo);
     if (cliente) {
         banda(rh, "Label6", 8700, 240, 2985, 735, nullptr);
-        Control t = lbl("Label6", 8700, 330, 2985, "ANTICIPO A CUENTA DE UTILIDADES", 12, true, Align::Center, 555);
+        Control t = lbl("Label6", 8700, 330, 2985, "ANTICIPO A CUENTA DE UTILIDADES", 12, true,
+                        Align::Center, 555);
         t.foreColor = Qt::white;
         c.push_back(t);
     } else {
         banda(rh, "Label6", 8700, 495, 2985, 480, nullptr);
-        Control t = lbl("Label6", 8700, 570, 2985, "RECIBO DE NÓMINA", 12, true, Align::Center, 270);
+        Control t =
+            lbl("Label6", 8700, 570, 2985, "RECIBO DE NÓMINA", 12, true, Align::Center, 270);
         t.foreColor = Qt::white;
         c.push_back(t);
     }
@@ -53,7 +55,8 @@ void ARPDFNOMINA40::construye(bool cliente) {
     c.push_back(lbl("lblUsoCFDI", 4995, 1680, 1200, "Uso del CFDI:"));
     c.push_back(fld("txtUsoCFDI", 6195, 1680, 2650, "USOCFDI"));
     c.push_back(lbl("lblFecha", 8880, 1680, 1250, "Fecha Emisión"));
-    c.push_back(fld("Field11", 10155, 1680, 1550, "FECHA", 7, false, Align::Left, QStringLiteral("yyyy-mm-ddThh:mm:ss")));
+    c.push_back(fld("Field11", 10155, 1680, 1550, "FECHA", 7, false, Align::Left,
+                    QStringLiteral("yyyy-mm-ddThh:mm:ss")));
 
     // Issuer.
     caja(rh, "shpEmpresa", 120, 2010, 5700, 2050);
@@ -127,10 +130,11 @@ void ARPDFNOMINA40::construye(bool cliente) {
     };
     for (const Par& p : pares) {
         const QString col = QString::fromLatin1(p.column);
-        c.push_back(Control::label(QStringLiteral("lbl") + col, p.capLeft, p.top, p.valLeft - p.capLeft - 30,
-                                   kLinea7, QString::fromUtf8(p.caption), 7, p.bold && !cliente));
-        c.push_back(Control::field(QStringLiteral("txt") + col, p.valLeft, p.top, p.valWidth, kLinea7, col,
-                                   7, false, Align::Left, p.format));
+        c.push_back(Control::label(QStringLiteral("lbl") + col, p.capLeft, p.top,
+                                   p.valLeft - p.capLeft - 30, kLinea7,
+                                   QString::fromUtf8(p.caption), 7, p.bold && !cliente));
+        c.push_back(Control::field(QStringLiteral("txt") + col, p.valLeft, p.top, p.valWidth,
+                                   kLinea7, col, 7, false, Align::Left, p.format));
         // The rows stand 165 twips apart: a long text (the regime's SAT wording) stays in its row.
         c.back().canGrow = false;
     }
@@ -159,10 +163,14 @@ void ARPDFNOMINA40::construye(bool cliente) {
     dc.push_back(fld("txtCantidad", 165, 0, 700, "CANTIDAD", 6, false, Align::Right, {}, 160));
     dc.push_back(fld("txtUnidad", 915, 0, 700, "", 6, false, Align::Left, {}, 160));
     dc.push_back(fld("txtClave", 1665, 0, 1000, "", 6, false, Align::Left, {}, 160));
-    dc.push_back(fld("txtDescripcion", 2715, 0, 5415, "DESCRIPCION", 6, false, Align::Left, {}, 160));
-    dc.push_back(fld("txtPrecio", 8205, 0, 1200, "PRECIO", 6, false, Align::Right, QStringLiteral("#,##0.00##"), 160));
-    dc.push_back(fld("txtDescuentoArt", 9480, 0, 900, "DESCUENTOART", 6, false, Align::Right, kNumeroSimple, 160));
-    dc.push_back(fld("txtImporte", 10500, 0, 1100, "IMPORTE", 6, false, Align::Right, QStringLiteral("#,##0.00"), 160));
+    dc.push_back(
+        fld("txtDescripcion", 2715, 0, 5415, "DESCRIPCION", 6, false, Align::Left, {}, 160));
+    dc.push_back(fld("txtPrecio", 8205, 0, 1200, "PRECIO", 6, false, Align::Right,
+                     QStringLiteral("#,##0.00##"), 160));
+    dc.push_back(fld("txtDescuentoArt", 9480, 0, 900, "DESCUENTOART", 6, false, Align::Right,
+                     kNumeroSimple, 160));
+    dc.push_back(fld("txtImporte", 10500, 0, 1100, "IMPORTE", 6, false, Align::Right,
+                     QStringLiteral("#,##0.00"), 160));
     const std::tuple<const char*, const char*, int, const char*, int, const char*, int> claves[] = {
         {"lblClaveUnidad", "CLAVE UNIDAD", 150, "txtClaveUnidad", 1335, "UNIDAD", 1900},
         {"lblClaveProdServ", "CLAVE PROD SERV", 3300, "txtClaveProdServ", 4860, "ARTICULO", 2400},
@@ -194,26 +202,38 @@ void ARPDFNOMINA40::construye(bool cliente) {
         banda(gf, qPrintable(QStringLiteral("lblLista%1").arg(++n)), hl, ht, sw, 230, caption);
         gf.controls.push_back(Control::sub(QString::fromLatin1(sub), sl, st, sw, 210, nullptr));
     }
-    gf.controls.push_back(Control::sub(QStringLiteral("SubReport11"), 4005, 1635, 7650, 210, nullptr));
+    gf.controls.push_back(
+        Control::sub(QStringLiteral("SubReport11"), 4005, 1635, 7650, 210, nullptr));
     caja(gf, "shpTotales", 60, 2130, 11655, 1110);
     const std::tuple<int, const char*, const char*, const char*, const char*> totales[] = {
-        {2190, "TOTAL PERCEPCIONES:", "TOTALPERCEPCIONES", "TOTAL DEDUCCIONES:", "TOTALDEDUCCIONES"},
-        {2460, "TOTAL EXENTO PERCEPCIONES:", "TOTALEXENTOPERCEPCIONES", "TOTAL OTRASDEDUCCIONES:", "TOTALOTRASDEDUCCIONES"},
-        {2640, "TOTAL GRAVADO PERCEPCIONES:", "TOTALGRAVADOPERCEPCIONES", "TOTAL IMPUESTOS RETENIDOS:", "TOTALIMPRETENIDOS"},
+        {2190, "TOTAL PERCEPCIONES:", "TOTALPERCEPCIONES",
+         "TOTAL DEDUCCIONES:", "TOTALDEDUCCIONES"},
+        {2460, "TOTAL EXENTO PERCEPCIONES:", "TOTALEXENTOPERCEPCIONES",
+         "TOTAL OTRASDEDUCCIONES:", "TOTALOTRASDEDUCCIONES"},
+        {2640, "TOTAL GRAVADO PERCEPCIONES:", "TOTALGRAVADOPERCEPCIONES",
+         "TOTAL IMPUESTOS RETENIDOS:", "TOTALIMPRETENIDOS"},
         {2895, "TOTAL OTROS PAGOS:", "TOTALOTROSPAGOS", nullptr, nullptr}};
     for (const auto& [top, c1, f1, c2, f2] : totales) {
-        gf.controls.push_back(lbl(qPrintable(QStringLiteral("lbl%1").arg(QString::fromLatin1(f1))), 915, top, 2500, c1));
-        gf.controls.push_back(fld(qPrintable(QStringLiteral("txt%1").arg(QString::fromLatin1(f1))), 3480, top, 1500, f1, 7, false, Align::Right, kMoneda));
+        gf.controls.push_back(lbl(qPrintable(QStringLiteral("lbl%1").arg(QString::fromLatin1(f1))),
+                                  915, top, 2500, c1));
+        gf.controls.push_back(fld(qPrintable(QStringLiteral("txt%1").arg(QString::fromLatin1(f1))),
+                                  3480, top, 1500, f1, 7, false, Align::Right, kMoneda));
         if (c2) {
-            gf.controls.push_back(lbl(qPrintable(QStringLiteral("lbl%1").arg(QString::fromLatin1(f2))), 6690, top, 2500, c2));
-            gf.controls.push_back(fld(qPrintable(QStringLiteral("txt%1").arg(QString::fromLatin1(f2))), 9700, top, 1900, f2, 7, false, Align::Right, kMoneda));
+            gf.controls.push_back(
+                lbl(qPrintable(QStringLiteral("lbl%1").arg(QString::fromLatin1(f2))), 6690, top,
+                    2500, c2));
+            gf.controls.push_back(
+                fld(qPrintable(QStringLiteral("txt%1").arg(QString::fromLatin1(f2))), 9700, top,
+                    1900, f2, 7, false, Align::Right, kMoneda));
         }
     }
 
     // Every page.
     Section& pf = section(SectionType::PageFooter);
     pf.height = 330;
-    pf.controls.push_back(lbl("lblLeyenda", 120, 60, 9540, "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI", 8.5, true, Align::Center, 220));
+    pf.controls.push_back(lbl("lblLeyenda", 120, 60, 9540,
+                              "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI", 8.5, true,
+                              Align::Center, 220));
     Control pagina = fld("txtPagina", 9675, 60, 600, "", 8.5, false, Align::Right, {}, 220);
     pagina.summary = Summary::PageNumber;
     pf.controls.push_back(pagina);
@@ -240,14 +260,20 @@ void ARPDFNOMINA40::construye(bool cliente) {
     f.push_back(lbl("lblMetodoPago", 150, 840, 1650, "Metodo de Pago:"));
     f.push_back(fld("txtMetodoPago", 1815, 840, 5000, "METODOPAGO"));
     f.push_back(lbl("lblNumCta", 150, 1065, 950, "Num. Cta."));
-    f.push_back(fld("txtNumCtaPag", 1110, 1065, 3000, "NUMCTAPAG", 8.5, false, Align::Left, {}, 220));
+    f.push_back(
+        fld("txtNumCtaPag", 1110, 1065, 3000, "NUMCTAPAG", 8.5, false, Align::Left, {}, 220));
     f.push_back(lbl("LblRecibi", 8325, 810, 3345,
-                    cliente ? "Recibí la cantidad indicada correspondiente al pago a cuenta de utilidades según el art. 94 "
-                              "fracc. II y la retención se efectúa de acuerdo a los artículos 96 y 97 de la ley de ISR "
-                              "vigentes."
-                            : "Recibi de la Empresa Arriba Mencionada la Cantidad indicada que cubre a la fecha del importe "
-                              "de mi salario, tiempo extra, séptimo dia y todas las percepciones y prestaciones a que "
-                              "tengo derecho sin que se me adeude alguna cantidad por otro concepto.",
+                    cliente
+                        ? "Recibí la cantidad indicada correspondiente al pago a cuenta de "
+                          "utilidades según el art. 94 "
+                          "fracc. II y la retención se efectúa de acuerdo a los artículos 96 y 97 "
+                          "de la ley de ISR "
+                          "vigentes."
+                        : "Recibi de la Empresa Arriba Mencionada la Cantidad indicada que cubre a "
+                          "la fecha del importe "
+                          "de mi salario, tiempo extra, séptimo dia y todas las percepciones y "
+                          "prestaciones a que "
+                          "tengo derecho sin que se me adeude alguna cantidad por otro concepto.",
                     6, true, Align::Center, 795));
     f.push_back(Control::line(QStringLiteral("linFirma"), 9090, 1890, 11085, 1890));
     f.push_back(lbl("lblFirma", 9180, 1935, 1800, "Firma del Trabajador", 7, true, Align::Center));
@@ -269,8 +295,10 @@ void ARPDFNOMINA40::construye(bool cliente) {
     f.push_back(fld("txtSello", 2040, 2430, 9660, "SELLO", 5, false, Align::Left, {}, 390));
     f.push_back(lbl("lblSelloSat", 2040, 2865, 4000, "SELLO DIGITAL DEL SAT", 7, true));
     f.push_back(fld("txtSelloSat", 2040, 3045, 9660, "SELLOSAT", 5, false, Align::Left, {}, 390));
-    f.push_back(lbl("lblCadena", 2055, 3450, 6000, "CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION", 7, true));
-    f.push_back(fld("txtCadenaTimbre", 2055, 3660, 9660, "CADENATIMBRE", 5, false, Align::Left, {}, 360));
+    f.push_back(lbl("lblCadena", 2055, 3450, 6000,
+                    "CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION", 7, true));
+    f.push_back(
+        fld("txtCadenaTimbre", 2055, 3660, 9660, "CADENATIMBRE", 5, false, Align::Left, {}, 360));
     f.push_back(Control::line(QStringLiteral("linPie"), 45, 40, 11730, 40));
     rf.height = alto(rf) + 20;
 
@@ -278,7 +306,7 @@ void ARPDFNOMINA40::construye(bool cliente) {
     rh.format = [this](Report&) {
         Control* tipo = control(QStringLiteral("txtTiNomi"));
         tipo->text = tipo->text == QLatin1String("O") ? QStringLiteral("Nómina ordinaria")
-                                                        : QStringLiteral("Nómina extraordinaria");
+                                                      : QStringLiteral("Nómina extraordinaria");
         ponDescripcion("txtRegimen", "CAT_REGIMENFISCAL", true);
         ponDescripcion("txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL", true);
         ponDescripcion("txtUsoCFDI", "CAT_USOCFDI", true);
@@ -290,11 +318,16 @@ void ARPDFNOMINA40::construye(bool cliente) {
         ponDescripcion("txtObjetoImp", "CAT_OBJETOIMP", true);
     };
     gf.format = [this](Report&) {
-        ligaListas({{Lista::Percepciones, "SubReport1"}, {Lista::Deducciones, "SubReport2"},
-                    {Lista::OtrosPagos, "SubReport3"}, {Lista::HorasExtra, "SubReport4"},
-                    {Lista::Incapacidad, "SubReport5"}, {Lista::SubsidioEmpleo, "SubReport6"},
-                    {Lista::AccionesTitulos, "SubReport7"}, {Lista::Jubilacion, "SubReport9"},
-                    {Lista::Compensaciones, "SubReport8"}, {Lista::Indemnizacion, "SubReport10"},
+        ligaListas({{Lista::Percepciones, "SubReport1"},
+                    {Lista::Deducciones, "SubReport2"},
+                    {Lista::OtrosPagos, "SubReport3"},
+                    {Lista::HorasExtra, "SubReport4"},
+                    {Lista::Incapacidad, "SubReport5"},
+                    {Lista::SubsidioEmpleo, "SubReport6"},
+                    {Lista::AccionesTitulos, "SubReport7"},
+                    {Lista::Jubilacion, "SubReport9"},
+                    {Lista::Compensaciones, "SubReport8"},
+                    {Lista::Indemnizacion, "SubReport10"},
                     {Lista::DocRelacionados, "SubReport11"}},
                    false);
     };
@@ -311,10 +344,13 @@ void ARPDFNOMINA40::ponDescripcion(const char* nombre, const char* catalogo, boo
     Control* c = control(QString::fromLatin1(nombre));
     if (!c || c->text.isEmpty()) return;
     QString error;
-    const auto d = ObtenDescripcionCatalogo(cn_, QString::fromLatin1(catalogo), QStringLiteral("Clave"), c->text, &error);
+    const auto d = ObtenDescripcionCatalogo(cn_, QString::fromLatin1(catalogo),
+                                            QStringLiteral("Clave"), c->text, &error);
     // A key the catalogue does not hold is printed as the document carries it.
-    if (d && !d->isEmpty()) c->text = *d;
-    else if (!d && !ignoraErrores && falla_.isEmpty()) falla_ = error;
+    if (d && !d->isEmpty())
+        c->text = *d;
+    else if (!d && !ignoraErrores && falla_.isEmpty())
+        falla_ = error;
 }
 
 }  // namespace printing

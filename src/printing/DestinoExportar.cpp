@@ -26,15 +26,16 @@ bool ExportaPaginas(const platform::report::Document& paginas, FormatoExportar f
                     const QString& archivo, const OpcionesExcel& excel, QString* error) {
     using namespace platform::report;
     switch (formato) {
-    case FormatoExportar::Rtf:
-        return writeRtf(paginas, archivo, error);
-    case FormatoExportar::Pdf:
-        return writePdf(paginas, archivo, error);
-    case FormatoExportar::Excel:
-        return writeXlsx(paginas, archivo, excel.xlsx, error);
-    default:
-        if (error) *error = QStringLiteral("Este formato no está disponible; elija RTF, PDF o Excel");
-        return false;
+        case FormatoExportar::Rtf:
+            return writeRtf(paginas, archivo, error);
+        case FormatoExportar::Pdf:
+            return writePdf(paginas, archivo, error);
+        case FormatoExportar::Excel:
+            return writeXlsx(paginas, archivo, excel.xlsx, error);
+        default:
+            if (error)
+                *error = QStringLiteral("Este formato no está disponible; elija RTF, PDF o Excel");
+            return false;
     }
 }
 

@@ -22,9 +22,25 @@ struct Herramienta {
 
 // IDs of the viewer's own tools; the ones the layouts add are 5, 8, 17 and 20.
 enum IdHerramienta {
-    kContenido = 1000, kImprimir, kCopiar, kBuscar, kUnaPagina, kVariasPaginas, kAlejar,
-    kAcercar, kTamano, kAnterior, kSiguiente, kIrAPagina, kAtras, kAdelante, kSeparador = -1,
-    kExportar = 5, kRegla = 8, kInicio = 17, kFin = 20
+    kContenido = 1000,
+    kImprimir,
+    kCopiar,
+    kBuscar,
+    kUnaPagina,
+    kVariasPaginas,
+    kAlejar,
+    kAcercar,
+    kTamano,
+    kAnterior,
+    kSiguiente,
+    kIrAPagina,
+    kAtras,
+    kAdelante,
+    kSeparador = -1,
+    kExportar = 5,
+    kRegla = 8,
+    kInicio = 17,
+    kFin = 20
 };
 
 class HerramientasVisor {

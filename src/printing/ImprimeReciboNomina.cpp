@@ -23,7 +23,8 @@ namespace printing {
 void AsignaFormatoCliente() {
     const QStringList rfcs =
         platform::Settings::list(QStringLiteral("VELSARIO"), QStringLiteral("RfcsFormatoCliente"));
-    shell::session().FormatoCliente = rfcs.contains(shell::session().sRFCRegistrado, Qt::CaseSensitive);
+    shell::session().FormatoCliente =
+        rfcs.contains(shell::session().sRFCRegistrado, Qt::CaseSensitive);
 }
 
 QString RfcConGuiones(const QString& rfc) {
@@ -64,12 +65,15 @@ std::optional<EmisorTimbrado> delXml(const QString& archivo, const QString& uuid
     if (!doc.load_buffer(texto.constData(), static_cast<size_t>(texto.size()))) return std::nullopt;
     const pugi::xml_node comprobante = doc.document_element();
     const pugi::xml_node timbre = hijo(hijo(comprobante, "Complemento"), "TimbreFiscalDigital");
-    if (QString::fromUtf8(timbre.attribute("UUID").value()).trimmed().compare(uuid, Qt::CaseInsensitive) != 0)
+    if (QString::fromUtf8(timbre.attribute("UUID").value())
+            .trimmed()
+            .compare(uuid, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     const pugi::xml_node emisor = hijo(comprobante, "Emisor");
-    EmisorTimbrado e{QString::fromUtf8(emisor.attribute("Rfc").value()).trimmed(),
-                     QString::fromUtf8(emisor.attribute("Nombre").value()).trimmed(),
-                     platform::Decimal::parse(QString::fromUtf8(comprobante.attribute("Total").value()))};
+    EmisorTimbrado e{
+        QString::fromUtf8(emisor.attribute("Rfc").value()).trimmed(),
+        QString::fromUtf8(emisor.attribute("Nombre").value()).trimmed(),
+        platform::Decimal::parse(QString::fromUtf8(comprobante.attribute("Total").value()))};
     if (e.rfc.isEmpty()) return std::nullopt;
     return e;
 }
@@ -121,9 +125,12 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         const bool hay = c.next();
         ruta = hay ? c.text(0).trimmed() : QString();
         if (!MustStateOpen && !hay)
-            return falla(QStringLiteral("La serie %1 no está registrada en los sellos digitales (CLAFIEL)").arg(serieLimpia));
+            return falla(
+                QStringLiteral("La serie %1 no está registrada en los sellos digitales (CLAFIEL)")
+                    .arg(serieLimpia));
         if (!MustStateOpen && ruta.isEmpty())
-            return falla(QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA)").arg(serieLimpia));
+            return falla(
+                QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA)").arg(serieLimpia));
     }
     // The receipt.
     bool cancelada = false;
@@ -131,15 +138,17 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     int relacionados = 0;
     platform::Decimal total;
     {
-        auto c = cn.query(QStringLiteral("SELECT CANCELADA,SUCURSAL,TIPONOMINA,COMP_RELACIONADOS,TOTAL,MONEDA "
-                                         "FROM NOMINAS WHERE SERIE=? AND FOLIO=?"),
-                          {serieLimpia, folio});
+        auto c = cn.query(
+            QStringLiteral("SELECT CANCELADA,SUCURSAL,TIPONOMINA,COMP_RELACIONADOS,TOTAL,MONEDA "
+                           "FROM NOMINAS WHERE SERIE=? AND FOLIO=?"),
+            {serieLimpia, folio});
         if (!c.ok()) return falla(c.error());
         if (!c.next()) return falla(QStringLiteral("No existe el recibo %1").arg(nombreDocumento));
         cancelada = c.boolean(QStringLiteral("CANCELADA"));
         sucursal = c.text(QStringLiteral("SUCURSAL"));
-        tipoNomina = c.text(QStringLiteral("TIPONOMINA")) == QLatin1String("O") ? QStringLiteral("Ordinaria")
-                                                                                : QStringLiteral("Extraordinaria");
+        tipoNomina = c.text(QStringLiteral("TIPONOMINA")) == QLatin1String("O")
+                         ? QStringLiteral("Ordinaria")
+                         : QStringLiteral("Extraordinaria");
         relacionados = static_cast<int>(c.integer(QStringLiteral("COMP_RELACIONADOS")));
         total = c.decimal(QStringLiteral("TOTAL"));
         moneda = c.text(QStringLiteral("MONEDA")).trimmed().toUpper();
@@ -153,15 +162,20 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         total = platform::Decimal::fromText(documento->comprobante.Total);
     }
     QString letra;
-    if (moneda == QLatin1String("MXN")) letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("PESOS"));
-    else if (moneda == QLatin1String("USD")) letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("DOLARES"));
-    else if (moneda == QLatin1String("EUR")) letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("EUROS"));
+    if (moneda == QLatin1String("MXN"))
+        letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("PESOS"));
+    else if (moneda == QLatin1String("USD"))
+        letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("DOLARES"));
+    else if (moneda == QLatin1String("EUR"))
+        letra = IniciaProyecto::ImporteConLetra(total, QStringLiteral("EUROS"));
 
     // A stamped receipt shows the issuer its stamp names, not today's settings.
     std::optional<EmisorTimbrado> timbrado;
     {
-        auto c = cn.query(QStringLiteral("SELECT UUID, CADENAORIG FROM DATOSELECTRONICA WHERE SERIE=? AND FOLIO=?"),
-                          {serieLimpia, folio});
+        auto c =
+            cn.query(QStringLiteral(
+                         "SELECT UUID, CADENAORIG FROM DATOSELECTRONICA WHERE SERIE=? AND FOLIO=?"),
+                     {serieLimpia, folio});
         if (!c.ok()) return falla(c.error());
         const QString uuid = c.next() ? c.text(0).trimmed() : QString();
         if (!uuid.isEmpty()) {
@@ -171,9 +185,11 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
                 timbrado = delXml(cfdi::RutaDocumento(ruta, *base, QStringLiteral(".xml")), uuid);
             if (!timbrado) timbrado = deLaCadena(cadena);
             if (!timbrado)
-                return falla(QStringLiteral("No se pudo leer el emisor del recibo timbrado %1: no se encontró su XML "
-                                            "timbrado ni su cadena original")
-                                 .arg(nombreDocumento));
+                return falla(
+                    QStringLiteral(
+                        "No se pudo leer el emisor del recibo timbrado %1: no se encontró su XML "
+                        "timbrado ni su cadena original")
+                        .arg(nombreDocumento));
         }
     }
     // Issuer.
@@ -181,7 +197,8 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     {
         auto c = cn.query(QStringLiteral("SELECT * FROM VARSIS"));
         if (!c.ok()) return falla(c.error());
-        if (!c.next()) return falla(QStringLiteral("No están registrados los datos de la empresa (VARSIS)"));
+        if (!c.next())
+            return falla(QStringLiteral("No están registrados los datos de la empresa (VARSIS)"));
         const auto t = [&](const char* col) { return c.text(QString::fromLatin1(col)); };
         empresa = t("EMPRESA");
         denominacion = t("DENOMINACION") == empresa ? QString() : t("DENOMINACION");
@@ -190,24 +207,33 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
         // "COL. " only where the colonia does not carry it already.
         direccion = t("DIRECCION") +
                     (colonia.trimmed().startsWith(QStringLiteral("COL."), Qt::CaseInsensitive)
-                         ? QStringLiteral(" ") : QStringLiteral(" COL. ")) +
+                         ? QStringLiteral(" ")
+                         : QStringLiteral(" COL. ")) +
                     colonia;
         ciudad = t("CIUDAD") + u',' + t("ESTADO");
         const QString delegacion = t("DELEGACION");
-        if (!delegacion.isEmpty() && delegacion != t("CIUDAD")) ciudad += QStringLiteral(" DELEG. ") + delegacion;
+        if (!delegacion.isEmpty() && delegacion != t("CIUDAD"))
+            ciudad += QStringLiteral(" DELEG. ") + delegacion;
         rfcEmisor = timbrado ? timbrado->rfc : t("RFC").trimmed();
         // The legal name line is the stamped issuer's name; the heading keeps the trade name.
         if (timbrado)
-            denominacion = timbrado->nombre.compare(empresa, Qt::CaseInsensitive) == 0 ? QString() : timbrado->nombre;
-        rfcLinea = QStringLiteral("RFC: ") + RfcConGuiones(rfcEmisor) + QStringLiteral(" C.P. ") + t("CP") +
-                   QStringLiteral(" TEL:(") + t("LADA") + QStringLiteral(") ") + t("TELEFONO");
+            denominacion = timbrado->nombre.compare(empresa, Qt::CaseInsensitive) == 0
+                               ? QString()
+                               : timbrado->nombre;
+        rfcLinea = QStringLiteral("RFC: ") + RfcConGuiones(rfcEmisor) + QStringLiteral(" C.P. ") +
+                   t("CP") + QStringLiteral(" TEL:(") + t("LADA") + QStringLiteral(") ") +
+                   t("TELEFONO");
     }
     // Branch.
     QString expedido, regimen;
     {
-        auto c = cn.query(QStringLiteral("SELECT CIUDAD,ESTADO,REGIMEN FROM SUCURSALES WHERE SUCURSAL=?"), {sucursal});
+        auto c = cn.query(
+            QStringLiteral("SELECT CIUDAD,ESTADO,REGIMEN FROM SUCURSALES WHERE SUCURSAL=?"),
+            {sucursal});
         if (!c.ok()) return falla(c.error());
-        if (!c.next()) return falla(QStringLiteral("No existe la sucursal %1 del recibo %2").arg(sucursal, nombreDocumento));
+        if (!c.next())
+            return falla(QStringLiteral("No existe la sucursal %1 del recibo %2")
+                             .arg(sucursal, nombreDocumento));
         expedido = c.text(0) + QStringLiteral(", ") + c.text(1);
         regimen = c.text(2).trimmed();
     }
@@ -217,7 +243,10 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     if (!cursor.ok()) return falla(cursor.error());
     platform::report::Rows filas = platform::report::Rows::fromCursor(cursor);
     if (filas.rows.empty())
-        return falla(QStringLiteral("El recibo %1 no tiene datos electrónicos, concepto o sucursal registrados").arg(nombreDocumento));
+        return falla(
+            QStringLiteral(
+                "El recibo %1 no tiene datos electrónicos, concepto o sucursal registrados")
+                .arg(nombreDocumento));
     if (documento) {
         PonValoresDocumento(documento->comprobante, filas);
         regimen = documento->comprobante.emisor.RegimenFiscal;
@@ -225,8 +254,10 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
 
     // An empty version is a CFDI 3.3 document.
     std::shared_ptr<LayoutRecibo> layout;
-    if (version.isEmpty()) layout = std::make_shared<ARPDFNOMINA>(cn, formatoCliente);
-    else layout = std::make_shared<ARPDFNOMINA40>(cn, formatoCliente);
+    if (version.isEmpty())
+        layout = std::make_shared<ARPDFNOMINA>(cn, formatoCliente);
+    else
+        layout = std::make_shared<ARPDFNOMINA40>(cn, formatoCliente);
     layout->data = std::move(filas);
     layout->caption = serie + QStringLiteral(" ") + QStringLiteral(" ") + QString::number(folio);
     layout->sSerie = serie;
@@ -234,7 +265,8 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     layout->control(QStringLiteral("lblLetra"))->text = letra;
     layout->control(QStringLiteral("txtRegimen"))->text = regimen;
     layout->control(QStringLiteral("txtTiNomi"))->text = tipoNomina;
-    const QString logotipo = QDir(QDir(cn.dataFolder()).filePath(QStringLiteral("imagenes"))).filePath(logo);
+    const QString logotipo =
+        QDir(QDir(cn.dataFolder()).filePath(QStringLiteral("imagenes"))).filePath(logo);
     platform::report::Control* imagen = layout->control(QStringLiteral("Image2"));
     if (!logo.isEmpty() && QFileInfo(logotipo).isFile()) imagen->picture.load(logotipo);
     imagen->visible = !imagen->picture.isNull();

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "cfdi/NombreBaseDocumento.h"
+#include "cfdi/TextoVerificacion.h"
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "shell/ModEstandarBorraNomina.h"
-#include "cfdi/TextoVerificacion.h"
 
 namespace printing {
 
@@ -18,30 +18,32 @@ using platform::report::Section;
 
 namespace controles {
 
-Control lbl(const char* name, int left, int top, int width, const char* caption, double size, bool bold,
-            Align align, int height) {
-    return Control::label(QString::fromLatin1(name), left, top, width, height, QString::fromUtf8(caption),
-                          size, bold, align);
+Control lbl(const char* name, int left, int top, int width, const char* caption, double size,
+            bool bold, Align align, int height) {
+    return Control::label(QString::fromLatin1(name), left, top, width, height,
+                          QString::fromUtf8(caption), size, bold, align);
 }
 
-Control fld(const char* name, int left, int top, int width, const char* column, double size, bool bold,
-            Align align, const QString& format, int height) {
-    return Control::field(QString::fromLatin1(name), left, top, width, height, QString::fromLatin1(column),
-                          size, bold, align, format);
+Control fld(const char* name, int left, int top, int width, const char* column, double size,
+            bool bold, Align align, const QString& format, int height) {
+    return Control::field(QString::fromLatin1(name), left, top, width, height,
+                          QString::fromLatin1(column), size, bold, align, format);
 }
 
 void caja(Section& s, const char* name, int left, int top, int width, int height) {
     s.controls.push_back(Control::shape(QString::fromLatin1(name), left, top, width, height));
 }
 
-void banda(Section& s, const char* name, int left, int top, int width, int height, const char* caption,
-           double size, Align align) {
-    Control fondo = Control::shape(QStringLiteral("shp") + QString::fromLatin1(name), left, top, width, height);
+void banda(Section& s, const char* name, int left, int top, int width, int height,
+           const char* caption, double size, Align align) {
+    Control fondo =
+        Control::shape(QStringLiteral("shp") + QString::fromLatin1(name), left, top, width, height);
     fondo.backColor = kGris;
     fondo.lineColor = QColor();
     s.controls.push_back(fondo);
     if (caption) {
-        Control t = lbl(name, left, top + (height - 200) / 2, width, caption, size, true, align, 200);
+        Control t =
+            lbl(name, left, top + (height - 200) / 2, width, caption, size, true, align, 200);
         t.foreColor = Qt::white;
         s.controls.push_back(t);
     }
@@ -78,7 +80,8 @@ QImage LayoutRecibo::marcaCancelada() {
     return marca;
 }
 
-void LayoutRecibo::ligaListas(std::initializer_list<std::pair<Lista, const char*>> listas, bool ignoraErrores) {
+void LayoutRecibo::ligaListas(std::initializer_list<std::pair<Lista, const char*>> listas,
+                              bool ignoraErrores) {
     for (const auto& [lista, nombre] : listas) {
         Control* control = this->control(QString::fromLatin1(nombre));
         if (!control) continue;
@@ -101,12 +104,13 @@ void LayoutRecibo::ponQr() {
     const QString uuid = value(QStringLiteral("UUID")).toString().trimmed();
     if (qr.isNull() && !uuid.isEmpty()) {
         const QString sello = value(QStringLiteral("SELLO")).toString();
-        const auto total =
-            totalTimbrado ? totalTimbrado
-                          : platform::Decimal::parse(platform::report::formatValue(value(QStringLiteral("TOTAL")), {}));
+        const auto total = totalTimbrado ? totalTimbrado
+                                         : platform::Decimal::parse(platform::report::formatValue(
+                                               value(QStringLiteral("TOTAL")), {}));
         // The text the stamp encodes, at the same SAT page setting.
-        const QString texto = cfdi::TextoVerificacion(uuid, rfcEmisor, value(QStringLiteral("RFC")).toString(),
-                                                          total.value_or(platform::Decimal()), sello);
+        const QString texto =
+            cfdi::TextoVerificacion(uuid, rfcEmisor, value(QStringLiteral("RFC")).toString(),
+                                    total.value_or(platform::Decimal()), sello);
         qr = platform::qr::encode(texto.toUtf8());
     }
     img->picture = uuid.isEmpty() ? QImage() : qr;
@@ -115,7 +119,8 @@ void LayoutRecibo::ponQr() {
 void LayoutRecibo::terminaCorrida() {
     if (IsPreview) {
         QString error;
-        if (!ModEstandar::BorraNomina(cn_, sSerie, QString::number(lFolio), &error) && falla_.isEmpty())
+        if (!ModEstandar::BorraNomina(cn_, sSerie, QString::number(lFolio), &error) &&
+            falla_.isEmpty())
             falla_ = error;
     }
     if (!MustStateOpen) {

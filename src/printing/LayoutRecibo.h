@@ -45,7 +45,8 @@ public:
 protected:
     // Binds each list's rows into its SubReport control. A list that cannot be read stays
     // empty; unless `ignoraErrores`, its reason becomes the run's failure.
-    void ligaListas(std::initializer_list<std::pair<Lista, const char*>> listas, bool ignoraErrores);
+    void ligaListas(std::initializer_list<std::pair<Lista, const char*>> listas,
+                    bool ignoraErrores);
     // Puts the stored QR into `imgCBB`; a stamped document without a readable one gets it drawn
     // from the verification text, an unstamped one none. Call in the section holding it.
     void ponQr();

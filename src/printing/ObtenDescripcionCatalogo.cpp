@@ -51,14 +51,16 @@ std::optional<QString> ObtenDescripcionCatalogo(platform::db::Connection& db, co
     }
     QStringList lista;
     for (const Columna& c : catalogo->columnas)
-        lista << QStringLiteral(" %1 AS %2").arg(QString::fromLatin1(c.nombre), QString::fromLatin1(c.alias));
+        lista << QStringLiteral(" %1 AS %2")
+                     .arg(QString::fromLatin1(c.nombre), QString::fromLatin1(c.alias));
     QString sql = QStringLiteral("SELECT") + lista.join(u',') + QStringLiteral(" FROM ") +
                   QString::fromLatin1(catalogo->tabla);
     platform::db::Params valores;
     for (const Columna& c : catalogo->columnas)
         if (columna == QString::fromLatin1(c.alias) &&
             (columna == QLatin1String("Clave") || columna == QLatin1String("Descripcion"))) {
-            sql += QStringLiteral(" WHERE ") + QString::fromLatin1(c.nombre) + QStringLiteral("=? ");
+            sql +=
+                QStringLiteral(" WHERE ") + QString::fromLatin1(c.nombre) + QStringLiteral("=? ");
             valores.emplace_back(valor.trimmed());
         }
     auto cursor = db.query(sql, valores);

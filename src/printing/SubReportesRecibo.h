@@ -11,8 +11,17 @@
 namespace printing {
 
 enum class Lista {
-    Percepciones, Deducciones, OtrosPagos, HorasExtra, Incapacidad, SubsidioEmpleo,
-    AccionesTitulos, Jubilacion, Compensaciones, Indemnizacion, DocRelacionados
+    Percepciones,
+    Deducciones,
+    OtrosPagos,
+    HorasExtra,
+    Incapacidad,
+    SubsidioEmpleo,
+    AccionesTitulos,
+    Jubilacion,
+    Compensaciones,
+    Indemnizacion,
+    DocRelacionados
 };
 inline constexpr int kListas = 11;
 

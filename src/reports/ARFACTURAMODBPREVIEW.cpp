@@ -18,17 +18,21 @@ using printing::controles::fld;
 using printing::controles::lbl;
 
 const QString kMoneda = QStringLiteral("$#,##0.00");
-const QStringList kRfcGenericos = {QStringLiteral("XEXX010101000"), QStringLiteral("XAXX010101000")};
+const QStringList kRfcGenericos = {QStringLiteral("XEXX010101000"),
+                                   QStringLiteral("XAXX010101000")};
 
 // Made visible again on the last page.
-const QStringList kUltimaPagina = {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16",
-                                   "Label18", "Label40", "Label19", "Label20", "txtIva", "Label5"};
+const QStringList kUltimaPagina = {"Label28", "lblLetra", "Label23", "Field9",
+                                   "Label35", "Field16",  "Label18", "Label40",
+                                   "Label19", "Label20",  "txtIva",  "Label5"};
 // What the rows' formatting moves or hides in the totals column.
-const QStringList kColumnaTotales = {"Label20", "Field28", "Label69", "Field31", "Label70", "Field32"};
+const QStringList kColumnaTotales = {"Label20", "Field28", "Label69",
+                                     "Field31", "Label70", "Field32"};
 
 }  // namespace
 
-ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : VistaPreviaDocumento(cn) {
+ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn)
+    : VistaPreviaDocumento(cn) {
     caption = QStringLiteral("Documento Electrónico");
     marginLeft = marginRight = 200;
     printWidth = pageWidth - marginLeft - marginRight;
@@ -39,7 +43,8 @@ ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : Vista
 
     auto& pf = section(SectionType::PageFooter);
     pf.height = 360;
-    pf.controls.push_back(lbl("Label34", 0, 60, 9000, "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI", 8, true,
+    pf.controls.push_back(lbl("Label34", 0, 60, 9000,
+                              "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI", 8, true,
                               Align::Left, 220));
     Control numero = fld("Field20", 10300, 60, 600, "", 8, false, Align::Right, {}, 220);
     numero.summary = platform::report::Summary::PageNumber;
@@ -66,22 +71,25 @@ ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : Vista
     x.push_back(fld("txtMetodoPago", 1300, 860, 3000, "MetodoPago", 7));
     x.push_back(lbl("Label42", 4400, 860, 900, "Num. Cta.", 7, true));
     x.push_back(fld("txtNumCtaPag", 5300, 860, 3000, "NumCtaPag", 7));
-    Control obs = fld("txtObservaciones", 0, 1080, 8300, "OBSERVACIONES", 7, false, Align::Left, {}, 360);
+    Control obs =
+        fld("txtObservaciones", 0, 1080, 8300, "OBSERVACIONES", 7, false, Align::Left, {}, 360);
     obs.canGrow = false;
     x.push_back(obs);
     x.push_back(lbl("Label23", 0, 1460, 8300, "EL PAGO SE HARA EN UNA SOLA EXHIBICION", 7, true));
     // The totals column, each caption beside its amount.
-    const auto total = [&](const char* nombreEtiqueta, const char* etiqueta, const char* nombre, const char* columna,
-                           const QString& formato, int top) {
+    const auto total = [&](const char* nombreEtiqueta, const char* etiqueta, const char* nombre,
+                           const char* columna, const QString& formato, int top) {
         x.push_back(lbl(nombreEtiqueta, 8500, top, 1400, etiqueta, 8, true, Align::Left, 220));
         x.push_back(fld(nombre, 9900, top, 1940, columna, 8, false, Align::Right, formato, 220));
     };
     total("Label18", "SUBTOTAL:", "Field18", "subtotal", kMoneda, 270);
     total("Label40", "DESCUENTO:", "Field21", "descuento", QStringLiteral("$ #,##0.00"), 525);
     x.push_back(lbl("Label19", 8500, 780, 450, "IVA", 8, true, Align::Left, 220));
-    x.push_back(fld("txtIva", 8950, 780, 400, "porcentajeiva", 8, true, Align::Right, QStringLiteral("##0"), 220));
+    x.push_back(fld("txtIva", 8950, 780, 400, "porcentajeiva", 8, true, Align::Right,
+                    QStringLiteral("##0"), 220));
     x.push_back(lbl("Label5", 9350, 780, 300, "%:", 8, true, Align::Left, 220));
-    x.push_back(fld("Field17", 9900, 780, 1940, "totalimpuesto", 8, false, Align::Right, kMoneda, 220));
+    x.push_back(
+        fld("Field17", 9900, 780, 1940, "totalimpuesto", 8, false, Align::Right, kMoneda, 220));
     total("Label71", "RET. ISR:", "Field29", "RETISR", kMoneda, 1050);
     total("Label68", "", "Field30", "RETENCION1", kMoneda, 1320);
     total("Label69", "", "Field31", "RETENCION2", kMoneda, 1590);
@@ -90,8 +98,8 @@ ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : Vista
     control(QStringLiteral("Field28"))->bold = true;
     // The stamp.
     x.push_back(Control::image(QStringLiteral("imgCBB"), 0, 1760, 1700, 1700));
-    const auto sello = [&](const char* titulo, const char* nombreTitulo, const char* nombre, const char* columna, int top,
-                           int ancho, int alto) {
+    const auto sello = [&](const char* titulo, const char* nombreTitulo, const char* nombre,
+                           const char* columna, int top, int ancho, int alto) {
         x.push_back(lbl(nombreTitulo, 1800, top, ancho, titulo, 7, true));
         Control f = fld(nombre, 1800, top + 190, ancho, columna, 6, false, Align::Left, {}, alto);
         f.canGrow = false;
@@ -99,7 +107,8 @@ ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : Vista
     };
     sello("SELLO DIGITAL DEL EMISOR", "Label30", "Field9", "SELLO", 1760, 6600, 400);
     sello("SELLO DIGITAL DEL SAT", "Label32", "Field10", "SELLOSAT", 2360, 6600, 400);
-    sello("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION", "Label35", "Field16", "CADENATIMBRE", 2960, 10040, 420);
+    sello("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION", "Label35", "Field16", "CADENATIMBRE",
+          2960, 10040, 420);
     x.push_back(fld("Field33", 1800, 3580, 6600, "", 6, false, Align::Left, {}, 200));
     Control salto = Control::pageBreak(QStringLiteral("PageBreak1"), 3810);
     salto.width = printWidth;
@@ -114,24 +123,29 @@ ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : Vista
     x.push_back(lbl("FECHAPAGA", 3700, p + 60, 2000, "", 7));
     x.push_back(lbl("Label47", 5750, p + 60, 300, "DE", 7));
     x.push_back(lbl("ANIPAGA", 6100, p + 60, 800, "", 7));
-    x.push_back(lbl("Label48", 120, p + 300, 6000, "DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE ", 7));
+    x.push_back(lbl("Label48", 120, p + 300, 6000,
+                    "DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE ", 7));
     x.push_back(lbl("LBLEMISOR", 6100, p + 300, 5600, "", 7, true));
     x.push_back(lbl("Label50", 120, p + 500, 1300, "EN LA CIUDAD DE", 7));
     x.push_back(lbl("LBLCIUDAD", 1450, p + 500, 2400, "", 7));
-    x.push_back(lbl("Label51", 3900, p + 500, 5800, "O EN CUALQUIER OTRA QUE SE ME (NOS) REQUIERA EL PAGO, EL DIA", 7));
+    x.push_back(lbl("Label51", 3900, p + 500, 5800,
+                    "O EN CUALQUIER OTRA QUE SE ME (NOS) REQUIERA EL PAGO, EL DIA", 7));
     x.push_back(lbl("LBLDIA", 9700, p + 500, 2000, "", 7));
     x.push_back(lbl("Label52", 120, p + 700, 1500, "LA CANTIDAD DE:", 7));
     x.push_back(lbl("LBLCANTIDAD", 1650, p + 700, 1800, "", 7, true));
     x.push_back(lbl("Label49", 3500, p + 700, 8200, "", 7));
     x.push_back(lbl("Label53", 120, p + 920, 11600,
-                    "VALOR RECIBIDO  A MI (NUESTRA) ENTERA SATISFACCION, ESTE PAGARE ES MERCANTIL Y SE ENCUENTRA "
+                    "VALOR RECIBIDO  A MI (NUESTRA) ENTERA SATISFACCION, ESTE PAGARE ES MERCANTIL "
+                    "Y SE ENCUENTRA "
                     "REGIDO POR LA LEY GENERAL DE TITULOS Y OPERACIONES",
                     6));
     x.push_back(lbl("Label54", 120, p + 1100, 11600,
-                    "OPERACIONES DE CREDITO EN CASO DE NO SER PAGADA LA CANTIDAD ESTIPULADA EN EL PAGARE EN LA FECHA "
+                    "OPERACIONES DE CREDITO EN CASO DE NO SER PAGADA LA CANTIDAD ESTIPULADA EN EL "
+                    "PAGARE EN LA FECHA "
                     "DE SU VENCIMIENTO ESTE",
                     6));
-    x.push_back(lbl("Label55", 120, p + 1280, 5400, "TITULO DE CREDITO CAUSARA INTERESES MORATORIOS A RAZON DEL ", 6));
+    x.push_back(lbl("Label55", 120, p + 1280, 5400,
+                    "TITULO DE CREDITO CAUSARA INTERESES MORATORIOS A RAZON DEL ", 6));
     x.push_back(lbl("LBLPORINT", 5550, p + 1280, 800, "", 6));
     x.push_back(lbl("LBLPPLAZO", 6400, p + 1280, 2000, "", 6));
     x.push_back(lbl("Label56", 120, p + 1500, 900, "NOMBRE:", 7, true));
@@ -144,14 +158,18 @@ ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : Vista
     for (int i = 0; i < 2; ++i) {
         const int l = i == 0 ? 600 : 6500;
         const QString n = QString::number(i);
-        x.push_back(lbl(i == 0 ? "Label59" : "Label60", l, p + 2120, 4800, "ACEPTO (AMOS)", 7, true, Align::Center));
-        x.push_back(Control::line(QStringLiteral("LineaFirma") + n, l, p + 2340, l + 4800, p + 2340));
+        x.push_back(lbl(i == 0 ? "Label59" : "Label60", l, p + 2120, 4800, "ACEPTO (AMOS)", 7, true,
+                        Align::Center));
+        x.push_back(
+            Control::line(QStringLiteral("LineaFirma") + n, l, p + 2340, l + 4800, p + 2340));
     }
     x.push_back(lbl("Label61", 600, p + 2360, 4800,
-                    "FIRMA DE LAS PERSONA FISICA O DE QUIEN FIRMA EN SU RUEGO O EN SU NOMBRE O DEL REPRESENTANTE "
+                    "FIRMA DE LAS PERSONA FISICA O DE QUIEN FIRMA EN SU RUEGO O EN SU NOMBRE O DEL "
+                    "REPRESENTANTE "
                     "LEGAL QUE SE OBLIGA",
                     5, false, Align::Center, 220));
-    x.push_back(lbl("Label62", 6500, p + 2360, 4800, "F I R M A   A V A L", 6, false, Align::Center));
+    x.push_back(
+        lbl("Label62", 6500, p + 2360, 4800, "F I R M A   A V A L", 6, false, Align::Center));
     x.push_back(lbl("LBLGARANTIA", 0, p + 2620, printWidth, "", 7));
     x.push_back(Control::image(QStringLiteral("IMGCUPON"), 0, p + 2820, 3000, 240));
     x.push_back(lbl("LBLSERVICIO", 3100, p + 2820, 4000, "", 7));
@@ -159,13 +177,15 @@ ARFACTURAMODBPREVIEW::ARFACTURAMODBPREVIEW(platform::db::Connection& cn) : Vista
     rf.height = p + 3060;
     rf.format = [this](Report&) { ReportFooter_Format(); };
 
-    recuerdaDiseno(kUltimaPagina + kColumnaTotales +
-                   QStringList{"Label30", "Field18", "Field21", "Field17", "PageBreak1", "Field19"});
+    recuerdaDiseno(
+        kUltimaPagina + kColumnaTotales +
+        QStringList{"Label30", "Field18", "Field21", "Field17", "PageBreak1", "Field19"});
 }
 
 QStringList ARFACTURAMODBPREVIEW::tablasBorrado() const {
-    return {QStringLiteral("FACTURAS"),         QStringLiteral("DETFAC"),  QStringLiteral("CADENAS"),
-            QStringLiteral("DATOSELECTRONICA"), QStringLiteral("ADDENDA"), QStringLiteral("datosaduanales")};
+    return {QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"),
+            QStringLiteral("CADENAS"),  QStringLiteral("DATOSELECTRONICA"),
+            QStringLiteral("ADDENDA"),  QStringLiteral("datosaduanales")};
 }
 
 namespace {
@@ -188,30 +208,36 @@ void ARFACTURAMODBPREVIEW::Detail_Format() {
     const auto blancos = [&](std::initializer_list<const char*> nombres) {
         for (const char* n : nombres) control(QString::fromLatin1(n))->text.clear();
     };
-    if (cero("CANTIDAD") && cero("PRECIO")) blancos({"Field27", "txtPrecio", "FLDIMPUESTO", "Field25"});
+    if (cero("CANTIDAD") && cero("PRECIO"))
+        blancos({"Field27", "txtPrecio", "FLDIMPUESTO", "Field25"});
     if (cero("CANTIDAD") && cero("importe")) blancos({"Field27", "FLDIMPUESTO", "Field25"});
 
-    for (const auto& [nombre, columna] : {std::pair{"Label68", "DESCRIPRET1"}, {"Label69", "DESCRIPRET2"},
-                                          {"Label40", "DESCRIPDESCUENTO"}, {"lblLetra", "LETRA"}, {"Label70", "PORIEPS"}}) {
+    for (const auto& [nombre, columna] : {std::pair{"Label68", "DESCRIPRET1"},
+                                          {"Label69", "DESCRIPRET2"},
+                                          {"Label40", "DESCRIPDESCUENTO"},
+                                          {"lblLetra", "LETRA"},
+                                          {"Label70", "PORIEPS"}}) {
         const QVariant v = value(QString::fromLatin1(columna));
-        if (!falta(QString::fromLatin1(columna)) && !v.isNull()) control(QString::fromLatin1(nombre))->text = v.toString();
+        if (!falta(QString::fromLatin1(columna)) && !v.isNull())
+            control(QString::fromLatin1(nombre))->text = v.toString();
     }
 
     const QString ret2 = texto(QStringLiteral("DESCRIPRET2"));
-    const bool faltaAlguna = falta(QStringLiteral("DESCRIPRET2")) || falta(QStringLiteral("RETENCION2")) ||
-                             falta(QStringLiteral("IEPS"));
+    const bool faltaAlguna = falta(QStringLiteral("DESCRIPRET2")) ||
+                             falta(QStringLiteral("RETENCION2")) || falta(QStringLiteral("IEPS"));
     const auto ieps = numero(value(QStringLiteral("IEPS")));
     const auto pasaTotal = [&](int top) {
         control(QStringLiteral("Label20"))->top = top;
         control(QStringLiteral("Field28"))->top = top;
     };
-    if (faltaAlguna || ((ret2 == QStringLiteral("Otras Retenciones") || ret2.isEmpty()) && cero("RETENCION2") &&
-                        (!ieps || ieps->isZero()))) {
+    if (faltaAlguna || ((ret2 == QStringLiteral("Otras Retenciones") || ret2.isEmpty()) &&
+                        cero("RETENCION2") && (!ieps || ieps->isZero()))) {
         pasaTotal(1270);
-        for (const char* n : {"Label69", "Field31", "Label70", "Field32"}) control(QString::fromLatin1(n))->visible = false;
+        for (const char* n : {"Label69", "Field31", "Label70", "Field32"})
+            control(QString::fromLatin1(n))->visible = false;
     }
-    if (faltaAlguna || ((ret2 == QStringLiteral("Otras Retenciones") || ret2.isEmpty()) && cero("RETENCION2") && ieps &&
-                        *ieps > platform::Decimal())) {
+    if (faltaAlguna || ((ret2 == QStringLiteral("Otras Retenciones") || ret2.isEmpty()) &&
+                        cero("RETENCION2") && ieps && *ieps > platform::Decimal())) {
         pasaTotal(1620);
     }
 
@@ -234,7 +260,8 @@ void ARFACTURAMODBPREVIEW::PageFooter_Format() {
     if (n == paginas) {
         for (const QString& nombre : kUltimaPagina) control(nombre)->visible = true;
         totalesRfcGenerico();
-        for (const char* nombre : {"Field18", "Field21", "Field17"}) control(QString::fromLatin1(nombre))->visible = true;
+        for (const char* nombre : {"Field18", "Field21", "Field17"})
+            control(QString::fromLatin1(nombre))->visible = true;
     } else if (n < paginas) {
         control(QStringLiteral("Label30"))->visible = false;
     }
@@ -242,7 +269,8 @@ void ARFACTURAMODBPREVIEW::PageFooter_Format() {
 
 void ARFACTURAMODBPREVIEW::totalesRfcGenerico() {
     if (!kRfcGenericos.contains(control(QStringLiteral("txtRFC"))->text) || DESGLOCE != 0) return;
-    for (const char* nombre : {"Field18", "Field21", "Field17"}) control(QString::fromLatin1(nombre))->text = QStringLiteral("0.00");
+    for (const char* nombre : {"Field18", "Field21", "Field17"})
+        control(QString::fromLatin1(nombre))->text = QStringLiteral("0.00");
 }
 
 void ARFACTURAMODBPREVIEW::ReportFooter_Format() {
@@ -250,7 +278,8 @@ void ARFACTURAMODBPREVIEW::ReportFooter_Format() {
     // The totals print once, on the document's last page, where the generic RFC hides them.
     totalesRfcGenerico();
     // The addenda's page and those after it print without the column titles.
-    if (control(QStringLiteral("PageBreak1"))->visible) section(SectionType::PageHeader).visible = false;
+    if (control(QStringLiteral("PageBreak1"))->visible)
+        section(SectionType::PageHeader).visible = false;
 }
 
 }  // namespace reports

@@ -22,7 +22,8 @@ constexpr std::array<char16_t, 32> kAlto = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 const QByteArray kEncabezado =
-    ",SERIE,FOLIO,UUID,FECHA,RFC,STATUS,TOTAL  PERCEPCIONES,TOTAL DEDUCCIONES,SUBTOTAL,IMPORTE ISR,NETO A PAGAR,,";
+    ",SERIE,FOLIO,UUID,FECHA,RFC,STATUS,TOTAL  PERCEPCIONES,TOTAL DEDUCCIONES,SUBTOTAL,IMPORTE "
+    "ISR,NETO A PAGAR,,";
 
 // An amount without its sign, "######0.00".
 QString importe(const platform::Decimal& valor) {
@@ -48,13 +49,15 @@ QByteArray A1252(const QString& texto) {
     return out;
 }
 
-std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, int mes, int anio, QString* error) {
+std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, int mes, int anio,
+                                                  QString* error) {
     const QDate desde(anio, mes, 1);
-    auto c = db.query(QStringLiteral(
-        "SELECT N.SERIE, N.FOLIO, COALESCE(D.UUID,'') AS UUID, D.FECHATIMBRADO, N.RFC, "
-        "CASE WHEN N.CANCELADA=1 THEN 'C' ELSE 'A' END AS STATUS "
-        "FROM NOMINAS N LEFT JOIN DATOSELECTRONICA D ON D.FOLIO=N.FOLIO AND D.SERIE=N.SERIE "
-        "WHERE N.FECHA>=? AND N.FECHA<? ORDER BY N.SERIE, N.FOLIO"),
+    auto c = db.query(
+        QStringLiteral(
+            "SELECT N.SERIE, N.FOLIO, COALESCE(D.UUID,'') AS UUID, D.FECHATIMBRADO, N.RFC, "
+            "CASE WHEN N.CANCELADA=1 THEN 'C' ELSE 'A' END AS STATUS "
+            "FROM NOMINAS N LEFT JOIN DATOSELECTRONICA D ON D.FOLIO=N.FOLIO AND D.SERIE=N.SERIE "
+            "WHERE N.FECHA>=? AND N.FECHA<? ORDER BY N.SERIE, N.FOLIO"),
         {desde.toString(Qt::ISODate), desde.addMonths(1).toString(Qt::ISODate)});
     if (!c.ok()) {
         if (error) *error = c.error();
@@ -64,7 +67,8 @@ std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, 
     while (c.next()) {
         const QDateTime timbrado = c.dateTime(QStringLiteral("FECHATIMBRADO"));
         // The figures are the document's: its lines as written and the totals they add up to.
-        const auto t = cfdi::LeeTotalesRecibo(db, c.text(QStringLiteral("SERIE")), c.integer(QStringLiteral("FOLIO")), error);
+        const auto t = cfdi::LeeTotalesRecibo(db, c.text(QStringLiteral("SERIE")),
+                                              c.integer(QStringLiteral("FOLIO")), error);
         if (!t) return std::nullopt;
         const auto& n = t->nomina;
         const QStringList campos = {
@@ -72,13 +76,15 @@ std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, 
             c.text(QStringLiteral("SERIE")),
             c.text(QStringLiteral("FOLIO")),
             c.text(QStringLiteral("UUID")),
-            timbrado.isValid() ? timbrado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString(),
+            timbrado.isValid() ? timbrado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                               : QString(),
             c.text(QStringLiteral("RFC")),
             c.text(QStringLiteral("STATUS")),
             importe(cfdi::ValorEscrito(n.TotalPercepciones)),
             importe(cfdi::ValorEscrito(n.TotalDeducciones)),
             importe(cfdi::ValorEscrito(t->importes.SubTotal)),
-            importe(cfdi::ValorEscrito(n.deducciones ? n.deducciones->TotalImpuestosRetenidos : std::nullopt)),
+            importe(cfdi::ValorEscrito(n.deducciones ? n.deducciones->TotalImpuestosRetenidos
+                                                     : std::nullopt)),
             importe(cfdi::ValorEscrito(t->importes.Total)),
             QString(),
             QString()};
@@ -87,25 +93,28 @@ std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, 
     return out;
 }
 
-bool GeneraArchivoMensual(platform::db::Connection& db, const QString& ruta, int mes, int anio, QString* error) {
+bool GeneraArchivoMensual(platform::db::Connection& db, const QString& ruta, int mes, int anio,
+                          QString* error) {
     const auto contenido = ContenidoArchivoMensual(db, mes, anio, error);
     if (!contenido) return false;
     QSaveFile f(ruta);
     if (!f.open(QIODevice::WriteOnly) || f.write(*contenido) != contenido->size() || !f.commit()) {
-        if (error) *error = QStringLiteral("No se puede escribir %1: %2").arg(ruta, f.errorString());
+        if (error)
+            *error = QStringLiteral("No se puede escribir %1: %2").arg(ruta, f.errorString());
         return false;
     }
     return true;
 }
 
 QString NombreArchivoMensual(const QString& rfc, int mes, int anio) {
-    return QStringLiteral("1") + rfc + QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) + QString::number(anio) +
-           QStringLiteral(".TXT");
+    return QStringLiteral("1") + rfc + QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) +
+           QString::number(anio) + QStringLiteral(".TXT");
 }
 
 QString ArchivoAdis(const QString& ruta, int mes, int anio) {
     return QDir(QFileInfo(ruta).absolutePath())
-        .filePath(QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) + QString::number(anio) + QStringLiteral("ADIS.TXT"));
+        .filePath(QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) + QString::number(anio) +
+                  QStringLiteral("ADIS.TXT"));
 }
 
 }  // namespace reports

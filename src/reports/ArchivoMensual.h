@@ -11,10 +11,12 @@
 namespace reports {
 
 // The file's content for month `mes` (1 to 12) of `anio`; nullopt with the database's message.
-std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, int mes, int anio, QString* error);
+std::optional<QByteArray> ContenidoArchivoMensual(platform::db::Connection& db, int mes, int anio,
+                                                  QString* error);
 
 // Writes it to `ruta`, replacing an existing file only when the new one is whole.
-bool GeneraArchivoMensual(platform::db::Connection& db, const QString& ruta, int mes, int anio, QString* error);
+bool GeneraArchivoMensual(platform::db::Connection& db, const QString& ruta, int mes, int anio,
+                          QString* error);
 
 // The save dialog's proposal: "1", the company's RFC, the month as two digits, the year and ".TXT".
 QString NombreArchivoMensual(const QString& rfc, int mes, int anio);

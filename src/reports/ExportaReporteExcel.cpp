@@ -1,7 +1,6 @@
 // The payroll report's table and workbook.
 #include "reports/ExportaReporteExcel.h"
 
-
 #include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
 #include "platform/Prompt.h"
@@ -36,12 +35,17 @@ Cell celdaGeneral(const platform::db::Cursor& c, const QString& columna) {
 
 // A stated total of the complement by the general column that names it; nullopt for any other
 // column.
-std::optional<std::optional<QString>> totalEscrito(const cfdi::nomina12::Nomina& n, const QString& columna) {
-    const auto es = [&](const char* nombre) { return columna.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0; };
+std::optional<std::optional<QString>> totalEscrito(const cfdi::nomina12::Nomina& n,
+                                                   const QString& columna) {
+    const auto es = [&](const char* nombre) {
+        return columna.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
+    };
     const auto& p = n.percepciones;
     const auto& d = n.deducciones;
-    if (es("TOTALGRAVADOPERCEPCIONES")) return p ? std::optional<QString>(p->TotalGravado) : std::nullopt;
-    if (es("TOTALEXENTOPERCEPCIONES")) return p ? std::optional<QString>(p->TotalExento) : std::nullopt;
+    if (es("TOTALGRAVADOPERCEPCIONES"))
+        return p ? std::optional<QString>(p->TotalGravado) : std::nullopt;
+    if (es("TOTALEXENTOPERCEPCIONES"))
+        return p ? std::optional<QString>(p->TotalExento) : std::nullopt;
     if (es("TOTALSUELDOS")) return p ? p->TotalSueldos : std::nullopt;
     if (es("TOTALSEPARACIONINDEM")) return p ? p->TotalSeparacionIndemnizacion : std::nullopt;
     if (es("TOTALJUBILACIONRET")) return p ? p->TotalJubilacionPensionRetiro : std::nullopt;
@@ -63,7 +67,8 @@ struct Grupo {
 ConsultaReporte ConsultaRecibos(const FiltroReporte& f) {
     ConsultaReporte q;
     q.texto = QStringLiteral(
-        "SELECT N.CANCELADA,N.FECHA,N.FOLIO,N.SERIE,N.NOMBRE,N.RFC,N.CORREO,N.TotalGravadoPercepciones,"
+        "SELECT "
+        "N.CANCELADA,N.FECHA,N.FOLIO,N.SERIE,N.NOMBRE,N.RFC,N.CORREO,N.TotalGravadoPercepciones,"
         "N.TOTALEXENTOPERCEPCIONES,N.TOTALSUELDOS,N.TOTALSEPARACIONINDEM,N.TOTALJUBILACIONRET,"
         "N.TOTALIMPRETENIDOS,N.TOTALOTRASDEDUCCIONES,N.TOTALOTROSPAGOS,COALESCE(D.UUID,'') AS UUID "
         "FROM NOMINAS N LEFT JOIN DATOSELECTRONICA D ON N.FOLIO=D.FOLIO AND N.SERIE=D.SERIE ");
@@ -80,12 +85,14 @@ ConsultaReporte ConsultaRecibos(const FiltroReporte& f) {
         condiciones << QStringLiteral("N.RFC=?");
         q.valores.emplace_back(f.rfc.trimmed());
     }
-    if (!condiciones.isEmpty()) q.texto += QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) + u' ';
+    if (!condiciones.isEmpty())
+        q.texto += QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) + u' ';
     q.texto += QStringLiteral("ORDER BY N.FOLIO ASC");
     return q;
 }
 
-std::optional<TablaReporte> ArmaTablaReporte(platform::db::Connection& db, const ConsultaReporte& consulta,
+std::optional<TablaReporte> ArmaTablaReporte(platform::db::Connection& db,
+                                             const ConsultaReporte& consulta,
                                              const ArreglosReporte& a, QString* error) {
     QString ignorado;
     if (!error) error = &ignorado;
@@ -138,7 +145,8 @@ std::optional<TablaReporte> ArmaTablaReporte(platform::db::Connection& db, const
     return t;
 }
 
-bool EscribeLibroReporte(const TablaReporte& t, const QString& empresa, const QString& ruta, QString* error) {
+bool EscribeLibroReporte(const TablaReporte& t, const QString& empresa, const QString& ruta,
+                         QString* error) {
     platform::workbook::Writer libro;
     if (!libro.addSheet(QStringLiteral("Hoja1"))) {
         *error = QStringLiteral("No se pudo crear la hoja del libro");
@@ -170,8 +178,8 @@ bool EscribeLibroReporte(const TablaReporte& t, const QString& empresa, const QS
 }
 
 ResultadoExportacion ExportaReporteExcel(platform::db::Connection& db, const QString& ruta,
-                                         const ConsultaReporte& consulta, const ArreglosReporte& arreglos,
-                                         const QString& empresa) {
+                                         const ConsultaReporte& consulta,
+                                         const ArreglosReporte& arreglos, const QString& empresa) {
     QString error;
     const auto tabla = ArmaTablaReporte(db, consulta, arreglos, &error);
     if (!tabla) {
@@ -179,14 +187,16 @@ ResultadoExportacion ExportaReporteExcel(platform::db::Connection& db, const QSt
         return ResultadoExportacion::Error;
     }
     if (tabla->filas.empty()) {
-        platform::prompt().message(QStringLiteral("No existen registros en el Catalogo..."), kTitulo);
+        platform::prompt().message(QStringLiteral("No existen registros en el Catalogo..."),
+                                   kTitulo);
         return ResultadoExportacion::SinRegistros;
     }
     if (!EscribeLibroReporte(*tabla, empresa, ruta, &error)) {
         platform::prompt().message(error, kTitulo, platform::Icon::Critical);
         return ResultadoExportacion::Error;
     }
-    platform::prompt().message(QStringLiteral("Reporte Exportado..."), kTitulo, platform::Icon::Information);
+    platform::prompt().message(QStringLiteral("Reporte Exportado..."), kTitulo,
+                               platform::Icon::Information);
     return ResultadoExportacion::Exportado;
 }
 

@@ -38,19 +38,21 @@ struct TablaReporte {
 };
 
 // Builds the table; nullopt with the database's message in `error` when a query fails.
-std::optional<TablaReporte> ArmaTablaReporte(platform::db::Connection& db, const ConsultaReporte& consulta,
+std::optional<TablaReporte> ArmaTablaReporte(platform::db::Connection& db,
+                                             const ConsultaReporte& consulta,
                                              const ArreglosReporte& arreglos, QString* error);
 
 // Writes the table as the report's sheet: the company in A1, the title in A3, the headers in
 // row 7 and the receipts from row 8. Replaces `ruta` only when the whole file is written.
-bool EscribeLibroReporte(const TablaReporte& tabla, const QString& empresa, const QString& ruta, QString* error);
+bool EscribeLibroReporte(const TablaReporte& tabla, const QString& empresa, const QString& ruta,
+                         QString* error);
 
 enum class ResultadoExportacion { Exportado, SinRegistros, Error };
 
 // Builds and writes the report and says so: "Reporte Exportado...", "No existen registros en
 // el Catalogo..." (no file then), or the failure's message.
 ResultadoExportacion ExportaReporteExcel(platform::db::Connection& db, const QString& ruta,
-                                         const ConsultaReporte& consulta, const ArreglosReporte& arreglos,
-                                         const QString& empresa);
+                                         const ConsultaReporte& consulta,
+                                         const ArreglosReporte& arreglos, const QString& empresa);
 
 }  // namespace reports

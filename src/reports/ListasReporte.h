@@ -16,10 +16,12 @@ struct ListasTrabajadores {
 };
 
 // Empty lists (no "Todos") when no receipt is stored.
-std::optional<ListasTrabajadores> LeeListasTrabajadores(platform::db::Connection& db, QString* error);
+std::optional<ListasTrabajadores> LeeListasTrabajadores(platform::db::Connection& db,
+                                                        QString* error);
 
 // The branches' invoice series, in the order stored; `sinVacias` leaves the blank ones out.
-std::optional<QStringList> LeeSeriesSucursales(platform::db::Connection& db, bool sinVacias, QString* error);
+std::optional<QStringList> LeeSeriesSucursales(platform::db::Connection& db, bool sinVacias,
+                                               QString* error);
 
 struct Trabajador {
     QString rfc;
@@ -28,8 +30,9 @@ struct Trabajador {
 
 // "Todos" gives "Todos" in both; otherwise the last receipt of that RFC (or name) decides.
 // Nullopt when nothing matches, with `error` set only when the query failed.
-std::optional<Trabajador> BuscaTrabajadorPorRFC(platform::db::Connection& db, const QString& rfc, QString* error);
-std::optional<Trabajador> BuscaTrabajadorPorNombre(platform::db::Connection& db, const QString& nombre,
-                                                   QString* error);
+std::optional<Trabajador> BuscaTrabajadorPorRFC(platform::db::Connection& db, const QString& rfc,
+                                                QString* error);
+std::optional<Trabajador> BuscaTrabajadorPorNombre(platform::db::Connection& db,
+                                                   const QString& nombre, QString* error);
 
 }  // namespace reports

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <functional>
 
 #include "cfdi/TotalesRecibo.h"
@@ -30,13 +29,17 @@ struct Total {
     int leftEtiqueta, leftCampo, top;
 };
 const Total kTotales[] = {
-    {"PERCEPCION_SUELDO", "Percepcion Sueldo:", "LblPercepcion_Sueldo", "FldSumPercepcion_Sueldo", 60, 1965, 345},
-    {"NUMDIASPAGADOS", "Num Dias Pagados:", "LblNumDiasPagados", "FldSumNumDiasPagados", 3345, 5250, 345},
+    {"PERCEPCION_SUELDO", "Percepcion Sueldo:", "LblPercepcion_Sueldo", "FldSumPercepcion_Sueldo",
+     60, 1965, 345},
+    {"NUMDIASPAGADOS", "Num Dias Pagados:", "LblNumDiasPagados", "FldSumNumDiasPagados", 3345, 5250,
+     345},
     {"INFONAVIT", "INFONAVIT", "lblINFONAVIT", "FldSumINFONAVIT", 6840, 8745, 345},
     {"IMSS", "IMSS", "lblIMSS", "FldSumIMSS", 60, 1965, 645},
     {"ISR", "ISR", "LblISR", "FldSumISR", 3345, 5250, 645},
-    {"TOTALDEDUCCIONES", "Total Deducciones", "LblTotalDeducciones", "FldSumTotalDeducciones", 6840, 8745, 645},
-    {"TOTALPERCEPCIONES", "Total Percepciones", "LblTotalPercepciones", "FldSumTotalPercepciones", 75, 1980, 945},
+    {"TOTALDEDUCCIONES", "Total Deducciones", "LblTotalDeducciones", "FldSumTotalDeducciones", 6840,
+     8745, 645},
+    {"TOTALPERCEPCIONES", "Total Percepciones", "LblTotalPercepciones", "FldSumTotalPercepciones",
+     75, 1980, 945},
     {"NETOPAGADO", "Neto Pagado:", "lblNetoPagado", "FldSumNetoPagado", 3360, 5265, 945},
 };
 
@@ -79,26 +82,44 @@ QString FormatoColumnaResumen(int t) {
 }
 
 ConsultaReporte ConsultaResumen(const FiltroResumen& f) {
-    const auto si = [&](const char* caja) { return f.marcadas.contains(QString::fromLatin1(caja)); };
+    const auto si = [&](const char* caja) {
+        return f.marcadas.contains(QString::fromLatin1(caja));
+    };
     QString sql = QStringLiteral("SELECT N.CANCELADA, N.RFC, COALESCE(N.TOTAL,0) NETOPAGADO, ");
     if (si("TOTALPERCEPCIONES"))
-        sql += QStringLiteral("COALESCE(N.TOTALGRAVADOPERCEPCIONES,0)+COALESCE(N.TOTALEXENTOPERCEPCIONES,0) TOTALPERCEPCIONES, ");
+        sql += QStringLiteral(
+            "COALESCE(N.TOTALGRAVADOPERCEPCIONES,0)+COALESCE(N.TOTALEXENTOPERCEPCIONES,0) "
+            "TOTALPERCEPCIONES, ");
     if (si("TOTALDEDUCCIONES"))
-        sql += QStringLiteral("COALESCE(N.TOTALGRAVADODEDUCCIONES,0)+COALESCE(N.TOTALEXENTODEDUCCIONES,0) TOTALDEDUCCIONES, ");
-    sql += kSuma.arg(QStringLiteral("DETNOMINADEDUCCIONES"), QStringLiteral("002"), QStringLiteral("ISR")) +
+        sql += QStringLiteral(
+            "COALESCE(N.TOTALGRAVADODEDUCCIONES,0)+COALESCE(N.TOTALEXENTODEDUCCIONES,0) "
+            "TOTALDEDUCCIONES, ");
+    sql += kSuma.arg(QStringLiteral("DETNOMINADEDUCCIONES"), QStringLiteral("002"),
+                     QStringLiteral("ISR")) +
            QStringLiteral(", COALESCE(D.UUID,'') FOLIO_FISCAL, N.FECHAPAGO ");
     if (si("PERCEPCION_SUELDO"))
-        sql += u',' + kSuma.arg(QStringLiteral("DETNOMINAPERCEPCIONES"), QStringLiteral("001"), QStringLiteral("PERCEPCION_SUELDO")) + u' ';
-    if (si("IMSS")) sql += u',' + kSuma.arg(QStringLiteral("DETNOMINADEDUCCIONES"), QStringLiteral("001"), QStringLiteral("IMSS")) + u' ';
+        sql += u',' +
+               kSuma.arg(QStringLiteral("DETNOMINAPERCEPCIONES"), QStringLiteral("001"),
+                         QStringLiteral("PERCEPCION_SUELDO")) +
+               u' ';
+    if (si("IMSS"))
+        sql += u',' +
+               kSuma.arg(QStringLiteral("DETNOMINADEDUCCIONES"), QStringLiteral("001"),
+                         QStringLiteral("IMSS")) +
+               u' ';
     if (si("INFONAVIT"))
-        sql += u',' + kSuma.arg(QStringLiteral("DETNOMINADEDUCCIONES"), QStringLiteral("005"), QStringLiteral("INFONAVIT")) + u' ';
+        sql += u',' +
+               kSuma.arg(QStringLiteral("DETNOMINADEDUCCIONES"), QStringLiteral("005"),
+                         QStringLiteral("INFONAVIT")) +
+               u' ';
     if (si("FOLIO")) sql += QStringLiteral(", N.FOLIO ");
     if (si("SERIE")) sql += QStringLiteral(", N.SERIE ");
     if (si("NUMDIASPAGADOS")) sql += QStringLiteral(", N.NUMDIASPAGADOS ");
     if (si("NOMBRE")) sql += QStringLiteral(", N.NOMBRE ");
     // What names the receipt whose figures replace the stored ones.
     sql += QStringLiteral(", N.SERIE AS SERIE_RECIBO, N.FOLIO AS FOLIO_RECIBO ");
-    sql += QStringLiteral("FROM NOMINAS N LEFT JOIN DATOSELECTRONICA D ON N.FOLIO=D.FOLIO AND N.SERIE=D.SERIE ");
+    sql += QStringLiteral(
+        "FROM NOMINAS N LEFT JOIN DATOSELECTRONICA D ON N.FOLIO=D.FOLIO AND N.SERIE=D.SERIE ");
     ConsultaReporte q;
     QStringList condiciones;
     if (f.conFechas) {
@@ -111,13 +132,16 @@ ConsultaReporte ConsultaResumen(const FiltroResumen& f) {
         condiciones << QStringLiteral("N.RFC=?");
         q.valores.emplace_back(f.rfc.trimmed());
     }
-    if (!condiciones.isEmpty()) sql += QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) + u' ';
-    sql += si("FOLIO") ? QStringLiteral("ORDER BY N.FOLIO ASC") : QStringLiteral("ORDER BY N.FECHAPAGO ASC");
+    if (!condiciones.isEmpty())
+        sql += QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND ")) + u' ';
+    sql += si("FOLIO") ? QStringLiteral("ORDER BY N.FOLIO ASC")
+                       : QStringLiteral("ORDER BY N.FECHAPAGO ASC");
     q.texto = sql;
     return q;
 }
 
-std::optional<EncabezadoEmpresa> LeeEncabezadoEmpresa(platform::db::Connection& db, QString* error) {
+std::optional<EncabezadoEmpresa> LeeEncabezadoEmpresa(platform::db::Connection& db,
+                                                      QString* error) {
     auto c = db.query(QStringLiteral("SELECT * FROM VARSIS"));
     if (!c.ok()) {
         if (error) *error = c.error();
@@ -125,13 +149,17 @@ std::optional<EncabezadoEmpresa> LeeEncabezadoEmpresa(platform::db::Connection& 
     }
     EncabezadoEmpresa e;
     if (!c.next()) return e;
-    const auto t = [&](const char* col) { return c.indexOf(col) < 0 ? QString() : texto(c.value(QString::fromLatin1(col))); };
+    const auto t = [&](const char* col) {
+        return c.indexOf(col) < 0 ? QString() : texto(c.value(QString::fromLatin1(col)));
+    };
     e.razonSocial = t("CONTRIBUYENTE");
     e.razonComercial = t("Empresa");
     e.rfc = t("RFC");
     e.logotipo = t("logotipo");
-    QString d = t("DIRECCION") + QStringLiteral(", Col.:") + t("COLONIA") + QStringLiteral(", Cd.:") + t("CIUDAD");
-    if (!t("DIRECCION").trimmed().isEmpty()) d += QStringLiteral(", Deleg:/Mpio:") + t("DELEGACION");
+    QString d = t("DIRECCION") + QStringLiteral(", Col.:") + t("COLONIA") +
+                QStringLiteral(", Cd.:") + t("CIUDAD");
+    if (!t("DIRECCION").trimmed().isEmpty())
+        d += QStringLiteral(", Deleg:/Mpio:") + t("DELEGACION");
     d += QStringLiteral(" Edo.") + t("Estado") + QStringLiteral(", C.P.:") + t("CP");
     e.direccion = d;
     return e;
@@ -153,8 +181,10 @@ ArReporteNomina::ArReporteNomina() {
                                          QStringLiteral("MI EMPRESA S.A. DE C.V."), 12, true));
     rh.controls.push_back(Control::label(QStringLiteral("LblRazonComercial"), 2400, 435, 6180, 360,
                                          QStringLiteral("Razon Comercial"), 10));
-    rh.controls.push_back(Control::label(QStringLiteral("LblDireccion"), 2400, 780, 6180, 375, QStringLiteral("Direccion"), 8));
-    rh.controls.push_back(Control::label(QStringLiteral("LblRFC"), 2400, 1215, 6180, 195, QStringLiteral("RFC"), 8));
+    rh.controls.push_back(Control::label(QStringLiteral("LblDireccion"), 2400, 780, 6180, 375,
+                                         QStringLiteral("Direccion"), 8));
+    rh.controls.push_back(
+        Control::label(QStringLiteral("LblRFC"), 2400, 1215, 6180, 195, QStringLiteral("RFC"), 8));
     rh.controls.push_back(Control::label(QStringLiteral("LblReporteGeneral"), 30, 1470, 8550, 330,
                                          QStringLiteral("Reporte General de Nominas"), 14.5, true));
     section(SectionType::PageHeader).height = 285;
@@ -163,32 +193,37 @@ ArReporteNomina::ArReporteNomina() {
     det.format = [this](Report&) { formatoDetalle(); };
     auto& pf = section(SectionType::PageFooter);
     pf.height = 270;
-    Control numero = Control::field(QStringLiteral("Field20"), 9570, 30, 660, 210, QString(), 8.5, false, Align::Right);
+    Control numero = Control::field(QStringLiteral("Field20"), 9570, 30, 660, 210, QString(), 8.5,
+                                    false, Align::Right);
     numero.summary = platform::report::Summary::PageNumber;
     Control cuenta = Control::field(QStringLiteral("Field24"), 10440, 30, 870, 210, QString(), 8.5);
     cuenta.summary = platform::report::Summary::PageCount;
     pf.controls.push_back(numero);
-    pf.controls.push_back(Control::label(QStringLiteral("Label64"), 10215, 30, 225, 210, QStringLiteral("/"), 8.5, false, Align::Center));
+    pf.controls.push_back(Control::label(QStringLiteral("Label64"), 10215, 30, 225, 210,
+                                         QStringLiteral("/"), 8.5, false, Align::Center));
     pf.controls.push_back(cuenta);
     auto& rf = section(SectionType::ReportFooter);
     rf.height = 1230;
     rf.controls.push_back(Control::line(QStringLiteral("Line1"), 45, 285, 10020, 285));
     for (const Total& t : kTotales) {
-        rf.controls.push_back(Control::label(QString::fromLatin1(t.nombreEtiqueta), t.leftEtiqueta, t.top, 1815, 210,
-                                             QString::fromLatin1(t.etiqueta), 7, true));
-        rf.controls.push_back(Control::field(QString::fromLatin1(t.nombreCampo), t.leftCampo, t.top,
-                                             QLatin1String(t.nombreCampo) == QLatin1String("FldSumNetoPagado") ? 1285 : 1290,
-                                             210, QString(), 7, false, Align::Right));
+        rf.controls.push_back(Control::label(QString::fromLatin1(t.nombreEtiqueta), t.leftEtiqueta,
+                                             t.top, 1815, 210, QString::fromLatin1(t.etiqueta), 7,
+                                             true));
+        rf.controls.push_back(Control::field(
+            QString::fromLatin1(t.nombreCampo), t.leftCampo, t.top,
+            QLatin1String(t.nombreCampo) == QLatin1String("FldSumNetoPagado") ? 1285 : 1290, 210,
+            QString(), 7, false, Align::Right));
     }
     rf.format = [this](Report&) {
         for (const Total& t : kTotales)
-            control(QString::fromLatin1(t.nombreCampo))->text =
-                platform::formatNumber(total(QString::fromLatin1(t.columna)), QStringLiteral("$#,##0.00"));
+            control(QString::fromLatin1(t.nombreCampo))->text = platform::formatNumber(
+                total(QString::fromLatin1(t.columna)), QStringLiteral("$#,##0.00"));
     };
     // Every run starts its totals and the rows' colour afresh.
     onReportStart = [this](Report&) {
         totales_.clear();
-        for (const Total& t : kTotales) totales_.emplace_back(QString::fromLatin1(t.columna), platform::Decimal());
+        for (const Total& t : kTotales)
+            totales_.emplace_back(QString::fromLatin1(t.columna), platform::Decimal());
         section(SectionType::Detail).backColor = QColor();
     };
 }
@@ -221,8 +256,9 @@ void ArReporteNomina::AgregaColumnas(const QSet<QString>& marcadas) {
     for (const auto& c : CajasResumen()) {
         if (!marcada(c, marcadas)) continue;
         const int ancho = AnchoColumnaResumen(c.tabIndex);
-        Control f = Control::field(QStringLiteral("Nomina%1").arg(++n), left, 0, ancho, 213, QString::fromLatin1(c.nombre), 7,
-                                   false, AlineacionColumnaResumen(c.tabIndex), FormatoColumnaResumen(c.tabIndex));
+        Control f = Control::field(
+            QStringLiteral("Nomina%1").arg(++n), left, 0, ancho, 213, QString::fromLatin1(c.nombre),
+            7, false, AlineacionColumnaResumen(c.tabIndex), FormatoColumnaResumen(c.tabIndex));
         det.controls.push_back(f);
         left += ancho + 60;
         if (left > 9360) printWidth = left;
@@ -231,9 +267,11 @@ void ArReporteNomina::AgregaColumnas(const QSet<QString>& marcadas) {
     for (const auto& c : CajasResumen()) {
         if (!marcada(c, marcadas)) continue;
         const int ancho = AnchoColumnaResumen(c.tabIndex);
-        const bool derecha = (c.tabIndex >= 11 && c.tabIndex <= 14) || (c.tabIndex >= 18 && c.tabIndex <= 25);
-        Control l = Control::label(QStringLiteral("Titulo%1").arg(c.nombre), left, 0, ancho, 213, QString::fromLatin1(c.nombre), 7,
-                                   false, derecha ? Align::Right : Align::Left);
+        const bool derecha =
+            (c.tabIndex >= 11 && c.tabIndex <= 14) || (c.tabIndex >= 18 && c.tabIndex <= 25);
+        Control l = Control::label(QStringLiteral("Titulo%1").arg(c.nombre), left, 0, ancho, 213,
+                                   QString::fromLatin1(c.nombre), 7, false,
+                                   derecha ? Align::Right : Align::Left);
         l.border = true;
         l.backColor = QColor(230, 230, 230);
         ph.controls.push_back(l);
@@ -257,25 +295,36 @@ void ArReporteNomina::PonEncabezado(const EncabezadoEmpresa& e, const QImage& lo
     logo->visible = !logotipo.isNull();
 }
 
-bool FigurasDelDocumento(platform::db::Connection& db, platform::report::Rows& filas, QString* error) {
+bool FigurasDelDocumento(platform::db::Connection& db, platform::report::Rows& filas,
+                         QString* error) {
     const int serie = filas.indexOf(QStringLiteral("SERIE_RECIBO"));
     const int folio = filas.indexOf(QStringLiteral("FOLIO_RECIBO"));
     if (serie < 0 || folio < 0) return true;
     using Figura = std::function<platform::Decimal(const cfdi::TotalesRecibo&)>;
     const auto clave = [](auto suma, const char* k) -> Figura {
-        return [suma, k](const cfdi::TotalesRecibo& t) { return suma(t.nomina, QString::fromLatin1(k)).value_or(platform::Decimal()); };
+        return [suma, k](const cfdi::TotalesRecibo& t) {
+            return suma(t.nomina, QString::fromLatin1(k)).value_or(platform::Decimal());
+        };
     };
     const std::pair<const char*, Figura> figuras[] = {
-        {"NETOPAGADO", [](const cfdi::TotalesRecibo& t) { return cfdi::ValorEscrito(t.importes.Total); }},
-        {"TOTALPERCEPCIONES", [](const cfdi::TotalesRecibo& t) { return cfdi::ValorEscrito(t.nomina.TotalPercepciones); }},
-        {"TOTALDEDUCCIONES", [](const cfdi::TotalesRecibo& t) { return cfdi::ValorEscrito(t.nomina.TotalDeducciones); }},
+        {"NETOPAGADO",
+         [](const cfdi::TotalesRecibo& t) { return cfdi::ValorEscrito(t.importes.Total); }},
+        {"TOTALPERCEPCIONES",
+         [](const cfdi::TotalesRecibo& t) {
+             return cfdi::ValorEscrito(t.nomina.TotalPercepciones);
+         }},
+        {"TOTALDEDUCCIONES",
+         [](const cfdi::TotalesRecibo& t) {
+             return cfdi::ValorEscrito(t.nomina.TotalDeducciones);
+         }},
         {"ISR", clave(&cfdi::SumaDeduccionesClave, "002")},
         {"PERCEPCION_SUELDO", clave(&cfdi::SumaPercepcionesClave, "001")},
         {"IMSS", clave(&cfdi::SumaDeduccionesClave, "001")},
         {"INFONAVIT", clave(&cfdi::SumaDeduccionesClave, "005")},
     };
     for (QVariantList& fila : filas.rows) {
-        const auto t = cfdi::LeeTotalesRecibo(db, fila[serie].toString(), fila[folio].toLongLong(), error);
+        const auto t =
+            cfdi::LeeTotalesRecibo(db, fila[serie].toString(), fila[folio].toLongLong(), error);
         if (!t) return false;
         for (const auto& [columna, figura] : figuras) {
             const int i = filas.indexOf(QString::fromLatin1(columna));
@@ -285,7 +334,8 @@ bool FigurasDelDocumento(platform::db::Connection& db, platform::report::Rows& f
     return true;
 }
 
-std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db, const FiltroResumen& filtro,
+std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db,
+                                                  const FiltroResumen& filtro,
                                                   const QString& carpetaImagenes, QString* error) {
     const ConsultaReporte q = ConsultaResumen(filtro);
     auto c = db.query(q.texto, q.valores);

@@ -21,11 +21,11 @@ namespace reports {
 
 // One column box of the summary, in the window's control order.
 struct CajaColumna {
-    const char* nombre;   // the box, the query's column and the heading
-    const char* titulo;   // the box's caption
-    const char* ayuda;    // tooltip
+    const char* nombre;  // the box, the query's column and the heading
+    const char* titulo;  // the box's caption
+    const char* ayuda;   // tooltip
     int left, top, tabIndex;
-    bool fija;            // always in the report, greyed
+    bool fija;  // always in the report, greyed
 };
 const std::vector<CajaColumna>& CajasResumen();
 
@@ -37,7 +37,7 @@ QString FormatoColumnaResumen(int tabIndex);
 struct FiltroResumen {
     QString rfc;  // exactly "Todos" means every worker
     bool conFechas = false;
-    QDate desde, hasta;  // payment dates, both days whole
+    QDate desde, hasta;      // payment dates, both days whole
     QSet<QString> marcadas;  // the ticked free boxes (the fixed ones always count)
 };
 
@@ -70,11 +70,13 @@ private:
 // Puts the figures of each row's document in place of what the query read from the stored
 // receipt: the net, the perception and deduction totals and the sums by key, each the sum of its
 // lines as written. false, with `error`, when a receipt cannot be read.
-bool FigurasDelDocumento(platform::db::Connection& db, platform::report::Rows& filas, QString* error);
+bool FigurasDelDocumento(platform::db::Connection& db, platform::report::Rows& filas,
+                         QString* error);
 
 // Builds the summary over the query's rows; nullopt when the query fails (with `error`) or
 // returns no row (with `error` empty).
-std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db, const FiltroResumen& filtro,
+std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db,
+                                                  const FiltroResumen& filtro,
                                                   const QString& carpetaImagenes, QString* error);
 
 }  // namespace reports

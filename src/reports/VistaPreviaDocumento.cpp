@@ -10,8 +10,8 @@
 
 namespace reports {
 
-BorradoPrevio BorraDocumentoPrevio(platform::db::Connection& cn, const QStringList& tablas, const QString& serie,
-                                   long long folio, QString* motivo) {
+BorradoPrevio BorraDocumentoPrevio(platform::db::Connection& cn, const QStringList& tablas,
+                                   const QString& serie, long long folio, QString* motivo) {
     if (motivo) motivo->clear();
     if (tablas.isEmpty()) return BorradoPrevio::Hecho;
     const auto falla = [&] {
@@ -21,8 +21,9 @@ BorradoPrevio BorraDocumentoPrevio(platform::db::Connection& cn, const QStringLi
     platform::db::Transaction tx(cn);
     if (!tx.ok()) return falla();
     // A stamped document stays, whoever previews it.
-    auto timbre = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                           {serie, folio});
+    auto timbre =
+        cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     if (!timbre.ok()) return falla();
     while (timbre.next()) {
         if (timbre.text(0).trimmed().isEmpty()) continue;
@@ -40,21 +41,24 @@ BorradoPrevio BorraDocumentoPrevio(platform::db::Connection& cn, const QStringLi
     }
     if (pendiente) {
         if (motivo)
-            *motivo = QStringLiteral("El documento %1 %2 está pendiente de timbrar en %3; no se borra")
-                          .arg(serie, QString::number(folio), *pendiente);
+            *motivo =
+                QStringLiteral("El documento %1 %2 está pendiente de timbrar en %3; no se borra")
+                    .arg(serie, QString::number(folio), *pendiente);
         return BorradoPrevio::Conservado;
     }
     // Payroll receipts share the series and the electronic data keyed by series and folio alone.
     bool hayNomina = false;
     {
-        auto nomina = cn.query(QStringLiteral("SELECT 1 FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        auto nomina = cn.query(
+            QStringLiteral("SELECT 1 FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
         if (!nomina.ok()) return falla();
         hayNomina = nomina.next();
     }
     for (const QString& tabla : tablas) {
         if (hayNomina && schema::TablasSerieFolio().contains(tabla, Qt::CaseInsensitive)) continue;
         // Table names are fixed strings of the layouts; the values are bound.
-        if (!cn.exec(QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
+        if (!cn.exec(QStringLiteral("DELETE FROM ") + tabla +
+                         QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
                      {serie, folio}))
             return falla();  // tx rolls back
     }
@@ -102,9 +106,10 @@ void VistaPreviaDocumento::terminaCorrida() {
     // The document was stored only for the preview.
     borrado_ = BorraDocumentoPrevio(cn_, tablasBorrado(), sSerie, lFolio, &motivo_);
     if (borrado_ == BorradoPrevio::Falla)
-        platform::prompt().message(QStringLiteral("No se pudo borrar el documento %1 %2 de la vista previa: %3")
-                                       .arg(sSerie, QString::number(lFolio), motivo_),
-                                   caption, platform::Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("No se pudo borrar el documento %1 %2 de la vista previa: %3")
+                .arg(sSerie, QString::number(lFolio), motivo_),
+            caption, platform::Icon::Critical);
 }
 
 bool VistaPreviaDocumento::esporto(QString* error) {
@@ -167,7 +172,8 @@ void VistaPreviaDocumento::construyeEncabezado(bool factura) {
     x.push_back(lbl("Label3", 7700, 600, 3740, "Folio Fiscal", 8, true, Align::Left, 220));
     x.push_back(fld("txtUUID", 7700, 820, 3740, "UUID", 7, false, Align::Left, {}, 200));
     x.push_back(lbl("Label4", 7700, 1060, 1500, c("Fecha Emision:", "Fecha Emisión"), 7, true));
-    x.push_back(fld("txtFecha", 9200, 1060, 2240, "FECHA", 7, false, Align::Left, QStringLiteral("yyyy-mm-ddThh:mm:ss")));
+    x.push_back(fld("txtFecha", 9200, 1060, 2240, "FECHA", 7, false, Align::Left,
+                    QStringLiteral("yyyy-mm-ddThh:mm:ss")));
     x.push_back(lbl("Label6", 7700, 1260, 1500, c("Certificacion:", "Certificación"), 7, true));
     x.push_back(fld("txtFechaTimbrado", 9200, 1260, 2240, "FECHATIMBRADO", 7));
     x.push_back(lbl("Label7", 7700, 1460, 1500, c("No. Certificado:", "No. Certificado"), 7, true));
@@ -178,7 +184,8 @@ void VistaPreviaDocumento::construyeEncabezado(bool factura) {
     x.push_back(fld("txtRegimen", 1800, 1300, 5800, "Regimen", 7));
     x.push_back(lbl("Label10", 0, 1500, 1800, "Lugar de Expedicion:", 7, true));
     x.push_back(fld("txtLugarExpedicion", 1800, 1500, 5800, "LugarExpedicion", 7));
-    Control anio = lbl("Label11", 0, 1700, 2200, c("Año y No de Aprobación", "AÑO Y NO. APROBACION"), 7, true);
+    Control anio =
+        lbl("Label11", 0, 1700, 2200, c("Año y No de Aprobación", "AÑO Y NO. APROBACION"), 7, true);
     anio.visible = false;
     x.push_back(anio);
     Control aniono = fld("txtAniono", 2200, 1700, 2000, "aniono", 7);
@@ -186,7 +193,8 @@ void VistaPreviaDocumento::construyeEncabezado(bool factura) {
     x.push_back(aniono);
     if (!factura) {
         x.push_back(lbl("Label12", 4300, 1700, 1800, "VISTA PREVIA", 9, true, Align::Center, 220));
-        x.push_back(lbl("Label13", 6100, 1700, 1500, "Sin Valor Fiscal", 8, false, Align::Center, 220));
+        x.push_back(
+            lbl("Label13", 6100, 1700, 1500, "Sin Valor Fiscal", 8, false, Align::Center, 220));
     }
     const int ancho = printWidth;
     x.push_back(Control::shape(QStringLiteral("Shape1"), 0, 1980, ancho, 1460));
@@ -208,7 +216,8 @@ void VistaPreviaDocumento::construyeEncabezado(bool factura) {
     x.push_back(lbl("Label29", l, 3190, 1150, "PAIS:", 8, true));
     x.push_back(fld("txtPais", v, 3190, 3000, "PAIS", 8));
     for (Control& k : x)
-        if (k.kind != platform::report::Kind::Image && k.kind != platform::report::Kind::Shape && k.height < 200)
+        if (k.kind != platform::report::Kind::Image && k.kind != platform::report::Kind::Shape &&
+            k.height < 200)
             k.height = 200;
 }
 
@@ -222,8 +231,8 @@ void VistaPreviaDocumento::construyeTitulosYDetalle(bool factura, int altoRenglo
     det.height = altoRenglon;
     for (const Columna& k : kColumnas) {
         const int ancho = k.left + k.width > printWidth ? printWidth - k.left : k.width;
-        Control t = lbl(factura ? k.tituloFactura : k.titulo, k.left, 60, ancho, factura ? k.tituloFactura : k.titulo, 7,
-                        true, Align::Center, 220);
+        Control t = lbl(factura ? k.tituloFactura : k.titulo, k.left, 60, ancho,
+                        factura ? k.tituloFactura : k.titulo, 7, true, Align::Center, 220);
         t.name = QStringLiteral("Titulo") + QString::fromLatin1(k.nombre);
         t.canGrow = false;  // a long title shrinks inside its column
         if (t.text.size() * 90 > ancho) {
@@ -231,11 +240,14 @@ void VistaPreviaDocumento::construyeTitulosYDetalle(bool factura, int altoRenglo
             t.height = 320;
         }
         ph.controls.push_back(t);
-        if (k.left > 0) ph.controls.push_back(Control::line(QStringLiteral("Regla") + QString::fromLatin1(k.nombre), k.left, 0, k.left, 330));
-        det.controls.push_back(fld(k.nombre, k.left + 40, 40, ancho - 80, k.columna, 8, false, k.align,
-                                   QString::fromLatin1(k.formato), 220));
+        if (k.left > 0)
+            ph.controls.push_back(Control::line(
+                QStringLiteral("Regla") + QString::fromLatin1(k.nombre), k.left, 0, k.left, 330));
+        det.controls.push_back(fld(k.nombre, k.left + 40, 40, ancho - 80, k.columna, 8, false,
+                                   k.align, QString::fromLatin1(k.formato), 220));
     }
-    Control renglon = Control::line(QStringLiteral("LineaRenglon"), 0, altoRenglon - 10, printWidth, altoRenglon - 10);
+    Control renglon = Control::line(QStringLiteral("LineaRenglon"), 0, altoRenglon - 10, printWidth,
+                                    altoRenglon - 10);
     renglon.lineColor = QColor(200, 200, 200);
     renglon.lineWidth = 5;
     det.controls.push_back(renglon);

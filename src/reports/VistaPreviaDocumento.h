@@ -21,7 +21,8 @@ enum class BorradoPrevio { Hecho, Conservado, Falla };
 // payroll receipt of the same series and folio in the tables payroll documents share; the
 // reason comes back in `motivo`. An empty list deletes nothing.
 BorradoPrevio BorraDocumentoPrevio(platform::db::Connection& cn, const QStringList& tablas,
-                                   const QString& serie, long long folio, QString* motivo = nullptr);
+                                   const QString& serie, long long folio,
+                                   QString* motivo = nullptr);
 
 class VistaPreviaDocumento : public platform::report::Report {
 public:

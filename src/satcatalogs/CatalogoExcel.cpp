@@ -127,7 +127,8 @@ int distancia(const QString& a, const QString& b) {
         for (qsizetype j = 1; j <= b.size(); ++j) {
             const int cambio = previa[static_cast<size_t>(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
             actual[static_cast<size_t>(j)] =
-                std::min({previa[static_cast<size_t>(j)] + 1, actual[static_cast<size_t>(j - 1)] + 1, cambio});
+                std::min({previa[static_cast<size_t>(j)] + 1,
+                          actual[static_cast<size_t>(j - 1)] + 1, cambio});
         }
         std::swap(previa, actual);
     }
@@ -182,7 +183,8 @@ bool hojasPresentes(const Workbook& libro, const QStringList& hojas, const QStri
         if (!esta) faltan << hoja;
     }
     if (faltan.isEmpty()) return true;
-    caja(conDetalle(texto, QStringLiteral("Falta la hoja %1.").arg(faltan.join(QStringLiteral(", ")))),
+    caja(conDetalle(texto,
+                    QStringLiteral("Falta la hoja %1.").arg(faltan.join(QStringLiteral(", ")))),
          titulo, icono);
     return false;
 }
@@ -222,12 +224,17 @@ bool columnasPresentes(Workbook& libro, const QStringList& columnas, const QStri
     for (const QString& c : faltan) {
         QString parecida;
         for (const QString& e : encabezados)
-            if (parecida.isEmpty() && distancia(e.trimmed().toUpper(), c.toUpper()) <= 2) parecida = e.trimmed();
-        lineas << (parecida.isEmpty()
-                       ? QStringLiteral("Falta la columna %1: ninguna hoja del libro la tiene en su encabezado.").arg(c)
-                       : QStringLiteral("Falta la columna %1; el libro tiene \"%2\", que se le parece: corrija el "
-                                        "encabezado.")
-                             .arg(c, parecida));
+            if (parecida.isEmpty() && distancia(e.trimmed().toUpper(), c.toUpper()) <= 2)
+                parecida = e.trimmed();
+        lineas
+            << (parecida.isEmpty()
+                    ? QStringLiteral(
+                          "Falta la columna %1: ninguna hoja del libro la tiene en su encabezado.")
+                          .arg(c)
+                    : QStringLiteral("Falta la columna %1; el libro tiene \"%2\", que se le "
+                                     "parece: corrija el "
+                                     "encabezado.")
+                          .arg(c, parecida));
     }
     caja(conDetalle(texto, lineas.join(QLatin1Char('\n'))), titulo, icono);
     return false;
@@ -236,8 +243,10 @@ bool columnasPresentes(Workbook& libro, const QStringList& columnas, const QStri
 std::optional<int> porcentaje(const Cell& celda) {
     if (celda.isEmpty()) return 0;
     std::optional<Decimal> valor;
-    if (celda.type == Cell::Type::Number) valor = decimalDe(celda.number);
-    else if (celda.type == Cell::Type::Text) valor = numeroDe(QVariant(celda.text));
+    if (celda.type == Cell::Type::Number)
+        valor = decimalDe(celda.number);
+    else if (celda.type == Cell::Type::Text)
+        valor = numeroDe(QVariant(celda.text));
     if (!valor) return std::nullopt;
     Decimal v = *valor;
     if (v < Decimal(1)) v = v * Decimal(100);
@@ -280,7 +289,8 @@ QString conMascara(const QVariant& valor, const QString& mascara) {
     const bool negativo = texto.startsWith(QLatin1Char('-'));
     QString digitos = negativo ? texto.mid(1) : texto;
     const qsizetype ancho = mascara.count(QLatin1Char('0'));
-    if (digitos.size() < ancho) digitos = QString(ancho - digitos.size(), QLatin1Char('0')) + digitos;
+    if (digitos.size() < ancho)
+        digitos = QString(ancho - digitos.size(), QLatin1Char('0')) + digitos;
     return negativo ? QLatin1Char('-') + digitos : digitos;
 }
 
@@ -303,13 +313,15 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
         if (hoja->rows.empty()) {
             // A catalogue in parts is replaced whole or not at all: one empty part stops it, so
             // the table never keeps only the other parts' rows.
-            QString detalle = hoja->header.empty()
-                                  ? QStringLiteral("La hoja %1 está vacía.").arg(hoja->name)
-                                  : QStringLiteral("La hoja %1 no tiene renglones de datos, solo su encabezado.")
-                                        .arg(hoja->name);
+            QString detalle =
+                hoja->header.empty()
+                    ? QStringLiteral("La hoja %1 está vacía.").arg(hoja->name)
+                    : QStringLiteral("La hoja %1 no tiene renglones de datos, solo su encabezado.")
+                          .arg(hoja->name);
             if (catalogo.hojas.size() > 1)
-                detalle += QStringLiteral(" El Catálogo %1 ocupa las hojas %2 y se importa solo cuando todas "
-                                          "tienen renglones; no se cambió.")
+                detalle += QStringLiteral(
+                               " El Catálogo %1 ocupa las hojas %2 y se importa solo cuando todas "
+                               "tienen renglones; no se cambió.")
                                .arg(catalogo.nombre, catalogo.hojas.join(QStringLiteral(", ")));
             caja(conDetalle(QStringLiteral("No Existen registros "), detalle), tituloVacio);
             *leido = false;
@@ -319,10 +331,11 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
         for (const Columna& c : catalogo.columnas) {
             const int i = hoja->column(c.encabezado);
             if (i < 0)
-                return falla(QStringLiteral("Hoja %1, renglón %2, columna %3: la hoja no tiene esa columna.")
-                                 .arg(hoja->name)
-                                 .arg(hoja->rows.front().number)
-                                 .arg(c.encabezado));
+                return falla(
+                    QStringLiteral("Hoja %1, renglón %2, columna %3: la hoja no tiene esa columna.")
+                        .arg(hoja->name)
+                        .arg(hoja->rows.front().number)
+                        .arg(c.encabezado));
             indices.push_back(i);
         }
         tabla.reserve(tabla.rowCount() + static_cast<int>(hoja->rows.size()));
@@ -334,42 +347,53 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
                 const int indice = indices[static_cast<size_t>(c)];
                 const Cell& celda = hoja->cell(fila, indice);
                 const auto lugar = [&] {
-                    return donde({hoja->name, fila.number}, hoja->header[static_cast<size_t>(indice)].trimmed()) +
-                           QStringLiteral(" (celda %1)").arg(platform::workbook::cellName(indice, fila.number));
+                    return donde({hoja->name, fila.number},
+                                 hoja->header[static_cast<size_t>(indice)].trimmed()) +
+                           QStringLiteral(" (celda %1)")
+                               .arg(platform::workbook::cellName(indice, fila.number));
                 };
                 if (celda.type == Cell::Type::Unreadable)
                     return falla(lugar() + QStringLiteral(": ") + celda.text + QLatin1Char('.'));
-                // The catalogue's key never takes NULL: an empty one is an empty text. A postal code
-                // is never altered to fit its five digits (a fraction rounded, a sign or a date
-                // taken as digits).
+                // The catalogue's key never takes NULL: an empty one is an empty text. A postal
+                // code is never altered to fit its five digits (a fraction rounded, a sign or a
+                // date taken as digits).
                 if (c == 0 && celda.isEmpty()) {
                     tabla.set(r, 1, QStringLiteral(""));
                     continue;
                 }
-                if (col.escritura == Escritura::Clave && col.mascara == QLatin1String("00000") && !celda.isEmpty() &&
-                    !claveEntera(celda, col.mascara))
-                    return falla(lugar() + QStringLiteral(": \"%1\" no es un código postal de hasta 5 dígitos, sin signo "
-                                                          "ni decimales.")
-                                               .arg(celda.toText().left(40)));
+                if (col.escritura == Escritura::Clave && col.mascara == QLatin1String("00000") &&
+                    !celda.isEmpty() && !claveEntera(celda, col.mascara))
+                    return falla(
+                        lugar() +
+                        QStringLiteral(
+                            ": \"%1\" no es un código postal de hasta 5 dígitos, sin signo "
+                            "ni decimales.")
+                            .arg(celda.toText().left(40)));
                 switch (col.lectura) {
                     case Lectura::Crudo:
-                        if (celda.type == Cell::Type::Number) tabla.set(r, c + 1, celda.number);
-                        else tabla.set(r, c + 1, celda.toText());
+                        if (celda.type == Cell::Type::Number)
+                            tabla.set(r, c + 1, celda.number);
+                        else
+                            tabla.set(r, c + 1, celda.toText());
                         break;
                     case Lectura::Limpio:
                         try {
                             tabla.set(r, c + 1, sinBlancos(limpia(celda.toText())));
                         } catch (const std::overflow_error&) {
-                            return falla(lugar() + QStringLiteral(": el texto es demasiado largo."));
+                            return falla(lugar() +
+                                         QStringLiteral(": el texto es demasiado largo."));
                         }
                         break;
                     case Lectura::Porcentaje: {
                         const auto p = porcentaje(celda);
                         if (!p)
-                            return falla(lugar() + QStringLiteral(": \"%1\" no es un porcentaje válido.")
-                                                       .arg(celda.toText()));
-                        if (celda.isEmpty()) tabla.set(r, c + 1, QStringLiteral("0"));
-                        else tabla.set(r, c + 1, *p);
+                            return falla(lugar() +
+                                         QStringLiteral(": \"%1\" no es un porcentaje válido.")
+                                             .arg(celda.toText()));
+                        if (celda.isEmpty())
+                            tabla.set(r, c + 1, QStringLiteral("0"));
+                        else
+                            tabla.set(r, c + 1, *p);
                         break;
                     }
                 }
@@ -414,7 +438,8 @@ int conCeros(long long n, int ancho, char* out) {
 // significant digits, so a column's all-nines maximum of more digits (the SAT's
 // 999999999999999999.999999) comes as the next power of ten ("1E+18").
 std::optional<Decimal> maximoRedondeado(const platform::db::ColumnInfo& ci, const Decimal& numero) {
-    if (ci.precision <= 15 || ci.scale < 0 || ci.scale > Decimal::kScale || ci.precision > 30) return std::nullopt;
+    if (ci.precision <= 15 || ci.scale < 0 || ci.scale > Decimal::kScale || ci.precision > 30)
+        return std::nullopt;
     __int128 potencia = 1;
     for (int i = 0; i < ci.precision - ci.scale + Decimal::kScale; ++i) potencia *= 10;
     const __int128 magnitud = numero.raw() < 0 ? -numero.raw() : numero.raw();
@@ -495,7 +520,8 @@ void agregaLlave(std::u16string& llave, const QString& texto) {
             llave.push_back(p[i] >= u'a' && p[i] <= u'z' ? static_cast<char16_t>(p[i] - 32) : p[i]);
     } else {
         const QString mayusculas = QStringView(texto).left(fin).toString().toUpper();
-        llave.append(reinterpret_cast<const char16_t*>(mayusculas.utf16()), static_cast<size_t>(mayusculas.size()));
+        llave.append(reinterpret_cast<const char16_t*>(mayusculas.utf16()),
+                     static_cast<size_t>(mayusculas.size()));
     }
     llave.push_back(u'\x1F');
 }
@@ -517,15 +543,19 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
             return i.name.compare(c.columna, Qt::CaseInsensitive) == 0;
         });
         if (it == columnas.end())
-            return falla(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(catalogo.tabla, c.columna));
+            return falla(QStringLiteral("La tabla %1 no tiene la columna %2.")
+                             .arg(catalogo.tabla, c.columna));
         destinos.push_back({&c, *it, esTexto(*it),
-                            c.escritura == Escritura::Clave ? static_cast<int>(c.mascara.count(QLatin1Char('0'))) : 0});
+                            c.escritura == Escritura::Clave
+                                ? static_cast<int>(c.mascara.count(QLatin1Char('0')))
+                                : 0});
     }
 
     // Every value formed and checked before anything is written.
     const int n = static_cast<int>(catalogo.columnas.size());
     platform::db::BulkRows valores(static_cast<size_t>(n));
-    valores.reserve(static_cast<size_t>(tabla.rowCount()), static_cast<size_t>(tabla.rowCount()) * 16);
+    valores.reserve(static_cast<size_t>(tabla.rowCount()),
+                    static_cast<size_t>(tabla.rowCount()) * 16);
     Llaves vistas(catalogo.sinRepetidos ? tabla.rowCount() : 0);
     std::u16string llave;
     for (int r = 1; r <= tabla.rowCount(); ++r) {
@@ -535,10 +565,12 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
             const Columna& col = *d.columna;
             const QVariant& v = tabla.get(r, c + 1);
             // The common cases of a text column: a whole number, or text written as it is.
-            if (d.texto && v.typeId() == QMetaType::Double && col.escritura != Escritura::Numero && d.ancho <= 24) {
+            if (d.texto && v.typeId() == QMetaType::Double && col.escritura != Escritura::Numero &&
+                d.ancho <= 24) {
                 if (const auto entera = entero(v.toDouble())) {
                     char digitos[48];
-                    const int largo = d.ancho > 0 ? conCeros(*entera, d.ancho, digitos) : enteroEn(*entera, digitos);
+                    const int largo = d.ancho > 0 ? conCeros(*entera, d.ancho, digitos)
+                                                  : enteroEn(*entera, digitos);
                     if (d.info.charLength <= 0 || largo <= d.info.charLength) {
                         valores.addText(std::string_view(digitos, static_cast<size_t>(largo)));
                         if (col.compara) {
@@ -548,7 +580,8 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
                         continue;
                     }
                 }
-            } else if (d.texto && v.typeId() == QMetaType::QString && col.escritura == Escritura::Texto) {
+            } else if (d.texto && v.typeId() == QMetaType::QString &&
+                       col.escritura == Escritura::Texto) {
                 const QString& texto = *static_cast<const QString*>(v.constData());
                 if (d.info.charLength <= 0 || texto.size() <= d.info.charLength) {
                     valores.addText(texto);
@@ -557,9 +590,11 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
                 }
             }
             const auto lugar = [&] { return donde(tabla.origin(r), col.columna); };
-            const QVariant formado = col.escritura == Escritura::Clave ? QVariant(conMascara(v, col.mascara)) : v;
+            const QVariant formado =
+                col.escritura == Escritura::Clave ? QVariant(conMascara(v, col.mascara)) : v;
             if (d.texto && col.escritura == Escritura::Numero && !numeroDe(v))
-                return falla(lugar() + QStringLiteral(": \"%1\" no es un número.").arg(textoDe(formado)));
+                return falla(lugar() +
+                             QStringLiteral(": \"%1\" no es un número.").arg(textoDe(formado)));
             QString razon, texto;
             auto valor = valorDeColumna(d.info, formado, &razon, &texto);
             if (!valor) return falla(lugar() + QStringLiteral(": ") + razon);
@@ -582,8 +617,9 @@ bool escribeTabla(platform::db::Connection& db, const Catalogo& catalogo, const 
 
 }  // namespace
 
-std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo& ci, const QVariant& v,
-                                                  QString* razon, QString* llave) {
+std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo& ci,
+                                                  const QVariant& v, QString* razon,
+                                                  QString* llave) {
     QString texto = textoDe(v);
     auto falla = [&](const QString& r) {
         *razon = r;
@@ -599,8 +635,9 @@ std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo
     }
     auto numero = numeroDe(v);
     if (!numero)
-        return falla(texto.trimmed().isEmpty() ? QStringLiteral("el valor está vacío y la columna es numérica.")
-                                               : QStringLiteral("\"%1\" no es un número.").arg(texto));
+        return falla(texto.trimmed().isEmpty()
+                         ? QStringLiteral("el valor está vacío y la columna es numérica.")
+                         : QStringLiteral("\"%1\" no es un número.").arg(texto));
     if (llave) *llave = numero->toString();
     if (esEntero(ci)) {
         if (!(numero->rounded(0) == *numero))
@@ -613,7 +650,8 @@ std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo
         if (llave) *llave = numero->toString();
     }
     if (ci.precision > 0 && digitosEnteros(*numero) > ci.precision - ci.scale) {
-        const auto maximo = v.typeId() == QMetaType::Double ? maximoRedondeado(ci, *numero) : std::nullopt;
+        const auto maximo =
+            v.typeId() == QMetaType::Double ? maximoRedondeado(ci, *numero) : std::nullopt;
         if (!maximo)
             return falla(QStringLiteral("%1 no cabe en la columna (%2).")
                              .arg(texto, QString(ci.declaredType).remove(QStringLiteral(" text"))));
@@ -626,7 +664,9 @@ std::optional<platform::db::Param> valorDeColumna(const platform::db::ColumnInfo
 bool guardaTabla(platform::db::Connection& db, const Catalogo& catalogo, const RowTable& tabla) {
     QString error;
     if (escribeTabla(db, catalogo, tabla, &error)) return true;
-    caja(conDetalle(QStringLiteral("No se pudo importar el Catálogo %1.").arg(catalogo.nombre), error), kTolvex);
+    caja(conDetalle(QStringLiteral("No se pudo importar el Catálogo %1.").arg(catalogo.nombre),
+                    error),
+         kTolvex);
     return false;
 }
 

@@ -35,13 +35,13 @@ struct Columna {
     QString columna;     // the table column written
     Lectura lectura = Lectura::Crudo;
     Escritura escritura = Escritura::Texto;
-    QString mascara;      // for Clave: "00", "000", ...
+    QString mascara;       // for Clave: "00", "000", ...
     bool compara = false;  // part of the repeat check
 };
 
 struct Catalogo {
-    QString nombre;       // as the dispatch compares it, case included
-    QStringList hojas;    // sheet names without "$", read in order into one table
+    QString nombre;     // as the dispatch compares it, case included
+    QStringList hojas;  // sheet names without "$", read in order into one table
     QString tabla;
     std::vector<Columna> columnas;
     QString tituloError = QStringLiteral("Importaciòn de Catálogo");
@@ -75,22 +75,22 @@ std::unique_ptr<platform::workbook::Workbook> abreLibro(
     const QString& tituloSinProveedor = QStringLiteral("TOLVEXCFDI"));
 // Whether every sheet is among the workbook's tables (case-blind unless `mayusculas` says
 // otherwise); the box, naming the missing sheets, when not.
-bool hojasPresentes(const platform::workbook::Workbook& libro, const QStringList& hojas,
-                    const QString& titulo = QStringLiteral("TOLVEXCFDI"),
-                    const QString& texto = QStringLiteral(
-                        "No se encontró el Catalogo en el archivo Excel."),
-                    Qt::CaseSensitivity mayusculas = Qt::CaseInsensitive,
-                    platform::Icon icono = platform::Icon::Information);
+bool hojasPresentes(
+    const platform::workbook::Workbook& libro, const QStringList& hojas,
+    const QString& titulo = QStringLiteral("TOLVEXCFDI"),
+    const QString& texto = QStringLiteral("No se encontró el Catalogo en el archivo Excel."),
+    Qt::CaseSensitivity mayusculas = Qt::CaseInsensitive,
+    platform::Icon icono = platform::Icon::Information);
 // Whether every column of `columnas` is among the headers of some sheet (blanks around a
 // header ignored; case-blind unless `mayusculas` says otherwise); a box titled `titulo` naming
 // each missing column (and a header that looks like its misspelling), the provider's failure
 // as a box.
-bool columnasPresentes(platform::workbook::Workbook& libro, const QStringList& columnas,
-                       const QString& titulo = QStringLiteral("TOLVEXCFDI"),
-                       const QString& texto = QStringLiteral(
-                           "El archivo Excel no tiene las columnas del Catálogo."),
-                       Qt::CaseSensitivity mayusculas = Qt::CaseInsensitive,
-                       platform::Icon icono = platform::Icon::Information);
+bool columnasPresentes(
+    platform::workbook::Workbook& libro, const QStringList& columnas,
+    const QString& titulo = QStringLiteral("TOLVEXCFDI"),
+    const QString& texto = QStringLiteral("El archivo Excel no tiene las columnas del Catálogo."),
+    Qt::CaseSensitivity mayusculas = Qt::CaseInsensitive,
+    platform::Icon icono = platform::Icon::Information);
 // The table's columns in upper case; the box "No se encontró el Catálogo en la Base de Datos."
 // and nullopt when the table does not exist.
 std::optional<QStringList> columnasTabla(platform::db::Connection& db, const QString& tabla);

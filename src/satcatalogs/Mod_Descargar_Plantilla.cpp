@@ -53,7 +53,10 @@ bool VerificaDenominacion(platform::db::Connection& db, const Abridor& abre) {
     return false;
 }
 
-QUrl DireccionPlantilla() { return DireccionEnServidorPlantillas(QStringLiteral("/templates/PlantillaCatalogosCFDI4.0.xls")); }
+QUrl DireccionPlantilla() {
+    return DireccionEnServidorPlantillas(
+        QStringLiteral("/templates/PlantillaCatalogosCFDI4.0.xls"));
+}
 
 QUrl DireccionEnServidorPlantillas(const QString& ruta) {
     QString base =

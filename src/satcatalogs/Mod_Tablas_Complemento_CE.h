@@ -9,7 +9,8 @@
 namespace Mod_Tablas_Complemento_CE {
 
 // As the CFDI catalogue import, for the ten names of this module (Colonia in three parts).
-bool ImportaCatalogoCE(platform::db::Connection& db, const QString& rutaLibro, const QString& catalogo);
+bool ImportaCatalogoCE(platform::db::Connection& db, const QString& rutaLibro,
+                       const QString& catalogo);
 
 // This module's normaliser: capital accented vowels become lower-case acute ones, typographic
 // apostrophes one plain apostrophe, curly quotes straight ones. Throws std::overflow_error at

@@ -10,11 +10,11 @@
 #include "schema/ActualizaRegimenSucursales.h"
 #include "schema/ActualizaTablaUsuarios.h"
 #include "schema/ActualizaTablasCFDI33.h"
+#include "schema/ActualizaTipoDocumentoClaFiel.h"
+#include "schema/AgregaColumnas40.h"
 #include "schema/AmpliaMaximosComprobante.h"
 #include "schema/AnchaPasswordsEmpresa.h"
 #include "schema/AnchaQuienDonde.h"
-#include "schema/ActualizaTipoDocumentoClaFiel.h"
-#include "schema/AgregaColumnas40.h"
 #include "schema/CreaTablaCancelacion.h"
 #include "schema/CreaTablaTrabajadores.h"
 #include "schema/CreaTablasCFDI33.h"
@@ -25,8 +25,8 @@
 #include "schema/CreaTablasMultiPac.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/DepuraTablasConsultaCancelacion.h"
-#include "schema/IndicesSerieFolio.h"
 #include "schema/IndiceUnicoUuid.h"
+#include "schema/IndicesSerieFolio.h"
 #include "schema/MarcaCancelacionSinRespuesta.h"
 
 namespace schema {
@@ -42,7 +42,9 @@ constexpr int kEsperaTurnoMs = 120000;
 class Turno {
 public:
     explicit Turno(platform::db::Connection& db)
-        : lock_(db, QStringLiteral("esquema"), kEsperaTurnoMs) { toma(); }
+        : lock_(db, QStringLiteral("esquema"), kEsperaTurnoMs) {
+        toma();
+    }
     void run(const std::function<void()>& hook) {
         if (!hook) return;
         lock_.unlock();

@@ -86,7 +86,8 @@ std::optional<std::vector<User>> readUsers(Upgrade& up) {
         u.activado = flag(QStringLiteral("Activado"), QStringLiteral("ACTIVO"));
         // The all-rights flag meant every right, also those the older layout had no column for
         // (the default administrator of a new database would otherwise be refused them).
-        const bool todo = flag(QStringLiteral("p_todo"), formerRights().value(QStringLiteral("p_todo"))) == 1;
+        const bool todo =
+            flag(QStringLiteral("p_todo"), formerRights().value(QStringLiteral("p_todo"))) == 1;
         for (const QString& right : userRightColumns())
             u.rights.push_back(todo ? 1 : flag(right, formerRights().value(right)));
         if (c.indexOf(QStringLiteral("PIMPORTACAT")) >= 0)

@@ -11,12 +11,14 @@ void AnchaPasswordsEmpresa(platform::db::Connection& db) {
         for (const char* column : {"PASSWORDCORREO", "PASSWORDPAC"}) {
             const auto probe = up.column(table, QLatin1String(column));
             if (!probe || !*probe) continue;  // no column, or a probe failure reported below
-            if ((*probe)->is(QStringLiteral("varchar")) && (*probe)->Length >= 0 && (*probe)->Length < 200)
+            if ((*probe)->is(QStringLiteral("varchar")) && (*probe)->Length >= 0 &&
+                (*probe)->Length < 200)
                 up.alterColumn(table, QLatin1String(column), QStringLiteral("varchar(200)"));
         }
     });
-    up.checkDescribed(QStringLiteral("Ha ocurrido un error al ampliar las contraseñas de la empresa"),
-                      QStringLiteral("VELSARIO"));
+    up.checkDescribed(
+        QStringLiteral("Ha ocurrido un error al ampliar las contraseñas de la empresa"),
+        QStringLiteral("VELSARIO"));
 }
 
 }  // namespace schema

@@ -17,13 +17,15 @@ void AnchaQuienDonde(platform::db::Connection& db) {
                                   : kLargoDonde;
             if (info.charLength <= 0 || info.charLength >= largo) continue;
             up.step([&, tabla = tabla, info = info] {
-                up.alterColumn(tabla, info.name, QStringLiteral("%1(%2)").arg(info.dataType.toLower()).arg(largo));
+                up.alterColumn(tabla, info.name,
+                               QStringLiteral("%1(%2)").arg(info.dataType.toLower()).arg(largo));
             });
             if (up.pending()) break;
         }
     }
-    up.checkDescribed(QStringLiteral("Ha ocurrido un error al ampliar las columnas de usuario y equipo: "),
-                      QStringLiteral("VELSARIO"));
+    up.checkDescribed(
+        QStringLiteral("Ha ocurrido un error al ampliar las columnas de usuario y equipo: "),
+        QStringLiteral("VELSARIO"));
 }
 
 }  // namespace schema

@@ -2,8 +2,6 @@
 // number.
 #include "schema/CreaBaseDeDatos.h"
 
-#include "schema/AnchaQuienDonde.h"
-
 #include <unistd.h>
 
 #include <QDir>
@@ -16,6 +14,7 @@
 #include <cstring>
 #include <exception>
 
+#include "schema/AnchaQuienDonde.h"
 #include "schema/BaseSchema.h"
 #include "schema/BaseSchemaCreation.h"
 
@@ -82,7 +81,8 @@ QString completeMaster(platform::db::Connection& db) {
     if (missing->empty()) return {};
     // Only an intact file is completed; a damaged one is reported and left as it is.
     const QString check = db.integrityCheck();
-    if (check != QLatin1String("ok")) return report(QStringLiteral("Está dañada la base de datos"), check);
+    if (check != QLatin1String("ok"))
+        return report(QStringLiteral("Está dañada la base de datos"), check);
     const QString incomplete = QStringLiteral("No se pudo completar la base de datos");
     std::vector<SchemaStep> steps;
     try {
@@ -94,7 +94,8 @@ QString completeMaster(platform::db::Connection& db) {
     bool usersMade = false;
     for (const TableDef* t : *missing) {
         if (!db.exec(createStatement(*t))) return report(incomplete, db.lastError());
-        usersMade = usersMade || t->name.compare(QStringLiteral("USUARIOS"), Qt::CaseInsensitive) == 0;
+        usersMade =
+            usersMade || t->name.compare(QStringLiteral("USUARIOS"), Qt::CaseInsensitive) == 0;
     }
     // The default user's row is the one step with values.
     for (const SchemaStep& step : steps) {

@@ -32,20 +32,23 @@ void CreaTablasMultiPac(platform::db::Connection& db) {
     // The update check keeps its state in one row, which starts as no update noted.
     const QString registro = QStringLiteral("TOLVEX_DATOS_REGISTROCLIENTE");
     if (db.tableExists(registro)) {
-        const auto filas = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TOLVEX_DATOS_REGISTROCLIENTE"));
+        const auto filas =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM TOLVEX_DATOS_REGISTROCLIENTE"));
         if (filas && filas->toInt() == 0)
-            up.run(QStringLiteral("INSERT INTO TOLVEX_DATOS_REGISTROCLIENTE (ACTUALIZACION_DISPONIBLE, "
-                                  "VERSION_ACTUALIZACION, DESCRIPCION_ACTUALIZACION, URL_ACTUALIZACION) "
-                                  "VALUES (-1, '', '', '')"));
-        up.check(QStringLiteral("Ha ocurrio un Error al procesar la conexion a la base de datos para el Create Table"),
+            up.run(QStringLiteral(
+                "INSERT INTO TOLVEX_DATOS_REGISTROCLIENTE (ACTUALIZACION_DISPONIBLE, "
+                "VERSION_ACTUALIZACION, DESCRIPCION_ACTUALIZACION, URL_ACTUALIZACION) "
+                "VALUES (-1, '', '', '')"));
+        up.check(QStringLiteral("Ha ocurrio un Error al procesar la conexion a la base de datos "
+                                "para el Create Table"),
                  QStringLiteral("TOLVEXFCFDI"));
     }
 
     // TIMBRADOPENDIENTE is the write-ahead mark of a stamp request; added here so that no
     // stamping session has to alter the shared table.
-    for (const auto& [column, type] : {std::pair{"ERRORTIMBRADO", "VARCHAR(MAX)"},
-                                       std::pair{"PROVEEDORTIMBRADO", "VARCHAR(50)"},
-                                       std::pair{"TIMBRADOPENDIENTE", "INT"}}) {
+    for (const auto& [column, type] :
+         {std::pair{"ERRORTIMBRADO", "VARCHAR(MAX)"}, std::pair{"PROVEEDORTIMBRADO", "VARCHAR(50)"},
+          std::pair{"TIMBRADOPENDIENTE", "INT"}}) {
         const auto probe = up.column(QStringLiteral("DATOS_RESPONSE"), QLatin1String(column));
         if (probe && !*probe)
             up.addColumn(QStringLiteral("DATOS_RESPONSE"), QLatin1String(column),

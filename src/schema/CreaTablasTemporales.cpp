@@ -82,8 +82,8 @@ void renewStagingTables(Upgrade& up) {
     // import run either.
     StagingTablesLock lock(up.db());
     // An unfinished bulk generation keeps its staged rows for the operator to finish or abandon.
-    const bool mayDrop = (lock.tryLock() || !lock.heldElsewhere()) &&
-                         !StagingTablesLock::hasUnfinishedRun(up.db());
+    const bool mayDrop =
+        (lock.tryLock() || !lock.heldElsewhere()) && !StagingTablesLock::hasUnfinishedRun(up.db());
     // The same box names IMPNOMI for all three tables.
     const CreateReport report{{}, {}, createText(QStringLiteral("IMPNOMI")), kTitle, true};
     for (const TableDef& t : importStagingTables()) {

@@ -49,10 +49,11 @@ bool CreaIndiceUnicoUuid(platform::db::Connection& db) {
     c = {};
     if (!repetidos.isEmpty()) {
         up.fail(repetidos.join(QLatin1Char('\n')));
-        up.checkDescribed(QStringLiteral("Hay UUID guardados para más de un documento; no se crea el "
-                                         "índice único de UUID mientras los haya. Revise estos "
-                                         "documentos:\n"),
-                          kTitulo);
+        up.checkDescribed(
+            QStringLiteral("Hay UUID guardados para más de un documento; no se crea el "
+                           "índice único de UUID mientras los haya. Revise estos "
+                           "documentos:\n"),
+            kTitulo);
         return false;
     }
     up.step([&] {

@@ -29,7 +29,8 @@ const QStringList& TablasSerieFolio() {
 namespace {
 
 // Whether `table` has an index called `name`: made once, so a later sign-in only reads.
-std::optional<bool> tieneIndice(platform::db::Connection& db, const QString& table, const QString& name) {
+std::optional<bool> tieneIndice(platform::db::Connection& db, const QString& table,
+                                const QString& name) {
     const auto indices = db.indexes(table);
     if (!db.lastError().isEmpty()) return std::nullopt;
     for (const auto& i : indices)
@@ -38,8 +39,8 @@ std::optional<bool> tieneIndice(platform::db::Connection& db, const QString& tab
 }
 
 // Makes the index when it is missing; false when the catalogue or the statement failed.
-bool indice(platform::db::Connection& db, std::optional<platform::db::Transaction>& tx, const QString& table,
-            const QString& name, const QString& columns) {
+bool indice(platform::db::Connection& db, std::optional<platform::db::Transaction>& tx,
+            const QString& table, const QString& name, const QString& columns) {
     const auto hay = tieneIndice(db, table, name);
     if (!hay) return false;
     if (*hay) return true;
@@ -48,7 +49,8 @@ bool indice(platform::db::Connection& db, std::optional<platform::db::Transactio
         if (!tx->ok()) return false;
     }
     // Names come from the fixed list of this file.
-    return db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns));
+    return db.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns));
 }
 
 }  // namespace
@@ -60,14 +62,15 @@ bool CreaIndicesSerieFolio(platform::db::Connection& db) {
         if (!db.columnExists(tabla, QStringLiteral("SERIE")) ||
             !db.columnExists(tabla, QStringLiteral("FOLIO")))
             continue;
-        if (!indice(db, tx, tabla, QStringLiteral("IX_%1_SERIE_FOLIO").arg(tabla), QStringLiteral("SERIE, FOLIO")))
+        if (!indice(db, tx, tabla, QStringLiteral("IX_%1_SERIE_FOLIO").arg(tabla),
+                    QStringLiteral("SERIE, FOLIO")))
             return false;
     }
     // A stamped document is also looked up by its UUID (a receipt's related documents): without
     // the index each lookup reads every stored stamp.
     if (db.columnExists(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("UUID")) &&
-        !indice(db, tx, QStringLiteral("DATOSELECTRONICA"), QStringLiteral("IX_DATOSELECTRONICA_UUID"),
-                QStringLiteral("UUID")))
+        !indice(db, tx, QStringLiteral("DATOSELECTRONICA"),
+                QStringLiteral("IX_DATOSELECTRONICA_UUID"), QStringLiteral("UUID")))
         return false;
     return !tx || tx->commit();
 }

@@ -13,8 +13,8 @@ namespace schema {
 const QStringList& TablasSerieFolio();
 
 // Creates IX_<table>_SERIE_FOLIO on (SERIE, FOLIO) where missing, on each of those tables that
-// exists, and IX_DATOSELECTRONICA_UUID on the stamps' UUID; no column or key changes. All or nothing; running it again changes nothing. False
-// when a statement failed.
+// exists, and IX_DATOSELECTRONICA_UUID on the stamps' UUID; no column or key changes. All or
+// nothing; running it again changes nothing. False when a statement failed.
 bool CreaIndicesSerieFolio(platform::db::Connection& db);
 
 }  // namespace schema

@@ -16,9 +16,10 @@ bool StagingTablesLock::ensureRunTable(platform::db::Connection& db) {
     if (db.tableExists(kRunTable)) return true;
     // ESTADO: N listed, S saved, E not saved (its line says why), G generated, X discarded,
     // P pending at a PAC, C stamped and kept with an error.
-    return db.exec(QStringLiteral("CREATE TABLE IMPCORRIDA (ORDEN int NOT NULL, SERIE varchar(10) "
-                                  "NOT NULL, FOLIO int NOT NULL, ESTADO varchar(1) NOT NULL, "
-                                  "LINEA varchar(4000), PRIMARY KEY (SERIE, FOLIO))"));
+    return db.exec(
+        QStringLiteral("CREATE TABLE IMPCORRIDA (ORDEN int NOT NULL, SERIE varchar(10) "
+                       "NOT NULL, FOLIO int NOT NULL, ESTADO varchar(1) NOT NULL, "
+                       "LINEA varchar(4000), PRIMARY KEY (SERIE, FOLIO))"));
 }
 
 bool StagingTablesLock::hasUnfinishedRun(platform::db::Connection& db) {

@@ -6,10 +6,10 @@
 
 namespace schema {
 
-// A lock file beside the database file (on the server, an advisory lock): the import holds it from loading the workbook to the
-// end of the bulk generation, and the staging step does not drop the staging tables while any
-// run (of this or another process, on this or another computer) holds it. A lock left by a run
-// that died is taken over: on this computer at once, from another after a day.
+// A lock file beside the database file (on the server, an advisory lock): the import holds it from
+// loading the workbook to the end of the bulk generation, and the staging step does not drop the
+// staging tables while any run (of this or another process, on this or another computer) holds it.
+// A lock left by a run that died is taken over: on this computer at once, from another after a day.
 class StagingTablesLock {
 public:
     explicit StagingTablesLock(const platform::db::Connection& db);

@@ -11,7 +11,8 @@ void Upgrade::fail(const QString& description) {
     stepFailed_ = true;
 }
 
-std::optional<std::optional<ColumnProbe>> Upgrade::column(const QString& table, const QString& column) {
+std::optional<std::optional<ColumnProbe>> Upgrade::column(const QString& table,
+                                                          const QString& column) {
     if (!db_.isOpen()) {
         fail(db_.lastError());
         return std::nullopt;
@@ -74,7 +75,9 @@ bool Upgrade::dropColumn(const QString& table, const QString& column) {
     return false;
 }
 
-bool Upgrade::dropTable(const QString& table) { return run(QStringLiteral("DROP TABLE %1").arg(table)); }
+bool Upgrade::dropTable(const QString& table) {
+    return run(QStringLiteral("DROP TABLE %1").arg(table));
+}
 
 void Upgrade::check(const QString& text, const QString& title) {
     if (!pending_) return;
@@ -86,8 +89,8 @@ void Upgrade::checkDescribed(const QString& text, const QString& title) {
     if (!pending_) return;
     const QString description = *pending_;
     pending_.reset();
-    platform::prompt().message(text + description + QLatin1Char(' '), title, platform::Icon::Critical,
-                               platform::Buttons::Ok);
+    platform::prompt().message(text + description + QLatin1Char(' '), title,
+                               platform::Icon::Critical, platform::Buttons::Ok);
 }
 
 }  // namespace schema

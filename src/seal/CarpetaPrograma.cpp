@@ -7,9 +7,7 @@
 
 namespace seal {
 
-QString CarpetaPrograma() {
-    return shell::session().cnBaseDatos.dataFolder();
-}
+QString CarpetaPrograma() { return shell::session().cnBaseDatos.dataFolder(); }
 
 QString RutaEnCarpetaPrograma(const QString& nombreArchivo) {
     return QDir(CarpetaPrograma()).filePath(nombreArchivo);

@@ -56,12 +56,14 @@ std::optional<CertificadoDocumento> CertificadoDelDocumento(const ContextoSello&
                                              "WHERE SERIE = ? AND TRIM(CERTIFICADO) = ?"),
                               {contexto.serie(), numero});
             if (!c.ok()) {
-                falla = Resultado::falla(QStringLiteral("No se pudo leer APROBACION: ") + c.error());
+                falla =
+                    Resultado::falla(QStringLiteral("No se pudo leer APROBACION: ") + c.error());
                 return std::nullopt;
             }
             while (c.next()) {
                 // Named as on the workstations that wrote it, perhaps with backslashes.
-                const QString archivo = c.text(0).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+                const QString archivo =
+                    c.text(0).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
                 if (archivo.isEmpty()) continue;
                 if (auto hallado = deArchivo(carpeta.filePath(archivo), numero)) return hallado;
             }

@@ -96,10 +96,11 @@ bool ContextoSello::abreLlave(QString* error) {
             } else {
                 if (motivo.code == pki::KeyError::Unsupported)
                     // Not the password's fault: say what stops the key from being read.
-                    agregaCaja(QStringLiteral("El archivo key está cifrado con un algoritmo que este "
-                                              "equipo no puede leer: ") +
-                                   motivo.detail,
-                               Tono::Error, kGenerador);
+                    agregaCaja(
+                        QStringLiteral("El archivo key está cifrado con un algoritmo que este "
+                                       "equipo no puede leer: ") +
+                            motivo.detail,
+                        Tono::Error, kGenerador);
                 else
                     agregaCaja(QStringLiteral("La contraseña no corresponde al archivo key"),
                                Tono::Informacion, kGenerador);

@@ -1,9 +1,9 @@
 // Building and storing the CFDI 4.0 original string of a payroll receipt.
 #include "seal/GeneraCadenaOriginal40.h"
 
+#include "cfdi/CargaComprobanteNomina.h"
 #include "platform/Clock.h"
 #include "seal/CadenaOriginal.h"
-#include "cfdi/CargaComprobanteNomina.h"
 
 namespace seal {
 
@@ -62,7 +62,8 @@ Resultado GeneraCadenaOriginal40(db::Connection& db, const QString& serie, long 
             QStringLiteral("La cadena original del documento excede %1 caracteres.")
                 .arg(kLargoMaximoCadena));
 
-    const Resultado guardado = GuardaCadenaOriginal(db, serie, folio, cadena, *numero, {}, {}, autoria);
+    const Resultado guardado =
+        GuardaCadenaOriginal(db, serie, folio, cadena, *numero, {}, {}, autoria);
     if (guardado.ok) return guardado;
     // Stored meanwhile by another workstation: the row stays as it is, as when found above.
     const auto ahora = db.scalar(
@@ -76,10 +77,10 @@ Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long lo
                                const QString& sello, const QString& digesto,
                                const Autoria& autoria) {
     db::Transaction tx(db);
-    const bool guardado =
-        tx.ok() &&
-        InsertaCadenaOriginal(db, serie, folio, cadena, numeroCertificado, sello, digesto, autoria) &&
-        tx.commit();
+    const bool guardado = tx.ok() &&
+                          InsertaCadenaOriginal(db, serie, folio, cadena, numeroCertificado, sello,
+                                                digesto, autoria) &&
+                          tx.commit();
     if (guardado) return Resultado::exito();
     // Refused without a database error: the row was there already.
     if (db.lastError().isEmpty())
@@ -94,8 +95,7 @@ Resultado GuardaCadenaOriginal(db::Connection& db, const QString& serie, long lo
 
 bool InsertaCadenaOriginal(db::Connection& db, const QString& serie, long long folio,
                            const QString& cadena, const QString& numeroCertificado,
-                           const QString& sello, const QString& digesto,
-                           const Autoria& autoria) {
+                           const QString& sello, const QString& digesto, const Autoria& autoria) {
     // One row per document, even when two workstations seal the same receipt at once: the row
     // is written only where none is, in the same statement, and a row already there fails.
     return db.exec(

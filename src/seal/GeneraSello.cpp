@@ -89,7 +89,8 @@ Resultado GeneraSello(ContextoSello& contexto, long long folio) {
                                 fila.error());
     if (!fila.next()) {
         const QString texto = QStringLiteral("Aun no se genera la Cadena Original del documento");
-        contexto.agregaCaja(texto, platform::Tono::Informacion, QStringLiteral("Generador de Sellos"));
+        contexto.agregaCaja(texto, platform::Tono::Informacion,
+                            QStringLiteral("Generador de Sellos"));
         return Resultado::falla(texto);
     }
     const QString cadena = fila.text(0);
@@ -100,8 +101,9 @@ Resultado GeneraSello(ContextoSello& contexto, long long folio) {
 
     if (!contexto.listo()) {
         if (contexto.registrada())
-            contexto.agregaCaja(QStringLiteral("El certificado no corresponde a la llave proporcionada"),
-                                platform::Tono::Informacion, QStringLiteral("Generador de Sello"));
+            contexto.agregaCaja(
+                QStringLiteral("El certificado no corresponde a la llave proporcionada"),
+                platform::Tono::Informacion, QStringLiteral("Generador de Sello"));
         return contexto.estado();
     }
     QString error;

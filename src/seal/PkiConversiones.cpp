@@ -8,17 +8,11 @@ namespace seal {
 
 namespace pki = platform::pki;
 
-QString HexDeBytes(const QByteArray& bytes) {
-    return pki::toHex(bytes);
-}
+QString HexDeBytes(const QByteArray& bytes) { return pki::toHex(bytes); }
 
-QByteArray BytesDeHex(const QString& texto) {
-    return pki::fromHex(texto).value_or(QByteArray());
-}
+QByteArray BytesDeHex(const QString& texto) { return pki::fromHex(texto).value_or(QByteArray()); }
 
-QString Base64DeBytes(const QByteArray& bytes) {
-    return pki::toBase64(bytes);
-}
+QString Base64DeBytes(const QByteArray& bytes) { return pki::toBase64(bytes); }
 
 QByteArray BytesDeBase64(const QString& texto) {
     return pki::fromBase64(texto).value_or(QByteArray());

@@ -10,10 +10,10 @@
 
 namespace seal {
 
-QString HexDeBytes(const QByteArray& bytes);       // empty for no bytes
-QByteArray BytesDeHex(const QString& texto);       // empty when the text is not hexadecimal
-QString Base64DeBytes(const QByteArray& bytes);    // standard, padded Base64; empty for no bytes
-QByteArray BytesDeBase64(const QString& texto);    // empty when the text is not Base64
+QString HexDeBytes(const QByteArray& bytes);     // empty for no bytes
+QByteArray BytesDeHex(const QString& texto);     // empty when the text is not hexadecimal
+QString Base64DeBytes(const QByteArray& bytes);  // standard, padded Base64; empty for no bytes
+QByteArray BytesDeBase64(const QString& texto);  // empty when the text is not Base64
 
 // The private key of a key file opened with its password; nullopt (with the reason in `error`)
 // when the password does not open it, the file is unreadable or foreign, or its cipher cannot

@@ -1,8 +1,8 @@
 // Sealing with a key file and opening the seal with a certificate file.
 #include "seal/SelloArchivo.h"
 
-#include "platform/Prompt.h"
 #include "platform/PkiSign.h"
+#include "platform/Prompt.h"
 #include "seal/PkiConversiones.h"
 
 namespace seal {

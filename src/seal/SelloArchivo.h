@@ -9,8 +9,7 @@ namespace seal {
 // with `password`. Empty after "La contraseña no corresponde al archivo key" when the key does
 // not open, after a plain statement when its cipher cannot be used here, and silently when the
 // key cannot sign.
-QString GeneraSelloArchivo(const QString& texto, const QString& password,
-                           const QString& rutaLlave);
+QString GeneraSelloArchivo(const QString& texto, const QString& password, const QString& rutaLlave);
 
 // Opens a seal with the certificate file's public key and gives the SHA-256 digest it carries in
 // hexadecimal. Empty, after its message, when the seal is empty, the certificate cannot be read,

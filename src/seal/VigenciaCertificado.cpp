@@ -26,9 +26,7 @@ void reportaFalla(const QString& numero, const QString& descripcion) {
         kTolvexfac, platform::Icon::Information, platform::Buttons::Ok);
 }
 
-QString fechaCorta(const QDate& fecha) {
-    return fecha.toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString fechaCorta(const QDate& fecha) { return fecha.toString(QStringLiteral("dd/MM/yyyy")); }
 
 struct Aviso {
     int dias = 0;
@@ -38,8 +36,8 @@ struct Aviso {
 // The warning's length and lead text; nullopt with the failure's description when unreadable.
 std::optional<Aviso> leeAviso(QString* falla) {
     auto& db = shell::session().cnBaseDatos;
-    auto cursor = db.query(QStringLiteral(
-        "SELECT LIMITEDIAARCHIVO, MENSAJECERTIFICADO FROM VARSIS LIMIT 1"));
+    auto cursor =
+        db.query(QStringLiteral("SELECT LIMITEDIAARCHIVO, MENSAJECERTIFICADO FROM VARSIS LIMIT 1"));
     if (!cursor.ok()) {
         *falla = cursor.error();
         return std::nullopt;
@@ -84,8 +82,9 @@ bool VerificaVigenciaCertificado(const QString& serie) {
         return false;
     };
 
-    auto fila = db.query(
-        QStringLiteral("SELECT ARCHIVOCER AS ARCHCERTIFCADO FROM CLAFIEL WHERE SERIE = ?"), {serie});
+    auto fila =
+        db.query(QStringLiteral("SELECT ARCHIVOCER AS ARCHCERTIFCADO FROM CLAFIEL WHERE SERIE = ?"),
+                 {serie});
     if (!fila.ok()) {
         falla = fila.error();
         numeroFalla = kFallaBaseDatos;

@@ -86,7 +86,8 @@ std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos, QS
         falla(error, maestra.error());
         return std::nullopt;
     }
-    if (sinRegistro) *sinRegistro = schema::unregisteredCompanyDatabases(cn).value_or(QStringList());
+    if (sinRegistro)
+        *sinRegistro = schema::unregisteredCompanyDatabases(cn).value_or(QStringList());
     const std::optional<int> numero = schema::nextCompanyNumber(cn, error);
     if (!numero) return std::nullopt;
     const QString base = schema::companyDatabaseName(*numero);

@@ -20,7 +20,8 @@ struct EmpresaNoLegible {
 // whose VARSIS has no row or a Null name, is left out; the rest are still listed. Those left
 // out because their database could not be opened or read go to `noLegibles`. A registry that
 // cannot be read lists nothing and says why in `error`.
-QStringList EmpresasDisponibles(QList<EmpresaNoLegible>* noLegibles = nullptr, QString* error = nullptr);
+QStringList EmpresasDisponibles(QList<EmpresaNoLegible>* noLegibles = nullptr,
+                                QString* error = nullptr);
 
 // The company chosen by name: the first EMPRESAS row with it gives the session's database and
 // the shared connection switches to it. On failure the session has no company and `error`

@@ -53,8 +53,9 @@ bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QStri
     platform::db::Transaction tx(cn);
     if (!tx.ok()) return falla();
     // A stamped document is never removed, whoever asks.
-    auto timbre = cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                           {serie, folioParam(folio)});
+    auto timbre =
+        cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folioParam(folio)});
     if (!timbre.ok()) return falla();
     if (timbre.next() && !timbre.text(0).trimmed().isEmpty()) {
         if (error)
@@ -71,8 +72,9 @@ bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QStri
     }
     if (pendiente) {
         if (error)
-            *error = QStringLiteral("El documento %1 %2 está pendiente de timbrar en %3; no se borra")
-                         .arg(serie, folio, *pendiente);
+            *error =
+                QStringLiteral("El documento %1 %2 está pendiente de timbrar en %3; no se borra")
+                    .arg(serie, folio, *pendiente);
         return false;
     }
     if (!borraTodas(cn, serie, folio)) return falla();  // tx rolls back

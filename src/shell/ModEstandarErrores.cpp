@@ -35,7 +35,8 @@ void ManejaError(const QString& contexto, const QString& numero, const QString& 
 
     // The server out of reach is said in the connection's own words, not as an error to retry.
     if (platform::db::isConnectionMessage(descripcion)) {
-        platform::prompt().message(descripcion, QString(), platform::Icon::Critical, platform::Buttons::Ok);
+        platform::prompt().message(descripcion, QString(), platform::Icon::Critical,
+                                   platform::Buttons::Ok);
         return;
     }
     platform::prompt().message(QStringLiteral("Ha ocurrido un error, intentelo nuevamente ") +

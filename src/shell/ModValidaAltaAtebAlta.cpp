@@ -33,8 +33,9 @@ bool AseguraMaestraServidor(const shell::CajasAltaAteb& c) {
         error = QString::fromUtf8(e.what());
     }
     if (!ok)
-        s.causaConexion = QStringLiteral("No se pudo crear la base de datos %1 en el servidor %2.\n%3")
-                              .arg(schema::kMasterDatabase, c.txtServerName, error);
+        s.causaConexion =
+            QStringLiteral("No se pudo crear la base de datos %1 en el servidor %2.\n%3")
+                .arg(schema::kMasterDatabase, c.txtServerName, error);
     cn.close();
     return ok;
 }

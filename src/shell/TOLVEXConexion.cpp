@@ -48,14 +48,14 @@ QString DescribeFalla(const QString& que, const QString& carpeta, const QString&
         .arg(que, baseDatos, carpeta, donde.fileFor(baseDatos), texto);
 }
 
-bool AbreConexionServidor(const CajaServidor& caja, const QString& usuario,
-                          const QString& password, const QString& baseDatos, QString* causa) {
+bool AbreConexionServidor(const CajaServidor& caja, const QString& usuario, const QString& password,
+                          const QString& baseDatos, QString* causa) {
     auto& cn = shell::session().cnBaseDatos;
     // Files of the workstation's own (backups) still go to the local data folder.
     cn.setDataFolder(CarpetaDatosLocal());
     const platform::db::ServerAddress direccion = DireccionServidor(caja, usuario, password);
-    static const QStringList modos = {"disable", "allow", "prefer", "require", "verify-ca",
-                                      "verify-full"};
+    static const QStringList modos = {"disable", "allow",     "prefer",
+                                      "require", "verify-ca", "verify-full"};
     if (!modos.contains(direccion.sslMode)) {
         if (causa)
             *causa = QStringLiteral("El ajuste %1 \"%2\" no es válido (%3)")
@@ -76,8 +76,8 @@ bool AbreConexionServidor(const CajaServidor& caja, const QString& usuario,
     return false;
 }
 
-bool AbreConexionBaseDatos(const QString& servidor, const QString& usuario,
-                           const QString& password, const QString& baseDatos, QString* causa) {
+bool AbreConexionBaseDatos(const QString& servidor, const QString& usuario, const QString& password,
+                           const QString& baseDatos, QString* causa) {
     auto& cn = shell::session().cnBaseDatos;
     if (cn.isOpen()) cn.close();
     const CajaServidor caja = InterpretaServidor(servidor);

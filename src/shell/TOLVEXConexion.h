@@ -28,9 +28,8 @@ bool AbreConexionBaseDatos(const QString& servidor, const QString& usuario, cons
                            const QString& baseDatos, QString* causa = nullptr);
 
 // The server side of AbreConexionBaseDatos.
-bool AbreConexionServidor(const CajaServidor& caja, const QString& usuario,
-                          const QString& password, const QString& baseDatos,
-                          QString* causa = nullptr);
+bool AbreConexionServidor(const CajaServidor& caja, const QString& usuario, const QString& password,
+                          const QString& baseDatos, QString* causa = nullptr);
 
 // A database's trouble as the operator is told it: what failed, the data folder, the file and
 // the engine's or the system's words.

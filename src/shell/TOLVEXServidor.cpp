@@ -29,9 +29,9 @@ QString noEsServidor(const QString& texto) {
 
 // A DNS name: labels of letters, digits and inner hyphens, joined by dots.
 bool esNombreDeEquipo(const QString& host) {
-    static const QRegularExpression nombre(QStringLiteral(
-        "^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    static const QRegularExpression nombre(
+        QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
     return nombre.match(host).hasMatch();
 }
 
@@ -118,24 +118,28 @@ QString DescribeFallaServidor(const platform::db::ServerAddress& servidor,
     const QString donde = QStringLiteral("%1:%2").arg(servidor.host).arg(servidor.port);
     QString que;
     switch (falla) {
-    case ServerFailure::Login:
-        que = QStringLiteral("El servidor de base de datos %1 rechazó el usuario %2 o su "
-                             "contraseña.")
-                  .arg(donde, servidor.login);
-        break;
-    case ServerFailure::Unreachable:
-        que = QStringLiteral("No se pudo conectar con el servidor de base de datos %1.").arg(donde);
-        break;
-    case ServerFailure::NoDatabase:
-        que = QStringLiteral("No existe la base de datos %1 en el servidor %2 (ajuste %3).")
-                  .arg(servidor.database, donde, kAjusteBaseServidor);
-        break;
-    default:
-        if (servidor.login.trimmed().isEmpty())
-            return QStringLiteral("Falta el usuario del servidor de base de datos %1.").arg(donde);
-        que = QStringLiteral("No se pudo abrir la conexión con el servidor de base de datos %1.")
-                  .arg(donde);
-        break;
+        case ServerFailure::Login:
+            que = QStringLiteral(
+                      "El servidor de base de datos %1 rechazó el usuario %2 o su "
+                      "contraseña.")
+                      .arg(donde, servidor.login);
+            break;
+        case ServerFailure::Unreachable:
+            que = QStringLiteral("No se pudo conectar con el servidor de base de datos %1.")
+                      .arg(donde);
+            break;
+        case ServerFailure::NoDatabase:
+            que = QStringLiteral("No existe la base de datos %1 en el servidor %2 (ajuste %3).")
+                      .arg(servidor.database, donde, kAjusteBaseServidor);
+            break;
+        default:
+            if (servidor.login.trimmed().isEmpty())
+                return QStringLiteral("Falta el usuario del servidor de base de datos %1.")
+                    .arg(donde);
+            que =
+                QStringLiteral("No se pudo abrir la conexión con el servidor de base de datos %1.")
+                    .arg(donde);
+            break;
     }
     return que + QStringLiteral("\n") + texto;
 }

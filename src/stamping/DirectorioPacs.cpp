@@ -14,9 +14,12 @@ namespace {
 
 QString nombre(OperacionDirectorio op) {
     switch (op) {
-    case OperacionDirectorio::ConsultaMultipac: return QStringLiteral("ConsultaMultipac");
-    case OperacionDirectorio::ConsultaURLMultipac: return QStringLiteral("ConsultaURLMultipac");
-    case OperacionDirectorio::ConsultaUsuariosPacs: return QStringLiteral("ConsultaUsuariosPacs");
+        case OperacionDirectorio::ConsultaMultipac:
+            return QStringLiteral("ConsultaMultipac");
+        case OperacionDirectorio::ConsultaURLMultipac:
+            return QStringLiteral("ConsultaURLMultipac");
+        case OperacionDirectorio::ConsultaUsuariosPacs:
+            return QStringLiteral("ConsultaUsuariosPacs");
     }
     return {};
 }
@@ -172,10 +175,11 @@ bool GuardaMultipac(platform::db::Connection& db, const QString& texto) {
     platform::db::Transaction t(db);
     if (!t.ok() || !db.exec(QStringLiteral("DELETE FROM TOLVEX_MULTIPAC"))) return false;
     for (const FilaMultipac& f : *filas)
-        if (!db.exec(QStringLiteral("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, "
-                                    "HORAACTUALIZACION) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {f.id, f.pac, f.activo, f.principal, QDateTime::currentDateTime(),
-                      f.horaActualizacion}))
+        if (!db.exec(
+                QStringLiteral("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, "
+                               "HORAACTUALIZACION) VALUES (?, ?, ?, ?, ?, ?)"),
+                {f.id, f.pac, f.activo, f.principal, QDateTime::currentDateTime(),
+                 f.horaActualizacion}))
             return false;
     return t.commit();
 }
@@ -186,11 +190,12 @@ bool GuardaURLMultipac(platform::db::Connection& db, const QString& texto) {
     platform::db::Transaction t(db);
     if (!t.ok() || !db.exec(QStringLiteral("DELETE FROM PACS"))) return false;
     for (const FilaPacs& f : *filas)
-        if (!db.exec(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, "
-                                    "URLSOAPCAN, URLPOSTCAN, URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, "
-                                    "URLPOSTRETCAN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {f.id, f.pac, f.partida, f.principal, f.urls[0], f.urls[1], f.urls[2], f.urls[3],
-                      f.urls[4], f.urls[5], f.urls[6], f.urls[7]}))
+        if (!db.exec(
+                QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, "
+                               "URLSOAPCAN, URLPOSTCAN, URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, "
+                               "URLPOSTRETCAN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {f.id, f.pac, f.partida, f.principal, f.urls[0], f.urls[1], f.urls[2], f.urls[3],
+                 f.urls[4], f.urls[5], f.urls[6], f.urls[7]}))
             return false;
     return t.commit();
 }
@@ -200,11 +205,13 @@ bool GuardaUsuariosPacs(platform::db::Connection& db, const QString& texto) {
     if (!filas) return false;
     std::vector<QString> cifradas;
     try {
-        for (const FilaUsuarioPac& f : *filas) cifradas.push_back(platform::secrets::encryptStored(f.password));
+        for (const FilaUsuarioPac& f : *filas)
+            cifradas.push_back(platform::secrets::encryptStored(f.password));
     } catch (const std::runtime_error&) {
         return false;  // never stored in the clear
     }
-    if (!AnchaPasswordPac(db, QStringLiteral("USUARIOSPACS")) || !AnchaPasswordPac(db, QStringLiteral("PACS")))
+    if (!AnchaPasswordPac(db, QStringLiteral("USUARIOSPACS")) ||
+        !AnchaPasswordPac(db, QStringLiteral("PACS")))
         return false;
     platform::db::Transaction t(db);
     if (!t.ok() || !db.exec(QStringLiteral("DELETE FROM USUARIOSPACS"))) return false;
@@ -213,8 +220,9 @@ bool GuardaUsuariosPacs(platform::db::Connection& db, const QString& texto) {
         if (!db.exec(QStringLiteral("INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, "
                                     "CONTRATO) VALUES (?, ?, ?, ?, ?)"),
                      {f.rfc, f.pac, f.usuario, cifradas[i], f.contrato}) ||
-            !db.exec(QStringLiteral("UPDATE PACS SET USUARIOPAC = ?, PASSWORDPAC = ? WHERE PAC = ?"),
-                     {f.usuario, cifradas[i], f.pac}))
+            !db.exec(
+                QStringLiteral("UPDATE PACS SET USUARIOPAC = ?, PASSWORDPAC = ? WHERE PAC = ?"),
+                {f.usuario, cifradas[i], f.pac}))
             return false;
     }
     return t.commit();

@@ -19,7 +19,8 @@ enum class OperacionDirectorio { ConsultaMultipac, ConsultaURLMultipac, Consulta
 // The operation's service address: the base address + "/tolvexfac/tolvex/<operation>.php".
 QString DireccionServicio(OperacionDirectorio op);
 // The SOAP envelope of the operation (SOAP encoding style, `ns1` bound to the service address).
-QByteArray SobreDirectorio(OperacionDirectorio op, const QString& servicio, const QString& rfc = {});
+QByteArray SobreDirectorio(OperacionDirectorio op, const QString& servicio,
+                           const QString& rfc = {});
 // The text of the answer's Resp, trimmed; nullopt when the service is not configured, cannot be
 // reached, answers another status, a SOAP fault, or no or an empty Resp.
 std::optional<QString> ConsultaDirectorio(OperacionDirectorio op, const QString& rfc = {});

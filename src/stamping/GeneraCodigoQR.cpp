@@ -16,8 +16,9 @@
 namespace stamping {
 
 std::optional<QString> TablaDocumento(platform::db::Connection& db, const QString& serie) {
-    auto c = db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, "
-                                     "SERIENOTADESCUENTO, SERIEPAGO FROM SUCURSALES"));
+    auto c =
+        db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, "
+                                "SERIENOTADESCUENTO, SERIEPAGO FROM SUCURSALES"));
     static const char* const kTablas[] = {"NOMINAS", "NOTASCRED", "NOTASCARGO", "NOTASDESC",
                                           "PAGOS"};
     while (c.next()) {
@@ -31,7 +32,8 @@ std::optional<QString> TablaDocumento(platform::db::Connection& db, const QStrin
     }
     // A payroll series registered only with its certificate is named by no branch; its receipts
     // are still payroll receipts.
-    if (const auto nomina = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ?"), {serie});
+    if (const auto nomina =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ?"), {serie});
         nomina && nomina->toLongLong() > 0)
         return QStringLiteral("NOMINAS");
     return std::nullopt;
@@ -42,12 +44,13 @@ std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, c
     const auto tabla = TablaDocumento(db, serie);
     if (!tabla) return std::nullopt;
     // The table name is one of the fixed names above.
-    auto c = db.query(QStringLiteral("SELECT (SELECT RFC FROM VARSIS LIMIT 1) AS RFCEMISOR, D.RFC, "
-                                     "D.TOTAL, E.UUID, E.SELLO FROM %1 D JOIN DATOSELECTRONICA E ON "
-                                     "E.SERIE = D.SERIE AND E.FOLIO = D.FOLIO WHERE D.FOLIO = ? AND "
-                                     "D.SERIE = ?")
-                          .arg(*tabla),
-                      {folio, serie});
+    auto c =
+        db.query(QStringLiteral("SELECT (SELECT RFC FROM VARSIS LIMIT 1) AS RFCEMISOR, D.RFC, "
+                                "D.TOTAL, E.UUID, E.SELLO FROM %1 D JOIN DATOSELECTRONICA E ON "
+                                "E.SERIE = D.SERIE AND E.FOLIO = D.FOLIO WHERE D.FOLIO = ? AND "
+                                "D.SERIE = ?")
+                     .arg(*tabla),
+                 {folio, serie});
     if (!c.next()) return std::nullopt;
     platform::Decimal total = c.decimal(QStringLiteral("TOTAL"));
     // A payroll receipt's total is the one its XML carries: the sum of its lines as written.
@@ -56,8 +59,9 @@ std::optional<QString> TextoVerificacionGuardado(platform::db::Connection& db, c
         if (!documento) return std::nullopt;
         total = platform::Decimal::fromText(documento->Total);
     }
-    return cfdi::TextoVerificacion(c.text(QStringLiteral("UUID")), c.text(QStringLiteral("RFCEMISOR")),
-                             c.text(QStringLiteral("RFC")), total, c.text(QStringLiteral("SELLO")));
+    return cfdi::TextoVerificacion(
+        c.text(QStringLiteral("UUID")), c.text(QStringLiteral("RFCEMISOR")),
+        c.text(QStringLiteral("RFC")), total, c.text(QStringLiteral("SELLO")));
 }
 
 QByteArray ImagenQR(const QString& texto) {

@@ -7,14 +7,14 @@ namespace stamping::ModBase64 {
 
 namespace {
 
-constexpr char kAlfabeto[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 const std::array<unsigned char, 128>& tablaDecodifica() {
     static const std::array<unsigned char, 128> tabla = [] {
         std::array<unsigned char, 128> t{};
         t.fill(255);
-        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlfabeto[i])] = static_cast<unsigned char>(i);
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(kAlfabeto[i])] = static_cast<unsigned char>(i);
         return t;
     }();
     return tabla;
@@ -49,7 +49,8 @@ QByteArray DecodificaBase64Bytes(const QString& texto) {
     salida.reserve(largo * 3 / 4);
     const qsizetype total = largo * 3 / 4;
     auto valor = [&](qsizetype i, bool tomado) -> unsigned char {
-        const unsigned char c = tomado ? static_cast<unsigned char>(i < entrada.size() ? entrada[i] : '=') : 'A';
+        const unsigned char c =
+            tomado ? static_cast<unsigned char>(i < entrada.size() ? entrada[i] : '=') : 'A';
         if (c > 127 || tabla[c] > 63) throw ErrorBase64(kErrorCaracter);
         return tabla[c];
     };

@@ -32,9 +32,8 @@ void ValidaTimbrePrueba(const QString& timbre, platform::Cajas& cajas) {
 
 void ValidaMensajePrueba(const pugi::xml_document& respuesta, platform::Cajas& cajas) {
     const pugi::xml_node mensaje = respuesta.first_element_by_path("servicioTimbrado/mensaje");
-    if (mensaje &&
-        QString::fromUtf8(mensaje.text().get()).trimmed() ==
-            QLatin1String("*** generado en modo de pruebas ***"))
+    if (mensaje && QString::fromUtf8(mensaje.text().get()).trimmed() ==
+                       QLatin1String("*** generado en modo de pruebas ***"))
         avisa(cajas);
 }
 

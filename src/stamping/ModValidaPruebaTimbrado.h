@@ -15,7 +15,9 @@ namespace stamping {
 bool EsTimbrePrueba(const QString& timbre);
 // Adds the "Alerta De Timbrado" box to `cajas` for such a stamp.
 void ValidaTimbrePrueba(const QString& timbre, platform::Cajas& cajas);
-inline void AvisaTimbrePrueba(const QString& timbre, platform::Cajas& cajas) { ValidaTimbrePrueba(timbre, cajas); }
+inline void AvisaTimbrePrueba(const QString& timbre, platform::Cajas& cajas) {
+    ValidaTimbrePrueba(timbre, cajas);
+}
 // The same box when the answer's servicioTimbrado/mensaje, trimmed, reads
 // "*** generado en modo de pruebas ***".
 void ValidaMensajePrueba(const pugi::xml_document& respuesta, platform::Cajas& cajas);

@@ -125,8 +125,9 @@ std::optional<std::optional<QString>> leePendiente(platform::db::Connection& db,
 }
 
 QString uuidGuardado(platform::db::Connection& db, const QString& serie, long long folio) {
-    auto c = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    auto c =
+        db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     return c.next() ? c.text(0).trimmed() : QString();
 }
 
@@ -140,13 +141,13 @@ bool tieneImagenQR(platform::db::Connection& db, const QString& serie, long long
 // What taking the mark found.
 struct Marca {
     enum class Estado {
-        Puesta,       // set for this PAC, where no mark was
-        YaPuesta,     // this PAC's mark was there: an earlier request may be at the PAC
-        DeOtroPac,    // another PAC's mark is there (`pac`, empty when it names none)
-        Timbrado,     // a stamp is stored (`uuid`)
-        Cancelado,    // cancelled internally meanwhile
-        SinSello,     // its seal is no longer stored
-        Falla,        // it could not be made sure (`error`)
+        Puesta,     // set for this PAC, where no mark was
+        YaPuesta,   // this PAC's mark was there: an earlier request may be at the PAC
+        DeOtroPac,  // another PAC's mark is there (`pac`, empty when it names none)
+        Timbrado,   // a stamp is stored (`uuid`)
+        Cancelado,  // cancelled internally meanwhile
+        SinSello,   // its seal is no longer stored
+        Falla,      // it could not be made sure (`error`)
     };
     Estado estado = Estado::Falla;
     QString pac, uuid, error;
@@ -202,15 +203,17 @@ Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long lo
         return m;
     }
     // The row is opened with the original string; one made before that gets it now.
-    if (!db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
-                                "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
-                 {serie, folio, serie, folio}) ||
+    if (!db.exec(
+            QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) SELECT ?, ? WHERE NOT "
+                           "EXISTS (SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?)"),
+            {serie, folio, serie, folio}) ||
         !platform::db::lockRows(db, QStringLiteral("DATOS_RESPONSE"),
                                 QStringLiteral("SERIE = ? AND FOLIO = ?"), clave))
         return falla();
-    auto c = db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE "
-                                     "WHERE SERIE = ? AND FOLIO = ?"),
-                      clave);
+    auto c =
+        db.query(QStringLiteral("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE "
+                                "WHERE SERIE = ? AND FOLIO = ?"),
+                 clave);
     if (!c.next()) return falla();
     const QString marcado = c.text(0).trimmed().toUpper();
     const bool pendiente = c.value(1).toInt() == 1;
@@ -221,10 +224,11 @@ Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long lo
         return m;
     }
     // The same condition in the statement: only this PAC's mark or none is replaced.
-    if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, TIMBRADOPENDIENTE = 1 "
-                                "WHERE SERIE = ? AND FOLIO = ? AND (COALESCE(TIMBRADOPENDIENTE, 0) <> 1 "
-                                "OR UPPER(TRIM(PROVEEDORTIMBRADO)) = ?)"),
-                 {pac, serie, folio, pac}))
+    if (!db.exec(
+            QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, TIMBRADOPENDIENTE = 1 "
+                           "WHERE SERIE = ? AND FOLIO = ? AND (COALESCE(TIMBRADOPENDIENTE, 0) <> 1 "
+                           "OR UPPER(TRIM(PROVEEDORTIMBRADO)) = ?)"),
+            {pac, serie, folio, pac}))
         return falla();
     if (db.rowsAffected() != 1) {
         m.estado = Marca::Estado::Falla;
@@ -244,25 +248,29 @@ bool registra(platform::db::Connection& db, const QString& serie, long long foli
     if (pendiente) {
         platform::db::Transaction tx(db, true);
         if (!tx.ok()) return true;
-        if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
-                                    "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
+        if (!db.exec(QStringLiteral(
+                         "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
+                         "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
                      {pac, mensaje, *pendiente ? 1 : 0, serie, folio}))
             return true;
         const bool fila = db.rowsAffected() > 0;
         tx.commit();
         return fila;
     }
-    return !db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
-                                   "WHERE SERIE = ? AND FOLIO = ?"),
-                    {pac, mensaje, serie, folio}) ||
+    return !db.exec(
+               QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
+                              "WHERE SERIE = ? AND FOLIO = ?"),
+               {pac, mensaje, serie, folio}) ||
            db.rowsAffected() > 0;
 }
 
 // What a pending document's message says when its rows are gone (another session removed them):
 // nothing is kept, and the PAC may hold a stamp.
-QString sinRenglones(const QString& serie, long long folio, const QString& pac, const QString& motivo) {
-    return QStringLiteral("El documento %1 ya no está en la base de datos: no queda pendiente ni "
-                          "conserva su folio, y el PAC %2 pudo haberlo timbrado: %3")
+QString sinRenglones(const QString& serie, long long folio, const QString& pac,
+                     const QString& motivo) {
+    return QStringLiteral(
+               "El documento %1 ya no está en la base de datos: no queda pendiente ni "
+               "conserva su folio, y el PAC %2 pudo haberlo timbrado: %3")
         .arg(documento(serie, folio), pac, motivo);
 }
 
@@ -294,14 +302,16 @@ std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& p
     const auto& clientes = ClientesPac();
     const auto it = clientes.find(pac);
     if (it == clientes.end()) {
-        *faltante = QStringLiteral("El PAC %1 no está configurado; no se le envió el documento.").arg(pac);
+        *faltante =
+            QStringLiteral("El PAC %1 no está configurado; no se le envió el documento.").arg(pac);
         return std::nullopt;
     }
     const DireccionesPacs d = direccionesPacs(db, pac);
     auto cuenta = it->second.cuenta(db, d.soapAction, d.direccion, faltante);
     if (cuenta && !cuenta->direccion.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        *faltante = QStringLiteral("La dirección de timbrado del PAC %1 no es https (%2); no se le "
-                                   "envió el documento.")
+        *faltante = QStringLiteral(
+                        "La dirección de timbrado del PAC %1 no es https (%2); no se le "
+                        "envió el documento.")
                         .arg(pac, cuenta->direccion);
         return std::nullopt;
     }
@@ -317,9 +327,10 @@ ResultadoTimbrado yaTimbrado(platform::db::Connection& db, const QString& serie,
     r.uuid = uuid;
     if (pendiente) {
         platform::db::Transaction tx(db, true);
-        if (tx.ok() && db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE "
-                                              "SERIE = ? AND FOLIO = ?"),
-                               {serie, folio}))
+        if (tx.ok() &&
+            db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE "
+                                   "SERIE = ? AND FOLIO = ?"),
+                    {serie, folio}))
             tx.commit();
     }
     r.completo = tieneImagenQR(db, serie, folio) || GeneraQRDocumento(db, serie, folio, &mensaje);
@@ -352,8 +363,9 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     };
     // Inside a transaction the mark would be a savepoint that a crash or a rollback undoes.
     if (db.inTransaction())
-        return noEnviado(QStringLiteral("la conexión a la base de datos tiene una transacción "
-                                        "abierta y no se puede asegurar el registro del envío."));
+        return noEnviado(
+            QStringLiteral("la conexión a la base de datos tiene una transacción "
+                           "abierta y no se puede asegurar el registro del envío."));
     // From before the mark is read to the outcome, no request of another process can be at a
     // PAC: a mark found now is a doubt, and one this dispatch clears was its own.
     TurnoTimbrado turno(db, serie, folio);
@@ -370,7 +382,8 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                              db.lastError());
         marca = leePendiente(db, serie, folio);
         if (!marca)
-            return noEnviado(QStringLiteral("no se pudo leer el registro del envío: ") + db.lastError());
+            return noEnviado(QStringLiteral("no se pudo leer el registro del envío: ") +
+                             db.lastError());
     }
     const std::optional<QString>& pendiente = *marca;
     const QString uuid = uuidGuardado(db, serie, folio);
@@ -399,12 +412,13 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     cargaPacsActivos(db, &cuentas);
     QStringList orden = ListaPacsActivos.mid(0, NumPacsActivos);
     // A document left pending goes to the PAC that may hold its stamp, and to no other.
-    QString pacDudoso;  // the PAC that may have received the document
+    QString pacDudoso;        // the PAC that may have received the document
     bool sinGuardar = false;  // that PAC gave its stamp, which the database did not store
     const auto sinPacConocido = [&] {
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-        resultado.mensaje = QStringLiteral("El documento %1 quedó pendiente de timbrar sin que se "
-                                           "sepa en qué PAC; no se envía a ninguno.")
+        resultado.mensaje = QStringLiteral(
+                                "El documento %1 quedó pendiente de timbrar sin que se "
+                                "sepa en qué PAC; no se envía a ninguno.")
                                 .arg(documento(serie, folio));
         return resultado;
     };
@@ -443,7 +457,8 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (const auto& gancho = AntesDeMarcarPendiente()) gancho();
         const Marca m = marcaPendiente(db, serie, folio, pac);
         if (m.estado == Marca::Estado::Falla) {
-            mensaje = QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, m.error);
+            mensaje =
+                QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, m.error);
             detenido = true;
             break;
         }
@@ -463,8 +478,9 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             if (!pacDudoso.isEmpty()) {
                 // Never reached: a mark is only replaced by its own PAC.
                 resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-                resultado.mensaje = QStringLiteral("El documento %1 quedó pendiente en el PAC %2; no "
-                                                   "se envía a ningún otro.")
+                resultado.mensaje = QStringLiteral(
+                                        "El documento %1 quedó pendiente en el PAC %2; no "
+                                        "se envía a ningún otro.")
                                         .arg(documento(serie, folio), m.pac);
                 return resultado;
             }
@@ -491,8 +507,10 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             // Nothing left this process in this attempt; with the turn broken another may
             // have sent under this mark meanwhile.
             detenido = true;
-            if (pacDudoso.isEmpty() && !turno.sinInterrupcion()) pacDudoso = pac;
-            else if (pacDudoso.isEmpty()) registra(db, serie, folio, pac, mensaje, false);
+            if (pacDudoso.isEmpty() && !turno.sinInterrupcion())
+                pacDudoso = pac;
+            else if (pacDudoso.isEmpty())
+                registra(db, serie, folio, pac, mensaje, false);
             break;
         }
         if (intento.timbreGuardado) {
@@ -516,10 +534,11 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (intento.alcance == Reach::Answered && intento.estatus == 200) {
             if (!pacDudoso.isEmpty()) {
                 // The refusal answers this request only: an earlier one may have been stamped.
-                mensaje = QStringLiteral("El documento %1 queda pendiente en %2: %3\nUna "
-                                         "petición anterior pudo llegar al PAC %2; no se borra "
-                                         "ni se reutiliza su folio, y su timbrado se pedirá "
-                                         "solo a %2.")
+                mensaje = QStringLiteral(
+                              "El documento %1 queda pendiente en %2: %3\nUna "
+                              "petición anterior pudo llegar al PAC %2; no se borra "
+                              "ni se reutiliza su folio, y su timbrado se pedirá "
+                              "solo a %2.")
                               .arg(documento(serie, folio), pac, mensaje);
                 if (!registra(db, serie, folio, pac, mensaje, true))
                     mensaje = sinRenglones(serie, folio, pac, intento.mensaje);
@@ -546,16 +565,18 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         // Whether the PAC stamped it cannot be told: the document must stay as it is.
         const QString motivo = mensaje.isEmpty() ? omitidos.join(QLatin1Char('\n')) : mensaje;
         // A stamp the PAC gave that could not be stored is no doubt of the PAC's.
-        mensaje = (sinGuardar ? QStringLiteral("El PAC %1 respondió que timbró el documento %2%3, pero su "
-                                               "timbre no se pudo guardar: %4\nEl documento queda pendiente: "
-                                               "no se borra ni se reutiliza su folio, y su timbre se pedirá "
-                                               "de nuevo solo a %1.")
-                              : QStringLiteral("No se pudo confirmar con el PAC %1 si el documento %2%3 quedó "
-                                               "timbrado: %4\nEl documento queda pendiente: no se borra ni "
-                                               "se reutiliza su folio, y su timbrado se pedirá solo a %1."))
-                      .arg(pacDudoso, serie)
-                      .arg(folio)
-                      .arg(motivo);
+        mensaje =
+            (sinGuardar
+                 ? QStringLiteral("El PAC %1 respondió que timbró el documento %2%3, pero su "
+                                  "timbre no se pudo guardar: %4\nEl documento queda pendiente: "
+                                  "no se borra ni se reutiliza su folio, y su timbre se pedirá "
+                                  "de nuevo solo a %1.")
+                 : QStringLiteral("No se pudo confirmar con el PAC %1 si el documento %2%3 quedó "
+                                  "timbrado: %4\nEl documento queda pendiente: no se borra ni "
+                                  "se reutiliza su folio, y su timbrado se pedirá solo a %1."))
+                .arg(pacDudoso, serie)
+                .arg(folio)
+                .arg(motivo);
         if (!registra(db, serie, folio, pacDudoso, mensaje, true))
             mensaje = sinRenglones(serie, folio, pacDudoso, motivo);
         resultado.estado = ResultadoTimbrado::Estado::Pendiente;

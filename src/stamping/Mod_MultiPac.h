@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "stamping/ResultadoTimbrado.h"
 #include "platform/Db.h"
+#include "stamping/ResultadoTimbrado.h"
 #include "stamping/TimbrePac.h"
 
 namespace stamping {
@@ -22,14 +22,14 @@ extern thread_local int NumPacsActivos;
 void CargaPacsActivos(platform::db::Connection& db);
 
 // A PAC's client: one attempt with that PAC's own account and address.
-using ClientePac = std::function<IntentoPac(platform::db::Connection& db, const QString& rutaXml,
-                                            const QString& serie, long long folio,
-                                            const CuentaPac& cuenta)>;
+using ClientePac =
+    std::function<IntentoPac(platform::db::Connection& db, const QString& rutaXml,
+                             const QString& serie, long long folio, const CuentaPac& cuenta)>;
 // A PAC's account from its PACS row's SOAP action and address (empty when absent); nullopt with
 // the reason (naming the PAC) when the PAC cannot be used.
-using CuentaDePac = std::function<std::optional<CuentaPac>(
-    platform::db::Connection& db, const QString& soapAction, const QString& direccion,
-    QString* faltante)>;
+using CuentaDePac =
+    std::function<std::optional<CuentaPac>(platform::db::Connection& db, const QString& soapAction,
+                                           const QString& direccion, QString* faltante)>;
 struct Pac {
     CuentaDePac cuenta;
     ClientePac cliente;
@@ -59,8 +59,8 @@ std::map<QString, Pac>& ClientesPac();
 // The clients' boxes for the operator travel in the result, in the order of the attempts: this
 // runs on worker threads too and shows nothing.
 stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
-                                          const QString& serie, long long folio,
-                                          const Estacion& estacion);
+                                           const QString& serie, long long folio,
+                                           const Estacion& estacion);
 
 // Called, when set, after the dispatcher has read the document's mark and before it takes it:
 // for tests that commit another mark in between.

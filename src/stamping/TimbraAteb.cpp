@@ -1,10 +1,9 @@
 // Stamping at ATEB.
 #include "stamping/TimbraAteb.h"
 
-#include <pugixml.hpp>
-
 #include <QFile>
 #include <QRegularExpression>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "platform/Secrets.h"
@@ -20,12 +19,14 @@ std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString&
                                     const QString& direccionPacs, QString* faltante) {
     auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS"));
     if (!c.next()) {
-        *faltante = QStringLiteral("No hay datos de la empresa (VARSIS) para timbrar con el PAC ATEB; "
-                                   "no se le envió el documento.");
+        *faltante = QStringLiteral(
+            "No hay datos de la empresa (VARSIS) para timbrar con el PAC ATEB; "
+            "no se le envió el documento.");
         return std::nullopt;
     }
     if (c.isNull(QStringLiteral("USUARIOPAC")) || c.isNull(QStringLiteral("PASSWORDPAC"))) {
-        *faltante = QStringLiteral("Debe especificar usuario y contraseña para timbrado, TOLVEXFAC");
+        *faltante =
+            QStringLiteral("Debe especificar usuario y contraseña para timbrado, TOLVEXFAC");
         return std::nullopt;
     }
     CuentaPac cuenta;
@@ -47,8 +48,9 @@ std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString&
     if (cuenta.direccionRecuperacion.isEmpty())
         faltan << QStringLiteral("la dirección de recuperación de timbres");
     if (faltan.isEmpty()) return cuenta;
-    *faltante = QStringLiteral("El PAC ATEB no está configurado (falta %1); no se le envió el "
-                               "documento.")
+    *faltante = QStringLiteral(
+                    "El PAC ATEB no está configurado (falta %1); no se le envió el "
+                    "documento.")
                     .arg(faltan.join(QStringLiteral(", ")));
     return std::nullopt;
 }
@@ -65,11 +67,13 @@ QByteArray SobreAteb(const CuentaPac& cuenta, const QString& operacion, const QB
     envelope.append_attribute("xmlns:soap") = "http://schemas.xmlsoap.org/soap/envelope/";
     envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
     envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
-    pugi::xml_node autentica = envelope.append_child("soap:Header").append_child("AuthenticationHeader");
+    pugi::xml_node autentica =
+        envelope.append_child("soap:Header").append_child("AuthenticationHeader");
     autentica.append_attribute("xmlns") = espacio.constData();
     autentica.append_child("UserName").text() = cuenta.usuario.toUtf8().constData();
     autentica.append_child("Password").text() = cuenta.password.toUtf8().constData();
-    pugi::xml_node op = envelope.append_child("soap:Body").append_child(operacion.toUtf8().constData());
+    pugi::xml_node op =
+        envelope.append_child("soap:Body").append_child(operacion.toUtf8().constData());
     op.append_attribute("xmlns") = espacio.constData();
     op.append_child("cfdiBytes").text() = sinSaltos.toBase64().constData();
     std::ostringstream salida;
@@ -110,11 +114,13 @@ QString descripciones(const QString& texto) {
 // The Codigo of each Error element of a result, trimmed (empty for one without it).
 QStringList codigosError(const QString& texto) {
     static const QRegularExpression kError(QStringLiteral("<\\s*Error\\b([^>]*)>"));
-    static const QRegularExpression kCodigo(QStringLiteral("\\bCodigo\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    static const QRegularExpression kCodigo(
+        QStringLiteral("\\bCodigo\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
     QStringList codigos;
     for (auto it = kError.globalMatch(texto); it.hasNext();) {
         const auto codigo = kCodigo.match(it.next().captured(1));
-        codigos << (codigo.hasMatch() ? (codigo.captured(1) + codigo.captured(2)).trimmed() : QString());
+        codigos << (codigo.hasMatch() ? (codigo.captured(1) + codigo.captured(2)).trimmed()
+                                      : QString());
     }
     return codigos;
 }
@@ -145,8 +151,8 @@ bool guardaEncabezado(platform::db::Connection& db, const QString& encabezado, c
                    {encabezado, v(cabecera, "trackId"), v(cabecera, "RequestDateTime"),
                     v(cabecera, "IPCaller"), v(cabecera, "ClienteId"), v(cabecera, "Estatus"),
                     v(cabecera, "ID"), v(cabecera, "Detail"), v(cabecera, "Ambiente"),
-                    v(cabecera, "xmlns"), v(cfdi, "Id"), v(cfdi, "FechaHora"),
-                    v(cfdi, "RFCEmisor"), v(cfdi, "RFCReceptor"), serie, folio});
+                    v(cabecera, "xmlns"), v(cfdi, "Id"), v(cfdi, "FechaHora"), v(cfdi, "RFCEmisor"),
+                    v(cfdi, "RFCReceptor"), serie, folio});
 }
 
 IntentoPac respuestaIlegible() {
@@ -160,18 +166,17 @@ bool leeRespuesta(const QByteArray& respuesta, pugi::xml_document& documento, QS
     const pugi::xml_parse_result leido =
         documento.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()));
     if (!leido)
-        mensaje =
-            QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error "
-                           "Code: %1 Razon:  %2")
-                .arg(static_cast<int>(leido.status))
-                .arg(QString::fromUtf8(leido.description()));
+        mensaje = QStringLiteral(
+                      "Ocurrio un error al procesar la respuesta XML del Web Service Error "
+                      "Code: %1 Razon:  %2")
+                      .arg(static_cast<int>(leido.status))
+                      .arg(QString::fromUtf8(leido.description()));
     return leido;
 }
 
-IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
-                             QByteArray original, const QString& rutaXml, const QString& serie,
-                             long long folio, const CuentaPac& cuenta,
-                             const QString& selloDocumento) {
+IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado, QByteArray original,
+                             const QString& rutaXml, const QString& serie, long long folio,
+                             const CuentaPac& cuenta, const QString& selloDocumento) {
     IntentoPac r;
     r.alcance = Reach::Answered;
     r.estatus = 200;
@@ -179,7 +184,8 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
         return RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, original, motivo);
     };
     if (EntidadNoDeclarada(resultado.toUtf8()))
-        return dudosa(QStringLiteral("La respuesta de ATEB no se puede leer: trae una entidad no declarada"));
+        return dudosa(
+            QStringLiteral("La respuesta de ATEB no se puede leer: trae una entidad no declarada"));
     if (resultado.contains(QLatin1String("Error"))) {
         r.mensaje = QStringLiteral("Problema: \r\nDocumento: %1%2").arg(serie).arg(folio) +
                     descripciones(resultado);
@@ -187,17 +193,18 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
             // A refusal names its codes and carries no stamp; anything else may hide one.
             const QStringList codigos = codigosError(resultado);
             if (resultado.contains(QLatin1String("TimbreFiscalDigital")))
-                return dudosa(QStringLiteral("La respuesta de ATEB trae un timbre junto con el error "
-                                             "de código %1")
-                                  .arg(codigos.join(QStringLiteral(", "))));
+                return dudosa(
+                    QStringLiteral("La respuesta de ATEB trae un timbre junto con el error "
+                                   "de código %1")
+                        .arg(codigos.join(QStringLiteral(", "))));
             if (codigos.isEmpty() || codigos.contains(QString()))
                 return dudosa(QStringLiteral("La respuesta de ATEB trae un error sin código"));
             return r;
         }
         QByteArray respuestaRecuperacion;
         QString motivo;
-        const QString recuperado =
-            RecuperaTimbreAteb(rutaXml, serie, folio, cuenta, &respuestaRecuperacion, &motivo, r.cajas);
+        const QString recuperado = RecuperaTimbreAteb(rutaXml, serie, folio, cuenta,
+                                                      &respuestaRecuperacion, &motivo, r.cajas);
         if (recuperado.contains(QLatin1String("Error"))) {
             // ATEB holds a stamp of this document that could not be had: it must not be lost.
             r.mensaje = QStringLiteral("ProblemaRec: \r\nDocumento: %1%2").arg(serie).arg(folio) +
@@ -226,7 +233,8 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
             if (!GeneraQRDocumento(db, serie, folio, &r.mensaje)) {
                 if (r.mensaje == QLatin1String("Encode Error") ||
                     r.mensaje == QLatin1String("Error al generar imagen CBB"))
-                    r.mensaje = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
+                    r.mensaje =
+                        QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
                 return r;
             }
             r.resultado = true;
@@ -235,11 +243,13 @@ IntentoPac ProcesaTimbreAteb(platform::db::Connection& db, QString resultado,
         }
     }
     // The PAC says stamped but its stamp cannot be had or kept: keep its answer.
-    r.mensaje = error.isEmpty() ? QStringLiteral("Error al obtener los datos del timbre")
-                                : QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
+    r.mensaje = error.isEmpty()
+                    ? QStringLiteral("Error al obtener los datos del timbre")
+                    : QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
     r.timbreSinGuardar = true;
     r.timbreNoGuardado = !error.isEmpty();
-    const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("ATEB"), serie, folio, original);
+    const QString archivo =
+        GuardaRespuestaSinTimbre(db, QStringLiteral("ATEB"), serie, folio, original);
     if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
     return r;
 }
@@ -254,11 +264,13 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
     QFile archivo(rutaXml);
     if (!archivo.open(QIODevice::ReadOnly)) return QStringLiteral("Error");
     if (cuenta.usuario.isNull() || cuenta.password.isNull()) {
-        platform::AgregaCaja(cajas, QStringLiteral("Debe especificar usuario y contraseña para timbrado"),
+        platform::AgregaCaja(cajas,
+                             QStringLiteral("Debe especificar usuario y contraseña para timbrado"),
                              platform::Tono::Aviso, QStringLiteral("TOLVEXFAC"));
         return QStringLiteral("Error");
     }
-    const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), archivo.readAll());
+    const QByteArray sobre =
+        SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), archivo.readAll());
     m.clear();
     const platform::net::Response http = EnviaSoap(
         cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "),
@@ -275,14 +287,15 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
     }
     pugi::xml_document documento;
     if (!leeRespuesta(http.body, documento, m)) return QStringLiteral("Error");
-    const auto texto = textoResultado(
-        documento, http.body,
-        "/soap:Envelope/soap:Body/GeneraTimbreRecResponse/GeneraTimbreRecResult",
-        "GeneraTimbreRecResult");
+    const auto texto =
+        textoResultado(documento, http.body,
+                       "/soap:Envelope/soap:Body/GeneraTimbreRecResponse/GeneraTimbreRecResult",
+                       "GeneraTimbreRecResult");
     if (!texto) {
         m = falla ? TextoFallaSoap(*falla)
-                  : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae "
-                                   "GeneraTimbreRecResult");
+                  : QStringLiteral(
+                        " Error: 91\r\nDescripciónLa respuesta no trae "
+                        "GeneraTimbreRecResult");
         return QStringLiteral("Error");
     }
     return *texto;
@@ -309,7 +322,8 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
     pugi::xml_document documento;
     QString ilegible;
     if (!leeRespuesta(http.body, documento, ilegible))
-        return conEstatus(RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body, ilegible));
+        return conEstatus(
+            RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body, ilegible));
     if (EntidadNoDeclarada(http.body))
         return conEstatus(RespuestaDudosa(db, QStringLiteral("ATEB"), serie, folio, http.body,
                                           QStringLiteral("La respuesta de ATEB no se puede leer: "
@@ -329,11 +343,13 @@ IntentoPac TimbraAteb(platform::db::Connection& db, const QString& rutaXml, cons
         const auto falla = FallaSoap(http.body);
         IntentoPac sinResultado = conEstatus(respuestaIlegible());
         sinResultado.mensaje = falla ? TextoFallaSoap(*falla)
-                                     : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no "
-                                                      "trae GeneraTimbreResult");
+                                     : QStringLiteral(
+                                           " Error: 91\r\nDescripciónLa respuesta no "
+                                           "trae GeneraTimbreResult");
         return sinResultado;
     }
-    return conEstatus(ProcesaTimbreAteb(db, *resultado, http.body, rutaXml, serie, folio, cuenta, *sello));
+    return conEstatus(
+        ProcesaTimbreAteb(db, *resultado, http.body, rutaXml, serie, folio, cuenta, *sello));
 }
 
 }  // namespace stamping

@@ -1,9 +1,8 @@
 // Stamping at DFACTURE.
 #include "stamping/TimbraDfacture.h"
 
-#include <pugixml.hpp>
-
 #include <QFile>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "stamping/AjustesPac.h"
@@ -44,8 +43,9 @@ std::optional<CuentaPac> CuentaDfacture(const QString& soapActionPacs, const QSt
     if (c.usuario.isEmpty() || c.password.isEmpty()) faltan << QStringLiteral("la cuenta");
     if (faltan.isEmpty()) return c;
     if (faltante)
-        *faltante = QStringLiteral("El PAC DFACTURE no está configurado (falta %1); no se le envió "
-                                   "el documento.")
+        *faltante = QStringLiteral(
+                        "El PAC DFACTURE no está configurado (falta %1); no se le envió "
+                        "el documento.")
                         .arg(faltan.join(QStringLiteral(", ")));
     return std::nullopt;
 }
@@ -86,15 +86,19 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
     if (codigo != QLatin1String("100") && codigo != QLatin1String("506")) {
         // A stamp under any other code may be this document's: it is not a refusal.
         for (const char* campo : {"a:Timbre", "a:xml"}) {
-            const pugi::xml_node n = respuesta.first_element_by_path(ruta(campo).toUtf8().constData());
-            const bool conElementos =
-                !n.find_child([](const pugi::xml_node& h) { return h.type() == pugi::node_element; }).empty();
+            const pugi::xml_node n =
+                respuesta.first_element_by_path(ruta(campo).toUtf8().constData());
+            const bool conElementos = !n.find_child([](const pugi::xml_node& h) {
+                                            return h.type() == pugi::node_element;
+                                        }).empty();
             if (conElementos || !QString::fromUtf8(n.child_value()).trimmed().isEmpty())
-                return dudosa(QStringLiteral("La respuesta de DFACTURE trae un timbre con el código %1, que no es de timbrado")
+                return dudosa(QStringLiteral("La respuesta de DFACTURE trae un timbre con el "
+                                             "código %1, que no es de timbrado")
                                   .arg(codigo));
         }
-        r.mensaje = QStringLiteral("Problema: \r\nDocumento: %1%2\r\n Código: %3\r\n Mensaje: "
-                                   "%4\r\n Detalle: %5")
+        r.mensaje = QStringLiteral(
+                        "Problema: \r\nDocumento: %1%2\r\n Código: %3\r\n Mensaje: "
+                        "%4\r\n Detalle: %5")
                         .arg(serie)
                         .arg(folio)
                         .arg(codigo, texto(respuesta, ruta("a:mensaje").toUtf8()),
@@ -138,8 +142,10 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
         RegistraConsumoTimbrado(db, estacion);
         r.mensaje = QStringLiteral("Error al obtener los datos del timbre");
         r.timbreSinGuardar = true;
-        const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
-        if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
+        const QString archivo =
+            GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
+        if (!archivo.isEmpty())
+            r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
         return r;
     }
     if (!ajeno) ajeno = RevisaTimbre(*timbre, selloDocumento);
@@ -152,8 +158,10 @@ IntentoPac ProcesaTimbreDfacture(platform::db::Connection& db, const pugi::xml_d
         r.mensaje = QStringLiteral("Error al obtener los datos del timbre: %1").arg(error);
         r.timbreSinGuardar = true;
         r.timbreNoGuardado = true;
-        const QString archivo = GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
-        if (!archivo.isEmpty()) r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
+        const QString archivo =
+            GuardaRespuestaSinTimbre(db, QStringLiteral("DFACTURE"), serie, folio, original);
+        if (!archivo.isEmpty())
+            r.mensaje += QStringLiteral(" (respuesta guardada en %1)").arg(archivo);
         return r;
     }
     r.timbreGuardado = true;
@@ -185,15 +193,19 @@ IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& 
                                TextoRespuestaIlegible(static_cast<int>(leido.status),
                                                       QString::fromUtf8(leido.description())));
     if (EntidadNoDeclarada(respuesta))
-        return RespuestaDudosa(db, QStringLiteral("DFACTURE"), serie, folio, respuesta,
-                               QStringLiteral("La respuesta de DFACTURE no se puede leer: trae una entidad no declarada"));
-    const pugi::xml_node codigo = documento.first_element_by_path(ruta("a:codigo").toUtf8().constData());
+        return RespuestaDudosa(
+            db, QStringLiteral("DFACTURE"), serie, folio, respuesta,
+            QStringLiteral(
+                "La respuesta de DFACTURE no se puede leer: trae una entidad no declarada"));
+    const pugi::xml_node codigo =
+        documento.first_element_by_path(ruta("a:codigo").toUtf8().constData());
     if (!codigo) {
         const auto falla = FallaSoap(respuesta);
         IntentoPac r;
         r.mensaje = falla ? TextoFallaSoap(*falla)
-                          : QStringLiteral(" Error: 91\r\nDescripciónLa respuesta no trae el "
-                                           "elemento a:codigo");
+                          : QStringLiteral(
+                                " Error: 91\r\nDescripciónLa respuesta no trae el "
+                                "elemento a:codigo");
         r.alcance = Reach::MaybeReached;
         r.estatus = 200;
         return r;
@@ -204,8 +216,8 @@ IntentoPac LeeRespuestaDfacture(platform::db::Connection& db, const QByteArray& 
                                  estacion);
 }
 
-IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
-                          long long folio, const CuentaPac& cuenta) {
+IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml,
+                          const QString& serie, long long folio, const CuentaPac& cuenta) {
     IntentoPac r;
     const auto documento = LeeDocumentoATimbrar(rutaXml, r);
     if (!documento) return r;

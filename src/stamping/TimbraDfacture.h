@@ -21,8 +21,8 @@ QByteArray SobreDfacture(const CuentaPac& cuenta, const QByteArray& archivo);
 // One attempt: sends the document, stores the stamp of code "100" or "506" once it passes
 // RevisaTimbre (and, for "506", the returned CFDI RevisaComprobanteTimbrado), counts it for the
 // day and stores its QR image. The attempt carries its message and HTTP status.
-IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
-                          long long folio, const CuentaPac& cuenta);
+IntentoPac TimbraDfacture(platform::db::Connection& db, const QString& rutaXml,
+                          const QString& serie, long long folio, const CuentaPac& cuenta);
 
 // Reads an HTTP 200 answer to the request for the document sealed with `selloDocumento`; a stamp
 // counts for `estacion`.

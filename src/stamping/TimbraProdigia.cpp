@@ -1,13 +1,12 @@
 // Stamping at PRODIGIA, and what its cancellation client shares with it.
-#include "cfdi/TextoVerificacion.h"
 #include "stamping/TimbraProdigia.h"
 
-#include <pugixml.hpp>
-
 #include <QFile>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "cfdi/ProdigiaXMLPatch.h"
+#include "cfdi/TextoVerificacion.h"
 #include "platform/Decimal.h"
 #include "platform/PkiEncoding.h"
 #include "stamping/AjustesPac.h"
@@ -62,8 +61,9 @@ std::optional<CuentaPac> CuentaProdigia(const QString& direccionPacs, QString* f
         faltan << QStringLiteral("el contrato o la contraseña de la cuenta");
     if (faltan.isEmpty()) return c;
     if (faltante)
-        *faltante = QStringLiteral("El PAC PRODIGIA no está configurado (falta %1); no se le envió "
-                                   "el documento.")
+        *faltante = QStringLiteral(
+                        "El PAC PRODIGIA no está configurado (falta %1); no se le envió "
+                        "el documento.")
                         .arg(faltan.join(QStringLiteral(", ")));
     return std::nullopt;
 }
@@ -77,15 +77,17 @@ QString PlantillaProdigia(const QString& tipo) {
         "<contrato>CONTRATO</contrato><usuario>USUARIO</usuario><passwd>CONTRASEÑA</passwd>");
     if (tipo == kTimbrado)
         return cabeza + QStringLiteral("<tim:timbrado>") + cuenta +
-               QStringLiteral("<cfdiXml><![CDATA[CFDIVALUE]]></cfdiXml>"
-                              "<opciones>REGRESAR_CON_ERROR_307_XML</opciones></tim:timbrado>") +
+               QStringLiteral(
+                   "<cfdiXml><![CDATA[CFDIVALUE]]></cfdiXml>"
+                   "<opciones>REGRESAR_CON_ERROR_307_XML</opciones></tim:timbrado>") +
                cola;
     if (tipo == kCancelacion)
         return cabeza + QStringLiteral("<tim:cancelar>") + cuenta +
-               QStringLiteral("<rfcEmisor>RFCEmisor</rfcEmisor><arregloUUID>UUID|RFC_Receptor|"
-                              "RFC_Emisor|Total|Motivo|FolioFiscalSustituye</arregloUUID>"
-                              "<cert>CertificadoBytes</cert><key>KeyBytes</key>"
-                              "<keyPass>KeyPassword</keyPass></tim:cancelar>") +
+               QStringLiteral(
+                   "<rfcEmisor>RFCEmisor</rfcEmisor><arregloUUID>UUID|RFC_Receptor|"
+                   "RFC_Emisor|Total|Motivo|FolioFiscalSustituye</arregloUUID>"
+                   "<cert>CertificadoBytes</cert><key>KeyBytes</key>"
+                   "<keyPass>KeyPassword</keyPass></tim:cancelar>") +
                cola;
     return {};
 }
@@ -108,7 +110,9 @@ bool CargaPlantillaProdigia(pugi::xml_document& peticion, const QString& tipo,
     if (plantilla.isEmpty() ||
         !peticion.load_buffer(plantilla.constData(), static_cast<size_t>(plantilla.size())))
         return false;
-    peticion.document_element().attribute("xmlns:tim").set_value(cuenta.espacio.toUtf8().constData());
+    peticion.document_element()
+        .attribute("xmlns:tim")
+        .set_value(cuenta.espacio.toUtf8().constData());
     AsignaCredencialesProdigia(peticion, OperacionProdigia(tipo), cuenta);
     return true;
 }
@@ -136,11 +140,13 @@ QString EnviaPeticionProdigia(const Espera& espera, const QString& url, const QS
     if (!r.answered()) {
         QString explicacion;
         if (r.status == platform::net::kCannotConnect)
-            explicacion = QStringLiteral(" ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con "
-                                         "el Servidor ha fallado");
+            explicacion = QStringLiteral(
+                " ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con "
+                "el Servidor ha fallado");
         else if (r.status == platform::net::kNameNotResolved)
-            explicacion = QStringLiteral(" ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor "
-                                         "no se pudo resolver");
+            explicacion = QStringLiteral(
+                " ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor "
+                "no se pudo resolver");
         else
             explicacion = QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
         error = QStringLiteral("Error: %1: %2%3").arg(r.status).arg(r.statusText, explicacion);
@@ -149,8 +155,9 @@ QString EnviaPeticionProdigia(const Espera& espera, const QString& url, const QS
     if (r.status != 200) {
         // A SOAP fault is told by its faultstring, not by its envelope.
         const auto falla = FallaSoap(r.body);
-        error = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2 , Respuesta "
-                               "recibida: %3")
+        error = QStringLiteral(
+                    "Error Codigo de Estado Web Service Status: %1: %2 , Respuesta "
+                    "recibida: %3")
                     .arg(r.status)
                     .arg(r.statusText, falla ? TextoFallaSoap(*falla) : QString::fromUtf8(r.body));
         return {};
@@ -186,8 +193,8 @@ void GuardaErrorProdigia(platform::db::Connection& db, const QString& serie, lon
 
 bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long long folio,
                       const pugi::xml_document& cfdiTimbrado, QString* error) {
-    const pugi::xml_node timbre =
-        cfdiTimbrado.first_element_by_path("cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital");
+    const pugi::xml_node timbre = cfdiTimbrado.first_element_by_path(
+        "cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital");
     if (!timbre) return false;
     const pugi::xml_node raiz = cfdiTimbrado.child("cfdi:Comprobante");
     const auto rfc = [&](const char* ruta) {
@@ -253,8 +260,10 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
                       TextoRespuestaIlegible(static_cast<int>(leido.status),
                                              QString::fromUtf8(leido.description())));
     if (EntidadNoDeclarada(respuesta))
-        return dudosa(db, serie, folio, respuesta,
-                      QStringLiteral("La respuesta de PRODIGIA no se puede leer: trae una entidad no declarada"));
+        return dudosa(
+            db, serie, folio, respuesta,
+            QStringLiteral(
+                "La respuesta de PRODIGIA no se puede leer: trae una entidad no declarada"));
     const QByteArray ruta =
         "S:Envelope/S:Body/" + RespuestaProdigia(kTimbrado).toUtf8() + "/return";
     const pugi::xml_node retorno = sobre.first_element_by_path(ruta.constData());
@@ -271,9 +280,10 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     const char* interior = retorno.text().get();
     if (EntidadNoDeclarada(QByteArray(interior)))
         return dudosa(db, serie, folio, respuesta,
-                      QStringLiteral("La respuesta de PRODIGIA no se puede leer: su servicioTimbrado trae una entidad no declarada"));
-    const pugi::xml_node datos = servicio.load_string(interior) ? servicio.child("servicioTimbrado")
-                                                                : pugi::xml_node();
+                      QStringLiteral("La respuesta de PRODIGIA no se puede leer: su "
+                                     "servicioTimbrado trae una entidad no declarada"));
+    const pugi::xml_node datos =
+        servicio.load_string(interior) ? servicio.child("servicioTimbrado") : pugi::xml_node();
     if (!datos || !datos.child("timbradoOk") || !datos.child("codigo"))
         return sinRespuestaClara(db, serie, folio,
                                  QStringLiteral("Ha ocurrido un error inesperado: la respuesta no "
@@ -286,15 +296,18 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     r.estatus = 200;
     if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
         if (codigo.isEmpty())
-            return dudosa(db, serie, folio, respuesta, QStringLiteral("La respuesta de PRODIGIA no trae código"));
+            return dudosa(db, serie, folio, respuesta,
+                          QStringLiteral("La respuesta de PRODIGIA no trae código"));
         // A stamp under any other code may be this document's: it is not a refusal.
         for (const char* campo : {"UUID", "xmlBase64", "selloSAT"})
             if (!hijo(datos, campo).trimmed().isEmpty())
                 return dudosa(db, serie, folio, respuesta,
-                              QStringLiteral("La respuesta de PRODIGIA trae un timbre con el código %1, que no es de timbrado")
+                              QStringLiteral("La respuesta de PRODIGIA trae un timbre con el "
+                                             "código %1, que no es de timbrado")
                                   .arg(codigo));
-        r.mensaje = QStringLiteral("Error al timbrar\r\nCódigo de respuesta: %1.\r\n Mensaje de "
-                                   "respuesta: %2")
+        r.mensaje = QStringLiteral(
+                        "Error al timbrar\r\nCódigo de respuesta: %1.\r\n Mensaje de "
+                        "respuesta: %2")
                         .arg(codigo, hijo(datos, "mensaje"));
         GuardaErrorProdigia(db, serie, folio, r.mensaje);
         platform::AgregaCaja(r.cajas, r.mensaje, platform::Tono::Aviso, kTitulo);
@@ -304,8 +317,9 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     // Stamped now, or earlier ("307"): either way the stamp is stored as issued.
     for (const char* campo : {"UUID", "FechaTimbrado", "noCertificadoSAT", "selloSAT", "xmlBase64"})
         if (!datos.child(campo))
-            return timbreSinGuardar(db, serie, folio, respuesta,
-                                    QStringLiteral("la respuesta no trae %1").arg(QLatin1String(campo)));
+            return timbreSinGuardar(
+                db, serie, folio, respuesta,
+                QStringLiteral("la respuesta no trae %1").arg(QLatin1String(campo)));
     const QString base64 = hijo(datos, "xmlBase64").simplified().remove(u' ');
     const auto bytes = platform::pki::fromBase64(base64);
     const QByteArray cfdiBytes =
@@ -314,8 +328,8 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     pugi::xml_document timbrado;
     const QByteArray utf8 = cfdi.toUtf8();
     timbrado.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()));
-    const bool conTimbre = static_cast<bool>(
-        timbrado.first_element_by_path("cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital"));
+    const bool conTimbre = static_cast<bool>(timbrado.first_element_by_path(
+        "cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital"));
     auto timbre = conTimbre ? CortaTimbre(cfdi) : std::nullopt;
     if (!timbre)
         return timbreSinGuardar(db, serie, folio, respuesta,
@@ -326,7 +340,8 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     timbre->noCertificadoSat = hijo(datos, "noCertificadoSAT");
     timbre->selloSat = hijo(datos, "selloSAT");
     if (timbre->uuid.trimmed().isEmpty())
-        return timbreSinGuardar(db, serie, folio, respuesta, QStringLiteral("la respuesta no trae UUID"));
+        return timbreSinGuardar(db, serie, folio, respuesta,
+                                QStringLiteral("la respuesta no trae UUID"));
     // The CFDI returned must be the one sent, and its stamp this document's, in the SAT's shape.
     auto motivo = RevisaComprobanteTimbrado(cfdi, selloDocumento);
     if (!motivo) motivo = RevisaTimbre(*timbre, selloDocumento);
@@ -338,8 +353,8 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     }
     QString error;
     if (!GuardaTimbre(db, serie, folio, *timbre, selloDocumento, &error, &estacion)) {
-        IntentoPac sinGuardar = timbreSinGuardar(db, serie, folio, respuesta,
-                                                 QStringLiteral("no se pudo guardar el timbre: ") + error);
+        IntentoPac sinGuardar = timbreSinGuardar(
+            db, serie, folio, respuesta, QStringLiteral("no se pudo guardar el timbre: ") + error);
         sinGuardar.timbreNoGuardado = true;
         return sinGuardar;
     }
@@ -347,16 +362,15 @@ IntentoPac LeeRespuestaProdigia(platform::db::Connection& db, const QByteArray& 
     r.uuid = timbre->uuid;
     r.timbre = timbre->texto;
     r.resultado = GeneraQRProdigia(db, serie, folio, timbrado, &r.mensaje);
-    if (!r.resultado &&
-        (r.mensaje.isEmpty() || r.mensaje == QLatin1String("Encode Error") ||
-         r.mensaje == QLatin1String("Error al generar imagen CBB")))
+    if (!r.resultado && (r.mensaje.isEmpty() || r.mensaje == QLatin1String("Encode Error") ||
+                         r.mensaje == QLatin1String("Error al generar imagen CBB")))
         r.mensaje = QStringLiteral("No se pudo inicializar el codificador de la imagen QR");
     ValidaMensajePrueba(servicio, r.cajas);
     return r;
 }
 
-IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
-                          long long folio, const CuentaPac& cuenta) {
+IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml,
+                          const QString& serie, long long folio, const CuentaPac& cuenta) {
     IntentoPac r;
     const auto archivo = LeeDocumentoATimbrar(rutaXml, r);
     if (!archivo) return r;

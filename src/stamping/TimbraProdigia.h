@@ -71,8 +71,8 @@ bool GeneraQRProdigia(platform::db::Connection& db, const QString& serie, long l
 // RevisaTimbre, counts it for the day, stores its QR image and warns of a test stamp (the
 // attempt's boxes carry the warning and the refusals).
 // `cuenta.soapAction` is not used: PRODIGIA takes an empty one.
-IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml, const QString& serie,
-                          long long folio, const CuentaPac& cuenta);
+IntentoPac TimbraProdigia(platform::db::Connection& db, const QString& rutaXml,
+                          const QString& serie, long long folio, const CuentaPac& cuenta);
 
 // Reads an HTTP 200 answer to the request for the document sealed with `selloDocumento`; a stamp
 // counts for `estacion`.

@@ -1,8 +1,6 @@
 // Reading, storing and keeping PAC stamps.
 #include "stamping/TimbrePac.h"
 
-#include <pugixml.hpp>
-
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -11,6 +9,7 @@
 #include <QSet>
 #include <QThread>
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "cfdi/EscapaCaracteresXML.h"
 #include "platform/Clock.h"
@@ -48,10 +47,12 @@ QString espacioEnDocumento(const QString& documento) {
     const QByteArray bytes = documento.toUtf8();
     if (!xml.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()))) return {};
     const pugi::xml_node timbre = xml.find_node([](const pugi::xml_node& n) {
-        return n.type() == pugi::node_element && std::strcmp(n.name(), "tfd:TimbreFiscalDigital") == 0;
+        return n.type() == pugi::node_element &&
+               std::strcmp(n.name(), "tfd:TimbreFiscalDigital") == 0;
     });
     for (pugi::xml_node n = timbre; n; n = n.parent())
-        if (const pugi::xml_attribute a = n.attribute("xmlns:tfd")) return QString::fromUtf8(a.value());
+        if (const pugi::xml_attribute a = n.attribute("xmlns:tfd"))
+            return QString::fromUtf8(a.value());
     return {};
 }
 
@@ -71,7 +72,9 @@ QRegularExpression patron(const char* texto) {
 std::optional<QByteArray> base64Estricto(const QString& texto) {
     const qsizetype n = texto.size();
     if (n == 0 || n % 4 != 0) return std::nullopt;
-    const qsizetype relleno = texto.endsWith(QLatin1String("==")) ? 2 : texto.endsWith(u'=') ? 1 : 0;
+    const qsizetype relleno = texto.endsWith(QLatin1String("==")) ? 2
+                              : texto.endsWith(u'=')              ? 1
+                                                                  : 0;
     for (qsizetype i = 0; i < n - relleno; ++i)
         if (platform::pki::base64Index(texto.at(i)) < 0) return std::nullopt;
     if (relleno == 1 && platform::pki::base64Index(texto.at(n - 2)) % 4 != 0) return std::nullopt;
@@ -118,7 +121,9 @@ std::optional<TimbreFiscal> CortaTimbre(const QString& documento) {
     const QByteArray bytes = t.texto.toUtf8();
     if (!xml.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()))) return std::nullopt;
     const pugi::xml_node e = xml.document_element();
-    const auto valor = [&](const char* nombre) { return QString::fromUtf8(e.attribute(nombre).value()); };
+    const auto valor = [&](const char* nombre) {
+        return QString::fromUtf8(e.attribute(nombre).value());
+    };
     t.uuid = valor("UUID");
     t.fechaTimbrado = valor("FechaTimbrado");
     t.rfcProvCertif = valor("RfcProvCertif");
@@ -141,13 +146,14 @@ std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloD
         std::strcmp(e.name(), "tfd:TimbreFiscalDigital") != 0)
         return QStringLiteral("no es un solo elemento tfd:TimbreFiscalDigital");
     if (e.first_child())
-        return QStringLiteral("trae contenido dentro del elemento, que el estándar del timbre no admite");
+        return QStringLiteral(
+            "trae contenido dentro del elemento, que el estándar del timbre no admite");
 
     static const QSet<QString> kAtributos = {
-        QStringLiteral("Version"),       QStringLiteral("UUID"),
-        QStringLiteral("FechaTimbrado"), QStringLiteral("RfcProvCertif"),
-        QStringLiteral("Leyenda"),       QStringLiteral("SelloCFD"),
-        QStringLiteral("NoCertificadoSAT"), QStringLiteral("SelloSAT"),
+        QStringLiteral("Version"),           QStringLiteral("UUID"),
+        QStringLiteral("FechaTimbrado"),     QStringLiteral("RfcProvCertif"),
+        QStringLiteral("Leyenda"),           QStringLiteral("SelloCFD"),
+        QStringLiteral("NoCertificadoSAT"),  QStringLiteral("SelloSAT"),
         QStringLiteral("xsi:schemaLocation")};
     QSet<QString> vistos;
     for (const pugi::xml_attribute& a : e.attributes()) {
@@ -169,9 +175,12 @@ std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloD
 
     // What is stored in the columns is what the stored element says.
     const std::pair<const char*, const QString*> valores[] = {
-        {"UUID", &t.uuid},         {"FechaTimbrado", &t.fechaTimbrado},
-        {"RfcProvCertif", &t.rfcProvCertif}, {"SelloCFD", &t.selloCfd},
-        {"NoCertificadoSAT", &t.noCertificadoSat}, {"SelloSAT", &t.selloSat}};
+        {"UUID", &t.uuid},
+        {"FechaTimbrado", &t.fechaTimbrado},
+        {"RfcProvCertif", &t.rfcProvCertif},
+        {"SelloCFD", &t.selloCfd},
+        {"NoCertificadoSAT", &t.noCertificadoSat},
+        {"SelloSAT", &t.selloSat}};
     for (const auto& [nombre, valor] : valores) {
         const pugi::xml_attribute a = e.attribute(nombre);
         if (!a) return QStringLiteral("le falta el atributo %1").arg(QLatin1String(nombre));
@@ -182,17 +191,18 @@ std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloD
 
     if (selloDocumento.isEmpty() || t.selloCfd != selloDocumento)
         return QStringLiteral("su SelloCFD no es el sello del documento");
-    static const QRegularExpression kUuid = patron(
-        "[a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12}");
+    static const QRegularExpression kUuid =
+        patron("[a-f0-9A-F]{8}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{4}-[a-f0-9A-F]{12}");
     static const QRegularExpression kFecha = patron(
         "(20[1-9][0-9])-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T"
         "(([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])");
-    static const QRegularExpression kRfc = patron(
-        "[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]");
+    static const QRegularExpression kRfc =
+        patron("[A-Z&Ñ]{3}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A]");
     static const QRegularExpression kNoCertificado = patron("[0-9]{20}");
     if (!coincide(kUuid, t.uuid))
-        return QStringLiteral("su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos "
-                              "hexadecimales)");
+        return QStringLiteral(
+            "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos "
+            "hexadecimales)");
     if (!coincide(kFecha, t.fechaTimbrado) ||
         !QDate::fromString(t.fechaTimbrado.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
         return QStringLiteral("su FechaTimbrado no es una fecha y hora AAAA-MM-DDThh:mm:ss válida");
@@ -207,7 +217,8 @@ std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloD
     return std::nullopt;
 }
 
-std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi, const QString& selloDocumento) {
+std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi,
+                                                 const QString& selloDocumento) {
     const QByteArray bytes = cfdi.toUtf8();
     pugi::xml_document xml;
     if (!xml.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())) ||
@@ -215,8 +226,9 @@ std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi, const QStr
         return QStringLiteral("el comprobante que trae la respuesta no es un CFDI legible");
     if (selloDocumento.isEmpty() ||
         QString::fromUtf8(xml.document_element().attribute("Sello").value()) != selloDocumento)
-        return QStringLiteral("el comprobante que trae la respuesta no es el documento enviado (su "
-                              "Sello es otro)");
+        return QStringLiteral(
+            "el comprobante que trae la respuesta no es el documento enviado (su "
+            "Sello es otro)");
     return std::nullopt;
 }
 
@@ -230,8 +242,9 @@ QString SelloComprobante(const QByteArray& cfdi) {
 
 std::optional<QString> SelloGuardado(platform::db::Connection& db, const QString& serie,
                                      long long folio, QString* error) {
-    auto c = db.query(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
+    auto c =
+        db.query(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie, folio});
     if (c.next()) return c.text(0).trimmed();
     if (!c.ok()) {
         if (error) *error = c.error();
@@ -250,9 +263,10 @@ std::optional<QString> SelloATimbrar(platform::db::Connection& db, const QString
     };
     const QString sello = SelloComprobante(documento);
     if (sello.isEmpty())
-        return detiene(QStringLiteral("El archivo XML del documento no trae el sello del comprobante "
-                                      "(cfdi:Comprobante/@Sello); no se envió a ningún PAC: %1")
-                           .arg(rutaXml));
+        return detiene(
+            QStringLiteral("El archivo XML del documento no trae el sello del comprobante "
+                           "(cfdi:Comprobante/@Sello); no se envió a ningún PAC: %1")
+                .arg(rutaXml));
     QString error;
     const auto guardado = SelloGuardado(db, serie, folio, &error);
     if (!guardado)
@@ -268,11 +282,12 @@ std::optional<QString> SelloATimbrar(platform::db::Connection& db, const QString
                            .arg(folio));
     // Only the document that was sealed and stored can have its stamp stored.
     if (sello != *guardado)
-        return detiene(QStringLiteral("El sello del archivo XML no es el sello guardado del documento "
-                                      "%1%2; no se envió a ningún PAC: %3")
-                           .arg(serie)
-                           .arg(folio)
-                           .arg(rutaXml));
+        return detiene(
+            QStringLiteral("El sello del archivo XML no es el sello guardado del documento "
+                           "%1%2; no se envió a ningún PAC: %3")
+                .arg(serie)
+                .arg(folio)
+                .arg(rutaXml));
     return guardado;
 }
 
@@ -301,12 +316,12 @@ IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pa
                            const QString& serie, long long folio, const QByteArray& respuesta,
                            const QString& motivo) {
     const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
-    const QString guardada = archivo.isEmpty()
-                                 ? QStringLiteral("no se pudo guardar en XmlErrores")
-                                 : QStringLiteral("se guardó en %1").arg(archivo);
+    const QString guardada = archivo.isEmpty() ? QStringLiteral("no se pudo guardar en XmlErrores")
+                                               : QStringLiteral("se guardó en %1").arg(archivo);
     IntentoPac r;
-    r.mensaje = QStringLiteral("%1. No es un timbre ni un rechazo del documento %2%3; la respuesta "
-                               "%4 y el documento queda pendiente en %5.")
+    r.mensaje = QStringLiteral(
+                    "%1. No es un timbre ni un rechazo del documento %2%3; la respuesta "
+                    "%4 y el documento queda pendiente en %5.")
                     .arg(motivo, serie, QString::number(folio), guardada, pac);
     r.alcance = platform::net::Reach::MaybeReached;
     r.estatus = 200;
@@ -317,13 +332,13 @@ IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString
                                const QString& serie, long long folio, const QByteArray& respuesta,
                                const QString& motivo) {
     const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
-    const QString guardada =
-        archivo.isEmpty()
-            ? QStringLiteral("La respuesta no se pudo guardar en XmlErrores")
-            : QStringLiteral("La respuesta se guardó en %1").arg(archivo);
+    const QString guardada = archivo.isEmpty()
+                                 ? QStringLiteral("La respuesta no se pudo guardar en XmlErrores")
+                                 : QStringLiteral("La respuesta se guardó en %1").arg(archivo);
     IntentoPac r;
-    r.mensaje = QStringLiteral("El timbre recibido de %1 no corresponde al documento %2%3: %4. "
-                               "%5; el documento queda pendiente.")
+    r.mensaje = QStringLiteral(
+                    "El timbre recibido de %1 no corresponde al documento %2%3: %4. "
+                    "%5; el documento queda pendiente.")
                     .arg(pac, serie, QString::number(folio), motivo, guardada);
     r.alcance = platform::net::Reach::Answered;
     r.estatus = 200;
@@ -332,8 +347,8 @@ IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString
 }
 
 static bool guardaTimbreUnaVez(platform::db::Connection& db, const QString& serie, long long folio,
-                  const TimbreFiscal& t, const QString& selloDocumento, QString* error,
-                  const Estacion* consumo) {
+                               const TimbreFiscal& t, const QString& selloDocumento, QString* error,
+                               const Estacion* consumo) {
     const auto falla = [&](const QString& texto) {
         if (error) *error = texto;
         return false;
@@ -349,51 +364,60 @@ static bool guardaTimbreUnaVez(platform::db::Connection& db, const QString& seri
     if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
                                 QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio}))
         return falla(db.lastError());
-    auto fila = db.query(QStringLiteral("SELECT SELLO, UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND "
-                                        "FOLIO = ?"),
-                         {serie, folio});
+    auto fila =
+        db.query(QStringLiteral("SELECT SELLO, UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+                                "FOLIO = ?"),
+                 {serie, folio});
     if (!fila.next()) {
         if (!fila.ok()) return falla(fila.error());
-        return falla(QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.").arg(serie).arg(folio));
+        return falla(QStringLiteral("El documento %1%2 no tiene renglón en DATOSELECTRONICA.")
+                         .arg(serie)
+                         .arg(folio));
     }
     const QString selloGuardado = fila.text(0).trimmed();
     const QString uuidGuardado = fila.text(1).trimmed();
     fila = {};
     if (selloGuardado.isEmpty() || t.selloCfd != selloGuardado)
-        return falla(QStringLiteral("el timbre no corresponde al documento: su SelloCFD no es el sello "
-                                    "guardado del documento"));
+        return falla(
+            QStringLiteral("el timbre no corresponde al documento: su SelloCFD no es el sello "
+                           "guardado del documento"));
     if (!uuidGuardado.isEmpty() && uuidGuardado.compare(uuid, Qt::CaseInsensitive) != 0)
-        return falla(QStringLiteral("el documento %1%2 ya tiene guardado otro timbre (UUID %3); no se "
-                                    "sobrescribe con el UUID %4")
-                         .arg(serie)
-                         .arg(folio)
-                         .arg(uuidGuardado, uuid));
-    auto otro = db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ? AND "
-                                        "NOT (SERIE = ? AND FOLIO = ?)"),
-                         {uuid, serie, folio});
+        return falla(
+            QStringLiteral("el documento %1%2 ya tiene guardado otro timbre (UUID %3); no se "
+                           "sobrescribe con el UUID %4")
+                .arg(serie)
+                .arg(folio)
+                .arg(uuidGuardado, uuid));
+    auto otro =
+        db.query(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE UUID = ? AND "
+                                "NOT (SERIE = ? AND FOLIO = ?)"),
+                 {uuid, serie, folio});
     if (otro.next())
         return falla(QStringLiteral("el UUID %1 ya está guardado para el documento %2%3")
                          .arg(uuid, otro.text(0).trimmed())
                          .arg(otro.integer(1)));
     if (!otro.ok()) return falla(otro.error());
     otro = {};
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, "
-                                "CERTIFICADOSAT = ?, FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND "
-                                "FOLIO = ? AND (TRIM(COALESCE(UUID, '')) = '' OR UUID = ?)"),
-                 {t.texto, t.selloSat, t.noCertificadoSat, t.fechaTimbrado, t.uuid, serie, folio,
-                  uuidGuardado}))
+    if (!db.exec(
+            QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, "
+                           "CERTIFICADOSAT = ?, FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND "
+                           "FOLIO = ? AND (TRIM(COALESCE(UUID, '')) = '' OR UUID = ?)"),
+            {t.texto, t.selloSat, t.noCertificadoSat, t.fechaTimbrado, t.uuid, serie, folio,
+             uuidGuardado}))
         return falla(db.lastError());
     if (db.rowsAffected() != 1)
-        return falla(QStringLiteral("el documento %1%2 cambió mientras se guardaba su timbre; no se "
-                                    "sobrescribe")
-                         .arg(serie)
-                         .arg(folio));
+        return falla(
+            QStringLiteral("el documento %1%2 cambió mientras se guardaba su timbre; no se "
+                           "sobrescribe")
+                .arg(serie)
+                .arg(folio));
     // The stored UUID now keeps the document; the mark goes in the same commit, which spares the
     // dispatcher a durable commit of its own. A database without the mark has nothing to clear;
     // its column is looked for only when the update fails.
-    if (!db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND "
-                                "FOLIO = ?"),
-                 {serie, folio})) {
+    if (!db.exec(
+            QStringLiteral("UPDATE DATOS_RESPONSE SET TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND "
+                           "FOLIO = ?"),
+            {serie, folio})) {
         const QString motivo = db.lastError();
         if (db.columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")))
             return falla(motivo);
@@ -416,9 +440,11 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
         }
         // The commit's answer lost with the session: the stamp is looked for once reconnected.
         if (db.commitUnknown()) {
-            const auto guardado =
-                db.scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
-            return guardado && guardado->toString().trimmed().compare(t.uuid, Qt::CaseInsensitive) == 0;
+            const auto guardado = db.scalar(
+                QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                {serie, folio});
+            return guardado &&
+                   guardado->toString().trimmed().compare(t.uuid, Qt::CaseInsensitive) == 0;
         }
         if (intento >= kIntentos || !db.lastErrorIsConflict()) return false;
         QThread::msleep(static_cast<unsigned long>(25 * intento));
@@ -426,13 +452,15 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
 }
 
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
-                                 const QString& serie, long long folio, const QByteArray& respuesta) {
+                                 const QString& serie, long long folio,
+                                 const QByteArray& respuesta) {
     const QString carpeta = QDir(db.dataFolder()).filePath(QStringLiteral("XmlErrores"));
     if (!QDir().mkpath(carpeta)) return {};
-    const QString base = QStringLiteral("%1%2_%3_%4")
-                             .arg(serie)
-                             .arg(folio)
-                             .arg(pac, platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")));
+    const QString base =
+        QStringLiteral("%1%2_%3_%4")
+            .arg(serie)
+            .arg(folio)
+            .arg(pac, platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")));
     QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".xml"));
     for (int n = 1; QFile::exists(ruta); ++n)
         ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.xml").arg(n));
@@ -446,21 +474,24 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
 std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento) {
     QFile archivo(rutaXml);
     if (archivo.open(QIODevice::ReadOnly)) return archivo.readAll();
-    intento.mensaje = QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
+    intento.mensaje =
+        QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
     intento.detener = true;
     return std::nullopt;
 }
 
 QString TextoRespuestaIlegible(int codigo, const QString& razon) {
-    return QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: "
-                          "%1 Razon:  %2")
+    return QStringLiteral(
+               "Ocurrio un error al procesar la respuesta XML del Web Service Error Code: "
+               "%1 Razon:  %2")
         .arg(codigo)
         .arg(razon);
 }
 
 std::optional<QString> FallaSoap(const QByteArray& respuesta) {
     pugi::xml_document xml;
-    if (!xml.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size()))) return std::nullopt;
+    if (!xml.load_buffer(respuesta.constData(), static_cast<size_t>(respuesta.size())))
+        return std::nullopt;
     const auto local = [](const pugi::xml_node& n) {
         const char* nombre = n.name();
         const char* dosPuntos = std::strchr(nombre, ':');
@@ -495,19 +526,23 @@ bool RevisaTransporte(const platform::net::Response& http, const QString& serie,
     if (!http.answered()) {
         QString cierre;
         if (http.status == platform::net::kCannotConnect)
-            cierre = QStringLiteral(" ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el "
-                                    "Servidor ha fallado");
+            cierre = QStringLiteral(
+                " ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el "
+                "Servidor ha fallado");
         else if (http.status == platform::net::kNameNotResolved)
-            cierre = QStringLiteral(" ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor no se "
-                                    "pudo resolver");
+            cierre = QStringLiteral(
+                " ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor no se "
+                "pudo resolver");
         else
             cierre = QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
-        intento.mensaje = QStringLiteral("Error: %1: %2%3").arg(http.status).arg(http.statusText, cierre);
+        intento.mensaje =
+            QStringLiteral("Error: %1: %2%3").arg(http.status).arg(http.statusText, cierre);
         return false;
     }
     if (http.status != 200) {
-        intento.mensaje = QStringLiteral("Error Codigo de Estado Web Service Status: %1: %2Al Timbrar "
-                                         "la Factura: %3%4")
+        intento.mensaje = QStringLiteral(
+                              "Error Codigo de Estado Web Service Status: %1: %2Al Timbrar "
+                              "la Factura: %3%4")
                               .arg(http.status)
                               .arg(http.statusText, serie)
                               .arg(folio);
@@ -523,8 +558,9 @@ bool GeneraQRDocumento(platform::db::Connection& db, const QString& serie, long 
     const auto texto = TextoVerificacionGuardado(db, serie, folio);
     if (!texto) {
         if (error)
-            *error = QStringLiteral("El timbre quedó guardado, pero no se encontró el documento %1%2 "
-                                    "para generar su imagen QR.")
+            *error = QStringLiteral(
+                         "El timbre quedó guardado, pero no se encontró el documento %1%2 "
+                         "para generar su imagen QR.")
                          .arg(serie)
                          .arg(folio);
         return false;

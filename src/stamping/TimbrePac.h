@@ -60,7 +60,8 @@ struct TimbreFiscal {
 };
 
 // The SAT's namespace of the stamp.
-inline const QString kEspacioTimbreFiscal = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
+inline const QString kEspacioTimbreFiscal =
+    QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
 
 // The stamp text built from its six values, in the order namespace declarations, Version, UUID,
 // FechaTimbrado, RfcProvCertif, SelloCFD, NoCertificadoSAT, SelloSAT; values escaped.
@@ -78,7 +79,8 @@ std::optional<TimbreFiscal> CortaTimbre(const QString& documento);
 std::optional<QString> RevisaTimbre(const TimbreFiscal& t, const QString& selloDocumento);
 // Whether the stamped CFDI an answer carries whole is the document sent: its cfdi:Comprobante's
 // Sello is `selloDocumento`. nullopt when it is; otherwise the failed check, as RevisaTimbre's.
-std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi, const QString& selloDocumento);
+std::optional<QString> RevisaComprobanteTimbrado(const QString& cfdi,
+                                                 const QString& selloDocumento);
 
 // The Sello attribute of a CFDI's cfdi:Comprobante; empty when the text is not a CFDI or has none.
 QString SelloComprobante(const QByteArray& cfdi);
@@ -128,7 +130,8 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
 // Keeps a PAC answer whose stamp was not stored under the data folder's XmlErrores, so that the
 // stamp can be recovered by hand. Returns the file's path, empty when it could not be written.
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
-                                 const QString& serie, long long folio, const QByteArray& respuesta);
+                                 const QString& serie, long long folio,
+                                 const QByteArray& respuesta);
 
 // The document's file as a client sends it. When it cannot be read: nullopt, the attempt's
 // message says so and `intento` stops the dispatcher (nothing is sent to any PAC).

@@ -19,7 +19,8 @@ std::optional<std::vector<CuentaUsuarioPac>> ListaUsuariosPacs(platform::db::Con
     const QString patron = texto + u'%';
     const bool enSql = !columna.isEmpty();
     // The column comes from the fixed list above; the pattern is bound.
-    QString sql = QStringLiteral("SELECT RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO FROM USUARIOSPACS");
+    QString sql =
+        QStringLiteral("SELECT RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO FROM USUARIOSPACS");
     platform::db::Params valores;
     if (enSql) {
         sql += QStringLiteral(" WHERE %1 LIKE ?").arg(columna);
@@ -53,7 +54,8 @@ bool ModificaUsuarioPac(platform::db::Connection& db, const QString& rfc, const 
         return false;
     };
     if (password.size() > kLargoPasswordPac)
-        return falla(QStringLiteral("La contraseña no puede pasar de %1 caracteres.").arg(kLargoPasswordPac));
+        return falla(QStringLiteral("La contraseña no puede pasar de %1 caracteres.")
+                         .arg(kLargoPasswordPac));
     if (contrato.size() > 8000)
         return falla(QStringLiteral("El contrato no puede pasar de 8000 caracteres."));
     QString cifrada;
@@ -61,7 +63,8 @@ bool ModificaUsuarioPac(platform::db::Connection& db, const QString& rfc, const 
         try {
             cifrada = platform::secrets::encryptStored(password);
         } catch (const std::runtime_error& e) {
-            return falla(QStringLiteral("No se pudo cifrar la contraseña: %1").arg(QString::fromLocal8Bit(e.what())));
+            return falla(QStringLiteral("No se pudo cifrar la contraseña: %1")
+                             .arg(QString::fromLocal8Bit(e.what())));
         }
         if (!AnchaPasswordPac(db, QStringLiteral("USUARIOSPACS"))) return falla(db.lastError());
     }
@@ -70,14 +73,17 @@ bool ModificaUsuarioPac(platform::db::Connection& db, const QString& rfc, const 
     const QString donde = QStringLiteral(" WHERE PAC = ? AND COALESCE(RFC, '') = ?");
     const bool hecho =
         cifrada.isEmpty()
-            ? db.exec(QStringLiteral("UPDATE USUARIOSPACS SET CONTRATO = ?") + donde, {contrato, pac, rfc})
-            : db.exec(QStringLiteral("UPDATE USUARIOSPACS SET PASSWORDPAC = ?, CONTRATO = ?") + donde,
-                      {cifrada, contrato, pac, rfc});
+            ? db.exec(QStringLiteral("UPDATE USUARIOSPACS SET CONTRATO = ?") + donde,
+                      {contrato, pac, rfc})
+            : db.exec(
+                  QStringLiteral("UPDATE USUARIOSPACS SET PASSWORDPAC = ?, CONTRATO = ?") + donde,
+                  {cifrada, contrato, pac, rfc});
     if (!hecho) return falla(db.lastError());
     if (db.rowsAffected() == 0)
-        return falla(QStringLiteral("La cuenta de %1 del RFC %2 ya no está registrada; no se modificó "
-                                    "nada.")
-                         .arg(pac, rfc));
+        return falla(
+            QStringLiteral("La cuenta de %1 del RFC %2 ya no está registrada; no se modificó "
+                           "nada.")
+                .arg(pac, rfc));
     if (!t.commit()) return falla(db.lastError());
     return true;
 }

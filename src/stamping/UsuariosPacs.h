@@ -21,7 +21,8 @@ struct CuentaUsuarioPac {
 // The columns the list can be searched by.
 // Passwords are not among them: a search that matched a prefix would tell them a character at a
 // time.
-inline const QStringList kColumnasBusquedaPac = {QStringLiteral("PAC"), QStringLiteral("USUARIOPAC")};
+inline const QStringList kColumnasBusquedaPac = {QStringLiteral("PAC"),
+                                                 QStringLiteral("USUARIOPAC")};
 // The widest values the columns take, in characters.
 inline constexpr int kLargoUsuarioPac = 50;
 inline constexpr int kLargoPasswordPac = 50;

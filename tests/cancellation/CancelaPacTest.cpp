@@ -30,11 +30,13 @@ using namespace pruebacancelacion;
 using platform::Answer;
 
 const QString kExito = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
-const QString kCancelado = QStringLiteral("Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal ") +
-                           kUuid + QStringLiteral(".");
+const QString kCancelado =
+    QStringLiteral("Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal ") +
+    kUuid + QStringLiteral(".");
 const QString kNoCancelado = QStringLiteral("No se pudo Cancelar el Documento");
 const QString kRecibida = QStringLiteral(
-    "La solicitud de cancelación fue recibida; el receptor del documento aún debe aceptarla.\nEl documento queda "
+    "La solicitud de cancelación fue recibida; el receptor del documento aún debe aceptarla.\nEl "
+    "documento queda "
     "En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
 // A PAC's 201 the SAT has not confirmed as waiting for the receiver.
 const QString kRecibidaPuede = QStringLiteral(
@@ -42,9 +44,11 @@ const QString kRecibidaPuede = QStringLiteral(
     "aceptarla.\nEl documento "
     "queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
 const QString kSinRespuesta = QStringLiteral(
-    "\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el SAT se volverá a consultar "
+    "\nLa solicitud pudo haber llegado al SAT: no la envíe de nuevo. Su estatus en el SAT se "
+    "volverá a consultar "
     "al abrir la consulta de documentos.");
-const QString kAvisoDfacture = QStringLiteral("La solicitud de cancelación de DFACTURE no lleva el motivo");
+const QString kAvisoDfacture =
+    QStringLiteral("La solicitud de cancelación de DFACTURE no lleva el motivo");
 const QString kVigente = QStringLiteral("\nEl SAT reporta el documento Vigente.");
 
 QJsonObject sat(const QString& estado, const QString& estatus = {}) {
@@ -53,13 +57,13 @@ QJsonObject sat(const QString& estado, const QString& estatus = {}) {
 
 struct Caso {
     const char* caso;
-    QJsonObject respuesta;      // the PAC's
-    QJsonObject estatus;        // the SAT's
-    QString mensaje;            // the one box of the outcome
-    QString codigo;             // stored at the end
+    QJsonObject respuesta;  // the PAC's
+    QJsonObject estatus;    // the SAT's
+    QString mensaje;        // the one box of the outcome
+    QString codigo;         // stored at the end
     QString cancelada;
-    QString acuse;              // the operation whose acknowledgement is kept, empty when none
-    int peticiones = 1;         // requests to the PAC's cancellation
+    QString acuse;       // the operation whose acknowledgement is kept, empty when none
+    int peticiones = 1;  // requests to the PAC's cancellation
 };
 
 class CaminoCancelacion : public BaseCancelacion {
@@ -69,8 +73,8 @@ protected:
     void envia(long long folio, const QString& uuid, bool pregunta = false, int motivo = 1) {
         if (pregunta) prompt->answer(Answer::Yes);
         prompt->answer(Answer::Ok);
-        cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, uuid, "NOMINAS",
-                                           kRfcTrabajador};
+        cancellation::ValoresCancelacion v{
+            nominaprueba::kSucursal, "NOM", folio, 1500.0, uuid, "NOMINAS", kRfcTrabajador};
         auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
         ASSERT_NE(f, nullptr);
         test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(motivo);
@@ -81,19 +85,21 @@ protected:
 
     // How many requests of `operacion` the server has received.
     static int cuenta(const pruebapac::ServidorPac& s, const QString& operacion) {
-        return static_cast<int>(QDir(s.carpeta()).entryList({operacion + QStringLiteral("_*.peticion")}).size());
+        return static_cast<int>(
+            QDir(s.carpeta()).entryList({operacion + QStringLiteral("_*.peticion")}).size());
     }
 
     // `antes`: the requests of `operacion` received before the case.
-    void revisa(const Caso& c, const pruebapac::ServidorPac& s, const QString& operacion, long long folio,
-                int antes) {
+    void revisa(const Caso& c, const pruebapac::ServidorPac& s, const QString& operacion,
+                long long folio, int antes) {
         SCOPED_TRACE(c.caso);
         QStringList mensajes = prompt->messages();
         if (!mensajes.isEmpty() && mensajes[0].startsWith(kAvisoDfacture)) mensajes.removeFirst();
         EXPECT_EQ(mensajes, QStringList{c.mensaje});
         EXPECT_EQ(codigo("NOM", folio), c.codigo);
         EXPECT_EQ(cancelada("NOM", folio), c.cancelada);
-        const QString archivoAcuse = QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio));
+        const QString archivoAcuse =
+            QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio));
         if (c.acuse.isEmpty()) {
             EXPECT_FALSE(QFile::exists(archivoAcuse));
         } else {
@@ -101,33 +107,42 @@ protected:
                 recibido(s, QStringLiteral("%1_%2.acuse").arg(c.acuse).arg(cuenta(s, c.acuse) - 1));
             ASSERT_FALSE(enviado.isEmpty());
             EXPECT_EQ(lee(archivoAcuse), enviado) << "the file holds the PAC's bytes";
-            EXPECT_EQ(acuseGuardado("NOM", folio), QString::fromUtf8(enviado)) << "the column the same text";
+            EXPECT_EQ(acuseGuardado("NOM", folio), QString::fromUtf8(enviado))
+                << "the column the same text";
         }
         for (const auto& p : s.peticiones())
             EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         EXPECT_EQ(cuenta(s, operacion) - antes, c.peticiones);
-        EXPECT_FALSE(QFile::exists(QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio))))
+        EXPECT_FALSE(
+            QFile::exists(QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio))))
             << "the request file is deleted after sending";
-        EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}), "1");
+        EXPECT_EQ(
+            uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}),
+            "1");
         EXPECT_EQ(uno("SELECT QUE || '|' || MOTIVO || '|' || UUIDSUSTITUYE FROM CANCELACION "
                       "WHERE SERIE = 'NOM' AND FOLIO = ?",
                       {folio}),
                   "A|02|");
         // The request's row says what the document's says.
-        EXPECT_EQ(uno("SELECT COALESCE(CODIGOCANCELACION, '') FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+        EXPECT_EQ(uno("SELECT COALESCE(CODIGOCANCELACION, '') FROM CANCELACION WHERE SERIE = 'NOM' "
+                      "AND FOLIO = ?",
                       {folio}),
                   c.codigo);
-        EXPECT_EQ(uno("SELECT COALESCE(ACUSECANCELACION, '') FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+        EXPECT_EQ(uno("SELECT COALESCE(ACUSECANCELACION, '') FROM CANCELACION WHERE SERIE = 'NOM' "
+                      "AND FOLIO = ?",
                       {folio}),
                   acuseGuardado("NOM", folio).replace("<null>", ""));
-        auto total = db.query(QStringLiteral("SELECT TOTAL FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?"), {folio});
+        auto total = db.query(
+            QStringLiteral("SELECT TOTAL FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?"),
+            {folio});
         ASSERT_TRUE(total.next()) << total.error().toStdString();
         EXPECT_EQ(total.decimal("TOTAL"), platform::Decimal(1500));
     }
 };
 
 TEST_F(CaminoCancelacion, AtebAnswersTable) {
-    const QString rechazo = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico TOLVEX: Detalles: ");
+    const QString rechazo = QStringLiteral(
+        "Error al procesar la cancelacion, consulte soporte tecnico TOLVEX: Detalles: ");
     const Caso casos[] = {
         {"201", {{"EstatusUUID", "201"}}, sat("Cancelado"), kCancelado, "201", "1", "CancelaCFDIs"},
         {"201 en proceso",
@@ -171,8 +186,9 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
     // And last, an EstatusUUID of no meaning.
     respuestas.append(QJsonObject{{"EstatusUUID", "310"}});
     estados.append(sat("Vigente"));
-    auto s = servicios({{"ateb", esperadoAteb(kUuid)},
-                        {"guion", QJsonObject{{"CancelaCFDIs", respuestas}, {"Consulta", estados}}}});
+    auto s =
+        servicios({{"ateb", esperadoAteb(kUuid)},
+                   {"guion", QJsonObject{{"CancelaCFDIs", respuestas}, {"Consulta", estados}}}});
     configuraAteb(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     long long folio = 20;
@@ -206,16 +222,17 @@ TEST_F(CaminoCancelacion, AtebAnswersTable) {
 
 // The SAT takes a cancellation only with its reason: each PAC with each reason. ATEB's signed
 // request carries Motivo (and FolioSustitucion for 01), xmlsec1 verifying it against the series'
-// certificate; PRODIGIA's arregloUUID carries them; DFACTURE's request has no place for them, so the
-// window asks first, and "No" sends nothing.
+// certificate; PRODIGIA's arregloUUID carries them; DFACTURE's request has no place for them, so
+// the window asks first, and "No" sends nothing.
 TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
-    auto s = servicios({{"ateb", esperadoAteb(kUuid)},
-                        {"dfacture", esperadoDfacture(kUuid, "1500")},
-                        {"prodigia", esperadoProdigia({})},
-                        {"guion", QJsonObject{{"CancelaCFDIs", QJsonArray{QJsonObject{{"EstatusUUID", "201"}}}},
-                                              {"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "211"}}}},
-                                              {"cancelar", QJsonArray{QJsonObject{{"codigo", "201"}}}},
-                                              {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
+    auto s = servicios(
+        {{"ateb", esperadoAteb(kUuid)},
+         {"dfacture", esperadoDfacture(kUuid, "1500")},
+         {"prodigia", esperadoProdigia({})},
+         {"guion", QJsonObject{{"CancelaCFDIs", QJsonArray{QJsonObject{{"EstatusUUID", "201"}}}},
+                               {"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "211"}}}},
+                               {"cancelar", QJsonArray{QJsonObject{{"codigo", "201"}}}},
+                               {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
     // PRODIGIA's arregloUUID is checked below, field by field.
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     // The window's requests wait under the waiting window it was opened with.
@@ -236,14 +253,16 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
             SCOPED_TRACE((pac + " " + clave).toStdString());
             prompt->clear();
             timbrado("NOM", folio, kUuid);
-            const QString operacion = pac == "ATEB" ? "CancelaCFDIs" : pac == "PRODIGIA" ? "cancelar" : "CancelarCFDI";
+            const QString operacion = pac == "ATEB"       ? "CancelaCFDIs"
+                                      : pac == "PRODIGIA" ? "cancelar"
+                                                          : "CancelarCFDI";
             const int antes = cuenta(*s, operacion);
             const QDateTime desde = QDateTime::currentDateTime().addSecs(-1);
             if (pac == "DFACTURE") prompt->answer(Answer::Yes);
             prompt->answer(Answer::Ok);
             leyendas.clear();
-            cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS",
-                                               kRfcTrabajador};
+            cancellation::ValoresCancelacion v{
+                nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
             auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
             test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(motivo);
             if (clave == "01") test::control<QLineEdit>(f, "txtUUIDSustituye")->setText(kUuidNuevo);
@@ -261,23 +280,29 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
                 const QJsonObject f0 = folios[0].toObject();
                 EXPECT_EQ(f0["UUID"].toString(), kUuid);
                 EXPECT_EQ(f0["Motivo"].toString(), clave);
-                EXPECT_EQ(f0["FolioSustitucion"].toString(), clave == "01" ? kUuidNuevo : QString());
-                EXPECT_EQ(f0["FolioSustitucion"].isNull(), clave != "01") << "only 01 carries the substitute";
+                EXPECT_EQ(f0["FolioSustitucion"].toString(),
+                          clave == "01" ? kUuidNuevo : QString());
+                EXPECT_EQ(f0["FolioSustitucion"].isNull(), clave != "01")
+                    << "only 01 carries the substitute";
                 // Dated when it was signed, in local time.
-                const QDateTime fecha = QDateTime::fromString(llevo["Fecha"].toString(), Qt::ISODate);
+                const QDateTime fecha =
+                    QDateTime::fromString(llevo["Fecha"].toString(), Qt::ISODate);
                 EXPECT_TRUE(fecha >= desde && fecha <= QDateTime::currentDateTime().addSecs(1))
                     << llevo["Fecha"].toString().toStdString();
             } else if (pac == "PRODIGIA") {
                 EXPECT_EQ(llevo["UUID"].toString(), kUuid);
                 EXPECT_EQ(llevo["Motivo"].toString(), clave);
-                EXPECT_EQ(llevo["FolioSustitucion"].toString(), clave == "01" ? kUuidNuevo : QString());
+                EXPECT_EQ(llevo["FolioSustitucion"].toString(),
+                          clave == "01" ? kUuidNuevo : QString());
             } else {
                 EXPECT_FALSE(llevo["hijos"].toArray().contains(QJsonValue("motivo")));
-                EXPECT_TRUE(prompt->messages()[0].startsWith(kAvisoDfacture)) << prompt->messages()[0].toStdString();
+                EXPECT_TRUE(prompt->messages()[0].startsWith(kAvisoDfacture))
+                    << prompt->messages()[0].toStdString();
                 EXPECT_EQ(prompt->shown()[0].buttons, platform::Buttons::YesNoDefaultNo);
             }
             EXPECT_EQ(prompt->messages().last(), kRecibida);
-            for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
             ++folio;
         }
     }
@@ -288,7 +313,8 @@ TEST_F(CaminoCancelacion, TheReasonReachesEachPacThatTakesIt) {
     timbrado("NOM", folio, kUuid);
     const int antes = cuenta(*s, "CancelarCFDI");
     prompt->answer(Answer::No);
-    cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
+    cancellation::ValoresCancelacion v{
+        nominaprueba::kSucursal, "NOM", folio, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
     auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
     test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(2);
     test::pulsa(f, "cmdEnviarCancelacion");
@@ -306,13 +332,16 @@ TEST_F(CaminoCancelacion, AtebRefusesARequestWithoutItsReason) {
     auto s = servicios({{"ateb", esperadoAteb(kUuid)}, {"guion", QJsonObject{}}});
     configuraAteb(*s);
     auto certificado = platform::pki::readCertificateFile(satprueba::rutaCsd("EKU9003173C9.cer"));
-    auto llave = platform::pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), nominaprueba::kPassword);
+    auto llave = platform::pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"),
+                                                   nominaprueba::kPassword);
     ASSERT_TRUE(certificado && llave);
-    const QString antigua = QStringLiteral(
-        "<Cancelacion xmlns=\"http://cancelacfd.sat.gob.mx\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" Fecha=\"2024-03-05T17:04:09\" "
-        "RfcEmisor=\"EKU9003173C9\"><Folios><UUID>%1</UUID></Folios></Cancelacion>")
-                                .arg(kUuid);
+    const QString antigua =
+        QStringLiteral(
+            "<Cancelacion xmlns=\"http://cancelacfd.sat.gob.mx\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" Fecha=\"2024-03-05T17:04:09\" "
+            "RfcEmisor=\"EKU9003173C9\"><Folios><UUID>%1</UUID></Folios></Cancelacion>")
+            .arg(kUuid);
     const auto firmada = cancellation::FirmaXMLCancelacion(antigua, *llave, *certificado);
     ASSERT_TRUE(firmada);
     const QString ruta = QDir(salida).filePath("CancelXMLNOM98.xml");
@@ -321,14 +350,16 @@ TEST_F(CaminoCancelacion, AtebRefusesARequestWithoutItsReason) {
     f.write(QByteArray("\xEF\xBB\xBF") + firmada->toUtf8() + "\r\n");
     f.close();
     cancellation::DireccionAteb d{"https://cancela.ateb.pruebas/cancelaservices/CancelaCFDIs",
-                                  s->direccion("/CancelaCFDI.asmx"), "https://cancela.ateb.pruebas/cancelaservices"};
+                                  s->direccion("/CancelaCFDI.asmx"),
+                                  "https://cancela.ateb.pruebas/cancelaservices"};
     const auto r = cancellation::CancelaCFDIAteb(db, ruta, salida, "NOM", 98, d, {});
     EXPECT_EQ(r.entrega, cancellation::Entrega::Respondida);
     EXPECT_TRUE(r.rechazada);
     EXPECT_EQ(r.codigo, "301");
     EXPECT_TRUE(r.texto.contains("no trae Motivo")) << r.texto.toStdString();
     EXPECT_EQ(codigo("NOM", 98), "301");
-    EXPECT_TRUE(prompt->shown().empty()) << "the client shows nothing; the window tells the outcome";
+    EXPECT_TRUE(prompt->shown().empty())
+        << "the client shows nothing; the window tells the outcome";
     EXPECT_TRUE(campos(*s, "CancelaCFDIs", 0)["Folios"].toArray()[0].toObject()["Motivo"].isNull());
 }
 
@@ -417,8 +448,9 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
         for (int i = 0; i < c.peticiones; ++i) respuestas.append(c.respuesta);
         if (!c.estatus.isEmpty()) estados.append(c.estatus);
     }
-    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
-                        {"guion", QJsonObject{{"CancelarCFDI", respuestas}, {"Consulta", estados}}}});
+    auto s =
+        servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
+                   {"guion", QJsonObject{{"CancelarCFDI", respuestas}, {"Consulta", estados}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     long long folio = 30;
@@ -429,44 +461,52 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
         const int consultas = cuenta(*s, "Consulta");
         envia(folio, kUuid, true);
         Caso esperado = c;
-        if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
+        if (esperado.mensaje.contains(QStringLiteral("%1")))
+            esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "CancelarCFDI", folio, antes);
         EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1)
             << c.caso << ": the SAT is asked, answered or not";
         // An answer clears the mark; no answer leaves it for the next look.
-        EXPECT_EQ(uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}),
-                  c.peticiones == 1 ? "0" : "1")
+        EXPECT_EQ(
+            uno("SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE FOLIO = ?",
+                {folio}),
+            c.peticiones == 1 ? "0" : "1")
             << c.caso;
         ++folio;
     }
-    EXPECT_EQ(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), QString::number(std::size(casos)));
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"),
+              QString::number(std::size(casos)));
 }
 
 TEST_F(CaminoCancelacion, DfactureTotalsAreSentWithTheDecimalsTheyNeed) {
     EXPECT_EQ(cancellation::TotalDfacture(*platform::Decimal::parse("250.50")), "250.5");
     EXPECT_EQ(cancellation::TotalDfacture(*platform::Decimal::parse("300.00")), "300");
     timbrado("NOM", 40, kUuid, "250.50");
-    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "250.5")},
-                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "203"}}}},
-                                              {"Consulta", QJsonArray{sat("Vigente")}}}}});
+    auto s = servicios(
+        {{"dfacture", esperadoDfacture(kUuid, "250.5")},
+         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "203"}}}},
+                               {"Consulta", QJsonArray{sat("Vigente")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     EXPECT_FALSE(cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM40.xml"),
                                                "NOM", 40, "NOMINAS", {})
                      .cancelada);
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
-// A PAC answered, but its outcome could not be stored: the answer is kept, the request is not sent again.
+// A PAC answered, but its outcome could not be stored: the answer is kept, the request is not sent
+// again.
 TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain) {
     timbrado("NOM", 41, kUuid);
     QString error;
-    ASSERT_TRUE(test::creaFalla(db, "sin_espacio", "UPDATE OF CODIGOCANCELACION", "DATOSELECTRONICA", "disco lleno",
-                                &error))
+    ASSERT_TRUE(test::creaFalla(db, "sin_espacio", "UPDATE OF CODIGOCANCELACION",
+                                "DATOSELECTRONICA", "disco lleno", &error))
         << error.toStdString();
-    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
-                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "201"}}}},
-                                              {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
+    auto s = servicios(
+        {{"dfacture", esperadoDfacture(kUuid, "1500")},
+         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "201"}}}},
+                               {"Consulta", QJsonArray{sat("Vigente", "En proceso")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
@@ -474,12 +514,15 @@ TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain
     cancellation::forms::MuestraCajas(r.avisos);  // as the window does, before the outcome
     EXPECT_FALSE(r.cancelada);
     ASSERT_EQ(prompt->messages().size(), 1);
-    EXPECT_TRUE(r.texto.contains("No se pudo guardar el estatus del SAT del documento NOM41: ")) << r.texto.toStdString();
-    EXPECT_TRUE(prompt->messages()[0].startsWith("DFACTURE respondió a la cancelación del documento NOM41, pero su "
-                                                 "respuesta no se pudo guardar: "))
+    EXPECT_TRUE(r.texto.contains("No se pudo guardar el estatus del SAT del documento NOM41: "))
+        << r.texto.toStdString();
+    EXPECT_TRUE(prompt->messages()[0].startsWith(
+        "DFACTURE respondió a la cancelación del documento NOM41, pero su "
+        "respuesta no se pudo guardar: "))
         << prompt->messages()[0].toStdString();
     EXPECT_TRUE(prompt->messages()[0].contains("disco lleno"));
-    const QStringList guardadas = QDir(QDir(datos).filePath("XmlErrores")).entryList({"NOM41_DFACTURE_*.xml"});
+    const QStringList guardadas =
+        QDir(QDir(datos).filePath("XmlErrores")).entryList({"NOM41_DFACTURE_*.xml"});
     EXPECT_EQ(guardadas.size(), 1);
     EXPECT_EQ(recibido(*s, "CancelarCFDI_1.peticion"), QByteArray()) << "sent once";
     EXPECT_EQ(codigo("NOM", 41), "");
@@ -489,9 +532,10 @@ TEST_F(CaminoCancelacion, AStoreThatFailsAfterTheAnswerKeepsItAndNeverSendsAgain
 TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
     timbrado("NOM", 42, kUuid);
     const QString largo = QStringLiteral("'); DROP TABLE NOMINAS;--");
-    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
-                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", largo}}}},
-                                              {"Consulta", QJsonArray{sat("Vigente")}}}}});
+    auto s = servicios(
+        {{"dfacture", esperadoDfacture(kUuid, "1500")},
+         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", largo}}}},
+                               {"Consulta", QJsonArray{sat("Vigente")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
@@ -499,13 +543,17 @@ TEST_F(CaminoCancelacion, AnOverlongCodeKeepsTheAnswerAndStoresNothing) {
     cancellation::forms::MuestraCajas(r.avisos);  // as the window does, before the outcome
     EXPECT_FALSE(r.cancelada);
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Rechazada);
-    const QString guardado = "DFACTURE respondió a la cancelación del documento NOM42, pero su respuesta no se "
-                             "pudo guardar: el código de cancelación \"" + largo + "\" pasa de 20 caracteres.";
+    const QString guardado =
+        "DFACTURE respondió a la cancelación del documento NOM42, pero su respuesta no se "
+        "pudo guardar: el código de cancelación \"" +
+        largo + "\" pasa de 20 caracteres.";
     const QStringList mensajes = prompt->messages();
     EXPECT_EQ(mensajes.size(), 1);
-    EXPECT_TRUE(std::any_of(mensajes.begin(), mensajes.end(), [&](const QString& m) { return m.startsWith(guardado); }))
-        << mensajes.join("\n").toStdString();
-    EXPECT_EQ(QDir(QDir(datos).filePath("XmlErrores")).entryList({"NOM42_DFACTURE_*.xml"}).size(), 1);
+    EXPECT_TRUE(std::any_of(mensajes.begin(), mensajes.end(), [&](const QString& m) {
+        return m.startsWith(guardado);
+    })) << mensajes.join("\n").toStdString();
+    EXPECT_EQ(QDir(QDir(datos).filePath("XmlErrores")).entryList({"NOM42_DFACTURE_*.xml"}).size(),
+              1);
     EXPECT_EQ(recibido(*s, "CancelarCFDI_1.peticion"), QByteArray()) << "sent once";
     EXPECT_EQ(codigo("NOM", 42), "");
     EXPECT_EQ(cancelada("NOM", 42), "0");
@@ -577,30 +625,37 @@ TEST_F(CaminoCancelacion, ProdigiaAnswersTable) {
         const int consultas = cuenta(*s, "Consulta");
         envia(folio, kUuid);
         Caso esperado = c;
-        if (esperado.mensaje.contains(QStringLiteral("%1"))) esperado.mensaje = esperado.mensaje.arg(folio);
+        if (esperado.mensaje.contains(QStringLiteral("%1")))
+            esperado.mensaje = esperado.mensaje.arg(folio);
         revisa(esperado, *s, "cancelar", folio, antes);
         EXPECT_EQ(cuenta(*s, "Consulta") - consultas, 1) << c.caso;
-        const QString enSolicitud = uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE "
-                                        "SERIE = 'NOM' AND FOLIO = ?",
-                                        {folio});
+        const QString enSolicitud =
+            uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE "
+                "SERIE = 'NOM' AND FOLIO = ?",
+                {folio});
         EXPECT_EQ(enSolicitud, c.codigo) << c.caso;
         ++folio;
     }
 }
 
 TEST_F(CaminoCancelacion, ProdigiaSendsTheReasonAndTheSubstituteForReason01) {
-    EXPECT_EQ(cancellation::ArmaArregloUUID("U", "R", "E", platform::Decimal(1500), "01", "S"), "U|R|E|1500.00|01|S");
-    EXPECT_EQ(cancellation::ArmaArregloUUID("U", "R", "E", platform::Decimal(1500), "03", "S"), "U|R|E|1500.00|03");
+    EXPECT_EQ(cancellation::ArmaArregloUUID("U", "R", "E", platform::Decimal(1500), "01", "S"),
+              "U|R|E|1500.00|01|S");
+    EXPECT_EQ(cancellation::ArmaArregloUUID("U", "R", "E", platform::Decimal(1500), "03", "S"),
+              "U|R|E|1500.00|03");
     timbrado("NOM", 60, kUuid);
     timbrado("NOM", 61, kUuidNuevo);
     auto s = servicios(
-        {{"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|01|" + kUuidNuevo)},
-         {"guion", QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"statusOk", "true"}, {"codigo", "201"}}}},
+        {{"prodigia",
+          esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|01|" + kUuidNuevo)},
+         {"guion", QJsonObject{{"cancelar",
+                                QJsonArray{QJsonObject{{"statusOk", "true"}, {"codigo", "201"}}}},
                                {"Consulta", QJsonArray{sat("Cancelado")}}}}});
     configuraProdigia(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
-    cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", 60, 1500.0, kUuid, "NOMINAS", kRfcTrabajador};
+    cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", 60, 1500.0, kUuid, "NOMINAS",
+                                       kRfcTrabajador};
     auto* f = frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
     test::control<QComboBox>(f, "cmbMotivoCancelacion")->setCurrentIndex(0);
     test::control<QLineEdit>(f, "txtSerieBuscar")->setText("NOM");
@@ -609,18 +664,21 @@ TEST_F(CaminoCancelacion, ProdigiaSendsTheReasonAndTheSubstituteForReason01) {
     EXPECT_EQ(test::control<QLineEdit>(f, "txtUUIDSustituye")->text(), kUuidNuevo);
     test::pulsa(f, "cmdEnviarCancelacion");
     EXPECT_EQ(prompt->messages(), QStringList{kCancelado});
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
-    EXPECT_EQ(uno("SELECT MOTIVO || '|' || UUIDSUSTITUYE FROM CANCELACION WHERE FOLIO = 60"), "01|" + kUuidNuevo);
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    EXPECT_EQ(uno("SELECT MOTIVO || '|' || UUIDSUSTITUYE FROM CANCELACION WHERE FOLIO = 60"),
+              "01|" + kUuidNuevo);
 }
 
 // DFACTURE's answer is lost, yet the SAT cancelled the document: it ends cancelled without
 // "Estatus SAT", with DFACTURE's acknowledgement kept, and the operator told the request arrived.
 TEST_F(CaminoCancelacion, ALostDfactureAnswerIsSettledByTheSat) {
     timbrado("NOM", 70, kUuid);
-    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
-                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"tipo", "html"}}}},
-                                              {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
-                                              {"Consulta", QJsonArray{sat("Cancelado")}}}}});
+    auto s = servicios(
+        {{"dfacture", esperadoDfacture(kUuid, "1500")},
+         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"tipo", "html"}}}},
+                               {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+                               {"Consulta", QJsonArray{sat("Cancelado")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     envia(70, kUuid, true);
@@ -633,12 +691,14 @@ TEST_F(CaminoCancelacion, ALostDfactureAnswerIsSettledByTheSat) {
     const QByteArray enviado = recibido(*s, "AcuseCancelacion_0.acuse");
     ASSERT_FALSE(enviado.isEmpty());
     EXPECT_EQ(acuseGuardado("NOM", 70), QString::fromUtf8(enviado));
-    EXPECT_EQ(uno("SELECT ACUSECANCELACION FROM CANCELACION WHERE FOLIO = 70"), QString::fromUtf8(enviado))
+    EXPECT_EQ(uno("SELECT ACUSECANCELACION FROM CANCELACION WHERE FOLIO = 70"),
+              QString::fromUtf8(enviado))
         << "the request's row keeps it too";
     EXPECT_EQ(lee(QDir(salida).filePath("CancelXMLAcuseNOM70.xml")), enviado);
     ASSERT_EQ(prompt->messages().size(), 2);
     EXPECT_EQ(prompt->messages()[1], kCancelado);
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
 // An empty, nil or missing code is no answer: a document in process keeps "211", also when the
@@ -657,27 +717,35 @@ TEST_F(CaminoCancelacion, EmptyOrNilCodesStoreNothing) {
         {"PRODIGIA código vacío", "PRODIGIA", {{"statusOk", "true"}, {"codigo", ""}}},
         {"PRODIGIA rechazo sin código", "PRODIGIA", {{"statusOk", "false"}, {"codigo", ""}}},
     };
-    apuntaSat(QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl").arg(pruebapac::puertoCerrado()));
+    apuntaSat(QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl")
+                  .arg(pruebapac::puertoCerrado()));
     long long folio = 80;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
-                            {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
-                            {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{c.respuesta}},
-                                                  {"cancelar", QJsonArray{c.respuesta}}}}});
-        if (QString(c.pac) == "DFACTURE") configuraDfacture(*s);
-        else configuraProdigia(*s);
+        auto s = servicios(
+            {{"dfacture", esperadoDfacture(kUuid, "1500")},
+             {"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+             {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{c.respuesta}},
+                                   {"cancelar", QJsonArray{c.respuesta}}}}});
+        if (QString(c.pac) == "DFACTURE")
+            configuraDfacture(*s);
+        else
+            configuraProdigia(*s);
         timbrado("NOM", folio, kUuid);
         solicitud("NOM", folio, "02");
         ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE FOLIO = ?", {folio});
         const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", folio, "NOMINAS", {});
         EXPECT_EQ(r.desenlace, cancellation::Desenlace::SinRespuesta);
         EXPECT_TRUE(r.texto.contains(kSinRespuesta)) << r.texto.toStdString();
-        EXPECT_TRUE(r.texto.contains("No se pudo conocer el estatus en el SAT")) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains("No se pudo conocer el estatus en el SAT"))
+            << r.texto.toStdString();
         EXPECT_EQ(codigo("NOM", folio), "211");
         EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE FOLIO = ?", {folio}), "");
-        EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}), "1");
-        EXPECT_FALSE(QFile::exists(QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio))));
+        EXPECT_EQ(
+            uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE FOLIO = ?", {folio}),
+            "1");
+        EXPECT_FALSE(QFile::exists(
+            QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio))));
         EXPECT_EQ(static_cast<int>(s->peticiones().size()), 2) << "the bounded attempts";
         EXPECT_TRUE(prompt->shown().empty());
         ++folio;
@@ -691,10 +759,11 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
     timbrado("NOM", 90, kUuid);
     timbrado("NOM", 91, kUuidNuevo);
     solicitud("NOM", 90, "03");
-    auto s = servicios({{"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|03")},
-                        {"guion", QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"sin_return", true}}}},
-                                              {"Consulta", QJsonArray{sat("Vigente"), sat("Vigente"),
-                                                                      sat("Cancelado")}}}}});
+    auto s = servicios(
+        {{"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|03")},
+         {"guion", QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"sin_return", true}}}},
+                               {"Consulta",
+                                QJsonArray{sat("Vigente"), sat("Vigente"), sat("Cancelado")}}}}});
     configuraProdigia(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 90, "NOMINAS", {});
@@ -743,17 +812,20 @@ TEST_F(CaminoCancelacion, ALostAnswerKeepsItsMarkUntilTheSatShowsTheOutcome) {
 TEST_F(CaminoCancelacion, AnUnreadableSatAnswerIsNamedInTheBox) {
     timbrado("NOM", 95, kUuid);
     solicitud("NOM", 95, "02");
-    auto s = servicios({{"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
-                        {"guion", QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"codigo", "201"}}}},
-                                              {"Consulta", QJsonArray{QJsonObject{{"tipo", "html"}, {"http", 500}}}}}}});
+    auto s = servicios(
+        {{"prodigia", esperadoProdigia(kUuid + "|NUPJ800101AB1|EKU9003173C9|1500.00|02")},
+         {"guion",
+          QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"codigo", "201"}}}},
+                      {"Consulta", QJsonArray{QJsonObject{{"tipo", "html"}, {"http", 500}}}}}}});
     configuraProdigia(*s);
     const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
     apuntaSat(direccion);
     const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 95, "NOMINAS", {});
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Recibida);
     EXPECT_TRUE(r.texto.startsWith(kRecibidaPuede)) << r.texto.toStdString();
-    EXPECT_TRUE(r.texto.contains("El servicio de estatus del SAT (" + direccion +
-                                 ") respondió con una página de error (HTTP 500) en lugar del estatus del documento."))
+    EXPECT_TRUE(r.texto.contains(
+        "El servicio de estatus del SAT (" + direccion +
+        ") respondió con una página de error (HTTP 500) en lugar del estatus del documento."))
         << r.texto.toStdString();
     EXPECT_EQ(codigo("NOM", 95), "211");
     EXPECT_EQ(cancelada("NOM", 95), "0");

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThread>
 
 #include "payroll/SatTools.h"
 #include "platform/NumberFormat.h"
@@ -53,10 +53,13 @@ Recibo BaseCancelacion::timbrado(const QString& serie, long long folio, const QS
     pon(r.nomina, "TOTAL", total);
     guarda(r);
     // The original string its seal left: the stamped document's total is `total`.
-    const QString importe = platform::formatNumber(platform::Decimal::fromText(total), QStringLiteral("0.00####"));
-    const QString cadena = QStringLiteral("||4.0|%1|%2|2024-03-15T10:05:00|30001000000500003416|%3|MXN|%3|N|01|PUE|"
-                                          "50000|EKU9003173C9|ESCUELA KEMPER URGATE|601|%4|JOSE NUNEZ|CN01||")
-                               .arg(serie, QString::number(folio), importe, kRfcTrabajador);
+    const QString importe =
+        platform::formatNumber(platform::Decimal::fromText(total), QStringLiteral("0.00####"));
+    const QString cadena =
+        QStringLiteral(
+            "||4.0|%1|%2|2024-03-15T10:05:00|30001000000500003416|%3|MXN|%3|N|01|PUE|"
+            "50000|EKU9003173C9|ESCUELA KEMPER URGATE|601|%4|JOSE NUNEZ|CN01||")
+            .arg(serie, QString::number(folio), importe, kRfcTrabajador);
     inserta(QStringLiteral("DATOSELECTRONICA"), {{"SERIE", serie},
                                                  {"FOLIO", folio},
                                                  {"UUID", uuid},
@@ -69,17 +72,25 @@ void BaseCancelacion::solicitud(const QString& serie, long long folio, const QSt
                                 const QString& sustituye) {
     ejecuta("DELETE FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
     inserta(QStringLiteral("CANCELACION"),
-            {{"SUCURSAL", kSucursal}, {"SERIE", serie}, {"FOLIO", folio}, {"PARTIDA", 1}, {"RFCRECEPTOR", kRfcTrabajador},
-             {"MOTIVO", motivo}, {"UUID", uno("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
-                                             {serie, folio})},
-             {"UUIDSUSTITUYE", sustituye}, {"TOTAL", 1500}, {"CODIGOCANCELACION", ""}, {"ACUSECANCELACION", ""},
+            {{"SUCURSAL", kSucursal},
+             {"SERIE", serie},
+             {"FOLIO", folio},
+             {"PARTIDA", 1},
+             {"RFCRECEPTOR", kRfcTrabajador},
+             {"MOTIVO", motivo},
+             {"UUID", uno("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
+                          {serie, folio})},
+             {"UUIDSUSTITUYE", sustituye},
+             {"TOTAL", 1500},
+             {"CODIGOCANCELACION", ""},
+             {"ACUSECANCELACION", ""},
              {"QUE", "A"}});
 }
 
 std::unique_ptr<pruebapac::ServidorPac> BaseCancelacion::servicios(const QJsonObject& esperado) {
-    return std::make_unique<pruebapac::ServidorPac>(QStringLiteral("CANCELACION"), esperado,
-                                                    QJsonArray{QJsonObject{{"tipo", "cancelacion"}}},
-                                                    pruebapac::carpetaCa());
+    return std::make_unique<pruebapac::ServidorPac>(
+        QStringLiteral("CANCELACION"), esperado, QJsonArray{QJsonObject{{"tipo", "cancelacion"}}},
+        pruebapac::carpetaCa());
 }
 
 void BaseCancelacion::apuntaSat(const QString& direccion) {
@@ -128,8 +139,10 @@ QJsonObject BaseCancelacion::esperadoProdigia(const QString& arreglo) const {
 
 void BaseCancelacion::configuraAteb(const pruebapac::ServidorPac& s) {
     pruebapac::BaseTimbrado::configuraAteb(s.direccion(QString()));
-    ajuste(QStringLiteral("AtebEspacioCancelacion"), QStringLiteral("https://cancela.ateb.pruebas/cancelaservices"));
-    ajuste(QStringLiteral("AtebDireccionCancelacion"), s.direccion(QStringLiteral("/CancelaCFDI.asmx")));
+    ajuste(QStringLiteral("AtebEspacioCancelacion"),
+           QStringLiteral("https://cancela.ateb.pruebas/cancelaservices"));
+    ajuste(QStringLiteral("AtebDireccionCancelacion"),
+           s.direccion(QStringLiteral("/CancelaCFDI.asmx")));
     activa({QStringLiteral("ATEB")});
 }
 
@@ -167,8 +180,11 @@ QByteArray BaseCancelacion::recibido(const pruebapac::ServidorPac& s, const QStr
     return lee(QDir(s.carpeta()).filePath(nombre));
 }
 
-QJsonObject BaseCancelacion::campos(const pruebapac::ServidorPac& s, const QString& operacion, int n) {
-    return QJsonDocument::fromJson(recibido(s, QStringLiteral("%1_%2.campos.json").arg(operacion).arg(n))).object();
+QJsonObject BaseCancelacion::campos(const pruebapac::ServidorPac& s, const QString& operacion,
+                                    int n) {
+    return QJsonDocument::fromJson(
+               recibido(s, QStringLiteral("%1_%2.campos.json").arg(operacion).arg(n)))
+        .object();
 }
 
 void BaseCancelacion::copiaSolicitudes(const pruebapac::ServidorPac& s, const QString& prueba) {
@@ -185,13 +201,17 @@ void BaseCancelacion::copiaSolicitudes(const pruebapac::ServidorPac& s, const QS
 }
 
 QString BaseCancelacion::codigo(const QString& serie, long long folio) {
-    return uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
-               {serie, folio});
+    return uno(
+        "SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+        "FOLIO = ?",
+        {serie, folio});
 }
 
 QString BaseCancelacion::acuseGuardado(const QString& serie, long long folio) {
-    return uno("SELECT COALESCE(ACUSECANCELACION, '<null>') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
-               {serie, folio});
+    return uno(
+        "SELECT COALESCE(ACUSECANCELACION, '<null>') FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+        "FOLIO = ?",
+        {serie, folio});
 }
 
 QString BaseCancelacion::cancelada(const QString& serie, long long folio) {

@@ -17,8 +17,11 @@ using platform::Icon;
 
 const QString kExito = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
 
-QJsonObject estadoSat(const QString& estado, const QString& estatus, const QString& cancelable = {}) {
-    return {{"CodigoEstatus", kExito}, {"Estado", estado}, {"EstatusCancelacion", estatus},
+QJsonObject estadoSat(const QString& estado, const QString& estatus,
+                      const QString& cancelable = {}) {
+    return {{"CodigoEstatus", kExito},
+            {"Estado", estado},
+            {"EstatusCancelacion", estatus},
             {"EsCancelable", cancelable}};
 }
 
@@ -28,13 +31,17 @@ protected:
     void documento(long long folio, const std::optional<QString>& guardado) {
         timbrado("NOM", folio, kUuid);
         const QVariant valor = guardado ? QVariant(*guardado) : QVariant();
-        ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
-                {valor, folio});
-        inserta("CANCELACION", {{"SERIE", "NOM"}, {"FOLIO", folio}, {"PARTIDA", 1}, {"CodigoCancelacion", valor}});
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+            {valor, folio});
+        inserta("CANCELACION",
+                {{"SERIE", "NOM"}, {"FOLIO", folio}, {"PARTIDA", 1}, {"CodigoCancelacion", valor}});
     }
     QString codigoSolicitud(long long folio) {
-        return uno("SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
-                   {folio});
+        return uno(
+            "SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE SERIE = 'NOM' AND "
+            "FOLIO = ?",
+            {folio});
     }
 };
 
@@ -56,20 +63,24 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
         {"B: 211 vigente sin proceso", QString("211"), "Vigente", "", "", "0"},
         {"B: 214 vigente rechazada", QString("214"), "Vigente", "Solicitud rechazada", "", "0"},
         {"B no toca un código vacío", QString(""), "Vigente", "", "", "0"},
-        // The receiver has 72 hours to answer: meanwhile "Vigente" without a status is the service lagging.
+        // The receiver has 72 hours to answer: meanwhile "Vigente" without a status is the service
+        // lagging.
         {"B espera al receptor", QString("211"), "Vigente", "", "211", "0", 1},
         {"B espera al receptor casi 72 h", QString("214"), "Vigente", "", "214", "0", 71},
         {"B pasado el plazo del receptor", QString("211"), "Vigente", "", "", "0", 73},
-        {"B una solicitud rechazada no espera", QString("211"), "Vigente", "Solicitud rechazada", "", "0", 1},
+        {"B una solicitud rechazada no espera", QString("211"), "Vigente", "Solicitud rechazada",
+         "", "0", 1},
         {"A cancela en el plazo", QString("211"), "Cancelado", "", "201", "1", 1},
         {"C: un error del PAC en proceso", QString("203"), "Vigente", "En proceso", "211", "0"},
         {"C: nulo en proceso", std::nullopt, "Vigente", "En proceso", "211", "0"},
         {"C: 211 en proceso", QString("211"), "Vigente", "En proceso", "211", "0"},
     };
     QJsonArray guion;
-    for (const auto& c : casos) guion.append(estadoSat(c.estado, c.estatus, "Cancelable sin aceptación"));
-    auto s = servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=1500.00&id=" + kUuid)},
-                        {"guion", QJsonObject{{"Consulta", guion}}}});
+    for (const auto& c : casos)
+        guion.append(estadoSat(c.estado, c.estatus, "Cancelable sin aceptación"));
+    auto s =
+        servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=1500.00&id=" + kUuid)},
+                   {"guion", QJsonObject{{"Consulta", guion}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     long long folio = 10;
     const QDateTime ahora = QDateTime::currentDateTime();
@@ -89,7 +100,8 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
     EXPECT_TRUE(prompt->shown().empty()) << "MASIVO shows no answer";
     const auto peticiones = s->peticiones();
     ASSERT_EQ(peticiones.size(), std::size(casos));
-    for (const auto& p : peticiones) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : peticiones)
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
 TEST_F(ConsultaSat, TotalsAreSentWithTwoToSixDecimals) {
@@ -100,25 +112,27 @@ TEST_F(ConsultaSat, TotalsAreSentWithTwoToSixDecimals) {
 
     // The stored total keeps the four decimals of its money column, and all four are sent.
     timbrado("NOM", 8, kUuid, "12.3457");
-    auto s = servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=12.3457&id=" + kUuid)},
-                        {"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Vigente", "")}}}}});
+    auto s =
+        servicios({{"sat", esperadoSat("?re=EKU9003173C9&rr=NUPJ800101AB1&tt=12.3457&id=" + kUuid)},
+                   {"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Vigente", "")}}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 8, "MASIVO", {})).respondio());
     ASSERT_EQ(s->peticiones().size(), 1u);
-    EXPECT_TRUE(s->peticiones()[0].problemas.isEmpty()) << s->peticiones()[0].problemas.join(", ").toStdString();
+    EXPECT_TRUE(s->peticiones()[0].problemas.isEmpty())
+        << s->peticiones()[0].problemas.join(", ").toStdString();
 }
 
 TEST_F(ConsultaSat, PasivaShowsTheAnswerAndFailuresShowInBothModes) {
     timbrado("NOM", 7, kUuid);
     auto s = servicios(
         {{"guion",
-          QJsonObject{{"Consulta",
-                       QJsonArray{estadoSat("Vigente", "", "Cancelable sin aceptación"),
-                                  estadoSat("", ""),
-                                  QJsonObject{{"CodigoEstatus", "N - 602: Comprobante no encontrado."}},
-                                  QJsonObject{{"tipo", "html"}},
-                                  QJsonObject{{"tipo", "html"}, {"http", 500}},
-                                  QJsonObject{{"tipo", "basura"}, {"http", 502}}}}}}});
+          QJsonObject{
+              {"Consulta",
+               QJsonArray{estadoSat("Vigente", "", "Cancelable sin aceptación"), estadoSat("", ""),
+                          QJsonObject{{"CodigoEstatus", "N - 602: Comprobante no encontrado."}},
+                          QJsonObject{{"tipo", "html"}},
+                          QJsonObject{{"tipo", "html"}, {"http", 500}},
+                          QJsonObject{{"tipo", "basura"}, {"http", 502}}}}}}});
     const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
     apuntaSat(direccion);
     for (int i = 0; i < 6; ++i) prompt->answer(Answer::Ok);
@@ -129,18 +143,22 @@ TEST_F(ConsultaSat, PasivaShowsTheAnswerAndFailuresShowInBothModes) {
     EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
     EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "PASIVA", {})).respondio());
     EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
-    const QString ilegible = "El servicio de estatus del SAT (" + direccion + ") respondió HTTP %1 sin una "
+    const QString ilegible = "El servicio de estatus del SAT (" + direccion +
+                             ") respondió HTTP %1 sin una "
                              "respuesta que se pueda leer: ";
-    const QString error = "El servicio de estatus del SAT (" + direccion + ") respondió con una página de error "
+    const QString error = "El servicio de estatus del SAT (" + direccion +
+                          ") respondió con una página de error "
                           "(HTTP %1) en lugar del estatus del documento.";
     ASSERT_EQ(prompt->messages().size(), 6);
     EXPECT_EQ(prompt->messages(),
-              (QStringList{"Comprobante: " + kUuid + "\r\nEstado: Vigente.\r\nInformacion del comprobante: "
-                                                     "Cancelable sin aceptación.",
+              (QStringList{"Comprobante: " + kUuid +
+                               "\r\nEstado: Vigente.\r\nInformacion del comprobante: "
+                               "Cancelable sin aceptación.",
                            "Comprobante: " + kUuid,
                            "Ocurrieron problemas al consultar los documentos pendientes: N - 602: "
                            "Comprobante no encontrado.",
-                           ilegible.arg(200) + "no trae el estatus del documento.", error.arg(500), error.arg(502)}));
+                           ilegible.arg(200) + "no trae el estatus del documento.", error.arg(500),
+                           error.arg(502)}));
     EXPECT_EQ(prompt->shown()[0].icon, Icon::Information);
     EXPECT_EQ(prompt->shown()[2].icon, Icon::Critical);
     EXPECT_EQ(codigo("NOM", 7), "");
@@ -150,7 +168,8 @@ TEST_F(ConsultaSat, AnUnreachableServiceIsAskedABoundedNumberOfTimes) {
     timbrado("NOM", 7, kUuid);
     ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE SERIE = 'NOM'");
     ajuste("CancelacionIntentos", "3");
-    apuntaSat(QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl").arg(pruebapac::puertoCerrado()));
+    apuntaSat(QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl")
+                  .arg(pruebapac::puertoCerrado()));
     prompt->answer(Answer::Ok);
     QElapsedTimer reloj;
     reloj.start();
@@ -158,7 +177,8 @@ TEST_F(ConsultaSat, AnUnreachableServiceIsAskedABoundedNumberOfTimes) {
     EXPECT_FALSE(estatus.respondio());
     EXPECT_LT(reloj.elapsed(), 10000);
     ASSERT_EQ(prompt->messages().size(), 1);
-    EXPECT_TRUE(prompt->messages()[0].startsWith("No se pudo consultar el estatus del documento NOM7 en el SAT"));
+    EXPECT_TRUE(prompt->messages()[0].startsWith(
+        "No se pudo consultar el estatus del documento NOM7 en el SAT"));
     EXPECT_EQ(codigo("NOM", 7), "211");
     EXPECT_EQ(estatus.mensaje, "Sin conexión a internet");
 }
@@ -174,8 +194,10 @@ TEST_F(ConsultaSat, WithoutTheDocumentsDataNothingIsSent) {
     timbrado("NOM", 7, kUuid);
     prompt->answer(Answer::Ok);
     EXPECT_FALSE(muestra(cancellation::ConsultaEstatusSAT(db, "nom", 7, "PASIVA", {})).respondio());
-    EXPECT_EQ(prompt->messages(),
-              QStringList{"La serie nom no está registrada; no se consultó el estatus del documento en el SAT."});
+    EXPECT_EQ(
+        prompt->messages(),
+        QStringList{
+            "La serie nom no está registrada; no se consultó el estatus del documento en el SAT."});
     EXPECT_TRUE(s->peticiones().empty());
 }
 
@@ -185,15 +207,19 @@ TEST_F(ConsultaSat, AFailingLastStatementLeavesEverythingAsItWas) {
     documento(7, QString("211"));
     ejecuta("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE FOLIO = 7");
     QString error;
-    ASSERT_TRUE(test::creaFalla(db, "sin_cancelada", "UPDATE OF CANCELADA", "NOMINAS", "disco lleno", &error))
+    ASSERT_TRUE(test::creaFalla(db, "sin_cancelada", "UPDATE OF CANCELADA", "NOMINAS",
+                                "disco lleno", &error))
         << error.toStdString();
-    auto s = servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Cancelado", "")}}}}});
+    auto s =
+        servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{estadoSat("Cancelado", "")}}}}});
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     prompt->answer(Answer::Ok);
     EXPECT_TRUE(muestra(cancellation::ConsultaEstatusSAT(db, "NOM", 7, "MASIVO", {})).respondio());
     ASSERT_EQ(prompt->messages().size(), 1);
-    EXPECT_TRUE(prompt->messages()[0].startsWith("No se pudo guardar el estatus del SAT del documento NOM7: "));
-    EXPECT_TRUE(prompt->messages()[0].contains("disco lleno")) << prompt->messages()[0].toStdString();
+    EXPECT_TRUE(prompt->messages()[0].startsWith(
+        "No se pudo guardar el estatus del SAT del documento NOM7: "));
+    EXPECT_TRUE(prompt->messages()[0].contains("disco lleno"))
+        << prompt->messages()[0].toStdString();
     EXPECT_EQ(codigo("NOM", 7), "211");
     EXPECT_EQ(codigoSolicitud(7), "211");
     EXPECT_EQ(cancelada("NOM", 7), "0");

@@ -30,7 +30,7 @@ Xmlsec xmlsec(const QString& archivo, const QString& certificado) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xmlsec1"), {"--verify", "--pubkey-cert-der", certificado,
-                                       "--enabled-key-data", "key-name", archivo});
+                                        "--enabled-key-data", "key-name", archivo});
     if (!p.waitForFinished(30000)) return {-1, p.errorString()};
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
 }
@@ -56,23 +56,28 @@ TEST(TextosCancelacion, RequestAndSignedInfoAreTheCanonicalTextsByteForByte) {
         QString folio;
     } casos[] = {
         {"01", kUuidNuevo,
-         "<Folio FolioSustitucion=\"" + kUuidNuevo + "\" Motivo=\"01\" UUID=\"" + kUuid + "\"></Folio>"},
+         "<Folio FolioSustitucion=\"" + kUuidNuevo + "\" Motivo=\"01\" UUID=\"" + kUuid +
+             "\"></Folio>"},
         {"02", kUuidNuevo, "<Folio Motivo=\"02\" UUID=\"" + kUuid + "\"></Folio>"},
         {"03", {}, "<Folio Motivo=\"03\" UUID=\"" + kUuid + "\"></Folio>"},
         {"04", {}, "<Folio Motivo=\"04\" UUID=\"" + kUuid + "\"></Folio>"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(cancellation::TextoCancelacion(fecha, QStringLiteral("EKU9003173C9"), {kUuid, c.motivo, c.sustituye}),
+        EXPECT_EQ(cancellation::TextoCancelacion(fecha, QStringLiteral("EKU9003173C9"),
+                                                 {kUuid, c.motivo, c.sustituye}),
                   inicio + c.folio + QStringLiteral("</Folios></Cancelacion>"))
             << c.motivo;
-    const QString r = cancellation::TextoCancelacion(fecha, QStringLiteral("EKU9003173C9"), {kUuid, "02", {}});
+    const QString r =
+        cancellation::TextoCancelacion(fecha, QStringLiteral("EKU9003173C9"), {kUuid, "02", {}});
     EXPECT_EQ(cancellation::TextoSignedInfo(QStringLiteral("Zm9v+/==")),
               QStringLiteral(
                   "<SignedInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\" "
                   "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><CanonicalizationMethod "
-                  "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></CanonicalizationMethod>"
-                  "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"></SignatureMethod>"
+                  "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></"
+                  "CanonicalizationMethod>"
+                  "<SignatureMethod "
+                  "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"></SignatureMethod>"
                   "<Reference URI=\"\"><Transforms><Transform "
                   "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"></Transform>"
                   "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\">"
@@ -95,30 +100,39 @@ TEST(TextosCancelacion, AReasonTheSatWouldRefuseIsSaid) {
         {"sin motivo", {kUuid, "", {}}, "no tiene un motivo de cancelación del SAT"},
         {"motivo desconocido", {kUuid, "05", {}}, "no tiene un motivo de cancelación del SAT"},
         {"01 sin sustituto", {kUuid, "01", {}}, "requiere el Folio Fiscal que sustituye"},
-        {"01 con un sustituto mal formado", {kUuid, "01", "0A1B2C3D"}, "requiere el Folio Fiscal que sustituye"},
-        {"01 sustituido por sí mismo", {kUuid, "01", kUuid.toLower()}, "no puede ser el del mismo documento"},
+        {"01 con un sustituto mal formado",
+         {kUuid, "01", "0A1B2C3D"},
+         "requiere el Folio Fiscal que sustituye"},
+        {"01 sustituido por sí mismo",
+         {kUuid, "01", kUuid.toLower()},
+         "no puede ser el del mismo documento"},
     };
     for (const auto& c : casos) {
         const QString texto = cancellation::MotivoInvalido(c.folio);
         if (QString(c.texto).isEmpty())
             EXPECT_TRUE(texto.isEmpty()) << c.caso << ": " << texto.toStdString();
         else
-            EXPECT_TRUE(texto.contains(QString::fromUtf8(c.texto))) << c.caso << ": " << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(c.texto)))
+                << c.caso << ": " << texto.toStdString();
     }
 }
 
 TEST(TextosCancelacion, AnRfcAndAnIssuerWithAmpersandAreEscaped) {
-    const QString r = cancellation::TextoCancelacion(QDateTime(QDate(2024, 3, 5), QTime(17, 4, 9)),
-                                                     QStringLiteral("K&A010101AB1"), {kUuid, "02", {}});
+    const QString r =
+        cancellation::TextoCancelacion(QDateTime(QDate(2024, 3, 5), QTime(17, 4, 9)),
+                                       QStringLiteral("K&A010101AB1"), {kUuid, "02", {}});
     EXPECT_TRUE(r.contains(QStringLiteral("RfcEmisor=\"K&amp;A010101AB1\""))) << r.toStdString();
     auto certificado = pki::readCertificateFile(satprueba::rutaCsd("EKU9003173C9.cer"));
-    auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), nominaprueba::kPassword);
+    auto llave =
+        pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), nominaprueba::kPassword);
     ASSERT_TRUE(certificado && llave);
-    certificado->issuer.push_back({QStringLiteral("O"), QStringLiteral("Autoridad & <Pruebas> \"SAT\"")});
+    certificado->issuer.push_back(
+        {QStringLiteral("O"), QStringLiteral("Autoridad & <Pruebas> \"SAT\"")});
     const auto firmado = cancellation::FirmaXMLCancelacion(r, *llave, *certificado);
     ASSERT_TRUE(firmado);
     EXPECT_TRUE(bienFormado(*firmado)) << firmado->toStdString();
-    EXPECT_TRUE(firmado->contains(QStringLiteral("O=Autoridad &amp; &lt;Pruebas&gt; &quot;SAT&quot;</X509IssuerName>")));
+    EXPECT_TRUE(firmado->contains(
+        QStringLiteral("O=Autoridad &amp; &lt;Pruebas&gt; &quot;SAT&quot;</X509IssuerName>")));
     EXPECT_EQ(cancellation::EscapaTextoXML(QStringLiteral("&lt;'\"<>")),
               QStringLiteral("&amp;lt;&apos;&quot;&lt;&gt;"));
 }
@@ -149,14 +163,19 @@ TEST_F(FirmaCancelacion, SignedFileIsTheRequestAndItsSignatureAndXmlsecAcceptsIt
 
     // The digest covers the request alone; the signature covers the canonical SignedInfo.
     const QString texto = QString::fromUtf8(bytes.mid(3)).trimmed();
-    const QString r = cancellation::TextoCancelacion(QDateTime(QDate(2024, 3, 5), QTime(17, 4, 9)),
-                                                     QStringLiteral("EKU9003173C9"), {kUuid, "02", {}});
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("<?xml version=\"1.0\" ?>") +
-                                 r.left(r.size() - QStringLiteral("</Cancelacion>").size()) +
-                                 QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>")));
+    const QString r =
+        cancellation::TextoCancelacion(QDateTime(QDate(2024, 3, 5), QTime(17, 4, 9)),
+                                       QStringLiteral("EKU9003173C9"), {kUuid, "02", {}});
+    EXPECT_TRUE(texto.startsWith(
+        QStringLiteral("<?xml version=\"1.0\" ?>") +
+        r.left(r.size() - QStringLiteral("</Cancelacion>").size()) +
+        QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>")));
     const QString digesto = cancellation::DigestoCancelacion(r);
-    EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>") + digesto + QStringLiteral("</DigestValue>")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\" />")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>") + digesto +
+                               QStringLiteral("</DigestValue>")));
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("<CanonicalizationMethod "
+                       "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\" />")));
     const qsizetype i = texto.indexOf(QStringLiteral("<SignatureValue>")) + 16;
     const auto firma = pki::fromBase64(texto.mid(i, texto.indexOf(u'<', i) - i));
     ASSERT_TRUE(firma);
@@ -164,7 +183,8 @@ TEST_F(FirmaCancelacion, SignedFileIsTheRequestAndItsSignatureAndXmlsecAcceptsIt
     ASSERT_TRUE(certificado);
     EXPECT_TRUE(pki::verifySha1(*pki::publicKeyOf(*certificado),
                                 cancellation::TextoSignedInfo(digesto).toUtf8(), *firma));
-    EXPECT_TRUE(texto.contains(QStringLiteral("<X509SerialNumber>30001000000500003416</X509SerialNumber>")));
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("<X509SerialNumber>30001000000500003416</X509SerialNumber>")));
     EXPECT_TRUE(texto.contains(QStringLiteral("<X509IssuerName>") +
                                cancellation::EscapaTextoXML(certificado->issuerText(",")) +
                                QStringLiteral("</X509IssuerName>")));
@@ -190,10 +210,11 @@ TEST_F(FirmaCancelacion, SignedFileIsTheRequestAndItsSignatureAndXmlsecAcceptsIt
 // The escaped RFC is digested and written alike. No CSD carries an RFC with "&", so the company's
 // request is signed here directly with the test CSD; the program itself refuses that pairing.
 TEST_F(FirmaCancelacion, AnIssuerRfcWithAmpersandIsEscapedAndStillVerifies) {
-    const QString r = cancellation::TextoCancelacion(platform::Clock::now(), QStringLiteral("K&A010101AB1"),
-                                                     {kUuid, "01", kUuidNuevo});
+    const QString r = cancellation::TextoCancelacion(
+        platform::Clock::now(), QStringLiteral("K&A010101AB1"), {kUuid, "01", kUuidNuevo});
     auto certificado = pki::readCertificateFile(satprueba::rutaCsd("EKU9003173C9.cer"));
-    auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), nominaprueba::kPassword);
+    auto llave =
+        pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), nominaprueba::kPassword);
     ASSERT_TRUE(certificado && llave);
     const auto firmado = cancellation::FirmaXMLCancelacion(r, *llave, *certificado);
     ASSERT_TRUE(firmado);
@@ -222,15 +243,19 @@ TEST_F(FirmaCancelacion, AKeyOfAnotherCertificateOrACertificateOfAnotherRfcIsRef
         {"llave de otro certificado", "EKU9003173C9.cer", "AAA010101AAA.key",
          "La llave privada de la serie NOM"},
         {"certificado de otro RFC", "AAA010101AAA.cer", "AAA010101AAA.key",
-         "El certificado de la serie NOM es del RFC AAA010101AAA, no del RFC de la empresa (EKU9003173C9)"},
+         "El certificado de la serie NOM es del RFC AAA010101AAA, no del RFC de la empresa "
+         "(EKU9003173C9)"},
     };
     for (const auto& c : casos) {
         prompt->clear();
-        ejecuta("UPDATE CLAFIEL SET ARCHIVOCER = ?, ARCHIVO = ? WHERE SERIE = 'NOM'", {c.certificado, c.llave});
+        ejecuta("UPDATE CLAFIEL SET ARCHIVOCER = ?, ARCHIVO = ? WHERE SERIE = 'NOM'",
+                {c.certificado, c.llave});
         prompt->answer(platform::Answer::Ok);
-        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok) << c.caso;
+        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok)
+            << c.caso;
         ASSERT_EQ(prompt->messages().size(), 1) << c.caso;
-        EXPECT_TRUE(prompt->messages()[0].contains(QString::fromUtf8(c.texto))) << prompt->messages()[0].toStdString();
+        EXPECT_TRUE(prompt->messages()[0].contains(QString::fromUtf8(c.texto)))
+            << prompt->messages()[0].toStdString();
         EXPECT_FALSE(QFile::exists(QDir(salida).filePath("CancelXMLNOM7.xml"))) << c.caso;
     }
 }
@@ -242,13 +267,15 @@ TEST_F(FirmaCancelacion, ARequestWithoutItsReasonIsNotSigned) {
         const char* caso;
         const char* motivo;  // nullptr: no request row
         QString sustituye;
-    } casos[] = {{"sin fila", nullptr, {}}, {"sin motivo", "", {}}, {"01 por sí mismo", "01", kUuid}};
+    } casos[] = {
+        {"sin fila", nullptr, {}}, {"sin motivo", "", {}}, {"01 por sí mismo", "01", kUuid}};
     for (const auto& c : casos) {
         prompt->clear();
         ejecuta("DELETE FROM CANCELACION");
         if (c.motivo) solicitud("NOM", 7, c.motivo, c.sustituye);
         prompt->answer(platform::Answer::Ok);
-        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok) << c.caso;
+        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok)
+            << c.caso;
         EXPECT_EQ(prompt->messages().size(), 1) << c.caso;
         EXPECT_FALSE(QFile::exists(QDir(salida).filePath("CancelXMLNOM7.xml"))) << c.caso;
     }
@@ -271,11 +298,15 @@ TEST_F(FirmaCancelacion, ActiveApprovalRowSignsElseTheSeriesOwnMaterial) {
     for (const auto& c : casos) {
         ejecuta("UPDATE VARSIS SET RFC = ?", {c.rfc});
         ejecuta("DELETE FROM APROBACION");
-        inserta("APROBACION", {{"SERIE", "NOM"}, {"ANIOAPROB", 2024}, {"NOAPROB", "1"},
-                               {"ARCHCERTIFCADO", "AAA010101AAA.cer"}, {"SELLO", "AAA010101AAA.key"},
-                               // Base64 of the password without its closing "=", with blanks.
-                               {"CONTRAS", " " + seal::CodificaBase64SinRelleno(nominaprueba::kPassword) + " "},
-                               {"ACTIVO", c.activo}});
+        inserta("APROBACION",
+                {{"SERIE", "NOM"},
+                 {"ANIOAPROB", 2024},
+                 {"NOAPROB", "1"},
+                 {"ARCHCERTIFCADO", "AAA010101AAA.cer"},
+                 {"SELLO", "AAA010101AAA.key"},
+                 // Base64 of the password without its closing "=", with blanks.
+                 {"CONTRAS", " " + seal::CodificaBase64SinRelleno(nominaprueba::kPassword) + " "},
+                 {"ACTIVO", c.activo}});
         const auto s = muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS"));
         ASSERT_TRUE(s.ok) << c.caso << prompt->messages().join('\n').toStdString();
         const auto juicio = xmlsec(s.ruta, satprueba::rutaCsd(c.certificado));
@@ -291,8 +322,10 @@ TEST_F(FirmaCancelacion, AnUnreadableKeyIsSaidAndNothingIsWritten) {
         const char* sql;
         const char* mensaje;
     } casos[] = {
-        {"llave ausente", "UPDATE CLAFIEL SET ARCHIVO = 'falta.key'", "No se pudo abrir la llave privada"},
-        {"contraseña equivocada", "UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', CLAVE = 'b3RyYQ'",
+        {"llave ausente", "UPDATE CLAFIEL SET ARCHIVO = 'falta.key'",
+         "No se pudo abrir la llave privada"},
+        {"contraseña equivocada",
+         "UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', CLAVE = 'b3RyYQ'",
          "la contraseña no corresponde al archivo key"},
         {"certificado ausente", "UPDATE CLAFIEL SET CLAVE = ?, ARCHIVOCER = 'falta.cer'",
          "No se pudo leer el certificado"},
@@ -304,9 +337,11 @@ TEST_F(FirmaCancelacion, AnUnreadableKeyIsSaidAndNothingIsWritten) {
         else
             ejecuta(c.sql);
         prompt->answer(platform::Answer::Ok);
-        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok) << c.caso;
+        EXPECT_FALSE(muestra(cancellation::GeneraXMLCancelacionFirmado(db, "NOM", 7, "NOMINAS")).ok)
+            << c.caso;
         ASSERT_EQ(prompt->messages().size(), 1) << c.caso;
-        EXPECT_TRUE(prompt->messages()[0].contains(c.mensaje)) << prompt->messages()[0].toStdString();
+        EXPECT_TRUE(prompt->messages()[0].contains(c.mensaje))
+            << prompt->messages()[0].toStdString();
         EXPECT_FALSE(prompt->messages()[0].contains(nominaprueba::kPassword));
         EXPECT_FALSE(QFile::exists(QDir(salida).filePath("CancelXMLNOM7.xml"))) << c.caso;
     }

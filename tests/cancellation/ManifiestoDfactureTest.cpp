@@ -28,10 +28,13 @@ protected:
 };
 
 TEST_F(Manifiesto, TheSignedAgreementIsSavedAsAPdfAndARefusalIsSaid) {
-    auto s = servicios({{"dfacture", esperado()},
-                        {"guion", QJsonObject{{"FirmaManifiesto",
-                                               QJsonArray{QJsonObject{}, QJsonObject{},
-                                                          QJsonObject{{"texto", "Hubo un error: llave no corresponde"}}}}}}});
+    auto s = servicios(
+        {{"dfacture", esperado()},
+         {"guion",
+          QJsonObject{
+              {"FirmaManifiesto",
+               QJsonArray{QJsonObject{}, QJsonObject{},
+                          QJsonObject{{"texto", "Hubo un error: llave no corresponde"}}}}}}});
     configuraDfacture(*s);
     QString mensaje;
     ASSERT_TRUE(firma(&mensaje)) << mensaje.toStdString();
@@ -42,22 +45,25 @@ TEST_F(Manifiesto, TheSignedAgreementIsSavedAsAPdfAndARefusalIsSaid) {
     info.start("pdfinfo", {pdf});
     ASSERT_TRUE(info.waitForFinished(30000));
     EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages: +1\\n")));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages: +1\\n")));
     // A second signing replaces it.
     ASSERT_TRUE(firma(&mensaje));
     EXPECT_EQ(lee(pdf), recibido(*s, "FirmaManifiesto_1.pdf"));
     EXPECT_FALSE(firma(&mensaje));
     EXPECT_EQ(mensaje, "Hubo un error: llave no corresponde");
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
 TEST_F(Manifiesto, AnHttpErrorAndAnRfcThatIsNoRfc) {
-    pruebapac::ServidorPac s("CANCELACION", {{"dfacture", esperado()}}, QJsonArray{QJsonObject{{"tipo", "500"}}},
-                             pruebapac::carpetaCa());
+    pruebapac::ServidorPac s("CANCELACION", {{"dfacture", esperado()}},
+                             QJsonArray{QJsonObject{{"tipo", "500"}}}, pruebapac::carpetaCa());
     configuraDfacture(s);
     QString mensaje;
     EXPECT_FALSE(firma(&mensaje));
-    EXPECT_TRUE(mensaje.startsWith("Error Codigo de Estado Web Service Status: 500: ")) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.startsWith("Error Codigo de Estado Web Service Status: 500: "))
+        << mensaje.toStdString();
     EXPECT_TRUE(mensaje.endsWith("ErrorAl Firmar Manifiesto Dfacture")) << mensaje.toStdString();
     const auto enviadas = s.peticiones().size();
     EXPECT_FALSE(firma(&mensaje, "../EKU9003173C9"));

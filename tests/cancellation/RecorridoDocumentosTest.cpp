@@ -45,8 +45,11 @@ class Recorrido : public BaseCancelacion {
 protected:
     void SetUp() override {
         BaseCancelacion::SetUp();
-        nominaprueba::Fila usuario{{"LOGIN", "PRUEBAS"}, {"PASSWORD", "!"}, {"NOMBRE", "Pruebas"},
-                                   {"SUCURSAL", 1}, {"ACTIVADO", 1}};
+        nominaprueba::Fila usuario{{"LOGIN", "PRUEBAS"},
+                                   {"PASSWORD", "!"},
+                                   {"NOMBRE", "Pruebas"},
+                                   {"SUCURSAL", 1},
+                                   {"ACTIVADO", 1}};
         for (const QString& d : shell::ColumnasPermisos()) usuario.push_back({d, 1});
         inserta("USUARIOS", usuario);
         ejecuta("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Nominas'");
@@ -75,7 +78,8 @@ protected:
         test::pulsa(navegador, "cmdbuscar");
         QStringList l;
         const auto& m = navegador->Modelo();
-        for (int i = 0; i < m.rowCount(); ++i) l << (m.celda(i, 0) + ' ' + m.celda(i, 1) + ' ' + m.celda(i, 6));
+        for (int i = 0; i < m.rowCount(); ++i)
+            l << (m.celda(i, 0) + ' ' + m.celda(i, 1) + ' ' + m.celda(i, 6));
         return l;
     }
     void selecciona(long long folio) {
@@ -128,23 +132,27 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     timbrado("NOM", 10, "");
     if (!db.columnExists("DATOS_RESPONSE", "TIMBRADOPENDIENTE"))
         ejecuta("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int");
-    inserta("DATOS_RESPONSE", {{"SERIE", "NOM"}, {"FOLIO", 10}, {"PROVEEDORTIMBRADO", "PRODIGIA"},
+    inserta("DATOS_RESPONSE", {{"SERIE", "NOM"},
+                               {"FOLIO", 10},
+                               {"PROVEEDORTIMBRADO", "PRODIGIA"},
                                {"TIMBRADOPENDIENTE", 1}});
     QJsonObject esperado = esperadoDfacture(kUuid, "1500");
     esperado.remove("uuid");
-    auto s = servicios({{"dfacture", esperado},
-                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "201"}},
-                                                                         QJsonObject{{"codigo", "211"}}}},
-                                              {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
-                                              {"Consulta", QJsonArray{sat("Cancelado"), sat("Vigente"),
-                                                                      sat("Vigente", "En proceso"),
-                                                                      sat("Cancelado")}}}}});
+    auto s = servicios(
+        {{"dfacture", esperado},
+         {"guion",
+          QJsonObject{{"CancelarCFDI",
+                       QJsonArray{QJsonObject{{"codigo", "201"}}, QJsonObject{{"codigo", "211"}}}},
+                      {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+                      {"Consulta", QJsonArray{sat("Cancelado"), sat("Vigente"),
+                                              sat("Vigente", "En proceso"), sat("Cancelado")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
 
     abre();
     EXPECT_TRUE(control<QPushButton>(navegador, "cmdStatusXML")->isEnabled());
-    EXPECT_EQ(lista(), (QStringList{"NOM 7 Timbrada", "NOM 8 Timbrada", "NOM 10 Sin Timbrar", "NOM 12 Timbrada"}));
+    EXPECT_EQ(lista(), (QStringList{"NOM 7 Timbrada", "NOM 8 Timbrada", "NOM 10 Sin Timbrar",
+                                    "NOM 12 Timbrada"}));
 
     // Cancel NOM 7: reason 01 asks for the substitute, the search by series and folio brings it.
     selecciona(7);
@@ -162,7 +170,8 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     etapa();
     prompt->answer(Answer::Ok);
     test::pulsa(forma, "cmdEnviarCancelacion");
-    EXPECT_EQ(prompt->messages().last(), "Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara.");
+    EXPECT_EQ(prompt->messages().last(),
+              "Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara.");
     control<QLineEdit>(forma, "txtSerieBuscar")->setText("NOM");
     control<QSpinBox>(forma, "TDBNFolioBuscar")->setValue(8);
     test::pulsa(forma, "cmdbuscar");
@@ -172,9 +181,11 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     prompt->answer(Answer::Yes).answer(Answer::Ok);
     test::pulsa(forma, "cmdEnviarCancelacion");
     ASSERT_EQ(prompt->messages().size(), 2);
-    EXPECT_TRUE(prompt->messages()[0].startsWith("La solicitud de cancelación de DFACTURE no lleva el motivo"));
-    EXPECT_EQ(prompt->messages()[1],
-              "Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal " + kUuid + ".");
+    EXPECT_TRUE(prompt->messages()[0].startsWith(
+        "La solicitud de cancelación de DFACTURE no lleva el motivo"));
+    EXPECT_EQ(
+        prompt->messages()[1],
+        "Documento Electrónico Cancelado\nEl SAT reporta cancelado el Folio Fiscal " + kUuid + ".");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmCancelacionMotivoV20::Abierta(), nullptr);
     EXPECT_EQ(navegador->Modelo().celda(0, 6), "Cancelada") << "the browser was refreshed";
@@ -185,9 +196,10 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     prompt->clear();
     prompt->answer(Answer::Ok);
     test::pulsa(navegador, "cmdStatusXML");
-    EXPECT_EQ(prompt->messages(), QStringList{"Comprobante: " + kUuidNuevo +
-                                              "\r\nEstado: Vigente.\r\nInformacion del comprobante: Cancelable "
-                                              "sin aceptación."});
+    EXPECT_EQ(prompt->messages(),
+              QStringList{"Comprobante: " + kUuidNuevo +
+                          "\r\nEstado: Vigente.\r\nInformacion del comprobante: Cancelable "
+                          "sin aceptación."});
 
     // NOM 10 is pending at a PAC: the internal cancellation refuses it and nothing is sent.
     const auto enviadas = s->peticiones().size();
@@ -211,9 +223,11 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     prompt->answer(Answer::Yes).answer(Answer::Ok);
     test::pulsa(forma, "cmdEnviarCancelacion");
     ASSERT_EQ(prompt->messages().size(), 3);
-    EXPECT_EQ(prompt->messages()[0], "¿Esta Seguro de Cancelar el Documento con Serie NOM y Folio 12 de Nominas ?");
+    EXPECT_EQ(prompt->messages()[0],
+              "¿Esta Seguro de Cancelar el Documento con Serie NOM y Folio 12 de Nominas ?");
     EXPECT_EQ(prompt->messages()[2],
-              "La solicitud de cancelación fue recibida; el receptor del documento aún debe aceptarla.\nEl documento "
+              "La solicitud de cancelación fue recibida; el receptor del documento aún debe "
+              "aceptarla.\nEl documento "
               "queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(lista().contains("NOM 12 En Proceso De Cancelación"));
@@ -224,10 +238,13 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
     prompt->clear();
     prompt->answer(Answer::Yes);
     abre();
-    EXPECT_TRUE(prompt->messages()[0].startsWith("Tiene Documentos con Estatus \"En Proceso De Cancelación\""));
-    EXPECT_EQ(lista(), (QStringList{"NOM 7 Cancelada", "NOM 8 Timbrada", "NOM 10 Sin Timbrar", "NOM 12 Cancelada"}));
+    EXPECT_TRUE(prompt->messages()[0].startsWith(
+        "Tiene Documentos con Estatus \"En Proceso De Cancelación\""));
+    EXPECT_EQ(lista(), (QStringList{"NOM 7 Cancelada", "NOM 8 Timbrada", "NOM 10 Sin Timbrar",
+                                    "NOM 12 Cancelada"}));
     EXPECT_EQ(codigo("NOM", 12), "201");
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     etapa();
 }
 

@@ -35,7 +35,8 @@ protected:
         return l;
     }
     static void sinProblemas(const pruebapac::ServidorPac& s) {
-        for (const auto& p : s.peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        for (const auto& p : s.peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     }
 };
 
@@ -54,8 +55,10 @@ TEST_F(ServiciosDfacture, PendingRequestsAreListedOnce) {
     prompt->answer(Answer::Ok).answer(Answer::Ok);
     EXPECT_TRUE(muestra(cancellation::ConsultaPendientesDfacture(db, "EKU9003173C9", {})).ok());
     EXPECT_TRUE(muestra(cancellation::ConsultaPendientesDfacture(db, "EKU9003173C9", {})).ok());
-    EXPECT_EQ(prompt->messages(), (QStringList{"No hay documentos pendientes",
-                                              "Ocurrieron problemas al consultar los documentos pendientes: RFC inválido"}));
+    EXPECT_EQ(
+        prompt->messages(),
+        (QStringList{"No hay documentos pendientes",
+                     "Ocurrieron problemas al consultar los documentos pendientes: RFC inválido"}));
     EXPECT_EQ(s->peticiones().size(), 4u);
     sinProblemas(*s);
 }
@@ -63,45 +66,55 @@ TEST_F(ServiciosDfacture, PendingRequestsAreListedOnce) {
 TEST_F(ServiciosDfacture, AnAcceptanceRecordsEachAnsweredItemAndTakesItOffThePendingList) {
     for (const QString& u : {kU1, kU2, kU3})
         inserta("PPENDIENTES", {{"UUID", u}, {"RESPUESTA", ""}, {"STATUS", "Pendientes"}});
-    auto s = con({{"AceptacionRechazoCFDI",
-                   QJsonArray{QJsonObject{{"codigo", "1000"},
-                                          {"items", QJsonArray{QJsonObject{{"codigo", "1000"}, {"uuid", kU1}},
-                                                               QJsonObject{{"codigo", "1003"}, {"uuid", kU2}},
-                                                               QJsonObject{{"codigo", ""}, {"uuid", kU3}}}}},
-                              QJsonObject{{"codigo", "1004"}}, QJsonObject{{"codigo", "1101"}},
-                              QJsonObject{{"codigo", "999"}, {"mensaje", "otro"}}}}},
-                 {{"aceptacion", kU1}, {"rechazo", ""}});
+    auto s =
+        con({{"AceptacionRechazoCFDI",
+              QJsonArray{
+                  QJsonObject{{"codigo", "1000"},
+                              {"items", QJsonArray{QJsonObject{{"codigo", "1000"}, {"uuid", kU1}},
+                                                   QJsonObject{{"codigo", "1003"}, {"uuid", kU2}},
+                                                   QJsonObject{{"codigo", ""}, {"uuid", kU3}}}}},
+                  QJsonObject{{"codigo", "1004"}}, QJsonObject{{"codigo", "1101"}},
+                  QJsonObject{{"codigo", "999"}, {"mensaje", "otro"}}}}},
+            {{"aceptacion", kU1}, {"rechazo", ""}});
     EXPECT_TRUE(
         muestra(cancellation::AceptacionRechazoDfacture(db, "EKU9003173C9", kU1, "aceptacion", {}))
             .ok());
     EXPECT_EQ(filas("SELECT UUID, RESPUESTA, STATUS FROM ARECHAZO ORDER BY UUID"),
-              (QStringList{kU1 + "|1000|Aceptación", kU2 + "|1003|Sello No Corresponde al RFC Receptor."}));
+              (QStringList{kU1 + "|1000|Aceptación",
+                           kU2 + "|1003|Sello No Corresponde al RFC Receptor."}));
     EXPECT_EQ(filas("SELECT UUID FROM PPENDIENTES"), QStringList{kU3});
     prompt->answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(muestra(cancellation::AceptacionRechazoDfacture(db, "EKU9003173C9", kU1,
                                                                     "ACEPTACION", {}))
                         .ok());
-    EXPECT_EQ(prompt->messages(),
-              (QStringList{"Existe más de una petición de cancelación para el mismo UUID.",
-                           "No existen peticiones de cancelación en espera de respuesta para el UUID.",
-                           "Ocurrieron problemas al consultar los documentos pendientes: otro"}));
+    EXPECT_EQ(
+        prompt->messages(),
+        (QStringList{"Existe más de una petición de cancelación para el mismo UUID.",
+                     "No existen peticiones de cancelación en espera de respuesta para el UUID.",
+                     "Ocurrieron problemas al consultar los documentos pendientes: otro"}));
     sinProblemas(*s);
 }
 
 TEST_F(ServiciosDfacture, RelatedDocumentsReplaceTheTableAndOtherCodesAreSaid) {
     const QJsonArray hijos{QJsonObject{{"RfcEmisor", "AAA010101AAA"}, {"Uuid", kU1}},
                            QJsonObject{{"RfcEmisor", "K&A010101AB1"}, {"Uuid", kU2}}};
-    auto s = con({{"ConsultarRelacionadosCFDI",
-                   QJsonArray{QJsonObject{{"codigo", "2000"}, {"hijos", hijos},
-                                          {"padres", QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"}, {"Uuid", kU3}}}}},
-                              QJsonObject{{"codigo", "2000"}, {"padres", QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"}, {"Uuid", kU3}}}}},
-                              QJsonObject{{"codigo", "2001"}}, QJsonObject{{"codigo", "2002"}}}}});
+    auto s = con(
+        {{"ConsultarRelacionadosCFDI",
+          QJsonArray{QJsonObject{{"codigo", "2000"},
+                                 {"hijos", hijos},
+                                 {"padres", QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"},
+                                                                   {"Uuid", kU3}}}}},
+                     QJsonObject{{"codigo", "2000"},
+                                 {"padres", QJsonArray{QJsonObject{{"RfcEmisor", "EKU9003173C9"},
+                                                                   {"Uuid", kU3}}}}},
+                     QJsonObject{{"codigo", "2001"}}, QJsonObject{{"codigo", "2002"}}}}});
     const auto relacionados =
         muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {}));
     EXPECT_TRUE(relacionados.ok());
     EXPECT_EQ(relacionados.estatusHttp, 200);
-    EXPECT_EQ(filas("SELECT RELACIONADOS, UUID, UUIDREL, RFCEMISOR, STATUS, TIPORELACIONADO FROM CRELACIONADO"),
+    EXPECT_EQ(filas("SELECT RELACIONADOS, UUID, UUIDREL, RFCEMISOR, STATUS, TIPORELACIONADO FROM "
+                    "CRELACIONADO"),
               (QStringList{"2000|" + kUuid + "|" + kU1 + "|AAA010101AAA|2000|HIJO",
                            "2000|" + kUuid + "|" + kU2 + "|K&A010101AB1|2000|HIJO",
                            "2000|" + kUuid + "|" + kU3 + "|EKU9003173C9|2000|PADRE"}));
@@ -114,8 +127,9 @@ TEST_F(ServiciosDfacture, RelatedDocumentsReplaceTheTableAndOtherCodesAreSaid) {
         muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
     EXPECT_FALSE(
         muestra(cancellation::ConsultaRelacionadosDfacture(db, "EKU9003173C9", kUuid, {})).ok());
-    EXPECT_EQ(prompt->messages(), (QStringList{"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'",
-                                              "El Folio Fiscal '" + kUuid + "' no pertenece al receptor"}));
+    EXPECT_EQ(prompt->messages(),
+              (QStringList{"No existen documentos relacionados al Folio Fiscal '" + kUuid + "'",
+                           "El Folio Fiscal '" + kUuid + "' no pertenece al receptor"}));
     sinProblemas(*s);
 }
 
@@ -124,10 +138,13 @@ TEST_F(ServiciosDfacture, StatusAnswersAreReadAsThePacGivesThem) {
     ejecuta("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE FOLIO = 7");
     auto s = con({{"AcuseCancelacion", QJsonArray{QJsonObject{}}}});
     const auto respuesta = [](const QString& cuerpo) {
-        return QStringLiteral("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                              "<ConsultarEstatusCFDIResponse xmlns=\"http://tempuri.org/\"><ConsultarEstatusCFDIResult "
-                              "xmlns:a=\"http://schemas.datacontract.org/2004/07/TES\">%1</ConsultarEstatusCFDIResult>"
-                              "</ConsultarEstatusCFDIResponse></s:Body></s:Envelope>")
+        return QStringLiteral(
+                   "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                   "<ConsultarEstatusCFDIResponse "
+                   "xmlns=\"http://tempuri.org/\"><ConsultarEstatusCFDIResult "
+                   "xmlns:a=\"http://schemas.datacontract.org/2004/07/TES\">%1</"
+                   "ConsultarEstatusCFDIResult>"
+                   "</ConsultarEstatusCFDIResponse></s:Body></s:Envelope>")
             .arg(cuerpo)
             .toUtf8();
     };
@@ -162,7 +179,8 @@ TEST_F(ServiciosDfacture, StatusAnswersAreReadAsThePacGivesThem) {
     EXPECT_EQ(cancelada("NOM", 7), "1") << "the document's own table";
     const QByteArray acuse = recibido(*s, "AcuseCancelacion_0.acuse");
     ASSERT_FALSE(acuse.isEmpty());
-    EXPECT_EQ(lee(QDir(salida).filePath("CancelXMLAcuseNOM7.xml")), acuse) << "in the series' own folder";
+    EXPECT_EQ(lee(QDir(salida).filePath("CancelXMLAcuseNOM7.xml")), acuse)
+        << "in the series' own folder";
     EXPECT_EQ(acuseGuardado("NOM", 7), QString::fromUtf8(acuse));
     // A code already final changes nothing and is only reported.
     prompt->answer(Answer::Ok);

@@ -52,14 +52,15 @@ TEST(DespachaServicio, StopsOnSuccessOrOnAnHttp200AndAfterFourAttempts) {
         });
         EXPECT_EQ(hechos, c.esperados) << c.caso;
         EXPECT_EQ(r.ok(), c.resultado) << c.caso;
-        EXPECT_EQ(static_cast<int>(r.cajas.size()), hechos) << c.caso << ": every attempt's boxes, in order";
+        EXPECT_EQ(static_cast<int>(r.cajas.size()), hechos)
+            << c.caso << ": every attempt's boxes, in order";
         EXPECT_EQ(r.cajas.back().texto, QStringLiteral("intento %1").arg(hechos)) << c.caso;
     }
     int hechos = 0;
     EXPECT_FALSE(cancellation::DespachaServicio([&]() -> R {
-        ++hechos;
-        throw std::runtime_error("archivo ilegible");
-    }).ok());
+                     ++hechos;
+                     throw std::runtime_error("archivo ilegible");
+                 }).ok());
     EXPECT_EQ(hechos, 1) << "a failure inside ends the dispatch";
 }
 

@@ -39,15 +39,20 @@ protected:
         guarda(r);
         ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
         ASSERT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
-        ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, CODIGOCANCELACION = '' WHERE SERIE = 'NOM' AND FOLIO = ?",
-                {kUuid, folio});
-        ASSERT_EQ(Decimal::fromText(uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = ?", {folio})),
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET UUID = ?, CODIGOCANCELACION = '' WHERE SERIE = 'NOM' AND "
+            "FOLIO = ?",
+            {kUuid, folio});
+        ASSERT_EQ(Decimal::fromText(
+                      uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = ?", {folio})),
                   Decimal::fromText("803.69"));
-        ASSERT_TRUE(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = ?", {folio})
+        ASSERT_TRUE(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = ?",
+                        {folio})
                         .contains("|803.72|N|"));
     }
     static void sinProblemas(const pruebapac::ServidorPac& s) {
-        for (const auto& p : s.peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        for (const auto& p : s.peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     }
 };
 
@@ -72,7 +77,8 @@ TEST_F(TotalSellado, TheCancellationListAndTheRequestFormShowTheStampedTotal) {
     f.folio = 7;
     std::vector<cancellation::FilaCancelacion> filas;
     QString error;
-    ASSERT_TRUE(cancellation::BuscaDocumentosCancelacion(db, f, filas, &error)) << error.toStdString();
+    ASSERT_TRUE(cancellation::BuscaDocumentosCancelacion(db, f, filas, &error))
+        << error.toStdString();
     ASSERT_EQ(filas.size(), 1u);
     EXPECT_EQ(cancellation::TextoCeldaCancelacion(filas[0], cancellation::ccTotal), "803.72");
     EXPECT_EQ(cancellation::TextoCeldaCancelacion(filas[0], cancellation::ccUUID), kUuid);
@@ -86,19 +92,28 @@ TEST_F(TotalSellado, TheCancellationListAndTheRequestFormShowTheStampedTotal) {
 TEST_F(TotalSellado, AProdigiaRequestCarriesTheStampedTotalWhateverItsRowKept) {
     reciboAnterior(7);
     // The request row as an earlier form recorded it, with the stored total.
-    inserta(QStringLiteral("CANCELACION"),
-            {{"SUCURSAL", nominaprueba::kSucursal}, {"SERIE", "NOM"}, {"FOLIO", 7}, {"PARTIDA", 1},
-             {"RFCRECEPTOR", "PEAA800101AB1"}, {"MOTIVO", "02"}, {"UUID", kUuid}, {"UUIDSUSTITUYE", ""},
-             {"TOTAL", "803.69"}, {"CODIGOCANCELACION", ""}, {"ACUSECANCELACION", ""}, {"QUE", "A"}});
+    inserta(QStringLiteral("CANCELACION"), {{"SUCURSAL", nominaprueba::kSucursal},
+                                            {"SERIE", "NOM"},
+                                            {"FOLIO", 7},
+                                            {"PARTIDA", 1},
+                                            {"RFCRECEPTOR", "PEAA800101AB1"},
+                                            {"MOTIVO", "02"},
+                                            {"UUID", kUuid},
+                                            {"UUIDSUSTITUYE", ""},
+                                            {"TOTAL", "803.69"},
+                                            {"CODIGOCANCELACION", ""},
+                                            {"ACUSECANCELACION", ""},
+                                            {"QUE", "A"}});
     auto s = servicios(
         {{"prodigia", esperadoProdigia(kUuid + "|PEAA800101AB1|EKU9003173C9|803.72|02")},
          {"sat", esperadoSat(kExpresion)},
-         {"guion", QJsonObject{{"cancelar", QJsonArray{QJsonObject{{"statusOk", "true"}, {"codigo", "201"}}}},
+         {"guion", QJsonObject{{"cancelar",
+                                QJsonArray{QJsonObject{{"statusOk", "true"}, {"codigo", "201"}}}},
                                {"Consulta", QJsonArray{cancelado()}}}}});
     configuraProdigia(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    const auto r = cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM7.xml"), "NOM", 7,
-                                                 "NOMINAS", {});
+    const auto r = cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM7.xml"),
+                                                 "NOM", 7, "NOMINAS", {});
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Cancelada);
     EXPECT_EQ(codigo("NOM", 7), "201");
     EXPECT_EQ(cancelada("NOM", 7), "1");

@@ -26,7 +26,8 @@ TEST(ValidacionPatrones, TheUuidPatternTakesEitherCaseAndNothingElse) {
         {"6F0B8C1A-3D2E-4F5A-9B7C-1E2D3C4B5A6", false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(cancellation::EvaluaExpresion(uuid, QString::fromUtf8(c.texto)), c.pasa) << c.texto;
+        EXPECT_EQ(cancellation::EvaluaExpresion(uuid, QString::fromUtf8(c.texto)), c.pasa)
+            << c.texto;
 }
 
 TEST(ValidacionPatrones, OtherEntriesAnchorTheirWholeText) {

@@ -21,8 +21,8 @@ using test::control;
 class FormaCancelacion : public BaseCancelacion {
 protected:
     frmCancelacionMotivoV20* abre(long long folio, const QString& uuid = kUuid) {
-        cancellation::ValoresCancelacion v{nominaprueba::kSucursal, "NOM", folio, 1499.99, uuid, "NOMINAS",
-                                           kRfcTrabajador};
+        cancellation::ValoresCancelacion v{
+            nominaprueba::kSucursal, "NOM", folio, 1499.99, uuid, "NOMINAS", kRfcTrabajador};
         return frmCancelacionMotivoV20::Muestra(v, serviciosVentanas);
     }
     QComboBox* motivo(QWidget* f) { return control<QComboBox>(f, "cmbMotivoCancelacion"); }
@@ -45,7 +45,8 @@ TEST_F(FormaCancelacion, LoadShowsTheDocumentAndTheReasonsDriveTheSubstituteBox)
     EXPECT_TRUE(control<QLineEdit>(f, "TDBTotalFac")->isReadOnly());
     EXPECT_TRUE(control<QLineEdit>(f, "TDBFolio")->isReadOnly());
     EXPECT_EQ(control<QLineEdit>(f, "txtUUID")->text(), kUuid);
-    EXPECT_EQ(control<QPushButton>(f, "cmdEnviarCancelacion")->text(), "&Envíar a Cancelar Documento");
+    EXPECT_EQ(control<QPushButton>(f, "cmdEnviarCancelacion")->text(),
+              "&Envíar a Cancelar Documento");
     ASSERT_EQ(motivo(f)->count(), 4);
     EXPECT_EQ(motivo(f)->itemText(0), "01 Comprobante emitido con errores con relación.");
     EXPECT_EQ(motivo(f)->itemText(3), "04 Operación nominativa relacionada en la factura global.");
@@ -56,7 +57,8 @@ TEST_F(FormaCancelacion, LoadShowsTheDocumentAndTheReasonsDriveTheSubstituteBox)
     motivo(f)->setCurrentIndex(0);
     EXPECT_TRUE(sustituto(f)->isEnabled());
     EXPECT_TRUE(control<QGroupBox>(f, "frameBuscador")->isEnabled());
-    EXPECT_TRUE(control<QLabel>(f, "lblAccion")->text().startsWith("Primero se Genera un Nuevo Documento"));
+    EXPECT_TRUE(
+        control<QLabel>(f, "lblAccion")->text().startsWith("Primero se Genera un Nuevo Documento"));
     sustituto(f)->setText(kUuidNuevo);
     control<QLineEdit>(f, "txtSerieBuscar")->setText("NOM");
     control<QSpinBox>(f, "TDBNFolioBuscar")->setValue(8);
@@ -86,12 +88,14 @@ TEST_F(FormaCancelacion, ChecksStopTheSendAndNothingIsRecorded) {
     // The document cannot replace itself, whatever the letters' case.
     sustituto(f)->setText(kUuid.toLower());
     test::pulsa(f, "cmdEnviarCancelacion");
-    EXPECT_EQ(prompt->messages(),
-              (QStringList{"Seleccione un Tipo de Motivo para realizar la Cancelación.",
-                           "Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara.",
-                           "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.",
-                           "El Folio Fiscal de sustitución es el del mismo documento que se cancela; ingrese el "
-                           "Folio Fiscal del documento que lo sustituye."}));
+    EXPECT_EQ(
+        prompt->messages(),
+        (QStringList{
+            "Seleccione un Tipo de Motivo para realizar la Cancelación.",
+            "Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara.",
+            "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.",
+            "El Folio Fiscal de sustitución es el del mismo documento que se cancela; ingrese el "
+            "Folio Fiscal del documento que lo sustituye."}));
     EXPECT_EQ(prompt->shown()[0].icon, platform::Icon::Warning);
     EXPECT_EQ(prompt->shown()[2].icon, platform::Icon::None);
     EXPECT_TRUE(f->isVisible());
@@ -103,8 +107,9 @@ TEST_F(FormaCancelacion, ChecksStopTheSendAndNothingIsRecorded) {
     ejecuta("UPDATE DATOSELECTRONICA SET UUID = '' WHERE FOLIO = 7");
     test::pulsa(f, "cmdEnviarCancelacion");
     EXPECT_TRUE(sustituto(f)->styleSheet().isEmpty());
-    EXPECT_EQ(prompt->messages().last(), "El documento NOM7 no cuenta con un Folio Fiscal (UUID); no se puede "
-                                         "enviar a cancelar al SAT.");
+    EXPECT_EQ(prompt->messages().last(),
+              "El documento NOM7 no cuenta con un Folio Fiscal (UUID); no se puede "
+              "enviar a cancelar al SAT.");
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION"), "0");
 }
@@ -131,23 +136,32 @@ TEST_F(FormaCancelacion, TheSearchFillsTheSubstituteOnlyFromADocumentNotInProces
     folio->setValue(10);
     test::pulsa(f, "cmdbuscar");
     EXPECT_EQ(prompt->messages(),
-              (QStringList{"Debe Ingresar Serie y Folio Interno del Documento al que desea Traerse su Folio Fiscal.",
-                           "Es posible que el Documento no Exista o que sea un Documento en Proceso de Cancelación.",
+              (QStringList{"Debe Ingresar Serie y Folio Interno del Documento al que desea Traerse "
+                           "su Folio Fiscal.",
+                           "Es posible que el Documento no Exista o que sea un Documento en "
+                           "Proceso de Cancelación.",
                            "El Documento que Consultó, No cuenta con un Folio Fiscal. (UUID)"}));
 }
 
 TEST_F(FormaCancelacion, AStoredRequestIsShownAndASendUpdatesIt) {
     timbrado("NOM", 7, kUuid);
-    auto s = servicios({{"dfacture", esperadoDfacture(kUuid, "1500")},
-                        {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "203"}}}},
-                                              {"Consulta", QJsonArray{QJsonObject{
-                                                               {"CodigoEstatus", "S - Comprobante obtenido "
-                                                                                 "satisfactoriamente."},
-                                                               {"Estado", "Vigente"}}}}}}});
+    auto s = servicios(
+        {{"dfacture", esperadoDfacture(kUuid, "1500")},
+         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "203"}}}},
+                               {"Consulta", QJsonArray{QJsonObject{{"CodigoEstatus",
+                                                                    "S - Comprobante obtenido "
+                                                                    "satisfactoriamente."},
+                                                                   {"Estado", "Vigente"}}}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
-    inserta("CANCELACION", {{"SUCURSAL", nominaprueba::kSucursal}, {"SERIE", "NOM"}, {"FOLIO", 7}, {"PARTIDA", 1},
-                            {"MOTIVO", "01"}, {"UUIDSUSTITUYE", kUuidNuevo}, {"UUID", kUuid}, {"QUE", "A"}});
+    inserta("CANCELACION", {{"SUCURSAL", nominaprueba::kSucursal},
+                            {"SERIE", "NOM"},
+                            {"FOLIO", 7},
+                            {"PARTIDA", 1},
+                            {"MOTIVO", "01"},
+                            {"UUIDSUSTITUYE", kUuidNuevo},
+                            {"UUID", kUuid},
+                            {"QUE", "A"}});
     auto* f = abre(7);
     EXPECT_EQ(control<QPushButton>(f, "cmdEnviarCancelacion")->text(), "Cancelada");
     EXPECT_EQ(motivo(f)->currentIndex(), 0);
@@ -156,24 +170,29 @@ TEST_F(FormaCancelacion, AStoredRequestIsShownAndASendUpdatesIt) {
     prompt->answer(Answer::Yes).answer(Answer::Ok);
     test::pulsa(f, "cmdEnviarCancelacion");
     ASSERT_EQ(prompt->messages().size(), 2);
-    EXPECT_TRUE(prompt->messages()[0].startsWith("La solicitud de cancelación de DFACTURE no lleva el motivo (01 "
-                                                 "Comprobante emitido con errores con relación.) ni el Folio Fiscal "
-                                                 "de sustitución"))
+    EXPECT_TRUE(prompt->messages()[0].startsWith(
+        "La solicitud de cancelación de DFACTURE no lleva el motivo (01 "
+        "Comprobante emitido con errores con relación.) ni el Folio Fiscal "
+        "de sustitución"))
         << prompt->messages()[0].toStdString();
     // The refusal, then what the SAT said when asked after it.
     EXPECT_EQ(prompt->messages()[1],
               "No se pudo Cancelar el Documento\nCódigo 203: UUID No aplicable para cancelación"
               "\nEl SAT reporta el documento Vigente.");
     EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION"), "1");
-    EXPECT_EQ(uno("SELECT QUE || '|' || QUIEN || '|' || DONDE || '|' || MOTIVO FROM CANCELACION"), "C|PRUEBAS|EQUIPO1|01");
-    EXPECT_EQ(platform::Decimal::fromText(uno("SELECT TOTAL FROM CANCELACION")), platform::Decimal(1500));
+    EXPECT_EQ(uno("SELECT QUE || '|' || QUIEN || '|' || DONDE || '|' || MOTIVO FROM CANCELACION"),
+              "C|PRUEBAS|EQUIPO1|01");
+    EXPECT_EQ(platform::Decimal::fromText(uno("SELECT TOTAL FROM CANCELACION")),
+              platform::Decimal(1500));
 }
 
 TEST_F(FormaCancelacion, ADocumentPendingAtAPacIsRefusedAndNothingIsSent) {
     timbrado("NOM", 7, "");
     if (!db.columnExists("DATOS_RESPONSE", "TIMBRADOPENDIENTE"))
         ejecuta("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int");
-    inserta("DATOS_RESPONSE", {{"SERIE", "NOM"}, {"FOLIO", 7}, {"PROVEEDORTIMBRADO", "ATEB"}, {"TIMBRADOPENDIENTE", 1}});
+    inserta(
+        "DATOS_RESPONSE",
+        {{"SERIE", "NOM"}, {"FOLIO", 7}, {"PROVEEDORTIMBRADO", "ATEB"}, {"TIMBRADOPENDIENTE", 1}});
     auto s = servicios({});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
@@ -182,7 +201,8 @@ TEST_F(FormaCancelacion, ADocumentPendingAtAPacIsRefusedAndNothingIsSent) {
     prompt->answer(Answer::Ok);
     test::pulsa(f, "cmdEnviarCancelacion");
     ASSERT_EQ(prompt->messages().size(), 1);
-    EXPECT_TRUE(prompt->messages()[0].startsWith("El documento NOM7 está pendiente de timbrar en el PAC ATEB"))
+    EXPECT_TRUE(prompt->messages()[0].startsWith(
+        "El documento NOM7 está pendiente de timbrar en el PAC ATEB"))
         << prompt->messages()[0].toStdString();
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION"), "0");

@@ -198,7 +198,7 @@ TEST_F(VentanaBusqueda, TheSearchFiltersAsTheBoxesSay) {
 
     const QStringList todos{"ABC 3 Sin Timbrar", "ABC 12 Timbrada",
                             "NOM 7 Timbrada",    "NOM 8 En Proceso De Cancelación",
-                            "NOM 9 Timbrada",   "NOM 10 Sin Timbrar"};
+                            "NOM 9 Timbrada",    "NOM 10 Sin Timbrar"};
     const struct {
         const char* caso;
         QString nombre, rfc, serie;
@@ -404,7 +404,14 @@ TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
          1,
          "1",
          false},
-        {"cancelled", "ABC", 3, {Answer::Ok}, {"El Documento ya ha sido Cancelado."}, 1, "1", false},
+        {"cancelled",
+         "ABC",
+         3,
+         {Answer::Ok},
+         {"El Documento ya ha sido Cancelado."},
+         1,
+         "1",
+         false},
         {"stamped, No", "NOM", 7, {Answer::No}, {seguro("NOM", 7)}, 1, "0", false},
         // A NULL CANCELADA is a live receipt, as the browser lists it: it may be cancelled.
         {"NULL CANCELADA, Yes: handed to the request form",
@@ -438,10 +445,10 @@ TEST_F(VentanaBusqueda, ADoubleClickActsAsTheDocumentsStatusSays) {
         }
         EXPECT_EQ(mensajes, c.mensajes);
         EXPECT_EQ(static_cast<int>(s->peticiones().size()), c.consultasSat);
-        EXPECT_EQ(
-            uno("SELECT COALESCE(CAST(CANCELADA AS TEXT), '<null>') FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?",
-                {c.serie, c.folio}),
-            c.cancelada);
+        EXPECT_EQ(uno("SELECT COALESCE(CAST(CANCELADA AS TEXT), '<null>') FROM NOMINAS WHERE SERIE "
+                      "= ? AND FOLIO = ?",
+                      {c.serie, c.folio}),
+                  c.cancelada);
         EXPECT_EQ(frmCancelacionMotivoV20::Abierta() != nullptr, c.forma);
     }
     EXPECT_TRUE(lista().contains("ABC 3 Cancelada")) << "the grid was refreshed";

@@ -44,12 +44,14 @@ TEST_F(FormaManifiesto, SigningSavesAndOpensTheAgreementAndOnlyThenItCanBeAccept
     QJsonObject esperado = esperadoDfacture(kUuid, "1500");
     esperado["nombre"] = "ESCUELA KEMPER URGATE";
     auto s = servicios({{"dfacture", esperado},
-                        {"guion", QJsonObject{{"FirmaManifiesto", QJsonArray{QJsonObject{{"texto", "error: sello"}},
-                                                                             QJsonObject{}}}}}});
+                        {"guion", QJsonObject{{"FirmaManifiesto",
+                                               QJsonArray{QJsonObject{{"texto", "error: sello"}},
+                                                          QJsonObject{}}}}}});
     configuraDfacture(*s);
     auto* f = abre(0);
     EXPECT_EQ(control<QLabel>(f, "lblRFC")->text(), "EKU9003173C9");
-    EXPECT_EQ(control<QLineEdit>(f, "TxtArchiCerti")->text(), "EKU9003173C9.cer") << "from the branch's series";
+    EXPECT_EQ(control<QLineEdit>(f, "TxtArchiCerti")->text(), "EKU9003173C9.cer")
+        << "from the branch's series";
     EXPECT_EQ(control<QLineEdit>(f, "txtllave")->text(), "EKU9003173C9.key");
     EXPECT_EQ(control<QLineEdit>(f, "txtContraseña")->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(control<QPushButton>(f, "cmdCancelar")->isVisible()) << "NVeces 0 hides Más tarde";
@@ -74,7 +76,8 @@ TEST_F(FormaManifiesto, SigningSavesAndOpensTheAgreementAndOnlyThenItCanBeAccept
     test::pulsa(f, "cmdAceptar");
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(f->FirmoManifiesto);
-    for (const auto& p : s->peticiones()) EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     delete f;
     platform::Clock::reset();
 }

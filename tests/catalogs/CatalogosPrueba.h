@@ -12,13 +12,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QRegularExpression>
+#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/MotorPrueba.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
@@ -27,13 +26,14 @@
 #include "schema/CreaBaseDeDatos.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
+#include "support/MotorPrueba.h"
 
 namespace pruebacatalogos {
 
-using test::str;
 using test::control;
-using test::teclea;
 using test::pulsa;
+using test::str;
+using test::teclea;
 
 inline void escribe(QWidget* ventana, const QString& caja, const QString& texto) {
     if (auto* l = control<QLineEdit>(ventana, caja)) {
@@ -94,7 +94,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
         QString error;
-        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(), schema::kMasterDatabase, &error))
+        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(),
+                                    schema::kMasterDatabase, &error))
             << error.toStdString();
         auto& cn = shell::session().cnBaseDatos;
         cn.close();
@@ -142,7 +143,9 @@ protected:
             for (int i = 0; i < c.columnCount(); ++i) {
                 QString v = c.value(i).isNull() ? QStringLiteral("<null>") : c.text(i);
                 const auto info = cn().columnInfo(tabla, c.columnName(i));
-                if (info && (info->dataType == QLatin1String("money") || info->dataType == QLatin1String("decimal")) &&
+                if (info &&
+                    (info->dataType == QLatin1String("money") ||
+                     info->dataType == QLatin1String("decimal")) &&
                     decimal.match(v).hasMatch()) {
                     while (v.endsWith(u'0')) v.chop(1);
                     if (v.endsWith(u'.')) v.chop(1);

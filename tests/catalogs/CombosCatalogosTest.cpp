@@ -62,9 +62,10 @@ TEST_F(CombosCatalogos, EmptyCatalogGivesOnlyTheImportHintWithTheGivenName) {
 
 TEST_F(CombosCatalogos, PayrollTypeDropsTheWordNominaAndLeavesOutNullRows) {
     ejecuta("DELETE FROM CAT_TIPONOMINA");
-    ejecuta("INSERT INTO CAT_TIPONOMINA (C_TIPONOMINA, DESCRIPCION) VALUES ('O', 'Nómina "
-            "ordinaria'), ('E', 'Nómina extraordinaria'), ('X', NULL), ('Z', 'nómina "
-            "ordinaria'), (NULL, 'Especial')");
+    ejecuta(
+        "INSERT INTO CAT_TIPONOMINA (C_TIPONOMINA, DESCRIPCION) VALUES ('O', 'Nómina "
+        "ordinaria'), ('E', 'Nómina extraordinaria'), ('X', NULL), ('Z', 'nómina "
+        "ordinaria'), (NULL, 'Especial')");
     QComboBox combo;
     ASSERT_TRUE(Mod_Catalogos_Nomina::LlenaComboCatalogoNomina("TIPONOMINA", &combo));
     EXPECT_EQ(elementos(combo),
@@ -73,8 +74,9 @@ TEST_F(CombosCatalogos, PayrollTypeDropsTheWordNominaAndLeavesOutNullRows) {
 
 TEST_F(CombosCatalogos, TwoPartEntriesLeaveOutRowsWithNeitherPartAndReadNullAsEmpty) {
     ejecuta("DELETE FROM CAT_TIPOHORAS");
-    ejecuta("INSERT INTO CAT_TIPOHORAS (C_TIPOHORAS, DESCRIPCION) VALUES ('01', 'Dobles'), "
-            "(NULL, NULL), (NULL, 'Sin clave'), ('03', NULL)");
+    ejecuta(
+        "INSERT INTO CAT_TIPOHORAS (C_TIPOHORAS, DESCRIPCION) VALUES ('01', 'Dobles'), "
+        "(NULL, NULL), (NULL, 'Sin clave'), ('03', NULL)");
     QComboBox combo;
     ASSERT_TRUE(Mod_Catalogos_Nomina::LlenaComboCatalogoNomina("TIPOHORAS", &combo));
     EXPECT_EQ(elementos(combo), (QStringList{"01 Dobles", " Sin clave", "03 "}));
@@ -112,13 +114,16 @@ TEST_F(CombosCatalogos, FailedReadLeavesTheComboUnchangedAndSaysWhy) {
 }
 
 TEST_F(CombosCatalogos, SatFillersShapeTheirEntries) {
-    ejecuta("INSERT INTO CAT_METODOPAGO (C_METODOPAGO, DESCRIPCION) VALUES ('PUE', 'Pago en una "
-            "(sola) exhibición, contado')");
-    ejecuta("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('601', "
-            "'General de Ley Personas Morales')");
+    ejecuta(
+        "INSERT INTO CAT_METODOPAGO (C_METODOPAGO, DESCRIPCION) VALUES ('PUE', 'Pago en una "
+        "(sola) exhibición, contado')");
+    ejecuta(
+        "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('601', "
+        "'General de Ley Personas Morales')");
     ejecuta("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES ('01', 'Efectivo')");
-    ejecuta("INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('JAL', 'MEX', "
-            "'Jalisco')");
+    ejecuta(
+        "INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('JAL', 'MEX', "
+        "'Jalisco')");
     QComboBox metodo, regimen, forma, estados;
     ASSERT_TRUE(ModCat33::LlenaComboMetodoPago(&metodo));
     ASSERT_TRUE(ModCat33::LlenaComboRegimenFiscal(&regimen));

@@ -27,8 +27,9 @@ protected:
                 g->setCurrentIndex(g->model()->index(f, 0));
     }
     long long idDe(const QString& tabla, const QString& donde) {
-        return cn().scalar(QStringLiteral("SELECT ID FROM ") + tabla + QStringLiteral(" WHERE ") +
-                           donde)->toLongLong();
+        return cn()
+            .scalar(QStringLiteral("SELECT ID FROM ") + tabla + QStringLiteral(" WHERE ") + donde)
+            ->toLongLong();
     }
 
     QPointer<frmGridCatalogo> lista;
@@ -55,7 +56,8 @@ TEST_F(EdicionCatalogo, AddInTheBanksDialogInsertsOneRowAndTheListShowsIt) {
     EXPECT_EQ(cuenta("BANCOS"), antes + 1);
     EXPECT_EQ(consulta("SELECT CLAVE, NOMBRECORTO, NOMBRE FROM BANCOS WHERE CLAVE = '999'"),
               QStringList{"999|Mi Banco|Mi Banco S.A. Institucion"});
-    EXPECT_TRUE(filas(lista, "DataGrid1").last().endsWith("|999|Mi Banco|Mi Banco S.A. Institucion"));
+    EXPECT_TRUE(
+        filas(lista, "DataGrid1").last().endsWith("|999|Mi Banco|Mi Banco S.A. Institucion"));
 }
 
 TEST_F(EdicionCatalogo, SaveKindCleansEachValueAndShowsTheCleanedText) {
@@ -80,8 +82,8 @@ TEST_F(EdicionCatalogo, SaveKindCleansEachValueAndShowsTheCleanedText) {
 TEST_F(EdicionCatalogo, RequiredFieldStopsTheSaveNamingTheField) {
     struct Caso {
         Catalogo catalogo;
-        const char* lleno;   // the one field filled
-        const char* vacio;   // the field the message names
+        const char* lleno;  // the one field filled
+        const char* vacio;  // the field the message names
         const char* nombre;
     };
     const Caso casos[] = {
@@ -99,7 +101,8 @@ TEST_F(EdicionCatalogo, RequiredFieldStopsTheSaveNamingTheField) {
         test::ScriptedPrompt prompt;
         prompt.onModal([&](QWidget* d) {
             escribe(d, c.lleno, "ALGO");
-            const QString guardar = cf.tipo == catalogs::TipoDialogo::Guardar ? "cmdGuardar" : "cmdAceptar";
+            const QString guardar =
+                cf.tipo == catalogs::TipoDialogo::Guardar ? "cmdGuardar" : "cmdAceptar";
             pulsa(d, guardar);
             EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
             EXPECT_TRUE(amarilla(d, c.vacio));
@@ -193,13 +196,15 @@ TEST_F(EdicionCatalogo, DeleteShowsTheRowLockedAndOnlyItsButtonDeletes) {
                 EXPECT_EQ(d->windowTitle(), cf.tituloEliminar);
                 EXPECT_EQ(control<QPushButton>(d, c.boton)->text(), c.textoBoton);
                 EXPECT_FALSE(control(d, "TDBNID")->isEnabled());
-                for (const auto& campo : cf.campos) EXPECT_FALSE(control(d, campo.control)->isEnabled());
+                for (const auto& campo : cf.campos)
+                    EXPECT_FALSE(control(d, campo.control)->isEnabled());
                 pulsa(d, pulsar);
                 return 1;
             });
             pulsa(lista, "cmdEliminar");
         }
-        EXPECT_TRUE(consulta(QStringLiteral("SELECT ID FROM ") + cf.tabla + " WHERE ID = ?", {id}).isEmpty());
+        EXPECT_TRUE(consulta(QStringLiteral("SELECT ID FROM ") + cf.tabla + " WHERE ID = ?", {id})
+                        .isEmpty());
         lista->close();
     }
 }
@@ -279,7 +284,8 @@ TEST_F(EdicionCatalogo, AStatementTheDatabaseRefusesIsShownAndTheDialogStaysOpen
     abre(Catalogo::TipoDeduccion);
     QString error;
     ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("rechaza"), QStringLiteral("INSERT"),
-                                       QStringLiteral("TIPODEDUCCION"), QStringLiteral("sin espacio"), &error))
+                                QStringLiteral("TIPODEDUCCION"), QStringLiteral("sin espacio"),
+                                &error))
         << error.toStdString();
     test::ScriptedPrompt prompt;
     bool abierto = false;

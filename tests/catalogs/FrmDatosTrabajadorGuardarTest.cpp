@@ -213,7 +213,8 @@ TEST_F(TrabajadoresPrueba, AnAddStoresTheCleanedTextsTheKeysAndTheDates) {
         "CLABE, PUESTO, TIPOCONTRATO, TIPOJORNADA, PERIODICIDADPAGO, SINDICALIZADO, "
         "CLAVEENTFED, RFCLABORA, FECHAPAGO, FECHAINICIALPAGO, FECHAFINALPAGO, "
         "FECHAINICIORELLABORAL, NUMDIASPAGADOS, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
-        "PORCENTAJETIEMPO, COALESCE(CAST(PLAZO AS varchar(20)), '<null>'), COALESCE(RegimenFiscalReceptor, '<null>') "
+        "PORCENTAJETIEMPO, COALESCE(CAST(PLAZO AS varchar(20)), '<null>'), "
+        "COALESCE(RegimenFiscalReceptor, '<null>') "
         "FROM TRABAJADORES");
     EXPECT_EQ(str(fila(sql)),
               "JUAN PEREZ LOPEZ|PELJ800101AB1|O'HIGGINS|juan.o'neil@correo.mx|02 Sueldos|002|1|"
@@ -299,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrabajadoresPrueba, AFailingInsertIsReportedAndTheEditorStaysOpen) {
     QString error;
     ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("sin_altas"), QStringLiteral("INSERT"),
-                                       QStringLiteral("TRABAJADORES"), QStringLiteral("catalogo bloqueado"), &error))
+                                QStringLiteral("TRABAJADORES"),
+                                QStringLiteral("catalogo bloqueado"), &error))
         << error.toStdString();
     test::ScriptedPrompt prompt;
     auto f = abreAlta();

@@ -124,8 +124,9 @@ TEST_F(ListaPrueba, TheImportCopiesEachNewRfcOnceTrimmedAndASecondRunCopiesNone)
 
 TEST_F(ListaPrueba, TheGridReadsDatesAsDayMonthYearAndSalariesWithTwoDecimals) {
     empleadoExistente();  // salary 300.5, paid 2025-01-15
-    ejecuta(QStringLiteral("INSERT INTO TRABAJADORES (NOMBRE, RFC, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
-                           "FECHAPAGO) VALUES ('LUIS SOTO', 'SOLL800101AB1', 350, NULL, '2025-02-28')"));
+    ejecuta(QStringLiteral(
+        "INSERT INTO TRABAJADORES (NOMBRE, RFC, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
+        "FECHAPAGO) VALUES ('LUIS SOTO', 'SOLL800101AB1', 350, NULL, '2025-02-28')"));
     test::ScriptedPrompt prompt;
     abreLista();
     auto* grid = control<QTableView>(lista, QStringLiteral("DataGridTrabajadores"));
@@ -133,13 +134,20 @@ TEST_F(ListaPrueba, TheGridReadsDatesAsDayMonthYearAndSalariesWithTwoDecimals) {
     ASSERT_TRUE(m);
     const auto celda = [&](int fila, const char* columna) {
         for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(columna)) return m->index(fila, c);
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(columna))
+                return m->index(fila, c);
         return QModelIndex();
     };
-    struct Caso { int fila; const char* columna; const char* visto; bool derecha; };
-    const Caso casos[] = {{0, "SALARIOBASECOTAPOR", "300.50", true}, {1, "SALARIOBASECOTAPOR", "350.00", true},
-                          {1, "SALARIODIARIOINTEGRADO", "", false},   {0, "FECHAPAGO", "15/01/2025", false},
-                          {1, "FECHAPAGO", "28/02/2025", false},       {0, "CP", "58000", false}};
+    struct Caso {
+        int fila;
+        const char* columna;
+        const char* visto;
+        bool derecha;
+    };
+    const Caso casos[] = {
+        {0, "SALARIOBASECOTAPOR", "300.50", true}, {1, "SALARIOBASECOTAPOR", "350.00", true},
+        {1, "SALARIODIARIOINTEGRADO", "", false},  {0, "FECHAPAGO", "15/01/2025", false},
+        {1, "FECHAPAGO", "28/02/2025", false},     {0, "CP", "58000", false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.columna);
         const QModelIndex i = celda(c.fila, c.columna);

@@ -16,7 +16,9 @@ protected:
         ventana = frmGridCatalogo::Muestra(c);
         return ventana;
     }
-    const catalogs::ConfiguracionCatalogo& conf() { return catalogs::Configuracion(ventana->catalogo()); }
+    const catalogs::ConfiguracionCatalogo& conf() {
+        return catalogs::Configuracion(ventana->catalogo());
+    }
     QComboBox* opciones() { return control<QComboBox>(ventana, "cmbBuscar"); }
     // Chooses a search option and types into the search box.
     QStringList busca(const QString& opcion, const QString& texto) {
@@ -66,9 +68,10 @@ TEST_F(GridCatalogo, SearchIsAPrefixMatchInCapitalsOnTheChosenColumn) {
 }
 
 TEST_F(GridCatalogo, SearchTextIsTakenLiterally) {
-    ejecuta("INSERT INTO BANCOS (CLAVE, NOMBRECORTO, NOMBRE) VALUES ('901', 'D''ANGELO', 'x'), "
-            "('902', 'DXANGELO', 'x'), ('903', '50% MENOS', 'x'), ('904', '500 BANCO', 'x'), "
-            "('905', 'A_B', 'x'), ('906', 'AXB', 'x')");
+    ejecuta(
+        "INSERT INTO BANCOS (CLAVE, NOMBRECORTO, NOMBRE) VALUES ('901', 'D''ANGELO', 'x'), "
+        "('902', 'DXANGELO', 'x'), ('903', '50% MENOS', 'x'), ('904', '500 BANCO', 'x'), "
+        "('905', 'A_B', 'x'), ('906', 'AXB', 'x')");
     abre(Catalogo::Bancos);
     struct Caso {
         const char* texto;
@@ -125,7 +128,8 @@ TEST_F(GridCatalogo, AListThatCannotBeReadIsToldOnceUntilItIsReadAgain) {
     ventana->Form_Activate();
     escribe(ventana, cf.cajaBusqueda, "0");
     ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo consultar el catálogo: ")) << str(prompt.last().text);
+    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo consultar el catálogo: "))
+        << str(prompt.last().text);
     EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
 
     ejecuta(QStringLiteral("ALTER TABLE APARTADA RENAME TO ") + cf.tabla);

@@ -58,15 +58,19 @@ protected:
 };
 
 TEST_F(PeriodosTarifas, FolioCountsPerSeriesAndBranch) {
-    ejecuta("INSERT INTO PERIODOS (SUCURSAL, SERIE, FOLIO) VALUES ('MATRIZ', 'A', 1), "
-            "('MATRIZ', 'A', 4), ('NORTE', 'A', 9), ('MATRIZ', 'B', 7), (NULL, NULL, 3)");
+    ejecuta(
+        "INSERT INTO PERIODOS (SUCURSAL, SERIE, FOLIO) VALUES ('MATRIZ', 'A', 1), "
+        "('MATRIZ', 'A', 4), ('NORTE', 'A', 9), ('MATRIZ', 'B', 7), (NULL, NULL, 3)");
     struct Caso {
         const char* serie;
         const char* sucursal;
         int folio;
     };
-    const Caso casos[] = {
-        {"A", "MATRIZ", 5}, {"B", "MATRIZ", 8}, {"A", "NORTE", 10}, {"C", "MATRIZ", 1}, {"", "", 4}};
+    const Caso casos[] = {{"A", "MATRIZ", 5},
+                          {"B", "MATRIZ", 8},
+                          {"A", "NORTE", 10},
+                          {"C", "MATRIZ", 1},
+                          {"", "", 4}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.serie) + "/" + c.sucursal);
         EXPECT_EQ(catalogs::traefolio(cn(), TablaFoliada::Periodos, c.serie, c.sucursal), c.folio);
@@ -81,12 +85,13 @@ TEST_F(PeriodosTarifas, PeriodsAreNumberedPerSeriesAndDeletingOneLeavesTheOtherS
     agregaPeriodo("quincenal");
     serieDeLaSucursal("B");
     agregaPeriodo("mensual");
-    EXPECT_EQ(consulta("SELECT SUCURSAL, SERIE, FOLIO, TIPO, INICIOEJERCICIO, FINEJERCICIO, "
-                       "TIPONOMINA, PERIODOINICIAL, PERIODOFINAL, DIASBASE, ASUETOS FROM PERIODOS"),
-              (QStringList{
-                  "MATRIZ|A|1|SEMANAL|2025-01-01|2025-12-31|ORDINARIA|2025-06-01|2025-06-15|15|1",
-                  "MATRIZ|A|2|QUINCENAL|2025-01-01|2025-12-31|ORDINARIA|2025-06-01|2025-06-15|15|1",
-                  "MATRIZ|B|1|MENSUAL|2025-01-01|2025-12-31|ORDINARIA|2025-06-01|2025-06-15|15|1"}));
+    EXPECT_EQ(
+        consulta("SELECT SUCURSAL, SERIE, FOLIO, TIPO, INICIOEJERCICIO, FINEJERCICIO, "
+                 "TIPONOMINA, PERIODOINICIAL, PERIODOFINAL, DIASBASE, ASUETOS FROM PERIODOS"),
+        (QStringList{
+            "MATRIZ|A|1|SEMANAL|2025-01-01|2025-12-31|ORDINARIA|2025-06-01|2025-06-15|15|1",
+            "MATRIZ|A|2|QUINCENAL|2025-01-01|2025-12-31|ORDINARIA|2025-06-01|2025-06-15|15|1",
+            "MATRIZ|B|1|MENSUAL|2025-01-01|2025-12-31|ORDINARIA|2025-06-01|2025-06-15|15|1"}));
     EXPECT_EQ(filas(lista, "DataGrid1").size(), 3);
     EXPECT_EQ(encabezados(lista, "DataGrid1").first(), "FOLIO");
     EXPECT_FALSE(encabezados(lista, "DataGrid1").contains("SERIE")) << "kept out of sight";
@@ -111,7 +116,8 @@ TEST_F(PeriodosTarifas, PeriodsAreNumberedPerSeriesAndDeletingOneLeavesTheOtherS
 TEST_F(PeriodosTarifas, AnActiveApprovalSilencesTheWarningAndFoliosAreNumberedAnyway) {
     abre(TablaFoliada::Periodos);
     agregaPeriodo("uno");
-    ejecuta("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, ACTIVO) VALUES ('A', 2025, '1', 1)");
+    ejecuta(
+        "INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, ACTIVO) VALUES ('A', 2025, '1', 1)");
     agregaPeriodo("dos", false);
     EXPECT_EQ(consulta("SELECT FOLIO FROM PERIODOS ORDER BY FOLIO"), (QStringList{"1", "2"}));
 }
@@ -198,7 +204,8 @@ TEST_F(PeriodosTarifas, TariffLimitsMustBeGivenAboveZeroAndItsTypeIsRequired) {
             escribe(d, "TDBPor", "10.88");
             escribe(d, "txTipoTarifa", c.tipo);
             pulsa(d, "cmdAceptar");
-            if (c.pintada) pintada = amarilla(d, c.pintada) && d->focusWidget() == control(d, c.pintada);
+            if (c.pintada)
+                pintada = amarilla(d, c.pintada) && d->focusWidget() == control(d, c.pintada);
             if (d->isVisible()) pulsa(d, "CmdSalir");
             return 0;
         });
@@ -210,14 +217,17 @@ TEST_F(PeriodosTarifas, TariffLimitsMustBeGivenAboveZeroAndItsTypeIsRequired) {
             EXPECT_EQ(cuenta("TARIFAS"), 0);
         }
     }
-    EXPECT_EQ(consultaDe("TARIFAS", "SELECT SUCURSAL, SERIE, FOLIO, LIMITEINFERIOR, LIMITESUPERIOR, CUOTAFIJA, "
-                                    "PORCENTAJE, SUBSIDIO, TIPOTARIFA FROM TARIFAS"),
-              QStringList{"MATRIZ|A|1|0.01|100.5|0|10.88|0|MENSUAL"});
+    EXPECT_EQ(
+        consultaDe("TARIFAS",
+                   "SELECT SUCURSAL, SERIE, FOLIO, LIMITEINFERIOR, LIMITESUPERIOR, CUOTAFIJA, "
+                   "PORCENTAJE, SUBSIDIO, TIPOTARIFA FROM TARIFAS"),
+        QStringList{"MATRIZ|A|1|0.01|100.5|0|10.88|0|MENSUAL"});
 }
 
 TEST_F(PeriodosTarifas, TariffDeleteRemovesOnlyItsSeriesRowAndSalirKeepsIt) {
-    ejecuta("INSERT INTO TARIFAS (SUCURSAL, SERIE, FOLIO, LIMITEINFERIOR, LIMITESUPERIOR, TIPOTARIFA) "
-            "VALUES ('MATRIZ', 'B', 1, 5, 50, 'B1'), ('MATRIZ', 'A', 1, 1, 10, 'A1')");
+    ejecuta(
+        "INSERT INTO TARIFAS (SUCURSAL, SERIE, FOLIO, LIMITEINFERIOR, LIMITESUPERIOR, TIPOTARIFA) "
+        "VALUES ('MATRIZ', 'B', 1, 5, 50, 'B1'), ('MATRIZ', 'A', 1, 1, 10, 'A1')");
     abre(TablaFoliada::Tarifas);
     for (const char* boton : {"CmdSalir", "cmdAceptar"}) {
         test::ScriptedPrompt prompt;

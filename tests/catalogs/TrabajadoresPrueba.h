@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/MotorPrueba.h"
 #include "catalogs/forms/FrmDatosTrabajador.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
@@ -26,12 +25,13 @@
 #include "schema/CreaBaseDeDatos.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
+#include "support/MotorPrueba.h"
 
 namespace pruebatrabajadores {
 
+using test::pulsa;
 using test::str;
 using test::teclea;
-using test::pulsa;
 
 // Wednesday 4 June 2025.
 inline const QDate kHoy(2025, 6, 4);
@@ -117,7 +117,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
         QString error;
-        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(), schema::kMasterDatabase, &error))
+        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(),
+                                    schema::kMasterDatabase, &error))
             << error.toStdString();
         reabre();
         platform::Clock::set(QDateTime(kHoy, QTime(10, 0)));

@@ -103,9 +103,10 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
         {"an other payment with an amount but no key",
          [this](const Recibo& r) {
              // Leaving it out would take its amount out of the receipt's totals.
-             ejecuta("INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, "
-                     "TIPOOTROPAGO, CONCEPTO, IMPORTE) VALUES (?, ?, 2, '999', 'Sin clave', 12.5)",
-                     {r.serie, r.folio});
+             ejecuta(
+                 "INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, "
+                 "TIPOOTROPAGO, CONCEPTO, IMPORTE) VALUES (?, ?, 2, '999', 'Sin clave', 12.5)",
+                 {r.serie, r.folio});
          },
          "no tiene clave"},
         {"a wage earner's only other payment without a key, rounding to nothing",
@@ -254,9 +255,10 @@ TEST_F(FallasCfdi33Test, OriginalStringStopsBeforeWritingAndIsStoredOnce) {
     // Perception lines each as wide as their column allows, undone afterwards.
     ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
     for (int partida = 101; partida <= 120; ++partida)
-        ejecuta("INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
-                "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 6, ?, '038', '038', ?, 1, 0)",
-                {partida, QString(500, u'x')});
+        ejecuta(
+            "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+            "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES ('A', 6, ?, '038', '038', ?, 1, 0)",
+            {partida, QString(500, u'x')});
     const auto larga = cfdi33::GeneraCadenaOriginal33(db, "A", 6, test::kAutoria);
     EXPECT_FALSE(larga.ok);
     EXPECT_TRUE(larga.mensaje.contains("8000")) << larga.mensaje.toStdString();

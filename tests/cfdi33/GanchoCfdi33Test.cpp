@@ -36,10 +36,12 @@ TEST_F(GanchoCfdi33Test, WriterSaysWhyWhenTheReceiptIsNoLongerWhatWasSealed) {
     sella(r);
     guardaTimbre(r);
     // The document's amounts come from its lines.
-    ejecuta("UPDATE DETNOMINAPERCEPCIONES SET IMPORTEGRAVADO = 5001 WHERE SERIE = 'A' AND FOLIO = 22");
+    ejecuta(
+        "UPDATE DETNOMINAPERCEPCIONES SET IMPORTEGRAVADO = 5001 WHERE SERIE = 'A' AND FOLIO = 22");
     const auto escrito = documents::EscribeXmlTimbrado(db, QString(), r.serie, r.folio);
     EXPECT_EQ(escrito.estado, documents::EscrituraXml::Estado::Falla);
-    EXPECT_TRUE(escrito.mensaje.contains("ya no son los que se sellaron")) << escrito.mensaje.toStdString();
+    EXPECT_TRUE(escrito.mensaje.contains("ya no son los que se sellaron"))
+        << escrito.mensaje.toStdString();
     EXPECT_FALSE(QFile::exists(rutaXml(r)));
 }
 

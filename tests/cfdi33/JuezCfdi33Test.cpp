@@ -19,7 +19,9 @@ struct Caso {
 void PrintTo(const Caso& caso, std::ostream* os) { *os << caso.nombre; }
 
 // Stored totals added before the lines were rounded (803.69 where the lines give 803.72).
-Recibo centavos33(const QString& serie, long long folio) { return como33(reciboCentavos(serie, folio)); }
+Recibo centavos33(const QString& serie, long long folio) {
+    return como33(reciboCentavos(serie, folio));
+}
 
 // An other payment of nothing whose key was never captured: left out of the document.
 Recibo otroPagoSinClave33(const QString& serie, long long folio) {

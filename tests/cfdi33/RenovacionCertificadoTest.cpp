@@ -53,9 +53,10 @@ protected:
     void renueva(const QString& serie) {
         for (const char* archivo : {"AAA010101AAA.cer", "AAA010101AAA.key"})
             ASSERT_TRUE(QFile::copy(satprueba::rutaCsd(archivo), QDir(datos).filePath(archivo)));
-        ejecuta("UPDATE CLAFIEL SET archivocer = 'AAA010101AAA.cer', archivo = 'AAA010101AAA.key', "
-                "CERTIFICADO = ? WHERE SERIE = ?",
-                {numero("AAA010101AAA.cer"), serie});
+        ejecuta(
+            "UPDATE CLAFIEL SET archivocer = 'AAA010101AAA.cer', archivo = 'AAA010101AAA.key', "
+            "CERTIFICADO = ? WHERE SERIE = ?",
+            {numero("AAA010101AAA.cer"), serie});
     }
 
     // Where the first certificate is left.
@@ -66,12 +67,14 @@ protected:
                 // Out of the folder's own files: only the approval row names it, as a Windows
                 // workstation wrote it.
                 ASSERT_TRUE(QDir(datos).mkpath("anteriores"));
-                ASSERT_TRUE(QFile::rename(original, QDir(datos).filePath("anteriores/EKU9003173C9.cer")));
+                ASSERT_TRUE(
+                    QFile::rename(original, QDir(datos).filePath("anteriores/EKU9003173C9.cer")));
                 ejecuta("UPDATE APROBACION SET ARCHCERTIFCADO = 'anteriores\\EKU9003173C9.cer'");
                 break;
             case Donde::Carpeta:
                 ejecuta("DELETE FROM APROBACION");
-                ASSERT_TRUE(QFile::rename(original, QDir(datos).filePath(numero("EKU9003173C9.cer") + ".cer")));
+                ASSERT_TRUE(QFile::rename(
+                    original, QDir(datos).filePath(numero("EKU9003173C9.cer") + ".cer")));
                 break;
             case Donde::Ninguna:
                 ASSERT_TRUE(QFile::remove(original));
@@ -117,7 +120,8 @@ TEST_P(RenovacionCertificadoTest, TheDuplicateCarriesTheCertificateThatSealedIt)
         const auto sello = seal::GeneraSello(db, datos, nuevo.serie, nuevo.folio);
         ASSERT_TRUE(sello.ok) << sello.mensaje.toStdString();
         ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, nuevo.serie, nuevo.folio).ok);
-        EXPECT_EQ(Documento::attr(Documento(rutaXml(nuevo)).raiz(), "NoCertificado"), numero("AAA010101AAA.cer"));
+        EXPECT_EQ(Documento::attr(Documento(rutaXml(nuevo)).raiz(), "NoCertificado"),
+                  numero("AAA010101AAA.cer"));
         EXPECT_EQ(satprueba::verificaSello(rutaXml(nuevo)).codigo, 0);
     }
 }

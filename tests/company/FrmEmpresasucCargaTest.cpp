@@ -52,11 +52,14 @@ TEST_F(CargaEmpresa, ModeFollowsTheBranchTableAlone) {
         short opcion;
     };
     for (const Caso caso : {Caso{true, false, 1}, Caso{false, true, 2}, Caso{true, true, 2}}) {
-        SCOPED_TRACE(testing::Message() << "varsis " << caso.varsis << " sucursal " << caso.sucursal);
+        SCOPED_TRACE(testing::Message()
+                     << "varsis " << caso.varsis << " sucursal " << caso.sucursal);
         ejecuta(QStringLiteral("DELETE FROM VARSIS"));
         ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
         if (caso.varsis) empresaGuardada({{QStringLiteral("EMPRESA"), QStringLiteral("KEMPER")}});
-        if (caso.sucursal) inserta(QStringLiteral("SUCURSALES"), {{QStringLiteral("SUCURSAL"), QStringLiteral("1")}});
+        if (caso.sucursal)
+            inserta(QStringLiteral("SUCURSALES"),
+                    {{QStringLiteral("SUCURSAL"), QStringLiteral("1")}});
         abre();
         EXPECT_EQ(ventana->Opcion, caso.opcion);
         EXPECT_EQ(texto("txtEmpresa"), caso.varsis ? QStringLiteral("KEMPER") : QString());
@@ -102,11 +105,14 @@ TEST_F(CargaEmpresa, NoMailServerGivesOtroWithTheGroupOff) {
     EXPECT_EQ(texto("txtServer"), QString());
     EXPECT_EQ(texto("txtPuerto"), QStringLiteral("25"));
     EXPECT_FALSE(casilla("chckip")->isChecked());
-    for (const char* n : {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "txtMensajeCorreo", "ChkSSL"})
+    for (const char* n :
+         {"txtServer", "txtEmail", "txtPuerto", "CmbProveedor", "txtMensajeCorreo", "ChkSSL"})
         EXPECT_FALSE(c<QWidget>(QString::fromLatin1(n))->isEnabled()) << n;
     int etiquetas = 0;
     for (QLabel* l : ventana->findChildren<QLabel*>()) {
-        if (l->text() != QStringLiteral("Servidor/IP SMTP:") && l->text() != QStringLiteral("Puerto:")) continue;
+        if (l->text() != QStringLiteral("Servidor/IP SMTP:") &&
+            l->text() != QStringLiteral("Puerto:"))
+            continue;
         ++etiquetas;
         EXPECT_TRUE(l->isEnabled()) << "labels stay enabled";
     }
@@ -157,7 +163,8 @@ TEST_F(CargaEmpresa, ProviderTextThatIsNoExactNameAppliesNoPreset) {
 
 TEST_F(CargaEmpresa, MissingImageFilesAreMarkedPresentOnesAreNot) {
     QDir(datos).mkpath(QStringLiteral("imagenes"));
-    ASSERT_TRUE(pruebasat::escribe(QDir(datos).filePath(QStringLiteral("imagenes/cupon.jpg")), "jpg"));
+    ASSERT_TRUE(
+        pruebasat::escribe(QDir(datos).filePath(QStringLiteral("imagenes/cupon.jpg")), "jpg"));
     empresaGuardada({{QStringLiteral("LOGOTIPO"), QStringLiteral("logo.jpg")},
                      {QStringLiteral("TPROMOCIONES"), QStringLiteral("promo.jpg")},
                      {QStringLiteral("TCUPONES"), QStringLiteral("cupon.jpg")}});
@@ -168,7 +175,8 @@ TEST_F(CargaEmpresa, MissingImageFilesAreMarkedPresentOnesAreNot) {
     EXPECT_EQ(ventana->sRutaLogo, QDir(datos).filePath(QStringLiteral("imagenes/logo.jpg")));
     EXPECT_TRUE(marcaVisible(QStringLiteral("lblErrorLogotipo")));
     EXPECT_TRUE(marcaVisible(QStringLiteral("imgErrorLogo")));
-    EXPECT_TRUE(marcaVisible(QStringLiteral("lblErrorPromociones"))) << "shown though its row is hidden";
+    EXPECT_TRUE(marcaVisible(QStringLiteral("lblErrorPromociones")))
+        << "shown though its row is hidden";
     EXPECT_TRUE(c<QWidget>(QStringLiteral("txtPromociones"))->isHidden());
     EXPECT_FALSE(marcaVisible(QStringLiteral("lblErrorCupones")));
 }
@@ -191,26 +199,32 @@ TEST_F(CargaEmpresa, SeriesOptionsFollowTheStoredSeries) {
         const char* seleccionada;  // nullptr: none
     };
     const Caso casos[] = {
-        {"empty receipt series with a Null one", QString(""), nulo, QStringLiteral("NCA"), QStringLiteral("NDE"), "Option1"},
-        {"no Null series leaves the options", QString(""), QStringLiteral("NCR"), QStringLiteral("NCA"), QStringLiteral("NDE"), nullptr},
-        {"last empty series wins", QString(""), nulo, QString(" "), QStringLiteral("NDE"), "Option3"},
+        {"empty receipt series with a Null one", QString(""), nulo, QStringLiteral("NCA"),
+         QStringLiteral("NDE"), "Option1"},
+        {"no Null series leaves the options", QString(""), QStringLiteral("NCR"),
+         QStringLiteral("NCA"), QStringLiteral("NDE"), nullptr},
+        {"last empty series wins", QString(""), nulo, QString(" "), QStringLiteral("NDE"),
+         "Option3"},
         {"stored series", QStringLiteral("NOM"), nulo, nulo, nulo, nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
-        inserta(QStringLiteral("SUCURSALES"), {{QStringLiteral("SUCURSAL"), QStringLiteral("1")},
-                                               {QStringLiteral("SERIEFACTURA"), caso.factura},
-                                               {QStringLiteral("SERIENOTACREDITO"), caso.credito},
-                                               {QStringLiteral("SERIENOTACARGO"), caso.cargo},
-                                               {QStringLiteral("SERIENOTADESCUENTO"), caso.descuento}});
+        inserta(QStringLiteral("SUCURSALES"),
+                {{QStringLiteral("SUCURSAL"), QStringLiteral("1")},
+                 {QStringLiteral("SERIEFACTURA"), caso.factura},
+                 {QStringLiteral("SERIENOTACREDITO"), caso.credito},
+                 {QStringLiteral("SERIENOTACARGO"), caso.cargo},
+                 {QStringLiteral("SERIENOTADESCUENTO"), caso.descuento}});
         abre();
         for (const char* n : {"Option1", "Option2", "Option3", "Option4"})
             EXPECT_EQ(opcion(QString::fromLatin1(n))->isChecked(),
-                      caso.seleccionada && QString::fromLatin1(n) == QString::fromLatin1(caso.seleccionada))
+                      caso.seleccionada &&
+                          QString::fromLatin1(n) == QString::fromLatin1(caso.seleccionada))
                 << n;
         EXPECT_EQ(texto("txtSerieFactura"), caso.factura.toString().trimmed());
-        EXPECT_EQ(texto("txtSerieNDesc"), QStringLiteral("NDE").left(caso.descuento.isNull() ? 0 : 3));
+        EXPECT_EQ(texto("txtSerieNDesc"),
+                  QStringLiteral("NDE").left(caso.descuento.isNull() ? 0 : 3));
         cierraVentana();
     }
 }
@@ -221,10 +235,11 @@ TEST_F(CargaEmpresa, RegimeIsChosenByItsCodeAndAKeyMissingFromTheCatalogueIsShow
         int indice;
         QString texto;  // shown when no entry is chosen
     };
-    for (const Caso& caso : {Caso{QStringLiteral("612"), 2, {}},
-                             Caso{QStringLiteral("Personas Morales con Fines no Lucrativos"), 1, {}},
-                             Caso{QStringLiteral("626"), -1, QStringLiteral("626")},
-                             Caso{QVariant(), -1, QString()}}) {
+    for (const Caso& caso :
+         {Caso{QStringLiteral("612"), 2, {}},
+          Caso{QStringLiteral("Personas Morales con Fines no Lucrativos"), 1, {}},
+          Caso{QStringLiteral("626"), -1, QStringLiteral("626")},
+          Caso{QVariant(), -1, QString()}}) {
         SCOPED_TRACE(caso.regimen.toString().toStdString());
         ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
         inserta(QStringLiteral("SUCURSALES"), {{QStringLiteral("SUCURSAL"), QStringLiteral("1")},
@@ -243,8 +258,9 @@ TEST_F(CargaEmpresa, TermListSelectsOnlyAnExactEntry) {
         QVariant plazo;
         int indice;
     };
-    for (const Caso& caso : {Caso{QStringLiteral("Mensual"), 3}, Caso{QStringLiteral("mensual"), -1},
-                             Caso{QVariant(), 0}, Caso{QString(""), 0}}) {
+    for (const Caso& caso :
+         {Caso{QStringLiteral("Mensual"), 3}, Caso{QStringLiteral("mensual"), -1},
+          Caso{QVariant(), 0}, Caso{QString(""), 0}}) {
         SCOPED_TRACE(caso.plazo.toString().toStdString());
         ejecuta(QStringLiteral("DELETE FROM VARSIS"));
         empresaGuardada({{QStringLiteral("PPLAZO"), caso.plazo}});
@@ -255,12 +271,14 @@ TEST_F(CargaEmpresa, TermListSelectsOnlyAnExactEntry) {
 }
 
 TEST_F(CargaEmpresa, StoredPasswordsAreNeverShownBack) {
-    empresaGuardada({{QStringLiteral("USUARIOPAC"), QStringLiteral("pac_user")},
-                     {QStringLiteral("PASSWORDPAC"), platform::secrets::encrypt(QStringLiteral("secreto-pac"))},
-                     {QStringLiteral("DOMINIO"), QStringLiteral("smtp.kemper.mx")},
-                     {QStringLiteral("REQUIEREAUTENTICACION"), 1},
-                     {QStringLiteral("USUARIOCORREO"), QStringLiteral("nomina")},
-                     {QStringLiteral("PASSWORDCORREO"), platform::secrets::encrypt(QStringLiteral("secreto-correo"))}});
+    empresaGuardada(
+        {{QStringLiteral("USUARIOPAC"), QStringLiteral("pac_user")},
+         {QStringLiteral("PASSWORDPAC"), platform::secrets::encrypt(QStringLiteral("secreto-pac"))},
+         {QStringLiteral("DOMINIO"), QStringLiteral("smtp.kemper.mx")},
+         {QStringLiteral("REQUIEREAUTENTICACION"), 1},
+         {QStringLiteral("USUARIOCORREO"), QStringLiteral("nomina")},
+         {QStringLiteral("PASSWORDCORREO"),
+          platform::secrets::encrypt(QStringLiteral("secreto-correo"))}});
     abre();
     EXPECT_EQ(texto("txtUserPac"), QStringLiteral("pac_user"));
     for (const char* n : {"txtPasswordPac", "txtPasswordCorreo"}) {
@@ -291,8 +309,9 @@ TEST_F(CargaEmpresa, RegimesImportedWhileTheWindowIsOpenAreOfferedInItsBox) {
     auto* regimen = c<QComboBox>(QStringLiteral("CmbRfiscal"));
     ASSERT_EQ(regimen->count(), 0);
     pon(QStringLiteral("txtEmpresa"), QStringLiteral("ESCRITO ANTES DE IMPORTAR"));
-    ejecuta(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
-                           "('601', 'General de Ley Personas Morales'), ('605', 'Sueldos y Salarios')"));
+    ejecuta(QStringLiteral(
+        "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
+        "('601', 'General de Ley Personas Morales'), ('605', 'Sueldos y Salarios')"));
     struct Caso {
         const char* nombre;
         QEvent::Type tipo;

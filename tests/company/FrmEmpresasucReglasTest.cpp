@@ -25,7 +25,9 @@ protected:
         if (auto* cb = qobject_cast<QComboBox*>(w)) return cb->lineEdit();
         return qobject_cast<QLineEdit*>(w);
     }
-    QColor fondo(const QString& nombre) { return c<QWidget>(nombre)->palette().color(QPalette::Base); }
+    QColor fondo(const QString& nombre) {
+        return c<QWidget>(nombre)->palette().color(QPalette::Base);
+    }
     QCheckBox* casilla(const QString& n) { return c<QCheckBox>(n); }
     QRadioButton* opcion(const QString& n) { return c<QRadioButton>(n); }
 };
@@ -41,8 +43,10 @@ TEST_F(ReglasEmpresa, KeyFiltersHoldForTypedAndPastedText) {
         {"txtEmpresa", Teclea, QStringLiteral("añ"), QStringLiteral("AÑ")},
         {"txtEmpresa", Teclea, QStringLiteral("á,(#"), QString()},
         {"txtEmpresa", Teclea, QStringLiteral("/-+*. 9"), QStringLiteral("/-+*. 9")},
-        {"txtEmpresa", Pega, QStringLiteral("kemper, s.a. (méxico)"), QStringLiteral("KEMPER S.A. MXICO")},
-        {"txtDireccion", Pega, QStringLiteral("av. reforma #100"), QStringLiteral("AV. REFORMA 100")},
+        {"txtEmpresa", Pega, QStringLiteral("kemper, s.a. (méxico)"),
+         QStringLiteral("KEMPER S.A. MXICO")},
+        {"txtDireccion", Pega, QStringLiteral("av. reforma #100"),
+         QStringLiteral("AV. REFORMA 100")},
         {"txtEstado", Teclea, QStringLiteral("jal1sco"), QStringLiteral("JALSCO")},
         {"txtPais", Pega, QStringLiteral("méx1co"), QStringLiteral("MXCO")},
         {"txtCP", Teclea, QStringLiteral("0a6600"), QStringLiteral("06600")},
@@ -103,11 +107,11 @@ TEST_F(ReglasEmpresa, RfcShapeIsChecked) {
         bool falla;
     };
     const Caso casos[] = {
-        {QStringLiteral("ABC850101AB1"), false},  {QStringLiteral("ABCD850101AB1"), false},
-        {QStringLiteral("Ñ&A850101A&1"), false},  {QStringLiteral("A1C850101AB1"), true},
-        {QStringLiteral("ABC85010AB1"), true},    {QStringLiteral("ABCD850101AB12"), true},
-        {QStringLiteral("abc850101AB1"), true},   {QStringLiteral("ABC850101ab1"), true},
-        {QStringLiteral("ABC8501O1AB1"), true},   {QString(), true},
+        {QStringLiteral("ABC850101AB1"), false}, {QStringLiteral("ABCD850101AB1"), false},
+        {QStringLiteral("Ñ&A850101A&1"), false}, {QStringLiteral("A1C850101AB1"), true},
+        {QStringLiteral("ABC85010AB1"), true},   {QStringLiteral("ABCD850101AB12"), true},
+        {QStringLiteral("abc850101AB1"), true},  {QStringLiteral("ABC850101ab1"), true},
+        {QStringLiteral("ABC8501O1AB1"), true},  {QString(), true},
         {QStringLiteral(" ABC850101AB1"), true},
     };
     for (const Caso& caso : casos) {
@@ -183,7 +187,8 @@ TEST_F(ReglasEmpresa, SenderAddressNeedsItsShapeSomewhere) {
         EXPECT_EQ(prompt.last().text, QString::fromLatin1(caso.mensaje));
         const bool blanco = caso.correo.trimmed().isEmpty();
         EXPECT_EQ(email->palette().color(QPalette::Base), blanco ? kAmarillo : QColor(Qt::white));
-        EXPECT_EQ(ventana->focusWidget(), blanco ? static_cast<QWidget*>(email) : c<QWidget>(QStringLiteral("txtEmpresa")));
+        EXPECT_EQ(ventana->focusWidget(),
+                  blanco ? static_cast<QWidget*>(email) : c<QWidget>(QStringLiteral("txtEmpresa")));
     }
 }
 
@@ -250,7 +255,8 @@ TEST_F(ReglasEmpresa, TypedProviderAppliesItsPresetAtTheLastLetterOnly) {
     teclea(proveedor->lineEdit(), QStringLiteral("o"));
     EXPECT_EQ(texto("txtServer"), QStringLiteral("smtp.mail.yahoo.com"));
     teclea(proveedor->lineEdit(), QStringLiteral("!"));
-    EXPECT_EQ(texto("txtServer"), QStringLiteral("smtp.mail.yahoo.com")) << "any other text changes nothing";
+    EXPECT_EQ(texto("txtServer"), QStringLiteral("smtp.mail.yahoo.com"))
+        << "any other text changes nothing";
 }
 
 TEST_F(ReglasEmpresa, UntickingTheMailServerEmptiesOnlyThePort) {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QToolBar>
+
 #include "UsuariosPrueba.h"
 #include "support/FallaPrueba.h"
 #include "support/ScriptedPrompt.h"
@@ -59,7 +60,8 @@ TEST_F(FrmUsuariosPrueba, TheEditorOpens100TwipsBelowTheTopOfTheMainWindowsClien
     s.frmPrincipal = &principal;
     FrmUsuarios::Abre(1, QString());
     const QPoint esperado = mdi->mapToGlobal(QPoint(0, 0)) + QPoint(0, 100 / 15);
-    EXPECT_GT(esperado.y(), principal.geometry().top()) << "below the toolbar, not at the frame's top";
+    EXPECT_GT(esperado.y(), principal.geometry().top())
+        << "below the toolbar, not at the frame's top";
     EXPECT_EQ(editor()->pos(), esperado);
     editor()->hide();
     s.frmPrincipal = antes;
@@ -111,8 +113,9 @@ TEST_F(FrmUsuariosPrueba, ModifyingKeepsThePasswordWhenItsBoxIsLeftEmpty) {
     usuario("LUIS", "Luis", {"p_reportes"});
     const QString antes = password("LUIS");
     // The hidden row keeps what is stored.
-    ejecuta("UPDATE USUARIOS SET p_agregar_articulos = 1, p_visualizar_articulos = 1, "
-            "p_importar_documentos = 1 WHERE login = 'LUIS'");
+    ejecuta(
+        "UPDATE USUARIOS SET p_agregar_articulos = 1, p_visualizar_articulos = 1, "
+        "p_importar_documentos = 1 WHERE login = 'LUIS'");
     FrmUsuarios::Abre(2, "LUIS");
     EXPECT_EQ(editor()->windowTitle(), "Modificando Usuario");
     EXPECT_FALSE(control(editor(), "TxtLogin")->isEnabled());
@@ -290,7 +293,7 @@ TEST_F(FrmUsuariosPrueba, AFailedWriteIsShownAndNoSuccessFollows) {
     usuario("LUIS", "Luis", {});
     QString error;
     ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("rechaza"), QStringLiteral("UPDATE"),
-                                       QStringLiteral("USUARIOS"), QStringLiteral("disco lleno"), &error))
+                                QStringLiteral("USUARIOS"), QStringLiteral("disco lleno"), &error))
         << error.toStdString();
     FrmUsuarios::Abre(2, "LUIS");
     escribe(editor(), "TxtNombre", "Otro");

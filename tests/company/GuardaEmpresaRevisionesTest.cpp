@@ -8,22 +8,24 @@ namespace pruebaempresa {
 namespace {
 
 TEST_F(GuardaEmpresaVentana, UntickedMailGroupsAreStoredEmpty) {
-    empresaValida({{QStringLiteral("DOMINIO"), QStringLiteral("smtp.kemper.mx")},
-                   {QStringLiteral("PUERTOCORREO"), QStringLiteral("587")},
-                   {QStringLiteral("REMITENTE"), QStringLiteral("nomina@kemper.mx")},
-                   {QStringLiteral("REQUIEREAUTENTICACION"), 1},
-                   {QStringLiteral("USUARIOCORREO"), QStringLiteral("nomina")},
-                   {QStringLiteral("PASSWORDCORREO"), platform::secrets::encrypt(QStringLiteral("x"))}});
+    empresaValida(
+        {{QStringLiteral("DOMINIO"), QStringLiteral("smtp.kemper.mx")},
+         {QStringLiteral("PUERTOCORREO"), QStringLiteral("587")},
+         {QStringLiteral("REMITENTE"), QStringLiteral("nomina@kemper.mx")},
+         {QStringLiteral("REQUIEREAUTENTICACION"), 1},
+         {QStringLiteral("USUARIOCORREO"), QStringLiteral("nomina")},
+         {QStringLiteral("PASSWORDCORREO"), platform::secrets::encrypt(QStringLiteral("x"))}});
     abre();
     casilla(QStringLiteral("chckAutenticacion"))->setChecked(false);
     casilla(QStringLiteral("chckip"))->setChecked(false);
     test::ScriptedPrompt prompt;
     guarda();
     ASSERT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
-    EXPECT_EQ(fila(QStringLiteral("VARSIS"), {"DOMINIO", "REMITENTE", "PUERTOCORREO", "USUARIOCORREO",
-                                              "PASSWORDCORREO", "REQUIEREAUTENTICACION"}),
-              QStringList({"DOMINIO=", "REMITENTE=", "PUERTOCORREO=", "USUARIOCORREO=", "PASSWORDCORREO=",
-                           "REQUIEREAUTENTICACION=0"}));
+    EXPECT_EQ(
+        fila(QStringLiteral("VARSIS"), {"DOMINIO", "REMITENTE", "PUERTOCORREO", "USUARIOCORREO",
+                                        "PASSWORDCORREO", "REQUIEREAUTENTICACION"}),
+        QStringList({"DOMINIO=", "REMITENTE=", "PUERTOCORREO=", "USUARIOCORREO=", "PASSWORDCORREO=",
+                     "REQUIEREAUTENTICACION=0"}));
 }
 
 TEST_F(GuardaEmpresaVentana, HiddenControlsNeverBlockAndPassThrough) {
@@ -33,13 +35,15 @@ TEST_F(GuardaEmpresaVentana, HiddenControlsNeverBlockAndPassThrough) {
                    {QStringLiteral("PROMOCIONES"), 1},
                    {QStringLiteral("TPROMOCIONES"), QStringLiteral("promo.jpg")},
                    {QStringLiteral("TCUPONES"), QStringLiteral("cupon.jpg")}});
-    ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 0, SERIENOTACARGO = 'NCA', SERIETRASLADO = 'TR'"));
+    ejecuta(QStringLiteral(
+        "UPDATE SUCURSALES SET IVA = 0, SERIENOTACARGO = 'NCA', SERIETRASLADO = 'TR'"));
     abre();
     test::ScriptedPrompt prompt;
     guarda();
     EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
     EXPECT_FALSE(abierta());
-    EXPECT_EQ(fila(QStringLiteral("VARSIS"), {"PAGARE", "PINTERES", "PPLAZO", "PROMOCIONES", "TPROMOCIONES", "TCUPONES"}),
+    EXPECT_EQ(fila(QStringLiteral("VARSIS"),
+                   {"PAGARE", "PINTERES", "PPLAZO", "PROMOCIONES", "TPROMOCIONES", "TCUPONES"}),
               QStringList({"PAGARE=1", "PINTERES=0", "PPLAZO=Mensual", "PROMOCIONES=1",
                            "TPROMOCIONES=promo.jpg", "TCUPONES=cupon.jpg"}));
     EXPECT_EQ(fila(QStringLiteral("SUCURSALES"), {"IVA", "SERIENOTACARGO", "SERIETRASLADO"}),
@@ -57,7 +61,8 @@ TEST_F(GuardaEmpresaVentana, StoredLogoNotChosenAgainIsLeftAsItIs) {
     EXPECT_EQ(pruebasat::lee(imagen(QStringLiteral("logo.png"))), QByteArray("ORIGINAL"));
     EXPECT_EQ(QDir(QDir(datos).filePath(QStringLiteral("imagenes"))).entryList(QDir::Files),
               QStringList({QStringLiteral("logo.png")}));
-    EXPECT_EQ(valor(QStringLiteral("VARSIS"), QStringLiteral("LOGOTIPO")), QStringLiteral("logo.png"));
+    EXPECT_EQ(valor(QStringLiteral("VARSIS"), QStringLiteral("LOGOTIPO")),
+              QStringLiteral("logo.png"));
 }
 
 TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
@@ -72,22 +77,28 @@ TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
         return [=, this] { pon(QString::fromLatin1(n), QString::fromUtf8(v)); };
     };
     const auto origen = [this](const char* v) {
-        return [=, this] { c<QComboBox>(QStringLiteral("CmbOrecurso"))->setEditText(QString::fromLatin1(v)); };
+        return [=, this] {
+            c<QComboBox>(QStringLiteral("CmbOrecurso"))->setEditText(QString::fromLatin1(v));
+        };
     };
     const Caso casos[] = {
-        {"blank name", caja("txtDenominacion", "  "), QStringLiteral("El campo Denominacion es requerido")},
+        {"blank name", caja("txtDenominacion", "  "),
+         QStringLiteral("El campo Denominacion es requerido")},
         {"no regime", [this] { c<QComboBox>(QStringLiteral("CmbRfiscal"))->setCurrentIndex(-1); },
          QStringLiteral("El campo Regimen Fiscal debe ser ingresado")},
-        {"short postal code", caja("txtCP", "0660"), QStringLiteral("El campo CP debe ser de 5 digitos"),
-         platform::Icon::Warning, 0},
+        {"short postal code", caja("txtCP", "0660"),
+         QStringLiteral("El campo CP debe ser de 5 digitos"), platform::Icon::Warning, 0},
         {"person without CURP",
          [this] {
              pon(QStringLiteral("txtRFC"), QStringLiteral("KEMU900317AB1"));
              pon(QStringLiteral("txtCURP"), QStringLiteral("KEMU900317HDFRRN0"));
          },
-         QStringLiteral("Solo se permiten 18 caracteres en este campo ya que es una persona física")},
-        {"origin of three letters", origen("IMX"), QStringLiteral("Solo se permiten 2 caracteres en este campo")},
-        {"origin in small letters", origen("im"), QStringLiteral("Tipo de Origen Recurso no valido en el catalago del SAT")},
+         QStringLiteral(
+             "Solo se permiten 18 caracteres en este campo ya que es una persona física")},
+        {"origin of three letters", origen("IMX"),
+         QStringLiteral("Solo se permiten 2 caracteres en este campo")},
+        {"origin in small letters", origen("im"),
+         QStringLiteral("Tipo de Origen Recurso no valido en el catalago del SAT")},
         {"mixed origin without amount",
          [this] {
              c<QComboBox>(QStringLiteral("CmbOrecurso"))->setEditText(QStringLiteral("IM"));
@@ -95,7 +106,8 @@ TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
          },
          QStringLiteral("Solo se permiten 18 caracteres en este campo")},
         {"bad RFC", caja("txtRFC", "EKU900317"), QStringLiteral("Configuracíon del RFC no valida")},
-        {"bad employer RFC", caja("txtPATRORIGEN", "EKU9003"), QStringLiteral("Configuracíon del RFC Patron Origen no valida")},
+        {"bad employer RFC", caja("txtPATRORIGEN", "EKU9003"),
+         QStringLiteral("Configuracíon del RFC Patron Origen no valida")},
         {"mail server without port",
          [this] {
              casilla(QStringLiteral("chckip"))->setChecked(true);
@@ -112,11 +124,13 @@ TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
          QStringLiteral("El campo Email esta mal escrito o es incorrecto")},
         {"authentication without server",
          [this] { casilla(QStringLiteral("chckAutenticacion"))->setChecked(true); },
-         QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y el Correo Saliente"),
+         QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de "
+                        "Correo y el Correo Saliente"),
          platform::Icon::Information},
         {"mail body longer than its column",
          [this] {
-             c<QPlainTextEdit>(QStringLiteral("txtMensajeCorreo"))->setPlainText(QString(8001, u'x'));
+             c<QPlainTextEdit>(QStringLiteral("txtMensajeCorreo"))
+                 ->setPlainText(QString(8001, u'x'));
          },
          QStringLiteral("El campo MensajeCorreo no puede tener más de 8000 caracteres")},
         {"chosen logo deleted since",
@@ -145,7 +159,8 @@ TEST_F(GuardaEmpresaVentana, FailedChecksStopBeforeAnythingIsWritten) {
         EXPECT_EQ(prompt.last().icon, caso.icono);
         if (caso.pestana >= 0) EXPECT_EQ(pestanas->currentIndex(), caso.pestana);
         if (const QWidget* foco = pestanas->window()->focusWidget())
-            EXPECT_TRUE(pestanas->currentWidget()->isAncestorOf(foco)) << foco->objectName().toStdString();
+            EXPECT_TRUE(pestanas->currentWidget()->isAncestorOf(foco))
+                << foco->objectName().toStdString();
         EXPECT_TRUE(abierta());
         EXPECT_EQ(filas(QStringLiteral("VARSIS")), 0);
         EXPECT_EQ(filas(QStringLiteral("SUCURSALES")), 0);

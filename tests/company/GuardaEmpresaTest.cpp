@@ -26,7 +26,8 @@ TEST_F(GuardaEmpresaVentana, NewCompanyStoresEveryValueOfBothRows) {
     pon(QStringLiteral("txtUsuarioCorreo"), QStringLiteral("nomina@kemper.mx"));
     pon(QStringLiteral("txtPasswordCorreo"), QStringLiteral("co'rreo"));
     pon(QStringLiteral("TxtAsuntoCorreo"), QStringLiteral("Recibo de n'omina"));
-    c<QPlainTextEdit>(QStringLiteral("txtMensajeCorreo"))->setPlainText(QStringLiteral("Adjunto 'su' recibo"));
+    c<QPlainTextEdit>(QStringLiteral("txtMensajeCorreo"))
+        ->setPlainText(QStringLiteral("Adjunto 'su' recibo"));
     pon(QStringLiteral("txtLimiteDia"), QStringLiteral("3"));
     pon(QStringLiteral("txtLimiteDiaArchivo"), QStringLiteral("15"));
     pon(QStringLiteral("txtMensajeCertificado"), QStringLiteral("SU CERTIFICADO VENCE"));
@@ -40,23 +41,63 @@ TEST_F(GuardaEmpresaVentana, NewCompanyStoresEveryValueOfBothRows) {
 
     EXPECT_EQ(prompt.shown().size(), 1u) << prompt.messages().join('\n').toStdString();
     EXPECT_FALSE(abierta()) << "a completed save closes the window";
-    const QStringList varsis = {
-        "EMPRESA=KEMPER", "CONTRIBUYENTE=ESCUELA KEMPER URGATE SA DE CV", "DIRECCION=AV. REFORMA 100",
-        "COLONIA=JUAREZ", "CIUDAD=CIUDAD DE MEXICO", "DELEGACION=CUAUHTEMOC ", "ESTADO=CDMX",
-        "PAIS=MEXICO", "CP=06600", "LADA=55", "TELEFONO=55123456", "TELEFONO2=", "FAX=",
-        "RFC=EKU9003173C9", "LOGOTIPO=logo kemper.png", "DOMINIO=smtp.gmail.com",
-        "REMITENTE=nomina@kemper.mx", "USUARIOCORREO=nomina@kemper.mx", "PUERTOCORREO=465",
-        "USUARIOPAC=pac'user", "SERVICIO=0", "PAGARE=0", "GARANTIA=0", "PROMOCIONES=0", "CUPONES=0",
-        "TSERVICIO=", "TGARANTIA=", "TPROMOCIONES=", "TCUPONES=", "LIMITEDIA=3", "LIMITEDIAFOLIO=0",
-        "MENSAJEFOLIO=", "LIMITEDIAARCHIVO=15", "MENSAJECERTIFICADO=SU CERTIFICADO VENCE",
-        "REQUIEREAUTENTICACION=1", "PINTERES=0", "PPLAZO=", "DESGLOCE=1", "QUE=A", "QUIEN=OPERADOR",
-        "CUANDO=2025-06-01 10:30:00", "DONDE=PC-NOMINAS", "CURP=", "RFCPATRONORIGEN=",
-        "ORIGENRECURSO=IM", "MONTORECURSOPROPIO=1500.5", "SSL=1", "PROVEEDORCORREO=Gmail",
-        "ASUNTOCORREO=Recibo de nomina", "MENSAJECORREO=Adjunto su recibo", "FACATRADQUIRENTE=FA1 ",
-        "DENOMINACION= ESCUELA KEMPER URGATE "};
+    const QStringList varsis = {"EMPRESA=KEMPER",
+                                "CONTRIBUYENTE=ESCUELA KEMPER URGATE SA DE CV",
+                                "DIRECCION=AV. REFORMA 100",
+                                "COLONIA=JUAREZ",
+                                "CIUDAD=CIUDAD DE MEXICO",
+                                "DELEGACION=CUAUHTEMOC ",
+                                "ESTADO=CDMX",
+                                "PAIS=MEXICO",
+                                "CP=06600",
+                                "LADA=55",
+                                "TELEFONO=55123456",
+                                "TELEFONO2=",
+                                "FAX=",
+                                "RFC=EKU9003173C9",
+                                "LOGOTIPO=logo kemper.png",
+                                "DOMINIO=smtp.gmail.com",
+                                "REMITENTE=nomina@kemper.mx",
+                                "USUARIOCORREO=nomina@kemper.mx",
+                                "PUERTOCORREO=465",
+                                "USUARIOPAC=pac'user",
+                                "SERVICIO=0",
+                                "PAGARE=0",
+                                "GARANTIA=0",
+                                "PROMOCIONES=0",
+                                "CUPONES=0",
+                                "TSERVICIO=",
+                                "TGARANTIA=",
+                                "TPROMOCIONES=",
+                                "TCUPONES=",
+                                "LIMITEDIA=3",
+                                "LIMITEDIAFOLIO=0",
+                                "MENSAJEFOLIO=",
+                                "LIMITEDIAARCHIVO=15",
+                                "MENSAJECERTIFICADO=SU CERTIFICADO VENCE",
+                                "REQUIEREAUTENTICACION=1",
+                                "PINTERES=0",
+                                "PPLAZO=",
+                                "DESGLOCE=1",
+                                "QUE=A",
+                                "QUIEN=OPERADOR",
+                                "CUANDO=2025-06-01 10:30:00",
+                                "DONDE=PC-NOMINAS",
+                                "CURP=",
+                                "RFCPATRONORIGEN=",
+                                "ORIGENRECURSO=IM",
+                                "MONTORECURSOPROPIO=1500.5",
+                                "SSL=1",
+                                "PROVEEDORCORREO=Gmail",
+                                "ASUNTOCORREO=Recibo de nomina",
+                                "MENSAJECORREO=Adjunto su recibo",
+                                "FACATRADQUIRENTE=FA1 ",
+                                "DENOMINACION= ESCUELA KEMPER URGATE "};
     EXPECT_EQ(fila(QStringLiteral("VARSIS"), nombres(varsis)), varsis);
-    EXPECT_EQ(descifra(QStringLiteral("VARSIS"), QStringLiteral("PASSWORDPAC")), QStringLiteral("pa'ss"));
-    EXPECT_EQ(descifra(QStringLiteral("VARSIS"), QStringLiteral("PASSWORDCORREO")), QStringLiteral("co'rreo"));
+    EXPECT_EQ(descifra(QStringLiteral("VARSIS"), QStringLiteral("PASSWORDPAC")),
+              QStringLiteral("pa'ss"));
+    EXPECT_EQ(descifra(QStringLiteral("VARSIS"), QStringLiteral("PASSWORDCORREO")),
+              QStringLiteral("co'rreo"));
     // The 52 above and the two passwords are all the insert names; the rest stays NULL.
     for (const auto& col : cn().columns(QStringLiteral("VARSIS"))) {
         const QString n = col.name.toUpper();
@@ -64,12 +105,32 @@ TEST_F(GuardaEmpresaVentana, NewCompanyStoresEveryValueOfBothRows) {
         EXPECT_EQ(valor(QStringLiteral("VARSIS"), n), QStringLiteral("<null>")) << n.toStdString();
     }
 
-    const QStringList sucursal = {
-        "SUCURSAL=1", "DESCRIPCION=KEMPER", "DIRECCION=AV. REFORMA 100", "COLONIA=JUAREZ",
-        "CIUDAD=CIUDAD DE MEXICO", "DELEGACION=CUAUHTEMOC ", "ESTADO=CDMX", "PAIS=MEXICO", "CP=06600",
-        "LADA=55", "TELEFONO=55123456", "TELEFONO2=", "FAX=", "SERIEFACTURA=NOM", "SERIENOTACREDITO=",
-        "SERIENOTACARGO=", "SERIENOTADESCUENTO=", "SERIETRASLADO=", "IVA=0", "RETIVA=0", "RETISR=0",
-        "QUE=A", "QUIEN=OPERADOR", "CUANDO=2025-06-01 10:30:00", "DONDE=PC-NOMINAS", "REGIMEN=601"};
+    const QStringList sucursal = {"SUCURSAL=1",
+                                  "DESCRIPCION=KEMPER",
+                                  "DIRECCION=AV. REFORMA 100",
+                                  "COLONIA=JUAREZ",
+                                  "CIUDAD=CIUDAD DE MEXICO",
+                                  "DELEGACION=CUAUHTEMOC ",
+                                  "ESTADO=CDMX",
+                                  "PAIS=MEXICO",
+                                  "CP=06600",
+                                  "LADA=55",
+                                  "TELEFONO=55123456",
+                                  "TELEFONO2=",
+                                  "FAX=",
+                                  "SERIEFACTURA=NOM",
+                                  "SERIENOTACREDITO=",
+                                  "SERIENOTACARGO=",
+                                  "SERIENOTADESCUENTO=",
+                                  "SERIETRASLADO=",
+                                  "IVA=0",
+                                  "RETIVA=0",
+                                  "RETISR=0",
+                                  "QUE=A",
+                                  "QUIEN=OPERADOR",
+                                  "CUANDO=2025-06-01 10:30:00",
+                                  "DONDE=PC-NOMINAS",
+                                  "REGIMEN=601"};
     EXPECT_EQ(fila(QStringLiteral("SUCURSALES"), nombres(sucursal)), sucursal);
     EXPECT_EQ(filas(QStringLiteral("VARSIS")), 1);
     EXPECT_EQ(filas(QStringLiteral("SUCURSALES")), 1);
@@ -78,8 +139,9 @@ TEST_F(GuardaEmpresaVentana, NewCompanyStoresEveryValueOfBothRows) {
 
 TEST_F(GuardaEmpresaVentana, UpdateChangesTheShownBranchInPlace) {
     empresaValida({{QStringLiteral("REFERENCIA"), QStringLiteral("REF-1")}});
-    inserta(QStringLiteral("SUCURSALES"), {{QStringLiteral("SUCURSAL"), QStringLiteral("NORTE")},
-                                           {QStringLiteral("DESCRIPCION"), QStringLiteral("SUCURSAL NORTE")}});
+    inserta(QStringLiteral("SUCURSALES"),
+            {{QStringLiteral("SUCURSAL"), QStringLiteral("NORTE")},
+             {QStringLiteral("DESCRIPCION"), QStringLiteral("SUCURSAL NORTE")}});
     const QStringList norte = volcado(QStringLiteral("SUCURSALES")).mid(1);
     abre();
     EXPECT_EQ(ventana->Opcion, 2);
@@ -91,14 +153,16 @@ TEST_F(GuardaEmpresaVentana, UpdateChangesTheShownBranchInPlace) {
     guarda();
 
     EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
-    EXPECT_EQ(fila(QStringLiteral("VARSIS"), {"EMPRESA", "DENOMINACION", "FACATRADQUIRENTE", "PROVEEDORCORREO",
-                                              "QUE", "REFERENCIA"}),
+    EXPECT_EQ(fila(QStringLiteral("VARSIS"), {"EMPRESA", "DENOMINACION", "FACATRADQUIRENTE",
+                                              "PROVEEDORCORREO", "QUE", "REFERENCIA"}),
               QStringList({"EMPRESA= KEMPER", "DENOMINACION=ESCUELA KEMPER", "FACATRADQUIRENTE=F1",
                            "PROVEEDORCORREO=Mi proveedor", "QUE=A", "REFERENCIA=REF-1"}));
-    EXPECT_EQ(fila(QStringLiteral("SUCURSALES"), {"SUCURSAL", "DESCRIPCION", "QUE", "IVA", "REGIMEN"},
-                   QStringLiteral("WHERE SUCURSAL = 'MATRIZ'")),
-              QStringList({"SUCURSAL=MATRIZ", "DESCRIPCION= KEMPER", "QUE=C", "IVA=16", "REGIMEN=601"}));
-    EXPECT_EQ(volcado(QStringLiteral("SUCURSALES")).mid(1), norte) << "the other branch is untouched";
+    EXPECT_EQ(
+        fila(QStringLiteral("SUCURSALES"), {"SUCURSAL", "DESCRIPCION", "QUE", "IVA", "REGIMEN"},
+             QStringLiteral("WHERE SUCURSAL = 'MATRIZ'")),
+        QStringList({"SUCURSAL=MATRIZ", "DESCRIPCION= KEMPER", "QUE=C", "IVA=16", "REGIMEN=601"}));
+    EXPECT_EQ(volcado(QStringLiteral("SUCURSALES")).mid(1), norte)
+        << "the other branch is untouched";
     EXPECT_EQ(filas(QStringLiteral("VARSIS")), 1);
 }
 
@@ -106,12 +170,16 @@ TEST_F(GuardaEmpresaVentana, InsertOrUpdateIsDecidedPerTable) {
     struct Caso {
         bool varsis, sucursal;
     };
-    for (const Caso caso : {Caso{false, false}, Caso{true, false}, Caso{false, true}, Caso{true, true}}) {
-        SCOPED_TRACE(testing::Message() << "varsis " << caso.varsis << " sucursal " << caso.sucursal);
+    for (const Caso caso :
+         {Caso{false, false}, Caso{true, false}, Caso{false, true}, Caso{true, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "varsis " << caso.varsis << " sucursal " << caso.sucursal);
         ejecuta(QStringLiteral("DELETE FROM VARSIS"));
         ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
         if (caso.varsis) empresaGuardada({{QStringLiteral("REFERENCIA"), QStringLiteral("REF-1")}});
-        if (caso.sucursal) inserta(QStringLiteral("SUCURSALES"), {{QStringLiteral("SUCURSAL"), QStringLiteral("MATRIZ")}});
+        if (caso.sucursal)
+            inserta(QStringLiteral("SUCURSALES"),
+                    {{QStringLiteral("SUCURSAL"), QStringLiteral("MATRIZ")}});
         abre();
         llenaEmpresaNueva();
         pon(QStringLiteral("txtDenominacion"), QStringLiteral("NUEVA "));
@@ -138,12 +206,11 @@ TEST_F(GuardaEmpresaVentana, FailureOfTheBranchWriteChangesNothing) {
         ejecuta(QStringLiteral("DELETE FROM VARSIS"));
         ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
         if (existe) empresaValida();
-        for (const char* momento : {"INSERT", "UPDATE"})
-        {
+        for (const char* momento : {"INSERT", "UPDATE"}) {
             QString error;
             ASSERT_TRUE(test::creaFalla(cn(), QStringLiteral("falla_") + QLatin1String(momento),
-                                               QLatin1String(momento), QStringLiteral("SUCURSALES"),
-                                               QStringLiteral("sucursal bloqueada"), &error))
+                                        QLatin1String(momento), QStringLiteral("SUCURSALES"),
+                                        QStringLiteral("sucursal bloqueada"), &error))
                 << error.toStdString();
         }
         const QStringList varsisAntes = volcado(QStringLiteral("VARSIS"));
@@ -161,18 +228,22 @@ TEST_F(GuardaEmpresaVentana, FailureOfTheBranchWriteChangesNothing) {
 
         ASSERT_EQ(prompt.shown().size(), 2u) << prompt.messages().join('\n').toStdString();
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
-        EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("sucursal bloqueada"))) << prompt.last().text.toStdString();
+        EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("sucursal bloqueada")))
+            << prompt.last().text.toStdString();
         EXPECT_TRUE(abierta()) << "the window stays open to try again";
         EXPECT_EQ(volcado(QStringLiteral("VARSIS")), varsisAntes);
         EXPECT_EQ(volcado(QStringLiteral("SUCURSALES")), sucursalesAntes);
         EXPECT_FALSE(QFile::exists(imagen(QStringLiteral("nuevo.png"))));
-        EXPECT_TRUE(QDir(QDir(datos).filePath(QStringLiteral("imagenes"))).entryList(QDir::Files).isEmpty());
-        EXPECT_FALSE(platform::Settings::contains(modEncriptar::kSeccionAjustes, QStringLiteral("sDireccion")));
+        EXPECT_TRUE(QDir(QDir(datos).filePath(QStringLiteral("imagenes")))
+                        .entryList(QDir::Files)
+                        .isEmpty());
+        EXPECT_FALSE(platform::Settings::contains(modEncriptar::kSeccionAjustes,
+                                                  QStringLiteral("sDireccion")));
         EXPECT_FALSE(cn().inTransaction());
         cierraVentana();
         for (const char* momento : {"INSERT", "UPDATE"})
             ASSERT_TRUE(test::quitaFalla(cn(), QStringLiteral("falla_") + QLatin1String(momento),
-                                           QStringLiteral("SUCURSALES")));
+                                         QStringLiteral("SUCURSALES")));
     }
 }
 
@@ -194,15 +265,19 @@ TEST_F(GuardaEmpresaVentana, AddressGoesToTheSettingsStoreOnlyForTheMasterCompan
         ASSERT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
         const bool maestra = base == schema::kMasterDatabase;
         const auto leido = [](const char* nombre) {
-            return modEncriptar::Encriptar(
-                platform::Settings::value(modEncriptar::kSeccionAjustes, QString::fromLatin1(nombre)),
-                modEncriptar::ClaveAjustes());
+            return modEncriptar::Encriptar(platform::Settings::value(modEncriptar::kSeccionAjustes,
+                                                                     QString::fromLatin1(nombre)),
+                                           modEncriptar::ClaveAjustes());
         };
-        EXPECT_EQ(platform::Settings::contains(modEncriptar::kSeccionAjustes, QStringLiteral("sDireccion")), maestra);
+        EXPECT_EQ(platform::Settings::contains(modEncriptar::kSeccionAjustes,
+                                               QStringLiteral("sDireccion")),
+                  maestra);
         cierraVentana();
         if (!maestra) continue;
-        EXPECT_NE(platform::Settings::value(modEncriptar::kSeccionAjustes, QStringLiteral("sDireccion")),
-                  QStringLiteral("AV. REFORMA 100")) << "stored scrambled";
+        EXPECT_NE(
+            platform::Settings::value(modEncriptar::kSeccionAjustes, QStringLiteral("sDireccion")),
+            QStringLiteral("AV. REFORMA 100"))
+            << "stored scrambled";
         EXPECT_EQ(leido("sDireccion"), QStringLiteral("AV. REFORMA 100"));
         EXPECT_EQ(leido("sColonia"), QStringLiteral("JUAREZ"));
         EXPECT_EQ(leido("sCiudad"), QStringLiteral("CIUDAD DE MEXICO"));
@@ -236,7 +311,8 @@ TEST_F(GuardaEmpresaVentana, EmptyPasswordBoxesKeepTheStoredPasswords) {
     casilla(QStringLiteral("chckAutenticacion"))->setChecked(false);
     guarda();
     ASSERT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
-    EXPECT_EQ(descifra(QStringLiteral("VARSIS"), QStringLiteral("PASSWORDPAC")), QStringLiteral("otro'pac"));
+    EXPECT_EQ(descifra(QStringLiteral("VARSIS"), QStringLiteral("PASSWORDPAC")),
+              QStringLiteral("otro'pac"));
     EXPECT_EQ(valor(QStringLiteral("VARSIS"), QStringLiteral("PASSWORDCORREO")), QString())
         << "without authentication the account is cleared";
     EXPECT_EQ(valor(QStringLiteral("VARSIS"), QStringLiteral("USUARIOCORREO")), QString());

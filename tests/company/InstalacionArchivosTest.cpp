@@ -105,7 +105,8 @@ TEST_F(Instalacion, AReplacedCertificateStaysUnderItsNumberWhileTheOldKeyGoes) {
     for (const auto& c : casos) {
         InstalacionArchivos i(carpeta);
         ASSERT_TRUE(i.prepara(dir.filePath("nueva.key"), "csd.key"));
-        ASSERT_TRUE(i.prepara(pruebasat::csd(QString::fromLatin1(c.origen)), "csd.cer", nullptr, true));
+        ASSERT_TRUE(
+            i.prepara(pruebasat::csd(QString::fromLatin1(c.origen)), "csd.cer", nullptr, true));
         ASSERT_TRUE(i.coloca());
         i.confirma();
         EXPECT_EQ(archivos(), c.quedan) << c.nombre;
@@ -130,7 +131,8 @@ TEST_F(Instalacion, RefusesNamesWithAFolderAndMissingSources) {
     QString error;
     for (const char* nombre : {"../csd.key", "sub/csd.key", "a\\b.key", "..", "", " "}) {
         EXPECT_FALSE(company::EsNombreBase(QString::fromLatin1(nombre))) << nombre;
-        EXPECT_FALSE(i.prepara(dir.filePath("nueva.key"), QString::fromLatin1(nombre), &error)) << nombre;
+        EXPECT_FALSE(i.prepara(dir.filePath("nueva.key"), QString::fromLatin1(nombre), &error))
+            << nombre;
     }
     EXPECT_TRUE(company::EsNombreBase("EKU9003173C9.key"));
     EXPECT_FALSE(i.prepara(dir.filePath("noexiste.key"), "csd.key", &error));

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-#include "support/MotorPrueba.h"
 #include "company/forms/frmEmpresasuc.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
@@ -27,9 +26,12 @@
 #include "seal/PruebaSat.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace pruebaempresa {
 
@@ -114,19 +116,22 @@ protected:
         shell::session().sBaseDatosEmpresa = nombre;
         ejecuta(QStringLiteral("DELETE FROM CAT_REGIMENFISCAL"));
         ejecuta(QStringLiteral("DELETE FROM CAT_ORIGENRECURSO"));
-        ejecuta(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
-                               "('601', 'General de Ley Personas Morales'), "
-                               "('603', 'Personas Morales con Fines no Lucrativos'), "
-                               "('612', 'Personas Físicas con Actividades Empresariales y Profesionales')"));
-        ejecuta(QStringLiteral("INSERT INTO CAT_ORIGENRECURSO (C_ORIGENRECURSO, DESCRIPCION) VALUES "
-                               "('IP', 'Ingresos propios'), ('IF', 'Ingreso federales'), "
-                               "('IM', 'Ingresos mixtos')"));
+        ejecuta(QStringLiteral(
+            "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
+            "('601', 'General de Ley Personas Morales'), "
+            "('603', 'Personas Morales con Fines no Lucrativos'), "
+            "('612', 'Personas Físicas con Actividades Empresariales y Profesionales')"));
+        ejecuta(
+            QStringLiteral("INSERT INTO CAT_ORIGENRECURSO (C_ORIGENRECURSO, DESCRIPCION) VALUES "
+                           "('IP', 'Ingresos propios'), ('IF', 'Ingreso federales'), "
+                           "('IM', 'Ingresos mixtos')"));
     }
 
     platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 
     void ejecuta(const QString& sql, const platform::db::Params& params = {}) {
-        ASSERT_TRUE(cn().exec(sql, params)) << sql.toStdString() << ": " << cn().lastError().toStdString();
+        ASSERT_TRUE(cn().exec(sql, params))
+            << sql.toStdString() << ": " << cn().lastError().toStdString();
     }
 
     // A stored company as the company creation leaves it, with a branch, both with the values
@@ -160,12 +165,14 @@ protected:
         for (const auto& i : cn().indexes(tabla))
             if (i.primary) clave = i.columns;
         if (clave.isEmpty()) clave << QStringLiteral("1");  // a table of one row (VARSIS)
-        auto c = cn().query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabla, clave.join(',')));
+        auto c =
+            cn().query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabla, clave.join(',')));
         EXPECT_TRUE(c.ok()) << c.error().toStdString();
         while (c.next()) {
             QStringList valores;
             for (int i = 0; i < c.columnCount(); ++i)
-                valores << c.columnName(i).toUpper() + '=' + (c.value(i).isNull() ? QStringLiteral("<null>") : c.text(i));
+                valores << c.columnName(i).toUpper() + '=' +
+                               (c.value(i).isNull() ? QStringLiteral("<null>") : c.text(i));
             filas << valores.join('|');
         }
         return filas;

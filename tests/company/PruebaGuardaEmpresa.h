@@ -38,7 +38,8 @@ protected:
     // The row of a table as COLUMN=value for the named columns.
     QStringList fila(const QString& tabla, const QStringList& columnas, const QString& donde = {}) {
         QStringList r;
-        auto cur = cn().query(QStringLiteral("SELECT %1 FROM %2 %3").arg(columnas.join(','), tabla, donde));
+        auto cur = cn().query(
+            QStringLiteral("SELECT %1 FROM %2 %3").arg(columnas.join(','), tabla, donde));
         EXPECT_TRUE(cur.ok()) << cur.error().toStdString();
         if (!cur.next()) return {QStringLiteral("<sin fila>")};
         // Decimal and money columns as their value reads, without the scale's trailing zeros
@@ -47,7 +48,9 @@ protected:
         for (int i = 0; i < columnas.size(); ++i) {
             QString v = cur.value(i).isNull() ? QStringLiteral("<null>") : cur.text(i);
             const auto info = cn().columnInfo(tabla, columnas[i]);
-            if (info && (info->dataType == QLatin1String("money") || info->dataType == QLatin1String("decimal")) &&
+            if (info &&
+                (info->dataType == QLatin1String("money") ||
+                 info->dataType == QLatin1String("decimal")) &&
                 decimal.match(v).hasMatch()) {
                 while (v.endsWith(u'0')) v.chop(1);
                 if (v.endsWith(u'.')) v.chop(1);
@@ -65,11 +68,14 @@ protected:
 
     QString descifra(const QString& tabla, const QString& columna) {
         const QString guardado = valor(tabla, columna);
-        EXPECT_TRUE(platform::secrets::isEncrypted(guardado)) << columna.toStdString() << " is stored in the clear";
+        EXPECT_TRUE(platform::secrets::isEncrypted(guardado))
+            << columna.toStdString() << " is stored in the clear";
         return platform::secrets::decrypt(guardado).value_or(QStringLiteral("<no descifra>"));
     }
 
-    QString imagen(const QString& nombre) { return QDir(datos).filePath(QStringLiteral("imagenes/") + nombre); }
+    QString imagen(const QString& nombre) {
+        return QDir(datos).filePath(QStringLiteral("imagenes/") + nombre);
+    }
 
     void eligeLogo(test::ScriptedPrompt& prompt, const QString& archivo) {
         casilla(QStringLiteral("Chcklogo"))->setChecked(true);

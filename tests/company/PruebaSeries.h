@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "platform/Clock.h"
-#include "seal/ClaveLlave.h"
 #include "schema/ActualizaTablaUsuarios.h"
+#include "seal/ClaveLlave.h"
 #include "seal/PruebaSat.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
@@ -18,8 +18,8 @@
 
 namespace pruebaseries {
 
-using test::teclea;
 using test::pulsa;
+using test::teclea;
 
 inline const QString kEku = QStringLiteral("ESCUELA KEMPER URGATE SA DE CV");
 
@@ -58,7 +58,8 @@ protected:
     }
     // The signed-in operator holds exactly these rights, in USUARIOS as in the session.
     void derechos(const QStringList& concedidos) {
-        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {shell::session().sUsuario});
+        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"),
+                {shell::session().sUsuario});
         QStringList columnas = {QStringLiteral("login"), QStringLiteral("password"),
                                 QStringLiteral("sucursal"), QStringLiteral("Activado")};
         platform::db::Params valores = {shell::session().sUsuario, QStringLiteral("-"), 1, 1};
@@ -76,16 +77,17 @@ protected:
     void serieGuardada(const QString& serie, const QString& ruta = QString()) {
         instala(QStringLiteral("EKU9003173C9.cer"));
         instala(QStringLiteral("EKU9003173C9.key"));
-        ejecuta(QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, "
-                               "CLAVE, RUTA, SERIE, SERVIDOR, CERTIFICADO) VALUES ('MATRIZ', "
-                               "'Nominas', 'EKU9003173C9.key', 'EKU9003173C9.cer', ?, ?, ?, ?, "
-                               "'30001000000500003416')"),
-                {seal::GuardaClaveLlave(pruebasat::kPassword), ruta.isEmpty() ? salida : ruta,
-                 serie, ruta.isEmpty() ? salida : ruta});
+        ejecuta(
+            QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, "
+                           "CLAVE, RUTA, SERIE, SERVIDOR, CERTIFICADO) VALUES ('MATRIZ', "
+                           "'Nominas', 'EKU9003173C9.key', 'EKU9003173C9.cer', ?, ?, ?, ?, "
+                           "'30001000000500003416')"),
+            {seal::GuardaClaveLlave(pruebasat::kPassword), ruta.isEmpty() ? salida : ruta, serie,
+             ruta.isEmpty() ? salida : ruta});
     }
     QString valor(const QString& columna, const QString& serie) {
-        const auto v = cn().scalar(QStringLiteral("SELECT %1 FROM CLAFIEL WHERE SERIE = ?").arg(columna),
-                                   {serie});
+        const auto v = cn().scalar(
+            QStringLiteral("SELECT %1 FROM CLAFIEL WHERE SERIE = ?").arg(columna), {serie});
         return v ? v->toString() : QStringLiteral("<ninguna>");
     }
     long long series() {

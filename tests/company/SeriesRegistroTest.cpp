@@ -13,10 +13,12 @@ protected:
     void SetUp() override {
         EmpresaPrueba::SetUp();
         for (const char* s : {"B", "A", "O'N", "AA"})
-            ejecuta("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA) VALUES ('MATRIZ', "
-                    "?, ?, '/xml/')",
-                    {QString::fromLatin1(s) == "AA" ? QStringLiteral("Facturas") : QStringLiteral("Nominas"),
-                     QString::fromLatin1(s)});
+            ejecuta(
+                "INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA) VALUES ('MATRIZ', "
+                "?, ?, '/xml/')",
+                {QString::fromLatin1(s) == "AA" ? QStringLiteral("Facturas")
+                                                : QStringLiteral("Nominas"),
+                 QString::fromLatin1(s)});
     }
     QStringList seriesDe(const std::optional<company::TablaSeries>& t) {
         QStringList r;
@@ -31,7 +33,8 @@ TEST_F(SeriesRegistro, SearchesByWholeSeriesOrByTrimmedDocumentType) {
     ASSERT_TRUE(porSerie);
     EXPECT_EQ(porSerie->columnas, (QStringList{"SUCURSAL", "TIPO_DOCUMENTO", "SERIE", "RUTA"}));
     EXPECT_EQ(porSerie->filas, (QList<QStringList>{{"MATRIZ", "Nominas", "A", "/xml/"}}));
-    EXPECT_EQ(seriesDe(company::BuscaSeries(cn(), CriterioBusqueda::Serie, "O'N")), QStringList{"O'N"});
+    EXPECT_EQ(seriesDe(company::BuscaSeries(cn(), CriterioBusqueda::Serie, "O'N")),
+              QStringList{"O'N"});
     EXPECT_EQ(seriesDe(company::BuscaSeries(cn(), CriterioBusqueda::Serie, "")), QStringList());
     EXPECT_EQ(seriesDe(company::BuscaSeries(cn(), CriterioBusqueda::TipoDocumento, " Nominas ")),
               (QStringList{"A", "B", "O'N"}));

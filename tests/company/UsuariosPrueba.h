@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/MotorPrueba.h"
 #include "company/UsuariosSistema.h"
 #include "company/forms/FrmUsuarios.h"
 #include "company/forms/brwusuarios.h"
@@ -31,13 +30,14 @@
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
+#include "support/MotorPrueba.h"
 
 namespace pruebausuarios {
 
-using test::str;
 using test::control;
-using test::teclea;
 using test::pulsa;
+using test::str;
+using test::teclea;
 
 inline void escribe(QWidget* ventana, const QString& caja, const QString& texto) {
     if (auto* l = control<QLineEdit>(ventana, caja)) {
@@ -81,7 +81,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
         QString error;
-        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(), schema::kMasterDatabase, &error))
+        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(),
+                                    schema::kMasterDatabase, &error))
             << error.toStdString();
         auto& cn = shell::session().cnBaseDatos;
         cn.close();

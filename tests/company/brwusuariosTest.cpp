@@ -17,21 +17,22 @@ protected:
         usuario("SOCIO1", "50% Socio", {});
         usuario("SOCIO2", "500 Socio", {});
         usuario("XANA", "Juan Gómez", {});
-        ejecuta("INSERT INTO USUARIOS (login, password, nombre, sucursal, activado, p_todo, "
-                "p_agregar_contribuyente, p_modificar_contribuyente, p_eliminar_contribuyente, "
-                "p_visualizar_contribuyente, p_agregar_sucursales, p_modificar_sucursales, "
-                "p_eliminar_sucursales, p_visualizar_sucursales, p_agregar_series, "
-                "p_modificar_series, p_eliminar_series, p_visualizar_series, "
-                "p_generar_documentos, p_visualizar_documentos, p_regenerar_documentos, "
-                "p_agregar_clientes, p_modificar_clientes, p_eliminar_clientes, "
-                "p_visualizar_clientes, p_agregar_articulos, p_modificar_articulos, "
-                "p_eliminar_articulos, p_visualizar_articulos, p_agregar_usuarios, "
-                "p_modificar_usuarios, p_eliminar_usuarios, p_visualizar_usuarios, "
-                "p_visualizarpdf_documentos, p_duplicadoxml_documentos, p_enviar_documentos, "
-                "p_cancelar_documentos, p_statussat_documentos, p_importar_documentos, "
-                "p_importar_catalogos, p_respaldo_info, p_reportes) VALUES ('SINNOMBRE', 'x', "
-                "NULL, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-                "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+        ejecuta(
+            "INSERT INTO USUARIOS (login, password, nombre, sucursal, activado, p_todo, "
+            "p_agregar_contribuyente, p_modificar_contribuyente, p_eliminar_contribuyente, "
+            "p_visualizar_contribuyente, p_agregar_sucursales, p_modificar_sucursales, "
+            "p_eliminar_sucursales, p_visualizar_sucursales, p_agregar_series, "
+            "p_modificar_series, p_eliminar_series, p_visualizar_series, "
+            "p_generar_documentos, p_visualizar_documentos, p_regenerar_documentos, "
+            "p_agregar_clientes, p_modificar_clientes, p_eliminar_clientes, "
+            "p_visualizar_clientes, p_agregar_articulos, p_modificar_articulos, "
+            "p_eliminar_articulos, p_visualizar_articulos, p_agregar_usuarios, "
+            "p_modificar_usuarios, p_eliminar_usuarios, p_visualizar_usuarios, "
+            "p_visualizarpdf_documentos, p_duplicadoxml_documentos, p_enviar_documentos, "
+            "p_cancelar_documentos, p_statussat_documentos, p_importar_documentos, "
+            "p_importar_catalogos, p_respaldo_info, p_reportes) VALUES ('SINNOMBRE', 'x', "
+            "NULL, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+            "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
     }
     QStringList logins() {
         QStringList r;
@@ -45,8 +46,7 @@ protected:
     }
     QStringList porNombre(const QString& donde = QString()) {
         QStringList r;
-        for (const QString& f :
-             consulta("SELECT login FROM USUARIOS" + donde + " ORDER BY nombre"))
+        for (const QString& f : consulta("SELECT login FROM USUARIOS" + donde + " ORDER BY nombre"))
             r << f;
         return r;
     }

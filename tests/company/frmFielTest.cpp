@@ -27,8 +27,8 @@ protected:
         return !dialogo()->isVisible();
     }
     QStringList programa() const {
-        return QDir(datos).entryList({QStringLiteral("*.cer"), QStringLiteral("*.key")}, QDir::Files,
-                                     QDir::Name);
+        return QDir(datos).entryList({QStringLiteral("*.cer"), QStringLiteral("*.key")},
+                                     QDir::Files, QDir::Name);
     }
 };
 
@@ -38,11 +38,13 @@ TEST_F(Dialogo, WrongPasswordStoresAndCopiesNothing) {
     eligeArchivos(prompt, csd("EKU9003173C9.cer"), csd("EKU9003173C9.key"), salida);
     escribe(QStringLiteral("Txtserie"), QStringLiteral("A"));
     escribe(QStringLiteral("txtContraseña"), QStringLiteral("12345678"));
-    EXPECT_FALSE(guarda({QStringLiteral("La contraseña no corresponde al archivo key"),
-                         QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña")}));
+    EXPECT_FALSE(guarda(
+        {QStringLiteral("La contraseña no corresponde al archivo key"),
+         QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña")}));
     EXPECT_EQ(series(), 0);
     EXPECT_TRUE(programa().isEmpty());
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("Txtserie")), QStringLiteral("A")) << "what was typed stays";
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("Txtserie")), QStringLiteral("A"))
+        << "what was typed stays";
 }
 
 TEST_F(Dialogo, KeyOfAnotherCertificateLeavesTheInstalledFilesUntouched) {
@@ -55,8 +57,10 @@ TEST_F(Dialogo, KeyOfAnotherCertificateLeavesTheInstalledFilesUntouched) {
     abreModificacion(QStringLiteral("NOM"));
     eligeArchivos(prompt, {}, QDir(carpeta).filePath("EKU9003173C9.key"), {});
     escribe(QStringLiteral("txtContraseña"), kPassword);
-    EXPECT_FALSE(guarda({QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña")}));
-    EXPECT_EQ(pruebasat::lee(QDir(datos).filePath("EKU9003173C9.key")), pruebasat::lee(csd("EKU9003173C9.key")));
+    EXPECT_FALSE(
+        guarda({QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña")}));
+    EXPECT_EQ(pruebasat::lee(QDir(datos).filePath("EKU9003173C9.key")),
+              pruebasat::lee(csd("EKU9003173C9.key")));
     EXPECT_EQ(programa(), (QStringList{"EKU9003173C9.cer", "EKU9003173C9.key"}));
 }
 
@@ -64,15 +68,19 @@ TEST_F(Dialogo, RefusedCertificateKeepsTheBoxesAndIsNotCopied) {
     serieGuardada(QStringLiteral("NOM"));
     test::ScriptedPrompt prompt;
     abreAlta();
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtArchiCerti")), QStringLiteral("EKU9003173C9.cer"));
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtArchiCerti")),
+              QStringLiteral("EKU9003173C9.cer"));
     prompt.answerFile(csd("JES900109Q90-expired.cer"));
     for (int i = 0; i < 3; ++i) prompt.answer(Answer::Ok);
     pulsa(dialogo(), QStringLiteral("Command2"));
-    EXPECT_EQ(prompt.messages(), (QStringList{"EL CERTIFICADO YA EXPIRO",
-                                              "EL CERTIFICADO NO PERTENECE AL CONTRIBUYENTE",
-                                              "EL CERTIFICADO NO PERTENECE AL RFC DEL CONTRIBUYENTE"}));
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtArchiCerti")), QStringLiteral("EKU9003173C9.cer"));
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")), QStringLiteral("30001000000500003416"));
+    EXPECT_EQ(
+        prompt.messages(),
+        (QStringList{"EL CERTIFICADO YA EXPIRO", "EL CERTIFICADO NO PERTENECE AL CONTRIBUYENTE",
+                     "EL CERTIFICADO NO PERTENECE AL RFC DEL CONTRIBUYENTE"}));
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtArchiCerti")),
+              QStringLiteral("EKU9003173C9.cer"));
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")),
+              QStringLiteral("30001000000500003416"));
     // A cancelled choice changes nothing either.
     prompt.answerFile(QString());
     pulsa(dialogo(), QStringLiteral("Command1"));
@@ -84,7 +92,8 @@ TEST_F(Dialogo, NewSeriesStartsWithTheFirstSeriesCertificateAndPassword) {
     test::ScriptedPrompt prompt;
     abreAlta();
     EXPECT_EQ(texto(dialogo(), QStringLiteral("txtllave")), QStringLiteral("EKU9003173C9.key"));
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")), QStringLiteral("30001000000500003416"));
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")),
+              QStringLiteral("30001000000500003416"));
     EXPECT_TRUE(texto(dialogo(), QStringLiteral("txtContraseña")).isEmpty()) << "never put back";
     eligeArchivos(prompt, {}, {}, salida);
     escribe(QStringLiteral("Txtserie"), QStringLiteral("b"));
@@ -98,7 +107,8 @@ TEST_F(Dialogo, ModifyingOneSeriesGivesEverySeriesTheNewCertificate) {
     QDir().mkpath(otra);
     serieGuardada(QStringLiteral("NOM"), otra);
     serieGuardada(QStringLiteral("NOM2"));
-    ejecuta(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = 'ACCEM SERVICIOS', RFC = 'AAA010101AAA'"));
+    ejecuta(QStringLiteral(
+        "UPDATE VARSIS SET CONTRIBUYENTE = 'ACCEM SERVICIOS', RFC = 'AAA010101AAA'"));
     test::ScriptedPrompt prompt;
     abreModificacion(QStringLiteral("NOM2"));
     EXPECT_TRUE(control<QCheckBox>(dialogo(), QStringLiteral("Chkactivar"))->isChecked());
@@ -124,14 +134,15 @@ TEST_F(Dialogo, ChecksOfASaveStopAtTheFirstFailure) {
     } casos[] = {
         {"no folder", "txtUbicacion", QString(), "El campo Ubicacion es requerido",
          "TOLVEXFAC (Validando  el campo Ubicacion)"},
-        {"folder that does not exist", "txtUbicacion", "/no/existe/", "Especifique una úbicacion valida",
-         "TOLVEXFAC (validando úbicacion)"},
+        {"folder that does not exist", "txtUbicacion", "/no/existe/",
+         "Especifique una úbicacion valida", "TOLVEXFAC (validando úbicacion)"},
         {"relative folder", "txtUbicacion", "xml", "Especifique una úbicacion valida",
          "TOLVEXFAC (validando úbicacion)"},
         {"no password", "txtContraseña", QString(), "El campo Contraseña es requerido",
          "TOLVEXFAC (Validando  el campo Contraseña)"},
         {"key name with a folder", "txtllave", "../EKU9003173C9.key",
-         "El nombre de archivo ../EKU9003173C9.key no es válido: escriba solo el nombre, sin carpeta",
+         "El nombre de archivo ../EKU9003173C9.key no es válido: escriba solo el nombre, sin "
+         "carpeta",
          "TOLVEXFAC (validando archivos)"},
         {"series too long", "Txtserie", "NOMINA", "La serie no puede tener más de 5 caracteres",
          "TOLVEXCFDI (validando folios)"},

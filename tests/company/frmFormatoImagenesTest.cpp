@@ -1,11 +1,11 @@
 // The image format guide: one guide at a time, its texts, and examples drawn at the sizes it
 // states.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-
-#include <gtest/gtest.h>
 
 #include "company/forms/frmFormatoImagenes.h"
 
@@ -17,9 +17,9 @@ TEST(frmFormatoImagenesPrueba, OneGuideShowsTheFormatsAndExamplesOfTheStatedSize
     EXPECT_EQ(frmFormatoImagenes::Muestra(), guia.data()) << "opening again brings it forward";
     QStringList textos;
     for (QLabel* l : guia->findChildren<QLabel*>()) textos << l->text();
-    for (const char* t : {"JPG y Gif", "115 Pixeles (4.06cm)", "576 Pixeles (20.32cm)",
-                          "50 Kbytes", "100 Kbytes",
-                          "Dimensiones para la Imagen de Promoción y para la imagen de  Cupones:"})
+    for (const char* t :
+         {"JPG y Gif", "115 Pixeles (4.06cm)", "576 Pixeles (20.32cm)", "50 Kbytes", "100 Kbytes",
+          "Dimensiones para la Imagen de Promoción y para la imagen de  Cupones:"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
 
     const QPixmap logo = frmFormatoImagenes::EjemploLogotipo();

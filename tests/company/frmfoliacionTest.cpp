@@ -26,12 +26,15 @@ TEST_F(Registro, OperatorAddsListsModifiesAndDeletesAPayrollSeries) {
     pulsa(registro, QStringLiteral("cmdAgregar"));
     ASSERT_TRUE(dialogo()->isVisible());
     EXPECT_EQ(dialogo()->windowTitle(), QStringLiteral("Insertando Datos Hacienda"));
-    EXPECT_EQ(control<QComboBox>(dialogo(), QStringLiteral("cmbSucursal"))->currentText(), QStringLiteral("MATRIZ"));
+    EXPECT_EQ(control<QComboBox>(dialogo(), QStringLiteral("cmbSucursal"))->currentText(),
+              QStringLiteral("MATRIZ"));
     EXPECT_EQ(control<QComboBox>(dialogo(), QStringLiteral("cmbTipoDocumento"))->currentText(),
               QStringLiteral("Nominas"));
     eligeArchivos(prompt, csd("EKU9003173C9.cer"), csd("EKU9003173C9.key"), salida);
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")), QStringLiteral("30001000000500003416"));
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtArchiCerti")), QStringLiteral("EKU9003173C9.cer"));
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")),
+              QStringLiteral("30001000000500003416"));
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtArchiCerti")),
+              QStringLiteral("EKU9003173C9.cer"));
     EXPECT_EQ(texto(dialogo(), QStringLiteral("txtllave")), QStringLiteral("EKU9003173C9.key"));
     escribe(QStringLiteral("Txtserie"), QStringLiteral("nom"));
     EXPECT_EQ(texto(dialogo(), QStringLiteral("Txtserie")), QStringLiteral("NOM"));
@@ -51,8 +54,10 @@ TEST_F(Registro, OperatorAddsListsModifiesAndDeletesAPayrollSeries) {
     EXPECT_EQ(seal::LeeClaveLlave(clave), std::optional<QString>(kPassword));
     for (const char* archivo : {"EKU9003173C9.cer", "EKU9003173C9.key"}) {
         const QString copia = QDir(datos).filePath(QString::fromLatin1(archivo));
-        EXPECT_EQ(pruebasat::lee(copia), pruebasat::lee(csd(QString::fromLatin1(archivo)))) << archivo;
-        EXPECT_FALSE(QFileInfo(copia).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        EXPECT_EQ(pruebasat::lee(copia), pruebasat::lee(csd(QString::fromLatin1(archivo))))
+            << archivo;
+        EXPECT_FALSE(QFileInfo(copia).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther));
     }
 
     // Listed, and modified: the folder changes, the empty password box keeps the password.
@@ -62,7 +67,8 @@ TEST_F(Registro, OperatorAddsListsModifiesAndDeletesAPayrollSeries) {
     EXPECT_EQ(dialogo()->windowTitle(), QStringLiteral("Modificando Datos Hacienda "));
     EXPECT_EQ(texto(dialogo(), QStringLiteral("Txtserie")), QStringLiteral("NOM"));
     EXPECT_TRUE(control<QLineEdit>(dialogo(), QStringLiteral("Txtserie"))->isReadOnly());
-    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")), QStringLiteral("30001000000500003416"));
+    EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")),
+              QStringLiteral("30001000000500003416"));
     EXPECT_TRUE(texto(dialogo(), QStringLiteral("txtContraseña")).isEmpty());
     const QString otra = ruta(QStringLiteral("otra salida"));
     QDir().mkpath(otra);

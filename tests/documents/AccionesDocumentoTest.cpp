@@ -10,7 +10,6 @@
 #include "cfdi33/GeneraCadenaOriginal33.h"
 #include "documents/AseguraXmlTimbrado.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
-#include "stamping/ServidorPac.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/SatTools.h"
 #include "platform/Secrets.h"
@@ -18,6 +17,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "stamping/AjustesPac.h"
+#include "stamping/ServidorPac.h"
 #include "support/QuienDonde.h"
 
 namespace {
@@ -28,22 +28,31 @@ using test::control;
 using test::pulsa;
 
 const QString kPregunta = QStringLiteral(
-    " , ¿Desea Intentar Timbrarlo? Presione Si para Intentar Timbrarlo ó Presione No para Cerrar..");
+    " , ¿Desea Intentar Timbrarlo? Presione Si para Intentar Timbrarlo ó Presione No para "
+    "Cerrar..");
 
 class AccionesTest : public BaseDocumentos {
 protected:
     // A sealed receipt whose XML is written but never stamped, generated on `fecha`.
-    QString reciboSinTimbre(const QString& serie, long long folio, const QString& fecha = "2024-03-15 10:05:00") {
+    QString reciboSinTimbre(const QString& serie, long long folio,
+                            const QString& fecha = "2024-03-15 10:05:00") {
         seriePropia(serie);
         auto r = nominaprueba::reciboMinimo(serie, folio);
         nominaprueba::pon(r.nomina, "NOMBRE", "W");
         nominaprueba::pon(r.nomina, "FECHA", fecha);
         nominaprueba::pon(r.nomina, "VERSIONCFDI", "4.0");
         nominaprueba::pon(r.nomina, "CLABE", "002180700123456788");
-        r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS", {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"},
-                                                                  {"CONCEPTO", "Subsidio para el empleo"}, {"IMPORTE", "0"}}});
+        r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                              {{"PARTIDA", 1},
+                               {"TIPOOTROPAGO", "002"},
+                               {"CLAVE", "002"},
+                               {"CONCEPTO", "Subsidio para el empleo"},
+                               {"IMPORTE", "0"}}});
         r.detalles.push_back({"DETNOMINASUBSIDIOALEMPLEO",
-                              {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
+                              {{"PARTIDA", 1},
+                               {"PARTIDAPADRE", 1},
+                               {"TIPOOTROPAGO", "002"},
+                               {"SUBSIDIOCAUSADO", "0"}}});
         guarda(r);
         EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio, test::kAutoria).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, serie, folio).ok);
@@ -54,7 +63,8 @@ protected:
     QString timbrado(const QString& serie, long long folio) {
         const QString base = reciboTimbrado(serie, folio, "W", "ana@escuela.mx", folio);
         seriePropia(serie);
-        ejecuta("UPDATE NOMINAS SET VERSIONCFDI = '4.0' WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+        ejecuta("UPDATE NOMINAS SET VERSIONCFDI = '4.0' WHERE SERIE = ? AND FOLIO = ?",
+                {serie, folio});
         return base;
     }
 
@@ -63,11 +73,16 @@ protected:
         using namespace stamping;
         platform::tls::setExtraCaFile(pruebapac::carpetaCa() + QStringLiteral("/ca.pem"));
         ejecuta("DELETE FROM TOLVEX_MULTIPAC");
-        ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
+        ejecuta(
+            "INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, "
+            "1)");
         platform::Settings::setValue(kSeccionAjustes, QStringLiteral("RedTiempoTotal"), "30");
-        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureDireccion, pac.direccion("/WSTimbradoSOAP.svc"));
-        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureEspacio, QStringLiteral("http://tempuri.org/"));
-        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario, QStringLiteral("REVENDEDOR1"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureDireccion,
+                                     pac.direccion("/WSTimbradoSOAP.svc"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureEspacio,
+                                     QStringLiteral("http://tempuri.org/"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario,
+                                     QStringLiteral("REVENDEDOR1"));
         ASSERT_TRUE(GuardaAjusteSecreto(kAjusteDfacturePassword, QStringLiteral("Secreta'1&<")));
     }
     static QJsonObject esperado(const QString& archivo) {
@@ -130,8 +145,10 @@ TEST_F(AccionesTest, RetryQuestionWordingAndNo) {
     const Caso casos[] = {
         {QDate(2024, 3, 17), "El Documento No esta Timbrado" + kPregunta},
         {QDate(2024, 3, 18), "El Documento No esta Timbrado" + kPregunta},
-        {QDate(2024, 3, 20), "Sólo tiene hasta 72Hrs, Para Timbrar Documentos Que estan Sin Timbrar, Apartir de la "
-                             "Fecha de Generación " + kPregunta},
+        {QDate(2024, 3, 20),
+         "Sólo tiene hasta 72Hrs, Para Timbrar Documentos Que estan Sin Timbrar, Apartir de la "
+         "Fecha de Generación " +
+             kPregunta},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.hoy.toString().toStdString());
@@ -152,8 +169,8 @@ TEST_F(AccionesTest, RetryStampsTheShortNamedXmlThenWritesThePdf) {
     const QString xml = reciboSinTimbre("A", 16);
     const QString corto = QDir(salida).filePath("A16.xml");
     ASSERT_TRUE(QFile::rename(xml, corto));
-    pruebapac::ServidorPac pac("DFACTURE", esperado(corto), QJsonArray{QJsonObject{{"tipo", "100"}}},
-                               pruebapac::carpetaCa());
+    pruebapac::ServidorPac pac("DFACTURE", esperado(corto),
+                               QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
     dfacture(pac);
     eligeDocumento("A", 16);
     EXPECT_EQ(lista(), QStringList{"A 16 Sin Timbrar"});
@@ -162,7 +179,8 @@ TEST_F(AccionesTest, RetryStampsTheShortNamedXmlThenWritesThePdf) {
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
-    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta, "Documento Generado NOMINAS  "}));
+    EXPECT_EQ(prompt.messages(), (QStringList{"El Documento No esta Timbrado" + kPregunta,
+                                              "Documento Generado NOMINAS  "}));
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
     EXPECT_EQ(esperas, QStringList{" Enviando a Web Service SAT... "});
@@ -195,10 +213,13 @@ TEST_F(AccionesTest, RetryWithAnotherReceiptsFileAtTheShortNameSendsThisReceiptO
     // One request, whose payload is this receipt's own XML.
     ASSERT_EQ(pac.peticiones().size(), 1u);
     EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
-    const QString sello = uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16");
+    const QString sello =
+        uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16");
     EXPECT_TRUE(uno("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 16")
                     .contains("SelloCFD=\"" + sello + "\""));
-    EXPECT_EQ(uno("SELECT COALESCE(UUID, '') FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 20"), "");
+    EXPECT_EQ(
+        uno("SELECT COALESCE(UUID, '') FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 20"),
+        "");
     juzga(xml);
     EXPECT_TRUE(QFile::exists(pdfDe(xml)));
 }
@@ -228,8 +249,10 @@ TEST_F(AccionesTest, RetryRegeneratesStampsAndWritesThePdf) {
 TEST_F(AccionesTest, ARefusalShowsWhyAndTheUnstampedReceipt) {
     const QString xml = reciboSinTimbre("A", 18);
     pruebapac::ServidorPac pac("DFACTURE", esperado(xml),
-                               QJsonArray{QJsonObject{{"tipo", "rechazo"}, {"codigo", "301"},
-                                                      {"mensaje", "XML mal formado"}, {"detalle", "Fecha"}}},
+                               QJsonArray{QJsonObject{{"tipo", "rechazo"},
+                                                      {"codigo", "301"},
+                                                      {"mensaje", "XML mal formado"},
+                                                      {"detalle", "Fecha"}}},
                                pruebapac::carpetaCa());
     dfacture(pac);
     eligeDocumento("A", 18);
@@ -237,7 +260,8 @@ TEST_F(AccionesTest, ARefusalShowsWhyAndTheUnstampedReceipt) {
     prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdVisualizarPDF");
     ASSERT_EQ(prompt.shown().size(), 2u);
-    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo timbrar el documento.")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo timbrar el documento."))
+        << prompt.last().text.toStdString();
     EXPECT_TRUE(prompt.last().text.contains("XML mal formado"));
     EXPECT_EQ(vistos.size(), 1u);
     EXPECT_FALSE(QFile::exists(pdfDe(xml)));
@@ -258,7 +282,8 @@ TEST_F(AccionesTest, AStampingLeftPendingSaysSoAndPrintsNothing) {
         << prompt.last().text.toStdString();
     EXPECT_TRUE(vistos.empty());
     EXPECT_FALSE(QFile::exists(pdfDe(xml)));
-    EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 21"), "1");
+    EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 21"),
+              "1");
 }
 
 // A receipt pending at a PAC keeps the list's status word; its row says at which PAC it waits.
@@ -372,8 +397,9 @@ TEST_F(AccionesTest, Cfdi33CannotBeStampedNorItsXmlWrittenFromA40Receipt) {
     prompt.answerFile(copia).answer(Answer::Ok);
     pulsa(ventana, "cmdDuplicadoXML");
     EXPECT_EQ(prompt.messages().size(), 1);
-    EXPECT_EQ(prompt.last().text, "No se pudo generar el XML del documento: La cadena original guardada "
-                                  "del documento no es de un CFDI 3.3.");
+    EXPECT_EQ(prompt.last().text,
+              "No se pudo generar el XML del documento: La cadena original guardada "
+              "del documento no es de un CFDI 3.3.");
     EXPECT_FALSE(QFile::exists(copia));
 }
 
@@ -388,7 +414,8 @@ TEST_F(AccionesTest, DuplicateXmlToTheChosenFile) {
         prompt.answerFile(copia).answer(Answer::Ok);
         pulsa(ventana, "cmdDuplicadoXML");
         ASSERT_EQ(prompt.shown().size(), 2u);
-        EXPECT_TRUE(prompt.shown()[0].directory.endsWith("/DuplicadoA15.XML")) << prompt.shown()[0].directory.toStdString();
+        EXPECT_TRUE(prompt.shown()[0].directory.endsWith("/DuplicadoA15.XML"))
+            << prompt.shown()[0].directory.toStdString();
         EXPECT_EQ(prompt.last().text, "Documento Generado NOMINAS  DuplicadoA15.XML");
     }
     const auto sello = satprueba::verificaSello(copia);
@@ -442,7 +469,8 @@ TEST_F(AccionesTest, DuplicateXmlOfAMigrated33ReceiptWithItsStoredStamp) {
 }
 
 TEST_F(AccionesTest, SendDocumentMailsBothFilesWhole) {
-    correoprueba::ServidorSmtp servidor(correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    correoprueba::ServidorSmtp servidor(
+        correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
     const QString base = timbrado("A", 15);
     reciboSinTimbre("A", 16);
     timbrado("A", 17);
@@ -463,12 +491,15 @@ TEST_F(AccionesTest, SendDocumentMailsBothFilesWhole) {
     EXPECT_EQ(recibidos[0].leido["subject"].toString(), "Recibo de nómina NOMINAS/A15 W");
     const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
     ASSERT_EQ(adjuntos.size(), 2);
-    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(base + ".pdf"));
-    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(base + ".xml"));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()),
+              lee(base + ".pdf"));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+              lee(base + ".xml"));
 
     // Not stamped, or no address: refused.
     const QString noEnviable =
-        "No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el CFDI.";
+        "No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el "
+        "CFDI.";
     for (long long folio : {16, 17}) {
         selecciona("A", folio);
         test::ScriptedPrompt prompt;
@@ -482,8 +513,9 @@ TEST_F(AccionesTest, SendDocumentMailsBothFilesWhole) {
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Ok);
     pulsa(ventana, "cmdEnviarDocto");
-    EXPECT_EQ(prompt.messages(), QStringList{"Primero debe Configurar la Información del Envió de Correos: "
-                                             "SMTP,Correo,Password,Remitente,Puerto, etc."});
+    EXPECT_EQ(prompt.messages(),
+              QStringList{"Primero debe Configurar la Información del Envió de Correos: "
+                          "SMTP,Correo,Password,Remitente,Puerto, etc."});
     EXPECT_EQ(servidor.recibidos().size(), 1u);
 }
 
@@ -492,13 +524,13 @@ TEST_F(AccionesTest, SendDocumentMailsBothFilesWhole) {
 namespace {
 
 using namespace documentosprueba;
+using correoprueba::XmlSinTimbre;
 using platform::Answer;
 using test::pulsa;
-using correoprueba::XmlSinTimbre;
 
 TEST_F(AccionesTest, ViewingAStampedReceiptFirstGivesItsXmlItsStamp) {
-    const std::pair<const char*, XmlSinTimbre> casos[] = {{"rewritten as sealed", XmlSinTimbre::Reescrito},
-                                                          {"missing", XmlSinTimbre::Borrado}};
+    const std::pair<const char*, XmlSinTimbre> casos[] = {
+        {"rewritten as sealed", XmlSinTimbre::Reescrito}, {"missing", XmlSinTimbre::Borrado}};
     const QString xml = timbrado("A", 15) + ".xml";
     const QString uuid = uuidGuardado("A", 15);
     eligeDocumento("A", 15);
@@ -521,7 +553,8 @@ TEST_F(AccionesTest, ViewingAStampedReceiptFirstGivesItsXmlItsStamp) {
     vistos.clear();
     pulsa(ventana, "cmdVisualizarPDF");
     ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_TRUE(prompt.last().text.startsWith("El XML del documento A15")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.startsWith("El XML del documento A15"))
+        << prompt.last().text.toStdString();
     EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
     EXPECT_EQ(vistos.size(), 1u);
 }
@@ -533,7 +566,8 @@ TEST_F(AccionesTest, AReceiptWhoseRfcWasStoredWithATrailingBlankFindsItsFiles) {
     const QString base = reciboTimbrado("A", 15, "W", "ana@escuela.mx", 15, rfc);
     seriePropia("A");
     ejecuta("UPDATE NOMINAS SET VERSIONCFDI = '4.0' WHERE SERIE = 'A' AND FOLIO = 15");
-    ASSERT_EQ(uno("SELECT RFC FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 15"), rfc) << "stored as typed";
+    ASSERT_EQ(uno("SELECT RFC FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 15"), rfc)
+        << "stored as typed";
     const QString xml = base + ".xml", pdf = base + ".pdf";
     EXPECT_TRUE(QFileInfo(xml).fileName().startsWith("A15_PEAA800101AB1 _")) << xml.toStdString();
     EXPECT_TRUE(lee(xml).contains("Rfc=\"PEAA800101AB1\"")) << "sealed without the blank";
@@ -555,7 +589,8 @@ TEST_F(AccionesTest, AReceiptWhoseRfcWasStoredWithATrailingBlankFindsItsFiles) {
     // The repair of an XML that lost its stamp, and the reprint beside it.
     quitaTimbre("A", 15, correoprueba::XmlSinTimbre::Reescrito);
     const auto reparado = documents::AseguraXmlTimbrado(db, "A", 15);
-    EXPECT_EQ(reparado.estado, documents::ResultadoXmlTimbrado::Estado::Reparado) << reparado.mensaje.toStdString();
+    EXPECT_EQ(reparado.estado, documents::ResultadoXmlTimbrado::Estado::Reparado)
+        << reparado.mensaje.toStdString();
     EXPECT_EQ(reparado.ruta, xml);
     EXPECT_EQ(uuidDelTimbre(lee(xml)), uuid);
     ASSERT_TRUE(QFile::remove(pdf));
@@ -565,7 +600,8 @@ TEST_F(AccionesTest, AReceiptWhoseRfcWasStoredWithATrailingBlankFindsItsFiles) {
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 
     // The day's mailing sends both files.
-    correoprueba::ServidorSmtp servidor(correoprueba::ServidorSmtp::Opciones{correoprueba::ServidorSmtp::Modo::Plano});
+    correoprueba::ServidorSmtp servidor(
+        correoprueba::ServidorSmtp::Opciones{correoprueba::ServidorSmtp::Modo::Plano});
     configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
     test::ScriptedPrompt prompt;
     prompt.onModal([&](QWidget* w) {
@@ -578,13 +614,16 @@ TEST_F(AccionesTest, AReceiptWhoseRfcWasStoredWithATrailingBlankFindsItsFiles) {
     ASSERT_EQ(recibidos.size(), 1u) << prompt.messages().join('\n').toStdString();
     const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
     ASSERT_EQ(adjuntos.size(), 2);
-    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(pdf));
-    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(xml));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()),
+              lee(pdf));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+              lee(xml));
     EXPECT_EQ(facelec("A", 15), "2");
 }
 
 TEST_F(AccionesTest, SendDocumentAttachesTheStampedXmlOrRefuses) {
-    correoprueba::ServidorSmtp servidor(correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    correoprueba::ServidorSmtp servidor(
+        correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
     configuraCorreo("127.0.0.1", servidor.puerto(), false, false, "nomina", "secreto");
     struct Caso {
         const char* nombre;
@@ -620,8 +659,8 @@ TEST_F(AccionesTest, SendDocumentAttachesTheStampedXmlOrRefuses) {
         if (c.danado) {
             EXPECT_EQ(recibidos.size(), enviados);
             ASSERT_EQ(prompt.shown().size(), 1u);
-            EXPECT_TRUE(prompt.last().text.startsWith("No se envió el correo. El XML del documento A" +
-                                                      QString::number(folio)))
+            EXPECT_TRUE(prompt.last().text.startsWith(
+                "No se envió el correo. El XML del documento A" + QString::number(folio)))
                 << prompt.last().text.toStdString();
             EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
             continue;
@@ -642,10 +681,15 @@ TEST_F(AccionesTest, AReceiptSavedWithoutItsSealIsListedThenSealedAndStamped) {
     nominaprueba::pon(r.nomina, "NOMBRE", "W");
     nominaprueba::pon(r.nomina, "VERSIONCFDI", "4.0");
     nominaprueba::pon(r.nomina, "CLABE", "002180700123456788");
-    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS", {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"},
-                                                              {"CONCEPTO", "Subsidio para el empleo"}, {"IMPORTE", "0"}}});
-    r.detalles.push_back({"DETNOMINASUBSIDIOALEMPLEO",
-                          {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
+    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                          {{"PARTIDA", 1},
+                           {"TIPOOTROPAGO", "002"},
+                           {"CLAVE", "002"},
+                           {"CONCEPTO", "Subsidio para el empleo"},
+                           {"IMPORTE", "0"}}});
+    r.detalles.push_back(
+        {"DETNOMINASUBSIDIOALEMPLEO",
+         {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
     guarda(r);
     const QString xml = rutaXml(r);
     // A stale file of the short name is not what gets stamped.
@@ -702,8 +746,8 @@ TEST_F(AccionesTest, AReceiptWithoutItsSealThatCannotBeSealedSaysWhyAndStays) {
     guarda(r);
     // The series' certificate cannot be read: nothing can be sealed.
     ejecuta("UPDATE CLAFIEL SET ARCHIVOCER = 'no-existe.cer' WHERE SERIE = 'A'");
-    pruebapac::ServidorPac pac("DFACTURE", esperado(rutaXml(r)), QJsonArray{QJsonObject{{"tipo", "100"}}},
-                               pruebapac::carpetaCa());
+    pruebapac::ServidorPac pac("DFACTURE", esperado(rutaXml(r)),
+                               QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
     dfacture(pac);
     eligeDocumento("A", 16);
     test::ScriptedPrompt prompt;
@@ -740,7 +784,8 @@ TEST_F(AccionesTest, SendDocumentThroughAServerWithoutLogIn) {
         prompt.onModal([](QWidget*) { return 0; });
         prompt.answer(Answer::Ok);
         pulsa(ventana, "cmdEnviarDocto");
-        EXPECT_EQ(prompt.last().text, "Mensaje enviado") << prompt.messages().join('\n').toStdString();
+        EXPECT_EQ(prompt.last().text, "Mensaje enviado")
+            << prompt.messages().join('\n').toStdString();
     }
     const auto recibidos = servidor.recibidos();
     ASSERT_EQ(recibidos.size(), 1u);
@@ -755,8 +800,9 @@ TEST_F(AccionesTest, SendDocumentThroughAServerWithoutLogIn) {
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Ok);
     pulsa(ventana, "cmdEnviarDocto");
-    EXPECT_EQ(prompt.messages(), QStringList{"Primero debe Configurar la Información del Envió de "
-                                             "Correos: SMTP,Correo,Password,Remitente,Puerto, etc."});
+    EXPECT_EQ(prompt.messages(),
+              QStringList{"Primero debe Configurar la Información del Envió de "
+                          "Correos: SMTP,Correo,Password,Remitente,Puerto, etc."});
     EXPECT_EQ(servidor.recibidos().size(), 1u);
 }
 

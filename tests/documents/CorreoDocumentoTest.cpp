@@ -33,14 +33,17 @@ class AjustesCorreoTest : public BaseCorreo, public ::testing::WithParamInterfac
 TEST_P(AjustesCorreoTest, SubjectBodyAndPortFromTheSettings) {
     const CasoAjustes& c = GetParam();
     const QString base = reciboTimbrado("A", 15, "W", " ana@escuela.mx ", 15);
-    ejecuta("UPDATE VARSIS SET DOMINIO = 'smtp.escuela.mx', REMITENTE = 'nomina@escuela.mx', ASUNTOCORREO = ?, "
-            "MENSAJECORREO = ?, PUERTOCORREO = ?, USUARIOCORREO = ?, PASSWORDCORREO = NULL, SSL = NULL, "
-            "REQUIEREAUTENTICACION = NULL",
-            {c.asunto, c.mensaje, c.puerto, c.usuario});
+    ejecuta(
+        "UPDATE VARSIS SET DOMINIO = 'smtp.escuela.mx', REMITENTE = 'nomina@escuela.mx', "
+        "ASUNTOCORREO = ?, "
+        "MENSAJECORREO = ?, PUERTOCORREO = ?, USUARIOCORREO = ?, PASSWORDCORREO = NULL, SSL = "
+        "NULL, "
+        "REQUIEREAUTENTICACION = NULL",
+        {c.asunto, c.mensaje, c.puerto, c.usuario});
     const auto ajustes = documents::LeeAjustesCorreo(db);
     ASSERT_TRUE(ajustes);
-    const auto navegador = documents::ValoresCorreoDocumento(*ajustes, "ana@escuela.mx", "NOMINAS/A15 W", "",
-                                                             base + ".pdf", base + ".xml");
+    const auto navegador = documents::ValoresCorreoDocumento(
+        *ajustes, "ana@escuela.mx", "NOMINAS/A15 W", "", base + ".pdf", base + ".xml");
     EXPECT_EQ(navegador.VSubject, QString::fromUtf8(c.asuntoNavegador));
     EXPECT_EQ(navegador.VMensaje, QString::fromUtf8(c.cuerpo));
     EXPECT_EQ(navegador.VPort, QString::fromUtf8(c.puertoEnviado));
@@ -64,16 +67,18 @@ TEST_P(AjustesCorreoTest, SubjectBodyAndPortFromTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ajustes, AjustesCorreoTest,
-    ::testing::Values(
-        CasoAjustes{"AsuntoYMensajeNulos", QVariant(), QVariant(), QString(""), QVariant(),
-                    "Envío de Comprobante Fiscal Digital NOMINAS/A15 W",
-                    "Envío de Comprobante Fiscal Digital Nomina/15 W", " ", "0"},
-        CasoAjustes{"Puerto587", QString("Su recibo"), QString("Saludos"), QString("587"), QString("nomina"),
-                    "Su recibo NOMINAS/A15 W", "Su recibo Nomina/15 W", "Saludos ", "587"},
-        CasoAjustes{"PuertoConTextoYNulo", QString("Recibo"), QString(""), QString(" 465 (SSL)"), QVariant(),
-                    "Recibo NOMINAS/A15 W", "Recibo Nomina/15 W", " ", "465"},
-        CasoAjustes{"PuertoNulo", QString("Recibo"), QString(""), QVariant(), QVariant(), "Recibo NOMINAS/A15 W",
-                    "Recibo Nomina/15 W", " ", "0"}),
+    ::testing::Values(CasoAjustes{"AsuntoYMensajeNulos", QVariant(), QVariant(), QString(""),
+                                  QVariant(), "Envío de Comprobante Fiscal Digital NOMINAS/A15 W",
+                                  "Envío de Comprobante Fiscal Digital Nomina/15 W", " ", "0"},
+                      CasoAjustes{"Puerto587", QString("Su recibo"), QString("Saludos"),
+                                  QString("587"), QString("nomina"), "Su recibo NOMINAS/A15 W",
+                                  "Su recibo Nomina/15 W", "Saludos ", "587"},
+                      CasoAjustes{"PuertoConTextoYNulo", QString("Recibo"), QString(""),
+                                  QString(" 465 (SSL)"), QVariant(), "Recibo NOMINAS/A15 W",
+                                  "Recibo Nomina/15 W", " ", "465"},
+                      CasoAjustes{"PuertoNulo", QString("Recibo"), QString(""), QVariant(),
+                                  QVariant(), "Recibo NOMINAS/A15 W", "Recibo Nomina/15 W", " ",
+                                  "0"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 const QString kUsuario = QStringLiteral("nomina@escuela.mx");
@@ -83,7 +88,10 @@ const QString kPasswordDistintivo = QStringLiteral("Zq9-Distintivo-Ñ-4471");
 // What Qt's message handler receives while a test runs.
 class CapturaLog {
 public:
-    CapturaLog() { previo_ = qInstallMessageHandler(&CapturaLog::maneja); texto() .clear(); }
+    CapturaLog() {
+        previo_ = qInstallMessageHandler(&CapturaLog::maneja);
+        texto().clear();
+    }
     ~CapturaLog() { qInstallMessageHandler(previo_); }
     static QString& texto() {
         static QString t;
@@ -91,7 +99,9 @@ public:
     }
 
 private:
-    static void maneja(QtMsgType, const QMessageLogContext&, const QString& m) { texto() += m + '\n'; }
+    static void maneja(QtMsgType, const QMessageLogContext&, const QString& m) {
+        texto() += m + '\n';
+    }
     QtMessageHandler previo_;
 };
 
@@ -105,14 +115,15 @@ struct CasoNavegador {
 };
 void PrintTo(const CasoNavegador& c, std::ostream* os) { *os << c.nombre; }
 
-class NavegadorCorreoTest : public BaseCorreo, public ::testing::WithParamInterface<CasoNavegador> {};
+class NavegadorCorreoTest : public BaseCorreo,
+                            public ::testing::WithParamInterface<CasoNavegador> {};
 
 TEST_P(NavegadorCorreoTest, BrowserMailShowsTheOutcomeLeavesTheReceiptAndNeverShowsThePassword) {
     const CasoNavegador& c = GetParam();
     ServidorSmtp servidor({Modo::StartTls, kUsuario, QString::fromUtf8(c.passwordServidor)});
     const QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
-    configuraCorreo("127.0.0.1", c.puertoCerrado ? puertoCerrado() : servidor.puerto(), true, true, kUsuario,
-                    kPasswordDistintivo);
+    configuraCorreo("127.0.0.1", c.puertoCerrado ? puertoCerrado() : servidor.puerto(), true, true,
+                    kUsuario, kPasswordDistintivo);
     const QString guardado = uno("SELECT PASSWORDCORREO FROM VARSIS");
     EXPECT_TRUE(platform::secrets::isEncrypted(guardado));
     EXPECT_FALSE(guardado.contains(kPasswordDistintivo));
@@ -126,8 +137,8 @@ TEST_P(NavegadorCorreoTest, BrowserMailShowsTheOutcomeLeavesTheReceiptAndNeverSh
         return 0;
     });
     prompt.answer(platform::Answer::Ok);
-    documents::EnviaCorreoDocumento("ana.perez@escuela.mx", "NOMINAS/A15 Ana Pérez", "", base + ".pdf",
-                                    base + ".xml");
+    documents::EnviaCorreoDocumento("ana.perez@escuela.mx", "NOMINAS/A15 Ana Pérez", "",
+                                    base + ".pdf", base + ".xml");
 
     ASSERT_EQ(prompt.shown().size(), 2u);
     EXPECT_EQ(prompt.shown()[0].text, "frmEMail");
@@ -158,14 +169,16 @@ TEST_P(NavegadorCorreoTest, BrowserMailShowsTheOutcomeLeavesTheReceiptAndNeverSh
 
 INSTANTIATE_TEST_SUITE_P(
     Resultados, NavegadorCorreoTest,
-    ::testing::Values(CasoNavegador{"Enviado", "Zq9-Distintivo-Ñ-4471", false, "Mensaje enviado", "VELSARIO",
-                                    platform::Icon::Information},
-                      CasoNavegador{"PasswordRechazado", "otra", false,
-                                    "Posible error : error en la el nombre de usuario, o en el password ",
-                                    "-2147220975", platform::Icon::Critical},
-                      CasoNavegador{"ServidorInalcanzable", "otra", true,
-                                    "Posible error : nombre del Servidor incorrecto o número de puerto incorrecto",
-                                    "-2147220973", platform::Icon::Critical}),
+    ::testing::Values(
+        CasoNavegador{"Enviado", "Zq9-Distintivo-Ñ-4471", false, "Mensaje enviado", "VELSARIO",
+                      platform::Icon::Information},
+        CasoNavegador{"PasswordRechazado", "otra", false,
+                      "Posible error : error en la el nombre de usuario, o en el password ",
+                      "-2147220975", platform::Icon::Critical},
+        CasoNavegador{
+            "ServidorInalcanzable", "otra", true,
+            "Posible error : nombre del Servidor incorrecto o número de puerto incorrecto",
+            "-2147220973", platform::Icon::Critical}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 class OfertaCorreoTest : public BaseCorreo {};
@@ -188,11 +201,13 @@ TEST_F(OfertaCorreoTest, AcceptedOfferMailsTheReceiptAndMarksIt) {
 
     const auto recibidos = servidor.recibidos();
     ASSERT_EQ(recibidos.size(), 1u);
-    EXPECT_EQ(recibidos[0].leido["subject"].toString(), "Envío de Comprobante Fiscal Digital Nomina/15 W");
+    EXPECT_EQ(recibidos[0].leido["subject"].toString(),
+              "Envío de Comprobante Fiscal Digital Nomina/15 W");
     EXPECT_EQ(recibidos[0].leido["cuerpo"].toString(), " ");
     const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
     ASSERT_EQ(adjuntos.size(), 2);
-    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(base + ".xml"));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+              lee(base + ".xml"));
     EXPECT_EQ(facelec("A", 15), "2");
 }
 
@@ -220,7 +235,8 @@ TEST_F(OfertaCorreoTest, TheOfferMailsTheStampedXmlOrRefusesAndLeavesTheReceiptU
         test::ScriptedPrompt prompt;
         prompt.onModal(acepta).answer(platform::Answer::Ok);
         frmEMailAutomatico::Muestra("A", 16);
-        EXPECT_TRUE(prompt.last().text.startsWith("No se envió el correo. El XML del documento A16"))
+        EXPECT_TRUE(
+            prompt.last().text.startsWith("No se envió el correo. El XML del documento A16"))
             << prompt.last().text.toStdString();
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
     }

@@ -1,5 +1,10 @@
 #include "CorreoPrueba.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -7,10 +12,6 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraXMLTimbrado40.h"
@@ -37,7 +38,8 @@ bool openssl(const QStringList& argumentos) {
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("openssl"), argumentos);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "openssl " << argumentos.join(' ').toStdString() << ": " << p.readAll().toStdString();
+        ADD_FAILURE() << "openssl " << argumentos.join(' ').toStdString() << ": "
+                      << p.readAll().toStdString();
         return false;
     }
     return true;
@@ -54,12 +56,14 @@ void emite(const QDir& d, const QString& nombre, QString* ca, QString* cert, QSt
     ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
     ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
     ext.close();
-    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caLlave, "-out", *ca,
+    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caLlave, "-out", *ca,
                          "-days", "3", "-subj", "/CN=CA de pruebas " + nombre}));
-    ASSERT_TRUE(openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", *llave, "-out", solicitud,
-                         "-subj", "/CN=localhost"}));
-    ASSERT_TRUE(openssl({"x509", "-req", "-in", solicitud, "-CA", *ca, "-CAkey", caLlave, "-CAcreateserial",
-                         "-out", *cert, "-days", "3", "-extfile", extension}));
+    ASSERT_TRUE(
+        openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                 "-keyout", *llave, "-out", solicitud, "-subj", "/CN=localhost"}));
+    ASSERT_TRUE(openssl({"x509", "-req", "-in", solicitud, "-CA", *ca, "-CAkey", caLlave,
+                         "-CAcreateserial", "-out", *cert, "-days", "3", "-extfile", extension}));
 }
 
 QString nombrePrueba() {
@@ -83,7 +87,9 @@ const Certificados& certificados() {
 
 ServidorSmtp::ServidorSmtp(const Opciones& o) {
     QStringList argumentos{QStringLiteral(SMTP_PRUEBA), "servir", dir_.path(),
-                           o.modo == Modo::Plano ? "plano" : o.modo == Modo::StartTls ? "starttls" : "tls"};
+                           o.modo == Modo::Plano      ? "plano"
+                           : o.modo == Modo::StartTls ? "starttls"
+                                                      : "tls"};
     if (o.modo != Modo::Plano) {
         const auto& c = certificados();
         argumentos << "--cert" << (o.certificadoAjeno ? c.ajenoCert : c.cert) << "--key"
@@ -122,8 +128,9 @@ int ServidorSmtp::conexiones() const {
 
 QStringList ServidorSmtp::auth() const {
     QFile f(QDir(dir_.path()).filePath("auth.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
-                                       : QStringList();
+    return f.open(QIODevice::ReadOnly)
+               ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+               : QStringList();
 }
 
 std::vector<ServidorSmtp::Recibido> ServidorSmtp::recibidos(bool copia) const {
@@ -139,14 +146,16 @@ std::vector<ServidorSmtp::Recibido> ServidorSmtp::recibidos(bool copia) const {
         r.crudo = crudo.readAll();
         r.sobre = QJsonDocument::fromJson(sobre.readAll()).object();
         QProcess lector;
-        lector.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SMTP_PRUEBA), "leer", eml});
+        lector.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(SMTP_PRUEBA), "leer", eml});
         EXPECT_TRUE(lector.waitForFinished(30000));
         r.leido = QJsonDocument::fromJson(lector.readAllStandardOutput()).object();
         EXPECT_FALSE(r.leido.isEmpty()) << lector.readAllStandardError().toStdString();
         if (copia && !muestras.isEmpty()) {
             const QString carpeta = QDir(muestras).filePath(QStringLiteral("correo"));
             QDir().mkpath(carpeta);
-            const QString destino = QDir(carpeta).filePath(QStringLiteral("%1_%2.eml").arg(nombrePrueba()).arg(++copias));
+            const QString destino = QDir(carpeta).filePath(
+                QStringLiteral("%1_%2.eml").arg(nombrePrueba()).arg(++copias));
             QFile::remove(destino);
             QFile::copy(eml, destino);
         }
@@ -163,7 +172,8 @@ QJsonObject ServidorSmtp::uudecodifica(const QByteArray& crudo) {
     f.write(crudo);
     f.close();
     QProcess lector;
-    lector.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SMTP_PRUEBA), "uudecodificar", eml});
+    lector.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(SMTP_PRUEBA), "uudecodificar", eml});
     EXPECT_TRUE(lector.waitForFinished(30000));
     const QJsonObject leido = QJsonDocument::fromJson(lector.readAllStandardOutput()).object();
     EXPECT_FALSE(leido.isEmpty()) << lector.readAllStandardError().toStdString();
@@ -177,7 +187,8 @@ ServidorMudo::ServidorMudo() {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t largo = sizeof a;
     // Listening without ever accepting: the system completes the connection, nobody answers.
-    const bool ok = ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(socket_, 8) == 0 &&
+    const bool ok = ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::listen(socket_, 8) == 0 &&
                     ::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &largo) == 0;
     EXPECT_TRUE(ok);
     puerto_ = ntohs(a.sin_port);
@@ -237,7 +248,8 @@ void BaseCorreo::TearDown() {
 }
 
 QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const QString& nombre,
-                                   const QString& correo, long long folioAnterior, const QString& rfc) {
+                                   const QString& correo, long long folioAnterior,
+                                   const QString& rfc) {
     if (uno("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?", {serie}) == "0") registraSerie(serie);
     auto r = nominaprueba::reciboMinimo(serie, folio);
     if (!rfc.isEmpty()) nominaprueba::pon(r.nomina, "RFC", rfc);
@@ -247,10 +259,15 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
     nominaprueba::pon(r.nomina, "VERSIONCFDI", "4.0");
     // A wage earner states the employment subsidy even when none is paid.
     nominaprueba::pon(r.nomina, "CLABE", "002180700123456788");
-    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS", {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"},
-                                                              {"CONCEPTO", "Subsidio para el empleo"}, {"IMPORTE", "0"}}});
-    r.detalles.push_back({"DETNOMINASUBSIDIOALEMPLEO",
-                          {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
+    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                          {{"PARTIDA", 1},
+                           {"TIPOOTROPAGO", "002"},
+                           {"CLAVE", "002"},
+                           {"CONCEPTO", "Subsidio para el empleo"},
+                           {"IMPORTE", "0"}}});
+    r.detalles.push_back(
+        {"DETNOMINASUBSIDIOALEMPLEO",
+         {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}});
     guarda(r);
     EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, serie, folio, test::kAutoria).ok);
     EXPECT_TRUE(seal::GeneraSello(db, datos, serie, folio).ok);
@@ -259,19 +276,24 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
     // The stamp a PAC returns, sealed with the SAT's test key.
     namespace pki = platform::pki;
     const auto certificado = pki::readCertificateFile(satprueba::rutaCsd("AAA010101AAA.cer"));
-    const auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("AAA010101AAA.key"), nominaprueba::kPassword);
+    const auto llave =
+        pki::readPrivateKeyFile(satprueba::rutaCsd("AAA010101AAA.key"), nominaprueba::kPassword);
     EXPECT_TRUE(certificado && llave);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString fecha = QStringLiteral("2024-03-15T10:06:00");
-    const QString selloCfd = uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
-    const QString cadena = QStringLiteral("||1.1|%1|%2|AAA010101AAA|%3|%4||").arg(uuid, fecha, selloCfd, certificado->number);
+    const QString selloCfd =
+        uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+    const QString cadena = QStringLiteral("||1.1|%1|%2|AAA010101AAA|%3|%4||")
+                               .arg(uuid, fecha, selloCfd, certificado->number);
     const QString timbre =
-        QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
-                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                       "xsi:schemaLocation=\"http://www.sat.gob.mx/TimbreFiscalDigital "
-                       "http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd\" "
-                       "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
-                       "SelloCFD=\"%3\" NoCertificadoSAT=\"%4\" SelloSAT=\"%5\"/>")
+        QStringLiteral(
+            "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xsi:schemaLocation=\"http://www.sat.gob.mx/TimbreFiscalDigital "
+            "http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/"
+            "TimbreFiscalDigitalv11.xsd\" "
+            "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
+            "SelloCFD=\"%3\" NoCertificadoSAT=\"%4\" SelloSAT=\"%5\"/>")
             .arg(uuid, fecha, selloCfd, certificado->number, pki::sealUtf8(*llave, cadena));
     ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?",
             {uuid, timbre, serie, folio});
@@ -280,9 +302,11 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
     const QString xml = rutaXml(r);
     const QString base = xml.left(xml.size() - 4);
     // Its printed receipt, written beside the XML as generation writes it.
-    ejecuta("INSERT INTO SUCURSALES (SUCURSAL, CIUDAD, ESTADO, REGIMEN) SELECT ?, 'TOLUCA', 'MEXICO', '601' "
-            "WHERE NOT EXISTS (SELECT 1 FROM SUCURSALES WHERE SUCURSAL = ?)",
-            {nominaprueba::kSucursal, nominaprueba::kSucursal});
+    ejecuta(
+        "INSERT INTO SUCURSALES (SUCURSAL, CIUDAD, ESTADO, REGIMEN) SELECT ?, 'TOLUCA', 'MEXICO', "
+        "'601' "
+        "WHERE NOT EXISTS (SELECT 1 FROM SUCURSALES WHERE SUCURSAL = ?)",
+        {nominaprueba::kSucursal, nominaprueba::kSucursal});
     const auto impreso =
         printing::ImprimeReciboNomina(db, false, "4.0", serie, folio, false, false, {});
     EXPECT_TRUE(impreso.ok) << impreso.error.toStdString();
@@ -293,16 +317,20 @@ QString BaseCorreo::reciboTimbrado(const QString& serie, long long folio, const 
 void BaseCorreo::configuraCorreo(const QString& servidor, int puerto, bool ssl, bool autenticacion,
                                  const QString& usuario, const QString& password) {
     // The company's save widens the column before its first encrypted password, as here.
-    ASSERT_TRUE(db.alterColumnType("VARSIS", "PASSWORDCORREO", "varchar(200)")) << db.lastError().toStdString();
-    ejecuta("UPDATE VARSIS SET DOMINIO = ?, REMITENTE = ?, PUERTOCORREO = ?, SSL = ?, "
-            "REQUIEREAUTENTICACION = ?, USUARIOCORREO = ?, PASSWORDCORREO = ?",
-            {servidor, kRemitente, QString::number(puerto), ssl, autenticacion, usuario,
-             platform::secrets::encrypt(password)});
+    ASSERT_TRUE(db.alterColumnType("VARSIS", "PASSWORDCORREO", "varchar(200)"))
+        << db.lastError().toStdString();
+    ejecuta(
+        "UPDATE VARSIS SET DOMINIO = ?, REMITENTE = ?, PUERTOCORREO = ?, SSL = ?, "
+        "REQUIEREAUTENTICACION = ?, USUARIOCORREO = ?, PASSWORDCORREO = ?",
+        {servidor, kRemitente, QString::number(puerto), ssl, autenticacion, usuario,
+         platform::secrets::encrypt(password)});
 }
 
 QString BaseCorreo::facelec(const QString& serie, long long folio) {
-    return uno("SELECT COALESCE(CAST(FACELEC AS TEXT), 'NULL') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
-               {serie, folio});
+    return uno(
+        "SELECT COALESCE(CAST(FACELEC AS TEXT), 'NULL') FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+        "FOLIO = ?",
+        {serie, folio});
 }
 
 void BaseCorreo::quitaTimbre(const QString& serie, long long folio, XmlSinTimbre como) {
@@ -327,7 +355,8 @@ void BaseCorreo::quitaTimbre(const QString& serie, long long folio, XmlSinTimbre
         case XmlSinTimbre::Ajeno: {
             QByteArray texto = lee(ruta);
             const QString propio = uuidGuardado(serie, folio);
-            texto.replace(propio.toUtf8(), QByteArrayLiteral("11111111-2222-4333-8444-555555555555"));
+            texto.replace(propio.toUtf8(),
+                          QByteArrayLiteral("11111111-2222-4333-8444-555555555555"));
             QFile f(ruta);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(texto);
@@ -341,12 +370,14 @@ void BaseCorreo::quitaTimbre(const QString& serie, long long folio, XmlSinTimbre
 
 void BaseCorreo::danaTimbreGuardado(const QString& serie, long long folio) {
     // Replaced here, not in SQL: the server's case-blind text refuses substring searches.
-    const QString timbre = uno("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+    const QString timbre =
+        uno("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
     const QString uuid = uuidGuardado(serie, folio);
     ASSERT_FALSE(uuid.isEmpty());
     ASSERT_TRUE(timbre.contains(uuid));
     ejecuta("UPDATE DATOSELECTRONICA SET TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?",
-            {QString(timbre).replace(uuid, QStringLiteral("11111111-2222-4333-8444-555555555555")), serie, folio});
+            {QString(timbre).replace(uuid, QStringLiteral("11111111-2222-4333-8444-555555555555")),
+             serie, folio});
 }
 
 QString BaseCorreo::uuidGuardado(const QString& serie, long long folio) {

@@ -66,7 +66,8 @@ private:
 };
 
 // The line the server refuses a message with after its final dot ("rechazar").
-inline const QString kRechazoFinal = QStringLiteral("554 5.7.1 Mensaje rechazado: contenido no permitido");
+inline const QString kRechazoFinal =
+    QStringLiteral("554 5.7.1 Mensaje rechazado: contenido no permitido");
 
 // A port on which nothing listens.
 int puertoCerrado();

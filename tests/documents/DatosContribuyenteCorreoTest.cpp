@@ -23,11 +23,16 @@ TEST_F(DatosContribuyenteCorreoTest, SettingsSavedInTheCompanyWindowMailTheRecei
     ServidorSmtp servidor({ServidorSmtp::Modo::StartTls, "nomina@escuela.mx", "Clave Ñ-2024"});
     const QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
     // A company whose other data pass the window's checks.
-    ejecuta("UPDATE VARSIS SET EMPRESA = 'ESCUELA', CONTRIBUYENTE = 'ESCUELA KEMPER URGATE', "
-            "DENOMINACION = 'ESCUELA KEMPER URGATE', DIRECCION = 'AV. REFORMA 100', COLONIA = 'JUAREZ', "
-            "CIUDAD = 'CIUDAD DE MEXICO', DELEGACION = 'CUAUHTEMOC', ESTADO = 'CDMX', PAIS = 'MEXICO', CP = '42501'");
-    ejecuta("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) SELECT '601', 'General de Ley Personas Morales' "
-            "WHERE NOT EXISTS (SELECT 1 FROM CAT_REGIMENFISCAL WHERE C_REGIMENFISCAL = '601')");
+    ejecuta(
+        "UPDATE VARSIS SET EMPRESA = 'ESCUELA', CONTRIBUYENTE = 'ESCUELA KEMPER URGATE', "
+        "DENOMINACION = 'ESCUELA KEMPER URGATE', DIRECCION = 'AV. REFORMA 100', COLONIA = "
+        "'JUAREZ', "
+        "CIUDAD = 'CIUDAD DE MEXICO', DELEGACION = 'CUAUHTEMOC', ESTADO = 'CDMX', PAIS = 'MEXICO', "
+        "CP = '42501'");
+    ejecuta(
+        "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) SELECT '601', 'General de "
+        "Ley Personas Morales' "
+        "WHERE NOT EXISTS (SELECT 1 FROM CAT_REGIMENFISCAL WHERE C_REGIMENFISCAL = '601')");
     ejecuta("UPDATE SUCURSALES SET REGIMEN = '601', IVA = 16 WHERE SUCURSAL = 'MATRIZ'");
 
     QPointer<frmEmpresasuc> ventana;
@@ -60,7 +65,8 @@ TEST_F(DatosContribuyenteCorreoTest, SettingsSavedInTheCompanyWindowMailTheRecei
     test::ScriptedPrompt prompt;
     prompt.onModal([](QWidget*) { return 0; });
     prompt.answer(platform::Answer::Ok);
-    documents::EnviaCorreoDocumento("ana.perez@escuela.mx", "NOMINAS/A15 Ana Pérez", "", base + ".pdf", base + ".xml");
+    documents::EnviaCorreoDocumento("ana.perez@escuela.mx", "NOMINAS/A15 Ana Pérez", "",
+                                    base + ".pdf", base + ".xml");
     EXPECT_EQ(prompt.last().text, "Mensaje enviado");
 
     const auto recibidos = servidor.recibidos();
@@ -72,8 +78,10 @@ TEST_F(DatosContribuyenteCorreoTest, SettingsSavedInTheCompanyWindowMailTheRecei
     EXPECT_EQ(r.leido["cuerpo"].toString(), "Adjuntamos su recibo. ");
     const auto adjuntos = r.leido["adjuntos"].toArray();
     ASSERT_EQ(adjuntos.size(), 2);
-    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(base + ".pdf"));
-    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(base + ".xml"));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()),
+              lee(base + ".pdf"));
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+              lee(base + ".xml"));
 }
 
 }  // namespace

@@ -36,12 +36,19 @@ protected:
     void SetUp() override {
         BaseCorreo::SetUp();
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
-        inserta("SUCURSALES", {{"SUCURSAL", nominaprueba::kSucursal}, {"CIUDAD", "TOLUCA"},
-                               {"ESTADO", "MEXICO"}, {"REGIMEN", "601"}});
-        inserta("SUCURSALES", {{"SUCURSAL", "NORTE"}, {"CIUDAD", "MONTERREY"}, {"ESTADO", "NUEVO LEON"},
+        inserta("SUCURSALES", {{"SUCURSAL", nominaprueba::kSucursal},
+                               {"CIUDAD", "TOLUCA"},
+                               {"ESTADO", "MEXICO"},
                                {"REGIMEN", "601"}});
-        nominaprueba::Fila usuario{{"LOGIN", "PRUEBAS"}, {"PASSWORD", "!"}, {"NOMBRE", "Pruebas"},
-                                   {"SUCURSAL", 1}, {"ACTIVADO", 1}};
+        inserta("SUCURSALES", {{"SUCURSAL", "NORTE"},
+                               {"CIUDAD", "MONTERREY"},
+                               {"ESTADO", "NUEVO LEON"},
+                               {"REGIMEN", "601"}});
+        nominaprueba::Fila usuario{{"LOGIN", "PRUEBAS"},
+                                   {"PASSWORD", "!"},
+                                   {"NOMBRE", "Pruebas"},
+                                   {"SUCURSAL", 1},
+                                   {"ACTIVADO", 1}};
         for (const QString& d : shell::ColumnasPermisos())
             usuario.push_back({d, d == "p_todo" || kDerechosDocumentos.contains(d) ? 1 : 0});
         inserta("USUARIOS", usuario);
@@ -64,24 +71,39 @@ protected:
     }
 
     // A stored document of the list: its NOMINAS row and its electronic data.
-    void documento(const QString& serie, long long folio, const QString& sucursal, const QString& nombre,
-                   const QString& rfc, const QString& fecha, const QVariant& cancelada = 0,
-                   const QVariant& uuid = QString(), const QVariant& codigo = QVariant(),
-                   const QString& correo = {}) {
-        inserta("NOMINAS", {{"SERIE", serie}, {"FOLIO", folio}, {"SUCURSAL", sucursal}, {"NOMBRE", nombre},
-                            {"RFC", rfc}, {"FECHA", fecha}, {"CANCELADA", cancelada}, {"CORREO", correo},
-                            {"TOTAL", "100.5"}, {"VERSIONCFDI", "4.0"}});
+    void documento(const QString& serie, long long folio, const QString& sucursal,
+                   const QString& nombre, const QString& rfc, const QString& fecha,
+                   const QVariant& cancelada = 0, const QVariant& uuid = QString(),
+                   const QVariant& codigo = QVariant(), const QString& correo = {}) {
+        inserta("NOMINAS", {{"SERIE", serie},
+                            {"FOLIO", folio},
+                            {"SUCURSAL", sucursal},
+                            {"NOMBRE", nombre},
+                            {"RFC", rfc},
+                            {"FECHA", fecha},
+                            {"CANCELADA", cancelada},
+                            {"CORREO", correo},
+                            {"TOTAL", "100.5"},
+                            {"VERSIONCFDI", "4.0"}});
         // The line its total is added from.
-        inserta("DETNOMINAPERCEPCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"PARTIDA", 1}, {"TIPO", "001"},
-                                          {"CLAVE", "001"}, {"IMPORTEGRAVADO", "100.5"}, {"IMPORTEEXENTO", "0"}});
-        inserta("DATOSELECTRONICA", {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid},
-                                     {"CODIGOCANCELACION", codigo}});
+        inserta("DETNOMINAPERCEPCIONES", {{"SERIE", serie},
+                                          {"FOLIO", folio},
+                                          {"PARTIDA", 1},
+                                          {"TIPO", "001"},
+                                          {"CLAVE", "001"},
+                                          {"IMPORTEGRAVADO", "100.5"},
+                                          {"IMPORTEEXENTO", "0"}});
+        inserta(
+            "DATOSELECTRONICA",
+            {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid}, {"CODIGOCANCELACION", codigo}});
     }
 
     // A payroll series of the branch as the browser reads it.
     void seriePropia(const QString& serie, const QString& sucursal = nominaprueba::kSucursal) {
-        if (uno("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?", {serie}) == "0") registraSerie(serie, sucursal);
-        ejecuta("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Nominas', SUCURSAL = ? WHERE SERIE = ?", {sucursal, serie});
+        if (uno("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?", {serie}) == "0")
+            registraSerie(serie, sucursal);
+        ejecuta("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Nominas', SUCURSAL = ? WHERE SERIE = ?",
+                {sucursal, serie});
     }
 
     // Opens the browser as the toolbar does; the load's prompts are the script's.
@@ -114,7 +136,8 @@ protected:
         const auto& filas = ventana->Modelo().filas();
         for (size_t i = 0; i < filas.size(); ++i)
             if (filas[i][0].toString() == serie && filas[i][1].toLongLong() == folio) {
-                test::control<QTableView>(ventana, "GridDocumentos")->selectRow(static_cast<int>(i));
+                test::control<QTableView>(ventana, "GridDocumentos")
+                    ->selectRow(static_cast<int>(i));
                 return;
             }
         ADD_FAILURE() << "no row " << serie.toStdString() << folio;

@@ -30,7 +30,8 @@ protected:
         BaseCorreo::TearDown();
     }
     void ponFacelec(long long folio, const QVariant& valor) {
-        ejecuta("UPDATE DATOSELECTRONICA SET FACELEC = ? WHERE SERIE = 'A' AND FOLIO = ?", {valor, folio});
+        ejecuta("UPDATE DATOSELECTRONICA SET FACELEC = ? WHERE SERIE = 'A' AND FOLIO = ?",
+                {valor, folio});
     }
 };
 
@@ -51,7 +52,9 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
     reciboTimbrado("A", 23, "Mal Correo", "sin-arroba", 23);
     ponFacelec(17, 2);
     ponFacelec(18, QVariant());
-    ejecuta("UPDATE DATOSELECTRONICA SET CUANDO = '2024-03-14 18:00:00' WHERE SERIE = 'A' AND FOLIO = 19");
+    ejecuta(
+        "UPDATE DATOSELECTRONICA SET CUANDO = '2024-03-14 18:00:00' WHERE SERIE = 'A' AND FOLIO = "
+        "19");
     QFile vacio(a21 + ".pdf");
     ASSERT_TRUE(vacio.open(QIODevice::WriteOnly | QIODevice::Truncate));
     vacio.close();
@@ -91,25 +94,32 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
         EXPECT_EQ(r.leido["cuerpo"].toString(), "");
         const auto adjuntos = r.leido["adjuntos"].toArray();
         ASSERT_EQ(adjuntos.size(), 2);
-        EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()), lee(base + ".pdf"));
-        EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()), lee(base + ".xml"));
+        EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()),
+                  lee(base + ".pdf"));
+        EXPECT_EQ(QByteArray::fromBase64(adjuntos[1].toObject()["datos"].toString().toLatin1()),
+                  lee(base + ".xml"));
         EXPECT_EQ(uuidDelTimbre(adjuntoXml(r)), uuidGuardado("A", folio)) << "folio " << folio;
     }
 
-    const std::pair<long long, const char*> marcas[] = {{13, "2"}, {14, "0"}, {15, "2"}, {16, "2"}, {17, "2"},
-                                                        {18, "NULL"}, {19, "0"}, {20, "0"}, {21, "0"}, {22, "2"},
-                                                        {23, "2"}};
-    for (const auto& [folio, esperado] : marcas) EXPECT_EQ(facelec("A", folio), esperado) << "folio " << folio;
+    const std::pair<long long, const char*> marcas[] = {
+        {13, "2"}, {14, "0"}, {15, "2"}, {16, "2"}, {17, "2"}, {18, "NULL"},
+        {19, "0"}, {20, "0"}, {21, "0"}, {22, "2"}, {23, "2"}};
+    for (const auto& [folio, esperado] : marcas)
+        EXPECT_EQ(facelec("A", folio), esperado) << "folio " << folio;
 
     // The list shows the last mail's lines only, its error among them.
     EXPECT_EQ(lineas.first(), "Confirmando Conexión a Internet...");
-    EXPECT_TRUE(lineas.last().startsWith("Error: La dirección de correo \"sin-arroba\"")) << lineas.last().toStdString();
+    EXPECT_TRUE(lineas.last().startsWith("Error: La dirección de correo \"sin-arroba\""))
+        << lineas.last().toStdString();
     ASSERT_EQ(prompt.shown().size(), 2u);
     EXPECT_EQ(prompt.last().title, kTitulo);
     EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
-    EXPECT_TRUE(prompt.last().text.contains("Serie A Folio 23 - Mal Correo: La dirección de correo")) << prompt.last().text.toStdString();
-    EXPECT_TRUE(prompt.last().text.contains("Serie A Folio 14 - Timbre Dañado: No se envió el correo. El XML del "
-                                            "documento A14"))
+    EXPECT_TRUE(
+        prompt.last().text.contains("Serie A Folio 23 - Mal Correo: La dirección de correo"))
+        << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains(
+        "Serie A Folio 14 - Timbre Dañado: No se envió el correo. El XML del "
+        "documento A14"))
         << prompt.last().text.toStdString();
     EXPECT_FALSE(prompt.last().text.contains("Folio 15"));
 }
@@ -127,8 +137,9 @@ TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) 
         });
         prompt.answer(platform::Answer::Ok);
         FrmEnvioAutomatico::Muestra();
-        EXPECT_EQ(prompt.last().text, "No esta Configurado El Correo, (Configure en: Datos de "
-                                      "Contribuyente/Pestaña Variables del Sistema");
+        EXPECT_EQ(prompt.last().text,
+                  "No esta Configurado El Correo, (Configure en: Datos de "
+                  "Contribuyente/Pestaña Variables del Sistema");
         EXPECT_EQ(prompt.last().title, kTitulo);
         EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
     }
@@ -151,7 +162,8 @@ TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) 
 TEST_F(EnvioAutomaticoTest, ItsHeadLineSaysHowManyWereStampedWhenARunDidNotStampThemAll) {
     const std::pair<QString, QString> casos[] = {
         {QString(), QStringLiteral("Documento(s) Generado(s) Exitosamente")},
-        {QStringLiteral("Se timbraron 5 de 29 documentos"), QStringLiteral("Se timbraron 5 de 29 documentos")}};
+        {QStringLiteral("Se timbraron 5 de 29 documentos"),
+         QStringLiteral("Se timbraron 5 de 29 documentos")}};
     for (const auto& [leyenda, linea] : casos) {
         test::ScriptedPrompt prompt;
         QString vista;

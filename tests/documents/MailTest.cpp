@@ -31,7 +31,8 @@ const QString kDe = QStringLiteral("nomina@escuela.mx");
 const QString kPara = QStringLiteral("ana.perez@escuela.mx");
 const QString kAsunto = QStringLiteral("Recibo de nomina A-15");
 // A text line beginning with "." must arrive as it was written.
-const QString kTexto = QStringLiteral("Le enviamos su recibo.\n.Linea que empieza con punto\nSaludos");
+const QString kTexto =
+    QStringLiteral("Le enviamos su recibo.\n.Linea que empieza con punto\nSaludos");
 
 // Every byte value, so nothing of the encoding goes unchecked.
 QByteArray binario(int largo) {
@@ -42,7 +43,8 @@ QByteArray binario(int largo) {
 
 // An XML whose length leaves 14 bytes for its last line, whose length sign is ".".
 QByteArray xmlConPunto() {
-    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante Serie=\"A\" Folio=\"15\">";
+    QByteArray x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante Serie=\"A\" Folio=\"15\">";
     while ((x.size() + 20) % 45 != 14) x += ' ';
     x += "</cfdi:Comprobante>\n";
     return x;
@@ -94,7 +96,8 @@ protected:
     template <class F>
     static bool espera(F listo, int ms = 20000) {
         QDeadlineTimer fin(ms);
-        while (!listo() && !fin.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!listo() && !fin.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         return listo();
     }
 
@@ -143,7 +146,9 @@ TEST_F(MailTest, TheServerReceivesHeadersTextAndBothFilesByteForByte) {
     EXPECT_EQ(QByteArray::fromBase64(adjuntos[1]["datos"].toString().toLatin1()), lee(xml));
     EXPECT_FALSE(leido["sin_cerrar"].toBool());
     // The XML's last line does begin with "." on the wire, doubled.
-    EXPECT_TRUE(Mail::LineasUUE(lee(xml), "x").at(Mail::LineasUUE(lee(xml), "x").size() - 3).startsWith('.'));
+    EXPECT_TRUE(Mail::LineasUUE(lee(xml), "x")
+                    .at(Mail::LineasUUE(lee(xml), "x").size() - 3)
+                    .startsWith('.'));
     EXPECT_TRUE(script.shown().empty());
     // The encoded text is not left behind in the current folder.
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("Temporal.uue")));
@@ -179,7 +184,8 @@ TEST(MailUueTest, LinesAndBatches) {
     EXPECT_EQ(lotes[1].count("\r\n"), 1);
     EXPECT_EQ(lotes[2], "end\r\n");
     // A line that begins with "." goes doubled.
-    EXPECT_EQ(Mail::LotesUUE({"begin 644 a", ".abc", "", "end"}), QByteArrayList({"begin 644 a\r\n..abc\r\n", "end\r\n"}));
+    EXPECT_EQ(Mail::LotesUUE({"begin 644 a", ".abc", "", "end"}),
+              QByteArrayList({"begin 644 a\r\n..abc\r\n", "end\r\n"}));
 }
 
 // Records what the window sends; the test plays the server.
@@ -229,7 +235,8 @@ TEST_F(MailTest, TheDialogueWaitsForTheGreetingAndMovesOneStepPerWholeReply) {
     EXPECT_EQ(s->host, "smtp.escuela.mx");
     EXPECT_EQ(s->puerto, 2525);
     // The state label follows the socket.
-    EXPECT_TRUE(espera([&] { return test::control<QLabel>(m, "Estado")->text() == "Conectando..."; }, 2000));
+    EXPECT_TRUE(espera(
+        [&] { return test::control<QLabel>(m, "Estado")->text() == "Conectando..."; }, 2000));
     s->conecta();
     EXPECT_TRUE(s->nuevos().isEmpty()) << "nothing goes before the greeting";
     // A greeting in two arrivals, the first a continued line.
@@ -260,10 +267,12 @@ TEST_F(MailTest, TheDialogueWaitsForTheGreetingAndMovesOneStepPerWholeReply) {
     ASSERT_GE(mensaje.size(), esperado.size() + 3 + 2 + 1);
     EXPECT_EQ(mensaje.mid(0, esperado.size()), esperado);
     // The PDF in the three sends of its batches, then the XML, then the end of the message.
-    const QByteArrayList lotesPdf = Mail::LotesUUE(Mail::LineasUUE(lee(pdf), "A_15_AAA010101AAA.pdf"));
+    const QByteArrayList lotesPdf =
+        Mail::LotesUUE(Mail::LineasUUE(lee(pdf), "A_15_AAA010101AAA.pdf"));
     ASSERT_EQ(lotesPdf.size(), 3);
     EXPECT_EQ(mensaje.mid(esperado.size(), 3), lotesPdf);
-    EXPECT_EQ(mensaje.mid(esperado.size() + 3, 2), Mail::LotesUUE(Mail::LineasUUE(lee(xml), "A_15_AAA010101AAA.xml")));
+    EXPECT_EQ(mensaje.mid(esperado.size() + 3, 2),
+              Mail::LotesUUE(Mail::LineasUUE(lee(xml), "A_15_AAA010101AAA.xml")));
     EXPECT_TRUE(mensaje[esperado.size() + 3].contains("\r\n.."));
     EXPECT_EQ(mensaje.last(), ".\r\n");
     EXPECT_EQ(mensaje.size(), esperado.size() + 3 + 2 + 1);
@@ -288,7 +297,8 @@ TEST_F(MailTest, ACopyRecipientGetsItsCommandAndHeaderAndRepliesTogetherCountOnc
     test::control<QLineEdit>(m, "CCMail")->setText("rh@escuela.mx");
     s->conecta();
     // Greeting, HELO, RSET and MAIL replies arrive each after their command.
-    for (const char* r : {"220 hola\r\n", "250 hola\r\n", "250 OK\r\n", "250 OK\r\n"}) s->responde(r);
+    for (const char* r : {"220 hola\r\n", "250 hola\r\n", "250 OK\r\n", "250 OK\r\n"})
+        s->responde(r);
     EXPECT_EQ(s->nuevos().last(), "RCPT TO: <rh@escuela.mx>\r\n");
     // Both recipients' replies in one arrival: one step.
     s->responde("250 OK\r\n250 OK\r\n");
@@ -317,7 +327,8 @@ TEST_P(MailRechazoTest, ARefusedRecipientStopsTheDialogueAndShowsWhy) {
     QPointer<Mail> m = ventana();
     m->show();
     ASSERT_TRUE(espera([&] { return !script.shown().empty(); }));
-    EXPECT_TRUE(script.last().text.contains(QString::fromUtf8(GetParam().mensaje))) << test::str(script.last().text);
+    EXPECT_TRUE(script.last().text.contains(QString::fromUtf8(GetParam().mensaje)))
+        << test::str(script.last().text);
     EXPECT_EQ(script.last().title, "Error");
     EXPECT_EQ(script.last().icon, platform::Icon::Critical);
     EXPECT_EQ(m->Paso(), 0);
@@ -333,9 +344,13 @@ TEST_P(MailRechazoTest, ARefusedRecipientStopsTheDialogueAndShowsWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, MailRechazoTest,
-    ::testing::Values(CasoRechazo{"unknown mailbox", false, "550 5.1.1 Buzon inexistente: <ana.perez@escuela.mx>"},
-                      CasoRechazo{"relay refused", true, "Ese Servidor no permite enviar mails sin cuenta"}),
-    [](const auto& info) { return info.param.relay ? std::string("Relay") : std::string("Buzon"); });
+    ::testing::Values(CasoRechazo{"unknown mailbox", false,
+                                  "550 5.1.1 Buzon inexistente: <ana.perez@escuela.mx>"},
+                      CasoRechazo{"relay refused", true,
+                                  "Ese Servidor no permite enviar mails sin cuenta"}),
+    [](const auto& info) {
+        return info.param.relay ? std::string("Relay") : std::string("Buzon");
+    });
 
 TEST_F(MailTest, UnknownHostSilentServerAndLineBreaksEachStopWithTheirMessage) {
     {
@@ -382,9 +397,13 @@ TEST_F(MailTest, UnknownHostSilentServerAndLineBreaksEachStopWithTheirMessage) {
         test::ScriptedPrompt script;
         script.answer(Answer::Ok);
         QPointer<Mail> m = ventana();
-        if (QString(s.campo) == "ParaMail") m->VAddress = s.valor;
-        else if (QString(s.campo) == "Titulo") m->VSubject = s.valor;
-        else test::control<QLineEdit>(m, s.campo)->setText(s.valor);  // fields the opener fills itself
+        if (QString(s.campo) == "ParaMail")
+            m->VAddress = s.valor;
+        else if (QString(s.campo) == "Titulo")
+            m->VSubject = s.valor;
+        else
+            test::control<QLineEdit>(m, s.campo)
+                ->setText(s.valor);  // fields the opener fills itself
         m->show();
         ASSERT_TRUE(espera([&] { return !script.shown().empty(); }, 5000));
         EXPECT_TRUE(script.last().text.contains(s.palabra)) << test::str(script.last().text);

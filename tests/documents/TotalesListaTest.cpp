@@ -21,14 +21,26 @@ using nominaprueba::Fila;
 using nominaprueba::Recibo;
 
 Fila percepcion(int partida, const char* gravado, const char* exento) {
-    return {{"PARTIDA", partida}, {"TIPO", "001"},         {"CLAVE", "001"},
-            {"CONCEPTO", "Sueldo"}, {"IMPORTEGRAVADO", gravado}, {"IMPORTEEXENTO", exento}};
+    return {{"PARTIDA", partida},
+            {"TIPO", "001"},
+            {"CLAVE", "001"},
+            {"CONCEPTO", "Sueldo"},
+            {"IMPORTEGRAVADO", gravado},
+            {"IMPORTEEXENTO", exento}};
 }
 Fila deduccion(int partida, const char* tipo, const char* importe) {
-    return {{"PARTIDA", partida}, {"TIPO", tipo}, {"CLAVE", tipo}, {"CONCEPTO", "Deduccion"}, {"IMPORTEGRAVADO", importe}};
+    return {{"PARTIDA", partida},
+            {"TIPO", tipo},
+            {"CLAVE", tipo},
+            {"CONCEPTO", "Deduccion"},
+            {"IMPORTEGRAVADO", importe}};
 }
 Fila otroPago(int partida, const char* tipo, const char* importe) {
-    return {{"PARTIDA", partida}, {"TIPOOTROPAGO", tipo}, {"CLAVE", tipo}, {"CONCEPTO", "Otro pago"}, {"IMPORTE", importe}};
+    return {{"PARTIDA", partida},
+            {"TIPOOTROPAGO", tipo},
+            {"CLAVE", tipo},
+            {"CONCEPTO", "Otro pago"},
+            {"IMPORTE", importe}};
 }
 
 class TotalesListaTest : public correoprueba::BaseCorreo {
@@ -42,7 +54,8 @@ protected:
         EXPECT_TRUE(documents::BuscaDocumentos(db, f, filas, &error)) << error.toStdString();
         std::map<long long, QString> totales;
         for (const auto& fila : filas)
-            totales[fila[documents::colFolio].toLongLong()] = documents::TextoCelda(fila, documents::colTotal);
+            totales[fila[documents::colFolio].toLongLong()] =
+                documents::TextoCelda(fila, documents::colTotal);
         return totales;
     }
     // The Total attribute of the receipt's sealed XML, written by the program's writer.
@@ -53,12 +66,15 @@ protected:
         EXPECT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
         QFile f(rutaXml(r));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << rutaXml(r).toStdString();
-        const auto m = QRegularExpression(QStringLiteral("<cfdi:Comprobante [^>]*\\sTotal=\"([-0-9.]+)\""))
-                           .match(QString::fromUtf8(f.readAll()));
+        const auto m =
+            QRegularExpression(QStringLiteral("<cfdi:Comprobante [^>]*\\sTotal=\"([-0-9.]+)\""))
+                .match(QString::fromUtf8(f.readAll()));
         EXPECT_TRUE(m.hasMatch());
         return m.captured(1);
     }
-    static QString comoLista(const QString& importe) { return platform::Decimal::fromText(importe).toString(); }
+    static QString comoLista(const QString& importe) {
+        return platform::Decimal::fromText(importe).toString();
+    }
 };
 
 TEST_F(TotalesListaTest, EachReceiptsTotalIsTheOneItsDocumentStates) {
@@ -82,7 +98,10 @@ TEST_F(TotalesListaTest, EachReceiptsTotalIsTheOneItsDocumentStates) {
                        {"DETNOMINADEDUCCIONES", deduccion(2, "002", "10.125")},
                        {"DETNOMINAPERCEPCIONESOTROSPAGOS", otroPago(1, "002", "0.005")},
                        {"DETNOMINASUBSIDIOALEMPLEO",
-                        {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0.005"}}}};
+                        {{"PARTIDA", 1},
+                         {"PARTIDAPADRE", 1},
+                         {"TIPOOTROPAGO", "002"},
+                         {"SUBSIDIOCAUSADO", "0.005"}}}};
     casos.push_back({"halves", medios, true});
     // What no seal takes, added all the same: perceptions adding up to less than nothing, a
     // negative other payment, deductions above the perceptions, and no line at all.

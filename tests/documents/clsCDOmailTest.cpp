@@ -1,8 +1,8 @@
 // The sender against a real SMTP server: what arrives for each kind of connection, the progress
 // it reports, and each failure with its text, before anything is sent where it must be.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include "CorreoPrueba.h"
@@ -44,11 +44,13 @@ void revisaRecibido(const ServidorSmtp::Recibido& r, const QStringList& para, co
     for (int i = 0; i < adjuntos.size(); ++i) {
         const QJsonObject a = recibidos[i].toObject();
         EXPECT_EQ(a["nombre"].toString(), QFileInfo(adjuntos[i]).fileName());
-        EXPECT_EQ(a["tipo"].toString(),
-                  adjuntos[i].endsWith(".pdf") ? QStringLiteral("application/pdf") : QStringLiteral("application/xml"));
+        EXPECT_EQ(a["tipo"].toString(), adjuntos[i].endsWith(".pdf")
+                                            ? QStringLiteral("application/pdf")
+                                            : QStringLiteral("application/xml"));
         QFile f(adjuntos[i]);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QByteArray::fromBase64(a["datos"].toString().toLatin1()), f.readAll()) << adjuntos[i].toStdString();
+        EXPECT_EQ(QByteArray::fromBase64(a["datos"].toString().toLatin1()), f.readAll())
+            << adjuntos[i].toStdString();
     }
 }
 
@@ -57,8 +59,8 @@ struct Caso {
     Modo modo;
     bool ssl, acceso;
     const char* para;
-    bool nombreConEnie;   // the files carry an RFC with Ñ
-    const char* asunto;   // as handed to the sender
+    bool nombreConEnie;  // the files carry an RFC with Ñ
+    const char* asunto;  // as handed to the sender
     const char* asuntoLeido;
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
@@ -67,11 +69,14 @@ class EnvioTest : public BaseCorreo, public ::testing::WithParamInterface<Caso> 
 
 TEST_P(EnvioTest, ServerReceivesTheMessageWithBothFilesAndTheProgressIsReportedInOrder) {
     const Caso& c = GetParam();
-    ServidorSmtp servidor({c.modo, c.acceso ? kUsuario : QString(), c.acceso ? kPassword : QString()});
+    ServidorSmtp servidor(
+        {c.modo, c.acceso ? kUsuario : QString(), c.acceso ? kPassword : QString()});
     QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
     if (c.nombreConEnie) {
-        const QString otra = QFileInfo(base).path() + QStringLiteral("/A15_PEÑA800101AB1_2024-03-15");
-        ASSERT_TRUE(QFile::copy(base + ".pdf", otra + ".pdf") && QFile::copy(base + ".xml", otra + ".xml"));
+        const QString otra =
+            QFileInfo(base).path() + QStringLiteral("/A15_PEÑA800101AB1_2024-03-15");
+        ASSERT_TRUE(QFile::copy(base + ".pdf", otra + ".pdf") &&
+                    QFile::copy(base + ".xml", otra + ".xml"));
         base = otra;
     }
 
@@ -118,11 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"StartTlsSinAcceso", Modo::StartTls, true, false, "ana.perez@escuela.mx", false,
              "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez",
              "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez"},
-        Caso{"StartTlsConAccesoYNombresConEnie", Modo::StartTls, true, true, "ana.perez@escuela.mx", true,
-             "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez",
+        Caso{"StartTlsConAccesoYNombresConEnie", Modo::StartTls, true, true, "ana.perez@escuela.mx",
+             true, "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez",
              "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez"},
         // Log-in without SSL ticked still travels over STARTTLS.
-        Caso{"AccesoSinSslUsaStartTls", Modo::StartTls, false, true, "ana.perez@escuela.mx, rh@escuela.mx", false,
+        Caso{"AccesoSinSslUsaStartTls", Modo::StartTls, false, true,
+             "ana.perez@escuela.mx, rh@escuela.mx", false,
              "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez",
              "Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez"}),
     [](const auto& info) { return std::string(info.param.nombre); });
@@ -137,7 +143,8 @@ TEST_F(EnvioTest, TlsFromTheStartWithAndWithoutLogIn) {
     EXPECT_EQ(reglas.codigo, 0) << reglas.texto.toStdString();
     for (const bool acceso : {false, true}) {
         SCOPED_TRACE(acceso ? "con acceso" : "sin acceso");
-        ServidorSmtp servidor({Modo::Tls, acceso ? kUsuario : QString(), acceso ? kPassword : QString()});
+        ServidorSmtp servidor(
+            {Modo::Tls, acceso ? kUsuario : QString(), acceso ? kPassword : QString()});
         platform::mail::Server s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = servidor.puerto();
@@ -151,8 +158,10 @@ TEST_F(EnvioTest, TlsFromTheStartWithAndWithoutLogIn) {
         m.to = {QStringLiteral("ana.perez@escuela.mx")};
         m.subject = kAsunto;
         m.body = kCuerpo;
-        m.attachments.push_back({QFileInfo(base + ".pdf").fileName(), "application/pdf", lee(base + ".pdf")});
-        m.attachments.push_back({QFileInfo(base + ".xml").fileName(), "application/xml", lee(base + ".xml")});
+        m.attachments.push_back(
+            {QFileInfo(base + ".pdf").fileName(), "application/pdf", lee(base + ".pdf")});
+        m.attachments.push_back(
+            {QFileInfo(base + ".xml").fileName(), "application/xml", lee(base + ".xml")});
         const auto r = platform::mail::send(s, m);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         const auto recibidos = servidor.recibidos();
@@ -184,13 +193,13 @@ struct CasoError {
     Modo modo;
     bool servidorConAcceso, certificadoAjeno;
     bool ssl, acceso;
-    const char* puerto;    // "" the server's, "cerrado" one where nothing listens, else as written
+    const char* puerto;  // "" the server's, "cerrado" one where nothing listens, else as written
     const char* para;
     const char* password;  // "" the right one, "ilegible" a stored value that does not decrypt
     bool sinPdf;
-    const char* error;     // the start of the text
+    const char* error;  // the start of the text
     const char* numero;
-    bool sinConexion;      // the server must not have seen a connection
+    bool sinConexion;  // the server must not have seen a connection
 };
 void PrintTo(const CasoError& c, std::ostream* os) { *os << c.nombre; }
 
@@ -204,8 +213,9 @@ TEST_P(ErrorEnvioTest, OneErrorAndNothingReceived) {
     const QString puerto = QString::fromUtf8(c.puerto);
     clsCDOmail correo;
     correo.setServidor(QStringLiteral("127.0.0.1"));
-    correo.setPuerto(puerto.isEmpty() ? QString::number(servidor.puerto())
-                     : puerto == "cerrado" ? QString::number(puertoCerrado()) : puerto);
+    correo.setPuerto(puerto.isEmpty()      ? QString::number(servidor.puerto())
+                     : puerto == "cerrado" ? QString::number(puertoCerrado())
+                                           : puerto);
     correo.setDe(kRemitente);
     correo.setPara(QString::fromUtf8(c.para));
     correo.setAsunto(kAsunto);
@@ -216,8 +226,9 @@ TEST_P(ErrorEnvioTest, OneErrorAndNothingReceived) {
     correo.setUseAuntentificacion(c.acceso);
     correo.setUSUARIO(kUsuario);
     const QString password = QString::fromUtf8(c.password);
-    correo.setPassword(password == "ilegible" ? QStringLiteral("enc:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")
-                                              : platform::secrets::encrypt(password.isEmpty() ? kPassword : password));
+    correo.setPassword(password == "ilegible"
+                           ? QStringLiteral("enc:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")
+                           : platform::secrets::encrypt(password.isEmpty() ? kPassword : password));
     const auto e = escucha(correo);
 
     EXPECT_FALSE(correo.Enviar_Backup());
@@ -235,7 +246,8 @@ TEST_P(ErrorEnvioTest, OneErrorAndNothingReceived) {
         EXPECT_TRUE(servidor.auth().isEmpty()) << servidor.auth().join('\n').toStdString();
     }
     if (c.sinPdf) {
-        EXPECT_EQ(e->error, "No se ha encontrado el archivo en la siguiente ruta: " + base + "-falta.pdf");
+        EXPECT_EQ(e->error,
+                  "No se ha encontrado el archivo en la siguiente ruta: " + base + "-falta.pdf");
         EXPECT_FALSE(e->status.join('|').contains("Adjuntando Archivo,"));
     }
 }
@@ -243,29 +255,38 @@ TEST_P(ErrorEnvioTest, OneErrorAndNothingReceived) {
 INSTANTIATE_TEST_SUITE_P(
     Fallas, ErrorEnvioTest,
     ::testing::Values(
-        CasoError{"PuertoConLetras", Modo::Plano, false, false, false, false, "25a", "ana@escuela.mx", "", false,
-                  "No se ha indicado el puerto del servidor", "0", true},
-        CasoError{"PuertoVacio", Modo::Plano, false, false, false, false, " ", "ana@escuela.mx", "", false,
-                  "No se ha indicado el puerto del servidor", "0", true},
-        CasoError{"FaltaElPdf", Modo::Plano, false, false, false, false, "", "ana@escuela.mx", "", true,
-                  "No se ha encontrado el archivo en la siguiente ruta: ", "Adjuntando Archivos", true},
-        CasoError{"ConexionRechazada", Modo::Plano, false, false, false, false, "cerrado", "ana@escuela.mx", "",
-                  false, "Posible error : nombre del Servidor incorrecto o número de puerto incorrecto",
+        CasoError{"PuertoConLetras", Modo::Plano, false, false, false, false, "25a",
+                  "ana@escuela.mx", "", false, "No se ha indicado el puerto del servidor", "0",
+                  true},
+        CasoError{"PuertoVacio", Modo::Plano, false, false, false, false, " ", "ana@escuela.mx", "",
+                  false, "No se ha indicado el puerto del servidor", "0", true},
+        CasoError{
+            "FaltaElPdf", Modo::Plano, false, false, false, false, "", "ana@escuela.mx", "", true,
+            "No se ha encontrado el archivo en la siguiente ruta: ", "Adjuntando Archivos", true},
+        CasoError{"ConexionRechazada", Modo::Plano, false, false, false, false, "cerrado",
+                  "ana@escuela.mx", "", false,
+                  "Posible error : nombre del Servidor incorrecto o número de puerto incorrecto",
                   "-2147220973", false},
-        CasoError{"PasswordIncorrecto", Modo::StartTls, true, false, true, true, "", "ana@escuela.mx", "otra",
-                  false, "Posible error : error en la el nombre de usuario, o en el password ", "-2147220975",
-                  false},
-        CasoError{"CertificadoNoConfiable", Modo::StartTls, true, true, true, true, "", "ana@escuela.mx", "",
-                  false, "SSL peer certificate or SSH remote key was not OK", "60", false},
-        CasoError{"AccesoSinSslYServidorSinStartTls", Modo::Plano, true, false, false, true, "", "ana@escuela.mx",
-                  "", false, "El servidor de correo no ofrece conexión segura; marque SSL o use otro puerto.", "64",
-                  false},
+        CasoError{"PasswordIncorrecto", Modo::StartTls, true, false, true, true, "",
+                  "ana@escuela.mx", "otra", false,
+                  "Posible error : error en la el nombre de usuario, o en el password ",
+                  "-2147220975", false},
+        CasoError{"CertificadoNoConfiable", Modo::StartTls, true, true, true, true, "",
+                  "ana@escuela.mx", "", false, "SSL peer certificate or SSH remote key was not OK",
+                  "60", false},
+        CasoError{"AccesoSinSslYServidorSinStartTls", Modo::Plano, true, false, false, true, "",
+                  "ana@escuela.mx", "", false,
+                  "El servidor de correo no ofrece conexión segura; marque SSL o use otro puerto.",
+                  "64", false},
         CasoError{"DireccionConSaltoDeLinea", Modo::Plano, false, false, false, false, "",
-                  "ana@escuela.mx\r\nRCPT TO:<intruso@otro.mx>", "", false, "La dirección de correo", "0", true},
-        CasoError{"DireccionSinArroba", Modo::Plano, false, false, false, false, "", "ana.escuela.mx", "", false,
+                  "ana@escuela.mx\r\nRCPT TO:<intruso@otro.mx>", "", false,
+                  "La dirección de correo", "0", true},
+        CasoError{"DireccionSinArroba", Modo::Plano, false, false, false, false, "",
+                  "ana.escuela.mx", "", false,
                   "La dirección de correo \"ana.escuela.mx\" no es válida.", "0", true},
-        CasoError{"PasswordGuardadoIlegible", Modo::StartTls, true, false, true, true, "", "ana@escuela.mx",
-                  "ilegible", false, "La contraseña del correo guardada no se puede leer", "0", true}),
+        CasoError{"PasswordGuardadoIlegible", Modo::StartTls, true, false, true, true, "",
+                  "ana@escuela.mx", "ilegible", false,
+                  "La contraseña del correo guardada no se puede leer", "0", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // After the message's final dot: a server that never answers, one that keeps its reply going

@@ -28,41 +28,53 @@ protected:
     // The SAT's status service at the local cancellation services, answering `estado` to every
     // query, trusted through the tests' CA.
     std::unique_ptr<pruebapac::ServidorPac> servicioSat(const QString& estado) {
-        const QJsonObject respuesta{{"CodigoEstatus", "S - Comprobante obtenido satisfactoriamente."},
-                                    {"Estado", estado},
-                                    {"EstatusCancelacion", ""},
-                                    {"EsCancelable", "Cancelable sin aceptación"}};
+        const QJsonObject respuesta{
+            {"CodigoEstatus", "S - Comprobante obtenido satisfactoriamente."},
+            {"Estado", estado},
+            {"EstatusCancelacion", ""},
+            {"EsCancelable", "Cancelable sin aceptación"}};
         auto s = std::make_unique<pruebapac::ServidorPac>(
             QStringLiteral("CANCELACION"),
             QJsonObject{{"guion", QJsonObject{{"Consulta", QJsonArray{respuesta}}}}},
             QJsonArray{QJsonObject{{"tipo", "cancelacion"}}}, pruebapac::carpetaCa());
         platform::tls::setExtraCaFile(pruebapac::carpetaCa() + QStringLiteral("/ca.pem"));
-        platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("SatConsultaDireccion"),
+        platform::Settings::setValue(stamping::kSeccionAjustes,
+                                     QStringLiteral("SatConsultaDireccion"),
                                      s->direccion("/ConsultaCFDIService.svc?wsdl"));
         return s;
     }
     // The stored cancellation code and CANCELADA of a document.
     QString codigoYCancelada(const QString& serie, long long folio) {
-        return uno("SELECT COALESCE(CODIGOCANCELACION, '') FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?",
+        return uno("SELECT COALESCE(CODIGOCANCELACION, '') FROM DATOSELECTRONICA WHERE SERIE = ? "
+                   "AND FOLIO = ?",
                    {serie, folio}) +
-               ' ' + uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
+               ' ' +
+               uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {serie, folio});
     }
     // Two branches; names with an apostrophe and a blank one; documents in two series.
     void compania() {
         seriePropia("A");
         seriePropia("B");
         seriePropia("N", "NORTE");
-        documento("B", 2, "MATRIZ", "Ana O'Neil", "OEAA800101AB1", "2024-03-10 08:00:00", 0, "U-B2");
-        documento("A", 3, "MATRIZ", "José Ñúñez", "NUPJ800101AB1", "2024-03-12 23:30:00", 0, "U-A3");
-        documento("A", 1, "MATRIZ", "Ana O'Neil", "OEAA800101AB1", "2024-03-11 00:00:00", 0, "U-A1");
+        documento("B", 2, "MATRIZ", "Ana O'Neil", "OEAA800101AB1", "2024-03-10 08:00:00", 0,
+                  "U-B2");
+        documento("A", 3, "MATRIZ", "José Ñúñez", "NUPJ800101AB1", "2024-03-12 23:30:00", 0,
+                  "U-A3");
+        documento("A", 1, "MATRIZ", "Ana O'Neil", "OEAA800101AB1", "2024-03-11 00:00:00", 0,
+                  "U-A1");
         documento("B", 4, "MATRIZ", "", "XAXX010101000", "2024-03-13 09:00:00");
         documento("N", 1, "NORTE", "Ana O'Neil", "OEAA800101AB1", "2024-03-12 10:00:00", 0, "U-N1");
         // A receipt saved without electronic data (stopped before its seal was stored) is listed
         // as unstamped.
-        inserta("NOMINAS", {{"SERIE", "A"}, {"FOLIO", 9}, {"SUCURSAL", "MATRIZ"}, {"NOMBRE", "Sin Datos"}, {"CANCELADA", 0}});
+        inserta("NOMINAS", {{"SERIE", "A"},
+                            {"FOLIO", 9},
+                            {"SUCURSAL", "MATRIZ"},
+                            {"NOMBRE", "Sin Datos"},
+                            {"CANCELADA", 0}});
     }
 
-    void filtra(const QString& nombre, const QString& rfc, const QString& serie, const QString& folio) {
+    void filtra(const QString& nombre, const QString& rfc, const QString& serie,
+                const QString& folio) {
         control<QComboBox>(ventana, "txtNombreCliente")->setEditText(nombre);
         control<QComboBox>(ventana, "txtRFC")->setEditText(rfc);
         control<QComboBox>(ventana, "TXTSERIE")->setEditText(serie);
@@ -79,11 +91,26 @@ TEST_F(NavegadorTest, SearchFiltersAndOrder) {
         QStringList esperado;
     };
     const std::vector<Caso> casos = {
-        {"no filter: series then folio", "", "", "", "", {"A 1 Timbrada", "A 3 Timbrada", "A 9 Sin Timbrar", "B 2 Timbrada", "B 4 Sin Timbrar"}},
+        {"no filter: series then folio",
+         "",
+         "",
+         "",
+         "",
+         {"A 1 Timbrada", "A 3 Timbrada", "A 9 Sin Timbrar", "B 2 Timbrada", "B 4 Sin Timbrar"}},
         {"a series: by folio", "", "", "B", "", {"B 2 Timbrada", "B 4 Sin Timbrar"}},
-        {"a name with an apostrophe, folios interleaved", "Ana O'Neil", "", "", "", {"A 1 Timbrada", "B 2 Timbrada"}},
+        {"a name with an apostrophe, folios interleaved",
+         "Ana O'Neil",
+         "",
+         "",
+         "",
+         {"A 1 Timbrada", "B 2 Timbrada"}},
         {"an RFC, trimmed", "", " OEAA800101AB1 ", "", "", {"A 1 Timbrada", "B 2 Timbrada"}},
-        {"folio 0 is no filter", "", "", "A", "0", {"A 1 Timbrada", "A 3 Timbrada", "A 9 Sin Timbrar"}},
+        {"folio 0 is no filter",
+         "",
+         "",
+         "A",
+         "0",
+         {"A 1 Timbrada", "A 3 Timbrada", "A 9 Sin Timbrar"}},
         {"the receipt without electronic data by its folio", "", "", "A", "9", {"A 9 Sin Timbrar"}},
         {"a folio", "", "", "", "3", {"A 3 Timbrada"}},
         {"name and folio", "Ana O'Neil", "", "", "2", {"B 2 Timbrada"}},
@@ -116,7 +143,8 @@ TEST_F(NavegadorTest, SearchFiltersAndOrder) {
     EXPECT_EQ(m.celda(0, documents::colUUID), "U-N1");
     EXPECT_EQ(m.celda(0, documents::colRFCReceptor), "OEAA800101AB1");
     auto* rejilla = control<QTableView>(ventana, "GridDocumentos");
-    for (int c = 0; c < documents::kColumnasDocumento; ++c) EXPECT_EQ(rejilla->isColumnHidden(c), c >= 8) << c;
+    for (int c = 0; c < documents::kColumnasDocumento; ++c)
+        EXPECT_EQ(rejilla->isColumnHidden(c), c >= 8) << c;
 }
 
 TEST_F(NavegadorTest, DatesCoverTheWholeLastDayAndStartAfterEndAsksNothing) {
@@ -169,8 +197,8 @@ TEST_F(NavegadorTest, StatusWordsAndTheStampedCount) {
     };
     QStringList esperado;
     for (size_t i = 0; i < casos.size(); ++i) {
-        documento("S", static_cast<long long>(i + 1), "MATRIZ", "W", "XAXX010101000", "2024-03-01", casos[i].cancelada,
-                  casos[i].uuid, casos[i].codigo);
+        documento("S", static_cast<long long>(i + 1), "MATRIZ", "W", "XAXX010101000", "2024-03-01",
+                  casos[i].cancelada, casos[i].uuid, casos[i].codigo);
         esperado << QStringLiteral("S %1 %2").arg(i + 1).arg(QString::fromUtf8(casos[i].status));
     }
     documento("N", 1, "NORTE", "W", "XAXX010101000", "2024-03-01", 0, "UN");
@@ -204,9 +232,10 @@ TEST_F(NavegadorTest, TheLoadOffersTheRequeryOnce) {
         abre();
         ASSERT_EQ(prompt.shown().size(), 1u);
         EXPECT_EQ(prompt.last().title, "Confirmación");
-        EXPECT_EQ(prompt.last().text,
-                  "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a Consultar "
-                  "Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?");
+        EXPECT_EQ(
+            prompt.last().text,
+            "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a Consultar "
+            "Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?");
         ASSERT_EQ(sat->peticiones().size(), 1u);
         EXPECT_TRUE(sat->peticiones()[0].problemas.isEmpty());
         EXPECT_EQ(codigoYCancelada("C", 1), " 0");
@@ -226,10 +255,12 @@ TEST_F(NavegadorTest, TheLoadOffersTheRequeryOnce) {
 TEST_F(NavegadorTest, TheOfferTellsAnUnansweredRequestAndTheWindowOpensWhateverItsQuerySays) {
     compania();
     documento("C", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "UC1", "");
-    ejecuta("UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'C' AND FOLIO = 1");
+    ejecuta(
+        "UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'C' AND FOLIO = 1");
     // Nothing listens at the SAT's address: the query fails.
-    platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("SatConsultaDireccion"),
-                                 QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc?wsdl"));
+    platform::Settings::setValue(
+        stamping::kSeccionAjustes, QStringLiteral("SatConsultaDireccion"),
+        QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc?wsdl"));
     test::ScriptedPrompt prompt;
     prompt.answer(Answer::Yes);
     prompt.answer(Answer::Ok);
@@ -239,13 +270,17 @@ TEST_F(NavegadorTest, TheOfferTellsAnUnansweredRequestAndTheWindowOpensWhateverI
     ASSERT_EQ(prompt.shown().size(), 2u);
     EXPECT_EQ(prompt.shown()[0].title, "Confirmación");
     EXPECT_EQ(prompt.shown()[0].text,
-              "La solicitud de cancelación del documento C1 se envió sin recibir respuesta del PAC: pudo haber llegado "
-              "al SAT. Mientras el SAT no diga su estatus, el documento se lista como \"Timbrada\".\n¿Desea "
+              "La solicitud de cancelación del documento C1 se envió sin recibir respuesta del "
+              "PAC: pudo haber llegado "
+              "al SAT. Mientras el SAT no diga su estatus, el documento se lista como "
+              "\"Timbrada\".\n¿Desea "
               "Consultar su Estatus en el SAT?");
     EXPECT_TRUE(prompt.shown()[1].text.contains("SAT")) << prompt.shown()[1].text.toStdString();
     EXPECT_TRUE(ventana->isVisible());
     // The failed query changed nothing.
-    EXPECT_EQ(uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE SERIE = 'C' AND FOLIO = 1"), "1");
+    EXPECT_EQ(
+        uno("SELECT CANCELACIONSINRESPUESTA FROM DATOSELECTRONICA WHERE SERIE = 'C' AND FOLIO = 1"),
+        "1");
     filtra("", "", "C", "");
     EXPECT_EQ(busca(), QStringList{"C 1 Timbrada"});
 }
@@ -284,18 +319,23 @@ TEST_F(NavegadorTest, RightsMatrixAndSilentEnds) {
         const char* refusal;
     };
     const Boton botones[] = {
-        {"cmdVisualizarPDF", "p_visualizarpdf_documentos", "PRUEBAS no tiene permisos para visualizar PDF'S"},
-        {"cmdDuplicadoXML", "p_duplicadoxml_documentos", "PRUEBAS no tiene permisos para Duplicar XML"},
-        {"cmdEnviarDocto", "p_enviar_documentos", "PRUEBAS no tiene permisos para Enviar Documentos"},
+        {"cmdVisualizarPDF", "p_visualizarpdf_documentos",
+         "PRUEBAS no tiene permisos para visualizar PDF'S"},
+        {"cmdDuplicadoXML", "p_duplicadoxml_documentos",
+         "PRUEBAS no tiene permisos para Duplicar XML"},
+        {"cmdEnviarDocto", "p_enviar_documentos",
+         "PRUEBAS no tiene permisos para Enviar Documentos"},
         {"cmdStatusXML", "p_statussat_documentos",
          "PRUEBAS no tiene permisos para Consultar el Status de Documentos en el SAT"},
-        {"cmdCancelarXML", "p_cancelar_documentos", "PRUEBAS no tiene permisos para Cacenlar Documentos"},
+        {"cmdCancelarXML", "p_cancelar_documentos",
+         "PRUEBAS no tiene permisos para Cacenlar Documentos"},
     };
     auto& permisos = shell::session().PermisosUsuario;
     for (const Boton& b : botones)
         for (int todo : {0, 1})
             for (int propio : {0, 1}) {
-                SCOPED_TRACE(std::string(b.nombre) + " todo " + std::to_string(todo) + " own " + std::to_string(propio));
+                SCOPED_TRACE(std::string(b.nombre) + " todo " + std::to_string(todo) + " own " +
+                             std::to_string(propio));
                 permisos.set("p_todo", todo);
                 permisos.set(b.derecho, propio);
                 test::ScriptedPrompt prompt;
@@ -341,22 +381,29 @@ TEST_F(NavegadorTest, MailAddressOfAStoredDocument) {
     };
     const QString largo = QString(495, 'a') + "@x.mx";
     const std::vector<Caso> casos = {
-        {"series blank", "  ", "1", "x@y.mx", "El campo SerieCorreo es requerido", "VELSARIO", false, ""},
-        {"folio blank", "A", " ", "x@y.mx", "El campo FolioCorreo es requerido", "VELSARIO", false, ""},
+        {"series blank", "  ", "1", "x@y.mx", "El campo SerieCorreo es requerido", "VELSARIO",
+         false, ""},
+        {"folio blank", "A", " ", "x@y.mx", "El campo FolioCorreo es requerido", "VELSARIO", false,
+         ""},
         {"folio not a number", "A", "1a", "x@y.mx", "El Folio debe ser un número entero.",
          "Verificando Documento Electronico", false, ""},
-        {"another branch's series", "N", "1", "x@y.mx", "No hay Documentos Generados con la Serie y Folio especificado",
+        {"another branch's series", "N", "1", "x@y.mx",
+         "No hay Documentos Generados con la Serie y Folio especificado",
          "Buscando Datos de Nomina", false, ""},
         {"no such folio", "A", "77", "x@y.mx", "El Numero de Folio ó Serie No Existe",
          "Verificando Documento Electronico", false, ""},
-        {"longer than the column", "A", "1", largo + "x", "El Correo Electronico no puede tener más de 500 caracteres.",
+        {"longer than the column", "A", "1", largo + "x",
+         "El Correo Electronico no puede tener más de 500 caracteres.",
          "Verificando Documento Electronico", false, ""},
-        {"stored with an apostrophe", "A", "1", " o'neil@escuela.mx ", "Se Actualizaron los Datos de Correo del Documento ",
-         " Actualizando Datos de Correo", true, "o'neil@escuela.mx"},
-        {"500 characters fit", "A", "1", largo, "Se Actualizaron los Datos de Correo del Documento ",
-         " Actualizando Datos de Correo", true, largo},
-        {"an empty address clears it", "A", "1", "", "Se Actualizaron los Datos de Correo del Documento ",
-         " Actualizando Datos de Correo", true, ""},
+        {"stored with an apostrophe", "A", "1", " o'neil@escuela.mx ",
+         "Se Actualizaron los Datos de Correo del Documento ", " Actualizando Datos de Correo",
+         true, "o'neil@escuela.mx"},
+        {"500 characters fit", "A", "1", largo,
+         "Se Actualizaron los Datos de Correo del Documento ", " Actualizando Datos de Correo",
+         true, largo},
+        {"an empty address clears it", "A", "1", "",
+         "Se Actualizaron los Datos de Correo del Documento ", " Actualizando Datos de Correo",
+         true, ""},
     };
     busca();
     for (const Caso& c : casos) {
@@ -371,7 +418,8 @@ TEST_F(NavegadorTest, MailAddressOfAStoredDocument) {
         EXPECT_EQ(prompt.last().text, c.mensaje);
         EXPECT_EQ(prompt.last().title, c.titulo);
         EXPECT_EQ(serie->text().isEmpty(), c.limpia);
-        EXPECT_EQ(uno("SELECT COALESCE(CORREO, '') FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 1"), c.guardado);
+        EXPECT_EQ(uno("SELECT COALESCE(CORREO, '') FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 1"),
+                  c.guardado);
     }
     // The list was refreshed after the update: the row shows the cleared address.
     EXPECT_EQ(ventana->Modelo().celda(0, documents::colCorreo), "");
@@ -394,7 +442,8 @@ TEST_F(NavegadorTest, NameAndRfcBoxes) {
     test::teclea(caja, "oe");
     EXPECT_EQ(caja->text(), "OEAA800101AB1");
     EXPECT_EQ(caja->selectedText(), "AA800101AB1");
-    EXPECT_TRUE(rfc->completer()->popup()->isVisible() || QApplication::platformName() == "offscreen");
+    EXPECT_TRUE(rfc->completer()->popup()->isVisible() ||
+                QApplication::platformName() == "offscreen");
     // Backspace removes the selection and the box does not complete again.
     QKeyEvent borra(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(caja, &borra);
@@ -446,8 +495,9 @@ TEST_F(NavegadorTest, CancellationPaths) {
         test::ScriptedPrompt prompt;
         prompt.answer(Answer::Yes);
         pulsa(ventana, "cmdCancelarXML");
-        EXPECT_EQ(prompt.last().text, "El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
-                                      "Interna al Documento con Serie B y Folio 4 de Nominas ?");
+        EXPECT_EQ(prompt.last().text,
+                  "El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
+                  "Interna al Documento con Serie B y Folio 4 de Nominas ?");
         EXPECT_EQ(prompt.last().title, "Confirmación");
     }
     EXPECT_TRUE(lista().contains("B 4 Cancelada"));
@@ -471,10 +521,12 @@ TEST_F(NavegadorTest, CancellationPaths) {
         prompt.answer(Answer::Yes).answer(Answer::Ok);
         pulsa(ventana, "cmdCancelarXML");
         ASSERT_EQ(prompt.shown().size(), 2u);
-        EXPECT_EQ(prompt.shown()[0].text, "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
-                                          "Status en el SAT del Documento con Serie C y Folio 1 de Nominas ?");
-        EXPECT_EQ(prompt.last().text, "Comprobante: UC1\r\nEstado: Cancelado.\r\nInformacion del comprobante: "
-                                      "Cancelable sin aceptación.");
+        EXPECT_EQ(prompt.shown()[0].text,
+                  "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
+                  "Status en el SAT del Documento con Serie C y Folio 1 de Nominas ?");
+        EXPECT_EQ(prompt.last().text,
+                  "Comprobante: UC1\r\nEstado: Cancelado.\r\nInformacion del comprobante: "
+                  "Cancelable sin aceptación.");
     }
     EXPECT_EQ(sat->peticiones().size(), 1u);
     EXPECT_EQ(esperas, QStringList{" Consultando el estatus en el SAT, espere un momento... "});
@@ -487,7 +539,8 @@ TEST_F(NavegadorTest, CancellationPaths) {
         test::ScriptedPrompt prompt;
         prompt.answer(Answer::Yes);
         pulsa(ventana, "cmdCancelarXML");
-        EXPECT_EQ(prompt.last().text, "¿Esta Seguro de Cancelar el Documento con Serie A y Folio 3 de Nominas ?");
+        EXPECT_EQ(prompt.last().text,
+                  "¿Esta Seguro de Cancelar el Documento con Serie A y Folio 3 de Nominas ?");
     }
     QPointer<frmCancelacionMotivoV20> motivo = frmCancelacionMotivoV20::Abierta();
     ASSERT_NE(motivo, nullptr);
@@ -523,7 +576,8 @@ TEST_F(NavegadorTest, ADatabaseErrorIsShownAndTheWindowStaysUsable) {
     prompt.answer(Answer::Ok);
     const QStringList antes = lista();
     busca();
-    EXPECT_TRUE(prompt.last().text.contains("DATOSELECTRONICA", Qt::CaseInsensitive)) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("DATOSELECTRONICA", Qt::CaseInsensitive))
+        << prompt.last().text.toStdString();
     EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
     EXPECT_EQ(lista(), antes);
     EXPECT_TRUE(control<QPushButton>(ventana, "cmdbuscar")->isEnabled());
@@ -547,11 +601,16 @@ protected:
     }
     // The PAC's response row: `pendiente` 1 while the PAC may hold the document's stamp.
     void respuesta(long long folio, const QString& pac, int pendiente) {
-        inserta("DATOS_RESPONSE", {{"SERIE", "A"}, {"FOLIO", folio}, {"PROVEEDORTIMBRADO", pac},
+        inserta("DATOS_RESPONSE", {{"SERIE", "A"},
+                                   {"FOLIO", folio},
+                                   {"PROVEEDORTIMBRADO", pac},
                                    {"TIMBRADOPENDIENTE", pendiente}});
     }
     QString cancelada(long long folio) {
-        return uno("SELECT COALESCE(CAST(CANCELADA AS TEXT), 'NULL') FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = ?", {folio});
+        return uno(
+            "SELECT COALESCE(CAST(CANCELADA AS TEXT), 'NULL') FROM NOMINAS WHERE SERIE = 'A' AND "
+            "FOLIO = ?",
+            {folio});
     }
     static platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 };
@@ -575,15 +634,17 @@ TEST_F(CancelacionInternaTest, RefusesAStampedDocumentAndOnePendingAtAPac) {
     const Caso casos[] = {
         {1, Cancelacion::Cancelado, "", "1"},
         {2, Cancelacion::Pendiente,
-         "El documento A2 está pendiente de timbrar en DFACTURE; no se puede cancelar internamente hasta "
+         "El documento A2 está pendiente de timbrar en DFACTURE; no se puede cancelar internamente "
+         "hasta "
          "conocer su timbrado.",
          "0"},
-        {3, Cancelacion::Timbrado, "El documento A3 está timbrado (UUID U-A3); no se puede cancelar internamente.",
-         "0"},
+        {3, Cancelacion::Timbrado,
+         "El documento A3 está timbrado (UUID U-A3); no se puede cancelar internamente.", "0"},
         {4, Cancelacion::Cancelado, "", "1"},  // the PAC answered: no longer pending
         {5, Cancelacion::Cancelado, "", "1"},  // saved without electronic data: no PAC received it
         {6, Cancelacion::Pendiente,
-         "El documento A6 está pendiente de timbrar en un PAC; no se puede cancelar internamente hasta "
+         "El documento A6 está pendiente de timbrar en un PAC; no se puede cancelar internamente "
+         "hasta "
          "conocer su timbrado.",
          "0"},
         {7, Cancelacion::NoExiste, "No existe el documento A7.", "<none>"},
@@ -606,13 +667,16 @@ TEST_F(CancelacionInternaTest, AMarkOrStampCommittedAfterTheCheckStillHolds) {
         const char* mensaje;
     };
     const Caso casos[] = {
-        {"pending mark", "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'ATEB', TIMBRADOPENDIENTE = 1 "
-                         "WHERE SERIE = 'A' AND FOLIO = ?",
+        {"pending mark",
+         "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'ATEB', TIMBRADOPENDIENTE = 1 "
+         "WHERE SERIE = 'A' AND FOLIO = ?",
          Cancelacion::Pendiente,
-         "El documento A%1 está pendiente de timbrar en ATEB; no se puede cancelar internamente hasta conocer "
+         "El documento A%1 está pendiente de timbrar en ATEB; no se puede cancelar internamente "
+         "hasta conocer "
          "su timbrado."},
         {"stamp", "UPDATE DATOSELECTRONICA SET UUID = 'U-NUEVO' WHERE SERIE = 'A' AND FOLIO = ?",
-         Cancelacion::Timbrado, "El documento A%1 está timbrado (UUID U-NUEVO); no se puede cancelar internamente."},
+         Cancelacion::Timbrado,
+         "El documento A%1 está timbrado (UUID U-NUEVO); no se puede cancelar internamente."},
     };
     long long folio = 0;
     for (const Caso& c : casos) {
@@ -624,7 +688,8 @@ TEST_F(CancelacionInternaTest, AMarkOrStampCommittedAfterTheCheckStillHolds) {
         cn().setStatementObserver([&](const QString& sql, const auto&) {
             if (!sql.startsWith("UPDATE NOMINAS")) return;
             ++cambios;
-            ASSERT_TRUE(db.exec(QString::fromUtf8(c.cambio), {folio})) << db.lastError().toStdString();
+            ASSERT_TRUE(db.exec(QString::fromUtf8(c.cambio), {folio}))
+                << db.lastError().toStdString();
         });
         const auto r = documents::CancelacionInterna(cn(), "NOMINAS", "A", folio);
         cn().setStatementObserver({});
@@ -636,11 +701,13 @@ TEST_F(CancelacionInternaTest, AMarkOrStampCommittedAfterTheCheckStillHolds) {
 }
 
 TEST_F(CancelacionInternaTest, AnOldDatabaseWithoutThePendingMarkStillCancels) {
-    ASSERT_TRUE(db.dropColumn("DATOS_RESPONSE", "TIMBRADOPENDIENTE")) << db.lastError().toStdString();
+    ASSERT_TRUE(db.dropColumn("DATOS_RESPONSE", "TIMBRADOPENDIENTE"))
+        << db.lastError().toStdString();
     documento("A", 1, "MATRIZ", "W", "XAXX010101000", "2024-03-01");
     inserta("DATOS_RESPONSE", {{"SERIE", "A"}, {"FOLIO", 1}, {"PROVEEDORTIMBRADO", "DFACTURE"}});
     documento("A", 2, "MATRIZ", "W", "XAXX010101000", "2024-03-01", 0, "U-A2");
-    EXPECT_EQ(documents::CancelacionInterna(cn(), "NOMINAS", "A", 1).estado, Cancelacion::Cancelado);
+    EXPECT_EQ(documents::CancelacionInterna(cn(), "NOMINAS", "A", 1).estado,
+              Cancelacion::Cancelado);
     EXPECT_EQ(cancelada(1), "1");
     EXPECT_EQ(documents::CancelacionInterna(cn(), "NOMINAS", "A", 2).estado, Cancelacion::Timbrado);
     EXPECT_EQ(cancelada(2), "0");
@@ -656,8 +723,9 @@ TEST_F(CancelacionInternaTest, TheBrowserSaysWhyAPendingDocumentIsNotCancelled) 
     prompt.answer(Answer::Yes).answer(Answer::Ok);
     pulsa(ventana, "cmdCancelarXML");
     ASSERT_EQ(prompt.shown().size(), 2u);
-    EXPECT_EQ(prompt.last().text, "El documento A12 está pendiente de timbrar en DFACTURE; no se puede cancelar "
-                                  "internamente hasta conocer su timbrado.");
+    EXPECT_EQ(prompt.last().text,
+              "El documento A12 está pendiente de timbrar en DFACTURE; no se puede cancelar "
+              "internamente hasta conocer su timbrado.");
     EXPECT_EQ(prompt.last().icon, platform::Icon::Warning);
     EXPECT_EQ(lista(), QStringList{"A 12 Sin Timbrar"});
     EXPECT_EQ(cancelada(12), "0");

@@ -28,11 +28,13 @@ const QString kUsuario = QStringLiteral("nomina@escuela.mx");
 const QString kPassword = QStringLiteral("Clave-Ñ 7#q");
 const QString kAsunto = QStringLiteral("Envío de Comprobante Fiscal Digital NOMINAS/A15 Ana Pérez");
 const QString kCuerpo = QStringLiteral("Estimado trabajador:\nAdjuntamos su recibo de nómina.\n");
-const QString kFalla = QStringLiteral("No se pudo enviar el correo por las siguiente(s) razon(es): \r\n");
+const QString kFalla =
+    QStringLiteral("No se pudo enviar el correo por las siguiente(s) razon(es): \r\n");
 
 class frmMailTest : public correoprueba::BaseCorreo {
 protected:
-    // A window with the opener's values for one stamped receipt; it closes itself, the test keeps it.
+    // A window with the opener's values for one stamped receipt; it closes itself, the test keeps
+    // it.
     std::unique_ptr<frmMail> ventana(int puerto, const QString& base) {
         auto f = std::make_unique<frmMail>();
         f->VServer = QStringLiteral("127.0.0.1");
@@ -51,7 +53,8 @@ protected:
         f.show();
         QDeadlineTimer fin(60000);
         QApplication::processEvents();
-        while (f.isVisible() && !fin.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (f.isVisible() && !fin.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(f.isVisible()) << "the window did not close after the send";
     }
 
@@ -91,7 +94,8 @@ TEST_F(frmMailTest, SentWithAndWithoutLogInTheBoxSaysSoAndClosesItself) {
         EXPECT_EQ(test::control<QLabel>(f.get(), "lblProgress")->text(), "100% completado");
         const QStringList lineas = estados(*f);
         EXPECT_TRUE(lineas.contains("Enviando Correo...")) << test::str(lineas.join('|'));
-        EXPECT_TRUE(lineas.contains("Adjuntando Archivo," + QFileInfo(base + ".pdf").fileName() + "..."))
+        EXPECT_TRUE(
+            lineas.contains("Adjuntando Archivo," + QFileInfo(base + ".pdf").fileName() + "..."))
             << test::str(lineas.join('|'));
 
         const auto recibidos = servidor.recibidos();
@@ -104,7 +108,8 @@ TEST_F(frmMailTest, SentWithAndWithoutLogInTheBoxSaysSoAndClosesItself) {
         const auto adjuntos = r.leido["adjuntos"].toArray();
         ASSERT_EQ(adjuntos.size(), 2);
         EXPECT_EQ(adjuntos[0]["nombre"].toString(), QFileInfo(base + ".pdf").fileName());
-        EXPECT_EQ(QByteArray::fromBase64(adjuntos[0]["datos"].toString().toLatin1()), lee(base + ".pdf"));
+        EXPECT_EQ(QByteArray::fromBase64(adjuntos[0]["datos"].toString().toLatin1()),
+                  lee(base + ".pdf"));
         EXPECT_EQ(adjuntoXml(r), lee(base + ".xml"));
     }
 }
@@ -121,15 +126,20 @@ TEST_F(frmMailTest, EachFailureTheSenderCanMeetShowsItsSpanishText) {
     } casos[] = {
         {"missing attachment", [&](frmMail& f) { f.VArchivoPDF = base + "-no-existe.pdf"; },
          "El Archivo que trata de Adjuntar No Existe"},
-        {"no host", [](frmMail& f) { f.VServer.clear(); }, "host name SMTP No valido o falta el nombre de host SMTP"},
-        {"a port that is no number", [](frmMail& f) { f.VPort = "veinticinco"; }, "Puerto Remoto No Valido"},
-        {"a port beyond the range", [](frmMail& f) { f.VPort = "99999999999"; }, "Puerto Remoto No Valido"},
-        {"no recipient", [](frmMail& f) { f.VAddress.clear(); }, "Receptor de E-mail No especificado"},
+        {"no host", [](frmMail& f) { f.VServer.clear(); },
+         "host name SMTP No valido o falta el nombre de host SMTP"},
+        {"a port that is no number", [](frmMail& f) { f.VPort = "veinticinco"; },
+         "Puerto Remoto No Valido"},
+        {"a port beyond the range", [](frmMail& f) { f.VPort = "99999999999"; },
+         "Puerto Remoto No Valido"},
+        {"no recipient", [](frmMail& f) { f.VAddress.clear(); },
+         "Receptor de E-mail No especificado"},
         {"a recipient that is no address", [](frmMail& f) { f.VAddress = "ana perez"; },
          "Falta Receptor o dirección de correo electrónico no valido"},
         {"no sender", [](frmMail& f) { f.VFrom.clear(); },
          "Del remitente falta o no válido dirección de correo electrónico"},
-        {"a server that stops answering", [&](frmMail& f) { f.VPort = QString::number(mudo.puerto()); },
+        {"a server that stops answering",
+         [&](frmMail& f) { f.VPort = QString::number(mudo.puerto()); },
          "Se Agoto Tiempo de espera: The Host SMTP no ha respondido a la solicitud"},
     };
     for (const auto& c : casos) {
@@ -158,15 +168,18 @@ TEST(frmMailExplicacionTest, TheOlderExplanationsInSpanishAndAnyOtherCleaned) {
     } casos[] = {
         {"  TOO many RECIPIENTS ", Tipo::Otra, "Hay demasiados destinatarios"},
         {"Invalid Remote Port", Tipo::Otra, "Puerto Remoto No Valido"},
-        {"Sending HTML requires MIME encoding", Tipo::Otra, "El envío de HTML requiere la codificación MIME"},
-        {"Fallo (temporal),  del   servidor 'smtp'", Tipo::Otra, "Fallo temporal del servidor smtp"},
+        {"Sending HTML requires MIME encoding", Tipo::Otra,
+         "El envío de HTML requiere la codificación MIME"},
+        {"Fallo (temporal),  del   servidor 'smtp'", Tipo::Otra,
+         "Fallo temporal del servidor smtp"},
         {"cualquier texto", Tipo::DemasiadosDestinatarios, "Hay demasiados destinatarios"},
         {"Posible error : nombre del Servidor", Tipo::FaltaServidor,
          "host name SMTP No valido o falta el nombre de host SMTP"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.descripcion);
-        EXPECT_EQ(frmMail::Explicacion(QString::fromUtf8(c.descripcion), c.tipo), QString::fromUtf8(c.mostrada));
+        EXPECT_EQ(frmMail::Explicacion(QString::fromUtf8(c.descripcion), c.tipo),
+                  QString::fromUtf8(c.mostrada));
     }
     frmMail f;
     f.CORREO_Progreso(40);

@@ -15,14 +15,17 @@ struct Caso {
 
 TEST(AntiguedadImportada, CountsDaysInclusivelyThenWholeWeeks) {
     const QDate inicio(2024, 1, 1);
-    for (const Caso& c : {Caso{0, "P1D"}, Caso{6, "P7D"}, Caso{7, "P1W"}, Caso{12, "P1W"}, Caso{13, "P2W"},
-                          Caso{364, "P52W"}}) {
+    for (const Caso& c : {Caso{0, "P1D"}, Caso{6, "P7D"}, Caso{7, "P1W"}, Caso{12, "P1W"},
+                          Caso{13, "P2W"}, Caso{364, "P52W"}}) {
         const QDate fin = inicio.addDays(c.dias);
-        EXPECT_EQ(CalculaAntiguedadImportada(inicio, fin), QString::fromLatin1(c.antiguedad)) << c.dias;
-        EXPECT_EQ(CalculaAntiguedadImportada(inicio.toString("yyyy-MM-dd"), fin.toString("yyyy-MM-dd")),
-                  QString::fromLatin1(c.antiguedad))
+        EXPECT_EQ(CalculaAntiguedadImportada(inicio, fin), QString::fromLatin1(c.antiguedad))
             << c.dias;
-        EXPECT_FALSE(ValidaFechasRelacionLaboralImportada(inicio.toString("dd/MM/yyyy"), fin.toString("dd/MM/yyyy")))
+        EXPECT_EQ(
+            CalculaAntiguedadImportada(inicio.toString("yyyy-MM-dd"), fin.toString("yyyy-MM-dd")),
+            QString::fromLatin1(c.antiguedad))
+            << c.dias;
+        EXPECT_FALSE(ValidaFechasRelacionLaboralImportada(inicio.toString("dd/MM/yyyy"),
+                                                          fin.toString("dd/MM/yyyy")))
             << c.dias;
     }
 }
@@ -56,11 +59,12 @@ TEST(AntiguedadImportada, ReadsOnlyDayFirstAndIsoTexts) {
     for (const TextoFecha& c :
          {TextoFecha{"5/3/2024", QDate(2024, 3, 5)}, TextoFecha{" 05/03/2024 ", QDate(2024, 3, 5)},
           TextoFecha{"2024-3-5", QDate(2024, 3, 5)}, TextoFecha{"0999-12-31", QDate(999, 12, 31)},
-          TextoFecha{"29/02/2024", QDate(2024, 2, 29)}, TextoFecha{"29/02/2023", {}}, TextoFecha{"123/3/2024", {}},
-          TextoFecha{"5/3/24", {}}, TextoFecha{"5/3/20245", {}}, TextoFecha{"2024-03-055", {}},
-          TextoFecha{"2024/03/05", {}}, TextoFecha{"5-3-2024", {}}, TextoFecha{"05/03/2024x", {}},
-          TextoFecha{"05 /03/2024", {}}, TextoFecha{"", {}}, TextoFecha{"/3/2024", {}},
-          TextoFecha{"0000-01-01", {}}, TextoFecha{"\u0665/\u0663/\u0662\u0660\u0662\u0664", {}}}) {
+          TextoFecha{"29/02/2024", QDate(2024, 2, 29)}, TextoFecha{"29/02/2023", {}},
+          TextoFecha{"123/3/2024", {}}, TextoFecha{"5/3/24", {}}, TextoFecha{"5/3/20245", {}},
+          TextoFecha{"2024-03-055", {}}, TextoFecha{"2024/03/05", {}}, TextoFecha{"5-3-2024", {}},
+          TextoFecha{"05/03/2024x", {}}, TextoFecha{"05 /03/2024", {}}, TextoFecha{"", {}},
+          TextoFecha{"/3/2024", {}}, TextoFecha{"0000-01-01", {}},
+          TextoFecha{"\u0665/\u0663/\u0662\u0660\u0662\u0664", {}}}) {
         const auto leida = import::LeeFechaImportada(QString::fromUtf8(c.texto));
         EXPECT_EQ(leida.value_or(QDate()), c.fecha) << c.texto;
         EXPECT_EQ(leida.has_value(), c.fecha.isValid()) << c.texto;

@@ -21,16 +21,19 @@ TEST_F(CargaExporta2Test, StagesEachFlaggedRowWithItsAmounts) {
     EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
     EXPECT_EQ(corrida.opi, 1);
     EXPECT_EQ(corrida.totalregistros, 7) << "the Exporta load's count is kept";
-    EXPECT_EQ(filas("SELECT RFC, P001G, D002, D023, OP002, P002G, D048, D049, BANDERA FROM IMPNOMIEXPORTA2 "
-                    "ORDER BY rowid"),
-              QStringList({"PEGJ800101AB1|10000|499.5|12.25|0.01|0|0|0|1",
-                           "XAXX010101000|10000|499.5|12.25|0.01|0|0|0|1",
-                           "PEGJ800101AB1|10000|499.5|12.25|0.01|0|1.5|2.75|1"}));
+    EXPECT_EQ(
+        filas(
+            "SELECT RFC, P001G, D002, D023, OP002, P002G, D048, D049, BANDERA FROM IMPNOMIEXPORTA2 "
+            "ORDER BY rowid"),
+        QStringList({"PEGJ800101AB1|10000|499.5|12.25|0.01|0|0|0|1",
+                     "XAXX010101000|10000|499.5|12.25|0.01|0|0|0|1",
+                     "PEGJ800101AB1|10000|499.5|12.25|0.01|0|1.5|2.75|1"}));
     EXPECT_EQ(corrida.Mensaje, "Folio 0 posicion 2 No tiene RFC se utiliza el generico,");
     // A text amount is stored as a number: the embedded engine keeps the type a value comes
     // with, the server's column holds its declared one.
     if (!test::enServidor())
-        EXPECT_EQ(db.scalar("SELECT typeof(D023) FROM IMPNOMIEXPORTA2 LIMIT 1")->toString(), "real");
+        EXPECT_EQ(db.scalar("SELECT typeof(D023) FROM IMPNOMIEXPORTA2 LIMIT 1")->toString(),
+                  "real");
 }
 
 TEST_F(CargaExporta2Test, ATextAmountOnTheFifthRowEndsTheLoadWithAnEmptyTable) {
@@ -42,8 +45,9 @@ TEST_F(CargaExporta2Test, ATextAmountOnTheFifthRowEndsTheLoadWithAnEmptyTable) {
     corrida.opi = 1;
     corrida.ValidaHojaExporta2(db, libro({}, filasLibro));
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_EQ(p.last().text, "Ocurrio un error intentelo mas tarde\nHoja Exporta2, renglón 6, columna P038E: "
-                             "\"12a\" no es un importe.");
+    EXPECT_EQ(p.last().text,
+              "Ocurrio un error intentelo mas tarde\nHoja Exporta2, renglón 6, columna P038E: "
+              "\"12a\" no es un importe.");
     EXPECT_EQ(corrida.opi, 1);
     EXPECT_EQ(cuenta("IMPNOMIEXPORTA2"), 0);
 }
@@ -52,7 +56,8 @@ TEST_F(CargaExporta2Test, JoinedStagingPairsByRfc) {
     test::ScriptedPrompt p;
     importa(libro({filaExporta(), filaExporta(QStringLiteral("SOLO800101AA1"))},
                   {filaExporta2(), filaExporta2(), filaExporta2(QStringLiteral("OTRO800101AA1"))}));
-    EXPECT_EQ(filas("SELECT IE.FOLIO, COUNT(*) FROM IMPNOMIEXPORTA IE JOIN IMPNOMIEXPORTA2 IE2 ON IE2.RFC = IE.RFC "
+    EXPECT_EQ(filas("SELECT IE.FOLIO, COUNT(*) FROM IMPNOMIEXPORTA IE JOIN IMPNOMIEXPORTA2 IE2 ON "
+                    "IE2.RFC = IE.RFC "
                     "GROUP BY IE.FOLIO"),
               QStringList({"121|2"}));
 }

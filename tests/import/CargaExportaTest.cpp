@@ -57,26 +57,33 @@ TEST_F(CargaExportaTest, StagesFlaggedRowsAfterTheSeriesHighestFolio) {
 
     EXPECT_EQ(corrida.opi, 1);
     EXPECT_EQ(corrida.totalregistros, 3) << "the Exporta2 load keeps the document count";
-    EXPECT_EQ(filas("SELECT FOLIO, SERIE, SUCURSAL, RFC, REGISTRAR FROM IMPNOMIEXPORTA ORDER BY FOLIO"),
-              QStringList({"121|NOM|MATRIZ|PEGJ800101AB1|0", "122|NOM|MATRIZ|ERRO800101AA1|4",
-                           "123|NOM|MATRIZ|TEXT800101AA1|0"}));
+    EXPECT_EQ(
+        filas("SELECT FOLIO, SERIE, SUCURSAL, RFC, REGISTRAR FROM IMPNOMIEXPORTA ORDER BY FOLIO"),
+        QStringList({"121|NOM|MATRIZ|PEGJ800101AB1|0", "122|NOM|MATRIZ|ERRO800101AA1|4",
+                     "123|NOM|MATRIZ|TEXT800101AA1|0"}));
     EXPECT_EQ(staged(121, "NOMBRE"), "OBrien Juan");
     EXPECT_EQ(staged(121, "OBSERVACIONES"), "Pago de l'empresa");
     EXPECT_EQ(staged(121, "METODOPAGO"), "03");
     EXPECT_EQ(staged(122, "METODOPAGO"), "");
-    EXPECT_EQ(filas("SELECT MONEDA, MOTIVODESCUENTO, PARTIDA, DESCRIPCION, CANTIDAD, UNIDAD, TIPOCAMBIO, "
-                    "CURPDELPATRON, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO FROM IMPNOMIEXPORTA "
-                    "WHERE FOLIO = 121"),
-              QStringList({"MXN|Deducciones nómina|1|Pago de nómina|1|ACT|1|CURPPATRON|RFCORIGEN|IP|12.5"}));
-    EXPECT_EQ(filas("SELECT FECHAPAGO, FECHAINCIALPAGO, FECHAFINALPAGO, FECHAINCIORELLABORAL, ANTIGUEDAD "
-                    "FROM IMPNOMIEXPORTA WHERE FOLIO = 121"),
-              QStringList({"2024-03-15|2024-03-01|2024-03-15|2024-03-01|P2W"}));
-    EXPECT_EQ(filas("SELECT TOTAL, SUBTOTAL, DESCUENTO, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
-                    "NUMDIASPAGADOS, TIPODENOMINA, SINDICALIZADO, NUMEMPLEADO, CP, PAIS, RIESGOPUESTO "
-                    "FROM IMPNOMIEXPORTA WHERE FOLIO = 121"),
-              QStringList({"9500.5|10000|499.5|333.33|350.5|15|O|No|25|06600|MEXICO|1"}));
+    EXPECT_EQ(
+        filas(
+            "SELECT MONEDA, MOTIVODESCUENTO, PARTIDA, DESCRIPCION, CANTIDAD, UNIDAD, TIPOCAMBIO, "
+            "CURPDELPATRON, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO FROM IMPNOMIEXPORTA "
+            "WHERE FOLIO = 121"),
+        QStringList(
+            {"MXN|Deducciones nómina|1|Pago de nómina|1|ACT|1|CURPPATRON|RFCORIGEN|IP|12.5"}));
+    EXPECT_EQ(
+        filas("SELECT FECHAPAGO, FECHAINCIALPAGO, FECHAFINALPAGO, FECHAINCIORELLABORAL, ANTIGUEDAD "
+              "FROM IMPNOMIEXPORTA WHERE FOLIO = 121"),
+        QStringList({"2024-03-15|2024-03-01|2024-03-15|2024-03-01|P2W"}));
+    EXPECT_EQ(
+        filas("SELECT TOTAL, SUBTOTAL, DESCUENTO, SALARIOBASECOTAPOR, SALARIODIARIOINTEGRADO, "
+              "NUMDIASPAGADOS, TIPODENOMINA, SINDICALIZADO, NUMEMPLEADO, CP, PAIS, RIESGOPUESTO "
+              "FROM IMPNOMIEXPORTA WHERE FOLIO = 121"),
+        QStringList({"9500.5|10000|499.5|333.33|350.5|15|O|No|25|06600|MEXICO|1"}));
     EXPECT_EQ(corrida.Mensaje,
-              "Folio 122 posicion 2 No tiene Nombre del Trabajador,No tiene CURP,Debe tener FechaRelLaboral,"
+              "Folio 122 posicion 2 No tiene Nombre del Trabajador,No tiene CURP,Debe tener "
+              "FechaRelLaboral,"
               "Verifique los campos \"Fecha de pago\" y \"Fecha Rel Laboral\", ");
     EXPECT_EQ(corrida.REGERRORES.get(2, 1).toInt(), 4);
     for (int b : {4, 42, 52, 53}) EXPECT_EQ(corrida.REGERRORES.get(2, b).toInt(), 1) << b;
@@ -98,8 +105,9 @@ TEST_F(CargaExportaTest, LoadingTwiceGivesTheSameFoliosAndFreshFlags) {
 }
 
 TEST_F(CargaExportaTest, TheTypedSeriesIsLookedUpAsItIs) {
-    ASSERT_TRUE(db.exec("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES ('N''O', ?, 'Nominas')",
-                        {kSucursal}));
+    ASSERT_TRUE(db.exec(
+        "INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES ('N''O', ?, 'Nominas')",
+        {kSucursal}));
     test::ScriptedPrompt p;
     corrida.IniciaCorrida();
     corrida.ValidaHojaExporta(db, libro({filaExporta()}), kSucursal, QStringLiteral(" N'O "));
@@ -112,8 +120,9 @@ TEST_F(CargaExportaTest, ASeriesOfAnotherBranchEndsTheLoadNamingIt) {
     corrida.IniciaCorrida();
     corrida.ValidaHojaExporta(db, libro({filaExporta()}), QStringLiteral("NORTE"), kSerie);
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_EQ(p.last().text, "Ocurrio un error intentelo mas tarde\nLa serie \"NOM\" no está registrada en la "
-                             "sucursal NORTE.");
+    EXPECT_EQ(p.last().text,
+              "Ocurrio un error intentelo mas tarde\nLa serie \"NOM\" no está registrada en la "
+              "sucursal NORTE.");
     EXPECT_EQ(p.last().title, "Importaciòn de Notas de Nomina");
     EXPECT_EQ(corrida.opi, 0);
     EXPECT_EQ(cuenta("IMPNOMIEXPORTA"), 0);
@@ -157,9 +166,10 @@ TEST_P(CeldaMalaTest, EndsTheLoadNamingRowAndColumnAndLeavesStagingEmpty) {
     corrida.ValidaHojaExporta(db, libro(filasLibro), kSucursal, kSerie);
     ASSERT_EQ(p.messages().size(), 1);
     EXPECT_EQ(p.last().title, "Importaciòn de Notas de Nomina");
-    EXPECT_EQ(p.last().text, QStringLiteral("Ocurrio un error intentelo mas tarde\nHoja Exporta, renglón 6, "
-                                            "columna %1: %2")
-                                 .arg(GetParam().columna, QString::fromUtf8(GetParam().razon)));
+    EXPECT_EQ(p.last().text,
+              QStringLiteral("Ocurrio un error intentelo mas tarde\nHoja Exporta, renglón 6, "
+                             "columna %1: %2")
+                  .arg(GetParam().columna, QString::fromUtf8(GetParam().razon)));
     EXPECT_EQ(cuenta("IMPNOMIEXPORTA"), 0);
     EXPECT_EQ(corrida.opi, 0);
 }
@@ -194,25 +204,33 @@ TEST_F(CargaExportaTest, UnaReferenciaANulEnElNombreNoLoCortaYDetieneLaCarga) {
 INSTANTIATE_TEST_SUITE_P(
     Celdas, CeldaMalaTest,
     ::testing::Values(
-        CeldaMala{"FECHAPAGO", T("31/02/2024"), "\"31/02/2024\" no es una fecha (dd/mm/aaaa o aaaa-mm-dd)."},
-        CeldaMala{"FECHAINICIORELLABORAL", T("ayer"), "\"ayer\" no es una fecha (dd/mm/aaaa o aaaa-mm-dd)."},
+        CeldaMala{"FECHAPAGO", T("31/02/2024"),
+                  "\"31/02/2024\" no es una fecha (dd/mm/aaaa o aaaa-mm-dd)."},
+        CeldaMala{"FECHAINICIORELLABORAL", T("ayer"),
+                  "\"ayer\" no es una fecha (dd/mm/aaaa o aaaa-mm-dd)."},
         CeldaMala{"TOTAL", T("12a"), "\"12a\" no es un importe."},
         CeldaMala{"SALARIOBASECOTAPOR", T("mil"), "\"mil\" no es un importe."},
-        CeldaMala{"RFC", T("PEGJ800101AB1XXXXXXXX"), "el texto tiene 21 caracteres y la columna admite 20."},
+        CeldaMala{"RFC", T("PEGJ800101AB1XXXXXXXX"),
+                  "el texto tiene 21 caracteres y la columna admite 20."},
         CeldaMala{"DIASHE", N(2.5), "\"2.5\" no es un número entero."},
-        // What XML cannot carry, escaped in the workbook's text, is refused rather than cut or changed.
+        // What XML cannot carry, escaped in the workbook's text, is refused rather than cut or
+        // changed.
         CeldaMala{"NOMBRE", T("JUAN_x0000_PEREZ"),
-                  "el texto lleva el carácter U+0000, que un CFDI no puede llevar (el archivo está dañado o fue "
+                  "el texto lleva el carácter U+0000, que un CFDI no puede llevar (el archivo está "
+                  "dañado o fue "
                   "alterado)."},
         CeldaMala{"COLONIA", T("CENTRO_xD800_X"),
-                  "el texto lleva el carácter U+D800, que un CFDI no puede llevar (el archivo está dañado o fue "
+                  "el texto lleva el carácter U+D800, que un CFDI no puede llevar (el archivo está "
+                  "dañado o fue "
                   "alterado)."},
         CeldaMala{"DIRECCION", T("CALLE_x0001_ 5"),
-                  "el texto lleva el carácter U+0001, que un CFDI no puede llevar (el archivo está dañado o fue "
+                  "el texto lleva el carácter U+0001, que un CFDI no puede llevar (el archivo está "
+                  "dañado o fue "
                   "alterado)."},
-        CeldaMala{"CLABE", N(123456789012345678.0),
-                  "el número 1.23456789012346E+17 tiene más de 15 cifras y el libro no guardó las demás; "
-                  "escríbalo como texto."}),
+        CeldaMala{
+            "CLABE", N(123456789012345678.0),
+            "el número 1.23456789012346E+17 tiene más de 15 cifras y el libro no guardó las demás; "
+            "escríbalo como texto."}),
     [](const auto& info) { return std::string(info.param.columna); });
 
 }  // namespace

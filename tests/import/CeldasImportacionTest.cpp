@@ -22,10 +22,11 @@ struct NumeroImporte {
 TEST(CeldasImportacion, ANumberAmountKeepsFifteenDigitsAndRoundsTheSixthDecimal) {
     for (const NumeroImporte& c :
          {NumeroImporte{1234.5678905, "1234.567891"}, NumeroImporte{1234.5678904, "1234.56789"},
-          NumeroImporte{0.0000005, "0.000001"}, NumeroImporte{0.0000004999, "0"}, NumeroImporte{-0.0000004, "0"},
-          NumeroImporte{-2.5000005, "-2.500001"}, NumeroImporte{0.1 + 0.2, "0.3"},
-          NumeroImporte{123456789012.345678, "123456789012.346"}, NumeroImporte{999999999999999.9, "1000000000000000"},
-          NumeroImporte{1e-300, "0"}, NumeroImporte{-333.333, "-333.333"}}) {
+          NumeroImporte{0.0000005, "0.000001"}, NumeroImporte{0.0000004999, "0"},
+          NumeroImporte{-0.0000004, "0"}, NumeroImporte{-2.5000005, "-2.500001"},
+          NumeroImporte{0.1 + 0.2, "0.3"}, NumeroImporte{123456789012.345678, "123456789012.346"},
+          NumeroImporte{999999999999999.9, "1000000000000000"}, NumeroImporte{1e-300, "0"},
+          NumeroImporte{-333.333, "-333.333"}}) {
         QString razon;
         const auto d = import::celdas::importe(Cell::ofNumber(c.numero), &razon);
         ASSERT_TRUE(d) << c.numero << " " << razon.toStdString();
@@ -46,10 +47,12 @@ TEST(CeldasImportacion, ANumberAmountIsTheDecimalItsTextReads) {
                 break;
             }
             case 1:
-                d = std::uniform_real_distribution<double>(-1, 1)(azar) * std::pow(10.0, static_cast<int>(azar() % 36) - 20);
+                d = std::uniform_real_distribution<double>(-1, 1)(azar) *
+                    std::pow(10.0, static_cast<int>(azar() % 36) - 20);
                 break;
             default:
-                d = std::round(std::uniform_real_distribution<double>(-1e6, 1e6)(azar) * 1e7) / 1e7 +
+                d = std::round(std::uniform_real_distribution<double>(-1e6, 1e6)(azar) * 1e7) /
+                        1e7 +
                     5e-7 * static_cast<double>(azar() % 3);
         }
         if (!(std::fabs(d) < 1e15) || d == std::trunc(d)) continue;
@@ -64,9 +67,10 @@ TEST(CeldasImportacion, ANumberAmountIsTheDecimalItsTextReads) {
 }
 
 TEST(CeldasImportacion, ACleanedTextIsLimpiaCadenas) {
-    for (const char* t : {"PEGJ800101AB1", "Av. Reforma 10", " Av. Reforma", "Reforma ", "dos  blancos", "O'Brien",
-                          "coma, y (paréntesis)", "tab\there", "salto\n", "`x`", "5º piso", "’tilde´", "“cita”",
-                          "ñandú", "x", "", " ", "a-b/c.d_e@f#1", "del\x7F"}) {
+    for (const char* t :
+         {"PEGJ800101AB1", "Av. Reforma 10", " Av. Reforma", "Reforma ", "dos  blancos", "O'Brien",
+          "coma, y (paréntesis)", "tab\there", "salto\n", "`x`", "5º piso", "’tilde´", "“cita”",
+          "ñandú", "x", "", " ", "a-b/c.d_e@f#1", "del\x7F"}) {
         QString razon;
         const auto limpio = import::celdas::limpio(Cell::ofText(QString::fromUtf8(t)), &razon);
         ASSERT_TRUE(limpio) << t;

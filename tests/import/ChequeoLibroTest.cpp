@@ -2,8 +2,8 @@
 #include <QProcess>
 
 #include "ImportacionPrueba.h"
-#include "support/Lectores.h"
 #include "import/PlantillaImportacion.h"
+#include "support/Lectores.h"
 
 namespace importprueba {
 namespace {
@@ -20,9 +20,10 @@ QStringList conExtras(QStringList c) {
 TEST_F(ChequeoLibroTest, AnyColumnOrderWithExtrasAndBlanksAroundPasses) {
     QStringList exporta = conExtras(import::ColumnasExporta());
     exporta[5] = QStringLiteral("  ") + exporta[5] + QStringLiteral(" ");
-    const QString ruta = libro({{"Exporta", hoja(exporta, {filaExporta()})},
-                                {"Exporta2", hoja(conExtras(import::ColumnasExporta2()), {filaExporta2()})},
-                                {"Otra", hoja({"X"}, {})}});
+    const QString ruta =
+        libro({{"Exporta", hoja(exporta, {filaExporta()})},
+               {"Exporta2", hoja(conExtras(import::ColumnasExporta2()), {filaExporta2()})},
+               {"Otra", hoja({"X"}, {})}});
     test::ScriptedPrompt p;
     importa(ruta);
     EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
@@ -40,8 +41,9 @@ TEST_F(ChequeoLibroTest, OtherCapitalsFailNamingTheColumnAndTheOtherSheetStillLo
     p.answer(platform::Answer::Ok);
     importa(ruta);
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_EQ(p.last().text, "El archivo no contiene la estructura solicitada\nFalta la columna FOLIO; el libro "
-                             "tiene \"Folio\", que se le parece: corrija el encabezado.");
+    EXPECT_EQ(p.last().text,
+              "El archivo no contiene la estructura solicitada\nFalta la columna FOLIO; el libro "
+              "tiene \"Folio\", que se le parece: corrija el encabezado.");
     EXPECT_EQ(p.last().title, "VELSARIO");
     EXPECT_EQ(p.last().icon, platform::Icon::None);
     EXPECT_EQ(cuenta("IMPNOMIEXPORTA"), 0);
@@ -59,10 +61,12 @@ TEST_F(ChequeoLibroTest, MissingColumnsAndSheetAreNamed) {
     p.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     importa(ruta);
     ASSERT_EQ(p.messages().size(), 2);
-    EXPECT_EQ(p.messages()[0], "El archivo no contiene la estructura solicitada\n"
-                               "Falta la columna MONEDA: ninguna hoja del libro la tiene en su encabezado.\n"
-                               "Falta la columna BANDERA: ninguna hoja del libro la tiene en su encabezado.");
-    EXPECT_EQ(p.messages()[1], "No existe la hoja de NOMINA en el archivo\nFalta la hoja Exporta2.");
+    EXPECT_EQ(p.messages()[0],
+              "El archivo no contiene la estructura solicitada\n"
+              "Falta la columna MONEDA: ninguna hoja del libro la tiene en su encabezado.\n"
+              "Falta la columna BANDERA: ninguna hoja del libro la tiene en su encabezado.");
+    EXPECT_EQ(p.messages()[1],
+              "No existe la hoja de NOMINA en el archivo\nFalta la hoja Exporta2.");
     EXPECT_EQ(corrida.opi, 0);
 }
 
@@ -75,8 +79,9 @@ TEST_F(ChequeoLibroTest, AColumnOnlyOnAnotherSheetPassesTheCheckAndTheLoadNamesI
     p.answer(platform::Answer::Ok);
     importa(ruta);
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_EQ(p.last().text, "Ocurrio un error intentelo mas tarde\nHoja Exporta2, renglón 2, columna RFC: la "
-                             "hoja no tiene esa columna.");
+    EXPECT_EQ(p.last().text,
+              "Ocurrio un error intentelo mas tarde\nHoja Exporta2, renglón 2, columna RFC: la "
+              "hoja no tiene esa columna.");
     EXPECT_EQ(corrida.opi, 1) << "the Exporta load's outcome stays";
     EXPECT_EQ(cuenta("IMPNOMIEXPORTA2"), 0);
 }
@@ -90,7 +95,8 @@ TEST_F(ChequeoLibroTest, AMacroWorkbookGivesBothProviderMessagesForEachSheet) {
     importa(xlsm);
     ASSERT_EQ(p.shown().size(), 4);
     for (int i : {0, 2}) {
-        EXPECT_TRUE(p.shown()[i].text.startsWith("Ocurrio un error, no cuenta con el proveedor especificado\n"));
+        EXPECT_TRUE(p.shown()[i].text.startsWith(
+            "Ocurrio un error, no cuenta con el proveedor especificado\n"));
         EXPECT_EQ(p.shown()[i].title, "Importaciòn de Documentos");
         EXPECT_EQ(p.shown()[i + 1].text, "No se encontro el proveedor de servicios");
         EXPECT_EQ(p.shown()[i + 1].title, "VELSARIO");
@@ -114,16 +120,18 @@ TEST_F(ChequeoLibroTest, TheBlankWorkbookHoldsBothHeaderRowsAndPassesTheChecks) 
     auto wb = platform::workbook::Workbook::open(ruta, &error);
     ASSERT_TRUE(wb) << error.toStdString();
     EXPECT_EQ(wb->tables(), QStringList({"Exporta$", "Exporta2$"}));
-    for (const auto& [nombre, lista] : {std::pair{import::kHojaExporta, import::ColumnasExporta()},
-                                        std::pair{import::kHojaExporta2, import::ColumnasExporta2()}}) {
+    for (const auto& [nombre, lista] :
+         {std::pair{import::kHojaExporta, import::ColumnasExporta()},
+          std::pair{import::kHojaExporta2, import::ColumnasExporta2()}}) {
         const auto h = wb->sheet(nombre, &error);
         ASSERT_TRUE(h) << error.toStdString();
         EXPECT_EQ(QStringList(h->header.begin(), h->header.end()), lista);
         EXPECT_TRUE(h->rows.empty());
     }
     // An independent reader sees the same header rows.
-    for (const auto& [nombre, lista] : {std::pair{import::kHojaExporta, import::ColumnasExporta()},
-                                        std::pair{import::kHojaExporta2, import::ColumnasExporta2()}}) {
+    for (const auto& [nombre, lista] :
+         {std::pair{import::kHojaExporta, import::ColumnasExporta()},
+          std::pair{import::kHojaExporta2, import::ColumnasExporta2()}}) {
         QProcess x;
         x.start("xlsx2csv", {"-n", nombre, ruta});
         ASSERT_TRUE(x.waitForFinished(60000)) << "xlsx2csv";

@@ -25,10 +25,10 @@ class CorridaCanceladaTest : public BaseCorrida {};
 TEST_F(CorridaCanceladaTest, ReceiptsCancelledInAnUnfinishedRunAreNeverStampedAndTheRunEnds) {
     // The first request is never answered: the run is killed with that one in flight at the PAC
     // and the others saved behind it.
-    pruebapac::ServidorPac pac("DFACTURE", esperado(),
-                               QJsonArray{QJsonObject{{"tipo", "espera"}, {"segundos", 60}},
-                                          QJsonObject{{"tipo", "100"}}},
-                               pruebapac::carpetaCa());
+    pruebapac::ServidorPac pac(
+        "DFACTURE", esperado(),
+        QJsonArray{QJsonObject{{"tipo", "espera"}, {"segundos", 60}}, QJsonObject{{"tipo", "100"}}},
+        pruebapac::carpetaCa());
     apunta(pac.direccion(""));
     const QList<long long> folios = {1, 2, 3, 4};
     for (long long f : folios) estacionaValido(f);
@@ -37,10 +37,12 @@ TEST_F(CorridaCanceladaTest, ReceiptsCancelledInAnUnfinishedRunAreNeverStampedAn
                               {"ca", pruebapac::carpetaCa() + "/ca.pem"},
                               {"datos", datos},
                               {"trabajadores", 1}};
-    const auto hijo = test::arrancaProcesoPropio("corrida-interrumpida", QJsonDocument(entrada).toJson());
+    const auto hijo =
+        test::arrancaProcesoPropio("corrida-interrumpida", QJsonDocument(entrada).toJson());
     QElapsedTimer espera;
     espera.start();
-    while ((pac.peticiones().empty() || cuenta("SELECT COUNT(*) FROM NOMINAS") < 4) && espera.elapsed() < 60000)
+    while ((pac.peticiones().empty() || cuenta("SELECT COUNT(*) FROM NOMINAS") < 4) &&
+           espera.elapsed() < 60000)
         QThread::msleep(50);
     hijo->kill();
     ASSERT_TRUE(hijo->waitForFinished(30000));
@@ -71,8 +73,10 @@ TEST_F(CorridaCanceladaTest, ReceiptsCancelledInAnUnfinishedRunAreNeverStampedAn
     EXPECT_EQ(lineas[1], importacion::LineaTimbrado("NOM", 2));
     for (long long f : {3LL, 4LL}) {
         SCOPED_TRACE(f);
-        EXPECT_EQ(lineas[f - 1], importacion::LineaError("NOM", f, payroll::MensajeCancelado("NOM", f)));
-        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE FOLIO = ? AND (TRIM(COALESCE(SELLO, '')) "
+        EXPECT_EQ(lineas[f - 1],
+                  importacion::LineaError("NOM", f, payroll::MensajeCancelado("NOM", f)));
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE FOLIO = ? AND "
+                         "(TRIM(COALESCE(SELLO, '')) "
                          "<> '' OR TRIM(COALESCE(UUID, '')) <> '')",
                          {f}),
                   0);

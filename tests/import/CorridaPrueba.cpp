@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include "NominasEstacionadas.h"
 #include "payroll/NombreBaseDocumento.h"
 #include "payroll/SatTools.h"
-#include "NominasEstacionadas.h"
 #include "platform/Decimal.h"
 #include "platform/Settings.h"
 #include "stamping/AjustesPac.h"
@@ -15,7 +15,6 @@
 namespace pruebaimportacion {
 
 using platform::Decimal;
-
 
 void BaseCorrida::SetUp() {
     BaseTimbrado::SetUp();
@@ -26,7 +25,8 @@ void BaseCorrida::SetUp() {
 
 void BaseCorrida::estaciona(long long folio, const Fila& valores, const QString& serie) {
     QString error;
-    ASSERT_TRUE(estacionada::inserta(db, estacionada::fila(serie, folio, valores), &error)) << error.toStdString();
+    ASSERT_TRUE(estacionada::inserta(db, estacionada::fila(serie, folio, valores), &error))
+        << error.toStdString();
 }
 
 void BaseCorrida::estacionaValido(long long folio) {
@@ -53,7 +53,9 @@ importacion::ServiciosCorrida BaseCorrida::servicios() {
     s.carpetaPrograma = datos;
     s.limpiaEstatus = [this] { lineas.clear(); };
     s.agregaEstatus = [this](const QString& linea) { lineas << linea; };
-    s.avance = [this](int hechos, int total) { avances << QStringLiteral("%1/%2").arg(hechos).arg(total); };
+    s.avance = [this](int hechos, int total) {
+        avances << QStringLiteral("%1/%2").arg(hechos).arg(total);
+    };
     return s;
 }
 
@@ -92,16 +94,22 @@ void BaseCorrida::revisaTotales(long long folio) {
     SCOPED_TRACE(QStringLiteral("totals of folio %1").arg(folio).toStdString());
     const platform::db::Params p = {QStringLiteral("NOM"), folio};
     const auto suma = [&](const QString& expresion, const QString& tabla) {
-        return Decimal::fromText(uno(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE SERIE = ? AND FOLIO = ?")
-                                         .arg(expresion, tabla),
-                                     p))
+        return Decimal::fromText(
+                   uno(QStringLiteral(
+                           "SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE SERIE = ? AND FOLIO = ?")
+                           .arg(expresion, tabla),
+                       p))
             .rounded(2);
     };
     const auto total = [&](const QString& columna) {
-        return Decimal::fromText(uno(QStringLiteral("SELECT %1 FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?").arg(columna), p))
+        return Decimal::fromText(
+                   uno(QStringLiteral("SELECT %1 FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?")
+                           .arg(columna),
+                       p))
             .rounded(2);
     };
-    const QString per = QStringLiteral("DETNOMINAPERCEPCIONES"), ded = QStringLiteral("DETNOMINADEDUCCIONES");
+    const QString per = QStringLiteral("DETNOMINAPERCEPCIONES"),
+                  ded = QStringLiteral("DETNOMINADEDUCCIONES");
     const QString otros = QStringLiteral("DETNOMINAPERCEPCIONESOTROSPAGOS");
     EXPECT_EQ(total("TOTALPERCEPCIONES"), suma("IMPORTEGRAVADO + IMPORTEEXENTO", per));
     EXPECT_EQ(total("TOTALGRAVADOPERCEPCIONES"), suma("IMPORTEGRAVADO", per));
@@ -122,7 +130,10 @@ void BaseCorrida::revisaTotales(long long folio) {
 void BaseCorrida::revisaTimbrado(long long folio) {
     SCOPED_TRACE(QStringLiteral("stamped folio %1").arg(folio).toStdString());
     const platform::db::Params p = {QStringLiteral("NOM"), folio};
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND UUID <> ''", p), 1);
+    EXPECT_EQ(
+        cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND UUID <> ''",
+               p),
+        1);
     const QString uuid = uno("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", p);
     EXPECT_EQ(uno("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", p), "A");
     revisaTotales(folio);
@@ -138,10 +149,12 @@ void BaseCorrida::revisaTimbrado(long long folio) {
     copiaMuestra(xml, QStringLiteral("DFACTURE"));
     // The printed receipt names the worker and carries the stamp's UUID.
     QProcess pdf;
-    pdf.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfDe(folio), QStringLiteral("-")});
+    pdf.start(QStringLiteral("pdftotext"),
+              {QStringLiteral("-layout"), pdfDe(folio), QStringLiteral("-")});
     ASSERT_TRUE(pdf.waitForFinished(60000));
     const QString impreso = QString::fromUtf8(pdf.readAllStandardOutput());
-    EXPECT_TRUE(impreso.contains(uno("SELECT NOMBRE FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", p), Qt::CaseInsensitive))
+    EXPECT_TRUE(impreso.contains(uno("SELECT NOMBRE FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", p),
+                                 Qt::CaseInsensitive))
         << impreso.toStdString();
     EXPECT_TRUE(impreso.contains(uuid, Qt::CaseInsensitive)) << impreso.toStdString();
 }

@@ -18,7 +18,8 @@ protected:
 
     // A staged row of the series NOM: a salaried worker of 15 days whose columns are those of
     // `valores` over a clean base (every amount 0, BANDERA 1, REGISTRAR 0).
-    void estaciona(long long folio, const Fila& valores, const QString& serie = QStringLiteral("NOM"));
+    void estaciona(long long folio, const Fila& valores,
+                   const QString& serie = QStringLiteral("NOM"));
     // Varied receipts that a PAC stamps, each with totals that match its lines: folio % 3 picks
     // the kind (plain wages; overtime, subsidy caused and a related CFDI; bonus, vacation pay
     // and a severance).

@@ -29,18 +29,18 @@
 #include "platform/TlsTrust.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "schema/BaseSchema.h"
-#include "seal/Base64SinRelleno.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/StagingTablesLock.h"
+#include "seal/Base64SinRelleno.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
+#include "support/QuienDonde.h"
 #include "support/RelevoPostgres.h"
 #include "support/ScriptedPrompt.h"
-#include "support/QuienDonde.h"
 
 namespace {
 
@@ -50,25 +50,26 @@ const QString kSerie = QStringLiteral("NOM");
 
 // The run in a process of its own that the test kills at a named moment; it returns only when no
 // kill came.
-[[maybe_unused]] const bool kRegistrado = test::registraTrabajoPropio("corrida-interrumpida", [](const QByteArray& e) {
-    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
-    platform::Settings::useFile(entrada["ajustes"].toString());
-    platform::secrets::setKeyFile(entrada["clave"].toString());
-    platform::tls::setExtraCaFile(entrada["ca"].toString());
-    shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
-    shell::session().sUsuario = QStringLiteral("PRUEBAS");
-    shell::session().sNombrePc = QStringLiteral("EQUIPO2");
-    platform::db::Connection db{QStringLiteral("hijo")};
-    db.setDataFolder(entrada["datos"].toString());
-    if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
-    importacion::ServiciosCorrida s;
-    s.carpetaPrograma = entrada["datos"].toString();
-    s.trabajadores = entrada["trabajadores"].toInt(1);
-    const auto r = entrada["terminar"].toBool() ? importacion::TerminaCorridaPendiente(db, s)
-                                                : importacion::GeneraNominasImportadas(db, s);
-    db.close();
-    return ("terminó sin corte: " + r.lineas.join('\n') + r.error).toUtf8();
-});
+[[maybe_unused]] const bool kRegistrado =
+    test::registraTrabajoPropio("corrida-interrumpida", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::Settings::useFile(entrada["ajustes"].toString());
+        platform::secrets::setKeyFile(entrada["clave"].toString());
+        platform::tls::setExtraCaFile(entrada["ca"].toString());
+        shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
+        shell::session().sUsuario = QStringLiteral("PRUEBAS");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO2");
+        platform::db::Connection db{QStringLiteral("hijo")};
+        db.setDataFolder(entrada["datos"].toString());
+        if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
+        importacion::ServiciosCorrida s;
+        s.carpetaPrograma = entrada["datos"].toString();
+        s.trabajadores = entrada["trabajadores"].toInt(1);
+        const auto r = entrada["terminar"].toBool() ? importacion::TerminaCorridaPendiente(db, s)
+                                                    : importacion::GeneraNominasImportadas(db, s);
+        db.close();
+        return ("terminó sin corte: " + r.lineas.join('\n') + r.error).toUtf8();
+    });
 
 class CorridaTest : public BaseCorrida {
 protected:
@@ -79,7 +80,8 @@ protected:
         return r;
     }
     int estacionados() {
-        return cuenta("SELECT COUNT(*) FROM IMPNOMI") + cuenta("SELECT COUNT(*) FROM IMPNOMIEXPORTA") +
+        return cuenta("SELECT COUNT(*) FROM IMPNOMI") +
+               cuenta("SELECT COUNT(*) FROM IMPNOMIEXPORTA") +
                cuenta("SELECT COUNT(*) FROM IMPNOMIEXPORTA2");
     }
 };
@@ -88,7 +90,8 @@ TEST_F(CorridaTest, OneRunHoldsEachOutcomeWithOneLinePerDocumentInFolioOrder) {
     // The PAC stamps the first request, refuses the second and keeps the third past the time-out.
     pruebapac::ServidorPac pac("DFACTURE", esperado(),
                                QJsonArray{QJsonObject{{"tipo", "100"}},
-                                          QJsonObject{{"tipo", "rechazo"}, {"codigo", "301"},
+                                          QJsonObject{{"tipo", "rechazo"},
+                                                      {"codigo", "301"},
                                                       {"mensaje", "XML mal formado"},
                                                       {"detalle", "El sello no corresponde"}},
                                           QJsonObject{{"tipo", "espera"}, {"segundos", 4}}},
@@ -119,7 +122,8 @@ TEST_F(CorridaTest, OneRunHoldsEachOutcomeWithOneLinePerDocumentInFolioOrder) {
     EXPECT_EQ(avances, (QStringList{"1/4", "2/4", "3/4", "4/4"}));
     EXPECT_EQ(lineas[0], "Documento Timbrado OK! Serie:NOM Folio:1");
     EXPECT_TRUE(lineas[1].startsWith("Error: NOM2: ")) << lineas[1].toStdString();
-    EXPECT_TRUE(lineas[1].contains("El sello no corresponde") || lineas[1].contains("XML mal formado"))
+    EXPECT_TRUE(lineas[1].contains("El sello no corresponde") ||
+                lineas[1].contains("XML mal formado"))
         << lineas[1].toStdString();
     EXPECT_TRUE(lineas[2].startsWith("Pendiente: NOM3 en DFACTURE: ")) << lineas[2].toStdString();
     EXPECT_EQ(lineas[3], "Error: NOM4: La clave 051 no existe en el catálogo TIPOPERCEPCION");
@@ -138,7 +142,9 @@ TEST_F(CorridaTest, OneRunHoldsEachOutcomeWithOneLinePerDocumentInFolioOrder) {
     EXPECT_EQ(pac.emitidos(), 1);
     // Refused: its rows gone, its folio free, its XML set aside.
     for (const QString& tabla : ModEstandar::TablasNomina())
-        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'NOM' AND FOLIO = 2").arg(tabla)), 0)
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'NOM' AND FOLIO = 2")
+                             .arg(tabla)),
+                  0)
             << tabla.toStdString();
     const QString apartado = QDir(datos).filePath("XmlErrores/NOM2_PEAA800101AB1_2024-03-15_0.xml");
     EXPECT_GT(QFileInfo(apartado).size(), 0);
@@ -181,12 +187,15 @@ class CajasVistas final : public platform::Prompt {
 public:
     CajasVistas() : anterior_(&platform::prompt()) { platform::installPrompt(this); }
     ~CajasVistas() override { platform::installPrompt(anterior_); }
-    platform::Answer message(const QString& text, const QString&, platform::Icon, platform::Buttons) override {
+    platform::Answer message(const QString& text, const QString&, platform::Icon,
+                             platform::Buttons) override {
         std::lock_guard<std::mutex> g(m);
         vistas.push_back({text, std::this_thread::get_id()});
         return platform::Answer::Ok;
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString folder(const QString&, const QString&) override { return {}; }
@@ -200,7 +209,8 @@ private:
 };
 
 // One worker or two: the calling thread saves while the workers seal, stamp and print.
-TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachDocumentIsToldInFolioOrder) {
+TEST_F(CorridaTest,
+       WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachDocumentIsToldInFolioOrder) {
     long long base = 0;
     for (const int trabajadores : {1, 2}) {
         SCOPED_TRACE(trabajadores == 1 ? "one worker" : "two workers");
@@ -224,7 +234,8 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
         std::set<const platform::db::Connection*> conexiones;
         int dentro = 0, aLaVez = 0;
         bool pedido = false;
-        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                       long long folio) {
             {
                 std::unique_lock<std::mutex> g(m);
                 hilos.insert(std::this_thread::get_id());
@@ -232,13 +243,15 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
                 aLaVez = std::max(aLaVez, ++dentro);
                 pedido = true;
                 cambio.notify_all();
-                if (trabajadores > 1) cambio.wait_for(g, std::chrono::seconds(30), [&] { return aLaVez >= 2; });
+                if (trabajadores > 1)
+                    cambio.wait_for(g, std::chrono::seconds(30), [&] { return aLaVez >= 2; });
             }
             // A slow request: the calling thread surely waits long enough to be given turns.
             if (folio == base + 3) std::this_thread::sleep_for(std::chrono::milliseconds(300));
             auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
             // The second document's stamping has a box for the operator.
-            if (folio == base + 2) platform::AgregaCaja(r.cajas, "caja del folio 2", platform::Tono::Aviso, "Prueba");
+            if (folio == base + 2)
+                platform::AgregaCaja(r.cajas, "caja del folio 2", platform::Tono::Aviso, "Prueba");
             std::lock_guard<std::mutex> g(m);
             --dentro;
             return r;
@@ -250,7 +263,8 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
         s.reloj = [&] {
             if (++guardando == folios.size() + 1) {
                 std::unique_lock<std::mutex> g(m);
-                pedidoAntesDelUltimo = cambio.wait_for(g, std::chrono::seconds(30), [&] { return pedido; });
+                pedidoAntesDelUltimo =
+                    cambio.wait_for(g, std::chrono::seconds(30), [&] { return pedido; });
             }
             return platform::Clock::now();
         };
@@ -258,7 +272,8 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
         CajasVistas cajas;
         QStringList sucesos;
         s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
-            const auto r = printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false, {});
+            const auto r =
+                printing::ImprimeReciboNomina(cn, false, "4.0", serie, folio, false, false, {});
             return r.ok ? QString() : r.error;
         };
         s.agregaEstatus = [&](const QString& linea) {
@@ -273,9 +288,12 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         QStringList esperadas, avancesEsperados;
         for (long long f = 1; f <= 8; ++f) {
-            esperadas << (f == 4 ? QStringLiteral("Error: NOM%1: La clave 051 no existe en el catálogo TIPOPERCEPCION")
-                                       .arg(base + f)
-                                 : importacion::LineaTimbrado(kSerie, base + f));
+            esperadas
+                << (f == 4
+                        ? QStringLiteral(
+                              "Error: NOM%1: La clave 051 no existe en el catálogo TIPOPERCEPCION")
+                              .arg(base + f)
+                        : importacion::LineaTimbrado(kSerie, base + f));
             avancesEsperados << QStringLiteral("%1/8").arg(f);
         }
         EXPECT_EQ(lineas, esperadas);
@@ -286,7 +304,8 @@ TEST_F(CorridaTest, WorkersStampOnTheirOwnConnectionsWhileTheRestIsSavedAndEachD
 
         // As many threads as workers, none of them this one, each with its connection; the
         // saving went on beside the first request, and with two workers two documents at once.
-        EXPECT_TRUE(pedidoAntesDelUltimo) << "the first document is stamped while the last is still to be saved";
+        EXPECT_TRUE(pedidoAntesDelUltimo)
+            << "the first document is stamped while the last is still to be saved";
         EXPECT_EQ(aLaVez, trabajadores);
         EXPECT_EQ(hilos.size(), size_t(trabajadores));
         EXPECT_FALSE(hilos.count(std::this_thread::get_id()));
@@ -325,12 +344,13 @@ TEST_F(CorridaTest, AKeyThatDoesNotOpenIsToldOnceOnTheCallingThreadBeforeTheFirs
                                pruebapac::carpetaCa());
     apunta(pac.direccion(""));
     ejecuta("UPDATE CLAFIEL SET CLAVE = ?", {seal::CodificaBase64SinRelleno("otra")});
-    const struct {
-        int trabajadores, documentos;
-    } casos[] = {{1, 1}, {1, 3}, {2, 3}};
+    const struct { int trabajadores, documentos; } casos[] = {{1, 1}, {1, 3}, {2, 3}};
     long long base = 0;
     for (const auto& caso : casos) {
-        SCOPED_TRACE(QString("%1 worker(s), %2 document(s)").arg(caso.trabajadores).arg(caso.documentos).toStdString());
+        SCOPED_TRACE(QString("%1 worker(s), %2 document(s)")
+                         .arg(caso.trabajadores)
+                         .arg(caso.documentos)
+                         .toStdString());
         for (long long f = 1; f <= caso.documentos; ++f) estacionaValido(base + f);
         auto s = servicios();
         s.trabajadores = caso.trabajadores;
@@ -347,8 +367,8 @@ TEST_F(CorridaTest, AKeyThatDoesNotOpenIsToldOnceOnTheCallingThreadBeforeTheFirs
         for (const auto& vista : cajas.vistas) EXPECT_EQ(vista.second, std::this_thread::get_id());
         ASSERT_EQ(sucesos.size(), caso.documentos);
         for (int i = 0; i < caso.documentos; ++i)
-            EXPECT_TRUE(sucesos[i].startsWith("2 cajas antes de: " +
-                                              importacion::LineaError(kSerie, base + i + 1, kLlave)))
+            EXPECT_TRUE(sucesos[i].startsWith(
+                "2 cajas antes de: " + importacion::LineaError(kSerie, base + i + 1, kLlave)))
                 << sucesos[i].toStdString();
         EXPECT_EQ(r.NumListaEnvio(), 0);
         EXPECT_EQ(r.rechazados, caso.documentos);
@@ -377,7 +397,8 @@ TEST_F(CorridaTest, AWorkerWithoutItsConnectionIsToldAndItsDocumentsAreStillGene
         auto s = servicios();
         s.trabajadores = trabajadores;
         std::set<std::thread::id> hilos;
-        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                       long long folio) {
             hilos.insert(std::this_thread::get_id());
             return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
         };
@@ -385,8 +406,9 @@ TEST_F(CorridaTest, AWorkerWithoutItsConnectionIsToldAndItsDocumentsAreStillGene
         const auto r = importacion::GeneraNominasImportadas(db, s);
         ASSERT_TRUE(db.detach("AJENA")) << db.lastError().toStdString();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        const QString aviso = "Aviso: un proceso de generación no pudo abrir la base de datos y no generó "
-                              "documentos: No existe la base de datos AJENA";
+        const QString aviso =
+            "Aviso: un proceso de generación no pudo abrir la base de datos y no generó "
+            "documentos: No existe la base de datos AJENA";
         QStringList esperadas;
         for (int k = 0; k < trabajadores; ++k) esperadas << aviso;
         for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
@@ -413,10 +435,18 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
     };
     // With two workers the other one is anywhere in its own document when the process dies.
     const Caso casos[] = {
-        {"insercion-a-medias", false, 0},    {"sello-guardado", false, 1},       {"respuesta-recibida", false, 1},
-        {"timbre-guardado", false, 1},       {"limpieza", false, 3},             {"sello-guardado", true, 1},
-        {"respuesta-recibida", true, 1},     {"insercion-a-medias", false, 0, 2}, {"sello-guardado", false, 1, 2},
-        {"respuesta-recibida", false, 1, 2}, {"timbre-guardado", false, 1, 2},    {"limpieza", false, 3, 2},
+        {"insercion-a-medias", false, 0},
+        {"sello-guardado", false, 1},
+        {"respuesta-recibida", false, 1},
+        {"timbre-guardado", false, 1},
+        {"limpieza", false, 3},
+        {"sello-guardado", true, 1},
+        {"respuesta-recibida", true, 1},
+        {"insercion-a-medias", false, 0, 2},
+        {"sello-guardado", false, 1, 2},
+        {"respuesta-recibida", false, 1, 2},
+        {"timbre-guardado", false, 1, 2},
+        {"limpieza", false, 3, 2},
         {"respuesta-recibida", true, 1, 2},
     };
     long long base = 0;
@@ -436,21 +466,25 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
                                   {"ca", pruebapac::carpetaCa() + "/ca.pem"},
                                   {"datos", datos},
                                   {"trabajadores", caso.trabajadores}};
-        const auto hijo = test::arrancaProcesoPropio("corrida-interrumpida", QJsonDocument(entrada).toJson(),
-                                                     {{"VELSARIO_CORTE_TIMBRADO", caso.corte}});
+        const auto hijo =
+            test::arrancaProcesoPropio("corrida-interrumpida", QJsonDocument(entrada).toJson(),
+                                       {{"VELSARIO_CORTE_TIMBRADO", caso.corte}});
         ASSERT_TRUE(hijo->waitForFinished(120000));
-        ASSERT_EQ(hijo->exitStatus(), QProcess::CrashExit) << hijo->readAllStandardOutput().toStdString();
+        ASSERT_EQ(hijo->exitStatus(), QProcess::CrashExit)
+            << hijo->readAllStandardOutput().toStdString();
         EXPECT_EQ(hijo->exitCode(), SIGKILL);
         const int guardados = cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO > ?", {base});
         // Mid-insertion of the first document nothing is saved yet.
         EXPECT_GE(guardados, caso.guardadosAlCorte);
         EXPECT_LE(guardados, caso.guardadosAlCorte == 0 ? 0 : 3);
         // No receipt is half-written: each saved one has its concept line and its perceptions.
-        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS n WHERE FOLIO > ? AND NOT EXISTS (SELECT 1 FROM "
-                         "DETNOMINAPERCEPCIONES p WHERE p.SERIE = n.SERIE AND p.FOLIO = n.FOLIO)",
-                         {base}),
-                  0);
-        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE FOLIO > ? AND NOT EXISTS (SELECT 1 "
+        EXPECT_EQ(
+            cuenta("SELECT COUNT(*) FROM NOMINAS n WHERE FOLIO > ? AND NOT EXISTS (SELECT 1 FROM "
+                   "DETNOMINAPERCEPCIONES p WHERE p.SERIE = n.SERIE AND p.FOLIO = n.FOLIO)",
+                   {base}),
+            0);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE FOLIO > ? AND NOT "
+                         "EXISTS (SELECT 1 "
                          "FROM NOMINAS n WHERE n.SERIE = DETNOMINAPERCEPCIONES.SERIE AND n.FOLIO = "
                          "DETNOMINAPERCEPCIONES.FOLIO)",
                          {base}),
@@ -481,8 +515,10 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
             // with its document or that document stays pending at that PAC.
             EXPECT_LE(pac.emitidos(), caso.trabajadores);
             EXPECT_EQ(pac.uuidsEmitidos().size(), pac.emitidos());
-            EXPECT_GE(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE r WHERE r.FOLIO > ? AND (r.TIMBRADOPENDIENTE = 1 "
-                             "AND r.PROVEEDORTIMBRADO = 'DFACTURE' OR EXISTS (SELECT 1 FROM DATOSELECTRONICA d WHERE "
+            EXPECT_GE(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE r WHERE r.FOLIO > ? AND "
+                             "(r.TIMBRADOPENDIENTE = 1 "
+                             "AND r.PROVEEDORTIMBRADO = 'DFACTURE' OR EXISTS (SELECT 1 FROM "
+                             "DATOSELECTRONICA d WHERE "
                              "d.SERIE = r.SERIE AND d.FOLIO = r.FOLIO AND d.UUID <> ''))",
                              {base}),
                       pac.emitidos());
@@ -499,7 +535,8 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
             EXPECT_EQ(pac.emitidos(), 3) << "one stamp per receipt";
             EXPECT_EQ(pac.uuidsEmitidos().size(), 3);
             for (const QString& uuid : pac.uuidsEmitidos())
-                EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}), 1);
+                EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}),
+                          1);
             for (const auto& p : pac.peticiones()) EXPECT_EQ(p.problemas, QStringList());
             EXPECT_EQ(estacionados(), 0);
             EXPECT_FALSE(importacion::HayCorridaPendiente(db));
@@ -520,15 +557,16 @@ payroll::ResultadoGuardado captura(platform::db::Connection& cn) {
     e.RFC = QStringLiteral("XAXX010101000");
     e.TOTAL = platform::Decimal(100);
     e.TotalPercepciones = platform::Decimal(100);
-    return payroll::GuardaNomina(cn, kSerie, e, payroll::CapturaNomina{}, QStringLiteral("CAPTURISTA"),
-                                 QStringLiteral("CAJA2"));
+    return payroll::GuardaNomina(cn, kSerie, e, payroll::CapturaNomina{},
+                                 QStringLiteral("CAPTURISTA"), QStringLiteral("CAJA2"));
 }
 
 }  // namespace
 
 // The workbook's folios were taken when it was loaded; receipts captured at another workstation
 // before the run and while it saves take folios of their own, and every receipt of both is saved.
-TEST_F(CorridaTest, CapturesSavedElsewhereBeforeAndDuringARunTakeOtherFoliosAndEveryReceiptIsSaved) {
+TEST_F(CorridaTest,
+       CapturesSavedElsewhereBeforeAndDuringARunTakeOtherFoliosAndEveryReceiptIsSaved) {
     constexpr int kCorrida = 300, kAntes = 10, kDurante = 30;
     pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
                                pruebapac::carpetaCa());
@@ -549,7 +587,8 @@ TEST_F(CorridaTest, CapturesSavedElsewhereBeforeAndDuringARunTakeOtherFoliosAndE
     s.reloj = [&] {
         if (++guardados == kCorrida / 2) {
             std::unique_lock<std::mutex> g(m);
-            cambio.wait_for(g, std::chrono::seconds(60), [&] { return capturadas >= kDurante / 2; });
+            cambio.wait_for(g, std::chrono::seconds(60),
+                            [&] { return capturadas >= kDurante / 2; });
         }
         return platform::Clock::now();
     };
@@ -576,18 +615,24 @@ TEST_F(CorridaTest, CapturesSavedElsewhereBeforeAndDuringARunTakeOtherFoliosAndE
     EXPECT_EQ(r.documentos, kCorrida);
     std::set<long long> deLaCorrida;
     for (const QString& linea : r.lineas) {
-        EXPECT_TRUE(linea.startsWith("Documento Timbrado OK! Serie:NOM Folio:")) << linea.toStdString();
+        EXPECT_TRUE(linea.startsWith("Documento Timbrado OK! Serie:NOM Folio:"))
+            << linea.toStdString();
         deLaCorrida.insert(linea.section(':', -1).toLongLong());
     }
     EXPECT_EQ(deLaCorrida.size(), size_t(kCorrida));
     std::set<long long> capturados;
-    for (const QString& f : filas("SELECT FOLIO FROM NOMINAS WHERE SERIE = 'NOM' AND QUIEN = 'CAPTURISTA'"))
+    for (const QString& f :
+         filas("SELECT FOLIO FROM NOMINAS WHERE SERIE = 'NOM' AND QUIEN = 'CAPTURISTA'"))
         capturados.insert(f.toLongLong());
     EXPECT_EQ(capturados.size(), size_t(kAntes + kDurante));
     for (long long f : capturados) EXPECT_FALSE(deLaCorrida.count(f)) << "folio " << f << " twice";
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), kCorrida + kAntes + kDurante);
-    EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT FOLIO) FROM NOMINAS WHERE SERIE = 'NOM'"), kCorrida + kAntes + kDurante);
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND length(UUID) = 36"), kCorrida);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"),
+              kCorrida + kAntes + kDurante);
+    EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT FOLIO) FROM NOMINAS WHERE SERIE = 'NOM'"),
+              kCorrida + kAntes + kDurante);
+    EXPECT_EQ(
+        cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND length(UUID) = 36"),
+        kCorrida);
     EXPECT_EQ(pac.emitidos(), kCorrida);
 }
 
@@ -599,9 +644,10 @@ void terminaSesiones(const platform::db::Connection& cn) {
     {
         QSqlDatabase admin = test::abrePostgres("corrida-admin", *cn.server());
         QSqlQuery q(admin);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*), bool_and(pg_terminate_backend(pid, 5000)) "
-                                          "FROM pg_stat_activity WHERE datname = current_database() "
-                                          "AND pid <> pg_backend_pid() AND application_name = 'velsario'")) &&
+        ASSERT_TRUE(q.exec(QStringLiteral(
+                        "SELECT count(*), bool_and(pg_terminate_backend(pid, 5000)) "
+                        "FROM pg_stat_activity WHERE datname = current_database() "
+                        "AND pid <> pg_backend_pid() AND application_name = 'velsario'")) &&
                     q.next())
             << q.lastError().text().toStdString();
         EXPECT_GE(q.value(0).toInt(), 3) << "the run's, its lock's and its worker's sessions";
@@ -658,7 +704,8 @@ TEST_F(CorridaTest, AReceiptWhoseSaveAnswerWasLostIsFoundAndTheRunGoesOnWithIt) 
 // receipt is at the PAC: each is opened again, the lock taken again before the next receipt, the
 // request asked once, and every receipt saved and stamped once.
 TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTakenAgain) {
-    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
+    if (!db.isServer())
+        GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
     pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
                                pruebapac::carpetaCa());
     apunta(pac.direccion(""));
@@ -671,7 +718,8 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
     std::condition_variable cambio;
     bool enPac = false, terminadas = false, fueraDeTransaccion = false;
     // The second receipt waits before its request until the sessions are ended.
-    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
+    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                   long long folio) {
         if (folio == 2) {
             std::unique_lock<std::mutex> g(m);
             fueraDeTransaccion = !cn.inTransaction();
@@ -718,7 +766,8 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
     EXPECT_EQ(pac.emitidos(), folios.size()) << "no request asked twice";
     EXPECT_EQ(pac.peticiones().size(), folios.size());
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), folios.size());
-    EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT UUID) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND length(UUID) = 36"),
+    EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT UUID) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND "
+                     "length(UUID) = 36"),
               folios.size());
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
     EXPECT_EQ(estacionados(), 0);
@@ -736,9 +785,10 @@ public:
         hilo_ = std::thread([this, lugar, folio, n] {
             const QString nombre = QStringLiteral("corte-marca-%1").arg(n);
             platform::db::Connection dueno(nombre + QStringLiteral("-fila"));
-            bool ok = dueno.openLike(lugar) && dueno.begin() &&
-                      platform::db::lockRows(dueno, QStringLiteral("DATOSELECTRONICA"),
-                                             QStringLiteral("SERIE = ? AND FOLIO = ?"), {kSerie, folio});
+            bool ok =
+                dueno.openLike(lugar) && dueno.begin() &&
+                platform::db::lockRows(dueno, QStringLiteral("DATOSELECTRONICA"),
+                                       QStringLiteral("SERIE = ? AND FOLIO = ?"), {kSerie, folio});
             EXPECT_TRUE(ok) << dueno.lastError().toStdString();
             {
                 std::lock_guard<std::mutex> g(m_);
@@ -749,9 +799,11 @@ public:
                 QSqlDatabase admin = test::abrePostgres(nombre, *lugar.server);
                 QSqlQuery q(admin);
                 for (int i = 0; ok && i < 300 && !terminada_; ++i) {
-                    ok = q.exec("SELECT count(*), bool_and(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
-                                "WHERE datname = current_database() AND pid <> pg_backend_pid() "
-                                "AND application_name = 'velsario' AND wait_event_type = 'Lock'") &&
+                    ok = q.exec(
+                             "SELECT count(*), bool_and(pg_terminate_backend(pid, 5000)) FROM "
+                             "pg_stat_activity "
+                             "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                             "AND application_name = 'velsario' AND wait_event_type = 'Lock'") &&
                          q.next();
                     terminada_ = ok && q.value(0).toInt() > 0 && q.value(1).toBool();
                     if (!terminada_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -800,8 +852,10 @@ protected:
         s.trabajadores = 1;
         int cortes = 0;
         bool terminadas = true;
-        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie, long long folio) {
-            if (folio != 2 || cortes == caso.cortes) return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                       long long folio) {
+            if (folio != 2 || cortes == caso.cortes)
+                return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
             CorteDeLaMarca corte(cn.place(), folio, ++cortes);
             const auto r = stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
             terminadas = corte.termina() && terminadas;
@@ -822,31 +876,38 @@ protected:
         EXPECT_EQ(r.rechazados, 0);
         EXPECT_EQ(pac.peticiones().size(), caso.timbra ? folios.size() : folios.size() - 1)
             << "no request for a cut mark";
-        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), folios.size()) << "none deleted";
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), folios.size())
+            << "none deleted";
         EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
         EXPECT_FALSE(importacion::HayCorridaPendiente(db));
         if (!caso.timbra) {
             const QString linea = r.lineas.at(1);
-            EXPECT_TRUE(linea.startsWith("Error: NOM2: No se timbró porque no se pudo llegar al servidor de base "
-                                         "de datos; se conserva sin timbrar, con su folio"))
+            EXPECT_TRUE(linea.startsWith(
+                "Error: NOM2: No se timbró porque no se pudo llegar al servidor de base "
+                "de datos; se conserva sin timbrar, con su folio"))
                 << linea.toStdString();
-            EXPECT_TRUE(linea.contains("Se perdió la conexión con el servidor de base de datos")) << linea.toStdString();
+            EXPECT_TRUE(linea.contains("Se perdió la conexión con el servidor de base de datos"))
+                << linea.toStdString();
             EXPECT_FALSE(linea.contains('\n'));
-            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 2 "
-                             "AND length(TRIM(COALESCE(UUID, ''))) = 36"),
-                      0);
+            EXPECT_EQ(
+                cuenta("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 2 "
+                       "AND length(TRIM(COALESCE(UUID, ''))) = 36"),
+                0);
             // Kept whole: stamped later on the capture's road, as from the saved documents.
             payroll::ServiciosGeneracion g;
             g.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
                 return stamping::TimbraMultiPac(db, ruta, serie, folio, test::kEstacion);
             };
             g.imprime = [&](const QString& serie, long long folio, bool) {
-                const auto impreso = printing::ImprimeReciboNomina(db, shell::session().FormatoCliente,
-                                                                   QStringLiteral("4.0"), serie, folio, false, false, {});
+                const auto impreso = printing::ImprimeReciboNomina(
+                    db, shell::session().FormatoCliente, QStringLiteral("4.0"), serie, folio, false,
+                    false, {});
                 return impreso.ok ? QString() : impreso.error;
             };
-            const auto hecho = payroll::GeneraDocumentoElectronico(db, s.carpetaPrograma, kSerie, 2, 1, g);
-            EXPECT_EQ(hecho.desenlace, payroll::ResultadoGeneracion::Desenlace::Generado) << hecho.mensaje.toStdString();
+            const auto hecho =
+                payroll::GeneraDocumentoElectronico(db, s.carpetaPrograma, kSerie, 2, 1, g);
+            EXPECT_EQ(hecho.desenlace, payroll::ResultadoGeneracion::Desenlace::Generado)
+                << hecho.mensaje.toStdString();
             revisaTimbrado(2);
             EXPECT_EQ(pac.peticiones().size(), folios.size());
         }
@@ -854,11 +915,13 @@ protected:
 };
 
 TEST_F(MarcaCortadaTest, CutOnceTheReceiptIsTriedAgainAndStamped) {
-    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
+    if (!db.isServer())
+        GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
     corre({1, true});
 }
 
 TEST_F(MarcaCortadaTest, CutAgainTheReceiptIsKeptUnstampedWithItsFolioAndStampsLater) {
-    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
+    if (!db.isServer())
+        GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
     corre({2, false});
 }

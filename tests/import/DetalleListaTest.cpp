@@ -26,41 +26,48 @@ TEST_F(DetalleListaTest, TheInsertWritesOnlyItsFourTablesNumberedPerDocument) {
     EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "001", Decimal(30), Decimal(0), {}, {}, {},
                                     "DETNOMINAPERCEPCIONES"),
               "");
-    EXPECT_EQ(filas("SELECT PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO FROM DETNOMINAPERCEPCIONES "
-                    "WHERE SERIE = 'NOM' AND FOLIO = 7 ORDER BY PARTIDA"),
-              QStringList({"1|001|001|Sueldo d'obra|100", "2|001|001|Sueldo d'obra|30"}));
+    EXPECT_EQ(
+        filas("SELECT PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO FROM DETNOMINAPERCEPCIONES "
+              "WHERE SERIE = 'NOM' AND FOLIO = 7 ORDER BY PARTIDA"),
+        QStringList({"1|001|001|Sueldo d'obra|100", "2|001|001|Sueldo d'obra|30"}));
     EXPECT_EQ(TraeNumPartida(db, "DETNOMINAPERCEPCIONES", 7, "NOM"), 3);
     // A key its catalogue lacks, or another table's name: nothing, and no failure.
-    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "999", Decimal(1), {}, {}, {}, {}, "DETNOMINADEDUCCIONES"), "");
-    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "001", Decimal(1), {}, {}, {}, {}, "NOMINAS"), "");
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DETNOMINADEDUCCIONES"), 0);
-    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "002", Decimal(40), {}, {}, {}, {}, "DETNOMINADEDUCCIONES"), "");
-    EXPECT_EQ(fila("SELECT TIPO, IMPORTEGRAVADO FROM DETNOMINADEDUCCIONES WHERE FOLIO = 7"), "002|40");
-    // Overtime without a catalogue; incapacity through its own.
-    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "", Decimal(200), {}, Decimal(2), "01", Decimal(4),
-                                    "DETNOMINAHORASEXTRA"),
+    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "999", Decimal(1), {}, {}, {}, {},
+                                    "DETNOMINADEDUCCIONES"),
               "");
-    EXPECT_EQ(fila("SELECT DIAS, TIPOHORAS, HORASEXTRA, IMPORTEPAGADO FROM DETNOMINAHORASEXTRA WHERE FOLIO = 7"),
+    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "001", Decimal(1), {}, {}, {}, {}, "NOMINAS"),
+              "");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DETNOMINADEDUCCIONES"), 0);
+    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "002", Decimal(40), {}, {}, {}, {},
+                                    "DETNOMINADEDUCCIONES"),
+              "");
+    EXPECT_EQ(fila("SELECT TIPO, IMPORTEGRAVADO FROM DETNOMINADEDUCCIONES WHERE FOLIO = 7"),
+              "002|40");
+    // Overtime without a catalogue; incapacity through its own.
+    EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", "", Decimal(200), {}, Decimal(2), "01",
+                                    Decimal(4), "DETNOMINAHORASEXTRA"),
+              "");
+    EXPECT_EQ(fila("SELECT DIAS, TIPOHORAS, HORASEXTRA, IMPORTEPAGADO FROM DETNOMINAHORASEXTRA "
+                   "WHERE FOLIO = 7"),
               "2|01|4|200");
     const QString clave = uno("SELECT MIN(CLAVE) FROM TIPOINCAPACIDAD");
     ASSERT_NE(clave, "");
     EXPECT_EQ(InsertaPartidaDetalle(db, 7, "NOM", clave, Decimal(300), {}, Decimal(3), {}, {},
                                     "DETNOMINAINCAPACIDAD"),
               "");
-    EXPECT_EQ(fila("SELECT DIASINCAPACIDAD, TIPOINCAPACIDAD, DESCUENTO FROM DETNOMINAINCAPACIDAD WHERE FOLIO = 7"),
+    EXPECT_EQ(fila("SELECT DIASINCAPACIDAD, TIPOINCAPACIDAD, DESCUENTO FROM DETNOMINAINCAPACIDAD "
+                   "WHERE FOLIO = 7"),
               "3|" + clave + "|300");
 }
 
 TEST(ConvertirMayTest, CapitalisesAccentedVowelsAndShortensBlanks) {
     const std::pair<QString, QString> casos[] = {
-        {"José María Ñúñez", "JosÉ MarÍa ÑÚñez"},
-        {"áéíóú ÁÉÍÓÚ", "ÁÉÍÓÚ ÁÉÍÓÚ"},
-        {QString("a") + QChar(0x00A0) + "b", "a b"},
-        {"a  b", "a b"},
-        {"a" + QString(16, ' ') + "b", "a b"},
-        {"a" + QString(17, ' ') + "b", "a  b"},
+        {"José María Ñúñez", "JosÉ MarÍa ÑÚñez"},    {"áéíóú ÁÉÍÓÚ", "ÁÉÍÓÚ ÁÉÍÓÚ"},
+        {QString("a") + QChar(0x00A0) + "b", "a b"}, {"a  b", "a b"},
+        {"a" + QString(16, ' ') + "b", "a b"},       {"a" + QString(17, ' ') + "b", "a  b"},
     };
-    for (const auto& [de, a] : casos) EXPECT_EQ(importacion::CONVERTIRMAY(de), a) << de.toStdString();
+    for (const auto& [de, a] : casos)
+        EXPECT_EQ(importacion::CONVERTIRMAY(de), a) << de.toStdString();
 }
 
 TEST(ValidaRfcTest, FollowsTheShapeOfAnRfc) {

@@ -1,5 +1,6 @@
 // The staged-receipt editors: the worker data window with its related CFDI, and the line
 // dialogs with their sub-record checks.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,8 +18,6 @@
 #include "platform/Clock.h"
 #include "shell/Ventanas.h"
 
-#include <QApplication>
-
 namespace importprueba {
 namespace {
 
@@ -29,11 +28,13 @@ class EditoresMasivosTest : public ImportacionPrueba {
 protected:
     void SetUp() override {
         ImportacionPrueba::SetUp();
-        for (const auto& [serie, relacionados] : {std::pair{kSerie, QVariant(1)}, std::pair{QString("OTRA"), QVariant(0)}})
-            ASSERT_TRUE(db.exec("INSERT INTO TEMPNOMINAS (SUCURSAL, SERIE, FOLIO, NOMBRE, BANCO, USOCFDI, "
-                                "COMP_RELACIONADOS, FECHAINICIORELLABORAL, PORCENTAJETIEMPO) "
-                                "VALUES (?, ?, 5, 'JUAN', '002', NULL, ?, '2023-03-17', 10)",
-                                {kSucursal, serie, relacionados}));
+        for (const auto& [serie, relacionados] :
+             {std::pair{kSerie, QVariant(1)}, std::pair{QString("OTRA"), QVariant(0)}})
+            ASSERT_TRUE(
+                db.exec("INSERT INTO TEMPNOMINAS (SUCURSAL, SERIE, FOLIO, NOMBRE, BANCO, USOCFDI, "
+                        "COMP_RELACIONADOS, FECHAINICIORELLABORAL, PORCENTAJETIEMPO) "
+                        "VALUES (?, ?, 5, 'JUAN', '002', NULL, ?, '2023-03-17', 10)",
+                        {kSucursal, serie, relacionados}));
         for (const auto& [serie, uuid] : {std::pair{kSerie, "UUID-A"}, std::pair{kSerie, "UUID-B"},
                                           std::pair{QString("OTRA"), "UUID-A"}})
             ASSERT_TRUE(masivo::AgregaRelacionado(db, serie, 5, QString::fromLatin1(uuid)));
@@ -52,10 +53,13 @@ protected:
     QStringList rejilla(FrmMasivoPersonales* f) {
         QStringList r;
         auto* t = de<QTableWidget>(f, "MSFGrelacionados");
-        for (int i = 0; i < t->rowCount(); ++i) r << (t->item(i, 0) ? t->item(i, 0)->text() : QString());
+        for (int i = 0; i < t->rowCount(); ++i)
+            r << (t->item(i, 0) ? t->item(i, 0)->text() : QString());
         return r;
     }
-    bool pestanaVisible(FrmMasivoPersonales* f) { return de<QTabWidget>(f, "SSTab1")->count() == 2; }
+    bool pestanaVisible(FrmMasivoPersonales* f) {
+        return de<QTabWidget>(f, "SSTab1")->count() == 2;
+    }
 };
 
 TEST_F(EditoresMasivosTest, LoadsTheReceiptOfItsSeriesAndFolio) {
@@ -90,14 +94,18 @@ TEST_F(EditoresMasivosTest, SavesThatSeriesAndFolioOnly) {
     de<QCheckBox>(f, "ChkRelacionados")->click();
     pulsa(f, "cmdGuardar");
     EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('\n').toStdString();
-    EXPECT_EQ(filas("SELECT SERIE, NOMBRE, BANCO, FECHAINICIORELLABORAL, PORCENTAJETIEMPO, SALARIOBASECOTAPOR, "
+    EXPECT_EQ(filas("SELECT SERIE, NOMBRE, BANCO, FECHAINICIORELLABORAL, PORCENTAJETIEMPO, "
+                    "SALARIOBASECOTAPOR, "
                     "USOCFDI, COMP_RELACIONADOS, RFCPORIEMI FROM TEMPNOMINAS ORDER BY SERIE"),
-              QStringList({"NOM|O'HARA|014|2020-01-31|0|0||0|RFCORIGEN", "OTRA|JUAN|002|2023-03-17|10|||0|"}));
+              QStringList({"NOM|O'HARA|014|2020-01-31|0|0||0|RFCORIGEN",
+                           "OTRA|JUAN|002|2023-03-17|10|||0|"}));
     EXPECT_EQ(cuenta("TEMPCOMP_RELACIONADOS"), 3) << "unticking keeps the related rows";
 }
 
 TEST_F(EditoresMasivosTest, SearchesAStoredDocument) {
-    ASSERT_TRUE(db.exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 1, ''), ('A', 2, 'ABC-123')"));
+    ASSERT_TRUE(
+        db.exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 1, ''), ('A', 2, "
+                "'ABC-123')"));
     test::ScriptedPrompt p;
     p.answer(platform::Answer::Ok).answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     auto* f = FrmMasivoPersonales::Muestra(kSerie, 5);
@@ -109,8 +117,9 @@ TEST_F(EditoresMasivosTest, SearchesAStoredDocument) {
     busca("A", "9");
     busca("A", "1");
     busca("A'", "x");
-    EXPECT_EQ(p.messages(), QStringList({"No existe ese documento", "Ese documento no está timbrado",
-                                         "No existe ese documento"}));
+    EXPECT_EQ(p.messages(),
+              QStringList({"No existe ese documento", "Ese documento no está timbrado",
+                           "No existe ese documento"}));
     busca(" A ", " 2 ");
     EXPECT_EQ(de<QLineEdit>(f, "txtUUID")->text(), "ABC-123");
     delete f;
@@ -160,22 +169,28 @@ struct SubRegistro {
 
 void PrintTo(const SubRegistro& s, std::ostream* os) { *os << s.tipo << " " << s.aviso; }
 
-class SubRegistroTest : public EditoresMasivosTest, public ::testing::WithParamInterface<SubRegistro> {};
+class SubRegistroTest : public EditoresMasivosTest,
+                        public ::testing::WithParamInterface<SubRegistro> {};
 
 TEST_P(SubRegistroTest, WritesOrRemovesTheLine) {
     const SubRegistro& s = GetParam();
     const QString tabla = masivo::TablaLinea(s.linea);
     // A line of this receipt and one of another series with the same folio, both kept.
-    const QString columnas = s.linea == masivo::Linea::OtroPago ? "FOLIO, SERIE, PARTIDA, TIPOOTROPAGO" : "FOLIO, SERIE, PARTIDA, TIPO";
-    ASSERT_TRUE(db.exec(QString("INSERT INTO %1 (%2) VALUES (5, 'NOM', 1, 'X'), (5, 'OTRA', 2, 'X')").arg(tabla, columnas)));
+    const QString columnas = s.linea == masivo::Linea::OtroPago
+                                 ? "FOLIO, SERIE, PARTIDA, TIPOOTROPAGO"
+                                 : "FOLIO, SERIE, PARTIDA, TIPO";
+    ASSERT_TRUE(
+        db.exec(QString("INSERT INTO %1 (%2) VALUES (5, 'NOM', 1, 'X'), (5, 'OTRA', 2, 'X')")
+                    .arg(tabla, columnas)));
     masivo::DatosLinea d;
     d.tipo = QString::fromUtf8(s.tipo);
     d.gravado = d.importe = platform::Decimal(100);
     s.llena(d);
     EXPECT_EQ(masivo::GuardaLinea(db, s.linea, kSerie, 5, d, 2026), QString::fromUtf8(s.aviso));
     const bool escrito = QString::fromUtf8(s.aviso).isEmpty();
-    EXPECT_EQ(filas(QString("SELECT SERIE, PARTIDA FROM %1 ORDER BY SERIE, PARTIDA").arg(tabla)),
-              escrito ? QStringList({"NOM|1", "NOM|3", "OTRA|2"}) : QStringList({"NOM|1", "OTRA|2"}));
+    EXPECT_EQ(
+        filas(QString("SELECT SERIE, PARTIDA FROM %1 ORDER BY SERIE, PARTIDA").arg(tabla)),
+        escrito ? QStringList({"NOM|1", "NOM|3", "OTRA|2"}) : QStringList({"NOM|1", "OTRA|2"}));
     EXPECT_EQ(cuenta(QString::fromLatin1(s.tabla)), escrito ? 1 : 0);
 }
 
@@ -194,7 +209,8 @@ const auto separacion = [](masivo::DatosLinea& d) {
     d.totalPagado = d.anios = d.ultimoSueldo = d.acumulable = d.noAcumulable = platform::Decimal(5);
 };
 const auto jubilacion = [](masivo::DatosLinea& d) {
-    d.unaExhibicion = d.parcialidad = d.montoDiario = d.acumulable = d.noAcumulable = platform::Decimal(5);
+    d.unaExhibicion = d.parcialidad = d.montoDiario = d.acumulable = d.noAcumulable =
+        platform::Decimal(5);
 };
 const auto saldo = [](int anio) {
     return [anio](masivo::DatosLinea& d) {
@@ -206,52 +222,80 @@ const auto saldo = [](int anio) {
 INSTANTIATE_TEST_SUITE_P(
     Lineas, SubRegistroTest,
     ::testing::Values(
-        SubRegistro{masivo::Linea::Percepcion, "014 Subsidios por incapacidad", incapacidad, "", "TEMPDETNOMINAINCAPACIDAD"},
+        SubRegistro{masivo::Linea::Percepcion, "014 Subsidios por incapacidad", incapacidad, "",
+                    "TEMPDETNOMINAINCAPACIDAD"},
         SubRegistro{masivo::Linea::Percepcion, "014 Subsidios por incapacidad",
-                    [](masivo::DatosLinea& d) { d.tipoSub = "02"; d.importeSub = platform::Decimal(1); },
+                    [](masivo::DatosLinea& d) {
+                        d.tipoSub = "02";
+                        d.importeSub = platform::Decimal(1);
+                    },
                     "Verifique los datos de Incapacidad", "TEMPDETNOMINAINCAPACIDAD"},
-        SubRegistro{masivo::Linea::Percepcion, "019 Horas extra", horas, "", "TEMPDETNOMINAHORASEXTRA"},
-        SubRegistro{masivo::Linea::Percepcion, "019 Horas extra",
-                    [](masivo::DatosLinea& d) { horas(d); d.importeSub = {}; }, "Verifique los datos de Horas Extras",
+        SubRegistro{masivo::Linea::Percepcion, "019 Horas extra", horas, "",
                     "TEMPDETNOMINAHORASEXTRA"},
-        SubRegistro{masivo::Linea::Percepcion, "022 Prima por Antigüedad", separacion, "", "TEMPDETNOMINAINDEMNIZACION"},
-        SubRegistro{masivo::Linea::Percepcion, "025 Indemnizaciones",
-                    [](masivo::DatosLinea& d) { separacion(d); d.anios = {}; }, "Verifique los datos de Indemnizacion",
+        SubRegistro{masivo::Linea::Percepcion, "019 Horas extra",
+                    [](masivo::DatosLinea& d) {
+                        horas(d);
+                        d.importeSub = {};
+                    },
+                    "Verifique los datos de Horas Extras", "TEMPDETNOMINAHORASEXTRA"},
+        SubRegistro{masivo::Linea::Percepcion, "022 Prima por Antigüedad", separacion, "",
                     "TEMPDETNOMINAINDEMNIZACION"},
-        SubRegistro{masivo::Linea::Percepcion, "039 Jubilaciones", jubilacion, "", "TEMPDETNOMINAJUBILACION"},
-        SubRegistro{masivo::Linea::Percepcion, "044 Jubilaciones en parcialidades",
-                    [](masivo::DatosLinea& d) { jubilacion(d); d.montoDiario = {}; }, "Verifique los datos de Jubilacion",
+        SubRegistro{masivo::Linea::Percepcion, "025 Indemnizaciones",
+                    [](masivo::DatosLinea& d) {
+                        separacion(d);
+                        d.anios = {};
+                    },
+                    "Verifique los datos de Indemnizacion", "TEMPDETNOMINAINDEMNIZACION"},
+        SubRegistro{masivo::Linea::Percepcion, "039 Jubilaciones", jubilacion, "",
                     "TEMPDETNOMINAJUBILACION"},
+        SubRegistro{masivo::Linea::Percepcion, "044 Jubilaciones en parcialidades",
+                    [](masivo::DatosLinea& d) {
+                        jubilacion(d);
+                        d.montoDiario = {};
+                    },
+                    "Verifique los datos de Jubilacion", "TEMPDETNOMINAJUBILACION"},
         SubRegistro{masivo::Linea::Percepcion, "045 Ingresos en acciones",
                     [](masivo::DatosLinea& d) { d.valorMercado = platform::Decimal(1); },
                     "Verifique los datos de Acciones o Titulos", "TEMPDETNOMINAACCIONESOTITULOS"},
-        SubRegistro{masivo::Linea::Deduccion, "006 Descuento por incapacidad", incapacidad, "", "TEMPDETNOMINAINCAPACIDAD"},
+        SubRegistro{masivo::Linea::Deduccion, "006 Descuento por incapacidad", incapacidad, "",
+                    "TEMPDETNOMINAINCAPACIDAD"},
         SubRegistro{masivo::Linea::Deduccion, "006 Descuento por incapacidad",
-                    [](masivo::DatosLinea& d) { incapacidad(d); d.importeSub = {}; },
+                    [](masivo::DatosLinea& d) {
+                        incapacidad(d);
+                        d.importeSub = {};
+                    },
                     "Verifique los datos de Incapacidad", "TEMPDETNOMINAINCAPACIDAD"},
         SubRegistro{masivo::Linea::OtroPago, "002 Subsidio para el empleo",
-                    [](masivo::DatosLinea& d) { d.subsidio = platform::Decimal(9); }, "", "TEMPDETNOMINASUBSIDIOALEMPLEO"},
-        SubRegistro{masivo::Linea::OtroPago, "002 Subsidio para el empleo", [](masivo::DatosLinea&) {},
-                    "Verifique los datos de Subsidio al Empleo", "TEMPDETNOMINASUBSIDIOALEMPLEO"},
-        SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2015), "Verifique los datos de Compensaciones",
+                    [](masivo::DatosLinea& d) { d.subsidio = platform::Decimal(9); }, "",
+                    "TEMPDETNOMINASUBSIDIOALEMPLEO"},
+        SubRegistro{masivo::Linea::OtroPago, "002 Subsidio para el empleo",
+                    [](masivo::DatosLinea&) {}, "Verifique los datos de Subsidio al Empleo",
+                    "TEMPDETNOMINASUBSIDIOALEMPLEO"},
+        SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2015),
+                    "Verifique los datos de Compensaciones", "TEMPDETNOMINACOMPENSACIONES"},
+        SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2016), "",
                     "TEMPDETNOMINACOMPENSACIONES"},
-        SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2016), "", "TEMPDETNOMINACOMPENSACIONES"},
-        SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2027), "Verifique los datos de Compensaciones",
-                    "TEMPDETNOMINACOMPENSACIONES"}),
-    [](const auto& info) { return std::string(info.param.tipo).substr(0, 3) + "_" + std::to_string(info.index); });
+        SubRegistro{masivo::Linea::OtroPago, "004 Compensación", saldo(2027),
+                    "Verifique los datos de Compensaciones", "TEMPDETNOMINACOMPENSACIONES"}),
+    [](const auto& info) {
+        return std::string(info.param.tipo).substr(0, 3) + "_" + std::to_string(info.index);
+    });
 
 TEST_F(EditoresMasivosTest, LineChecksWriteNothing) {
     masivo::DatosLinea d;
     d.tipo = "001 Sueldos";
     EXPECT_EQ(masivo::GuardaLinea(db, masivo::Linea::Percepcion, kSerie, 5, d, 2026),
               "Verifique los datos de sus Percepciones");
-    EXPECT_EQ(masivo::GuardaLinea(db, masivo::Linea::Deduccion, kSerie, 5, d, 2026), "Verifique los datos de Deduccioens");
-    EXPECT_EQ(masivo::GuardaLinea(db, masivo::Linea::OtroPago, kSerie, 5, d, 2026), "Verifique los datos de Otros Pagos");
+    EXPECT_EQ(masivo::GuardaLinea(db, masivo::Linea::Deduccion, kSerie, 5, d, 2026),
+              "Verifique los datos de Deduccioens");
+    EXPECT_EQ(masivo::GuardaLinea(db, masivo::Linea::OtroPago, kSerie, 5, d, 2026),
+              "Verifique los datos de Otros Pagos");
     d.exento = platform::Decimal(1);
     EXPECT_EQ(masivo::GuardaLinea(db, masivo::Linea::Percepcion, kSerie, 5, d, 2026), "");
-    EXPECT_EQ(filas("SELECT SERIE, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO FROM "
-                    "TEMPDETNOMINAPERCEPCIONES"),
-              QStringList({"NOM|1|001|001|Sueldos|0|1"}));
+    EXPECT_EQ(
+        filas("SELECT SERIE, PARTIDA, TIPO, CLAVE, CONCEPTO, IMPORTEGRAVADO, IMPORTEEXENTO FROM "
+              "TEMPDETNOMINAPERCEPCIONES"),
+        QStringList({"NOM|1|001|001|Sueldos|0|1"}));
     EXPECT_EQ(cuenta("TEMPDETNOMINADEDUCCIONES") + cuenta("TEMPDETNOMINAOTROSPAGOS"), 0);
     EXPECT_EQ(masivo::traepartida(db, "TEMPDETNOMINAPERCEPCIONES", 5), 2);
     EXPECT_EQ(masivo::traepartida(db, "TEMPDETNOMINAPERCEPCIONES", 6), 1);
@@ -265,20 +309,23 @@ TEST_F(EditoresMasivosTest, RetirementKeepsOnlyItsKindOfPayment) {
     ASSERT_EQ(masivo::GuardaLinea(db, masivo::Linea::Percepcion, kSerie, 5, d, 2026), "");
     d.tipo = "044 Jubilaciones en parcialidades";
     ASSERT_EQ(masivo::GuardaLinea(db, masivo::Linea::Percepcion, kSerie, 5, d, 2026), "");
-    EXPECT_EQ(filas("SELECT TOTALUNAEXHIBICION, TOTALPARCIALIDAD, MONTODIARIO FROM TEMPDETNOMINAJUBILACION ORDER BY PARTIDA"),
+    EXPECT_EQ(filas("SELECT TOTALUNAEXHIBICION, TOTALPARCIALIDAD, MONTODIARIO FROM "
+                    "TEMPDETNOMINAJUBILACION ORDER BY PARTIDA"),
               QStringList({"5|0|0", "0|5|5"}));
     d = {};
     d.tipo = "006 Incapacidad";
     d.importe = platform::Decimal(300);
     incapacidad(d);
     ASSERT_EQ(masivo::GuardaLinea(db, masivo::Linea::Deduccion, kSerie, 5, d, 2026), "");
-    EXPECT_EQ(filas("SELECT DIASINCAPACIDAD, TIPOINCAPACIDAD, DESCUENTO FROM TEMPDETNOMINAINCAPACIDAD"),
-              QStringList({"2|02|300"}));
+    EXPECT_EQ(
+        filas("SELECT DIASINCAPACIDAD, TIPOINCAPACIDAD, DESCUENTO FROM TEMPDETNOMINAINCAPACIDAD"),
+        QStringList({"2|02|300"}));
 }
 
 TEST_F(EditoresMasivosTest, TheOtherPaymentDialogWritesItsOwnReceiptThroughItsFrames) {
     platform::Clock::set(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
-    ASSERT_TRUE(db.exec("INSERT INTO TIPOOTROPAGO (CLAVE, DESCRIPCION) VALUES ('004', 'Compensación')"));
+    ASSERT_TRUE(
+        db.exec("INSERT INTO TIPOOTROPAGO (CLAVE, DESCRIPCION) VALUES ('004', 'Compensación')"));
     test::ScriptedPrompt p;
     auto* f = FrmMasivoOtrosPagos::Muestra("OTRA", 5);
     auto* tipo = de<QComboBox>(f, "Cmbotropago");
@@ -300,9 +347,11 @@ TEST_F(EditoresMasivosTest, TheOtherPaymentDialogWritesItsOwnReceiptThroughItsFr
     EXPECT_EQ(cuenta("TEMPDETNOMINAOTROSPAGOS"), 0);
     de<NumberBox>(f, "TDBAnio")->setText("2026");
     pulsa(f, "cmdAceptar");
-    EXPECT_EQ(filas("SELECT SERIE, FOLIO, PARTIDA, TIPOOTROPAGO, IMPORTE FROM TEMPDETNOMINAOTROSPAGOS"),
-              QStringList({"OTRA|5|1|004|10"}));
-    EXPECT_EQ(filas("SELECT SERIE, PARTIDAPADRE, SALDOAFAVOR, ANIO, REMANENTESALFAV FROM TEMPDETNOMINACOMPENSACIONES"),
+    EXPECT_EQ(
+        filas("SELECT SERIE, FOLIO, PARTIDA, TIPOOTROPAGO, IMPORTE FROM TEMPDETNOMINAOTROSPAGOS"),
+        QStringList({"OTRA|5|1|004|10"}));
+    EXPECT_EQ(filas("SELECT SERIE, PARTIDAPADRE, SALDOAFAVOR, ANIO, REMANENTESALFAV FROM "
+                    "TEMPDETNOMINACOMPENSACIONES"),
               QStringList({"OTRA|1|5|2026|2"}));
     delete f;
 }

@@ -72,21 +72,28 @@ librosat::Filas hoja(const QStringList& encabezados, const std::vector<Fila>& fi
 void ImportacionPrueba::SetUp() {
     EmpresaPrueba::SetUp();
     ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM CLAFIEL")));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES (?, ?, 'Nominas')"),
-                        {kSerie, kSucursal}));
+    ASSERT_TRUE(db.exec(
+        QStringLiteral(
+            "INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES (?, ?, 'Nominas')"),
+        {kSerie, kSucursal}));
     ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM VARSIS")));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO) "
-                                       "VALUES ('CURPPATRON', 'RFCORIGEN', 'IP', 12.5)")));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('NORTE', 120, ?)"), {kSerie}));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('MATRIZ', 900, 'OTRA')")));
+    ASSERT_TRUE(db.exec(QStringLiteral(
+        "INSERT INTO VARSIS (CURP, RFCPATRONORIGEN, ORIGENRECURSO, MONTORECURSOPROPIO) "
+        "VALUES ('CURPPATRON', 'RFCORIGEN', 'IP', 12.5)")));
+    ASSERT_TRUE(db.exec(
+        QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('NORTE', 120, ?)"),
+        {kSerie}));
+    ASSERT_TRUE(db.exec(QStringLiteral(
+        "INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('MATRIZ', 900, 'OTRA')")));
     if (cuenta(QStringLiteral("CAT_FORMAPAGO")) == 0)
-        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES "
-                                           "('01','Efectivo'),('03','Transferencia electrónica de fondos'),"
-                                           "('99','Por definir')")));
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES "
+                                   "('01','Efectivo'),('03','Transferencia electrónica de fondos'),"
+                                   "('99','Por definir')")));
 }
 
-QString ImportacionPrueba::libro(const std::vector<Fila>& exporta, const std::vector<Fila>& exporta2,
-                                 const char* nombre) {
+QString ImportacionPrueba::libro(const std::vector<Fila>& exporta,
+                                 const std::vector<Fila>& exporta2, const char* nombre) {
     return libro({{import::kHojaExporta, hoja(import::ColumnasExporta(), exporta)},
                   {import::kHojaExporta2, hoja(import::ColumnasExporta2(), exporta2)}},
                  nombre);
@@ -99,7 +106,8 @@ void ImportacionPrueba::importa(const QString& ruta) {
 }
 
 QString ImportacionPrueba::staged(int folio, const QString& columna) {
-    auto c = db.query(QStringLiteral("SELECT %1 FROM IMPNOMIEXPORTA WHERE FOLIO = ?").arg(columna), {folio});
+    auto c = db.query(QStringLiteral("SELECT %1 FROM IMPNOMIEXPORTA WHERE FOLIO = ?").arg(columna),
+                      {folio});
     EXPECT_TRUE(c.ok()) << c.error().toStdString();
     if (!c.next()) return QStringLiteral("<none>");
     return c.value(0).isNull() ? QStringLiteral("<null>") : c.text(0);

@@ -11,9 +11,13 @@
 
 #ifndef VELSARIO_PRINTTO_QSTRING
 #define VELSARIO_PRINTTO_QSTRING
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 #endif
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("] [").toStdString() << ']'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join("] [").toStdString() << ']';
+}
 
 namespace importprueba {
 

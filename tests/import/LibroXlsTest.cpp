@@ -76,7 +76,8 @@ TEST_F(LibroXlsTest, StagesTheSameAsItsXlsxTwin) {
     ASSERT_EQ(deXlsx.size(), 5);
     EXPECT_EQ(deXls, deXlsx);
     EXPECT_TRUE(deXlsx[0].contains("|María Pérez Sra.|")) << deXlsx[0].toStdString();
-    EXPECT_TRUE(deXlsx[0].contains("|2024-03-15|2024-03-01|2024-03-15|")) << deXlsx[0].toStdString();
+    EXPECT_TRUE(deXlsx[0].contains("|2024-03-15|2024-03-01|2024-03-15|"))
+        << deXlsx[0].toStdString();
     EXPECT_TRUE(deXlsx[0].contains("|P52W|")) << deXlsx[0].toStdString();
 }
 

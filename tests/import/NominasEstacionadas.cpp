@@ -106,49 +106,51 @@ Fila une(Fila a, const Fila& b) {
 
 }  // namespace
 
-Fila fila(const QString& serie, long long folio, const Fila& valores) { return une(base(serie, folio), valores); }
+Fila fila(const QString& serie, long long folio, const Fila& valores) {
+    return une(base(serie, folio), valores);
+}
 
 Fila valida(const QString& serie, long long folio) {
     switch (folio % 3) {
-    case 0:
-        return fila(serie, folio,
-                    une(totales("5000", "0", "5000", "0", "300", "400", "0"),
-                        {{"P001G", "5000"}, {"D001", "300"}, {"D002", "400"}}));
-    case 1:
-        return fila(serie, folio,
-                    une(totales("4300", "300", "4600", "0", "0", "200", "50"),
-                        {{"RFC", "NUPJ800101AB1"},
-                         {"CURP", "NUPJ800101HDFXXX09"},
-                         {"P001G", "4000"},
-                         {"P019G", "300"},
-                         {"P019E", "300"},
-                         {"DIASHE", 1},
-                         {"HORASDOBLES", 2},
-                         {"H2TOT", "400"},
-                         {"DIASHETRIPLES", 1},
-                         {"HORASTRIPLES", "2.5"},
-                         {"H3TOT", "200"},
-                         {"D002", "200"},
-                         {"OP002", "50"},
-                         {"SE_SCAUSADO", "80"},
-                         {"UUID_DOCREL", "6F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5B"}}));
-    default:
-        return fila(serie, folio,
-                    une(totales("12200", "2600", "4800", "10000", "250", "1500", "0"),
-                        {{"P001G", "3000"},
-                         {"P002G", "1000"},
-                         {"P002E", "500"},
-                         {"P021G", "200"},
-                         {"P021E", "100"},
-                         {"P022G", "8000"},
-                         {"P022E", "2000"},
-                         {"SI_TPAGADO", "10000"},
-                         {"SI_ASERVICIO", 8},
-                         {"SI_USUELDO", "9000"},
-                         {"SI_IACUM", "9000"},
-                         {"SI_INOACUM", "1000"},
-                         {"D001", "250"},
-                         {"D002", "1500"}}));
+        case 0:
+            return fila(serie, folio,
+                        une(totales("5000", "0", "5000", "0", "300", "400", "0"),
+                            {{"P001G", "5000"}, {"D001", "300"}, {"D002", "400"}}));
+        case 1:
+            return fila(serie, folio,
+                        une(totales("4300", "300", "4600", "0", "0", "200", "50"),
+                            {{"RFC", "NUPJ800101AB1"},
+                             {"CURP", "NUPJ800101HDFXXX09"},
+                             {"P001G", "4000"},
+                             {"P019G", "300"},
+                             {"P019E", "300"},
+                             {"DIASHE", 1},
+                             {"HORASDOBLES", 2},
+                             {"H2TOT", "400"},
+                             {"DIASHETRIPLES", 1},
+                             {"HORASTRIPLES", "2.5"},
+                             {"H3TOT", "200"},
+                             {"D002", "200"},
+                             {"OP002", "50"},
+                             {"SE_SCAUSADO", "80"},
+                             {"UUID_DOCREL", "6F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5B"}}));
+        default:
+            return fila(serie, folio,
+                        une(totales("12200", "2600", "4800", "10000", "250", "1500", "0"),
+                            {{"P001G", "3000"},
+                             {"P002G", "1000"},
+                             {"P002E", "500"},
+                             {"P021G", "200"},
+                             {"P021E", "100"},
+                             {"P022G", "8000"},
+                             {"P022E", "2000"},
+                             {"SI_TPAGADO", "10000"},
+                             {"SI_ASERVICIO", 8},
+                             {"SI_USUELDO", "9000"},
+                             {"SI_IACUM", "9000"},
+                             {"SI_INOACUM", "1000"},
+                             {"D001", "250"},
+                             {"D002", "1500"}}));
     }
 }
 

@@ -16,15 +16,18 @@ struct Regla {
 
 void PrintTo(const Regla& r, std::ostream* os) { *os << r.columna << " -> " << r.valor; }
 
-const QString kVerifique = QStringLiteral("Verifique los campos \"Fecha de pago\" y \"Fecha Rel Laboral\", ");
+const QString kVerifique =
+    QStringLiteral("Verifique los campos \"Fecha de pago\" y \"Fecha Rel Laboral\", ");
 
 class ReglasExportaTest : public ImportacionPrueba, public ::testing::WithParamInterface<Regla> {};
 
 TEST_P(ReglasExportaTest, StagesValueFlagsAndPhrases) {
     const Regla& r = GetParam();
     Fila f = filaExporta();
-    if (r.celda) f[r.columna] = *r.celda;
-    else f.remove(r.columna);
+    if (r.celda)
+        f[r.columna] = *r.celda;
+    else
+        f.remove(r.columna);
     test::ScriptedPrompt p;
     corrida.IniciaCorrida();
     corrida.ValidaHojaExporta(db, libro({f}), kSucursal, kSerie);
@@ -32,9 +35,11 @@ TEST_P(ReglasExportaTest, StagesValueFlagsAndPhrases) {
     EXPECT_EQ(staged(121, r.staged), QString::fromUtf8(r.valor));
     QString frases = QString::fromUtf8(r.frases);
     frases.replace(QStringLiteral("<verifique>"), kVerifique);
-    EXPECT_EQ(corrida.Mensaje, frases.isEmpty() ? QString() : QStringLiteral("Folio 121 posicion 1 ") + frases);
+    EXPECT_EQ(corrida.Mensaje,
+              frases.isEmpty() ? QString() : QStringLiteral("Folio 121 posicion 1 ") + frases);
     for (int b : import::CorridaImportacion::banderasContadas()) {
-        const bool esperada = std::find(r.banderas.begin(), r.banderas.end(), b) != r.banderas.end();
+        const bool esperada =
+            std::find(r.banderas.begin(), r.banderas.end(), b) != r.banderas.end();
         EXPECT_EQ(corrida.REGERRORES.get(1, b).toInt(), esperada ? 1 : 0) << "flag " << b;
     }
     EXPECT_EQ(staged(121, "REGISTRAR"), QString::number(r.banderas.size()));
@@ -53,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"NOMBRE", T(",,()"), "NOMBRE", "", {}, ""},
         Regla{"ESTADO", std::nullopt, "ESTADO", "", {8}, "No tiene Dato Estado el trabajador ,"},
         Regla{"CP", std::nullopt, "CP", "0", {}, ""},
-        Regla{"RFC", std::nullopt, "RFC", "XAXX010101000", {11}, "No tiene RFC se utiliza el generico,"},
+        Regla{"RFC",
+              std::nullopt,
+              "RFC",
+              "XAXX010101000",
+              {11},
+              "No tiene RFC se utiliza el generico,"},
         // Stored as typed and left out of the generation: the SAT's pattern would refuse it sealed.
         Regla{"RFC", T("X' OR '1'='1"), "RFC", "X' OR '1'='1", {11}, "El RFC no es valido,"},
         Regla{"RFC", T("pegj800101ab1"), "RFC", "pegj800101ab1", {11}, "El RFC no es valido,"},
@@ -75,23 +85,57 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"FORMAPAGO", std::nullopt, "METODOPAGO", "", {35}, "No tiene Forma de Pago,"},
         Regla{"FORMAPAGO", T("POR DEFINIR"), "METODOPAGO", "99", {}, ""},
         Regla{"FORMAPAGO", N(3), "METODOPAGO", "", {}, ""},
-        Regla{"LUGAREXPEDICION", std::nullopt, "LUGAREXPEDICION", "", {36}, "No tiene Lugar de Expedicion,"},
+        Regla{"LUGAREXPEDICION",
+              std::nullopt,
+              "LUGAREXPEDICION",
+              "",
+              {36},
+              "No tiene Lugar de Expedicion,"},
         Regla{"REGIMEN", std::nullopt, "REGIMEN", "", {37}, "No tiene Regimen Fiscal,"},
         Regla{"USOCFDI", std::nullopt, "USOCFDI", "", {38}, "No tiene Uso CFDI,"},
-        Regla{"REGISTROPATRONAL", T(k20 + "UVWXY"), "REGISTROPATRONAL", "ABCDEFGHIJKLMNOPQRST", {}, ""},
+        Regla{"REGISTROPATRONAL",
+              T(k20 + "UVWXY"),
+              "REGISTROPATRONAL",
+              "ABCDEFGHIJKLMNOPQRST",
+              {},
+              ""},
         Regla{"REGISTROPATRONAL", T("   "), "REGISTROPATRONAL", "", {}, ""},
         Regla{"NUMEMPLEADO", std::nullopt, "NUMEMPLEADO", "1", {}, ""},
         Regla{"NUMEMPLEADO", T(k20), "NUMEMPLEADO", "ABCDEFGHIJKLMNO", {}, ""},
         Regla{"CURP", T("  "), "CURP", "", {42}, "No tiene CURP,"},
-        Regla{"CURP", T("PEGJ800101HDFRMN091"), "CURP", "", {42}, "Excede mas de 18 Caracteres la CURP,"},
+        Regla{"CURP",
+              T("PEGJ800101HDFRMN091"),
+              "CURP",
+              "",
+              {42},
+              "Excede mas de 18 Caracteres la CURP,"},
         Regla{"TIPOREGIMEN", T(" "), "TIPOREGIMEN", "", {43}, "No tiene Regimen de contratacion,"},
-        Regla{"NUMSEGURIDADSOCIAL", T("1234567890123456"), "NUMSEGURIDADSOCIAL", "", {44},
+        Regla{"NUMSEGURIDADSOCIAL",
+              T("1234567890123456"),
+              "NUMSEGURIDADSOCIAL",
+              "",
+              {44},
               "Excede mas de 15 Caracteres NUMSEGURIDADSOCIAL,"},
-        Regla{"NUMSEGURIDADSOCIAL", T("123456789012345"), "NUMSEGURIDADSOCIAL", "123456789012345", {}, ""},
+        Regla{"NUMSEGURIDADSOCIAL",
+              T("123456789012345"),
+              "NUMSEGURIDADSOCIAL",
+              "123456789012345",
+              {},
+              ""},
         Regla{"FECHAPAGO", std::nullopt, "FECHAPAGO", "", {45}, "No tiene FECHAPAGO,"},
         Regla{"FECHAINICIALPAGO", T(" "), "FECHAINCIALPAGO", "", {46}, "No tiene FECHAINCIALPAGO,"},
-        Regla{"FECHAFINALPAGO", std::nullopt, "FECHAFINALPAGO", "", {47, 53}, "No tiene FechaFinalPago,<verifique>"},
-        Regla{"NUMDIASPAGADOS", std::nullopt, "NUMDIASPAGADOS", "0", {48}, "No tiene NUMDIASPAGADOS,"},
+        Regla{"FECHAFINALPAGO",
+              std::nullopt,
+              "FECHAFINALPAGO",
+              "",
+              {47, 53},
+              "No tiene FechaFinalPago,<verifique>"},
+        Regla{"NUMDIASPAGADOS",
+              std::nullopt,
+              "NUMDIASPAGADOS",
+              "0",
+              {48},
+              "No tiene NUMDIASPAGADOS,"},
         Regla{"NUMDIASPAGADOS", T("15.50"), "NUMDIASPAGADOS", "15.5", {}, ""},
         // An amount keeps the four places of its money column, a count the three of its decimal.
         Regla{"TOTAL", N(1234.5678905), "TOTAL", "1234.5679", {}, ""},
@@ -106,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
     Laborales, ReglasExportaTest,
     ::testing::Values(
         Regla{"DEPARTAMENTO", T(" , "), "DEPARTAMENTO", "", {}, ""},
-        Regla{"CLABE", T("123456789012"), "CUENTABANCARIA", "", {50},
+        Regla{"CLABE",
+              T("123456789012"),
+              "CUENTABANCARIA",
+              "",
+              {50},
               "El tamaño de la CLABE acepta solo 10,11,16 o 18 digitos,"},
         Regla{"CLABE", T("012180001234567897"), "CUENTABANCARIA", "012180001234567897", {}, ""},
         Regla{"CLABE", N(1234567890), "CUENTABANCARIA", "1234567890", {}, ""},
@@ -117,25 +165,63 @@ INSTANTIATE_TEST_SUITE_P(
         Regla{"BANCO", T("BANAMEX"), "BANCO", "0", {}, ""},
         Regla{"BANCO", T("  "), "BANCO", "0", {}, ""},
         Regla{"BANCO", std::nullopt, "BANCO", "", {}, ""},
-        Regla{"FECHAINICIORELLABORAL", std::nullopt, "ANTIGUEDAD", "0", {52, 53}, "Debe tener FechaRelLaboral,<verifique>"},
+        Regla{"FECHAINICIORELLABORAL",
+              std::nullopt,
+              "ANTIGUEDAD",
+              "0",
+              {52, 53},
+              "Debe tener FechaRelLaboral,<verifique>"},
         Regla{"FECHAINICIORELLABORAL", T("16/03/2024"), "ANTIGUEDAD", "0", {53}, "<verifique>"},
         Regla{"FECHAINICIORELLABORAL", T("09/03/2024"), "ANTIGUEDAD", "P7D", {}, ""},
-        Regla{"FECHAINICIORELLABORAL", Cell::ofDate(QDate(2023, 3, 17)), "ANTIGUEDAD", "P52W", {}, ""},
-        Regla{"TIPOCONTRATO", std::nullopt, "TIPOCONTRATO", "", {55}, "Debe indicar el Tipo de Contrato, "},
+        Regla{"FECHAINICIORELLABORAL",
+              Cell::ofDate(QDate(2023, 3, 17)),
+              "ANTIGUEDAD",
+              "P52W",
+              {},
+              ""},
+        Regla{"TIPOCONTRATO",
+              std::nullopt,
+              "TIPOCONTRATO",
+              "",
+              {55},
+              "Debe indicar el Tipo de Contrato, "},
         Regla{"TIPOJORNADA", T("  "), "TIPOJORNADA", "", {56}, "Debe indicar el Tipo de Jornada, "},
-        Regla{"PERIODICIDADPAGO", std::nullopt, "PERIODICIDADPAGO", "", {57}, "No tiene PeriodicidadPago,"},
-        Regla{"PERIODICIDADPAGO", T(QString(101, 'x')), "PERIODICIDADPAGO", "", {57},
+        Regla{"PERIODICIDADPAGO",
+              std::nullopt,
+              "PERIODICIDADPAGO",
+              "",
+              {57},
+              "No tiene PeriodicidadPago,"},
+        Regla{"PERIODICIDADPAGO",
+              T(QString(101, 'x')),
+              "PERIODICIDADPAGO",
+              "",
+              {57},
               "Excede mas de 100 Caracteres PeriodicidadPago,"},
         Regla{"PERIODICIDADPAGO", T(QString(100, 'x')), "length(PERIODICIDADPAGO)", "100", {}, ""},
         Regla{"SALARIOBASECOTAPOR", T(" "), "SALARIOBASECOTAPOR", "0", {}, ""},
         Regla{"SALARIOBASECOTAPOR", T("1500"), "SALARIOBASECOTAPOR", "1500", {}, ""},
         Regla{"SALARIODIARIOINTEGRADO", N(-12.345), "SALARIODIARIOINTEGRADO", "-12.35", {}, ""},
         Regla{"RIESGOPUESTO", T("01"), "RIESGOPUESTO", "1", {}, ""},
-        Regla{"RIESGOPUESTO", T("99"), "RIESGOPUESTO", "0", {59}, "No Corresponde RiesgoPuesto con el Catalogo del SAT"},
-        Regla{"RIESGOPUESTO", T("Clase I"), "RIESGOPUESTO", "0", {59},
+        Regla{"RIESGOPUESTO",
+              T("99"),
+              "RIESGOPUESTO",
+              "0",
+              {59},
+              "No Corresponde RiesgoPuesto con el Catalogo del SAT"},
+        Regla{"RIESGOPUESTO",
+              T("Clase I"),
+              "RIESGOPUESTO",
+              "0",
+              {59},
               "No Corresponde RiesgoPuesto con el Catalogo del SAT"},
         Regla{"RIESGOPUESTO", std::nullopt, "RIESGOPUESTO", "", {}, ""},
-        Regla{"ENTIDADFEDERATIVA", std::nullopt, "CLAVEENTFED", "", {61}, "La clave de entidad federal es requerida"},
+        Regla{"ENTIDADFEDERATIVA",
+              std::nullopt,
+              "CLAVEENTFED",
+              "",
+              {61},
+              "La clave de entidad federal es requerida"},
         Regla{"RFCLABORA", T("AAA010101AAA12"), "RFCLABORA", "AAA010101AAA1", {}, ""},
         Regla{"RFCLABORA", T("AAA010101AA1 "), "RFCLABORA", "AAA010101AA1 ", {}, ""},
         Regla{"H2TOT", std::nullopt, "H2TOT", "0", {}, ""},

@@ -31,8 +31,10 @@ namespace act = maintenance::Mod_Actualizaciones;
 QString respuesta(const QString& resp) {
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-               "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"urn:x\"><SOAP-ENV:Body>"
-               "<ns1:ConsultaActualizacionResponse><Resp>%1</Resp></ns1:ConsultaActualizacionResponse>"
+               "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+               "xmlns:ns1=\"urn:x\"><SOAP-ENV:Body>"
+               "<ns1:ConsultaActualizacionResponse><Resp>%1</Resp></"
+               "ns1:ConsultaActualizacionResponse>"
                "</SOAP-ENV:Body></SOAP-ENV:Envelope>")
         .arg(resp.toHtmlEscaped());
 }
@@ -43,13 +45,15 @@ QJsonObject ruta(int estado, const QString& cuerpo, double espera = 0) {
 
 const QString kConsulta = QStringLiteral("/tolvexfac/tolvex/ConsultaActualizacion.php");
 // An updater that leaves a mark where it is started.
-const QString kActualizador = QStringLiteral("#!/bin/sh\necho corrio > \"$(dirname \"$0\")/actualizador.corrio\"\n");
+const QString kActualizador =
+    QStringLiteral("#!/bin/sh\necho corrio > \"$(dirname \"$0\")/actualizador.corrio\"\n");
 
 class ActualizacionTest : public mantenimientoprueba::MantenimientoPrueba {
 protected:
     void SetUp() override {
         MantenimientoPrueba::SetUp();
-        platform::tls::setExtraCaFile(QDir(pruebaactualizacion::carpetaCaConfiable()).filePath(QStringLiteral("ca.pem")));
+        platform::tls::setExtraCaFile(
+            QDir(pruebaactualizacion::carpetaCaConfiable()).filePath(QStringLiteral("ca.pem")));
         // Up to the notice's last day, so "Más tarde" is offered.
         platform::Clock::set(QDateTime(QDate(2022, 9, 1), QTime(10, 0)));
         abiertas.clear();
@@ -62,7 +66,8 @@ protected:
         MantenimientoPrueba::TearDown();
     }
     void usa(const ServidorActualizacion& s) {
-        platform::Settings::setValue(QStringLiteral("VELSARIO"), maintenance::kAjusteActualizacion, s.base());
+        platform::Settings::setValue(QStringLiteral("VELSARIO"), maintenance::kAjusteActualizacion,
+                                     s.base());
     }
     static void esperaDescargas() {
         QElapsedTimer t;
@@ -76,12 +81,15 @@ protected:
     QString enDatos(const QString& archivo) const { return QDir(datos).filePath(archivo); }
     QStringList fila() {
         return filas(QStringLiteral("CFDIKESTA"),
-                     QStringLiteral("SELECT ACTUALIZACION_DISPONIBLE, VERSION_ACTUALIZACION, DESCRIPCION_ACTUALIZACION, "
+                     QStringLiteral("SELECT ACTUALIZACION_DISPONIBLE, VERSION_ACTUALIZACION, "
+                                    "DESCRIPCION_ACTUALIZACION, "
                                     "URL_ACTUALIZACION FROM TOLVEX_DATOS_REGISTROCLIENTE"));
     }
     void ponFila(const QString& valores) {
-        ejecuta(QStringLiteral("CFDIKESTA"),
-                QStringLiteral("UPDATE TOLVEX_DATOS_REGISTROCLIENTE SET ACTUALIZACION_DISPONIBLE = %1").arg(valores));
+        ejecuta(
+            QStringLiteral("CFDIKESTA"),
+            QStringLiteral("UPDATE TOLVEX_DATOS_REGISTROCLIENTE SET ACTUALIZACION_DISPONIBLE = %1")
+                .arg(valores));
     }
     // The updater files already there: only the service is asked.
     void actualizadorPresente() {
@@ -121,24 +129,63 @@ TEST_F(ActualizacionTest, TheCheckFollowsTheStateTable) {
     const QString ejecucion = maintenance::VersionEnEjecucion();
     const QString guardada = QStringLiteral("|%1|%2|%3").arg(otra, desc, url);
     const Caso casos[] = {
-        {"la fila de la carga", "-1, VERSION_ACTUALIZACION = ''", avisoNuevo, true,
-         "Se ha encontrado", true, {"4" + guardada}, 0},
-        {"NULL", "3, VERSION_ACTUALIZACION = '9.9.9'", QStringLiteral("NULL"), false, "", false, {"-1|||"}, 0},
-        {"misma versión", "3, VERSION_ACTUALIZACION = 'vieja'", QStringLiteral("a|b|c| %1 |d|e").arg(ejecucion), false,
-         "", false, {"3|vieja||"}, 0},
-        {"contador en 0", "0, VERSION_ACTUALIZACION = '9.9.9'", avisoNuevo, true, "Hay una actualización", true,
-         {"-1" + guardada}, 0},
-        {"misma versión anotada", "3, VERSION_ACTUALIZACION = '9.9.9'", avisoNuevo, true, "Se ha encontrado", true,
-         {"2" + guardada}, 0},
-        {"cerrado sin Más tarde", "-1, VERSION_ACTUALIZACION = ''", avisoNuevo, true, "Se ha encontrado", false,
-         {"5" + guardada}, 0},
+        {"la fila de la carga",
+         "-1, VERSION_ACTUALIZACION = ''",
+         avisoNuevo,
+         true,
+         "Se ha encontrado",
+         true,
+         {"4" + guardada},
+         0},
+        {"NULL",
+         "3, VERSION_ACTUALIZACION = '9.9.9'",
+         QStringLiteral("NULL"),
+         false,
+         "",
+         false,
+         {"-1|||"},
+         0},
+        {"misma versión",
+         "3, VERSION_ACTUALIZACION = 'vieja'",
+         QStringLiteral("a|b|c| %1 |d|e").arg(ejecucion),
+         false,
+         "",
+         false,
+         {"3|vieja||"},
+         0},
+        {"contador en 0",
+         "0, VERSION_ACTUALIZACION = '9.9.9'",
+         avisoNuevo,
+         true,
+         "Hay una actualización",
+         true,
+         {"-1" + guardada},
+         0},
+        {"misma versión anotada",
+         "3, VERSION_ACTUALIZACION = '9.9.9'",
+         avisoNuevo,
+         true,
+         "Se ha encontrado",
+         true,
+         {"2" + guardada},
+         0},
+        {"cerrado sin Más tarde",
+         "-1, VERSION_ACTUALIZACION = ''",
+         avisoNuevo,
+         true,
+         "Se ha encontrado",
+         false,
+         {"5" + guardada},
+         0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         finales = 0;
         ModEstandar::PonFinPrograma([this] { ++finales; });
-        ponFila(c.filaAntes + QStringLiteral(", DESCRIPCION_ACTUALIZACION = '', URL_ACTUALIZACION = ''"));
-        ServidorActualizacion s({{kConsulta, ruta(200, respuesta(c.resp))}}, pruebaactualizacion::carpetaCaConfiable());
+        ponFila(c.filaAntes +
+                QStringLiteral(", DESCRIPCION_ACTUALIZACION = '', URL_ACTUALIZACION = ''"));
+        ServidorActualizacion s({{kConsulta, ruta(200, respuesta(c.resp))}},
+                                pruebaactualizacion::carpetaCaConfiable());
         usa(s);
         test::ScriptedPrompt p;
         QString mensaje;
@@ -148,8 +195,10 @@ TEST_F(ActualizacionTest, TheCheckFollowsTheStateTable) {
                 mensaje = w->findChild<QLabel*>(QStringLiteral("LblMensaje"))->text();
                 auto* mas = w->findChild<QPushButton*>(QStringLiteral("CmdPosponer"));
                 conPosponer = mas->isVisible();
-                if (c.posponer) mas->click();
-                else qobject_cast<QDialog*>(w)->reject();
+                if (c.posponer)
+                    mas->click();
+                else
+                    qobject_cast<QDialog*>(w)->reject();
                 return 0;
             });
         FrmActualizacion::VerificaActualizacion();
@@ -184,9 +233,11 @@ TEST_F(ActualizacionTest, OnlyAWellFormedGreaterVersionIsAnnouncedAndNoAnswerEnd
     };
     const Caso casos[] = {
         {"mayor en la revisión", "a|b|c|" + version(2, 1) + "|nueva|https://x.example/n", true},
-        {"mayor en la primera parte, con partes de más", "a|b|c|" + version(0, 1) + ".0.0|nueva|u", true},
+        {"mayor en la primera parte, con partes de más", "a|b|c|" + version(0, 1) + ".0.0|nueva|u",
+         true},
         {"igual", "a|b|c| " + maintenance::VersionEnEjecucion() + " |d|e", false},
-        {"igual con un cero de más", "a|b|c|" + maintenance::VersionEnEjecucion() + ".0|d|e", false},
+        {"igual con un cero de más", "a|b|c|" + maintenance::VersionEnEjecucion() + ".0|d|e",
+         false},
         {"anterior", "a|b|c|" + version(0, -1) + "|d|e", false},
         {"anterior con partes de más", "a|b|c|" + version(0, -1) + ".99.9|d|e", false},
         {"texto de error", "Error interno del servicio", false},
@@ -199,9 +250,11 @@ TEST_F(ActualizacionTest, OnlyAWellFormedGreaterVersionIsAnnouncedAndNoAnswerEnd
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         finales = 0;
-        ponFila(QStringLiteral("3, VERSION_ACTUALIZACION = '8.0.1', DESCRIPCION_ACTUALIZACION = 'vieja', "
-                               "URL_ACTUALIZACION = 'https://antes.example/'"));
-        ServidorActualizacion s({{kConsulta, ruta(200, respuesta(c.resp))}}, pruebaactualizacion::carpetaCaConfiable());
+        ponFila(QStringLiteral(
+            "3, VERSION_ACTUALIZACION = '8.0.1', DESCRIPCION_ACTUALIZACION = 'vieja', "
+            "URL_ACTUALIZACION = 'https://antes.example/'"));
+        ServidorActualizacion s({{kConsulta, ruta(200, respuesta(c.resp))}},
+                                pruebaactualizacion::carpetaCaConfiable());
         usa(s);
         test::ScriptedPrompt p;
         int avisos = 0;
@@ -209,7 +262,8 @@ TEST_F(ActualizacionTest, OnlyAWellFormedGreaterVersionIsAnnouncedAndNoAnswerEnd
         if (c.aviso)
             p.onModal([&](QWidget* w) {
                 ++avisos;
-                conPosponer = w->findChild<QPushButton*>(QStringLiteral("CmdPosponer"))->isVisible();
+                conPosponer =
+                    w->findChild<QPushButton*>(QStringLiteral("CmdPosponer"))->isVisible();
                 qobject_cast<QDialog*>(w)->reject();
                 return 0;
             });
@@ -218,7 +272,8 @@ TEST_F(ActualizacionTest, OnlyAWellFormedGreaterVersionIsAnnouncedAndNoAnswerEnd
         EXPECT_EQ(finales, 0);
         if (c.aviso) {
             EXPECT_TRUE(conPosponer);
-            EXPECT_TRUE(fila().value(0).startsWith(QStringLiteral("5|"))) << fila().value(0).toStdString();
+            EXPECT_TRUE(fila().value(0).startsWith(QStringLiteral("5|")))
+                << fila().value(0).toStdString();
         } else if (c.resp == QLatin1String("NULL")) {
             EXPECT_EQ(fila(), QStringList{"-1|||"});
         } else {
@@ -231,20 +286,24 @@ TEST_F(ActualizacionTest, VersionOrderIsNumberByNumber) {
     const struct {
         const char *publicada, *actual;
         bool mayor;
-    } casos[] = {{"4.0.10", "4.0.9", true},  {"4.1", "4.0.9", true},     {"4.0.4", "4.0.4.0", false},
-                 {"5", "4.9.9", true},       {"4.0.3", "4.0.4", false},  {"04.0.5", "4.0.4", true},
-                 {"4..5", "4.0.4", false},   {" 4.0.5", "4.0.4", false}, {"4.0.5", "", false},
-                 {"4.0.5.", "4.0.4", false}, {"-4.0.5", "4.0.4", false}};
+    } casos[] = {
+        {"4.0.10", "4.0.9", true},  {"4.1", "4.0.9", true},     {"4.0.4", "4.0.4.0", false},
+        {"5", "4.9.9", true},       {"4.0.3", "4.0.4", false},  {"04.0.5", "4.0.4", true},
+        {"4..5", "4.0.4", false},   {" 4.0.5", "4.0.4", false}, {"4.0.5", "", false},
+        {"4.0.5.", "4.0.4", false}, {"-4.0.5", "4.0.4", false}};
     for (const auto& c : casos)
-        EXPECT_EQ(act::EsVersionMayor(QString::fromLatin1(c.publicada), QString::fromLatin1(c.actual)), c.mayor)
+        EXPECT_EQ(
+            act::EsVersionMayor(QString::fromLatin1(c.publicada), QString::fromLatin1(c.actual)),
+            c.mayor)
             << c.publicada << " > " << c.actual;
 }
 
 TEST_F(ActualizacionTest, ADownloadedUpdaterIsNeverRunAndTheClickOpensTheAddress) {
-    ServidorActualizacion s({{QStringLiteral("/exes/TOLVEXUPDATER.exe"), ruta(200, kActualizador)},
-                             {QStringLiteral("/exes/loader.gif"), ruta(200, QStringLiteral("GIF89a"))},
-                             {kConsulta, ruta(200, respuesta("NULL"))}},
-                            pruebaactualizacion::carpetaCaConfiable());
+    ServidorActualizacion s(
+        {{QStringLiteral("/exes/TOLVEXUPDATER.exe"), ruta(200, kActualizador)},
+         {QStringLiteral("/exes/loader.gif"), ruta(200, QStringLiteral("GIF89a"))},
+         {kConsulta, ruta(200, respuesta("NULL"))}},
+        pruebaactualizacion::carpetaCaConfiable());
     usa(s);
     {
         test::ScriptedPrompt p;
@@ -254,11 +313,14 @@ TEST_F(ActualizacionTest, ADownloadedUpdaterIsNeverRunAndTheClickOpensTheAddress
     QFile f(enDatos(act::kActualizador));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), kActualizador);
-    EXPECT_EQ(QFile::permissions(enDatos(act::kActualizador)) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther), 0);
+    EXPECT_EQ(QFile::permissions(enDatos(act::kActualizador)) &
+                  (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
+              0);
     EXPECT_TRUE(QFile::exists(enDatos(act::kImagenActualizador)));
 
     // Even made runnable by hand, "Descargar Actualización" leaves it alone.
-    QFile::setPermissions(enDatos(act::kActualizador), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(enDatos(act::kActualizador),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const struct {
         const char* nombre;
         QString url;
@@ -287,8 +349,9 @@ TEST_F(ActualizacionTest, ADownloadedUpdaterIsNeverRunAndTheClickOpensTheAddress
         EXPECT_EQ(finales, 0);
         EXPECT_EQ(abiertas, c.abre ? QStringList{c.url} : QStringList{});
         if (!c.abre)
-            EXPECT_EQ(p.messages(), QStringList{QStringLiteral("La respuesta del servicio de actualizaciones no trae "
-                                                               "una dirección de descarga válida.")});
+            EXPECT_EQ(p.messages(), QStringList{QStringLiteral(
+                                        "La respuesta del servicio de actualizaciones no trae "
+                                        "una dirección de descarga válida.")});
         // Nothing more was fetched: both files were there.
         EXPECT_EQ(s2.peticiones().size(), 1);
     }
@@ -309,11 +372,14 @@ TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {
         finales = 0;
         abiertas.clear();
         ModEstandar::PonFinPrograma([this] { ++finales; });
-        ponFila(QStringLiteral("-1, VERSION_ACTUALIZACION = '', DESCRIPCION_ACTUALIZACION = '', URL_ACTUALIZACION = ''"));
-        ServidorActualizacion s({{QStringLiteral("/exes/TOLVEXUPDATER.exe"), ruta(c.estado, kActualizador)},
-                                 {QStringLiteral("/exes/loader.gif"), ruta(c.estado, QStringLiteral("GIF89a"))},
-                                 {kConsulta, ruta(200, respuesta("a|b|c|9.9.9|d|https://127.0.0.1/x.exe"))}},
-                                c.ca);
+        ponFila(
+            QStringLiteral("-1, VERSION_ACTUALIZACION = '', DESCRIPCION_ACTUALIZACION = '', "
+                           "URL_ACTUALIZACION = ''"));
+        ServidorActualizacion s(
+            {{QStringLiteral("/exes/TOLVEXUPDATER.exe"), ruta(c.estado, kActualizador)},
+             {QStringLiteral("/exes/loader.gif"), ruta(c.estado, QStringLiteral("GIF89a"))},
+             {kConsulta, ruta(200, respuesta("a|b|c|9.9.9|d|https://127.0.0.1/x.exe"))}},
+            c.ca);
         usa(s);
         test::ScriptedPrompt p;
         if (c.estado == 404) {
@@ -328,7 +394,9 @@ TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {
         esperaDescargas();
         EXPECT_FALSE(QFile::exists(enDatos(act::kActualizador)));
         EXPECT_FALSE(QFile::exists(enDatos(act::kImagenActualizador)));
-        EXPECT_TRUE(QDir(datos).entryList({QStringLiteral("TOLVEXUPDATER*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(datos)
+                        .entryList({QStringLiteral("TOLVEXUPDATER*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
         EXPECT_FALSE(QFile::exists(enDatos(QStringLiteral("actualizador.corrio"))));
         EXPECT_EQ(finales, 0);
         if (c.estado == 404) {
@@ -344,8 +412,10 @@ TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {
 }
 
 TEST_F(ActualizacionTest, AnEmptyAddressMakesNoRequest) {
-    ServidorActualizacion s({{kConsulta, ruta(200, respuesta("a|b|c|9.9.9|d|e"))}}, pruebaactualizacion::carpetaCaConfiable());
-    platform::Settings::setValue(QStringLiteral("VELSARIO"), maintenance::kAjusteActualizacion, QString());
+    ServidorActualizacion s({{kConsulta, ruta(200, respuesta("a|b|c|9.9.9|d|e"))}},
+                            pruebaactualizacion::carpetaCaConfiable());
+    platform::Settings::setValue(QStringLiteral("VELSARIO"), maintenance::kAjusteActualizacion,
+                                 QString());
     test::ScriptedPrompt p;
     QElapsedTimer t;
     t.start();
@@ -364,23 +434,30 @@ TEST_F(ActualizacionTest, AnEmptyAddressMakesNoRequest) {
 }
 
 TEST_F(ActualizacionTest, TheVersionReportsEnvelopeAndItsTimeOut) {
-    ServidorActualizacion s({{maintenance::ModRegistroActualizacion::kRutaServicio, ruta(200, QStringLiteral("<x/>"))}},
-                            pruebaactualizacion::carpetaCaConfiable());
+    ServidorActualizacion s(
+        {{maintenance::ModRegistroActualizacion::kRutaServicio, ruta(200, QStringLiteral("<x/>"))}},
+        pruebaactualizacion::carpetaCaConfiable());
     usa(s);
     maintenance::ModRegistroActualizacion::EnviaRegistroActualizacion(
-        QStringLiteral("A&B010101AB1"), QStringLiteral("VELSARIO"), QDateTime(QDate(2023, 9, 12), QTime(14, 5, 33)));
+        QStringLiteral("A&B010101AB1"), QStringLiteral("VELSARIO"),
+        QDateTime(QDate(2023, 9, 12), QTime(14, 5, 33)));
     const auto pet = s.peticiones();
     ASSERT_EQ(pet.size(), 1);
     const QString servicio = s.base() + maintenance::ModRegistroActualizacion::kRutaServicio;
-    EXPECT_EQ(pet[0].ruta, maintenance::ModRegistroActualizacion::kRutaServicio + QStringLiteral("?wsdl"));
+    EXPECT_EQ(pet[0].ruta,
+              maintenance::ModRegistroActualizacion::kRutaServicio + QStringLiteral("?wsdl"));
     EXPECT_EQ(pet[0].cabeceras.value("SOAPAction").toString(), servicio);
-    EXPECT_EQ(pet[0].cabeceras.value("Content-Type").toString(), QStringLiteral("text/xml; charset=utf-8"));
-    EXPECT_TRUE(pet[0].cuerpo.contains(QStringLiteral("<rfc>A&amp;B010101AB1</rfc>"))) << pet[0].cuerpo.toStdString();
+    EXPECT_EQ(pet[0].cabeceras.value("Content-Type").toString(),
+              QStringLiteral("text/xml; charset=utf-8"));
+    EXPECT_TRUE(pet[0].cuerpo.contains(QStringLiteral("<rfc>A&amp;B010101AB1</rfc>")))
+        << pet[0].cuerpo.toStdString();
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(pet[0].cuerpo.toUtf8().constData()));
     const auto valor = [&](const char* e) {
         return QString::fromUtf8(
-            doc.first_element_by_path((std::string("/SOAP-ENV:Envelope/SOAP-ENV:Body/RegistroActualizacion/") + e).c_str())
+            doc.first_element_by_path(
+                   (std::string("/SOAP-ENV:Envelope/SOAP-ENV:Body/RegistroActualizacion/") + e)
+                       .c_str())
                 .text()
                 .get());
     };
@@ -392,8 +469,10 @@ TEST_F(ActualizacionTest, TheVersionReportsEnvelopeAndItsTimeOut) {
               s.base() + maintenance::ModRegistroActualizacion::kRutaEspacio);
 
     // A service that does not answer holds the main window's load no longer than the time-out.
-    platform::Settings::setValue(QStringLiteral("VELSARIO"), QStringLiteral("RedTiempoTotal"), QStringLiteral("2"));
-    ServidorActualizacion lento({{maintenance::ModRegistroActualizacion::kRutaServicio, ruta(200, QStringLiteral("<x/>"), 20)}},
+    platform::Settings::setValue(QStringLiteral("VELSARIO"), QStringLiteral("RedTiempoTotal"),
+                                 QStringLiteral("2"));
+    ServidorActualizacion lento({{maintenance::ModRegistroActualizacion::kRutaServicio,
+                                  ruta(200, QStringLiteral("<x/>"), 20)}},
                                 pruebaactualizacion::carpetaCaConfiable());
     usa(lento);
     QElapsedTimer t;
@@ -404,14 +483,16 @@ TEST_F(ActualizacionTest, TheVersionReportsEnvelopeAndItsTimeOut) {
 }
 
 TEST_F(ActualizacionTest, TheDownloadsWindowOpensTheToolsAddress) {
-    platform::Settings::setValue(QStringLiteral("VELSARIO"), maintenance::kAjusteSoporte, QStringLiteral("https://soporte.example/"));
+    platform::Settings::setValue(QStringLiteral("VELSARIO"), maintenance::kAjusteSoporte,
+                                 QStringLiteral("https://soporte.example/"));
     frmDescargas d;
     d.Form_Load();
     auto* boton = d.findChild<QPushButton*>(QStringLiteral("cmdDescargar"));
     ASSERT_TRUE(boton->isEnabled());
     boton->click();
     boton->click();
-    EXPECT_EQ(abiertas, (QStringList{"https://soporte.example/exes/Supremo.exe", "https://soporte.example/exes/Supremo.exe"}));
+    EXPECT_EQ(abiertas, (QStringList{"https://soporte.example/exes/Supremo.exe",
+                                     "https://soporte.example/exes/Supremo.exe"}));
 }
 
 }  // namespace

@@ -31,8 +31,12 @@ protected:
         delete ventana;
         MantenimientoPrueba::TearDown();
     }
-    QLineEdit* caja(const char* nombre) { return ventana->findChild<QLineEdit*>(QLatin1String(nombre)); }
-    void pulsa(const char* nombre) { ventana->findChild<QPushButton*>(QLatin1String(nombre))->click(); }
+    QLineEdit* caja(const char* nombre) {
+        return ventana->findChild<QLineEdit*>(QLatin1String(nombre));
+    }
+    void pulsa(const char* nombre) {
+        ventana->findChild<QPushButton*>(QLatin1String(nombre))->click();
+    }
     void dobleClic(int fila) {
         auto* g = ventana->findChild<QTableWidget*>(QStringLiteral("DGEmpresas"));
         g->setCurrentCell(fila, 0);
@@ -40,12 +44,15 @@ protected:
     }
     static QString ajuste(const char* clave) {
         return modEncriptar::Encriptar(
-            platform::Settings::value(QStringLiteral("VELSARIO"), QLatin1String(clave)), modEncriptar::ClaveAjustes());
+            platform::Settings::value(QStringLiteral("VELSARIO"), QLatin1String(clave)),
+            modEncriptar::ClaveAjustes());
     }
     QStringList estado() {
-        return filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT CONTRIBUYENTE, RFC FROM VARSIS")) +
+        return filas(QStringLiteral("CFDIKESTA"),
+                     QStringLiteral("SELECT CONTRIBUYENTE, RFC FROM VARSIS")) +
                filas(QStringLiteral("CFDIKESTA"),
-                     QStringLiteral("SELECT CONTRIBUYENTE, RFC, DBASE FROM EMPRESAS ORDER BY DBASE")) +
+                     QStringLiteral(
+                         "SELECT CONTRIBUYENTE, RFC, DBASE FROM EMPRESAS ORDER BY DBASE")) +
                filas(otra, QStringLiteral("SELECT CONTRIBUYENTE, RFC FROM VARSIS")) +
                QStringList{ajuste("CopyRegC"), ajuste("sRFC")};
     }
@@ -70,12 +77,14 @@ TEST_F(IdentidadTest, AChangeOfThePrincipalUpdatesItsRowsAndSettingsAndEndsThePr
     test::ScriptedPrompt p;
     p.answer(Answer::Yes).answer(Answer::Ok);
     pulsa("CmdActualizarContribuyente");
-    EXPECT_EQ(p.last().text,
-              QStringLiteral("En este momento se cerrara el Sistema, ingrese nuevamente para ver los Cambios..."));
+    EXPECT_EQ(
+        p.last().text,
+        QStringLiteral(
+            "En este momento se cerrara el Sistema, ingrese nuevamente para ver los Cambios..."));
     EXPECT_EQ(finales, 1);
     EXPECT_EQ(estado(), (QStringList{"NUEVA SA|NUE010101AB1", "NUEVA SA|NUE010101AB1|CFDIKESTA",
-                                     "OTRA SA|OTR010101AB1|" + otra, "OTRA SA|OTR010101AB1", "NUEVA SA",
-                                     "NUE010101AB1"}));
+                                     "OTRA SA|OTR010101AB1|" + otra, "OTRA SA|OTR010101AB1",
+                                     "NUEVA SA", "NUE010101AB1"}));
 }
 
 TEST_F(IdentidadTest, ADuplicateNameAndRfcGiveBothMessagesAndChangeNothing) {
@@ -97,8 +106,10 @@ TEST_F(IdentidadTest, ACompanyChangeTouchesOnlyThatCompany) {
     // The first row is the principal's: it is changed above.
     p.answer(Answer::Ok);
     dobleClic(0);
-    EXPECT_EQ(p.last().text,
-              QStringLiteral("Para Modificar la Razon Social Principal Modifique los datos en la Parte Superior."));
+    EXPECT_EQ(
+        p.last().text,
+        QStringLiteral(
+            "Para Modificar la Razon Social Principal Modifique los datos en la Parte Superior."));
     dobleClic(1);
     EXPECT_EQ(caja("TxtDB")->text(), otra);
     caja("txtContribuyenteMultiContribuyente")->setText(QStringLiteral("OTRA NUEVA SA"));
@@ -108,8 +119,9 @@ TEST_F(IdentidadTest, ACompanyChangeTouchesOnlyThatCompany) {
     p.clear();
     p.answer(Answer::Yes).answer(Answer::Ok);
     pulsa("CmdActualizarMultiContribuyente");
-    EXPECT_EQ(p.last().text, QStringLiteral("Para trabajar con los cambios efectuados en ésta empresa, necesita "
-                                            "Reiniciar el Sistema..."));
+    EXPECT_EQ(p.last().text,
+              QStringLiteral("Para trabajar con los cambios efectuados en ésta empresa, necesita "
+                             "Reiniciar el Sistema..."));
     EXPECT_EQ(finales, 0);
     QStringList esperado = antes;
     esperado[2] = "OTRA NUEVA SA|ONU010101AB1|" + otra;
@@ -148,7 +160,8 @@ TEST_F(IdentidadTest, WithoutTheAdministratorsRightNothingOpensAndNothingChanges
     s.sUsuario = QStringLiteral("CAPTURISTA");
     s.PermisosUsuario.clear();
     // Rights that do not include the administrator's.
-    for (const char* derecho : {"p_respaldo_info", "p_documentos", "p_reportes"}) s.PermisosUsuario.set(QLatin1String(derecho), 1);
+    for (const char* derecho : {"p_respaldo_info", "p_documentos", "p_reportes"})
+        s.PermisosUsuario.set(QLatin1String(derecho), 1);
     const QString negado = QStringLiteral("CAPTURISTA no tiene permisos para este modulo");
     test::ScriptedPrompt p;
     p.answer(Answer::Ok);
@@ -182,10 +195,13 @@ TEST(FamiliaDeBaseTest, ParentAndChildByName) {
         const char* hijo;
         bool corta;
     };
-    const Caso casos[] = {{"CFDIKESTA", "CFDIKESTA", "", false}, {"CFDIKESTA3", "CFDIKESTA", "CFDIKESTA3", false},
-                          {"CFDIKEST", "CFDIKEST", "", true},    {"CFDIVORNM2", "CFDIVORNM", "", true},
+    const Caso casos[] = {{"CFDIKESTA", "CFDIKESTA", "", false},
+                          {"CFDIKESTA3", "CFDIKESTA", "CFDIKESTA3", false},
+                          {"CFDIKEST", "CFDIKEST", "", true},
+                          {"CFDIVORNM2", "CFDIVORNM", "", true},
                           {"CFDIVORNRH4", "CFDIVORNRH", "CFDIVORNRH4", false},
-                          {"CFDIVORNR", "CFDIVORNR", "", false}, {"OTRA", "PREVIA", "HIJA", false}};
+                          {"CFDIVORNR", "CFDIVORNR", "", false},
+                          {"OTRA", "PREVIA", "HIJA", false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.base);
         maintenance::Familia previa;

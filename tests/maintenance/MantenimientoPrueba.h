@@ -4,10 +4,10 @@
 
 #include <QApplication>
 
-#include "support/ScriptedPrompt.h"
 #include "schema/ActualizaBaseDatosEmpresa.h"
 #include "shell/SesionPrueba.h"
 #include "shell/Session.h"
+#include "support/ScriptedPrompt.h"
 
 namespace mantenimientoprueba {
 

@@ -42,41 +42,53 @@ protected:
         platform::db::Connection c{"migracion-origen"};
         c.setDataFolder(datos);
         QString error;
-        ASSERT_TRUE(schema::createDatabaseWith(c, QStringLiteral("CFDIKEST"), schema::baseSchemaSteps(false), QString(),
-                                               &error))
+        ASSERT_TRUE(schema::createDatabaseWith(c, QStringLiteral("CFDIKEST"),
+                                               schema::baseSchemaSteps(false), QString(), &error))
             << error.toStdString();
         const char* sentencias[] = {
-            "INSERT INTO VARSIS (EMPRESA, CONTRIBUYENTE, RFC, DIRECCION, CIUDAD, PASSWORDCORREO) VALUES "
+            "INSERT INTO VARSIS (EMPRESA, CONTRIBUYENTE, RFC, DIRECCION, CIUDAD, PASSWORDCORREO) "
+            "VALUES "
             "('ACME SA', 'ACME SA', 'ACM010101AB1', 'AV JUAREZ 12', 'MONTERREY', 'correo123')",
             // Users of the older rights layout: an administrator, and a user who may only back up.
-            "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, ACTIVADO, PTODOS, PRESPALDO, PDOCUMENTOS) VALUES "
+            "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, ACTIVADO, PTODOS, PRESPALDO, "
+            "PDOCUMENTOS) VALUES "
             "('JEFE', 'secreta', 'El jefe', 1, 1, 0, 0)",
-            "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, ACTIVADO, PTODOS, PRESPALDO, PDOCUMENTOS) VALUES "
+            "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, ACTIVADO, PTODOS, PRESPALDO, "
+            "PDOCUMENTOS) VALUES "
             "('RESPALDOS', 'otra', 'Quien respalda', 1, 0, 1, 0)",
             "INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA) VALUES (1, 'NOM')",
             // The key password as the older program kept it: unpadded Base64 of "12345678a".
-            "INSERT INTO CLAFIEL (archivo, archivocer, clave, ruta, serie) VALUES ('csd.key', 'csd.cer', "
+            "INSERT INTO CLAFIEL (archivo, archivocer, clave, ruta, serie) VALUES ('csd.key', "
+            "'csd.cer', "
             "'MTIzNDU2Nzhh', '/tmp/nomina', 'NOM')",
-            "INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ACTIVO) VALUES ('NOM', 2018, '1', "
+            "INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ACTIVO) VALUES "
+            "('NOM', 2018, '1', "
             "'30001000000300023708', 1)",
-            // The payroll receipts, with a column the target lacks and a name wider than the target's.
-            "CREATE TABLE NOMINAS (SUCURSAL int, SERIE varchar(100), FOLIO int, RFC varchar(15), NOMBRE varchar(300), "
+            // The payroll receipts, with a column the target lacks and a name wider than the
+            // target's.
+            "CREATE TABLE NOMINAS (SUCURSAL int, SERIE varchar(100), FOLIO int, RFC varchar(15), "
+            "NOMBRE varchar(300), "
             "FECHA datetime, TOTAL money, CAMPOVIEJO varchar(10))",
-            "INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, FECHA, TOTAL, CAMPOVIEJO) VALUES (1, 'NOM', 7, "
+            "INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, FECHA, TOTAL, CAMPOVIEJO) "
+            "VALUES (1, 'NOM', 7, "
             "'XAXX010101000', 'TRABAJADOR DE PRUEBA', '2019-05-31T00:00:00', '1234.50', 'X')",
             "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, CADENAORIG) VALUES (7, 'NOM', "
             "'5FB2822E-396D-4725-8521-CDC4BDD20CCF', '||3.3|NOM|7|2019-05-31T12:00:00||')",
             // A catalogue with its own IDs.
             "CREATE TABLE BANCOS (ID int, CLAVE varchar(3), DESCRIPCION varchar(100))",
-            "INSERT INTO BANCOS (ID, CLAVE, DESCRIPCION) VALUES (40, '002', 'BANAMEX'), (41, '012', 'BBVA')",
+            "INSERT INTO BANCOS (ID, CLAVE, DESCRIPCION) VALUES (40, '002', 'BANAMEX'), (41, "
+            "'012', 'BBVA')",
             // A table the target lacks, and the older registry, which is never copied.
             "CREATE TABLE VIEJATABLA (CLAVE varchar(20), VALOR decimal(12,4))",
             "INSERT INTO VIEJATABLA (CLAVE, VALOR) VALUES ('A', 1.5)",
-            "CREATE TABLE EMPRESAS (CONTRIBUYENTE varchar(200), RFC varchar(15), DBASE varchar(50))",
-            "INSERT INTO EMPRESAS (CONTRIBUYENTE, RFC, DBASE) VALUES ('VIEJA', 'VIE010101AB1', 'VIEJA')",
+            "CREATE TABLE EMPRESAS (CONTRIBUYENTE varchar(200), RFC varchar(15), DBASE "
+            "varchar(50))",
+            "INSERT INTO EMPRESAS (CONTRIBUYENTE, RFC, DBASE) VALUES ('VIEJA', 'VIE010101AB1', "
+            "'VIEJA')",
         };
         ASSERT_TRUE(c.open(QStringLiteral("CFDIKEST")));
-        for (const char* s : sentencias) ASSERT_TRUE(c.exec(QLatin1String(s))) << s << ": " << c.lastError().toStdString();
+        for (const char* s : sentencias)
+            ASSERT_TRUE(c.exec(QLatin1String(s))) << s << ": " << c.lastError().toStdString();
         c.close();
     }
 
@@ -107,7 +119,8 @@ protected:
         for (const QString& t : tablas) {
             for (const auto& col : c.columns(t))
                 l << QStringLiteral("%1.%2 %3(%4)").arg(t, col.name, col.dataType).arg(col.length);
-            for (const auto& i : c.indexes(t)) l << QStringLiteral("%1 (%2)").arg(t, i.columns.join(QLatin1Char(',')));
+            for (const auto& i : c.indexes(t))
+                l << QStringLiteral("%1 (%2)").arg(t, i.columns.join(QLatin1Char(',')));
         }
         return l;
     }
@@ -126,15 +139,19 @@ TEST_F(MigracionTest, ARunCopiesEveryTableAddsAndWidensColumnsAndConvertsSecrets
     p.answer(Answer::Ok);  // the closing message
     migra();
     EXPECT_EQ(p.last().title, QStringLiteral("Migración finalizada"));
-    EXPECT_EQ(p.last().text, QStringLiteral("Se ha migrado la información de la Base de Datos CFDIKEST\r\ndel "
-                                            "contribuyente ACME SA\r\na la Base de Datos %1.")
-                                 .arg(destino));
+    EXPECT_EQ(p.last().text,
+              QStringLiteral("Se ha migrado la información de la Base de Datos CFDIKEST\r\ndel "
+                             "contribuyente ACME SA\r\na la Base de Datos %1.")
+                  .arg(destino));
     const QStringList l = lineas();
-    for (const char* tabla : {"NOMINAS", "USUARIOS", "CLAFIEL", "BANCOS", "VIEJATABLA", "VARSIS", "APROBACION",
-                              "DATOSELECTRONICA"})
-        EXPECT_TRUE(l.contains(QStringLiteral("%1 importada correctamente.").arg(QLatin1String(tabla)))) << tabla << l.join('\n').toStdString();
+    for (const char* tabla : {"NOMINAS", "USUARIOS", "CLAFIEL", "BANCOS", "VIEJATABLA", "VARSIS",
+                              "APROBACION", "DATOSELECTRONICA"})
+        EXPECT_TRUE(
+            l.contains(QStringLiteral("%1 importada correctamente.").arg(QLatin1String(tabla))))
+            << tabla << l.join('\n').toStdString();
     EXPECT_FALSE(l.join('\n').contains(QStringLiteral("Importando Tabla")));
-    EXPECT_TRUE(l.contains(QStringLiteral("EMPRESAS no se importa: el registro de empresas es de esta instalación.")));
+    EXPECT_TRUE(l.contains(
+        QStringLiteral("EMPRESAS no se importa: el registro de empresas es de esta instalación.")));
     EXPECT_EQ(l.last(), QStringLiteral("Proceso de Migración finalizado."));
 
     EXPECT_EQ(de("SELECT NOMBRE, CAMPOVIEJO FROM NOMINAS"), QStringList{"TRABAJADOR DE PRUEBA|X"});
@@ -162,7 +179,8 @@ TEST_F(MigracionTest, ARunCopiesEveryTableAddsAndWidensColumnsAndConvertsSecrets
         EXPECT_GE(c.columnInfo("VARSIS", "PASSWORDCORREO")->charLength, correo.size());
         c.close();
     }
-    EXPECT_EQ(filas("CFDIKESTA", "SELECT DBASE FROM EMPRESAS ORDER BY DBASE"), (QStringList{"CFDIKESTA", destino}));
+    EXPECT_EQ(filas("CFDIKESTA", "SELECT DBASE FROM EMPRESAS ORDER BY DBASE"),
+              (QStringList{"CFDIKESTA", destino}));
     // A second run is refused: the target now holds 3.3 documents.
     p.answer(Answer::Ok);
     migra();
@@ -221,20 +239,27 @@ TEST_F(MigracionTest, AMigrated33ReceiptWrittenAgainPassesTheSatChecks) {
         inserta(QStringLiteral("DETNOMINA"), r.concepto, r.serie, r.folio);
         for (const auto& [tabla, fila] : r.detalles) inserta(tabla, fila, r.serie, r.folio);
         for (const QString& uuid : r.relacionados)
-            inserta(QStringLiteral("COMP_RELACIONADOS"),
-                    {{"FOLIO", r.folio}, {"SERIE", r.serie}, {"TIPORELACION", "04"}, {"UUID", uuid}});
+            inserta(
+                QStringLiteral("COMP_RELACIONADOS"),
+                {{"FOLIO", r.folio}, {"SERIE", r.serie}, {"TIPORELACION", "04"}, {"UUID", uuid}});
         const auto hecha = cfdi33::GeneraCadenaOriginal33(c, r.serie, r.folio, test::kAutoria);
         ASSERT_TRUE(hecha.ok) << hecha.mensaje.toStdString();
         const auto sello = seal::GeneraSello(c, datos, r.serie, r.folio);
         ASSERT_TRUE(sello.ok) << sello.mensaje.toStdString();
-        const auto guardado = c.scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                                       {r.serie, r.folio});
+        const auto guardado = c.scalar(
+            QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+            {r.serie, r.folio});
         ASSERT_TRUE(guardado);
         const cp::Timbre t = cp::timbrePrueba(cp::kUuid, guardado->toString());
-        ASSERT_TRUE(c.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                           {cp::kUuid, t.xml, r.serie, r.folio}));
-        cadena = c.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                          {r.serie, r.folio})->toString();
+        ASSERT_TRUE(c.exec(
+            QStringLiteral(
+                "UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+            {cp::kUuid, t.xml, r.serie, r.folio}));
+        cadena =
+            c.scalar(QStringLiteral(
+                         "SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                     {r.serie, r.folio})
+                ->toString();
         c.close();
     }
     abreVentana();
@@ -242,7 +267,8 @@ TEST_F(MigracionTest, AMigrated33ReceiptWrittenAgainPassesTheSatChecks) {
     test::ScriptedPrompt p;
     p.answer(Answer::Ok);
     migra();
-    ASSERT_EQ(p.last().title, QStringLiteral("Migración finalizada")) << lineas().join('\n').toStdString();
+    ASSERT_EQ(p.last().title, QStringLiteral("Migración finalizada"))
+        << lineas().join('\n').toStdString();
 
     platform::db::Connection c{"migracion-escribe"};
     c.setDataFolder(datos);
@@ -257,9 +283,11 @@ TEST_F(MigracionTest, AMigrated33ReceiptWrittenAgainPassesTheSatChecks) {
     const auto sello = satprueba::verificaSello(xml);
     EXPECT_EQ(sello.codigo, 0) << sello.texto.toStdString();
     EXPECT_TRUE(sello.texto.contains(QStringLiteral("Verified OK"))) << sello.texto.toStdString();
-    EXPECT_EQ(cp::Documento::attr(cp::Documento(xml).raiz().child("cfdi:Complemento").child("tfd:TimbreFiscalDigital"),
-                                  "UUID"),
-              cp::kUuid);
+    EXPECT_EQ(
+        cp::Documento::attr(
+            cp::Documento(xml).raiz().child("cfdi:Complemento").child("tfd:TimbreFiscalDigital"),
+            "UUID"),
+        cp::kUuid);
     const QString muestras = qEnvironmentVariable("VELSARIO_SAMPLE_DIR");
     if (!muestras.isEmpty()) {
         const QString carpeta = QDir(muestras).filePath(QStringLiteral("cfdi33"));
@@ -273,7 +301,8 @@ TEST_F(MigracionTest, AMigrated33ReceiptWrittenAgainPassesTheSatChecks) {
 TEST_F(MigracionTest, MigratedUsersSignInWithTheirFormerRights) {
     // A second user with the administrator's very password.
     ejecuta(QStringLiteral("CFDIKEST"),
-            "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, ACTIVADO, PTODOS, PRESPALDO, PDOCUMENTOS) VALUES "
+            "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, ACTIVADO, PTODOS, PRESPALDO, "
+            "PDOCUMENTOS) VALUES "
             "('CAJA', 'secreta', 'La caja', 1, 0, 0, 1)");
     abreVentana();
     eligeDestino(destino);
@@ -309,7 +338,8 @@ TEST_F(MigracionTest, MigratedUsersSignInWithTheirFormerRights) {
 
 TEST_F(MigracionTest, AFailedInsertKeepsThatTablesRows) {
     // Two banks with one ID: the target's key refuses the second.
-    ejecuta("CFDIKEST", "INSERT INTO BANCOS (ID, CLAVE, DESCRIPCION) VALUES (40, '999', 'REPETIDO')");
+    ejecuta("CFDIKEST",
+            "INSERT INTO BANCOS (ID, CLAVE, DESCRIPCION) VALUES (40, '999', 'REPETIDO')");
     abreVentana();
     eligeDestino(destino);
     // The target's upgrade fills its banks; they are what must survive.
@@ -317,7 +347,8 @@ TEST_F(MigracionTest, AFailedInsertKeepsThatTablesRows) {
     p.answer(Answer::Ok);
     migra();
     const QStringList l = lineas();
-    EXPECT_TRUE(l.contains(QStringLiteral("Error al importar Tabla BANCOS."))) << l.join('\n').toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("Error al importar Tabla BANCOS.")))
+        << l.join('\n').toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("NOMINAS importada correctamente.")));
     const QStringList bancos = de("SELECT CLAVE FROM BANCOS");
     EXPECT_FALSE(bancos.isEmpty());
@@ -331,13 +362,18 @@ TEST_F(MigracionTest, RefusalsChangeNothing) {
     // A target that already holds a stamped 4.0 receipt, and one holding 3.3 documents.
     empresa(sesionprueba::kPrincipal, sesionprueba::kRfcPrincipal, 4);
     const QString timbrada = schema::companyDatabaseName(4);
-    ejecuta(timbrada, "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, CADENAORIG) VALUES (1, 'A', "
-                      "'6FB2822E-396D-4725-8521-CDC4BDD20CCF', '||4.0|A|1||')");
+    ejecuta(timbrada,
+            "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, CADENAORIG) VALUES (1, 'A', "
+            "'6FB2822E-396D-4725-8521-CDC4BDD20CCF', '||4.0|A|1||')");
     empresa(sesionprueba::kPrincipal, sesionprueba::kRfcPrincipal, 5);
     const QString con33 = schema::companyDatabaseName(5);
-    ejecuta(con33, "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG) VALUES (1, 'A', '||3.3|A|1||')");
+    ejecuta(
+        con33,
+        "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG) VALUES (1, 'A', '||3.3|A|1||')");
     // A target with an unstamped document: the question, declined.
-    ejecuta(destino, "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG) VALUES (1, 'A', '||4.0|A|1||')");
+    ejecuta(
+        destino,
+        "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG) VALUES (1, 'A', '||4.0|A|1||')");
     abreVentana();
     struct Caso {
         QString base, mensaje;
@@ -346,19 +382,30 @@ TEST_F(MigracionTest, RefusalsChangeNothing) {
     const QString imposible = QStringLiteral("No es posible realizar el proceso de Migración.\r\n");
     const Caso casos[] = {
         {QString(), QStringLiteral("Seleccione una Base de Datos."), Answer::Ok},
-        {QStringLiteral("NOEXISTE"), QStringLiteral("No se encontraron los datos del Contribuyente en NOEXISTE."),
+        {QStringLiteral("NOEXISTE"),
+         QStringLiteral("No se encontraron los datos del Contribuyente en NOEXISTE."), Answer::Ok},
+        {ajena,
+         QStringLiteral("Los contribuyentes son diferentes.\r\nSeleccione la BD del Sistema del "
+                        "mismo Contribuyente."),
          Answer::Ok},
-        {ajena, QStringLiteral("Los contribuyentes son diferentes.\r\nSeleccione la BD del Sistema del mismo Contribuyente."),
+        {QStringLiteral("CFDIKEST"),
+         QStringLiteral(
+             "La Base de Datos Seleccionada es la misma Base de Datos de origen CFDIKEST."),
          Answer::Ok},
-        {QStringLiteral("CFDIKEST"), QStringLiteral("La Base de Datos Seleccionada es la misma Base de Datos de origen CFDIKEST."),
+        {con33,
+         imposible +
+             QStringLiteral(
+                 "La Base de Datos Seleccionada ya contiene Información de Facturación 3.3."),
          Answer::Ok},
-        {con33, imposible + QStringLiteral("La Base de Datos Seleccionada ya contiene Información de Facturación 3.3."),
+        {timbrada,
+         imposible +
+             QStringLiteral("La Base de Datos Seleccionada ya contiene documentos timbrados o "
+                            "pendientes de timbrar, que se perderían."),
          Answer::Ok},
-        {timbrada, imposible + QStringLiteral("La Base de Datos Seleccionada ya contiene documentos timbrados o "
-                                              "pendientes de timbrar, que se perderían."),
-         Answer::Ok},
-        {destino, QStringLiteral("La Base de Datos Seleccionada ya contiene Información. Los datos se sobreescribirán.\r\n"
-                                 "¿Desea continuar con el proceso de Migración?"),
+        {destino,
+         QStringLiteral("La Base de Datos Seleccionada ya contiene Información. Los datos se "
+                        "sobreescribirán.\r\n"
+                        "¿Desea continuar con el proceso de Migración?"),
          Answer::No},
     };
     QMap<QString, QStringList> antes;
@@ -373,16 +420,19 @@ TEST_F(MigracionTest, RefusalsChangeNothing) {
         p.answer(c.respuesta);
         if (c.base == QLatin1String("NOEXISTE")) {
             // The typed name names no database: its lookup says so, "Migrar" then refuses.
-            EXPECT_TRUE(lineas().last().endsWith(QStringLiteral("Error al leer la tabla NOEXISTE..VARSIS.")));
+            EXPECT_TRUE(lineas().last().endsWith(
+                QStringLiteral("Error al leer la tabla NOEXISTE..VARSIS.")));
             migra();
-            EXPECT_EQ(p.last().text, QStringLiteral("No se ha encontrado la Base de Datos NOEXISTE."));
+            EXPECT_EQ(p.last().text,
+                      QStringLiteral("No se ha encontrado la Base de Datos NOEXISTE."));
             continue;
         }
         migra();
         EXPECT_EQ(p.last().text, c.mensaje);
     }
     for (const QString& b : {ajena, timbrada, con33, destino})
-        EXPECT_EQ(catalogo(b) + filas(b, "SELECT * FROM DATOSELECTRONICA"), antes[b]) << b.toStdString();
+        EXPECT_EQ(catalogo(b) + filas(b, "SELECT * FROM DATOSELECTRONICA"), antes[b])
+            << b.toStdString();
     EXPECT_EQ(catalogo(QStringLiteral("CFDIKEST")), origen);
     EXPECT_FALSE(lineas().join('\n').contains(QStringLiteral("importada")));
 }

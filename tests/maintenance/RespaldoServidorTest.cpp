@@ -67,7 +67,8 @@ protected:
         {
             platform::db::Connection c(QStringLiteral("respaldo-servidor-crea"));
             ASSERT_TRUE(c.connectServer(servidor.direccion())) << c.lastError().toStdString();
-            ASSERT_TRUE(schema::createDatabaseWith(c, base, schema::baseSchemaSteps(false), QString(), &error))
+            ASSERT_TRUE(schema::createDatabaseWith(c, base, schema::baseSchemaSteps(false),
+                                                   QString(), &error))
                 << error.toStdString();
         }
         QString causa;
@@ -106,13 +107,16 @@ protected:
 TEST_F(RespaldoServidor, BackupThenRestoreBringsBackTheBackedUpDataAndEndsTheProgram) {
     test::ScriptedPrompt p;
     respalda(p);
-    ASSERT_EQ(p.messages(), QStringList{QStringLiteral("Se Copio y Almaceno el Respaldo en %1 Exitosamente")
-                                            .arg(destino)});
+    ASSERT_EQ(
+        p.messages(),
+        QStringList{
+            QStringLiteral("Se Copio y Almaceno el Respaldo en %1 Exitosamente").arg(destino)});
     // The server's custom format, written on this computer beside the data folder.
     QFile copia(destino);
     ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
     EXPECT_EQ(copia.read(5), "PGDMP");
-    EXPECT_EQ(maintenance::RutaRespaldoSQL(cn(), "CFDIKESTA"), QDir(datos).filePath("Backup/CFDIKESTA.bak"));
+    EXPECT_EQ(maintenance::RutaRespaldoSQL(cn(), "CFDIKESTA"),
+              QDir(datos).filePath("Backup/CFDIKESTA.bak"));
     EXPECT_TRUE(QFile::exists(QDir(datos).filePath("Backup/CFDIKESTA.bak")));
     EXPECT_EQ(QFile::permissions(destino) & (QFile::ReadOther | QFile::ReadGroup), 0);
 
@@ -125,7 +129,8 @@ TEST_F(RespaldoServidor, BackupThenRestoreBringsBackTheBackedUpDataAndEndsThePro
     // What the next start finds: the backed-up rows only, and no schema set aside.
     EXPECT_EQ(contribuyente(), "ANTES");
     QStringList sucursales;
-    ASSERT_TRUE(servidor.consulta("SELECT count(*) FROM cfdikesta.sucursales WHERE sucursal = '7'", &sucursales));
+    ASSERT_TRUE(servidor.consulta("SELECT count(*) FROM cfdikesta.sucursales WHERE sucursal = '7'",
+                                  &sucursales));
     EXPECT_EQ(sucursales, QStringList{"0"});
     EXPECT_EQ(servidor.esquemas(), QStringList{"cfdikesta"});
 }
@@ -162,7 +167,8 @@ TEST_F(RespaldoServidor, FilesThatAreNotThisDatabasesDumpChangeNothing) {
         SCOPED_TRACE(caso.archivo.toStdString());
         restaura(p, caso.archivo);
         ASSERT_FALSE(p.messages().isEmpty());
-        EXPECT_TRUE(p.messages().last().startsWith(kErrorRestaurar)) << p.messages().last().toStdString();
+        EXPECT_TRUE(p.messages().last().startsWith(kErrorRestaurar))
+            << p.messages().last().toStdString();
         EXPECT_TRUE(p.messages().last().contains(caso.causa)) << p.messages().last().toStdString();
         EXPECT_EQ(finales, 0);
         EXPECT_EQ(contribuyente(), "DESPUES");
@@ -177,10 +183,11 @@ TEST_F(RespaldoServidor, ThePasswordTravelsInTheEnvironmentNeverOnTheCommandLine
     const QString registro = dir.filePath("llamada.txt");
     QFile guion(QDir(bin).filePath("pg_dump"));
     ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
-    guion.write(QStringLiteral("#!/bin/sh\n{ echo \"ARGS $*\"; echo \"PGPASSWORD=$PGPASSWORD\"; "
-                               "echo \"PGUSER=$PGUSER\"; } > '%1'\necho 'sin servicio' >&2\nexit 3\n")
-                    .arg(registro)
-                    .toUtf8());
+    guion.write(
+        QStringLiteral("#!/bin/sh\n{ echo \"ARGS $*\"; echo \"PGPASSWORD=$PGPASSWORD\"; "
+                       "echo \"PGUSER=$PGUSER\"; } > '%1'\necho 'sin servicio' >&2\nexit 3\n")
+            .arg(registro)
+            .toUtf8());
     guion.close();
     QFile::setPermissions(guion.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
@@ -303,7 +310,8 @@ TEST_F(RespaldoServidor, ARestoreThatFailsAfterLoadingLeavesTheDatabase) {
     ASSERT_TRUE(QDir().mkpath(bin));
     QFile guion(QDir(bin).filePath("psql"));
     ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
-    guion.write(QStringLiteral("#!/bin/sh\nexec '%1' \"$@\" '--command=SELECT 1/0'\n").arg(psql).toUtf8());
+    guion.write(
+        QStringLiteral("#!/bin/sh\nexec '%1' \"$@\" '--command=SELECT 1/0'\n").arg(psql).toUtf8());
     guion.close();
     QFile::setPermissions(guion.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");

@@ -21,8 +21,9 @@ class RespaldoTest : public mantenimientoprueba::MantenimientoPrueba {
 protected:
     void SetUp() override {
         MantenimientoPrueba::SetUp();
-        ASSERT_TRUE(cn().exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 1, "
-                                             "'XAXX010101000', 'ANTES')")));
+        ASSERT_TRUE(cn().exec(QStringLiteral(
+            "INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 1, "
+            "'XAXX010101000', 'ANTES')")));
         ventana = new FrmRespaldoTolvex;
         ventana->Form_Load();
         ventana->show();
@@ -38,7 +39,9 @@ protected:
         EXPECT_NE(c, nullptr) << nombre;
         return c;
     }
-    QString nombre() { return valor(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 1")); }
+    QString nombre() {
+        return valor(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE SERIE = 'A' AND FOLIO = 1"));
+    }
 
     void respalda(test::ScriptedPrompt& p) {
         p.answerFile(destino).answer(Answer::Ok);
@@ -56,7 +59,8 @@ protected:
 TEST_F(RespaldoTest, BackupThenRestoreBringsBackTheBackedUpDataAndEndsTheProgram) {
     test::ScriptedPrompt p;
     respalda(p);
-    EXPECT_EQ(p.last().text, QStringLiteral("Se Copio y Almaceno el Respaldo en %1 Exitosamente").arg(destino));
+    EXPECT_EQ(p.last().text,
+              QStringLiteral("Se Copio y Almaceno el Respaldo en %1 Exitosamente").arg(destino));
     ASSERT_TRUE(QFile::exists(destino));
     ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
 
@@ -64,8 +68,9 @@ TEST_F(RespaldoTest, BackupThenRestoreBringsBackTheBackedUpDataAndEndsTheProgram
     p.clear();
     p.answerFile(destino).answer(Answer::Ok);
     control<QPushButton>("CmdRestaurar")->click();
-    EXPECT_EQ(p.last().text, QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la "
-                                            "aplicacion y revise su información"));
+    EXPECT_EQ(p.last().text,
+              QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la "
+                             "aplicacion y revise su información"));
     EXPECT_EQ(finales, 1);
     // What the next start finds.
     EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT NOMBRE FROM NOMINAS")),
@@ -99,12 +104,14 @@ TEST_F(RespaldoTest, DamagedOrForeignFilesChangeNothing) {
     ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
 
     eligeRestaurar();
-    for (const QString& archivo : {basura, QDir(ajena).filePath(QStringLiteral("OTRA.sqlite3")), cortado}) {
+    for (const QString& archivo :
+         {basura, QDir(ajena).filePath(QStringLiteral("OTRA.sqlite3")), cortado}) {
         SCOPED_TRACE(archivo.toStdString());
         p.clear();
         p.answerFile(archivo).answer(Answer::Ok);
         control<QPushButton>("CmdRestaurar")->click();
-        EXPECT_TRUE(p.last().text.startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")))
+        EXPECT_TRUE(p.last().text.startsWith(
+            QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")))
             << p.last().text.toStdString();
         EXPECT_EQ(finales, 0);
         EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
@@ -124,7 +131,8 @@ TEST_F(RespaldoTest, RefusalsAndCancelledDialogsDoNothing) {
     p.answer(Answer::Ok);
     control<QPushButton>("CmdRestaurar")->click();
     EXPECT_EQ(p.last().text,
-              QStringLiteral("Seleccione la opcion de < Acepto Restaurar > para restaurar la Base de Datos"));
+              QStringLiteral(
+                  "Seleccione la opcion de < Acepto Restaurar > para restaurar la Base de Datos"));
     // The backup's option is not chosen.
     p.answer(Answer::Ok);
     control<QPushButton>("CmdRespaldar")->click();
@@ -160,9 +168,10 @@ TEST_F(RespaldoTest, AFailedBackupKeepsTheOlderFileAndSaysSo) {
     p.answer(Answer::Ok).answer(Answer::Ok);
     control<QPushButton>("CmdRespaldar")->click();
     ASSERT_EQ(p.shown().size(), 2u);
-    EXPECT_TRUE(p.shown()[0].text.startsWith(
-        QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: ")));
-    EXPECT_EQ(p.shown()[1].text, QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "));
+    EXPECT_TRUE(p.shown()[0].text.startsWith(QStringLiteral(
+        "No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: ")));
+    EXPECT_EQ(p.shown()[1].text,
+              QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "));
     // The description follows "Error: " directly: no number stands before it.
     EXPECT_FALSE(p.shown()[0].text.contains(QStringLiteral("Error: 0 :")))
         << p.shown()[0].text.toStdString();
@@ -195,26 +204,30 @@ TEST_F(RespaldoTest, AMissingCompanyDatabaseIsReported) {
     p.clear();
     p.answerFile(destino).answer(Answer::Ok);
     control<QPushButton>("CmdRestaurar")->click();
-    EXPECT_TRUE(p.last().text.startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")));
+    EXPECT_TRUE(
+        p.last().text.startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")));
     EXPECT_EQ(finales, 0);
 }
-
 
 // What the SAT or a PAC holds of this company outlives a restore of an older backup: each
 // document stamped, pending at a PAC or cancelled since the backup makes it refuse, naming it.
 TEST_F(RespaldoTest, WhatWasStampedOrCancelledAfterTheBackupMakesTheRestoreRefuse) {
     // The pending mark's column, as the stamping adds it.
     if (!cn().columnExists(QStringLiteral("DATOS_RESPONSE"), QStringLiteral("TIMBRADOPENDIENTE")))
-        ASSERT_TRUE(cn().exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int")));
+        ASSERT_TRUE(
+            cn().exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int")));
     const QString uuid1 = QStringLiteral("11111111-2222-4333-8444-555555555555");
     const QString uuid2 = QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
-    ASSERT_TRUE(cn().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 1, ?)"), {uuid1}));
+    ASSERT_TRUE(cn().exec(
+        QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 1, ?)"),
+        {uuid1}));
     test::ScriptedPrompt p;
     respalda(p);
     ASSERT_TRUE(QFile::exists(destino));
     const auto nomina = [](int folio) {
-        return QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', %1, "
-                              "'XAXX010101000', 'DESPUES')")
+        return QStringLiteral(
+                   "INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', %1, "
+                   "'XAXX010101000', 'DESPUES')")
             .arg(folio);
     };
     struct Caso {
@@ -224,52 +237,67 @@ TEST_F(RespaldoTest, WhatWasStampedOrCancelledAfterTheBackupMakesTheRestoreRefus
     };
     const Caso casos[] = {
         {"timbrado después",
-         {nomina(2), QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 2, '%1')").arg(uuid2)},
+         {nomina(2),
+          QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 2, '%1')")
+              .arg(uuid2)},
          QStringLiteral("A 2 UUID ") + uuid2},
         {"pendiente en un PAC",
-         {nomina(3), QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) "
-                                    "VALUES ('A', 3, 'FACTURADOR', 1)")},
+         {nomina(3),
+          QStringLiteral(
+              "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) "
+              "VALUES ('A', 3, 'FACTURADOR', 1)")},
          QStringLiteral("A 3 pendiente de timbrar en FACTURADOR")},
         {"cancelado después",
-         {QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '201' WHERE SERIE = 'A' AND FOLIO = 1"),
+         {QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '201' WHERE SERIE = 'A' "
+                         "AND FOLIO = 1"),
           QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = 'A' AND FOLIO = 1")},
          QStringLiteral("A 1 UUID ") + uuid1 + QStringLiteral(" (cancelación)")},
-        {"timbre cambiado", {QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = '%1' WHERE FOLIO = 1").arg(uuid2)},
+        {"timbre cambiado",
+         {QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = '%1' WHERE FOLIO = 1").arg(uuid2)},
          QStringLiteral("A 1 UUID ") + uuid2},
     };
     eligeRestaurar();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         ASSERT_TRUE(cn().begin());
-        for (const QString& sql : c.despues) ASSERT_TRUE(cn().exec(sql)) << cn().lastError().toStdString();
+        for (const QString& sql : c.despues)
+            ASSERT_TRUE(cn().exec(sql)) << cn().lastError().toStdString();
         ASSERT_TRUE(cn().commit());
-        const QStringList antes = filas(QStringLiteral("CFDIKESTA"),
-                                        QStringLiteral("SELECT N.SERIE, N.FOLIO, N.CANCELADA, D.UUID FROM NOMINAS N "
-                                                       "LEFT JOIN DATOSELECTRONICA D ON D.SERIE = N.SERIE AND "
-                                                       "D.FOLIO = N.FOLIO ORDER BY N.FOLIO"));
+        const QStringList antes =
+            filas(QStringLiteral("CFDIKESTA"),
+                  QStringLiteral("SELECT N.SERIE, N.FOLIO, N.CANCELADA, D.UUID FROM NOMINAS N "
+                                 "LEFT JOIN DATOSELECTRONICA D ON D.SERIE = N.SERIE AND "
+                                 "D.FOLIO = N.FOLIO ORDER BY N.FOLIO"));
         p.clear();
         p.answerFile(destino).answer(Answer::Ok);
         control<QPushButton>("CmdRestaurar")->click();
         ASSERT_EQ(p.messages().size(), 1);
-        EXPECT_TRUE(p.messages()[0].startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")))
+        EXPECT_TRUE(p.messages()[0].startsWith(
+            QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")))
             << p.messages()[0].toStdString();
         EXPECT_TRUE(p.messages()[0].contains(c.nombrado)) << p.messages()[0].toStdString();
         EXPECT_EQ(finales, 0);
         // Nothing changed: the documents and their folios stay as they were.
         EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"),
-                        QStringLiteral("SELECT N.SERIE, N.FOLIO, N.CANCELADA, D.UUID FROM NOMINAS N LEFT JOIN "
-                                       "DATOSELECTRONICA D ON D.SERIE = N.SERIE AND D.FOLIO = N.FOLIO ORDER BY N.FOLIO")),
+                        QStringLiteral(
+                            "SELECT N.SERIE, N.FOLIO, N.CANCELADA, D.UUID FROM NOMINAS N LEFT JOIN "
+                            "DATOSELECTRONICA D ON D.SERIE = N.SERIE AND D.FOLIO = N.FOLIO ORDER "
+                            "BY N.FOLIO")),
                   antes);
         // Undone for the next case (what the SAT holds is not the point here).
         ASSERT_TRUE(cn().exec(QStringLiteral("DELETE FROM NOMINAS WHERE FOLIO > 1")));
         ASSERT_TRUE(cn().exec(QStringLiteral("DELETE FROM DATOS_RESPONSE")));
         ASSERT_TRUE(cn().exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE FOLIO > 1")));
-        ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, CODIGOCANCELACION = NULL"), {uuid1}));
+        ASSERT_TRUE(cn().exec(
+            QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, CODIGOCANCELACION = NULL"),
+            {uuid1}));
         ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET CANCELADA = NULL")));
     }
     // A backup taken after them restores: what it lacks is only what no PAC holds.
     ASSERT_TRUE(cn().exec(nomina(2)));
-    ASSERT_TRUE(cn().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 2, ?)"), {uuid2}));
+    ASSERT_TRUE(cn().exec(
+        QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 2, ?)"),
+        {uuid2}));
     control<QRadioButton>("OptRespaldo")->click();
     p.clear();
     respalda(p);
@@ -279,9 +307,11 @@ TEST_F(RespaldoTest, WhatWasStampedOrCancelledAfterTheBackupMakesTheRestoreRefus
     p.answerFile(destino).answer(Answer::Ok);
     control<QPushButton>("CmdRestaurar")->click();
     EXPECT_EQ(finales, 1) << p.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT FOLIO, UUID FROM DATOSELECTRONICA ORDER BY FOLIO")),
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"),
+                    QStringLiteral("SELECT FOLIO, UUID FROM DATOSELECTRONICA ORDER BY FOLIO")),
               (QStringList{"1|" + uuid1, "2|" + uuid2}));
-    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 4")),
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"),
+                    QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 4")),
               QStringList{"0"});
 }
 
@@ -300,11 +330,13 @@ TEST_F(RespaldoTest, AnotherCompanysBackupOrOneOfAFormerRfcIsRefused) {
     respalda(p);
     // The principal's RFC changed after its backup, as the identity window changes it.
     ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE VARSIS SET RFC = 'NUE010101AB1'")));
-    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE EMPRESAS SET RFC = 'NUE010101AB1' WHERE DBASE = 'CFDIKESTA'")));
+    ASSERT_TRUE(cn().exec(
+        QStringLiteral("UPDATE EMPRESAS SET RFC = 'NUE010101AB1' WHERE DBASE = 'CFDIKESTA'")));
     ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
     const struct {
         QString archivo, suyo, nuestro;
-    } casos[] = {{otra, "OTR010101AB1", "NUE010101AB1"}, {destino, sesionprueba::kRfcPrincipal, "NUE010101AB1"}};
+    } casos[] = {{otra, "OTR010101AB1", "NUE010101AB1"},
+                 {destino, sesionprueba::kRfcPrincipal, "NUE010101AB1"}};
     eligeRestaurar();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.archivo.toStdString());
@@ -334,10 +366,12 @@ TEST_F(RespaldoTest, AFileWithOnlyVarsisIsRefused) {
         ASSERT_TRUE(c.ensureDataFolder());
         ASSERT_TRUE(c.createDatabase(QStringLiteral("CFDIKESTA")));
         ASSERT_TRUE(c.open(QStringLiteral("CFDIKESTA")));
-        ASSERT_TRUE(c.exec(QStringLiteral("CREATE TABLE VARSIS (EMPRESA varchar(250), CONTRIBUYENTE varchar(250), RFC "
-                                          "varchar(13))")));
-        ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO VARSIS (EMPRESA, CONTRIBUYENTE, RFC) VALUES (?, ?, ?)"),
-                           {sesionprueba::kPrincipal, sesionprueba::kPrincipal, sesionprueba::kRfcPrincipal}));
+        ASSERT_TRUE(c.exec(QStringLiteral(
+            "CREATE TABLE VARSIS (EMPRESA varchar(250), CONTRIBUYENTE varchar(250), RFC "
+            "varchar(13))")));
+        ASSERT_TRUE(c.exec(
+            QStringLiteral("INSERT INTO VARSIS (EMPRESA, CONTRIBUYENTE, RFC) VALUES (?, ?, ?)"),
+            {sesionprueba::kPrincipal, sesionprueba::kPrincipal, sesionprueba::kRfcPrincipal}));
         ASSERT_TRUE(c.backup(solo)) << c.lastError().toStdString();
     }
     ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
@@ -346,7 +380,8 @@ TEST_F(RespaldoTest, AFileWithOnlyVarsisIsRefused) {
     p.answerFile(solo).answer(Answer::Ok);
     control<QPushButton>("CmdRestaurar")->click();
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_TRUE(p.messages()[0].contains(QStringLiteral("no es un respaldo de este sistema (no tiene la tabla ")))
+    EXPECT_TRUE(p.messages()[0].contains(
+        QStringLiteral("no es un respaldo de este sistema (no tiene la tabla ")))
         << p.messages()[0].toStdString();
     EXPECT_EQ(finales, 0);
     EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
@@ -361,21 +396,25 @@ TEST_F(RespaldoTest, AnotherConnectionsLaterWriteSurvivesTheRestore) {
     platform::db::Connection otra(QStringLiteral("respaldo-otra-instancia"));
     otra.setDataFolder(datos);
     ASSERT_TRUE(otra.open(QStringLiteral("CFDIKESTA")));
-    ASSERT_EQ(otra.scalar(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE FOLIO = 1"))->toString(), "DESPUES");
+    ASSERT_EQ(otra.scalar(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE FOLIO = 1"))->toString(),
+              "DESPUES");
 
     eligeRestaurar();
     p.clear();
     p.answerFile(destino).answer(Answer::Ok);
     control<QPushButton>("CmdRestaurar")->click();
     ASSERT_EQ(finales, 1) << p.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(otra.scalar(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE FOLIO = 1"))->toString(), "ANTES");
-    ASSERT_TRUE(otra.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 2, "
-                                         "'XAXX010101000', 'DE LA OTRA')")))
+    EXPECT_EQ(otra.scalar(QStringLiteral("SELECT NOMBRE FROM NOMINAS WHERE FOLIO = 1"))->toString(),
+              "ANTES");
+    ASSERT_TRUE(otra.exec(QStringLiteral(
+        "INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 2, "
+        "'XAXX010101000', 'DE LA OTRA')")))
         << otra.lastError().toStdString();
     otra.close();
     cn().close();
     // The next start.
-    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT FOLIO, NOMBRE FROM NOMINAS ORDER BY FOLIO")),
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"),
+                    QStringLiteral("SELECT FOLIO, NOMBRE FROM NOMINAS ORDER BY FOLIO")),
               (QStringList{"1|ANTES", "2|DE LA OTRA"}));
 }
 
@@ -391,8 +430,9 @@ TEST_F(RespaldoTest, ARestoreThatFailsAfterStagingLeavesTheLiveDatabase) {
     otra.setDataFolder(datos);
     ASSERT_TRUE(otra.open(QStringLiteral("CFDIKESTA")));
     ASSERT_TRUE(otra.begin());
-    ASSERT_TRUE(otra.exec(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 2, "
-                                         "'XAXX010101000', 'EN CURSO')")));
+    ASSERT_TRUE(otra.exec(QStringLiteral(
+        "INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE) VALUES (1, 'A', 2, "
+        "'XAXX010101000', 'EN CURSO')")));
     eligeRestaurar();
     p.clear();
     p.answerFile(destino).answer(Answer::Ok);
@@ -408,7 +448,8 @@ TEST_F(RespaldoTest, ARestoreThatFailsAfterStagingLeavesTheLiveDatabase) {
     EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
     EXPECT_TRUE(QDir(datos).entryList({QStringLiteral("*.restoring")}).isEmpty());
     cn().close();
-    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"), QStringLiteral("SELECT FOLIO, NOMBRE FROM NOMINAS ORDER BY FOLIO")),
+    EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"),
+                    QStringLiteral("SELECT FOLIO, NOMBRE FROM NOMINAS ORDER BY FOLIO")),
               (QStringList{"1|DESPUES", "2|EN CURSO"}));
 }
 

@@ -31,8 +31,9 @@ ServidorActualizacion::ServidorActualizacion(const QJsonObject& rutas, const QSt
     f.close();
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter: the install script puts the server's libraries there.
-    proceso_.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral(MAINTENANCE_TEST_DIR "/servidor_actualizacion.py"), f.fileName()});
+    proceso_.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(MAINTENANCE_TEST_DIR "/servidor_actualizacion.py"), f.fileName()});
     for (int i = 0; i < 1500 && !QFile::exists(puerto); ++i) {
         if (proceso_.state() == QProcess::NotRunning) break;
         QThread::msleep(20);
@@ -47,7 +48,9 @@ ServidorActualizacion::~ServidorActualizacion() {
     proceso_.waitForFinished();
 }
 
-QString ServidorActualizacion::base() const { return QStringLiteral("https://127.0.0.1:%1").arg(puerto_); }
+QString ServidorActualizacion::base() const {
+    return QStringLiteral("https://127.0.0.1:%1").arg(puerto_);
+}
 
 QList<Peticion> ServidorActualizacion::peticiones() const {
     QList<Peticion> lista;

@@ -6,8 +6,8 @@
 
 #include "NominaPrueba.h"
 #include "SatTools.h"
-#include "payroll/GeneraArchivoXML40.h"
 #include "cfdi/GeneraComplementoNomina12.h"
+#include "payroll/GeneraArchivoXML40.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"

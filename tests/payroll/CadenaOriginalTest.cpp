@@ -3,12 +3,12 @@
 #include <functional>
 
 #include "NominaPrueba.h"
-#include "seal/CadenaOriginal.h"
 #include "cfdi/CargaComprobanteNomina.h"
 #include "cfdi/GeneraCadenaComplementoNomina.h"
+#include "seal/CadenaOriginal.h"
 #include "seal/GeneraCadenaOriginal40.h"
-#include "support/ScriptedPrompt.h"
 #include "support/QuienDonde.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -108,7 +108,8 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
         {"wages worded as the SAT's catalogue words them keep key 02 and the other-payments total",
          [](Recibo& r) {
              pon(r.nomina, "TIPOREGIMEN",
-                 "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR) ");
+                 "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de "
+                 "LISR) ");
              std::erase_if(r.detalles, [](const auto& d) {
                  return d.first == "DETNOMINAPERCEPCIONESOTROSPAGOS" ||
                         d.first == "DETNOMINASUBSIDIOALEMPLEO";
@@ -146,7 +147,8 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(1, 2)});
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(2, 2)});
          },
-         {{"|15.000|5000.00|", "|15.000|5010.00|"}, {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
+         {{"|15.000|5000.00|", "|15.000|5010.00|"},
+          {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
           {"|Sueldo|5000.00|0.00",
            "|Sueldo|5000.00|0.00|019|HEX|Extra|10.00|0.00|1|01|3|10.00|1|01|3|10.00"}}},
         {"a line of another type keeps no overtime even with the key 019",
@@ -154,14 +156,16 @@ TEST_F(CadenaOriginalTest, ComplementFieldsFollowTheirRules) {
              r.detalles.push_back({"DETNOMINAPERCEPCIONES", perc(2, "001", "019")});
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(1, 2)});
          },
-         {{"|15.000|5000.00|", "|15.000|5010.00|"}, {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
+         {{"|15.000|5000.00|", "|15.000|5010.00|"},
+          {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
           {"|Sueldo|5000.00|0.00", "|Sueldo|5000.00|0.00|001|019|Extra|10.00|0.00"}}},
         {"overtime rows of another line stay with that line",
          [&](Recibo& r) {
              r.detalles.push_back({"DETNOMINAPERCEPCIONES", perc(2, "019", "019")});
              r.detalles.push_back({"DETNOMINAHORASEXTRA", horas(1, 1)});
          },
-         {{"|15.000|5000.00|", "|15.000|5010.00|"}, {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
+         {{"|15.000|5000.00|", "|15.000|5010.00|"},
+          {"|DIF|5000.00|5000.00|", "|DIF|5010.00|5010.00|"},
           {"|Sueldo|5000.00|0.00", "|Sueldo|5000.00|0.00|019|019|Extra|10.00|0.00"}}},
     };
     long long folio = 0;
@@ -222,13 +226,15 @@ TEST_F(CadenaOriginalTest, DocumentFieldsFollowTheirRules) {
     pon(d.concepto, "PRECIO", "1500.1234");
     pon(d.concepto, "IMPORTE", "1500.5");
     guarda(d);
-    EXPECT_EQ(cadena(d), cambia(inicio + emisor + concepto + kComplementoMinimo + "||",
-                                {{"|A|1|", "|A|2|"},
-                                 {"|5000.00|MXN|5000.00|", "|5000.00|12.50|USD|17.26|4987.50|"},
-                                 {"|601|", "|622|"},
-                                 {"|5000.00|5000.00|01", "|5000.00|5000.00|12.50|01"},
-                                 {"|15.000|5000.00|0.00|", "|15.000|5000.00|12.50|0.00|"},
-                                 {"|Sueldo|5000.00|0.00|", "|Sueldo|5000.00|0.00|12.50|001|001|Cuota|12.50|"}}));
+    EXPECT_EQ(
+        cadena(d),
+        cambia(inicio + emisor + concepto + kComplementoMinimo + "||",
+               {{"|A|1|", "|A|2|"},
+                {"|5000.00|MXN|5000.00|", "|5000.00|12.50|USD|17.26|4987.50|"},
+                {"|601|", "|622|"},
+                {"|5000.00|5000.00|01", "|5000.00|5000.00|12.50|01"},
+                {"|15.000|5000.00|0.00|", "|15.000|5000.00|12.50|0.00|"},
+                {"|Sueldo|5000.00|0.00|", "|Sueldo|5000.00|0.00|12.50|001|001|Cuota|12.50|"}}));
 
     Recibo s = reciboMinimo("   ", 3);
     guarda(s);
@@ -278,7 +284,8 @@ TEST_F(CadenaOriginalTest, TwoWorkstationsSealingOneReceiptStoreOneRow) {
     db.setStatementObserver([&](const QString& sql, const auto&) {
         if (!sql.startsWith("SELECT CERTIFICADO FROM CLAFIEL")) return;
         ++escrituras;
-        ASSERT_TRUE(otra.exec("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG) VALUES ('A', 1, '||ajena||')"))
+        ASSERT_TRUE(otra.exec(
+            "INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG) VALUES ('A', 1, '||ajena||')"))
             << otra.lastError().toStdString();
     });
     const auto r = seal::GeneraCadenaOriginal40(db, "A", 1, test::kAutoria);
@@ -287,16 +294,19 @@ TEST_F(CadenaOriginalTest, TwoWorkstationsSealingOneReceiptStoreOneRow) {
     // As when the row is found at the start: it stays as it is.
     EXPECT_TRUE(r.ok) << r.mensaje.toStdString();
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "1");
-    EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "||ajena||");
+    EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"),
+              "||ajena||");
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 1"), "0");
     // Storing string and seal together says why it stored nothing.
-    const auto otraVez = seal::GuardaCadenaOriginal(db, "A", 1, "||otra||", "30001000000500003416", "c2VsbG8=",
-                                                    "00", test::kAutoria);
+    const auto otraVez = seal::GuardaCadenaOriginal(db, "A", 1, "||otra||", "30001000000500003416",
+                                                    "c2VsbG8=", "00", test::kAutoria);
     EXPECT_FALSE(otraVez.ok);
-    EXPECT_EQ(otraVez.mensaje, "El documento A1 ya tiene su cadena original guardada (otra estación pudo "
-                               "sellarlo al mismo tiempo); no se guarda otra.");
+    EXPECT_EQ(otraVez.mensaje,
+              "El documento A1 ya tiene su cadena original guardada (otra estación pudo "
+              "sellarlo al mismo tiempo); no se guarda otra.");
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "1");
-    EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"), "||ajena||");
+    EXPECT_EQ(uno("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"),
+              "||ajena||");
     EXPECT_EQ(uno("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 1"), "0");
     otra.close();
 }
@@ -324,7 +334,8 @@ TEST_F(CadenaOriginalTest, IncompleteDocumentsStopWithTheirReasonAndStoreNothing
     ejecuta("DELETE FROM DETNOMINA WHERE SERIE = 'A' AND FOLIO = 2");
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
-        const auto resultado = seal::GeneraCadenaOriginal40(db, caso.serie, caso.folio, test::kAutoria);
+        const auto resultado =
+            seal::GeneraCadenaOriginal40(db, caso.serie, caso.folio, test::kAutoria);
         EXPECT_FALSE(resultado.ok);
         EXPECT_FALSE(resultado.mensaje.isEmpty());
     }

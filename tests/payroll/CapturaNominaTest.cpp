@@ -64,11 +64,10 @@ TEST(CapturaNomina, ClasificaCadaPercepcionYDeduccionPorSuClaveRecortada) {
         const char* separacion;
         const char* jubilacion;
     };
-    const Caso casos[] = {{"045", "150", "0", "0"},  {"019", "150", "0", "0"},
-                          {"001", "150", "0", "0"},  {"022", "0", "150", "0"},
-                          {"022 ", "0", "150", "0"}, {"023", "0", "150", "0"},
-                          {"025", "0", "150", "0"},  {" 039", "0", "0", "150"},
-                          {"044", "0", "0", "150"}};
+    const Caso casos[] = {
+        {"045", "150", "0", "0"}, {"019", "150", "0", "0"},  {"001", "150", "0", "0"},
+        {"022", "0", "150", "0"}, {"022 ", "0", "150", "0"}, {"023", "0", "150", "0"},
+        {"025", "0", "150", "0"}, {" 039", "0", "0", "150"}, {"044", "0", "0", "150"}};
     for (const Caso& caso : casos) {
         const auto p = CapturaNomina::NuevaPercepcion(1, QString::fromLatin1(caso.clave),
                                                       QStringLiteral("x"), d("100"), d("50"));
@@ -93,8 +92,10 @@ TEST(CapturaNomina, TotalesGuardanCadaDecimalYLosDelGridDosDecimales) {
     percepcion(c, "045", "200", "0.005");
     percepcion(c, "022", "1000");
     percepcion(c, "044", "300");
-    c.AgregaDeduccion(CapturaNomina::NuevaDeduccion(2, QStringLiteral("002"), QStringLiteral("ISR"), d("50.5")));
-    c.AgregaDeduccion(CapturaNomina::NuevaDeduccion(4, QStringLiteral("004"), QStringLiteral("Otra"), d("10")));
+    c.AgregaDeduccion(
+        CapturaNomina::NuevaDeduccion(2, QStringLiteral("002"), QStringLiteral("ISR"), d("50.5")));
+    c.AgregaDeduccion(
+        CapturaNomina::NuevaDeduccion(4, QStringLiteral("004"), QStringLiteral("Otra"), d("10")));
     EXPECT_EQ(c.TotSueld(), d("300.1284"));
     EXPECT_EQ(c.TotSepIndem(), d("1000"));
     EXPECT_EQ(c.TotJubPenRet(), d("300"));
@@ -193,9 +194,10 @@ TEST(CapturaNomina, LaAccionDeUna045EsLaDeSuPosicionEntreLas045) {
         if (caso.borrar) {
             e = c.BorraPercepcion(indice);
         } else {
-            e = *c.ModificaPercepcion(c.ArregloPercepciones[size_t(indice)].id,
-                                      CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"),
-                                                                     QStringLiteral("x"), d("1"), d("0")));
+            e = *c.ModificaPercepcion(
+                c.ArregloPercepciones[size_t(indice)].id,
+                CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"), QStringLiteral("x"),
+                                               d("1"), d("0")));
         }
         EXPECT_EQ(e.accionesBorradas, 1) << caso.nombre;
         EXPECT_EQ(valoresAcciones(c), caso.quedan) << caso.nombre;
@@ -214,42 +216,50 @@ TEST(CapturaNomina, LasClavesRecordadasSalenDeLasLineas) {
     EXPECT_EQ(c.valinca(), QStringLiteral("014"));
     EXPECT_EQ(c.valjubila(), QStringLiteral("044"));
     // 022 -> 023 still asks for the severance data, and the boxes are cleared.
-    auto e = c.ModificaPercepcion(indem, CapturaNomina::NuevaPercepcion(
-                                             23, QStringLiteral("023"), QStringLiteral("x"), d("1"), d("0")));
+    auto e = c.ModificaPercepcion(
+        indem, CapturaNomina::NuevaPercepcion(23, QStringLiteral("023"), QStringLiteral("x"),
+                                              d("1"), d("0")));
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->limpiaIndemnizacion);
     EXPECT_EQ(c.valindem(), QStringLiteral("023"));
     // Keeping the key keeps the data, with its notice.
-    e = c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
-                                             19, QStringLiteral("019"), QStringLiteral("x"), d("2"), d("0")));
+    e = c.ModificaPercepcion(
+        horasExtra, CapturaNomina::NuevaPercepcion(19, QStringLiteral("019"), QStringLiteral("x"),
+                                                   d("2"), d("0")));
     EXPECT_EQ(e->aviso, QStringLiteral("Cambio realizado, proceda a cambiar el importe"));
     // A line changed into 019 asks for overtime; removed, it asks no more.
-    c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
-                                         1, QStringLiteral("001"), QStringLiteral("x"), d("2"), d("0")));
+    c.ModificaPercepcion(
+        horasExtra, CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"), QStringLiteral("x"),
+                                                   d("2"), d("0")));
     EXPECT_EQ(c.valhrs(), QString());
-    c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
-                                         19, QStringLiteral("019"), QStringLiteral("x"), d("2"), d("0")));
+    c.ModificaPercepcion(
+        horasExtra, CapturaNomina::NuevaPercepcion(19, QStringLiteral("019"), QStringLiteral("x"),
+                                                   d("2"), d("0")));
     EXPECT_EQ(c.valhrs(), QStringLiteral("019"));
     c.BorraPercepcion(c.IndicePercepcion(horasExtra));
     EXPECT_EQ(c.valhrs(), QString());
     // Other payments give the subsidy and compensation keys.
-    c.ArregloOtrosPagos.push_back({0, QStringLiteral("002"), QStringLiteral(" 002"), QStringLiteral("x"), d("1")});
+    c.ArregloOtrosPagos.push_back(
+        {0, QStringLiteral("002"), QStringLiteral(" 002"), QStringLiteral("x"), d("1")});
     EXPECT_EQ(c.valorSub(), QStringLiteral("002"));
     EXPECT_EQ(c.valorCSF(), QString());
     // A line removed meanwhile cannot be modified.
-    EXPECT_FALSE(c.ModificaPercepcion(horasExtra, CapturaNomina::NuevaPercepcion(
-                                                      1, QStringLiteral("001"), QStringLiteral("x"), d("1"), d("0"))));
+    EXPECT_FALSE(c.ModificaPercepcion(
+        horasExtra, CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"), QStringLiteral("x"),
+                                                   d("1"), d("0"))));
 }
 
 namespace {
 
 int otroPago(CapturaNomina& c, const char* clave, const char* importe) {
     return c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(QString::fromLatin1(clave).toLongLong(),
-                                                         QString::fromLatin1(clave), QStringLiteral("x"),
-                                                         d(importe)));
+                                                         QString::fromLatin1(clave),
+                                                         QStringLiteral("x"), d(importe)));
 }
 
-QString mensaje(const std::optional<payroll::Rechazo>& r) { return r ? r->mensaje.left(30) : QString(); }
+QString mensaje(const std::optional<payroll::Rechazo>& r) {
+    return r ? r->mensaje.left(30) : QString();
+}
 
 }  // namespace
 
@@ -281,31 +291,48 @@ TEST(CapturaNomina, ReglasDeOtrosPagosPorRegimenYClaves) {
         {sueldos, {"007"}, "002", "1", "", "No se puede agregar una Clave 002, cuando"},
         {sueldos, {"002"}, "008", "1", "", "No se puede agregar una Clave 007 O 008"},
         {sueldos, {"001"}, "002", "0", "", ""},
-        {QStringLiteral("09 Asimilados"), {}, "002", "1", "", "No se puede agregar una Clave 002, 007 o 008"},
+        {QStringLiteral("09 Asimilados"),
+         {},
+         "002",
+         "1",
+         "",
+         "No se puede agregar una Clave 002, 007 o 008"},
         {QStringLiteral("09 Asimilados"), {}, "001", "1", "", ""},
         {sueldos, {}, "002", "1000", "1000", ""},
         {sueldos, {}, "002", "1000.01", "1000", "El Importe de la Clave 002 debe ser"},
         {sueldos, {}, "004", "5", "", ""},
         // The regime as the SAT's catalogue words it, digits of its own included.
-        {QStringLiteral("02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)"),
-         {"007"}, "002", "1", "", "No se puede agregar una Clave 002, cuando"},
-        {QStringLiteral("02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)"),
-         {"001"}, "002", "0", "", ""},
+        {QStringLiteral(
+             "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)"),
+         {"007"},
+         "002",
+         "1",
+         "",
+         "No se puede agregar una Clave 002, cuando"},
+        {QStringLiteral(
+             "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)"),
+         {"001"},
+         "002",
+         "0",
+         "",
+         ""},
     };
     for (const Caso& caso : casos) {
         CapturaNomina c;
         for (const char* k : caso.existentes) otroPago(c, k, "1");
         if (*caso.subsidio) c.AgregaSubsidio(d(caso.subsidio), std::nullopt);
-        const auto p = CapturaNomina::NuevoOtroPago(1, QString::fromLatin1(caso.clave), QStringLiteral("x"),
-                                                    d(caso.importe));
-        EXPECT_EQ(c.ReglasOtroPago(caso.regimen, p).value_or(QString()).left(int(strlen(caso.mensaje))),
-                  QString::fromUtf8(caso.mensaje))
+        const auto p = CapturaNomina::NuevoOtroPago(1, QString::fromLatin1(caso.clave),
+                                                    QStringLiteral("x"), d(caso.importe));
+        EXPECT_EQ(
+            c.ReglasOtroPago(caso.regimen, p).value_or(QString()).left(int(strlen(caso.mensaje))),
+            QString::fromUtf8(caso.mensaje))
             << caso.clave << " " << caso.importe;
     }
     // The line being modified is left out: the only 002 may become 007.
     CapturaNomina c;
     const int id = otroPago(c, "002", "1");
-    const auto a007 = CapturaNomina::NuevoOtroPago(7, QStringLiteral("007"), QStringLiteral("x"), d("1"));
+    const auto a007 =
+        CapturaNomina::NuevoOtroPago(7, QStringLiteral("007"), QStringLiteral("x"), d("1"));
     EXPECT_FALSE(c.ReglasOtroPago(sueldos, a007, id));
     EXPECT_TRUE(c.ReglasOtroPago(sueldos, a007));
 }
@@ -317,25 +344,24 @@ TEST(CapturaNomina, LimitesDelSubsidioYAniosDeLaCompensacion) {
         const char* mensaje;
     };
     const Subsidio subsidios[] = {
-        {"31", "407.02", ""},
-        {"31", "407.03", "El valor del atributo Subsidio"},
-        {"32", "428.48", ""},
-        {"32", "428.49", "El valor del atributo Subsidio"},
-        {"", "5000", ""},
-        {"", "", "Debes indicar el Subsidio Caus"},
+        {"31", "407.02", ""}, {"31", "407.03", "El valor del atributo Subsidio"},
+        {"32", "428.48", ""}, {"32", "428.49", "El valor del atributo Subsidio"},
+        {"", "5000", ""},     {"", "", "Debes indicar el Subsidio Caus"},
         {"15", "0", ""},
     };
     for (const Subsidio& s : subsidios) {
         CapturaNomina c;
         auto caja = [](const char* t) { return *t ? std::optional<Decimal>(d(t)) : std::nullopt; };
-        EXPECT_EQ(mensaje(c.AgregaSubsidio(caja(s.subsidio), caja(s.dias))), QString::fromUtf8(s.mensaje))
+        EXPECT_EQ(mensaje(c.AgregaSubsidio(caja(s.subsidio), caja(s.dias))),
+                  QString::fromUtf8(s.mensaje))
             << s.dias << " " << s.subsidio;
         EXPECT_EQ(c.partidaSubCausado(), *s.mensaje ? 0 : 1);
     }
     CapturaNomina lineas;
     otroPago(lineas, "001", "500");
     otroPago(lineas, "002", "300");
-    EXPECT_EQ(mensaje(lineas.AgregaSubsidio(d("250"), std::nullopt)), QStringLiteral("El Importe del Subsidio Causad"));
+    EXPECT_EQ(mensaje(lineas.AgregaSubsidio(d("250"), std::nullopt)),
+              QStringLiteral("El Importe del Subsidio Causad"));
     EXPECT_EQ(mensaje(lineas.AgregaSubsidio(d("300"), std::nullopt)), QString());
 
     struct Compensacion {
@@ -365,7 +391,8 @@ TEST(CapturaNomina, LimitesDelSubsidioYAniosDeLaCompensacion) {
         CapturaNomina c;
         auto caja = [](const char* t) { return *t ? std::optional<Decimal>(d(t)) : std::nullopt; };
         const auto r = c.AgregaCompensacion(caja(k.saldo), k.anio, caja(k.remanente), k.pago);
-        EXPECT_EQ(mensaje(r), QString::fromUtf8(k.mensaje)) << k.anio.value_or(0) << " " << k.pago.month();
+        EXPECT_EQ(mensaje(r), QString::fromUtf8(k.mensaje))
+            << k.anio.value_or(0) << " " << k.pago.month();
         EXPECT_EQ(r ? r->caja : QString(), QLatin1String(k.caja));
         EXPECT_EQ(c.partidaCSF(), r ? 0 : 1);
     }
@@ -384,21 +411,28 @@ TEST(CapturaNomina, SubsidioYCompensacionSonDeLaLineaEnSuPosicion) {
         QString valorSub;
     };
     const Caso casos[] = {
-        {"borrar la segunda de igual importe", [](CapturaNomina& c, int, int b) { c.BorraOtroPago(c.IndiceOtroPago(b)); },
-         {QStringLiteral("100")}, QStringLiteral("002")},
-        {"borrar la primera", [](CapturaNomina& c, int a, int) { c.BorraOtroPago(c.IndiceOtroPago(a)); },
-         {QStringLiteral("200")}, QStringLiteral("002")},
+        {"borrar la segunda de igual importe",
+         [](CapturaNomina& c, int, int b) { c.BorraOtroPago(c.IndiceOtroPago(b)); },
+         {QStringLiteral("100")},
+         QStringLiteral("002")},
+        {"borrar la primera",
+         [](CapturaNomina& c, int a, int) { c.BorraOtroPago(c.IndiceOtroPago(a)); },
+         {QStringLiteral("200")},
+         QStringLiteral("002")},
         {"cambiar clave e importe de la primera",
          [](CapturaNomina& c, int a, int) {
-             c.ModificaOtroPago(a, CapturaNomina::NuevoOtroPago(1, QStringLiteral("001"), QStringLiteral("x"), d("70")));
+             c.ModificaOtroPago(a, CapturaNomina::NuevoOtroPago(1, QStringLiteral("001"),
+                                                                QStringLiteral("x"), d("70")));
          },
-         {QStringLiteral("200")}, QStringLiteral("002")},
+         {QStringLiteral("200")},
+         QStringLiteral("002")},
         {"borrar ambas",
          [](CapturaNomina& c, int a, int b) {
              c.BorraOtroPago(c.IndiceOtroPago(a));
              c.BorraOtroPago(c.IndiceOtroPago(b));
          },
-         {}, QString()},
+         {},
+         QString()},
     };
     for (const Caso& caso : casos) {
         CapturaNomina c;
@@ -419,10 +453,12 @@ TEST(CapturaNomina, SubsidioYCompensacionSonDeLaLineaEnSuPosicion) {
     CapturaNomina c;
     const int id = otroPago(c, "004", "9");
     c.AgregaCompensacion(d("10"), 2015, d("5"), QDate(2023, 6, 15));
-    EXPECT_EQ(c.ModificaOtroPago(id, CapturaNomina::NuevoOtroPago(4, QStringLiteral("004"), QStringLiteral("x"), d("8"))),
+    EXPECT_EQ(c.ModificaOtroPago(id, CapturaNomina::NuevoOtroPago(4, QStringLiteral("004"),
+                                                                  QStringLiteral("x"), d("8"))),
               QStringLiteral("Cambio realizado, proceda a cambiar el importe"));
     EXPECT_EQ(c.partidaCSF(), 1);
-    c.ModificaOtroPago(id, CapturaNomina::NuevoOtroPago(2, QStringLiteral("002"), QStringLiteral("x"), d("8")));
+    c.ModificaOtroPago(
+        id, CapturaNomina::NuevoOtroPago(2, QStringLiteral("002"), QStringLiteral("x"), d("8")));
     EXPECT_EQ(c.partidaCSF(), 0);
     EXPECT_EQ(c.valorSub(), QStringLiteral("002"));
     EXPECT_EQ(c.valorCSF(), QString());
@@ -438,7 +474,8 @@ QString ligadas(const CapturaNomina& c, const QString& clave) {
             if (p.CLAVE.trimmed() != clave) continue;
             const int f = c.AccionDe(p.id);
             r << p.CONCEPTO + ":" +
-                     (f < 0 ? QStringLiteral("-") : c.ArregloAccionesTitulos[size_t(f)].VALORMERCADO.toString());
+                     (f < 0 ? QStringLiteral("-")
+                            : c.ArregloAccionesTitulos[size_t(f)].VALORMERCADO.toString());
         }
         return r.join(' ');
     }
@@ -447,25 +484,29 @@ QString ligadas(const CapturaNomina& c, const QString& clave) {
         const int f = clave == QLatin1String("002") ? c.SubsidioDe(o.id) : c.CompensacionDe(o.id);
         QString valor = QStringLiteral("-");
         if (f >= 0)
-            valor = clave == QLatin1String("002") ? c.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO.toString()
-                                                  : c.ArregloCompensaciones[size_t(f)].SALDOAFAVOR.toString();
+            valor = clave == QLatin1String("002")
+                        ? c.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO.toString()
+                        : c.ArregloCompensaciones[size_t(f)].SALDOAFAVOR.toString();
         r << o.CONCEPTO + ":" + valor;
     }
     return r.join(' ');
 }
 
 payroll::PartidaOtroPago pago(const char* clave, const char* concepto, const char* importe) {
-    return CapturaNomina::NuevoOtroPago(QString::fromLatin1(clave).toLongLong(), QString::fromLatin1(clave),
-                                        QString::fromLatin1(concepto), d(importe));
+    return CapturaNomina::NuevoOtroPago(QString::fromLatin1(clave).toLongLong(),
+                                        QString::fromLatin1(clave), QString::fromLatin1(concepto),
+                                        d(importe));
 }
 
 payroll::PartidaPercepcion linea(const char* clave, const char* concepto) {
-    return CapturaNomina::NuevaPercepcion(QString::fromLatin1(clave).toLongLong(), QString::fromLatin1(clave),
-                                          QString::fromLatin1(concepto), d("100"), d("0"));
+    return CapturaNomina::NuevaPercepcion(QString::fromLatin1(clave).toLongLong(),
+                                          QString::fromLatin1(clave), QString::fromLatin1(concepto),
+                                          d("100"), d("0"));
 }
 
 // The dialog's copy of the share rows with one more row of market value `valor`, less `sin`.
-std::vector<payroll::PartidaAccionTitulo> conAccion(CapturaNomina& c, const char* valor, int sin = -1) {
+std::vector<payroll::PartidaAccionTitulo> conAccion(CapturaNomina& c, const char* valor,
+                                                    int sin = -1) {
     auto copia = c.ArregloAccionesTitulos;
     if (sin >= 0) copia.erase(copia.begin() + sin);
     payroll::PartidaAccionTitulo a;
@@ -511,8 +552,10 @@ TEST(CapturaNomina, CadaFilaLigadaSigueASuLineaNoASuPosicion) {
     };
     auto borra = [](char n) {
         return [=](CapturaNomina& c, Ids& ids) {
-            if (n >= 'P') c.BorraPercepcion(c.IndicePercepcion(ids.l[n]));
-            else c.BorraOtroPago(c.IndiceOtroPago(ids.l[n]));
+            if (n >= 'P')
+                c.BorraPercepcion(c.IndicePercepcion(ids.l[n]));
+            else
+                c.BorraOtroPago(c.IndiceOtroPago(ids.l[n]));
         };
     };
     const Caso casos[] = {
@@ -525,10 +568,10 @@ TEST(CapturaNomina, CadaFilaLigadaSigueASuLineaNoASuPosicion) {
          "La línea 1 de Otros Pagos (clave 004, «A») no tiene su propia Compensación"},
         {"la primera 004 se vuelve 002", modifica('C', "002"), "B:100 C:- E:200", "F:20", kAcc,
          "La línea 3 de Otros Pagos (clave 002, «C»)"},
-        {"una percepción anterior se vuelve 045", cambiaPercepcion('P', "045"), kSub, kComp, "P:- Q:10 S:20",
-         "La percepción 1 (clave 045, «P») no tiene su propia fila de Acciones"},
-        {"una percepción intermedia se vuelve 045", cambiaPercepcion('R', "045"), kSub, kComp, "Q:10 R:- S:20",
-         "La percepción 3 (clave 045, «R»)"},
+        {"una percepción anterior se vuelve 045", cambiaPercepcion('P', "045"), kSub, kComp,
+         "P:- Q:10 S:20", "La percepción 1 (clave 045, «P») no tiene su propia fila de Acciones"},
+        {"una percepción intermedia se vuelve 045", cambiaPercepcion('R', "045"), kSub, kComp,
+         "Q:10 R:- S:20", "La percepción 3 (clave 045, «R»)"},
         {"la primera 002 deja de serlo", modifica('B', "001"), "E:200", kComp, kAcc, ""},
         {"la primera 004 deja de serlo", modifica('C', "001"), kSub, "F:20", kAcc, ""},
         {"la primera 045 deja de serlo", cambiaPercepcion('Q', "001"), kSub, kComp, "S:20", ""},
@@ -539,8 +582,8 @@ TEST(CapturaNomina, CadaFilaLigadaSigueASuLineaNoASuPosicion) {
         {"borrar la primera 004", borra('C'), kSub, "F:20", kAcc, ""},
         {"borrar la primera 045", borra('Q'), kSub, kComp, "S:20", ""},
         {"una 002 nueva al final",
-         [](CapturaNomina& c, Ids&) { c.AgregaOtroPago(pago("002", "G", "1")); }, "B:100 E:200 G:-", kComp,
-         kAcc, "La línea 7 de Otros Pagos (clave 002, «G»)"},
+         [](CapturaNomina& c, Ids&) { c.AgregaOtroPago(pago("002", "G", "1")); }, "B:100 E:200 G:-",
+         kComp, kAcc, "La línea 7 de Otros Pagos (clave 002, «G»)"},
         {"el subsidio de la primera se borra y se captura otra vez",
          [](CapturaNomina& c, Ids&) {
              c.BorraSubsidio(0);
@@ -570,15 +613,20 @@ TEST(CapturaNomina, CadaFilaLigadaSigueASuLineaNoASuPosicion) {
         {"la segunda 045 repone su acción en el diálogo",
          [](CapturaNomina& c, Ids& ids) {
              const auto antes = c.ArregloAccionesTitulos;
-             ASSERT_TRUE(c.ModificaPercepcion(ids.l['S'], linea("045", "S"), antes, conAccion(c, "25", c.AccionDe(ids.l['S']))));
+             ASSERT_TRUE(c.ModificaPercepcion(ids.l['S'], linea("045", "S"), antes,
+                                              conAccion(c, "25", c.AccionDe(ids.l['S']))));
          },
          kSub, kComp, "Q:10 S:25", ""},
     };
     for (const Caso& caso : casos) {
         CapturaNomina c;
         Ids ids;
-        for (const auto& [n, clave] : {std::pair{'A', "001"}, {'B', "002"}, {'C', "004"}, {'D', "001"},
-                                       {'E', "002"}, {'F', "004"}}) {
+        for (const auto& [n, clave] : {std::pair{'A', "001"},
+                                       {'B', "002"},
+                                       {'C', "004"},
+                                       {'D', "001"},
+                                       {'E', "002"},
+                                       {'F', "004"}}) {
             const QByteArray concepto(1, n);
             ids.l[n] = c.AgregaOtroPago(pago(clave, concepto.constData(), n == 'B' ? "50" : "60"));
         }
@@ -586,7 +634,8 @@ TEST(CapturaNomina, CadaFilaLigadaSigueASuLineaNoASuPosicion) {
         ASSERT_FALSE(c.AgregaSubsidio(d("200"), std::nullopt));
         ASSERT_FALSE(c.AgregaCompensacion(d("10"), 2015, d("5"), QDate(2023, 6, 15)));
         ASSERT_FALSE(c.AgregaCompensacion(d("20"), 2015, d("5"), QDate(2023, 6, 15)));
-        for (const auto& [n, clave] : {std::pair{'P', "001"}, {'Q', "045"}, {'R', "001"}, {'S', "045"}}) {
+        for (const auto& [n, clave] :
+             {std::pair{'P', "001"}, {'Q', "045"}, {'R', "001"}, {'S', "045"}}) {
             const QByteArray concepto(1, n);
             const auto antes = c.ArregloAccionesTitulos;
             const bool acciones = QByteArray(clave) == "045";
@@ -610,12 +659,15 @@ TEST(CapturaNomina, ElSubsidioSeComparaConSuPropiaLinea002) {
     ASSERT_FALSE(c.AgregaSubsidio(d("60"), std::nullopt));
     const int segunda = otroPago(c, "002", "10");
     // The second line's row may be below the first line's amount.
-    EXPECT_EQ(mensaje(c.AgregaSubsidio(d("9"), std::nullopt)), QStringLiteral("El Importe del Subsidio Causad"));
+    EXPECT_EQ(mensaje(c.AgregaSubsidio(d("9"), std::nullopt)),
+              QStringLiteral("El Importe del Subsidio Causad"));
     EXPECT_EQ(mensaje(c.AgregaSubsidio(d("20"), std::nullopt)), QString());
     EXPECT_EQ(ligadas(c, "002"), QStringLiteral("x:60 x:20"));
     // Changing the second line is checked against its own row (20), not the last nor the first.
     EXPECT_FALSE(c.ReglasOtroPago(QStringLiteral("02 Sueldos"), pago("002", "x", "20"), segunda));
-    EXPECT_EQ(c.ReglasOtroPago(QStringLiteral("02 Sueldos"), pago("002", "x", "21"), segunda).value_or(QString()).left(30),
+    EXPECT_EQ(c.ReglasOtroPago(QStringLiteral("02 Sueldos"), pago("002", "x", "21"), segunda)
+                  .value_or(QString())
+                  .left(30),
               QStringLiteral("El Importe de la Clave 002 deb"));
     // A new 002 line would have no row yet: nothing to compare with.
     EXPECT_FALSE(c.ReglasOtroPago(QStringLiteral("02 Sueldos"), pago("002", "x", "500")));

@@ -103,7 +103,8 @@ TEST_F(FolioNominaTest, TheBranchMustHoldTheSeries) {
 // server cannot be reached, in the connection's words, not that the series is missing; once the
 // server is back the same check passes.
 TEST(FolioNominaServidor, AStoppedServerIsToldAsSuchNotAsAMissingSeries) {
-    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    if (!test::enServidor())
+        GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
     test::ClusterPropio cluster;
     ASSERT_FALSE(cluster.conexion.isEmpty());
     const auto direccion = platform::db::ServerAddress::fromConnectionString(cluster.conexion);
@@ -115,7 +116,8 @@ TEST(FolioNominaServidor, AStoppedServerIsToldAsSuchNotAsAMissingSeries) {
                b.exec("INSERT INTO CLAFIEL (SUCURSAL, SERIE) VALUES ('MATRIZ', 'A')");
     })) << db.lastError().toStdString();
     ASSERT_TRUE(db.open("CFDISERIE")) << db.lastError().toStdString();
-    ASSERT_EQ(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"), std::optional<QString>("A"));
+    ASSERT_EQ(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"),
+              std::optional<QString>("A"));
 
     ASSERT_TRUE(cluster.detiene());
     {
@@ -123,15 +125,17 @@ TEST(FolioNominaServidor, AStoppedServerIsToldAsSuchNotAsAMissingSeries) {
         prompt.answer(platform::Answer::Ok);
         EXPECT_FALSE(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"));
         const QString texto = prompt.last().text;
-        EXPECT_TRUE(texto.startsWith(QStringLiteral("No se pudo conectar con el servidor de base de datos %1:%2.\n")
-                                         .arg(direccion->host)
-                                         .arg(direccion->port)))
+        EXPECT_TRUE(texto.startsWith(
+            QStringLiteral("No se pudo conectar con el servidor de base de datos %1:%2.\n")
+                .arg(direccion->host)
+                .arg(direccion->port)))
             << texto.toStdString();
         EXPECT_EQ(texto.split('\n').size(), 2) << "the server's line below, nothing more";
         EXPECT_FALSE(texto.contains("No ha ingresado la Serie"));
     }
 
     ASSERT_TRUE(cluster.reanuda());
-    EXPECT_EQ(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"), std::optional<QString>("A"));
+    EXPECT_EQ(payroll::ValidaSerieSucursal(db, "Nomina", "MATRIZ", "A"),
+              std::optional<QString>("A"));
     db.close();
 }

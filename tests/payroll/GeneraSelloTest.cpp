@@ -10,8 +10,8 @@
 #include "seal/Base64SinRelleno.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
-#include "support/ScriptedPrompt.h"
 #include "support/QuienDonde.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 

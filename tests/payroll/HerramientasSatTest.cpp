@@ -42,7 +42,8 @@ protected:
         recibo = reciboRico(QStringLiteral("NOM"), 1);
         registraSerie(recibo.serie);
         guarda(recibo);
-        ASSERT_TRUE(seal::GeneraCadenaOriginal40(db, recibo.serie, recibo.folio, test::kAutoria).ok);
+        ASSERT_TRUE(
+            seal::GeneraCadenaOriginal40(db, recibo.serie, recibo.folio, test::kAutoria).ok);
         ASSERT_TRUE(seal::GeneraSello(db, datos, recibo.serie, recibo.folio).ok);
         ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, recibo.serie, recibo.folio).ok);
         QFile f(rutaXml(recibo));

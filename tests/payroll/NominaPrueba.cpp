@@ -1,7 +1,6 @@
 // The payroll tests' company database: built once by the application's own schema steps, then
 // copied for each test.
 #include "NominaPrueba.h"
-#include "support/MotorPrueba.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +14,7 @@
 #include "schema/CreaBaseDeDatos.h"
 #include "seal/Base64SinRelleno.h"
 #include "shell/Session.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 namespace nominaprueba {
@@ -61,7 +61,8 @@ void BaseNomina::SetUp() {
     salida = dir.filePath(QStringLiteral("salida"));
     ASSERT_TRUE(QDir().mkpath(datos) && QDir().mkpath(salida));
     QString error;
-    ASSERT_TRUE(test::copiaBase(plantilla->path(), schema::kMasterDatabase, datos, schema::kMasterDatabase, &error))
+    ASSERT_TRUE(test::copiaBase(plantilla->path(), schema::kMasterDatabase, datos,
+                                schema::kMasterDatabase, &error))
         << error.toStdString();
     for (const char* archivo : {"EKU9003173C9.cer", "EKU9003173C9.key"})
         ASSERT_TRUE(QFile::copy(satprueba::rutaCsd(archivo), QDir(datos).filePath(archivo)));

@@ -22,19 +22,22 @@ TEST(CorrigeNamespacesTest, ComplementDeclarationsMoveToTheRoot) {
         QString entrada, salida;
     } casos[] = {
         {"payroll complement with its own declarations, stamp untouched",
-         kRaiz + "<cfdi:Complemento><nomina12:Nomina xmlns:nomina12=\"http://www.sat.gob.mx/nomina12\" "
-                 "xsi:schemaLocation=\"http://www.sat.gob.mx/nomina12 nomina12.xsd\" Version=\"1.2\"/>"
-                 "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
-                 "xsi:schemaLocation=\"t t.xsd\" UUID=\"U\"/></cfdi:Complemento></cfdi:Comprobante>",
+         kRaiz +
+             "<cfdi:Complemento><nomina12:Nomina xmlns:nomina12=\"http://www.sat.gob.mx/nomina12\" "
+             "xsi:schemaLocation=\"http://www.sat.gob.mx/nomina12 nomina12.xsd\" Version=\"1.2\"/>"
+             "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+             "xsi:schemaLocation=\"t t.xsd\" UUID=\"U\"/></cfdi:Complemento></cfdi:Comprobante>",
          "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-         "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 cfdv33.xsd http://www.sat.gob.mx/nomina12 "
+         "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 cfdv33.xsd "
+         "http://www.sat.gob.mx/nomina12 "
          "nomina12.xsd\" Version=\"3.3\" xmlns:nomina12=\"http://www.sat.gob.mx/nomina12\">"
          "<cfdi:Complemento><nomina12:Nomina Version=\"1.2\"/>"
          "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
          "xsi:schemaLocation=\"t t.xsd\" UUID=\"U\"/></cfdi:Complemento></cfdi:Comprobante>"},
         {"only the namespace, no schema location",
-         kRaiz + "<cfdi:Complemento><ine:INE xmlns:ine=\"urn:ine\"/></cfdi:Complemento></cfdi:Comprobante>",
+         kRaiz + "<cfdi:Complemento><ine:INE "
+                 "xmlns:ine=\"urn:ine\"/></cfdi:Complemento></cfdi:Comprobante>",
          kRaiz.left(kRaiz.size() - 1) + " xmlns:ine=\"urn:ine\"><cfdi:Complemento><ine:INE/>"
                                         "</cfdi:Complemento></cfdi:Comprobante>"},
         {"iedu inside a concept, no Complemento",

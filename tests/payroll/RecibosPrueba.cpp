@@ -203,18 +203,16 @@ Recibo reciboMinimo(const QString& serie, long long folio) {
          })
         pon(r.nomina, c, v);
     // A salaried worker (regime 02) gets the subsidy's other payment even when it is 0.00.
-    r.detalles = {{"DETNOMINAPERCEPCIONES", linea(1, "001", "001", "Sueldo", "5000", "0")},
-                  {"DETNOMINASUBSIDIOALEMPLEO",
-                   {{"PARTIDA", 1},
-                    {"PARTIDAPADRE", 1},
-                    {"TIPOOTROPAGO", "002"},
-                    {"SUBSIDIOCAUSADO", "0"}}},
-                  {"DETNOMINAPERCEPCIONESOTROSPAGOS",
-                   {{"PARTIDA", 1},
-                    {"TIPOOTROPAGO", "002"},
-                    {"CLAVE", "002"},
-                    {"CONCEPTO", "Subsidio para el empleo"},
-                    {"IMPORTE", "0"}}}};
+    r.detalles = {
+        {"DETNOMINAPERCEPCIONES", linea(1, "001", "001", "Sueldo", "5000", "0")},
+        {"DETNOMINASUBSIDIOALEMPLEO",
+         {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "0"}}},
+        {"DETNOMINAPERCEPCIONESOTROSPAGOS",
+         {{"PARTIDA", 1},
+          {"TIPOOTROPAGO", "002"},
+          {"CLAVE", "002"},
+          {"CONCEPTO", "Subsidio para el empleo"},
+          {"IMPORTE", "0"}}}};
     return r;
 }
 

@@ -25,8 +25,8 @@ struct Recibo {
 };
 
 // Perceptions with overtime (019), shares (045), severance (022, 023, 025) and retirement in one
-// exhibition (039); deductions with and without income tax; subsidy (002) and compensation (004); an
-// incapacity; two related CFDI; names and texts with & < " ’ Ñ, accents and double blanks.
+// exhibition (039); deductions with and without income tax; subsidy (002) and compensation (004);
+// an incapacity; two related CFDI; names and texts with & < " ’ Ñ, accents and double blanks.
 Recibo reciboRico(const QString& serie, long long folio);
 // The rich receipt with its retirement paid in instalments (044) instead of one exhibition.
 Recibo reciboJubilacionEnParcialidades(const QString& serie, long long folio);

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "NominaPrueba.h"
-#include "support/MotorPrueba.h"
 #include "SatTools.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "schema/IndicesSerieFolio.h"
@@ -23,8 +22,9 @@
 #include "seal/GeneraSello.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "support/Lectores.h"
-#include "support/ScriptedPrompt.h"
+#include "support/MotorPrueba.h"
 #include "support/QuienDonde.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ protected:
         EXPECT_TRUE(cadena);
         const bool sello = satprueba::verificaSello(xml).codigo == 0;
         EXPECT_TRUE(sello);
-        if (validacion.codigo == 0 && cadena && sello) lectores::copiaMuestra(xml, {}, "serie-" + QFileInfo(xml).fileName());
+        if (validacion.codigo == 0 && cadena && sello)
+            lectores::copiaMuestra(xml, {}, "serie-" + QFileInfo(xml).fileName());
     }
     static QByteArray bytes(const QString& ruta) {
         QFile f(ruta);
@@ -127,14 +128,17 @@ TEST_F(SelladoSerieTest, WorkersCopiesSealAtOnceWithTheKeyOpenedOnce) {
                 const auto sello = copia.sella(cadena);
                 if (!sello || !copia.verifica(cadena, sello->sello) ||
                     sello->digesto.toLower() !=
-                        QString::fromLatin1(QCryptographicHash::hash(cadena.toUtf8(), QCryptographicHash::Sha256).toHex()))
+                        QString::fromLatin1(
+                            QCryptographicHash::hash(cadena.toUtf8(), QCryptographicHash::Sha256)
+                                .toHex()))
                     fallas[h] << cadena;
             }
         });
     for (std::thread& h : hilos) h.join();
     EXPECT_EQ(fallas[0], QStringList());
     EXPECT_EQ(fallas[1], QStringList());
-    EXPECT_EQ(aperturas.cuenta(), (std::vector<int>{0, 0})) << "no copy opens the key or the certificate again";
+    EXPECT_EQ(aperturas.cuenta(), (std::vector<int>{0, 0}))
+        << "no copy opens the key or the certificate again";
 }
 
 // Whatever the separate steps had done before, one load gives the same stored string and seal

@@ -4,8 +4,8 @@
 
 #include "NominaPrueba.h"
 #include "cfdi/EscapaCaracteresXML.h"
-#include "payroll/GuardaArchivoUTF8.h"
 #include "cfdi/ObtenRfcProvCertif.h"
+#include "payroll/GuardaArchivoUTF8.h"
 
 namespace {
 

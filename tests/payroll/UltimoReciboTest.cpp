@@ -31,8 +31,10 @@ TEST_F(UltimoReciboTest, ElReciboRicoVuelveConSusFilasContadoresYTotales) {
     payroll::CapturaNomina c;
     payroll::CapturaDeRecibo(*r, c);
     // As many lines as the receipt stored, in their saved order.
-    EXPECT_EQ(QString::number(c.partidaPercepciones()),
-              uno(QStringLiteral("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE SERIE = 'A' AND FOLIO = 40000")));
+    EXPECT_EQ(
+        QString::number(c.partidaPercepciones()),
+        uno(QStringLiteral(
+            "SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE SERIE = 'A' AND FOLIO = 40000")));
     EXPECT_EQ(c.partidaDeducciones(), 3);
     EXPECT_EQ(c.partidaIncapacidad(), 1);
     EXPECT_EQ(c.partidaHorasExtra(), 2);
@@ -48,8 +50,9 @@ TEST_F(UltimoReciboTest, ElReciboRicoVuelveConSusFilasContadoresYTotales) {
     EXPECT_EQ(c.TotSueld(), d("6600"));
     EXPECT_EQ(c.TotSepIndem(), d("10000"));
     EXPECT_EQ(c.TotJubPenRet(),
-              d(uno(QStringLiteral("SELECT SUM(IMPORTEGRAVADO + IMPORTEEXENTO) FROM DETNOMINAPERCEPCIONES "
-                                   "WHERE SERIE = 'A' AND FOLIO = 40000 AND CLAVE IN ('039', '044')"))
+              d(uno(QStringLiteral(
+                        "SELECT SUM(IMPORTEGRAVADO + IMPORTEEXENTO) FROM DETNOMINAPERCEPCIONES "
+                        "WHERE SERIE = 'A' AND FOLIO = 40000 AND CLAVE IN ('039', '044')"))
                     .toLatin1()
                     .constData()));
     EXPECT_EQ(c.TotOtDeducciones(), d("550.5"));
@@ -59,8 +62,9 @@ TEST_F(UltimoReciboTest, ElReciboRicoVuelveConSusFilasContadoresYTotales) {
     EXPECT_EQ(c.valhrs(), QStringLiteral("019"));
     EXPECT_EQ(c.valindem(), QStringLiteral("025"));
     EXPECT_EQ(c.valjubila(),
-              uno(QStringLiteral("SELECT CLAVE FROM DETNOMINAPERCEPCIONES WHERE SERIE = 'A' AND FOLIO = 40000 "
-                                 "AND CLAVE IN ('039', '044') ORDER BY PARTIDA DESC LIMIT 1")));
+              uno(QStringLiteral(
+                  "SELECT CLAVE FROM DETNOMINAPERCEPCIONES WHERE SERIE = 'A' AND FOLIO = 40000 "
+                  "AND CLAVE IN ('039', '044') ORDER BY PARTIDA DESC LIMIT 1")));
     EXPECT_EQ(c.valorSub(), QStringLiteral("002"));
     EXPECT_EQ(c.valorCSF(), QStringLiteral("004"));
 

@@ -16,10 +16,12 @@ TEST(DbPlace, AnotherThreadsConnectionOpensWhereThisOneIsWithItsAttachments) {
     Connection a("lugar");
     a.setDataFolder(dir.path());
     ASSERT_TRUE(a.buildDatabase("MAESTRA", [](Connection& b, QString*) {
-        return b.exec("CREATE TABLE EMPRESAS (ID INTEGER PRIMARY KEY AUTOINCREMENT, DBASE varchar(30))");
+        return b.exec(
+            "CREATE TABLE EMPRESAS (ID INTEGER PRIMARY KEY AUTOINCREMENT, DBASE varchar(30))");
     })) << a.lastError().toStdString();
-    ASSERT_TRUE(a.buildDatabase("EMPRESA1", [](Connection& b, QString*) { return b.exec("CREATE TABLE NOMINAS (FOLIO int)"); }))
-        << a.lastError().toStdString();
+    ASSERT_TRUE(a.buildDatabase("EMPRESA1", [](Connection& b, QString*) {
+        return b.exec("CREATE TABLE NOMINAS (FOLIO int)");
+    })) << a.lastError().toStdString();
     ASSERT_TRUE(a.open("EMPRESA1"));
     ASSERT_TRUE(a.attach("MAESTRA"));
     const Connection::Place lugar = a.place();
@@ -63,7 +65,9 @@ TEST(DbPlace, AnotherThreadsConnectionOpensWhereThisOneIsWithItsAttachments) {
         EXPECT_EQ(v.servidorBase, a.server()->database);
     }
     EXPECT_EQ(a.scalar("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 7")->toInt(), 1);
-    EXPECT_EQ(a.scalar("SELECT COUNT(*) FROM MAESTRA.EMPRESAS WHERE DBASE = ?", {"DEL HILO"})->toInt(), 1);
+    EXPECT_EQ(
+        a.scalar("SELECT COUNT(*) FROM MAESTRA.EMPRESAS WHERE DBASE = ?", {"DEL HILO"})->toInt(),
+        1);
 
     // An attached database gone since: refused, naming it.
     ASSERT_TRUE(a.dropDatabase("MAESTRA")) << a.lastError().toStdString();

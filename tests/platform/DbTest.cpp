@@ -32,7 +32,8 @@ protected:
         ASSERT_TRUE(db.open("CFDIKESTA")) << db.lastError().toStdString();
     }
     void run(const QString& sql, const platform::db::Params& params = {}) {
-        ASSERT_TRUE(db.exec(sql, params)) << sql.toStdString() << ": " << db.lastError().toStdString();
+        ASSERT_TRUE(db.exec(sql, params))
+            << sql.toStdString() << ": " << db.lastError().toStdString();
     }
     QTemporaryDir dir;
     Connection db{"dbtest"};
@@ -52,12 +53,13 @@ TEST_F(DbTest, DatabaseNamesNeverLeaveTheDataFolder) {
 }
 
 TEST_F(DbTest, BoundValuesComeBackTyped) {
-    run("CREATE TABLE T (CLAVE varchar(30) COLLATE NOCASE, IMPORTE money, CANT int, F datetime, D datetime, "
+    run("CREATE TABLE T (CLAVE varchar(30) COLLATE NOCASE, IMPORTE money, CANT int, F datetime, D "
+        "datetime, "
         "B bit, FOTO image, N varchar(5))");
     const QByteArray png("\x89PNG\0\1", 6);
     run("INSERT INTO T (CLAVE, IMPORTE, CANT, F, D, B, FOTO, N) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-        {"01", Decimal::fromText("1234.56"), 7, QDate(2026, 12, 1), QDateTime(QDate(2026, 12, 1), QTime(13, 5, 9)),
-         true, png, nullptr});
+        {"01", Decimal::fromText("1234.56"), 7, QDate(2026, 12, 1),
+         QDateTime(QDate(2026, 12, 1), QTime(13, 5, 9)), true, png, nullptr});
     // A quote in a value is data, never SQL.
     run("INSERT INTO T (CLAVE) VALUES (?)", {"x'); DROP TABLE T; --"});
     auto c = db.query("SELECT * FROM T WHERE CLAVE = ?", {"01"});
@@ -90,13 +92,16 @@ TEST_F(DbTest, BulkRowsStoreWhatExecStores) {
         const platform::db::Params valores = {
             QString::number(i).rightJustified(5, QLatin1Char('0')),
             i % 7 == 0 ? platform::db::Param(nullptr)
-                       : platform::db::Param(i % 3 ? QStringLiteral("Niño ñandú 'ç' \U0001F600") : QStringLiteral("")),
-            i % 5 == 0 ? platform::db::Param(nullptr) : platform::db::Param(static_cast<long long>(i) * 1000000007LL),
+                       : platform::db::Param(i % 3 ? QStringLiteral("Niño ñandú 'ç' \U0001F600")
+                                                   : QStringLiteral("")),
+            i % 5 == 0 ? platform::db::Param(nullptr)
+                       : platform::db::Param(static_cast<long long>(i) * 1000000007LL),
             platform::db::Param(QVariant(i / 8.0)),
         };
         for (const auto& v : valores) filas.add(v);
         quedan.push_back(i % 11 != 4);
-        if (quedan.back()) run("INSERT INTO B (CLAVE, NOMBRE, CANT, IMPORTE) VALUES (?, ?, ?, ?)", valores);
+        if (quedan.back())
+            run("INSERT INTO B (CLAVE, NOMBRE, CANT, IMPORTE) VALUES (?, ?, ?, ?)", valores);
     }
     filas.keepRows(quedan);
     ASSERT_TRUE(db.insertRows("A", nombres, filas)) << db.lastError().toStdString();
@@ -104,14 +109,17 @@ TEST_F(DbTest, BulkRowsStoreWhatExecStores) {
     // stored as a number, shows.
     const auto vista = [&](const char* tabla) {
         QStringList lineas;
-        auto c = db.query(QStringLiteral("SELECT CLAVE, NOMBRE, CANT, IMPORTE FROM %1 ORDER BY CLAVE").arg(tabla));
+        auto c =
+            db.query(QStringLiteral("SELECT CLAVE, NOMBRE, CANT, IMPORTE FROM %1 ORDER BY CLAVE")
+                         .arg(tabla));
         EXPECT_TRUE(c.ok()) << c.error().toStdString();
         while (c.next()) {
             QStringList valores;
             for (int i = 0; i < 4; ++i) {
                 const QVariant v = c.value(i);
                 valores << (v.isNull() ? QStringLiteral("NULL")
-                                       : QStringLiteral("%1:%2").arg(QLatin1String(v.metaType().name()), v.toString()));
+                                       : QStringLiteral("%1:%2").arg(
+                                             QLatin1String(v.metaType().name()), v.toString()));
             }
             lineas << valores.join(QLatin1Char(','));
         }
@@ -122,15 +130,18 @@ TEST_F(DbTest, BulkRowsStoreWhatExecStores) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM A")->toInt(), 136);
     EXPECT_TRUE(a.contains(QStringLiteral("Niño ñandú 'ç' \U0001F600")));
     // Whole numbers beyond 32 bits are kept.
-    EXPECT_EQ(db.scalar("SELECT CANT FROM A WHERE CLAVE = ?", {"00149"})->toLongLong(), 149LL * 1000000007LL);
+    EXPECT_EQ(db.scalar("SELECT CANT FROM A WHERE CLAVE = ?", {"00149"})->toLongLong(),
+              149LL * 1000000007LL);
 
     run("CREATE TABLE C (CLAVE varchar(10) NOT NULL)");
     platform::db::BulkRows nulos(1);
     nulos.addText(std::string_view("01"));
     nulos.addNull();
     EXPECT_FALSE(db.insertRows("C", {"CLAVE"}, nulos));
-    // "NOT NULL constraint failed: C.CLAVE" or "null value in column "clave" ... violates not-null constraint".
-    EXPECT_TRUE(db.lastError().contains(QRegularExpression(QStringLiteral("not[ -]null"), QRegularExpression::CaseInsensitiveOption)) &&
+    // "NOT NULL constraint failed: C.CLAVE" or "null value in column "clave" ... violates not-null
+    // constraint".
+    EXPECT_TRUE(db.lastError().contains(QRegularExpression(
+                    QStringLiteral("not[ -]null"), QRegularExpression::CaseInsensitiveOption)) &&
                 db.lastError().contains(QStringLiteral("clave"), Qt::CaseInsensitive))
         << db.lastError().toStdString();
 }
@@ -144,15 +155,17 @@ TEST_F(DbTest, FailedStatementReportsTheEngineMessage) {
 }
 
 TEST_F(DbTest, ProbesAnswerFromDeclaredTypes) {
-    run("CREATE TABLE P (ID INTEGER PRIMARY KEY AUTOINCREMENT, RFC varchar(30) NOT NULL, TASA decimal(12,4), "
-        "IMPORTE money, LOGO image, XMLDOC xml, LARGO varchar(max), NOMBRE nvarchar(10), ACTIVO bit, ALTA datetime)");
+    run("CREATE TABLE P (ID INTEGER PRIMARY KEY AUTOINCREMENT, RFC varchar(30) NOT NULL, TASA "
+        "decimal(12,4), "
+        "IMPORTE money, LOGO image, XMLDOC xml, LARGO varchar(max), NOMBRE nvarchar(10), ACTIVO "
+        "bit, ALTA datetime)");
     struct Case {
         const char* column;
         const char* type;
         int length;
-    } cases[] = {{"ID", "int", 4},          {"RFC", "varchar", 30},   {"TASA", "decimal", 9},
-                 {"IMPORTE", "money", 8},   {"LOGO", "image", 16},    {"XMLDOC", "xml", -1},
-                 {"LARGO", "varchar", -1},  {"NOMBRE", "nvarchar", 20}, {"ACTIVO", "bit", 1},
+    } cases[] = {{"ID", "int", 4},         {"RFC", "varchar", 30},     {"TASA", "decimal", 9},
+                 {"IMPORTE", "money", 8},  {"LOGO", "image", 16},      {"XMLDOC", "xml", -1},
+                 {"LARGO", "varchar", -1}, {"NOMBRE", "nvarchar", 20}, {"ACTIVO", "bit", 1},
                  {"ALTA", "datetime", 8}};
     for (const auto& k : cases) {
         const auto info = db.columnInfo("p", QString(k.column).toLower());
@@ -187,10 +200,14 @@ TEST_F(DbTest, AttachAllowsCrossDatabaseNames) {
     EXPECT_FALSE(db.tableExists("EMPRESAS"));
     EXPECT_TRUE(db.tableExists("CFDIKESTA.EMPRESAS"));
     EXPECT_TRUE(db.columnExists("CFDIKESTA..EMPRESAS", "DBASE"));
-    EXPECT_EQ(db.scalar("SELECT CONTRIBUYENTE FROM CFDIKESTA.EMPRESAS WHERE DBASE = ?", {"cfdikesta1"}),
-              std::nullopt) << "without NOCASE the comparison is exact";
-    EXPECT_EQ(db.scalar("SELECT CONTRIBUYENTE FROM CFDIKESTA.EMPRESAS WHERE DBASE = ?", {"CFDIKESTA1"})->toString(),
-              "EMPRESA UNO");
+    EXPECT_EQ(
+        db.scalar("SELECT CONTRIBUYENTE FROM CFDIKESTA.EMPRESAS WHERE DBASE = ?", {"cfdikesta1"}),
+        std::nullopt)
+        << "without NOCASE the comparison is exact";
+    EXPECT_EQ(
+        db.scalar("SELECT CONTRIBUYENTE FROM CFDIKESTA.EMPRESAS WHERE DBASE = ?", {"CFDIKESTA1"})
+            ->toString(),
+        "EMPRESA UNO");
     EXPECT_FALSE(db.attach("NOEXISTE"));
 }
 
@@ -230,7 +247,8 @@ TEST_F(DbTest, FailedCommitRollsBackAndTheNextTransactionCommits) {
         Transaction tx(db);
         run("INSERT INTO H (P) VALUES (7)");
         EXPECT_FALSE(tx.commit());
-        EXPECT_TRUE(db.lastError().contains("FOREIGN KEY", Qt::CaseInsensitive)) << db.lastError().toStdString();
+        EXPECT_TRUE(db.lastError().contains("FOREIGN KEY", Qt::CaseInsensitive))
+            << db.lastError().toStdString();
     }
     EXPECT_FALSE(db.inTransaction());
     {
@@ -250,7 +268,8 @@ TEST_F(DbTest, FailedCommitRollsBackAndTheNextTransactionCommits) {
 // Writers wait for one another: a transaction begun while another connection writes goes on once
 // that one commits; held past the busy time-out, it fails with a message that names the cause.
 TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
-    SOLO_MOTOR_EMBEBIDO("la espera del bloqueo del archivo es del motor embebido; el servidor bloquea por renglón");
+    SOLO_MOTOR_EMBEBIDO(
+        "la espera del bloqueo del archivo es del motor embebido; el servidor bloquea por renglón");
     run("CREATE TABLE T (A int)");
     const QString folder = dir.path();
     // A reader that means to write (the folio's read-then-insert) waits too.
@@ -284,7 +303,8 @@ TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_FALSE(db.begin());
     EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(9));
-    EXPECT_TRUE(db.lastError().startsWith("La base de datos está ocupada por otro usuario o proceso"))
+    EXPECT_TRUE(
+        db.lastError().startsWith("La base de datos está ocupada por otro usuario o proceso"))
         << db.lastError().toStdString();
     EXPECT_FALSE(db.inTransaction());
     ASSERT_TRUE(duena.commit());
@@ -295,7 +315,8 @@ TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
 // Connections of one program take turns at the writer for a commit of a few milliseconds each:
 // the waiting one goes on as soon as the other commits, not at the end of a growing sleep.
 TEST_F(DbTest, AWaitingWriterGoesOnAsSoonAsTheOtherCommits) {
-    SOLO_MOTOR_EMBEBIDO("la espera del bloqueo del archivo es del motor embebido; el servidor bloquea por renglón");
+    SOLO_MOTOR_EMBEBIDO(
+        "la espera del bloqueo del archivo es del motor embebido; el servidor bloquea por renglón");
     run("CREATE TABLE T (A int)");
     using Reloj = std::chrono::steady_clock;
     const QString folder = dir.path();
@@ -318,7 +339,8 @@ TEST_F(DbTest, AWaitingWriterGoesOnAsSoonAsTheOtherCommits) {
         const auto dentro = Reloj::now().time_since_epoch().count();
         ASSERT_TRUE(db.commit());
         otro.join();
-        retrasos.push_back(std::chrono::duration<double, std::milli>(Reloj::duration(dentro - soltado)).count());
+        retrasos.push_back(
+            std::chrono::duration<double, std::milli>(Reloj::duration(dentro - soltado)).count());
     }
     // The engine's own wait after 12 ms sleeps till 18 ms; here it looks again every 50 µs.
     std::sort(retrasos.begin(), retrasos.end());
@@ -367,7 +389,8 @@ TEST_F(DbTest, ARestoresCheckRunsWhileTheLiveDatabaseIsLockedAndCanStopIt) {
     run("UPDATE T SET A = ?", {"despues"});
     {
         // Another program's connection that does not wait for the lock.
-        QSqlDatabase otro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("db-test-otro"));
+        QSqlDatabase otro =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("db-test-otro"));
         otro.setDatabaseName(db.fileFor("CFDIKESTA"));
         otro.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         ASSERT_TRUE(otro.open());
@@ -394,7 +417,8 @@ TEST_F(DbTest, ARestoresCheckRunsWhileTheLiveDatabaseIsLockedAndCanStopIt) {
         EXPECT_EQ(db.integrityCheck(), "ok");
         EXPECT_FALSE(QFile::exists(db.fileFor("CFDIKESTA") + ".restoring"));
 
-        ASSERT_TRUE(platform::db::restoreChecked(db, "CFDIKESTA", file, revisa(true), &error)) << error.toStdString();
+        ASSERT_TRUE(platform::db::restoreChecked(db, "CFDIKESTA", file, revisa(true), &error))
+            << error.toStdString();
         EXPECT_EQ(llamadas, 2);
         EXPECT_FALSE(escribio);
         EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "antes");
@@ -403,7 +427,8 @@ TEST_F(DbTest, ARestoresCheckRunsWhileTheLiveDatabaseIsLockedAndCanStopIt) {
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT A FROM T")) && q.next());
         EXPECT_EQ(q.value(0).toString(), "antes");
         q.finish();
-        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO T (A) VALUES ('otro')"))) << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO T (A) VALUES ('otro')")))
+            << q.lastError().text().toStdString();
         q.finish();
         otro.close();
     }
@@ -414,7 +439,8 @@ TEST_F(DbTest, ARestoresCheckRunsWhileTheLiveDatabaseIsLockedAndCanStopIt) {
 // On the server the check runs before the restore's own session: a write to a guarded table
 // after it makes that session give up and change nothing; with nothing written it restores.
 TEST_F(DbTest, AWriteAfterTheServersRestoreCheckStopsTheRestore) {
-    if (!test::enServidor()) GTEST_SKIP() << "Solo en el servidor: el embebido revisa con la base bloqueada";
+    if (!test::enServidor())
+        GTEST_SKIP() << "Solo en el servidor: el embebido revisa con la base bloqueada";
     run("CREATE TABLE T (A varchar(10))");
     run("INSERT INTO T (A) VALUES (?)", {"antes"});
     const QString file = dir.filePath("respaldo.bak");
@@ -429,7 +455,8 @@ TEST_F(DbTest, AWriteAfterTheServersRestoreCheckStopsTheRestore) {
         return otro.exec(QStringLiteral("INSERT INTO T (A) VALUES (?)"), {QStringLiteral("otro")});
     };
     QString error;
-    EXPECT_FALSE(platform::db::restoreChecked(db, "CFDIKESTA", file, escribeDespues, &error, {"T"}));
+    EXPECT_FALSE(
+        platform::db::restoreChecked(db, "CFDIKESTA", file, escribeDespues, &error, {"T"}));
     EXPECT_EQ(llamadas, 1);
     EXPECT_TRUE(error.contains("mientras se revisaba el respaldo")) << error.toStdString();
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 2);
@@ -507,10 +534,12 @@ TEST_F(DbTest, TheServersRestoreGuardReadsEachColumnTypeAlikeInBothSessions) {
 }
 
 TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
-    run("CREATE TABLE C (ID INTEGER PRIMARY KEY AUTOINCREMENT, CLAVE varchar(3) COLLATE NOCASE NOT NULL, "
+    run("CREATE TABLE C (ID INTEGER PRIMARY KEY AUTOINCREMENT, CLAVE varchar(3) COLLATE NOCASE NOT "
+        "NULL, "
         "NOMBRE varchar(10), ULTIMA int)");
     run("CREATE INDEX IX_C ON C (CLAVE)");
-    for (const char* k : {"001", "002", "003"}) run("INSERT INTO C (CLAVE, NOMBRE) VALUES (?, ?)", {k, "n"});
+    for (const char* k : {"001", "002", "003"})
+        run("INSERT INTO C (CLAVE, NOMBRE) VALUES (?, ?)", {k, "n"});
     run("DELETE FROM C WHERE ID = 3");
 
     ASSERT_TRUE(db.alterColumnType("C", "CLAVE", "varchar(20)")) << db.lastError().toStdString();
@@ -524,10 +553,13 @@ TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM C WHERE CLAVE = 'x'")->toInt(), 0);
     run("INSERT INTO C (CLAVE, NOMBRE) VALUES ('abc', 'n')");
     EXPECT_EQ(db.lastInsertId(), 4) << "the identity counter survives the rebuild";
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM C WHERE CLAVE = 'ABC'")->toInt(), 1) << "collation kept";
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_C'")->toInt(), 1) << "index kept";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM C WHERE CLAVE = 'ABC'")->toInt(), 1)
+        << "collation kept";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_C'")->toInt(), 1)
+        << "index kept";
 
-    ASSERT_TRUE(db.alterColumnType("C", "NOMBRE", "varchar(50)", false)) << db.lastError().toStdString();
+    ASSERT_TRUE(db.alterColumnType("C", "NOMBRE", "varchar(50)", false))
+        << db.lastError().toStdString();
     EXPECT_FALSE(db.columnInfo("C", "NOMBRE")->nullable);
     ASSERT_TRUE(db.dropColumn("C", "ULTIMA")) << db.lastError().toStdString();
     EXPECT_FALSE(db.columnExists("C", "ULTIMA"));
@@ -537,7 +569,8 @@ TEST_F(DbTest, AlterColumnRebuildKeepsOrderDataAndCounter) {
 
 TEST_F(DbTest, ReusedStatementsStayCorrect) {
     run("CREATE TABLE R (SERIE varchar(5) COLLATE NOCASE, FOLIO int, NOMBRE varchar(20))");
-    for (int f = 1; f <= 3; ++f) run("INSERT INTO R (SERIE, FOLIO, NOMBRE) VALUES ('A', ?, ?)", {f, QString("n%1").arg(f)});
+    for (int f = 1; f <= 3; ++f)
+        run("INSERT INTO R (SERIE, FOLIO, NOMBRE) VALUES ('A', ?, ?)", {f, QString("n%1").arg(f)});
     const QString sql = "SELECT * FROM R WHERE SERIE = ? AND FOLIO = ?";
     {
         // The same statement read twice at once, then again with other values.
@@ -554,7 +587,10 @@ TEST_F(DbTest, ReusedStatementsStayCorrect) {
         EXPECT_EQ(c.text("NOMBRE"), QString("n%1").arg(f));
     }
     // A cursor left half read releases its table when it goes.
-    { auto c = db.query("SELECT * FROM R"); ASSERT_TRUE(c.next()); }
+    {
+        auto c = db.query("SELECT * FROM R");
+        ASSERT_TRUE(c.next());
+    }
     // A column added or dropped is seen by the next run of a kept statement.
     run("ALTER TABLE R ADD COLUMN EXTRA varchar(5)");
     run("UPDATE R SET EXTRA = 'x' WHERE FOLIO = ?", {1});

@@ -32,7 +32,8 @@ TEST(GuardedApplication, AnExceptionFromAHandlerIsShownAndDeliveryGoesOn) {
         const char* detalle;
     };
     const Caso casos[] = {
-        {"runtime_error", [] { throw std::runtime_error("índice fuera de rango"); }, "índice fuera de rango"},
+        {"runtime_error", [] { throw std::runtime_error("índice fuera de rango"); },
+         "índice fuera de rango"},
         {"bad_alloc", [] { throw std::bad_alloc(); }, "No hay memoria suficiente."},
         {"anything else", [] { throw 42; }, "Error desconocido."},
     };
@@ -43,18 +44,20 @@ TEST(GuardedApplication, AnExceptionFromAHandlerIsShownAndDeliveryGoesOn) {
         Lanza objeto;
         objeto.accion = c.accion;
         QEvent evento(QEvent::User);
-        const bool tomado =
-            platform::ui::deliverGuarded([&] { return QCoreApplication::sendEvent(&objeto, &evento); });
+        const bool tomado = platform::ui::deliverGuarded(
+            [&] { return QCoreApplication::sendEvent(&objeto, &evento); });
         EXPECT_FALSE(tomado);
         EXPECT_EQ(objeto.recibidos, 1);
         ASSERT_EQ(prompt.shown().size(), 1u);
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
         EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("Ocurrió un error inesperado")));
-        EXPECT_TRUE(prompt.last().text.contains(QString::fromUtf8(c.detalle))) << prompt.last().text.toStdString();
+        EXPECT_TRUE(prompt.last().text.contains(QString::fromUtf8(c.detalle)))
+            << prompt.last().text.toStdString();
 
         // The next event reaches the same object as ever.
         objeto.accion = nullptr;
-        EXPECT_TRUE(platform::ui::deliverGuarded([&] { return QCoreApplication::sendEvent(&objeto, &evento); }));
+        EXPECT_TRUE(platform::ui::deliverGuarded(
+            [&] { return QCoreApplication::sendEvent(&objeto, &evento); }));
         EXPECT_EQ(objeto.recibidos, 2);
         EXPECT_EQ(prompt.shown().size(), 1u);
     }

@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
@@ -185,8 +185,8 @@ TEST(QtPromptTest, MessageBoxShowsTheButtonsAndMapsTheClickBack) {
         {Buttons::AbortRetryIgnore, Icon::None, QMessageBox::Ignore, Answer::Ignore,
          QMessageBox::NoIcon, 3, QMessageBox::Abort},
         // A question whose safe answer is No: Enter gives No.
-        {Buttons::YesNoDefaultNo, Icon::Warning, QMessageBox::Yes, Answer::Yes, QMessageBox::Warning, 2,
-         QMessageBox::No},
+        {Buttons::YesNoDefaultNo, Icon::Warning, QMessageBox::Yes, Answer::Yes,
+         QMessageBox::Warning, 2, QMessageBox::No},
     };
     platform::ui::QtPrompt prompt;
     for (const auto& c : cases) {
@@ -319,8 +319,8 @@ TEST(QtPromptTest, TimedMessageClosesItselfOrGivesTheAnswerGivenFirst) {
         whenShown<QMessageBox>([&](QMessageBox* box) { visto = box->text(); });
         QElapsedTimer reloj;
         reloj.start();
-        EXPECT_EQ(prompt.timedMessage("Correo enviado con éxito...", "Enviando Correo", Icon::Information,
-                                      Buttons::OkCancel, 400),
+        EXPECT_EQ(prompt.timedMessage("Correo enviado con éxito...", "Enviando Correo",
+                                      Icon::Information, Buttons::OkCancel, 400),
                   Answer::Cancel);
         EXPECT_GE(reloj.elapsed(), 350);
         EXPECT_LT(reloj.elapsed(), 5000);
@@ -331,7 +331,8 @@ TEST(QtPromptTest, TimedMessageClosesItselfOrGivesTheAnswerGivenFirst) {
         whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
         QElapsedTimer reloj;
         reloj.start();
-        EXPECT_EQ(prompt.timedMessage("Listo", "Enviando Correo", Icon::Information, Buttons::OkCancel, 60000),
+        EXPECT_EQ(prompt.timedMessage("Listo", "Enviando Correo", Icon::Information,
+                                      Buttons::OkCancel, 60000),
                   Answer::Ok);
         EXPECT_LT(reloj.elapsed(), 5000);
     }
@@ -340,8 +341,12 @@ TEST(QtPromptTest, TimedMessageClosesItselfOrGivesTheAnswerGivenFirst) {
 TEST(ScriptedPromptTest, TimedMessageIsRecordedWithItsTimeOut) {
     ScriptedPrompt script;
     script.timeOut().answer(Answer::Ok);
-    EXPECT_EQ(platform::prompt().timedMessage("Uno", "T", Icon::Information, Buttons::OkCancel, 2000), Answer::Cancel);
-    EXPECT_EQ(platform::prompt().timedMessage("Dos", "T", Icon::Information, Buttons::OkCancel, 1500), Answer::Ok);
+    EXPECT_EQ(
+        platform::prompt().timedMessage("Uno", "T", Icon::Information, Buttons::OkCancel, 2000),
+        Answer::Cancel);
+    EXPECT_EQ(
+        platform::prompt().timedMessage("Dos", "T", Icon::Information, Buttons::OkCancel, 1500),
+        Answer::Ok);
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(script.shown()[0].kind, Kind::TimedMessage);
     EXPECT_EQ(script.shown()[0].timeoutMs, 2000);
@@ -350,9 +355,10 @@ TEST(ScriptedPromptTest, TimedMessageIsRecordedWithItsTimeOut) {
     // A time-out is no answer to a plain message.
     script.timeOut();
     EXPECT_NONFATAL_FAILURE(platform::prompt().message("Tres", "T"), "timeOut");
-    EXPECT_EQ(platform::prompt().timedMessage("Tres", "T", Icon::Information, Buttons::OkCancel, 2000), Answer::Cancel);
+    EXPECT_EQ(
+        platform::prompt().timedMessage("Tres", "T", Icon::Information, Buttons::OkCancel, 2000),
+        Answer::Cancel);
 }
-
 
 // A result's boxes on screen: in order, each with its title, its tone's icon and one button.
 TEST(ThreadPromptTest, ResultBoxesAreShownInOrderWithTheirTitlesAndIcons) {

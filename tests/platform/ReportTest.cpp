@@ -20,7 +20,8 @@ Rows filas(int n, const QString& prefijo = QStringLiteral("Fila")) {
     Rows r;
     r.columns = {QStringLiteral("NOMBRE"), QStringLiteral("IMPORTE")};
     for (int i = 1; i <= n; ++i)
-        r.rows.push_back({QStringLiteral("%1 %2").arg(prefijo).arg(i), QString::number(i * 1000.5, 'f', 2)});
+        r.rows.push_back(
+            {QStringLiteral("%1 %2").arg(prefijo).arg(i), QString::number(i * 1000.5, 'f', 2)});
     return r;
 }
 
@@ -34,7 +35,8 @@ std::shared_ptr<Report> subReporte(int n) {
 }
 
 double yMin(const QString& bbox, const QString& palabra) {
-    const QRegularExpression re(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(palabra)));
+    const QRegularExpression re(
+        QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(palabra)));
     const auto m = re.match(bbox);
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
@@ -90,8 +92,9 @@ TEST_F(ReportTest, RowsSpillOntoALetterPageWithPageCountsAndAWholeFooter) {
     Report r;
     r.data = filas(55);
     r.section(SectionType::ReportHeader).height = 400;
-    r.section(SectionType::ReportHeader).controls.push_back(
-        Control::label("lblTitulo", 0, 0, 5000, 300, "ENCABEZADO DEL REPORTE", 12, true));
+    r.section(SectionType::ReportHeader)
+        .controls.push_back(
+            Control::label("lblTitulo", 0, 0, 5000, 300, "ENCABEZADO DEL REPORTE", 12, true));
     Section& d = r.section(SectionType::Detail);
     d.height = 260;
     d.controls.push_back(Control::field("txtNombre", 0, 0, 3000, 250, "NOMBRE"));
@@ -115,11 +118,13 @@ TEST_F(ReportTest, RowsSpillOntoALetterPageWithPageCountsAndAWholeFooter) {
     EXPECT_TRUE(dos.contains("2 / 2"));
     EXPECT_TRUE(uno.contains("ENCABEZADO DEL REPORTE"));
     EXPECT_FALSE(dos.contains("ENCABEZADO"));
-    EXPECT_TRUE(uno.contains(QRegularExpression("Fila 1\\b")) && dos.contains(QRegularExpression("Fila 55\\b")));
+    EXPECT_TRUE(uno.contains(QRegularExpression("Fila 1\\b")) &&
+                dos.contains(QRegularExpression("Fila 55\\b")));
     EXPECT_TRUE(uno.contains("1,000.50"));
     // The report footer moves whole.
     EXPECT_EQ(dos.count(QRegularExpression("PIE FINAL [123]")), 3);
-    EXPECT_TRUE(lectores::infoPdf(archivo).contains(QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)")));
+    EXPECT_TRUE(lectores::infoPdf(archivo).contains(
+        QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)")));
     EXPECT_TRUE(lectores::infoPdf(archivo).contains(QRegularExpression("Pages:\\s+2\\b")));
 }
 
@@ -138,7 +143,7 @@ TEST_F(ReportTest, AGrowingSubReportFillsTheGapThenPushesTheControlBelow) {
     };
     const double quieto = corre(1), lleno = corre(3), crecido = corre(5);
     ASSERT_GT(quieto, 0);
-    EXPECT_NEAR(lleno, quieto, 0.5);          // 3 rows fill the box and the gap under it
+    EXPECT_NEAR(lleno, quieto, 0.5);           // 3 rows fill the box and the gap under it
     EXPECT_NEAR(crecido - quieto, 20.0, 0.5);  // 5 rows push it down by 400 twips
 }
 
@@ -165,15 +170,16 @@ TEST_F(ReportTest, TextIsExactEmbeddedAndLongSealsWrapWhole) {
     Report r;
     Section& h = r.section(SectionType::ReportHeader);
     h.height = 800;
-    h.controls.push_back(Control::label("lblNombre", 0, 0, 6000, 250,
-                                        QStringLiteral("José Peña Ñandú & <Ávila> O’Neil"), 9, true));
+    h.controls.push_back(Control::label(
+        "lblNombre", 0, 0, 6000, 250, QStringLiteral("José Peña Ñandú & <Ávila> O’Neil"), 9, true));
     h.controls.push_back(Control::field("txtSello", 0, 300, 4000, 200, {}, 6));
     h.controls.push_back(Control::label("lblDespues", 0, 600, 3000, 200, "DESPUES DEL SELLO"));
     r.control("txtSello")->text = sello;
     ASSERT_TRUE(r.run());
     const QString archivo = pdf(r);
     const QString texto = lectores::textoPdf(archivo);
-    EXPECT_TRUE(texto.contains(QStringLiteral("José Peña Ñandú & <Ávila> O’Neil"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("José Peña Ñandú & <Ávila> O’Neil")))
+        << texto.toStdString();
     EXPECT_TRUE(lectores::sinEspacios(texto).contains(sello));
     // The seal grew its box and pushed the label under it; nothing overlaps.
     const QString bbox = lectores::salida("pdftotext", {"-bbox", archivo, "-"});
@@ -199,20 +205,24 @@ TEST_F(ReportTest, WatermarkOnlyWhenSet) {
     for (const bool conMarca : {false, true}) {
         Report r;
         r.section(SectionType::ReportHeader).height = 300;
-        r.section(SectionType::ReportHeader).controls.push_back(Control::label("l", 0, 0, 3000, 250, "Texto"));
+        r.section(SectionType::ReportHeader)
+            .controls.push_back(Control::label("l", 0, 0, 3000, 250, "Texto"));
         if (conMarca) r.watermark = marca;
         ASSERT_TRUE(r.run());
         const QImage pagina = lectores::imagenPdf(pdf(r), 1, 50);
         ASSERT_FALSE(pagina.isNull());
-        if (conMarca) EXPECT_GT(lectores::pixelesRojos(pagina), 1000);
-        else EXPECT_EQ(lectores::pixelesRojos(pagina), 0);
+        if (conMarca)
+            EXPECT_GT(lectores::pixelesRojos(pagina), 1000);
+        else
+            EXPECT_EQ(lectores::pixelesRojos(pagina), 0);
     }
 }
 
 // A machine-read picture goes in as one bit a pixel, each pixel an exact square, whichever form
 // it came in: the QR drawing's own, stored white first, in full colour, or read back from a BMP.
 TEST_F(ReportTest, SharpPicturesGoInAsExactOneBitSquares) {
-    const QImage simbolo = platform::qr::encode("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=5FB2822E");
+    const QImage simbolo = platform::qr::encode(
+        "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=5FB2822E");
     ASSERT_FALSE(simbolo.isNull());
     QImage blancoPrimero = simbolo.copy();
     blancoPrimero.invertPixels();
@@ -244,8 +254,10 @@ TEST_F(ReportTest, SharpPicturesGoInAsExactOneBitSquares) {
         r.section(SectionType::ReportHeader).controls.push_back(img);
         ASSERT_TRUE(r.run());
         const QString archivo = pdf(r);
-        EXPECT_TRUE(lectores::salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), archivo})
-                        .contains(QRegularExpression(QStringLiteral("image\\s+\\d+\\s+\\d+\\s+gray\\s+1\\s+1\\s"))));
+        EXPECT_TRUE(
+            lectores::salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), archivo})
+                .contains(QRegularExpression(
+                    QStringLiteral("image\\s+\\d+\\s+\\d+\\s+gray\\s+1\\s+1\\s"))));
         const QString base = dir.filePath(QStringLiteral("img"));
         lectores::salida(QStringLiteral("pdfimages"), {QStringLiteral("-png"), archivo, base});
         const QImage puesta(base + QStringLiteral("-000.png"));
@@ -258,7 +270,8 @@ TEST_F(ReportTest, SharpPicturesGoInAsExactOneBitSquares) {
         int distintos = 0;
         for (int y = 0; y < puesta.height(); ++y)
             for (int x = 0; x < puesta.width(); ++x)
-                if (qGray(puesta.pixel(x, y)) < 128 != (qGray(simbolo.pixel(x / factor, y / factor)) < 128))
+                if (qGray(puesta.pixel(x, y)) < 128 !=
+                    (qGray(simbolo.pixel(x / factor, y / factor)) < 128))
                     ++distintos;
         EXPECT_EQ(distintos, 0);
     }
@@ -288,8 +301,9 @@ TEST_F(ReportTest, WritersKeepEveryTextOfThePages) {
     Report r;
     r.data = filas(45);
     r.section(SectionType::ReportHeader).height = 300;
-    r.section(SectionType::ReportHeader).controls.push_back(
-        Control::label("t", 0, 0, 6000, 250, QStringLiteral("Título Ñ & <x> {llave}"), 10, true));
+    r.section(SectionType::ReportHeader)
+        .controls.push_back(Control::label("t", 0, 0, 6000, 250,
+                                           QStringLiteral("Título Ñ & <x> {llave}"), 10, true));
     Section& d = r.section(SectionType::Detail);
     d.height = 300;
     d.controls.push_back(Control::field("a", 0, 0, 3000, 250, "NOMBRE"));
@@ -314,7 +328,8 @@ TEST_F(ReportTest, WritersKeepEveryTextOfThePages) {
         EXPECT_TRUE(hojas.contains(t)) << "xlsx " << t.toStdString();
         EXPECT_TRUE(dePdf.contains(t)) << "pdf " << t.toStdString();
     }
-    EXPECT_EQ(hojas.count(QRegularExpression("^-------- \\d", QRegularExpression::MultilineOption)), 2);
+    EXPECT_EQ(hojas.count(QRegularExpression("^-------- \\d", QRegularExpression::MultilineOption)),
+              2);
     // One sheet: both pages follow one another, the text in its own row and column.
     ASSERT_TRUE(writeXlsx(doc, xlsx, {false, 1011, 128}, &error)) << error.toStdString();
     const QString una = lectores::salida("xlsx2csv", {xlsx});
@@ -326,7 +341,8 @@ TEST_F(ReportTest, WritersKeepEveryTextOfThePages) {
 TEST_F(ReportTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     Report r;
     r.section(SectionType::ReportHeader).height = 300;
-    r.section(SectionType::ReportHeader).controls.push_back(Control::label("l", 0, 0, 3000, 250, "Nuevo"));
+    r.section(SectionType::ReportHeader)
+        .controls.push_back(Control::label("l", 0, 0, 3000, 250, "Nuevo"));
     ASSERT_TRUE(r.run());
     const QString carpeta = dir.filePath("ocupado.pdf");
     ASSERT_TRUE(QDir().mkpath(carpeta));
@@ -342,7 +358,6 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
-
 // A page break in the report footer, switched by the rows' event; the footer's event hides the
 // page header for the pages after it; a page number field reads its page while its event runs.
 TEST_F(ReportTest, ASwitchedOnPageBreakStartsAPageThatTheFooterLeftWithoutPageHeader) {
@@ -352,7 +367,8 @@ TEST_F(ReportTest, ASwitchedOnPageBreakStartsAPageThatTheFooterLeftWithoutPageHe
         r.data = filas(3);
         Section& titulos = r.section(SectionType::PageHeader);
         titulos.height = 300;
-        titulos.controls.push_back(Control::label("lblTitulos", 0, 0, 4000, 250, "TITULOS DE COLUMNA"));
+        titulos.controls.push_back(
+            Control::label("lblTitulos", 0, 0, 4000, 250, "TITULOS DE COLUMNA"));
         Section& d = r.section(SectionType::Detail);
         d.height = 260;
         d.controls.push_back(Control::field("txtNombre", 0, 0, 3000, 250, "NOMBRE"));
@@ -370,14 +386,17 @@ TEST_F(ReportTest, ASwitchedOnPageBreakStartsAPageThatTheFooterLeftWithoutPageHe
         fin.controls.push_back(Control::pageBreak("PageBreak1", 400));
         fin.controls.push_back(Control::label("lblAbajo", 0, 500, 4000, 250, "DESPUES DEL SALTO"));
         fin.format = [](Report& rep) {
-            if (rep.control("PageBreak1")->visible) rep.section(SectionType::PageHeader).visible = false;
+            if (rep.control("PageBreak1")->visible)
+                rep.section(SectionType::PageHeader).visible = false;
         };
         ASSERT_TRUE(r.run());
         const QString archivo = pdf(r);
         if (encendido) {
             ASSERT_EQ(r.pages()->pages.size(), 2u);
-            const QString uno = lectores::textoPdf(archivo, 1), dos = lectores::textoPdf(archivo, 2);
-            EXPECT_TRUE(uno.contains("TITULOS DE COLUMNA") && uno.contains("Fila 3") && uno.contains("ANTES DEL SALTO"));
+            const QString uno = lectores::textoPdf(archivo, 1),
+                          dos = lectores::textoPdf(archivo, 2);
+            EXPECT_TRUE(uno.contains("TITULOS DE COLUMNA") && uno.contains("Fila 3") &&
+                        uno.contains("ANTES DEL SALTO"));
             EXPECT_FALSE(uno.contains("DESPUES"));
             EXPECT_TRUE(dos.contains("DESPUES DEL SALTO"));
             EXPECT_FALSE(dos.contains("TITULOS")) << dos.toStdString();

@@ -146,7 +146,8 @@ TEST_F(SecretsTest, SettingsFileIsOwnerOnly) {
                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const auto modo = [](const QString& ruta) {
         struct stat info {};
-        return ::stat(QFile::encodeName(ruta).constData(), &info) == 0 ? info.st_mode & 0777 : 0777u;
+        return ::stat(QFile::encodeName(ruta).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                       : 0777u;
     };
     for (const QString& ruta : {nuevo, viejo}) {
         SCOPED_TRACE(ruta.toStdString());
@@ -216,7 +217,8 @@ TEST_F(SecretsTest, StoredSecretOpensWhereverTheSharedKeyIsHeld) {
     // Tampered, it opens under no key.
     QByteArray sellada = QByteArray::fromBase64(guardada.mid(7).toLatin1());
     sellada[sellada.size() / 2] = static_cast<char>(sellada[sellada.size() / 2] ^ 0x01);
-    EXPECT_EQ(decrypt(QStringLiteral("enc:s1:") + QString::fromLatin1(sellada.toBase64())), std::nullopt);
+    EXPECT_EQ(decrypt(QStringLiteral("enc:s1:") + QString::fromLatin1(sellada.toBase64())),
+              std::nullopt);
 }
 
 TEST_F(SecretsTest, WithoutASharedKeyAStoredSecretIsThisUsers) {

@@ -24,39 +24,40 @@ namespace {
 // In the child: opens the workbook and reads it as the imports do: "hojas" every sheet whole
 // (and the headers of all), "filas" the named sheet a row at a time. Answers "ok <data rows>" or
 // "refused <message>", then the process's peak memory in kB on a line of its own.
-[[maybe_unused]] const bool kLectura = test::registraTrabajoPropio("libro-acotado", [](const QByteArray& e) {
-    const QStringList partes = QString::fromUtf8(e).split(QLatin1Char('\n'));
-    QString error, respuesta;
-    long long filas = 0;
-    auto libro = Workbook::open(partes[0], &error);
-    bool ok = static_cast<bool>(libro);
-    if (ok && partes[1] == QLatin1String("hojas")) {
-        libro->columns(&error);
-        ok = error.isEmpty();
-        for (const QString& t : libro->tables()) {
-            if (!ok) break;
-            const auto hoja = libro->sheet(t, &error);
-            ok = static_cast<bool>(hoja);
-            if (ok) filas += static_cast<long long>(hoja->rows.size());
+[[maybe_unused]] const bool kLectura =
+    test::registraTrabajoPropio("libro-acotado", [](const QByteArray& e) {
+        const QStringList partes = QString::fromUtf8(e).split(QLatin1Char('\n'));
+        QString error, respuesta;
+        long long filas = 0;
+        auto libro = Workbook::open(partes[0], &error);
+        bool ok = static_cast<bool>(libro);
+        if (ok && partes[1] == QLatin1String("hojas")) {
+            libro->columns(&error);
+            ok = error.isEmpty();
+            for (const QString& t : libro->tables()) {
+                if (!ok) break;
+                const auto hoja = libro->sheet(t, &error);
+                ok = static_cast<bool>(hoja);
+                if (ok) filas += static_cast<long long>(hoja->rows.size());
+            }
+        } else if (ok) {
+            ok = libro->eachRow(
+                partes[2], [](const platform::workbook::Sheet&) { return true; },
+                [&](const platform::workbook::Row&) {
+                    ++filas;
+                    return true;
+                },
+                &error);
         }
-    } else if (ok) {
-        ok = libro->eachRow(
-            partes[2], [](const platform::workbook::Sheet&) { return true; },
-            [&](const platform::workbook::Row&) {
-                ++filas;
-                return true;
-            },
-            &error);
-    }
-    respuesta = ok ? QStringLiteral("ok %1").arg(filas) : QStringLiteral("refused ") + error;
-    // This process's own peak (VmHWM); getrusage would carry the parent's from before the exec.
-    QByteArray pico = "-1";
-    QFile estado(QStringLiteral("/proc/self/status"));
-    if (estado.open(QIODevice::ReadOnly))
-        for (const QByteArray& l : estado.readAll().split('\n'))
-            if (l.startsWith("VmHWM:")) pico = l.mid(6).trimmed().split(' ').first();
-    return (respuesta.simplified() + QLatin1Char('\n')).toUtf8() + pico;
-});
+        respuesta = ok ? QStringLiteral("ok %1").arg(filas) : QStringLiteral("refused ") + error;
+        // This process's own peak (VmHWM); getrusage would carry the parent's from before the exec.
+        QByteArray pico = "-1";
+        QFile estado(QStringLiteral("/proc/self/status"));
+        if (estado.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : estado.readAll().split('\n'))
+                if (l.startsWith("VmHWM:")) pico = l.mid(6).trimmed().split(' ').first();
+        return (respuesta.simplified() + QLatin1Char('\n')).toUtf8() + pico;
+    });
 
 QByteArray repite(const QByteArray& pieza, long long bytes) {
     QByteArray r;
@@ -70,17 +71,24 @@ constexpr long long kCasi100MB = 99LL * 1024 * 1024;
 // An .xlsx of the given parts besides the workbook's skeleton; `hojas` names the sheets, each
 // pointing at the part its relationship gives.
 void escribeXlsx(const QString& ruta, const std::map<QString, QByteArray>& partes,
-                 const std::vector<std::pair<QString, QString>>& hojas = {{"Hoja1", "worksheets/sheet1.xml"}}) {
-    QByteArray libro = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
-                       "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                       "relationships\"><sheets>";
-    QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats."
-                      "org/package/2006/relationships\">";
+                 const std::vector<std::pair<QString, QString>>& hojas = {
+                     {"Hoja1", "worksheets/sheet1.xml"}}) {
+    QByteArray libro =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+        "xmlns=\"http://schemas.openxmlformats.org/"
+        "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships\"><sheets>";
+    QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats."
+        "org/package/2006/relationships\">";
     for (size_t i = 0; i < hojas.size(); ++i) {
-        libro += "<sheet name=\"" + hojas[i].first.toUtf8() + "\" sheetId=\"" + QByteArray::number(i + 1) +
-                 "\" r:id=\"rId" + QByteArray::number(i + 1) + "\"/>";
+        libro += "<sheet name=\"" + hojas[i].first.toUtf8() + "\" sheetId=\"" +
+                 QByteArray::number(i + 1) + "\" r:id=\"rId" + QByteArray::number(i + 1) + "\"/>";
         rels += "<Relationship Id=\"rId" + QByteArray::number(i + 1) +
-                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"" +
+                "\" "
+                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                "worksheet\" Target=\"" +
                 hojas[i].second.toUtf8() + "\"/>";
     }
     libro += "</sheets></workbook>";
@@ -89,15 +97,19 @@ void escribeXlsx(const QString& ruta, const std::map<QString, QByteArray>& parte
     todas.emplace("xl/workbook.xml", libro);
     todas.emplace("xl/_rels/workbook.xml.rels", rels);
     todas.emplace("_rels/.rels",
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                  "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                  "officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                  "xmlns=\"http://schemas.openxmlformats.org/"
+                  "package/2006/relationships\"><Relationship Id=\"rId1\" "
+                  "Type=\"http://schemas.openxmlformats.org/"
+                  "officeDocument/2006/relationships/officeDocument\" "
+                  "Target=\"xl/workbook.xml\"/></Relationships>");
     QFile::remove(ruta);
     int err = 0;
     zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_TRUE(z);
     for (const auto& [nombre, datos] : todas) {
-        zip_source_t* s = zip_source_buffer(z, datos.constData(), static_cast<zip_uint64_t>(datos.size()), 0);
+        zip_source_t* s =
+            zip_source_buffer(z, datos.constData(), static_cast<zip_uint64_t>(datos.size()), 0);
         const zip_int64_t i = zip_file_add(z, nombre.toUtf8().constData(), s, ZIP_FL_OVERWRITE);
         ASSERT_GE(i, 0);
         zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
@@ -105,10 +117,12 @@ void escribeXlsx(const QString& ruta, const std::map<QString, QByteArray>& parte
     ASSERT_EQ(zip_close(z), 0);
 }
 
-const QByteArray kHojaAbre = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas."
-                             "openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const QByteArray kHojaAbre =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas."
+    "openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
 const QByteArray kHojaCierra = "</sheetData></worksheet>";
-const QByteArray kHojaSencilla = kHojaAbre + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + kHojaCierra;
+const QByteArray kHojaSencilla =
+    kHojaAbre + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + kHojaCierra;
 
 // An element's worth of attributes: 19 million of the shortest, 95 MB unpacked.
 const QByteArray& atributos() {
@@ -278,10 +292,10 @@ struct Caso {
     const char* nombre;
     std::function<void(const QString& ruta)> escribe;
     const char* extension;
-    const char* modo;   // "hojas" or "filas"
+    const char* modo;    // "hojas" or "filas"
     QStringList avisos;  // empty: read; else what the refusal names (its part and limit)
-    long long filas;    // data rows read when it is read
-    long long megas;    // the bound on the child's peak memory
+    long long filas;     // data rows read when it is read
+    long long megas;     // the bound on the child's peak memory
 };
 
 QString limite(long long n) { return QLocale(QLocale::Spanish, QLocale::Mexico).toString(n); }
@@ -291,7 +305,8 @@ std::vector<Caso> casos() {
         {"shared strings: 99 MB of one-letter items",
          [](const QString& r) {
              escribeXlsx(r, {{"xl/worksheets/sheet1.xml", kHojaSencilla},
-                             {"xl/sharedStrings.xml", "<sst>" + repite("<si><t>a</t></si>", kCasi100MB) + "</sst>"}});
+                             {"xl/sharedStrings.xml",
+                              "<sst>" + repite("<si><t>a</t></si>", kCasi100MB) + "</sst>"}});
          },
          "xlsx",
          "hojas",
@@ -300,9 +315,10 @@ std::vector<Caso> casos() {
          150},
         {"styles: 99 MB of cell formats, read at every open",
          [](const QString& r) {
-             escribeXlsx(r, {{"xl/worksheets/sheet1.xml", kHojaSencilla},
-                             {"xl/styles.xml", "<styleSheet><cellXfs>" + repite("<xf/>", kCasi100MB) +
-                                                   "</cellXfs></styleSheet>"}});
+             escribeXlsx(r,
+                         {{"xl/worksheets/sheet1.xml", kHojaSencilla},
+                          {"xl/styles.xml", "<styleSheet><cellXfs>" + repite("<xf/>", kCasi100MB) +
+                                                "</cellXfs></styleSheet>"}});
          },
          "xlsx",
          "hojas",
@@ -311,7 +327,8 @@ std::vector<Caso> casos() {
          150},
         {"sheet: 99 MB of empty rows, read whole",
          [](const QString& r) {
-             escribeXlsx(r, {{"xl/worksheets/sheet1.xml", kHojaAbre + repite("<row/>", kCasi100MB) + kHojaCierra}});
+             escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
+                              kHojaAbre + repite("<row/>", kCasi100MB) + kHojaCierra}});
          },
          "xlsx",
          "hojas",
@@ -320,7 +337,8 @@ std::vector<Caso> casos() {
          150},
         {"sheet: 99 MB of empty rows, read a row at a time",
          [](const QString& r) {
-             escribeXlsx(r, {{"xl/worksheets/sheet1.xml", kHojaAbre + repite("<row/>", kCasi100MB) + kHojaCierra}});
+             escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
+                              kHojaAbre + repite("<row/>", kCasi100MB) + kHojaCierra}});
          },
          "xlsx",
          "filas",
@@ -332,8 +350,10 @@ std::vector<Caso> casos() {
              std::vector<std::pair<QString, QString>> hojas;
              for (int i = 0; i < 200; ++i)
                  hojas.emplace_back(QStringLiteral("H%1").arg(i), "worksheets/sheet1.xml");
-             escribeXlsx(r, {{"xl/worksheets/sheet1.xml", kHojaAbre + repite(" ", kCasi100MB) + kHojaCierra}},
-                         hojas);
+             escribeXlsx(
+                 r,
+                 {{"xl/worksheets/sheet1.xml", kHojaAbre + repite(" ", kCasi100MB) + kHojaCierra}},
+                 hojas);
          },
          "xlsx",
          "hojas",
@@ -343,8 +363,9 @@ std::vector<Caso> casos() {
         {"a DOCTYPE declaring an entity in the shared strings",
          [](const QString& r) {
              escribeXlsx(r, {{"xl/worksheets/sheet1.xml", kHojaSencilla},
-                             {"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"x\">]>"
-                                                      "<sst><si><t>&e;</t></si></sst>"}});
+                             {"xl/sharedStrings.xml",
+                              "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"x\">]>"
+                              "<sst><si><t>&e;</t></si></sst>"}});
          },
          "xlsx",
          "hojas",
@@ -415,7 +436,8 @@ std::vector<Caso> casos() {
              for (int n = 1; n <= 96001; ++n) {
                  hoja += "<row r=\"" + QByteArray::number(n) + "\">";
                  for (int c = 0; c < 18; ++c)
-                     hoja += c % 2 ? "<c t=\"s\"><v>" + QByteArray::number((n + c) % 100000) + "</v></c>"
+                     hoja += c % 2 ? "<c t=\"s\"><v>" + QByteArray::number((n + c) % 100000) +
+                                         "</v></c>"
                                    : "<c><v>" + QByteArray::number(n * 18 + c) + "</v></c>";
                  hoja += "</row>";
              }

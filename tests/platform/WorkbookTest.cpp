@@ -42,7 +42,8 @@ std::string show(const Cell& c) {
 
 void writeCatalogo(Writer& w) {
     ASSERT_TRUE(w.addSheet(QStringLiteral("Catálogo")));
-    for (size_t r = 0; r < kCatalogo.size(); ++r) ASSERT_TRUE(w.writeRow(static_cast<int>(r), kCatalogo[r]));
+    for (size_t r = 0; r < kCatalogo.size(); ++r)
+        ASSERT_TRUE(w.writeRow(static_cast<int>(r), kCatalogo[r]));
     ASSERT_TRUE(w.addSheet(QStringLiteral("c_Vacia")));
     ASSERT_TRUE(w.writeRow(0, {T("C_CLAVE"), T("Descripcion")}));
 }
@@ -74,8 +75,9 @@ void expectCatalogo(Workbook& wb) {
 std::vector<QStringList> xlsx2csv(const QString& file, int sheet) {
     QProcess p;
     p.start(QStringLiteral("xlsx2csv"),
-            {QStringLiteral("-s"), QString::number(sheet), QStringLiteral("-f"), QStringLiteral("%d/%m/%Y"),
-             QStringLiteral("-d"), QStringLiteral("tab"), QStringLiteral("--no-line-breaks"), file});
+            {QStringLiteral("-s"), QString::number(sheet), QStringLiteral("-f"),
+             QStringLiteral("%d/%m/%Y"), QStringLiteral("-d"), QStringLiteral("tab"),
+             QStringLiteral("--no-line-breaks"), file});
     EXPECT_TRUE(p.waitForFinished(30000));
     std::vector<QStringList> lines;
     for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
@@ -90,7 +92,8 @@ void replacePart(const QString& file, const char* part, const QByteArray& conten
     ASSERT_TRUE(z);
     static QByteArray keep;
     keep = content;
-    zip_source_t* src = zip_source_buffer(z, keep.constData(), static_cast<zip_uint64_t>(keep.size()), 0);
+    zip_source_t* src =
+        zip_source_buffer(z, keep.constData(), static_cast<zip_uint64_t>(keep.size()), 0);
     ASSERT_GE(zip_file_add(z, part, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0);
     ASSERT_EQ(zip_close(z), 0);
 }
@@ -133,7 +136,8 @@ TEST_F(WorkbookTest, WrittenBookReadsBackCellForCellAndXlsx2csvAgrees) {
     const QString file = writeBook("libro.xlsx");
     if (const QByteArray samples = qgetenv("VELSARIO_SAMPLE_DIR"); !samples.isEmpty()) {
         QDir(QString::fromLocal8Bit(samples)).mkpath(QStringLiteral("excel"));
-        const QString copy = QDir(QString::fromLocal8Bit(samples)).filePath(QStringLiteral("excel/libro.xlsx"));
+        const QString copy =
+            QDir(QString::fromLocal8Bit(samples)).filePath(QStringLiteral("excel/libro.xlsx"));
         QFile::remove(copy);
         QFile::copy(file, copy);
     }
@@ -157,7 +161,9 @@ TEST_F(WorkbookTest, WrittenBookReadsBackCellForCellAndXlsx2csvAgrees) {
         for (size_t c = 0; c < kCatalogo[rowOf[l]].size(); ++c) {
             const Cell& cell = kCatalogo[rowOf[l]][c];
             QString expected = cell.toText().replace(QLatin1Char('\n'), QLatin1Char(' '));
-            QString seen = c < static_cast<size_t>(lines[l].size()) ? lines[l][static_cast<qsizetype>(c)] : QString();
+            QString seen = c < static_cast<size_t>(lines[l].size())
+                               ? lines[l][static_cast<qsizetype>(c)]
+                               : QString();
             if (cell.type == Cell::Type::Number) {
                 EXPECT_DOUBLE_EQ(seen.toDouble(), cell.number) << seen.toStdString();
                 continue;
@@ -261,12 +267,13 @@ TEST_F(WorkbookTest, ExcelsLastCellReadsAndRowsOutOfOrderAreMerged) {
 
     // Rows and cells given out of order read in order; a cell given twice keeps the later one.
     const QString desorden = writeBook("desorden.xlsx");
-    replacePart(desorden, "xl/worksheets/sheet1.xml",
-                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                "<row r=\"3\"><c r=\"B3\"><v>2</v></c><c r=\"A3\"><v>1</v></c></row>"
-                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Clave</t></is></c></row>"
-                "<row r=\"3\"><c r=\"A3\"><v>9</v></c></row>"
-                "</sheetData></worksheet>");
+    replacePart(
+        desorden, "xl/worksheets/sheet1.xml",
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"3\"><c r=\"B3\"><v>2</v></c><c r=\"A3\"><v>1</v></c></row>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Clave</t></is></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>9</v></c></row>"
+        "</sheetData></worksheet>");
     wb = Workbook::open(desorden, &error);
     ASSERT_TRUE(wb) << error.toStdString();
     const auto hoja = wb->sheet(QStringLiteral("Catálogo"), &error);
@@ -285,11 +292,14 @@ TEST_F(WorkbookTest, EveryFormOfASheetReadsAlike) {
     const char* const piezas[] = {
         "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
         "<c r=\"B1\" t=\"str\"><v>Nombre</v></c><c r=\"C1\" t=\"str\"><v>Valor</v></c></row>",
-        "<row r=\"2\"><c r=\"A2\" s=\"0\"><v>1000</v></c><c r=\"B2\" t=\"str\"><v> con blancos </v></c>"
+        "<row r=\"2\"><c r=\"A2\" s=\"0\"><v>1000</v></c><c r=\"B2\" t=\"str\"><v> con blancos "
+        "</v></c>"
         "<c r=\"C2\"><f>1+1</f><v>2</v></c></row>",
-        "<row><c><v>7</v></c><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c r=\"D3\"><f>A1</f></c></row>",
+        "<row><c><v>7</v></c><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c "
+        "r=\"D3\"><f>A1</f></c></row>",
         "<row r=\"6\"/>",
-        "<row r=\"5\"><c r=\"B5\"><v/></c><c r=\"C5\" t=\"str\"><v>ñandú</v></c><c r=\"A5\"><v>1E+18</v></c></row>",
+        "<row r=\"5\"><c r=\"B5\"><v/></c><c r=\"C5\" t=\"str\"><v>ñandú</v></c><c "
+        "r=\"A5\"><v>1E+18</v></c></row>",
         "<row r=\"2\"><c r=\"C2\"><v>3</v></c></row>",
     };
     auto dump = [](const platform::workbook::Sheet& hoja) {
@@ -299,17 +309,20 @@ TEST_F(WorkbookTest, EveryFormOfASheetReadsAlike) {
             out += "\n" + std::to_string(row.number) + ":";
             for (const auto& [column, cell] : row.cells)
                 out += " " + std::to_string(column) + "=" + show(cell) +
-                       (cell.type == Cell::Type::Unreadable ? "(" + cell.text.toStdString() + ")" : "");
+                       (cell.type == Cell::Type::Unreadable ? "(" + cell.text.toStdString() + ")"
+                                                            : "");
         }
         return out;
     };
     std::vector<std::string> lecturas;
     for (const char* entre : {"", "\n  ", "\r\n", "<!-- -->"}) {
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                         "<dimension ref=\"A1:D6\"/><sheetData>";
+        QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<dimension ref=\"A1:D6\"/><sheetData>";
         for (const char* pieza : piezas) xml += QByteArray(entre) + pieza;
-        xml += QByteArray(entre) + "</sheetData><pageMargins left=\"0.7\" right=\"0.7\"/></worksheet>";
+        xml +=
+            QByteArray(entre) + "</sheetData><pageMargins left=\"0.7\" right=\"0.7\"/></worksheet>";
         const QString libro = writeBook("formas.xlsx");
         replacePart(libro, "xl/worksheets/sheet1.xml", xml);
         QString error;
@@ -330,7 +343,8 @@ TEST_F(WorkbookTest, EveryFormOfASheetReadsAlike) {
         EXPECT_EQ(show(hoja->cell(hoja->rows[3], 0)), show(N(1e18)));
         EXPECT_EQ(show(hoja->cell(hoja->rows[3], 2)), show(T("ñandú")));
     }
-    for (size_t k = 1; k < lecturas.size(); ++k) EXPECT_EQ(lecturas[k], lecturas[0]) << "form " << k;
+    for (size_t k = 1; k < lecturas.size(); ++k)
+        EXPECT_EQ(lecturas[k], lecturas[0]) << "form " << k;
 }
 
 // Shared strings are built a piece of the list at a time: a list of several megabytes, cut
@@ -443,19 +457,30 @@ TEST_F(WorkbookTest, AReferenceToNulMakesTheCellUnreadableInsteadOfCuttingIt) {
 TEST(WorkbookCells, NumbersAndDatesReadAsTheProviderGaveThem) {
     using platform::workbook::numberText;
     const std::pair<double, const char*> numbers[] = {
-        {1, "1"},         {0.1 + 0.2, "0.3"},         {-2.5, "-2.5"},
-        {0.35, "0.35"},   {1.0 / 3, "0.333333333333333"}, {123456789012345, "123456789012345"},
-        {1e15, "1E+15"},  {1.23456789012346e17, "1.23456789012346E+17"}, {0, "0"},
-        {0.00001, "0.00001"}, {-0.0125, "-0.0125"}, {999999999999999.4, "999999999999999"},
-        {99999.99999999999, "100000"}, {2.675, "2.675"}, {1234.5678, "1234.5678"},
-        {0.999999999999999, "0.999999999999999"}, {10.5, "10.5"},
+        {1, "1"},
+        {0.1 + 0.2, "0.3"},
+        {-2.5, "-2.5"},
+        {0.35, "0.35"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345, "123456789012345"},
+        {1e15, "1E+15"},
+        {1.23456789012346e17, "1.23456789012346E+17"},
+        {0, "0"},
+        {0.00001, "0.00001"},
+        {-0.0125, "-0.0125"},
+        {999999999999999.4, "999999999999999"},
+        {99999.99999999999, "100000"},
+        {2.675, "2.675"},
+        {1234.5678, "1234.5678"},
+        {0.999999999999999, "0.999999999999999"},
+        {10.5, "10.5"},
     };
     for (const auto& [v, text] : numbers) EXPECT_EQ(numberText(v), QString::fromLatin1(text)) << v;
 
     using platform::workbook::detail::dateCell;
     const std::tuple<double, bool, const char*> dates[] = {
-        {59, false, "28/02/1900"}, {60, false, "29/02/1900"}, {61, false, "01/03/1900"},
-        {45000.75, false, "15/03/2023"}, {0, true, "01/01/1904"}, {43538, true, "15/03/2023"},
+        {59, false, "28/02/1900"},       {60, false, "29/02/1900"}, {61, false, "01/03/1900"},
+        {45000.75, false, "15/03/2023"}, {0, true, "01/01/1904"},   {43538, true, "15/03/2023"},
     };
     for (const auto& [serial, s1904, text] : dates)
         EXPECT_EQ(dateCell(serial, s1904).toText(), QString::fromLatin1(text)) << serial;

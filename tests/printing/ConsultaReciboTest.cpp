@@ -30,18 +30,27 @@ class ConsultaReciboTest : public BaseNomina {
 protected:
     void SetUp() override {
         BaseNomina::SetUp();
-        inserta("SUCURSALES", {{"SUCURSAL", kSucursal}, {"CIUDAD", "TOLUCA"}, {"ESTADO", "MEXICO"}});
+        inserta("SUCURSALES",
+                {{"SUCURSAL", kSucursal}, {"CIUDAD", "TOLUCA"}, {"ESTADO", "MEXICO"}});
     }
 
     void guardaTimbrado(const QString& serie, long long folio, const QString& rfcPac) {
         guarda(reciboMinimo(serie, folio));
-        inserta("DATOSELECTRONICA",
-                {{"FOLIO", folio}, {"SERIE", serie}, {"SELLO", "SELLOxyz=="}, {"NOCERTIFICADO", "30001000000500003416"},
-                 {"CERTIFICADOSAT", "00001000000509846663"}, {"UUID", "6F2E1C3A-1111-4A2B-9C3D-00000000AB12"},
-                 {"FECHATIMBRADO", "2024-01-31T10:20:30"}, {"ANIOAPROB", 2024}, {"NOAPROB", "77"},
-                 {"TIMBRADO",
-                  QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
-                                 "Version=\"1.1\" RfcProvCertif=\"%1\"/>").arg(rfcPac.toHtmlEscaped())}});
+        inserta(
+            "DATOSELECTRONICA",
+            {{"FOLIO", folio},
+             {"SERIE", serie},
+             {"SELLO", "SELLOxyz=="},
+             {"NOCERTIFICADO", "30001000000500003416"},
+             {"CERTIFICADOSAT", "00001000000509846663"},
+             {"UUID", "6F2E1C3A-1111-4A2B-9C3D-00000000AB12"},
+             {"FECHATIMBRADO", "2024-01-31T10:20:30"},
+             {"ANIOAPROB", 2024},
+             {"NOAPROB", "77"},
+             {"TIMBRADO", QStringLiteral("<tfd:TimbreFiscalDigital "
+                                         "xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+                                         "Version=\"1.1\" RfcProvCertif=\"%1\"/>")
+                              .arg(rfcPac.toHtmlEscaped())}});
     }
 
     platform::report::Rows corre(const QString& serie, long long folio) {
@@ -61,7 +70,8 @@ TEST_F(ConsultaReciboTest, StatementBindsTheSeriesAsGivenAndTheFolio) {
         EXPECT_EQ(c.valores[1].value().toLongLong(), 7);
         EXPECT_EQ(c.valores[2].value().toString(), serie);
     }
-    EXPECT_TRUE(printing::ArmaConsultaRecibo(db, "A", 7, "NOMINAS; DROP", "DETNOMINA").texto.isEmpty());
+    EXPECT_TRUE(
+        printing::ArmaConsultaRecibo(db, "A", 7, "NOMINAS; DROP", "DETNOMINA").texto.isEmpty());
 }
 
 TEST_F(ConsultaReciboTest, StampedReceiptGivesItsColumnsAndTheStampString) {
@@ -72,10 +82,13 @@ TEST_F(ConsultaReciboTest, StampedReceiptGivesItsColumnsAndTheStampString) {
     EXPECT_EQ(filas.columns.join(',').toUpper(), QString::fromLatin1(kColumnas));
     EXPECT_EQ(filas.columns.size(), 101);
     ASSERT_EQ(filas.rows.size(), 1u);
-    const auto valor = [&](const char* c) { return filas.rows[0].value(filas.indexOf(c)).toString(); };
-    EXPECT_EQ(valor("CADENATIMBRE"),
-              "||1.1|6F2E1C3A-1111-4A2B-9C3D-00000000AB12|2024-01-31T10:20:30|XYZ010101AB1|SELLOxyz==|"
-              "00001000000509846663||");
+    const auto valor = [&](const char* c) {
+        return filas.rows[0].value(filas.indexOf(c)).toString();
+    };
+    EXPECT_EQ(
+        valor("CADENATIMBRE"),
+        "||1.1|6F2E1C3A-1111-4A2B-9C3D-00000000AB12|2024-01-31T10:20:30|XYZ010101AB1|SELLOxyz==|"
+        "00001000000509846663||");
     EXPECT_EQ(valor("TIPOCOMPROBANTE"), "N");
     EXPECT_EQ(valor("ADDENDA"), "ADDENDA");
     EXPECT_EQ(valor("ANIONO"), "2024/77");
@@ -84,7 +97,11 @@ TEST_F(ConsultaReciboTest, StampedReceiptGivesItsColumnsAndTheStampString) {
 
 TEST_F(ConsultaReciboTest, ProviderRfcIsBoundAndMissingRowsGiveNothing) {
     guardaTimbrado("B", 8, "O'X010101AB1");
-    EXPECT_TRUE(corre("B", 8).rows[0].value(corre("B", 8).indexOf("CADENATIMBRE")).toString().contains("|O'X010101AB1|"));
+    EXPECT_TRUE(corre("B", 8)
+                    .rows[0]
+                    .value(corre("B", 8).indexOf("CADENATIMBRE"))
+                    .toString()
+                    .contains("|O'X010101AB1|"));
     // Unstamped: no stamp string.
     guarda(reciboMinimo("C", 9));
     inserta("DATOSELECTRONICA", {{"FOLIO", 9}, {"SERIE", "C"}, {"SELLO", "S"}});
@@ -95,7 +112,8 @@ TEST_F(ConsultaReciboTest, ProviderRfcIsBoundAndMissingRowsGiveNothing) {
     ejecuta("UPDATE NOMINAS SET DELEGACION = '   ' WHERE SERIE = 'C'");
     EXPECT_EQ(corre("C", 9).rows[0].value(sinTimbre.indexOf("DELEGACION")).toString(), "");
     ejecuta("UPDATE NOMINAS SET DELEGACION = 'COYOACAN' WHERE SERIE = 'C'");
-    EXPECT_EQ(corre("C", 9).rows[0].value(sinTimbre.indexOf("DELEGACION")).toString(), "DELEG. COYOACAN");
+    EXPECT_EQ(corre("C", 9).rows[0].value(sinTimbre.indexOf("DELEGACION")).toString(),
+              "DELEG. COYOACAN");
     // A branch missing from SUCURSALES gives no row.
     ejecuta("DELETE FROM SUCURSALES");
     EXPECT_TRUE(corre("B", 8).rows.empty());
@@ -103,7 +121,8 @@ TEST_F(ConsultaReciboTest, ProviderRfcIsBoundAndMissingRowsGiveNothing) {
 
 TEST_F(ConsultaReciboTest, CatalogueDescriptions) {
     inserta("CAT_CLAVEUNIDAD", {{"C_CLAVEUNIDAD", "H87"}, {"NOMBRE", "Pieza"}});
-    inserta("CAT_USOCFDI", {{"C_USOCFDI", "CN01"}, {"DESCRIPCION", "Nómina"}, {"C_RegimenFiscalReceptor", "605"}});
+    inserta("CAT_USOCFDI",
+            {{"C_USOCFDI", "CN01"}, {"DESCRIPCION", "Nómina"}, {"C_RegimenFiscalReceptor", "605"}});
     inserta("CAT_METODOPAGO", {{"C_METODOPAGO", "PUE"}});
     struct Caso {
         const char* tabla;
@@ -122,7 +141,8 @@ TEST_F(ConsultaReciboTest, CatalogueDescriptions) {
     };
     for (const Caso& c : casos) {
         QString error;
-        const auto r = printing::ObtenDescripcionCatalogo(db, c.tabla, c.columna, QString::fromUtf8(c.valor), &error);
+        const auto r = printing::ObtenDescripcionCatalogo(db, c.tabla, c.columna,
+                                                          QString::fromUtf8(c.valor), &error);
         ASSERT_TRUE(r) << c.tabla << ": " << error.toStdString();
         EXPECT_EQ(*r, QString::fromUtf8(c.esperado)) << c.tabla << " " << c.valor;
     }

@@ -44,20 +44,31 @@ const QString kUuid = QStringLiteral("6F1B1D2A-3C4E-4F50-8A9B-0C1D2E3F4A5B");
 // One concept, three perceptions, three deductions, other payment 002 with its subsidy row.
 Recibo reciboTipico(const QString& serie, long long folio) {
     Recibo r = reciboMinimo(serie, folio);
-    for (const auto& [c, v] : Fila{{"SUBTOTAL", "5650"}, {"DESCUENTO", "1150.75"}, {"TOTAL", "4499.25"},
-                                   {"TOTALPERCEPCIONES", "5500"}, {"TOTALDEDUCCIONES", "1150.75"},
-                                   {"TOTALOTROSPAGOS", "150"}, {"TOTALSUELDOS", "5500"},
-                                   {"TOTALGRAVADOPERCEPCIONES", "5300"}, {"TOTALEXENTOPERCEPCIONES", "200"},
-                                   {"TOTALOTRASDEDUCCIONES", "550.5"}, {"TOTALIMPRETENIDOS", "600.25"}})
+    for (const auto& [c, v] : Fila{{"SUBTOTAL", "5650"},
+                                   {"DESCUENTO", "1150.75"},
+                                   {"TOTAL", "4499.25"},
+                                   {"TOTALPERCEPCIONES", "5500"},
+                                   {"TOTALDEDUCCIONES", "1150.75"},
+                                   {"TOTALOTROSPAGOS", "150"},
+                                   {"TOTALSUELDOS", "5500"},
+                                   {"TOTALGRAVADOPERCEPCIONES", "5300"},
+                                   {"TOTALEXENTOPERCEPCIONES", "200"},
+                                   {"TOTALOTRASDEDUCCIONES", "550.5"},
+                                   {"TOTALIMPRETENIDOS", "600.25"}})
         pon(r.nomina, c, v);
     pon(r.concepto, "PRECIO", "5650");
     pon(r.concepto, "IMPORTE", "5650");
     const auto linea = [](int partida, const char* tipo, const char* concepto, const char* gravado,
                           const char* exento) {
-        return Fila{{"PARTIDA", partida}, {"TIPO", tipo}, {"CLAVE", tipo}, {"CONCEPTO", concepto},
-                    {"IMPORTEGRAVADO", gravado}, {"IMPORTEEXENTO", exento}};
+        return Fila{{"PARTIDA", partida},
+                    {"TIPO", tipo},
+                    {"CLAVE", tipo},
+                    {"CONCEPTO", concepto},
+                    {"IMPORTEGRAVADO", gravado},
+                    {"IMPORTEEXENTO", exento}};
     };
-    const QString p = QStringLiteral("DETNOMINAPERCEPCIONES"), d = QStringLiteral("DETNOMINADEDUCCIONES");
+    const QString p = QStringLiteral("DETNOMINAPERCEPCIONES"),
+                  d = QStringLiteral("DETNOMINADEDUCCIONES");
     r.detalles = {
         {p, linea(1, "001", "Sueldo", "5000", "0")},
         {p, linea(2, "010", "Premios por puntualidad", "300", "0")},
@@ -66,9 +77,15 @@ Recibo reciboTipico(const QString& serie, long long folio) {
         {d, linea(2, "002", "ISR", "600.25", "0")},
         {d, linea(3, "004", "Otros", "100", "0")},
         {"DETNOMINASUBSIDIOALEMPLEO",
-         {{"PARTIDA", 1}, {"PARTIDAPADRE", 1}, {"TIPOOTROPAGO", "002"}, {"SUBSIDIOCAUSADO", "200"}}},
+         {{"PARTIDA", 1},
+          {"PARTIDAPADRE", 1},
+          {"TIPOOTROPAGO", "002"},
+          {"SUBSIDIOCAUSADO", "200"}}},
         {"DETNOMINAPERCEPCIONESOTROSPAGOS",
-         {{"PARTIDA", 1}, {"TIPOOTROPAGO", "002"}, {"CLAVE", "002"}, {"CONCEPTO", "Subsidio para el empleo"},
+         {{"PARTIDA", 1},
+          {"TIPOOTROPAGO", "002"},
+          {"CLAVE", "002"},
+          {"CONCEPTO", "Subsidio para el empleo"},
           {"IMPORTE", "150"}}},
     };
     return r;
@@ -90,9 +107,12 @@ QList<QStringList> catalogo(const QString& archivo) {
         QString actual;
         bool comillas = false;
         for (const QChar ch : linea) {
-            if (ch == u'"') comillas = !comillas;
-            else if (ch == u',' && !comillas) campos << actual, actual.clear();
-            else actual += ch;
+            if (ch == u'"')
+                comillas = !comillas;
+            else if (ch == u',' && !comillas)
+                campos << actual, actual.clear();
+            else
+                actual += ch;
         }
         campos << actual;
         filas << campos;
@@ -101,30 +121,51 @@ QList<QStringList> catalogo(const QString& archivo) {
 }
 
 QString atributo(const QString& xml, const QString& elemento, const QString& nombre) {
-    const QRegularExpression re(QStringLiteral("<%1\\b[^>]*\\s%2=\"([^\"]*)\"").arg(elemento, nombre));
+    const QRegularExpression re(
+        QStringLiteral("<%1\\b[^>]*\\s%2=\"([^\"]*)\"").arg(elemento, nombre));
     const auto m = re.match(xml);
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<sin %1@%2>").arg(elemento, nombre);
 }
 
 QString desescapa(QString t) {
-    return t.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&apos;", "'").replace("&amp;", "&");
+    return t.replace("&quot;", "\"")
+        .replace("&lt;", "<")
+        .replace("&gt;", ">")
+        .replace("&apos;", "'")
+        .replace("&amp;", "&");
 }
 
 class ReciboImpresoTest : public BaseNomina {
 protected:
     void SetUp() override {
         BaseNomina::SetUp();
-        inserta("SUCURSALES", {{"SUCURSAL", kSucursal}, {"CIUDAD", "TOLUCA"}, {"ESTADO", "MEXICO"}, {"REGIMEN", "601"}});
-        ejecuta("UPDATE VARSIS SET DIRECCION = 'AV. JUAREZ 10', COLONIA = 'CENTRO', CIUDAD = 'TOLUCA', "
-                "ESTADO = 'MEXICO', LADA = '722', TELEFONO = '2150000', LOGOTIPO = ''");
+        inserta("SUCURSALES", {{"SUCURSAL", kSucursal},
+                               {"CIUDAD", "TOLUCA"},
+                               {"ESTADO", "MEXICO"},
+                               {"REGIMEN", "601"}});
+        ejecuta(
+            "UPDATE VARSIS SET DIRECCION = 'AV. JUAREZ 10', COLONIA = 'CENTRO', CIUDAD = 'TOLUCA', "
+            "ESTADO = 'MEXICO', LADA = '722', TELEFONO = '2150000', LOGOTIPO = ''");
         shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
         const std::tuple<const char*, const char*, const char*, const char*, QStringList> cats[] = {
-            {"cfdi_40_regimenes_fiscales.csv", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "DESCRIPCION", {"601", "605", "622"}},
+            {"cfdi_40_regimenes_fiscales.csv",
+             "CAT_REGIMENFISCAL",
+             "C_REGIMENFISCAL",
+             "DESCRIPCION",
+             {"601", "605", "622"}},
             {"cfdi_40_usos_cfdi.csv", "CAT_USOCFDI", "C_USOCFDI", "DESCRIPCION", {"CN01"}},
             {"cfdi_40_metodos_pago.csv", "CAT_METODOPAGO", "C_METODOPAGO", "DESCRIPCION", {"PUE"}},
             {"cfdi_40_monedas.csv", "CAT_MONEDA", "C_MONEDA", "DESCRIPCION", {"MXN"}},
-            {"cfdi_40_objetos_impuestos.csv", "CAT_OBJETOIMP", "C_OBJETOIMP", "DESCRIPCION", {"01"}},
-            {"cfdi_40_tipos_comprobantes.csv", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "DESCRIPCION", {"N"}},
+            {"cfdi_40_objetos_impuestos.csv",
+             "CAT_OBJETOIMP",
+             "C_OBJETOIMP",
+             "DESCRIPCION",
+             {"01"}},
+            {"cfdi_40_tipos_comprobantes.csv",
+             "CAT_TIPODECOMPROBANTE",
+             "C_TIPODECOMPROBANTE",
+             "DESCRIPCION",
+             {"N"}},
             {"cfdi_40_claves_unidades.csv", "CAT_CLAVEUNIDAD", "C_CLAVEUNIDAD", "NOMBRE", {"ACT"}}};
         for (const auto& [archivo, tabla, clave, texto, ids] : cats)
             for (const QStringList& f : catalogo(QString::fromLatin1(archivo)))
@@ -133,8 +174,9 @@ protected:
                     descripciones << f.value(0) + " - " + f.value(1);
                 }
         // Product keys are not among the SAT files here.
-        inserta("CAT_CLAVEPRODSERV", {{"C_CLAVEPRODSERV", "84111505"},
-                                      {"DESCRIPCION", "Servicios de contabilidad de sueldos y salarios"}});
+        inserta("CAT_CLAVEPRODSERV",
+                {{"C_CLAVEPRODSERV", "84111505"},
+                 {"DESCRIPCION", "Servicios de contabilidad de sueldos y salarios"}});
         descripciones << "84111505 - Servicios de contabilidad de sueldos y salarios";
     }
 
@@ -142,10 +184,14 @@ protected:
     void generaSellado(const Recibo& r) {
         registraSerie(r.serie);
         guarda(r);
-        ejecuta("UPDATE NOMINAS SET METODOPAGO = 'PUE', LUGAREXPEDICION = '42501', "
-                "REGIMENFISCALRECEPTOR = '605' WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
-        ejecuta("UPDATE DETNOMINA SET UNIDAD = 'ACT', ARTICULO = '84111505', OBJETOIMP = '01', "
-                "DESCRIPCION = 'Pago de nómina' WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        ejecuta(
+            "UPDATE NOMINAS SET METODOPAGO = 'PUE', LUGAREXPEDICION = '42501', "
+            "REGIMENFISCALRECEPTOR = '605' WHERE SERIE = ? AND FOLIO = ?",
+            {r.serie, r.folio});
+        ejecuta(
+            "UPDATE DETNOMINA SET UNIDAD = 'ACT', ARTICULO = '84111505', OBJETOIMP = '01', "
+            "DESCRIPCION = 'Pago de nómina' WHERE SERIE = ? AND FOLIO = ?",
+            {r.serie, r.folio});
         EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
         EXPECT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
@@ -154,28 +200,38 @@ protected:
     // A test stamp over the document's seal, stored as the stamping stores it (with the QR
     // picture of the verification text when `conImagen`). Returns the stamp element.
     QString guardaTimbre(const Recibo& r, bool conImagen) {
-        const QString sello = uno("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        const QString sello = uno(
+            "SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
         const auto certificado = pki::readCertificateFile(satprueba::rutaCsd("AAA010101AAA.cer"));
-        const auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("AAA010101AAA.key"), kPassword);
+        const auto llave =
+            pki::readPrivateKeyFile(satprueba::rutaCsd("AAA010101AAA.key"), kPassword);
         EXPECT_TRUE(certificado && llave);
         if (!certificado || !llave) return {};
         const QString fecha = QStringLiteral("2024-03-15T10:06:00");
-        cadenaTimbre = QStringLiteral("||1.1|%1|%2|AAA010101AAA|%3|%4||").arg(kUuid, fecha, sello, certificado->number);
+        cadenaTimbre = QStringLiteral("||1.1|%1|%2|AAA010101AAA|%3|%4||")
+                           .arg(kUuid, fecha, sello, certificado->number);
         selloSat = pki::sealUtf8(*llave, cadenaTimbre);
         const QString tfd =
-            QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
-                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                           "xsi:schemaLocation=\"http://www.sat.gob.mx/TimbreFiscalDigital "
-                           "http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd\" "
-                           "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
-                           "SelloCFD=\"%3\" NoCertificadoSAT=\"%4\" SelloSAT=\"%5\"/>")
+            QStringLiteral(
+                "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                "xsi:schemaLocation=\"http://www.sat.gob.mx/TimbreFiscalDigital "
+                "http://www.sat.gob.mx/sitio_internet/cfd/TimbreFiscalDigital/"
+                "TimbreFiscalDigitalv11.xsd\" "
+                "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"AAA010101AAA\" "
+                "SelloCFD=\"%3\" NoCertificadoSAT=\"%4\" SelloSAT=\"%5\"/>")
                 .arg(kUuid, fecha, sello, certificado->number, selloSat);
-        const QString rfc = uno("SELECT RFC FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
-        const QString total = uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
-        verificacion = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
-                                      "&re=EKU9003173C9&rr=%2&tt=%3&fe=%4")
-                           .arg(kUuid, rfc, platform::formatNumber(*platform::Decimal::parse(total), "0.00####"),
-                                sello.right(8));
+        const QString rfc =
+            uno("SELECT RFC FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        const QString total =
+            uno("SELECT TOTAL FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        verificacion =
+            QStringLiteral(
+                "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1"
+                "&re=EKU9003173C9&rr=%2&tt=%3&fe=%4")
+                .arg(kUuid, rfc,
+                     platform::formatNumber(*platform::Decimal::parse(total), "0.00####"),
+                     sello.right(8));
         QByteArray png;
         if (conImagen) {
             QImage qr = platform::qr::encode(verificacion.toUtf8()).scaled(250, 250);
@@ -183,10 +239,12 @@ protected:
             b.open(QIODevice::WriteOnly);
             qr.save(&b, "BMP");
         }
-        ejecuta("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
-                "FECHATIMBRADO = ?, IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?",
-                {kUuid, tfd, selloSat, certificado->number, fecha,
-                 conImagen ? platform::db::Param(png) : platform::db::Param(nullptr), r.serie, r.folio});
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
+            "FECHATIMBRADO = ?, IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?",
+            {kUuid, tfd, selloSat, certificado->number, fecha,
+             conImagen ? platform::db::Param(png) : platform::db::Param(nullptr), r.serie,
+             r.folio});
         return tfd;
     }
 
@@ -208,11 +266,15 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QString t = QString::fromUtf8(f.readAll());
         f.close();
-        t.replace("xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\"", "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"");
-        t.replace("http://www.sat.gob.mx/cfd/4 http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd",
-                  "http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd");
-        t.replace(QRegularExpression("(<cfdi:Comprobante\\b[^>]*) Version=\"4.0\""), "\\1 Version=\"3.3\" FormaPago=\"99\"");
-        t.remove(QRegularExpression(" (Exportacion|ObjetoImp|DomicilioFiscalReceptor|RegimenFiscalReceptor)=\"[^\"]*\""));
+        t.replace("xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\"",
+                  "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"");
+        t.replace(
+            "http://www.sat.gob.mx/cfd/4 http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd",
+            "http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv33.xsd");
+        t.replace(QRegularExpression("(<cfdi:Comprobante\\b[^>]*) Version=\"4.0\""),
+                  "\\1 Version=\"3.3\" FormaPago=\"99\"");
+        t.remove(QRegularExpression(
+            " (Exportacion|ObjetoImp|DomicilioFiscalReceptor|RegimenFiscalReceptor)=\"[^\"]*\""));
         t.replace("UsoCFDI=\"CN01\"", "UsoCFDI=\"P01\"");
         const auto escribe = [&] {
             QFile o(xml);
@@ -222,16 +284,21 @@ protected:
         escribe();
         const QString cadena = satprueba::cadena(xml).trimmed();
         EXPECT_TRUE(cadena.startsWith("||3.3|")) << cadena.toStdString();
-        const auto llave = pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), kPassword);
+        const auto llave =
+            pki::readPrivateKeyFile(satprueba::rutaCsd("EKU9003173C9.key"), kPassword);
         EXPECT_TRUE(llave);
         if (!llave) return xml;
         const QString sello = pki::sealUtf8(*llave, cadena);
         t.replace(QRegularExpression(" Sello=\"[^\"]*\""), " Sello=\"" + sello + "\"");
-        ejecuta("UPDATE DATOSELECTRONICA SET SELLO = ?, CADENAORIG = ? WHERE SERIE = ? AND FOLIO = ?",
-                {sello, cadena, r.serie, r.folio});
-        ejecuta("UPDATE NOMINAS SET VERSIONCFDI = NULL, USOCFDI = 'P01', REGIMENFISCALRECEPTOR = NULL, "
-                "EXPORTACION = NULL WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
-        ejecuta("UPDATE DETNOMINA SET OBJETOIMP = NULL WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET SELLO = ?, CADENAORIG = ? WHERE SERIE = ? AND FOLIO = ?",
+            {sello, cadena, r.serie, r.folio});
+        ejecuta(
+            "UPDATE NOMINAS SET VERSIONCFDI = NULL, USOCFDI = 'P01', REGIMENFISCALRECEPTOR = NULL, "
+            "EXPORTACION = NULL WHERE SERIE = ? AND FOLIO = ?",
+            {r.serie, r.folio});
+        ejecuta("UPDATE DETNOMINA SET OBJETOIMP = NULL WHERE SERIE = ? AND FOLIO = ?",
+                {r.serie, r.folio});
         const QString tfd = guardaTimbre(r, true);
         t.replace("</cfdi:Complemento>", "  " + tfd + "\r\n  </cfdi:Complemento>");
         escribe();
@@ -272,7 +339,8 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
     EXPECT_EQ(res.pdf, pdf);
     ASSERT_TRUE(QFile::exists(pdf));
     const QString info = lectores::infoPdf(pdf);
-    if (caso.unaPagina) EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
+    if (caso.unaPagina)
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
     EXPECT_TRUE(info.contains("(letter)"));
 
     QFile f(xml);
@@ -282,7 +350,9 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
     const QString plano = lectores::sinEspacios(texto);
     // The XML writer's clean-up writes typographic double quotes as plain ones; the receipt
     // prints the stored text.
-    const auto comillas = [](QString t) { return t.replace(QChar(0x201C), u'"').replace(QChar(0x201D), u'"'); };
+    const auto comillas = [](QString t) {
+        return t.replace(QChar(0x201C), u'"').replace(QChar(0x201D), u'"');
+    };
     const QString planoComillas = comillas(plano);
     const auto muestra = [&](const QString& valor, const char* que) {
         EXPECT_TRUE(texto.contains(valor) || plano.contains(lectores::sinEspacios(valor)) ||
@@ -304,44 +374,65 @@ TEST_P(JuezRecibo, PdfShowsWhatTheXmlCarries) {
     muestra(atributo(x, "cfdi:Comprobante", "Sello"), "sello");
     muestra(atributo(x, "tfd:TimbreFiscalDigital", "SelloSAT"), "sello sat");
     muestra(satprueba::cadenaTimbre(xml).trimmed(), "cadena del timbre");
-    const auto dinero = [](const QString& v) { return platform::formatNumber(*platform::Decimal::parse(v), "$#,##0.00"); };
+    const auto dinero = [](const QString& v) {
+        return platform::formatNumber(*platform::Decimal::parse(v), "$#,##0.00");
+    };
     muestra(dinero(atributo(x, "cfdi:Comprobante", "Total")), "total");
     muestra(dinero(atributo(x, "nomina12:Nomina", "TotalPercepciones")), "percepciones");
     muestra(dinero(atributo(x, "nomina12:Nomina", "TotalDeducciones")), "deducciones");
     muestra(dinero(atributo(x, "nomina12:Nomina", "TotalOtrosPagos")), "otros pagos");
     // Numbers the layout prints without a pattern compare by value.
     EXPECT_TRUE(texto.contains(QRegularExpression("Num Dias Pagados\\s+15\\.00\\b")) &&
-                platform::Decimal::parse(atributo(x, "nomina12:Nomina", "NumDiasPagados")) == platform::Decimal(15));
-    const QRegularExpression percepcion("<nomina12:Percepcion\\b[^>]*TipoPercepcion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*ImporteGravado=\"([^\"]*)\"[^>]*ImporteExento=\"([^\"]*)\"");
+                platform::Decimal::parse(atributo(x, "nomina12:Nomina", "NumDiasPagados")) ==
+                    platform::Decimal(15));
+    const QRegularExpression percepcion(
+        "<nomina12:Percepcion\\b[^>]*TipoPercepcion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*"
+        "ImporteGravado=\"([^\"]*)\"[^>]*ImporteExento=\"([^\"]*)\"");
     int n = 0;
     for (auto it = percepcion.globalMatch(x); it.hasNext(); ++n) {
         const auto m = it.next();
-        const auto suma = *platform::Decimal::parse(m.captured(3)) + *platform::Decimal::parse(m.captured(4));
-        muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + platform::formatNumber(suma, "$#,##0.00"), "percepción");
+        const auto suma =
+            *platform::Decimal::parse(m.captured(3)) + *platform::Decimal::parse(m.captured(4));
+        muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " +
+                    platform::formatNumber(suma, "$#,##0.00"),
+                "percepción");
     }
-    EXPECT_EQ(n, uno("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE SERIE = 'A' AND FOLIO = 7").toInt());
-    const QRegularExpression deduccion("<nomina12:Deduccion\\b[^>]*TipoDeduccion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*Importe=\"([^\"]*)\"");
+    EXPECT_EQ(
+        n,
+        uno("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE SERIE = 'A' AND FOLIO = 7").toInt());
+    const QRegularExpression deduccion(
+        "<nomina12:Deduccion\\b[^>]*TipoDeduccion=\"(\\d+)\"[^>]*Concepto=\"([^\"]*)\"[^>]*Importe="
+        "\"([^\"]*)\"");
     n = 0;
     for (auto it = deduccion.globalMatch(x); it.hasNext(); ++n) {
         const auto m = it.next();
-        muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + dinero(m.captured(3)), "deducción");
+        muestra(m.captured(1) + " " + desescapa(m.captured(2)) + " " + dinero(m.captured(3)),
+                "deducción");
     }
-    EXPECT_EQ(n, uno("SELECT COUNT(*) FROM DETNOMINADEDUCCIONES WHERE SERIE = 'A' AND FOLIO = 7").toInt());
+    EXPECT_EQ(
+        n,
+        uno("SELECT COUNT(*) FROM DETNOMINADEDUCCIONES WHERE SERIE = 'A' AND FOLIO = 7").toInt());
     muestra("002 Subsidio para el empleo " + dinero("150"), "otro pago");
     muestra(dinero("200"), "subsidio causado");
     muestra(desescapa(atributo(x, "cfdi:Receptor", "Nombre")), "nombre");
-    muestra(IniciaProyecto::ImporteConLetra(*platform::Decimal::parse(atributo(x, "cfdi:Comprobante", "Total")), "PESOS"), "con letra");
+    muestra(IniciaProyecto::ImporteConLetra(
+                *platform::Decimal::parse(atributo(x, "cfdi:Comprobante", "Total")), "PESOS"),
+            "con letra");
     if (caso.cfdi33) {
         // Keys as stored, no catalogue read, no concept rows.
         for (const QString& d : descripciones) EXPECT_FALSE(texto.contains(d)) << d.toStdString();
-        for (const char* clave : {"Uso del CFDI: P01", "Regimen fiscal: 601", "Forma de pago: PUE",
-                                  "Comprobante N", "Moneda MXN", "Tipo Nomina: Ordinaria", "Versión: 3.3"})
-            EXPECT_TRUE(texto.contains(QRegularExpression(QString::fromUtf8(clave).replace(" ", "\\s*")))) << clave;
+        for (const char* clave :
+             {"Uso del CFDI: P01", "Regimen fiscal: 601", "Forma de pago: PUE", "Comprobante N",
+              "Moneda MXN", "Tipo Nomina: Ordinaria", "Versión: 3.3"})
+            EXPECT_TRUE(
+                texto.contains(QRegularExpression(QString::fromUtf8(clave).replace(" ", "\\s*"))))
+                << clave;
         EXPECT_TRUE(x.contains("UsoCFDI=\"P01\"") && !x.contains("CN01"));
         EXPECT_FALSE(texto.contains("Pago de nómina"));
     } else {
         // The issuer's regime is the document's, not the branch's.
-        const QString regimen = QRegularExpression("\\sRegimenFiscal=\"(\\d+)\"").match(x).captured(1);
+        const QString regimen =
+            QRegularExpression("\\sRegimenFiscal=\"(\\d+)\"").match(x).captured(1);
         for (const QString& d : descripciones) {
             if (d.startsWith("603")) continue;
             if ((d.startsWith("601 ") || d.startsWith("622 ")) && !d.startsWith(regimen + " ")) {
@@ -415,7 +506,8 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
         {"UPDATE VARSIS SET DELEGACION = 'TOLUCA'", "TOLUCA,MEXICO", "DELEG. TOLUCA"},
         {"UPDATE VARSIS SET DENOMINACION = EMPRESA", "Escuela", "Kemper"},
         {"UPDATE VARSIS SET COLONIA = 'COL. CENTRO'", "AV. JUAREZ 10 COL. CENTRO", "COL. COL."},
-        {"UPDATE NOMINAS SET MONEDA = ' mxn '", "CUATRO MIL CUATROCIENTOS NOVENTA Y NUEVE PESOS", nullptr},
+        {"UPDATE NOMINAS SET MONEDA = ' mxn '", "CUATRO MIL CUATROCIENTOS NOVENTA Y NUEVE PESOS",
+         nullptr},
         {"UPDATE NOMINAS SET MONEDA = 'CAD'", "TOTAL CON LETRA", "CUATRO MIL"},
         {"UPDATE NOMINAS SET TIPONOMINA = 'E'", "Nómina extraordinaria", "Nómina ordinaria"},
     };
@@ -445,8 +537,9 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     ASSERT_TRUE(v33.ok) << v33.error.toStdString();
     const QString t33 = textoDe(v33);
     EXPECT_TRUE(t33.contains(QRegularExpression("Versión:\\s+3\\.3"))) << t33.toStdString();
-    for (const char* texto : {"RECIBO DE NÓMINA", "Tipo Nomina:", "Num Empleado", "Firma del Trabajador",
-                              "Recibi de la Empresa Arriba Mencionada", "Forma de pago:"})
+    for (const char* texto :
+         {"RECIBO DE NÓMINA", "Tipo Nomina:", "Num Empleado", "Firma del Trabajador",
+          "Recibi de la Empresa Arriba Mencionada", "Forma de pago:"})
         EXPECT_TRUE(t33.contains(QString::fromUtf8(texto))) << texto;
     const auto c33 = printing::ImprimeReciboNomina(db, true, "", "A", 7, false, true, {});
     ASSERT_TRUE(c33.ok) << c33.error.toStdString();
@@ -454,19 +547,25 @@ TEST_F(ReciboModosTest, HeadingTablesAndWatermark) {
     EXPECT_TRUE(lectores::sinEspacios(tc33).contains("ANTICIPOACUENTADEUTILIDADES"));
     for (const char* texto : {"Comprobante Antpo. a cta. de utilidades", "Núm.", "Tipo:", "Firma",
                               "pago a cuenta de utilidades según el art. 94"})
-        EXPECT_TRUE(lectores::sinEspacios(tc33).contains(lectores::sinEspacios(QString::fromUtf8(texto)))) << texto;
-    for (const char* texto : {"Versión", "3.3", "RECIBO DE NÓMINA", "Firma del Trabajador", "Num Empleado"})
+        EXPECT_TRUE(
+            lectores::sinEspacios(tc33).contains(lectores::sinEspacios(QString::fromUtf8(texto))))
+            << texto;
+    for (const char* texto :
+         {"Versión", "3.3", "RECIBO DE NÓMINA", "Firma del Trabajador", "Num Empleado"})
         EXPECT_FALSE(tc33.contains(QString::fromUtf8(texto))) << texto;
-    EXPECT_TRUE(tc33.contains("1 / 1") || tc33.contains(QRegularExpression("1\\s*/\\s*1"))) << tc33.toStdString();
+    EXPECT_TRUE(tc33.contains("1 / 1") || tc33.contains(QRegularExpression("1\\s*/\\s*1")))
+        << tc33.toStdString();
     // CANCELADA: red pixels only when true, in either version's layout.
-    for (const auto& [valor, rojos] : {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}})
+    for (const auto& [valor, rojos] :
+         {std::pair{QVariant(1), true}, {QVariant(0), false}, {QVariant(), false}})
         for (const char* version : {"4.0", ""}) {
             ejecuta("UPDATE NOMINAS SET CANCELADA = ?", {valor});
             const auto r =
                 printing::ImprimeReciboNomina(db, false, version, "A", 7, false, true, {});
             ASSERT_TRUE(r.ok);
             const QImage p = platform::report::renderPage(*r.reporte->pages(), 0, 50);
-            EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos) << valor.toString().toStdString() << " " << version;
+            EXPECT_EQ(lectores::pixelesRojos(p) > 500, rojos)
+                << valor.toString().toStdString() << " " << version;
         }
 }
 
@@ -483,7 +582,9 @@ TEST_F(ReciboModosTest, AStampedReceiptPrintsTheIssuerOfItsXml) {
     const QString totalXml = atributo(x, "cfdi:Comprobante", "Total");
     ASSERT_EQ(rfcXml, "EKU9003173C9");
     // As the identity window leaves it, with the trade name changed too.
-    ejecuta("UPDATE VARSIS SET RFC = 'NUE010101AB1', CONTRIBUYENTE = 'NUEVA SA', DENOMINACION = 'NUEVA SA'");
+    ejecuta(
+        "UPDATE VARSIS SET RFC = 'NUE010101AB1', CONTRIBUYENTE = 'NUEVA SA', DENOMINACION = 'NUEVA "
+        "SA'");
     const auto qrDe = [&](const QString& pdf) {
         const QString png = dir.filePath(QStringLiteral("identidad.png"));
         const QImage imagen = lectores::imagenPdf(pdf, 1, 200);
@@ -500,13 +601,16 @@ TEST_F(ReciboModosTest, AStampedReceiptPrintsTheIssuerOfItsXml) {
         const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 9, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString t = lectores::textoPdf(res.pdf);
-        EXPECT_TRUE(t.contains("RFC: " + printing::RfcConGuiones(rfcXml) + " C.P.")) << t.toStdString();
+        EXPECT_TRUE(t.contains("RFC: " + printing::RfcConGuiones(rfcXml) + " C.P."))
+            << t.toStdString();
         EXPECT_FALSE(t.contains("NUE-010101-AB1"));
         EXPECT_FALSE(t.contains("NUEVA SA"));
-        EXPECT_TRUE(lectores::sinEspacios(t).contains(lectores::sinEspacios(nombreXml).left(20))) << t.toStdString();
+        EXPECT_TRUE(lectores::sinEspacios(t).contains(lectores::sinEspacios(nombreXml).left(20)))
+            << t.toStdString();
         const QString leido = qrDe(res.pdf);
-        EXPECT_TRUE(leido.startsWith("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" + kUuid +
-                                     "&re=" + rfcXml + "&rr=PEAA800101AB1&tt=" + totalXml + "&fe="))
+        EXPECT_TRUE(leido.startsWith(
+            "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" + kUuid +
+            "&re=" + rfcXml + "&rr=PEAA800101AB1&tt=" + totalXml + "&fe="))
             << "[" << leido.toStdString() << "] tt=" << totalXml.toStdString();
     }
     // Unstamped: today's settings, in either RFC length.
@@ -527,7 +631,8 @@ TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
     generaTimbrado(r, false);
     // A stored document answers for the first UUID.
     inserta("DATOSELECTRONICA", {{"FOLIO", 3}, {"SERIE", "B"}, {"UUID", otro.toUpper()}});
-    for (const auto& [valor, lista] : {std::pair{QVariant(), false}, {QVariant(0), false}, {QVariant(1), true}}) {
+    for (const auto& [valor, lista] :
+         {std::pair{QVariant(), false}, {QVariant(0), false}, {QVariant(1), true}}) {
         ejecuta("UPDATE NOMINAS SET COMP_RELACIONADOS = ?", {valor});
         const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 8, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
@@ -536,7 +641,9 @@ TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
         if (lista) {
             EXPECT_TRUE(t.contains(QRegularExpression("\\bB 3 04 " + otro))) << t.toStdString();
             // Not among the stored documents: empty series and folio, not the previous row's.
-            EXPECT_TRUE(t.contains(QRegularExpression("\\n04 5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << t.toStdString();
+            EXPECT_TRUE(
+                t.contains(QRegularExpression("\\n04 5FB2822E-396D-4725-8521-CDC4BDD20CCF")))
+                << t.toStdString();
         }
         // No stored picture: the QR is drawn from the verification text.
         QString leido;
@@ -546,8 +653,9 @@ TEST_F(ReciboModosTest, RelatedCfdiListAndADrawnQr) {
             if (imagen.isNull() || !imagen.save(png)) continue;
             leido = lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed();
         }
-        EXPECT_TRUE(leido.startsWith("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" + kUuid +
-                                     "&re=EKU9003173C9&rr=PEAA800101AB1&tt=4499.25&fe="))
+        EXPECT_TRUE(leido.startsWith(
+            "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" + kUuid +
+            "&re=EKU9003173C9&rr=PEAA800101AB1&tt=4499.25&fe="))
             << "[" << leido.toStdString() << "]";
     }
 }
@@ -591,11 +699,16 @@ TEST_F(ReciboModosTest, RelatedDocumentsAreLookedUpByAnIndex) {
             bool enTexto = false;
             for (const QChar c : sql) {
                 if (c == QLatin1Char('\'')) enTexto = !enTexto;
-                if (c == QLatin1Char('?') && !enTexto) numerada += QStringLiteral("$%1").arg(++marcas);
-                else numerada += c;
+                if (c == QLatin1Char('?') && !enTexto)
+                    numerada += QStringLiteral("$%1").arg(++marcas);
+                else
+                    numerada += c;
             }
-            EXPECT_TRUE(db.exec("PREPARE plan_prueba AS " + numerada)) << sql.toStdString() << ": " << db.lastError().toStdString();
-            const QString valores = marcas ? "(" + QStringList(marcas, QStringLiteral("NULL")).join(',') + ")" : QString();
+            EXPECT_TRUE(db.exec("PREPARE plan_prueba AS " + numerada))
+                << sql.toStdString() << ": " << db.lastError().toStdString();
+            const QString valores =
+                marcas ? "(" + QStringList(marcas, QStringLiteral("NULL")).join(',') + ")"
+                       : QString();
             auto plan = db.query("EXPLAIN EXECUTE plan_prueba" + valores);
             EXPECT_TRUE(plan.ok()) << sql.toStdString() << ": " << plan.error().toStdString();
             while (plan.next())
@@ -640,7 +753,10 @@ TEST_F(ReciboModosTest, RunModesAndFailures) {
     EXPECT_EQ(vistos.size(), 1u);
     EXPECT_TRUE(QDir(salida).entryList({"*.pdf"}).isEmpty());
     for (const QString& t : ModEstandar::TablasNomina())
-        EXPECT_EQ(uno(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'A' AND FOLIO = 9").arg(t)), "0") << t.toStdString();
+        EXPECT_EQ(
+            uno(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'A' AND FOLIO = 9").arg(t)),
+            "0")
+            << t.toStdString();
     EXPECT_TRUE(lectores::sinEspacios(textoDe(vista)).contains("Sueldo$5,000.00"));
 
     // Export: the PDF at return, no window; viewing: nothing written, a viewer per call.
@@ -700,7 +816,8 @@ TEST_F(ReciboModosTest, CustomerLayoutsFitOnePage) {
             printing::ImprimeReciboNomina(db, true, version, "A", folio, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString info = lectores::infoPdf(res.pdf);
-        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")) && info.contains("(letter)"))
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")) &&
+                    info.contains("(letter)"))
             << info.toStdString();
         const QString texto = lectores::sinEspacios(lectores::textoPdf(res.pdf));
         EXPECT_TRUE(texto.contains("ANTICIPOACUENTADEUTILIDADES"));
@@ -716,7 +833,8 @@ TEST_F(ReciboModosTest, CustomerLayoutsFitOnePage) {
 TEST_F(ReciboModosTest, ALongReceiptFlowsOntoASecondPage) {
     Recibo r = reciboTipico("A", 7);
     for (int i = 4; i <= 60; ++i) {
-        Fila f = {{"PARTIDA", i}, {"TIPO", "010"}, {"CLAVE", "010"}, {"CONCEPTO", QStringLiteral("Premio %1").arg(i)},
+        Fila f = {{"PARTIDA", i},          {"TIPO", "010"},
+                  {"CLAVE", "010"},        {"CONCEPTO", QStringLiteral("Premio %1").arg(i)},
                   {"IMPORTEGRAVADO", "1"}, {"IMPORTEEXENTO", "0"}};
         r.detalles.push_back({"DETNOMINAPERCEPCIONES", f});
     }
@@ -763,11 +881,14 @@ TEST_F(ReciboModosTest, CaptionsFitTheirBoxes) {
             for (int s = 0; s < platform::report::kSectionTypes; ++s)
                 for (const auto& c : layout->section(static_cast<SectionType>(s)).controls) {
                     if (c.kind != Kind::Label || c.text.isEmpty()) continue;
-                    const auto lineas = platform::report::layoutText(c.text, c.width, c.fontSize, c.bold, c.align);
-                    const double alto = lineas.size() * platform::report::lineHeight(c.fontSize, c.bold);
+                    const auto lineas =
+                        platform::report::layoutText(c.text, c.width, c.fontSize, c.bold, c.align);
+                    const double alto =
+                        lineas.size() * platform::report::lineHeight(c.fontSize, c.bold);
                     EXPECT_TRUE(lineas.size() == 1 || alto <= c.height + 1)
-                        << version.toStdString() << (cliente ? " cliente " : " ") << c.name.toStdString() << ": "
-                        << c.text.toStdString() << " needs " << lineas.size() << " lines";
+                        << version.toStdString() << (cliente ? " cliente " : " ")
+                        << c.name.toStdString() << ": " << c.text.toStdString() << " needs "
+                        << lineas.size() << " lines";
                 }
     }
 }
@@ -783,7 +904,8 @@ namespace {
 TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
     // Its receipts share one made-up UUID, which the company's unique index refuses.
     ejecuta("DROP INDEX IF EXISTS UX_DATOSELECTRONICA_UUID");
-    platform::Settings::setValue(QStringLiteral("VELSARIO"), QStringLiteral("PaginaVerificacionCfdi"),
+    platform::Settings::setValue(QStringLiteral("VELSARIO"),
+                                 QStringLiteral("PaginaVerificacionCfdi"),
                                  QStringLiteral("https://verificacion.prueba/consulta.aspx"));
     const struct {
         const char* caso;
@@ -805,11 +927,14 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
         guardaTimbre(r, false);  // no stored QR: the receipt draws it
         ASSERT_TRUE(payroll::GeneraXMLTimbrado40(db, datos, r.serie, r.folio).ok);
         // What the capture stores beside the document's fields.
-        ejecuta("UPDATE NOMINAS SET LUGAREXPEDICION = 'TOLUCA', USOCFDI = 'P01', "
-                "REGIMENFISCALRECEPTOR = '', METODOPAGO = '', TIPOCAMBIO = 1 WHERE FOLIO = ?", {folio});
+        ejecuta(
+            "UPDATE NOMINAS SET LUGAREXPEDICION = 'TOLUCA', USOCFDI = 'P01', "
+            "REGIMENFISCALRECEPTOR = '', METODOPAGO = '', TIPOCAMBIO = 1 WHERE FOLIO = ?",
+            {folio});
         if (caso.sinCatalogos)
-            for (const char* tabla : {"CAT_CLAVEUNIDAD", "CAT_CLAVEPRODSERV", "CAT_REGIMENFISCAL", "CAT_USOCFDI",
-                                      "CAT_METODOPAGO", "CAT_MONEDA", "CAT_OBJETOIMP", "CAT_TIPODECOMPROBANTE"})
+            for (const char* tabla :
+                 {"CAT_CLAVEUNIDAD", "CAT_CLAVEPRODSERV", "CAT_REGIMENFISCAL", "CAT_USOCFDI",
+                  "CAT_METODOPAGO", "CAT_MONEDA", "CAT_OBJETOIMP", "CAT_TIPODECOMPROBANTE"})
                 ejecuta(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
         const auto res =
             printing::ImprimeReciboNomina(db, false, "4.0", "A", folio, false, false, {});
@@ -830,8 +955,9 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
             return QRegularExpression::escape(atributo(elemento, nombre));
         };
         const auto numero = [&](const char* elemento, const char* nombre, const char* patron) {
-            return QRegularExpression::escape(platform::formatNumber(
-                platform::Decimal::fromText(atributo(elemento, nombre)), QString::fromLatin1(patron)));
+            return QRegularExpression::escape(
+                platform::formatNumber(platform::Decimal::fromText(atributo(elemento, nombre)),
+                                       QString::fromLatin1(patron)));
         };
         const QString pares[] = {
             "Regimen fiscal:\\s+" + a("cfdi:Emisor", "RegimenFiscal") + "\\b",
@@ -850,8 +976,10 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
             "Fecha Final Pago\\s+" + a("nomina12:Nomina", "FechaFinalPago"),
             "FechaInicioRelLaboral\\s+" + a("nomina12:Receptor", "FechaInicioRelLaboral"),
             "Antigüedad\\s+" + a("nomina12:Receptor", "Antigüedad"),
-            "SalarioBaseCotApor\\s+" + numero("nomina12:Receptor", "SalarioBaseCotApor", "0.00####"),
-            "SalarioDiarioIntegrado\\s+" + numero("nomina12:Receptor", "SalarioDiarioIntegrado", "0.00####"),
+            "SalarioBaseCotApor\\s+" +
+                numero("nomina12:Receptor", "SalarioBaseCotApor", "0.00####"),
+            "SalarioDiarioIntegrado\\s+" +
+                numero("nomina12:Receptor", "SalarioDiarioIntegrado", "0.00####"),
             "CLABE\\s+" + a("nomina12:Receptor", "CuentaBancaria"),
             "CLAVE UNIDAD\\s+" + a("cfdi:Concepto", "ClaveUnidad"),
             "CLAVE PROD SERV\\s+" + a("cfdi:Concepto", "ClaveProdServ"),
@@ -863,9 +991,12 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
                 numero("cfdi:Concepto", "Importe", "#,##0.00"),
             "TOTAL PERCEPCIONES:\\s+" + numero("nomina12:Nomina", "TotalPercepciones", "$#,##0.00"),
             "TOTAL DEDUCCIONES:\\s+" + numero("nomina12:Nomina", "TotalDeducciones", "$#,##0.00"),
-            "TOTAL EXENTO PERCEPCIONES:\\s+" + numero("nomina12:Percepciones", "TotalExento", "$#,##0.00"),
-            "TOTAL GRAVADO PERCEPCIONES:\\s+" + numero("nomina12:Percepciones", "TotalGravado", "$#,##0.00"),
-            "TOTAL OTRASDEDUCCIONES:\\s+" + numero("nomina12:Deducciones", "TotalOtrasDeducciones", "$#,##0.00"),
+            "TOTAL EXENTO PERCEPCIONES:\\s+" +
+                numero("nomina12:Percepciones", "TotalExento", "$#,##0.00"),
+            "TOTAL GRAVADO PERCEPCIONES:\\s+" +
+                numero("nomina12:Percepciones", "TotalGravado", "$#,##0.00"),
+            "TOTAL OTRASDEDUCCIONES:\\s+" +
+                numero("nomina12:Deducciones", "TotalOtrasDeducciones", "$#,##0.00"),
             "TOTAL IMPUESTOS RETENIDOS:\\s+" +
                 numero("nomina12:Deducciones", "TotalImpuestosRetenidos", "$#,##0.00"),
             "TOTAL OTROS PAGOS:\\s+" + numero("nomina12:Nomina", "TotalOtrosPagos", "$#,##0.00"),
@@ -878,9 +1009,11 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
         for (const QString& par : pares)
             EXPECT_TRUE(texto.contains(QRegularExpression(par))) << par.toStdString();
         if (caso.conBanco)
-            EXPECT_TRUE(texto.contains(QRegularExpression("Banco\\s+" + a("nomina12:Receptor", "Banco"))));
+            EXPECT_TRUE(
+                texto.contains(QRegularExpression("Banco\\s+" + a("nomina12:Receptor", "Banco"))));
         else
-            EXPECT_FALSE(texto.contains(QRegularExpression("Banco\\s+\\d"))) << "the XML has no Banco";
+            EXPECT_FALSE(texto.contains(QRegularExpression("Banco\\s+\\d")))
+                << "the XML has no Banco";
         EXPECT_TRUE(texto.contains(IniciaProyecto::ImporteConLetra(
             platform::Decimal::fromText(atributo("cfdi:Comprobante", "Total")), "PESOS")));
         // Each perception prints the sum of its two amounts as written.
@@ -888,8 +1021,10 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
                  return QLatin1String(e.name()) == QLatin1String("nomina12:Percepcion");
              });
              p; p = p.next_sibling("nomina12:Percepcion")) {
-            const auto suma = platform::Decimal::fromText(QString::fromUtf8(p.attribute("ImporteGravado").value())) +
-                              platform::Decimal::fromText(QString::fromUtf8(p.attribute("ImporteExento").value()));
+            const auto suma = platform::Decimal::fromText(
+                                  QString::fromUtf8(p.attribute("ImporteGravado").value())) +
+                              platform::Decimal::fromText(
+                                  QString::fromUtf8(p.attribute("ImporteExento").value()));
             QStringList partes{QString::fromUtf8(p.attribute("TipoPercepcion").value())};
             for (const QString& palabra :
                  QString::fromUtf8(p.attribute("Concepto").value()).split(' ', Qt::SkipEmptyParts))
@@ -901,14 +1036,15 @@ TEST_F(ReciboImpresoTest, EachPrintedFieldIsTheXmlsValue) {
 
         // The drawn QR: the stamping's page and the XML's total.
         QString leido;
-        const int paginas = lectores::infoPdf(res.pdf).contains(QRegularExpression("Pages:\\s+1\\b")) ? 1 : 2;
+        const int paginas =
+            lectores::infoPdf(res.pdf).contains(QRegularExpression("Pages:\\s+1\\b")) ? 1 : 2;
         const QString png = dir.filePath("qr.png");
         ASSERT_TRUE(lectores::imagenPdf(res.pdf, paginas, 200).save(png));
         leido = lectores::salida("zbarimg", {"-q", "--raw", png}).trimmed();
-        EXPECT_EQ(leido, "https://verificacion.prueba/consulta.aspx?id=" + kUuid + "&re=EKU9003173C9&rr=" +
-                             atributo("cfdi:Receptor", "Rfc") + "&tt=" +
-                             atributo("cfdi:Comprobante", "Total") + "&fe=" +
-                             atributo("cfdi:Comprobante", "Sello").right(8));
+        EXPECT_EQ(leido, "https://verificacion.prueba/consulta.aspx?id=" + kUuid +
+                             "&re=EKU9003173C9&rr=" + atributo("cfdi:Receptor", "Rfc") +
+                             "&tt=" + atributo("cfdi:Comprobante", "Total") +
+                             "&fe=" + atributo("cfdi:Comprobante", "Sello").right(8));
         lectores::copiaMuestra(xml, {}, QStringLiteral("campos-%1.xml").arg(caso.caso));
         lectores::copiaMuestra(res.pdf, {}, QStringLiteral("campos-%1.pdf").arg(caso.caso));
     }
@@ -942,7 +1078,8 @@ TEST_F(ReciboImpresoTest, EveryTextStaysInsideThePage) {
                     }
                 }
             EXPECT_TRUE(unido.contains(uno("SELECT SELLO FROM DATOSELECTRONICA WHERE FOLIO = 7")));
-            EXPECT_TRUE(unido.contains(uno("SELECT SELLOSAT FROM DATOSELECTRONICA WHERE FOLIO = 7")));
+            EXPECT_TRUE(
+                unido.contains(uno("SELECT SELLOSAT FROM DATOSELECTRONICA WHERE FOLIO = 7")));
         }
 }
 
@@ -965,7 +1102,8 @@ TEST_F(ReciboImpresoTest, ALongTextStaysInItsBoxAndEveryListAmountHasItsSign) {
             printing::ImprimeReciboNomina(db, false, version, "A", 7, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const QString texto = lectores::textoPdf(res.pdf);
-        EXPECT_TRUE(texto.contains(QRegularExpression("Num Seguridad Social\\s+98765432109\\b"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QRegularExpression("Num Seguridad Social\\s+98765432109\\b")))
+            << texto.toStdString();
         EXPECT_TRUE(texto.contains(QRegularExpression("02\\s+\\$250\\.00"))) << "incapacity amount";
         const auto doc = res.reporte->pages();
         const platform::report::Item* regimen = nullptr;
@@ -977,10 +1115,13 @@ TEST_F(ReciboImpresoTest, ALongTextStaysInItsBoxAndEveryListAmountHasItsSign) {
         }
         ASSERT_TRUE(regimen && nss);
         ASSERT_FALSE(regimen->lines.empty());
-        const double fondo = regimen->top + regimen->lines.back().baseline +
-                             QFontMetricsF(platform::report::reportFont(regimen->fontSize, regimen->bold)).descent();
-        EXPECT_LE(fondo, nss->top + nss->lines.front().baseline -
-                             QFontMetricsF(platform::report::reportFont(nss->fontSize, nss->bold)).ascent() + 1)
+        const double fondo =
+            regimen->top + regimen->lines.back().baseline +
+            QFontMetricsF(platform::report::reportFont(regimen->fontSize, regimen->bold)).descent();
+        EXPECT_LE(
+            fondo,
+            nss->top + nss->lines.front().baseline -
+                QFontMetricsF(platform::report::reportFont(nss->fontSize, nss->bold)).ascent() + 1)
             << "the regime's text reaches into the social security number's row";
         EXPECT_GE(regimen->fontSize, platform::report::kMinFontSize);
     }

@@ -28,15 +28,18 @@ std::shared_ptr<Report> reporte(int filas, const QString& caption = QStringLiter
     auto r = std::make_shared<Report>();
     r->caption = caption;
     for (int i = 1; i <= filas; ++i)
-        r->data.rows.push_back({QStringLiteral("Empleado %1 Peña & Núñez").arg(i), QStringLiteral("%1.50").arg(i * 100)});
+        r->data.rows.push_back({QStringLiteral("Empleado %1 Peña & Núñez").arg(i),
+                                QStringLiteral("%1.50").arg(i * 100)});
     r->data.columns = {QStringLiteral("NOMBRE"), QStringLiteral("IMPORTE")};
     Section& h = r->section(SectionType::ReportHeader);
     h.height = 500;
-    h.controls.push_back(Control::label("lblTitulo", 0, 0, 8000, 400, "RECIBO DE NÓMINA", 14, true));
+    h.controls.push_back(
+        Control::label("lblTitulo", 0, 0, 8000, 400, "RECIBO DE NÓMINA", 14, true));
     Section& d = r->section(SectionType::Detail);
     d.height = 280;
     d.controls.push_back(Control::field("txtNombre", 0, 0, 5000, 250, "NOMBRE"));
-    d.controls.push_back(Control::field("txtImporte", 5200, 0, 2000, 250, "IMPORTE", 8, false, Align::Right, "#,##0.00"));
+    d.controls.push_back(Control::field("txtImporte", 5200, 0, 2000, 250, "IMPORTE", 8, false,
+                                        Align::Right, "#,##0.00"));
     Section& pie = r->section(SectionType::PageFooter);
     pie.height = 300;
     Control n = Control::field("txtPagina", 8000, 0, 1500, 250, {});
@@ -93,8 +96,10 @@ TEST_F(VisorTest, ConfiguredToolbarByPosition) {
         const printing::Herramienta& t = h.item(e.posicion);
         EXPECT_EQ(t.tooltip, QString::fromUtf8(e.tooltip)) << e.posicion;
         if (e.caption) EXPECT_EQ(t.caption, QString::fromUtf8(e.caption)) << e.posicion;
-        if (e.id) EXPECT_EQ(t.id, e.id);
-        else EXPECT_GE(t.id, 1000) << e.posicion;
+        if (e.id)
+            EXPECT_EQ(t.id, e.id);
+        else
+            EXPECT_GE(t.id, 1000) << e.posicion;
     }
     for (int sep : {1, 3, 6, 9, 12, 16, 22}) EXPECT_TRUE(h.item(sep).separator) << sep;
     EXPECT_TRUE(h.item(8).checked);
@@ -191,10 +196,13 @@ TEST_F(VisorTest, FileExtensionsAndNumbers) {
         {"/tmp/a.b/recibo.x", false, "/tmp/a.b/recibo.pdf"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(frmDestinoExportar::ChangeFileExtension(c.nombre, "pdf", c.agrega), c.esperado) << c.nombre;
+        EXPECT_EQ(frmDestinoExportar::ChangeFileExtension(c.nombre, "pdf", c.agrega), c.esperado)
+            << c.nombre;
     const std::pair<const char*, long long> numeros[] = {
-        {"59.5", 60}, {"58.5", 58}, {"abc", 0}, {"  1011", 1011}, {"12abc", 12}, {"", 0}, {".5", 0}, {"1.5", 2}};
-    for (const auto& [texto, valor] : numeros) EXPECT_EQ(printing::ValorEntero(texto), valor) << texto;
+        {"59.5", 60},  {"58.5", 58}, {"abc", 0}, {"  1011", 1011},
+        {"12abc", 12}, {"", 0},      {".5", 0},  {"1.5", 2}};
+    for (const auto& [texto, valor] : numeros)
+        EXPECT_EQ(printing::ValorEntero(texto), valor) << texto;
 }
 
 TEST_F(VisorTest, ExportDialogWritesEachFormatAndKeepsItsSettingsOnRefusal) {
@@ -229,7 +237,8 @@ TEST_F(VisorTest, ExportDialogWritesEachFormatAndKeepsItsSettingsOnRefusal) {
     // HTML, TIF and Text are not available: the dialog says so and stays.
     for (int i : {2, 4, 5}) {
         formato->setCurrentIndex(i);
-        d->findChild<QLineEdit*>(QStringLiteral("txtFilename%1").arg(i))->setText(dir.filePath("otro"));
+        d->findChild<QLineEdit*>(QStringLiteral("txtFilename%1").arg(i))
+            ->setText(dir.filePath("otro"));
         prompt.answer(platform::Answer::Ok);
         d->btnOK_Click();
         EXPECT_TRUE(prompt.last().text.contains("no está disponible")) << i;
@@ -243,7 +252,8 @@ TEST_F(VisorTest, ExportDialogWritesEachFormatAndKeepsItsSettingsOnRefusal) {
     prompt.answer(platform::Answer::Ok);
     d->btnOK_Click();
     EXPECT_EQ(prompt.last().title, "Error al Exportar el Documento");
-    EXPECT_TRUE(prompt.last().text.startsWith("75 - ") && prompt.last().text.contains("recibo.pdf"));
+    EXPECT_TRUE(prompt.last().text.startsWith("75 - ") &&
+                prompt.last().text.contains("recibo.pdf"));
     ASSERT_TRUE(frmDestinoExportar::Instancia());
     EXPECT_EQ(formato->currentIndex(), 1);
 
@@ -260,7 +270,8 @@ TEST_F(VisorTest, ExportDialogWritesEachFormatAndKeepsItsSettingsOnRefusal) {
     exporta(0, dir.filePath("recibo"));
     exporta(3, dir.filePath("recibo.xls"));
     const QString pdf = lectores::textoPdf(dir.filePath("recibo.pdf"));
-    const QString rtf = QString::fromLatin1(lectores::bytes("unrtf", {"--text", dir.filePath("recibo.rtf")}));
+    const QString rtf =
+        QString::fromLatin1(lectores::bytes("unrtf", {"--text", dir.filePath("recibo.rtf")}));
     const QString xlsx = lectores::salida("xlsx2csv", {"-a", dir.filePath("recibo.xlsx")});
     for (const QString& t : textos) {
         EXPECT_TRUE(pdf.contains(t)) << "pdf " << t.toStdString();
@@ -268,7 +279,8 @@ TEST_F(VisorTest, ExportDialogWritesEachFormatAndKeepsItsSettingsOnRefusal) {
         EXPECT_TRUE(xlsx.contains(t)) << "xlsx " << t.toStdString();
     }
     EXPECT_EQ(rtf.count(QRegularExpression("\\d / 3")), 3);
-    EXPECT_EQ(xlsx.count(QRegularExpression("^-------- \\d", QRegularExpression::MultilineOption)), 3);
+    EXPECT_EQ(xlsx.count(QRegularExpression("^-------- \\d", QRegularExpression::MultilineOption)),
+              3);
     lectores::copiaMuestra(dir.filePath("recibo.xlsx"), "excel", "reporte-tres-paginas.xlsx");
 }
 

@@ -12,12 +12,15 @@ using namespace reportesprueba;
 
 class PolizasTest : public BaseReportes {
 protected:
-    void documento(const QString& tabla, const QString& serie, int folio, const QVariant& ingresoPor) {
-        ejecuta(QStringLiteral("INSERT INTO %1 (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, INGRESOPOR, SUBTOTAL, "
-                               "TOTALIMPUESTO, TOTAL) VALUES ('1', ?, ?, ?, ?, ?, ?, ?, ?)")
+    void documento(const QString& tabla, const QString& serie, int folio,
+                   const QVariant& ingresoPor) {
+        ejecuta(QStringLiteral(
+                    "INSERT INTO %1 (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, INGRESOPOR, SUBTOTAL, "
+                    "TOTALIMPUESTO, TOTAL) VALUES ('1', ?, ?, ?, ?, ?, ?, ?, ?)")
                     .arg(tabla),
-                {serie, folio, QDateTime(QDate(2024, 3, 15), QTime(10, 30)), "Cliente " + serie + QString::number(folio),
-                 ingresoPor, platform::Decimal::fromText("100.50"), platform::Decimal::fromText("16.08"),
+                {serie, folio, QDateTime(QDate(2024, 3, 15), QTime(10, 30)),
+                 "Cliente " + serie + QString::number(folio), ingresoPor,
+                 platform::Decimal::fromText("100.50"), platform::Decimal::fromText("16.08"),
                  platform::Decimal::fromText("116.58")});
     }
     QString pdf(platform::report::Report& r, const QString& nombre) {
@@ -48,7 +51,8 @@ TEST_F(PolizasTest, OneInvoicesVoucher) {
     EXPECT_EQ(izquierda(r, 0, "INGRESO POR VENTA"), 1200);
     EXPECT_EQ(izquierda(r, 0, "IVA POR PAGAR"), 1200);
     const QString texto = lectores::sinEspacios(lectores::textoPdf(archivo));
-    for (const char* t : {"CONCEPTO", "CARGO", "ABONO", "ClienteA9", "116.58", "100.50", "16.08", "TOTALPOLIZA$116.58$116.58"})
+    for (const char* t : {"CONCEPTO", "CARGO", "ABONO", "ClienteA9", "116.58", "100.50", "16.08",
+                          "TOTALPOLIZA$116.58$116.58"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t << " in " << texto.toStdString();
     // A second run totals the same, not twice.
     r.run();

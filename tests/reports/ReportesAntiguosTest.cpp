@@ -27,18 +27,24 @@ protected:
         BaseReportes::TearDown();
     }
     void totales(const QString& serie, long long folio, const QVariantList& v) {
-        ejecuta("UPDATE NOMINAS SET TOTALGRAVADOPERCEPCIONES=?, TOTALEXENTOPERCEPCIONES=?, TOTALGRAVADODEDUCCIONES=?, "
-                "TOTALEXENTODEDUCCIONES=?, SUBTOTAL=?, IMPORTERETISR=?, TOTAL=?, FECHAPAGO=?, NUMDIASPAGADOS=? "
-                "WHERE SERIE=? AND FOLIO=?",
-                {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], serie, folio});
+        ejecuta(
+            "UPDATE NOMINAS SET TOTALGRAVADOPERCEPCIONES=?, TOTALEXENTOPERCEPCIONES=?, "
+            "TOTALGRAVADODEDUCCIONES=?, "
+            "TOTALEXENTODEDUCCIONES=?, SUBTOTAL=?, IMPORTERETISR=?, TOTAL=?, FECHAPAGO=?, "
+            "NUMDIASPAGADOS=? "
+            "WHERE SERIE=? AND FOLIO=?",
+            {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], serie, folio});
     }
-    // March: a stamped receipt, an unstamped one, a cancelled one with a negative total; one in April.
+    // March: a stamped receipt, an unstamped one, a cancelled one with a negative total; one in
+    // April.
     void mes() {
         recibo("N", 1, "ÑUPJ800101AB1", "José Ñúñez", "2024-03-10 08:00:00", "U-1");
         recibo("N", 2, "OEAA800101AB1", "Ana O'Neil", "2024-03-31 23:59:59");
         recibo("N", 3, "OEAA800101AB1", "Ana O'Neil", "2024-03-01 00:00:00", "U-3", 1);
         recibo("N", 4, "OEAA800101AB1", "Ana O'Neil", "2024-04-01 00:00:00", "U-4");
-        totales("N", 1, {"1000.5", "0", "100.25", QVariant(), "1000.5", "100.25", "900.25", "2024-03-15", "15"});
+        totales("N", 1,
+                {"1000.5", "0", "100.25", QVariant(), "1000.5", "100.25", "900.25", "2024-03-15",
+                 "15"});
         totales("N", 2, {"2000", "500", "300", "20", "2500", "300", "2180", "2024-03-31", "15"});
         totales("N", 3, {"10", "0", "15", "0", "10", "15", "-5", "2024-03-01", "1"});
         totales("N", 4, {"70", "0", "0", "0", "70", "0", "70", "2024-04-15", "14"});
@@ -66,10 +72,12 @@ protected:
 TEST_F(ReportesAntiguosTest, TheMonthlyFileIsByteExact) {
     mes();
     QString error;
-    const auto contenido = reports::ContenidoArchivoMensual(shell::session().cnBaseDatos, 3, 2024, &error);
+    const auto contenido =
+        reports::ContenidoArchivoMensual(shell::session().cnBaseDatos, 3, 2024, &error);
     ASSERT_TRUE(contenido) << error.toStdString();
     const QByteArray esperado =
-        ",SERIE,FOLIO,UUID,FECHA,RFC,STATUS,TOTAL  PERCEPCIONES,TOTAL DEDUCCIONES,SUBTOTAL,IMPORTE ISR,NETO A PAGAR,,\r\n"
+        ",SERIE,FOLIO,UUID,FECHA,RFC,STATUS,TOTAL  PERCEPCIONES,TOTAL DEDUCCIONES,SUBTOTAL,IMPORTE "
+        "ISR,NETO A PAGAR,,\r\n"
         // The figures are the documents': receipt 1 states deductions of 100.25 whatever parts
         // of them were stored.
         ",N,1,U-1,10/03/2024 08:00:00,\xD1UPJ800101AB1,A,1000.50,100.25,1000.50,100.25,900.25,,\r\n"
@@ -80,7 +88,8 @@ TEST_F(ReportesAntiguosTest, TheMonthlyFileIsByteExact) {
     EXPECT_EQ(*reports::ContenidoArchivoMensual(shell::session().cnBaseDatos, 12, 2024, &error),
               esperado.left(esperado.indexOf('\n') + 1));
     EXPECT_EQ(reports::NombreArchivoMensual("XAXX010101000", 3, 2023), "1XAXX010101000032023.TXT");
-    EXPECT_EQ(reports::ArchivoAdis("/datos/Nomina/1X.TXT", 3, 2023), "/datos/Nomina/032023ADIS.TXT");
+    EXPECT_EQ(reports::ArchivoAdis("/datos/Nomina/1X.TXT", 3, 2023),
+              "/datos/Nomina/032023ADIS.TXT");
 }
 
 TEST_F(ReportesAntiguosTest, TheWindowWritesTheMonthlyFile) {
@@ -101,8 +110,11 @@ TEST_F(ReportesAntiguosTest, TheWindowWritesTheMonthlyFile) {
         test::ScriptedPrompt prompt;
         prompt.answerFile(QString()).answer(Answer::Ok).answer(Answer::Ok);
         test::pulsa(ventana, "CmdSHP");
-        EXPECT_TRUE(prompt.shown()[0].directory.endsWith("1EKU9003173C9032024.TXT")) << prompt.shown()[0].directory.toStdString();
-        EXPECT_EQ(prompt.messages(), (QStringList{" Se presionó cancelar ", "No se ha especificado la ruta de almacenamiento"}));
+        EXPECT_TRUE(prompt.shown()[0].directory.endsWith("1EKU9003173C9032024.TXT"))
+            << prompt.shown()[0].directory.toStdString();
+        EXPECT_EQ(prompt.messages(),
+                  (QStringList{" Se presionó cancelar ",
+                               "No se ha especificado la ruta de almacenamiento"}));
     }
     EXPECT_FALSE(QFile::exists(ruta));
     {
@@ -114,7 +126,8 @@ TEST_F(ReportesAntiguosTest, TheWindowWritesTheMonthlyFile) {
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().count("\r\n"), 4);
-    EXPECT_EQ(control<QLabel>(ventana, "lbladis")->text(), dir.filePath(QStringLiteral("032024ADIS.TXT")));
+    EXPECT_EQ(control<QLabel>(ventana, "lbladis")->text(),
+              dir.filePath(QStringLiteral("032024ADIS.TXT")));
 }
 
 TEST_F(ReportesAntiguosTest, SummaryColumnsAndPrintWidth) {
@@ -127,10 +140,14 @@ TEST_F(ReportesAntiguosTest, SummaryColumnsAndPrintWidth) {
     QSet<QString> todas;
     for (const auto& c : reports::CajasResumen()) todas.insert(QString::fromLatin1(c.nombre));
     const Caso casos[] = {
-        {{}, {"ISR", "NETOPAGADO", "CANCELADA", "RFC", "FOLIO_FISCAL", "FECHAPAGO"}, {0, 1060, 2120, 3180, 4540, 8100}, 11355},
+        {{},
+         {"ISR", "NETOPAGADO", "CANCELADA", "RFC", "FOLIO_FISCAL", "FECHAPAGO"},
+         {0, 1060, 2120, 3180, 4540, 8100},
+         11355},
         {todas,
-         {"NOMBRE", "PERCEPCION_SUELDO", "NUMDIASPAGADOS", "INFONAVIT", "IMSS", "ISR", "TOTALDEDUCCIONES",
-          "TOTALPERCEPCIONES", "NETOPAGADO", "CANCELADA", "RFC", "FOLIO_FISCAL", "FECHAPAGO", "SERIE", "FOLIO"},
+         {"NOMBRE", "PERCEPCION_SUELDO", "NUMDIASPAGADOS", "INFONAVIT", "IMSS", "ISR",
+          "TOTALDEDUCCIONES", "TOTALPERCEPCIONES", "NETOPAGADO", "CANCELADA", "RFC", "FOLIO_FISCAL",
+          "FECHAPAGO", "SERIE", "FOLIO"},
          {},
          20200},
     };
@@ -146,13 +163,17 @@ TEST_F(ReportesAntiguosTest, SummaryColumnsAndPrintWidth) {
         EXPECT_EQ(campos, c.campos);
         if (!c.lefts.isEmpty()) EXPECT_EQ(lefts, c.lefts);
         EXPECT_EQ(r.printWidth, c.ancho);
-        EXPECT_EQ(r.section(platform::report::SectionType::PageHeader).controls.size(), static_cast<size_t>(c.campos.size()));
+        EXPECT_EQ(r.section(platform::report::SectionType::PageHeader).controls.size(),
+                  static_cast<size_t>(c.campos.size()));
     }
 }
 
 TEST_F(ReportesAntiguosTest, SummaryTotalsLeaveOutCancelledAndUnstampedRows) {
     mes();
-    reports::FiltroResumen f{"Todos", true, QDate(2024, 3, 1), QDate(2024, 3, 31),
+    reports::FiltroResumen f{"Todos",
+                             true,
+                             QDate(2024, 3, 1),
+                             QDate(2024, 3, 31),
                              {"PERCEPCION_SUELDO", "IMSS", "NUMDIASPAGADOS", "FOLIO", "NOMBRE"}};
     QString error;
     auto r = reports::ConstruyeResumen(shell::session().cnBaseDatos, f, dir.path(), &error);
@@ -168,14 +189,19 @@ TEST_F(ReportesAntiguosTest, SummaryTotalsLeaveOutCancelledAndUnstampedRows) {
     ASSERT_TRUE(platform::report::writePdf(*r->pages(), pdf, &error)) << error.toStdString();
     lectores::copiaMuestra(pdf, QStringLiteral("reportes"));
     const QString texto = lectores::textoPdf(pdf);
-    for (const char* t : {"Reporte General de Nominas", "NOMBRE", "PERCEPCION_SUELDO", "IMSS", "FOLIO_FISCAL",
-                          "José Ñúñez", "Ana O'Neil", "$100.25", "$900.25", "$1,000.50", "$15.00", "$0.00", "1 / 1"})
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(t)) || lectores::sinEspacios(texto).contains(lectores::sinEspacios(QString::fromUtf8(t))))
-            << t << "\n" << texto.toStdString();
+    for (const char* t : {"Reporte General de Nominas", "NOMBRE", "PERCEPCION_SUELDO", "IMSS",
+                          "FOLIO_FISCAL", "José Ñúñez", "Ana O'Neil", "$100.25", "$900.25",
+                          "$1,000.50", "$15.00", "$0.00", "1 / 1"})
+        EXPECT_TRUE(
+            texto.contains(QString::fromUtf8(t)) ||
+            lectores::sinEspacios(texto).contains(lectores::sinEspacios(QString::fromUtf8(t))))
+            << t << "\n"
+            << texto.toStdString();
     // The unstamped and the cancelled rows print in light red.
     int rojas = 0;
     for (const auto& it : r->pages()->pages[0].items)
-        if (it.type == platform::report::Item::Type::Rect && it.backColor == QColor(255, 128, 128)) ++rojas;
+        if (it.type == platform::report::Item::Type::Rect && it.backColor == QColor(255, 128, 128))
+            ++rojas;
     EXPECT_EQ(rojas, 2);
     // Several receipts of one key are summed in the sub-queries.
     reports::FiltroResumen g{"OEAA800101AB1", false, {}, {}, {"IMSS"}};
@@ -192,8 +218,10 @@ TEST_F(ReportesAntiguosTest, SummaryTotalsLeaveOutCancelledAndUnstampedRows) {
 }
 
 TEST_F(ReportesAntiguosTest, TheCompanyHeader) {
-    ejecuta("UPDATE VARSIS SET CONTRIBUYENTE='Escuela', EMPRESA='Escuela', DIRECCION='  ', COLONIA='Centro', "
-            "CIUDAD='Toluca', DELEGACION='Metepec', ESTADO='Mexico', CP='50000'");
+    ejecuta(
+        "UPDATE VARSIS SET CONTRIBUYENTE='Escuela', EMPRESA='Escuela', DIRECCION='  ', "
+        "COLONIA='Centro', "
+        "CIUDAD='Toluca', DELEGACION='Metepec', ESTADO='Mexico', CP='50000'");
     QString error;
     auto e = reports::LeeEncabezadoEmpresa(shell::session().cnBaseDatos, &error);
     ASSERT_TRUE(e) << error.toStdString();
@@ -204,7 +232,8 @@ TEST_F(ReportesAntiguosTest, TheCompanyHeader) {
     EXPECT_FALSE(r.control("imgLogotipo")->visible);
     ejecuta("UPDATE VARSIS SET DIRECCION='Hidalgo 1'");
     e = reports::LeeEncabezadoEmpresa(shell::session().cnBaseDatos, &error);
-    EXPECT_EQ(e->direccion, "Hidalgo 1, Col.:Centro, Cd.:Toluca, Deleg:/Mpio:Metepec Edo.Mexico, C.P.:50000");
+    EXPECT_EQ(e->direccion,
+              "Hidalgo 1, Col.:Centro, Cd.:Toluca, Deleg:/Mpio:Metepec Edo.Mexico, C.P.:50000");
 }
 
 TEST_F(ReportesAntiguosTest, TheWindowShowsTheSummaryAndNothingWithoutRows) {

@@ -35,31 +35,50 @@ protected:
     void recibo(const QString& serie, long long folio, const QString& rfc, const QString& nombre,
                 const QString& fecha, const QVariant& uuid = QString(), int cancelada = 0,
                 const QVariant& total = "1000.00") {
-        inserta("NOMINAS", {{"SERIE", serie}, {"FOLIO", folio}, {"SUCURSAL", nominaprueba::kSucursal},
-                            {"NOMBRE", nombre}, {"RFC", rfc}, {"FECHA", fecha}, {"CANCELADA", cancelada},
-                            {"TOTAL", total}, {"VERSIONCFDI", "4.0"}});
+        inserta("NOMINAS", {{"SERIE", serie},
+                            {"FOLIO", folio},
+                            {"SUCURSAL", nominaprueba::kSucursal},
+                            {"NOMBRE", nombre},
+                            {"RFC", rfc},
+                            {"FECHA", fecha},
+                            {"CANCELADA", cancelada},
+                            {"TOTAL", total},
+                            {"VERSIONCFDI", "4.0"}});
         if (!uuid.toString().isEmpty())
-            inserta("DATOSELECTRONICA", {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid},
-                                         {"FECHATIMBRADO", fecha}});
+            inserta("DATOSELECTRONICA",
+                    {{"SERIE", serie}, {"FOLIO", folio}, {"UUID", uuid}, {"FECHATIMBRADO", fecha}});
     }
     // Detail lines as the capture saves them: the SAT's type with the key.
-    void percepcion(const QString& serie, long long folio, const QString& clave, const QVariant& gravado,
-                    const QVariant& exento) {
-        inserta("DETNOMINAPERCEPCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"TIPO", clave}, {"CLAVE", clave},
-                                          {"IMPORTEGRAVADO", gravado}, {"IMPORTEEXENTO", exento}});
+    void percepcion(const QString& serie, long long folio, const QString& clave,
+                    const QVariant& gravado, const QVariant& exento) {
+        inserta("DETNOMINAPERCEPCIONES", {{"SERIE", serie},
+                                          {"FOLIO", folio},
+                                          {"TIPO", clave},
+                                          {"CLAVE", clave},
+                                          {"IMPORTEGRAVADO", gravado},
+                                          {"IMPORTEEXENTO", exento}});
     }
-    void deduccion(const QString& serie, long long folio, const QString& clave, const QVariant& gravado,
-                   const QVariant& exento) {
-        inserta("DETNOMINADEDUCCIONES", {{"SERIE", serie}, {"FOLIO", folio}, {"TIPO", clave}, {"CLAVE", clave},
-                                         {"IMPORTEGRAVADO", gravado}, {"IMPORTEEXENTO", exento}});
+    void deduccion(const QString& serie, long long folio, const QString& clave,
+                   const QVariant& gravado, const QVariant& exento) {
+        inserta("DETNOMINADEDUCCIONES", {{"SERIE", serie},
+                                         {"FOLIO", folio},
+                                         {"TIPO", clave},
+                                         {"CLAVE", clave},
+                                         {"IMPORTEGRAVADO", gravado},
+                                         {"IMPORTEEXENTO", exento}});
     }
-    void incapacidad(const QString& serie, long long folio, const QString& tipo, const QVariant& descuento) {
-        inserta("DETNOMINAINCAPACIDAD", {{"SERIE", serie}, {"FOLIO", folio}, {"DIASINCAPACIDAD", 1},
-                                         {"TIPOINCAPACIDAD", tipo}, {"DESCUENTO", descuento}});
+    void incapacidad(const QString& serie, long long folio, const QString& tipo,
+                     const QVariant& descuento) {
+        inserta("DETNOMINAINCAPACIDAD", {{"SERIE", serie},
+                                         {"FOLIO", folio},
+                                         {"DIASINCAPACIDAD", 1},
+                                         {"TIPOINCAPACIDAD", tipo},
+                                         {"DESCUENTO", descuento}});
     }
-    void otroPago(const QString& serie, long long folio, const QString& tipo, const QVariant& importe) {
-        inserta("DETNOMINAPERCEPCIONESOTROSPAGOS", {{"SERIE", serie}, {"FOLIO", folio}, {"TIPOOTROPAGO", tipo},
-                                                    {"IMPORTE", importe}});
+    void otroPago(const QString& serie, long long folio, const QString& tipo,
+                  const QVariant& importe) {
+        inserta("DETNOMINAPERCEPCIONESOTROSPAGOS",
+                {{"SERIE", serie}, {"FOLIO", folio}, {"TIPOOTROPAGO", tipo}, {"IMPORTE", importe}});
     }
 
     // Two workers, one with an apostrophe in the name; three receipts in March, one in April.

@@ -1,15 +1,14 @@
 // The invoice and note previews over fixture documents: the rows the opener's query gives,
 // rendered to PDF and read back with poppler; the document's rows removed when the run ends.
-#include <QRegularExpression>
-#include <cmath>
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
+#include <cmath>
 
 #include "ReportesPrueba.h"
-#include "printing/forms/FrmVisorReporte.h"
 #include "platform/Decimal.h"
+#include "printing/forms/FrmVisorReporte.h"
 #include "reports/ARFACTURAAPREVIEW.h"
 #include "reports/ARFACTURAMODBPREVIEW.h"
 #include "support/FallaPrueba.h"
@@ -20,13 +19,57 @@ namespace {
 using namespace reportesprueba;
 using platform::report::Rows;
 
-const char* const kColumnas[] = {
-    "UUID", "SERIE", "Folio", "certificado", "certificadoSAT", "FECHATIMBRADO", "Regimen", "LugarExpedicion", "FECHA",
-    "Nombre", "Direccion", "Colonia", "CP", "Ciudad", "Estado", "delegacion", "RFC", "PAIS", "aniono", "cantidad",
-    "UNIDAD", "ARTICULO", "DESCRIPCION", "IMPUESTO", "Precio", "importe", "subtotal", "totalimpuesto", "descuento",
-    "TOTAL", "PORCENTAJEIva", "RETISR", "RETENCION1", "RETENCION2", "IEPS", "TipoComprobante", "MONEDA", "TipoCambio",
-    "MetodoPago", "NumCtaPag", "OBSERVACIONES", "SELLO", "SELLOSAT", "CADENATIMBRE", "IMGCBBPAC", "ADDENDA", "LETRA",
-    "DESCRIPRET1", "DESCRIPRET2", "DESCRIPDESCUENTO", "PORIEPS"};
+const char* const kColumnas[] = {"UUID",
+                                 "SERIE",
+                                 "Folio",
+                                 "certificado",
+                                 "certificadoSAT",
+                                 "FECHATIMBRADO",
+                                 "Regimen",
+                                 "LugarExpedicion",
+                                 "FECHA",
+                                 "Nombre",
+                                 "Direccion",
+                                 "Colonia",
+                                 "CP",
+                                 "Ciudad",
+                                 "Estado",
+                                 "delegacion",
+                                 "RFC",
+                                 "PAIS",
+                                 "aniono",
+                                 "cantidad",
+                                 "UNIDAD",
+                                 "ARTICULO",
+                                 "DESCRIPCION",
+                                 "IMPUESTO",
+                                 "Precio",
+                                 "importe",
+                                 "subtotal",
+                                 "totalimpuesto",
+                                 "descuento",
+                                 "TOTAL",
+                                 "PORCENTAJEIva",
+                                 "RETISR",
+                                 "RETENCION1",
+                                 "RETENCION2",
+                                 "IEPS",
+                                 "TipoComprobante",
+                                 "MONEDA",
+                                 "TipoCambio",
+                                 "MetodoPago",
+                                 "NumCtaPag",
+                                 "OBSERVACIONES",
+                                 "SELLO",
+                                 "SELLOSAT",
+                                 "CADENATIMBRE",
+                                 "IMGCBBPAC",
+                                 "ADDENDA",
+                                 "LETRA",
+                                 "DESCRIPRET1",
+                                 "DESCRIPRET2",
+                                 "DESCRIPDESCUENTO",
+                                 "PORIEPS"};
 
 // One document's rows, one per line item, its header repeated; `cambia` adjusts each row.
 Rows documento(int renglones, const std::function<void(QVariantMap&)>& cambia = {}) {
@@ -95,24 +138,38 @@ protected:
         return r.archivoPdf();
     }
     static int paginasPdf(const QString& pdf) {
-        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(lectores::infoPdf(pdf));
+        const auto m =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(lectores::infoPdf(pdf));
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
-    static QString pagina(const QString& pdf, int n) { return lectores::sinEspacios(lectores::textoPdf(pdf, n)); }
+    static QString pagina(const QString& pdf, int n) {
+        return lectores::sinEspacios(lectores::textoPdf(pdf, n));
+    }
 
     // The stored rows of a sales document in every table the previews remove it from.
-    void guardaDocumento(const QString& encabezado, const QString& lineas, const QString& serie, int folio) {
-        ejecuta(QStringLiteral("INSERT INTO %1 (SUCURSAL, SERIE, FOLIO, FECHA, TOTAL) VALUES ('1', ?, ?, ?, ?)").arg(encabezado),
-                {serie, folio, QDateTime(QDate(2024, 3, 15), QTime(10, 30)), platform::Decimal::fromText("116")});
-        for (const QString& t : {lineas, QStringLiteral("CADENAS"), QStringLiteral("ADDENDA"), QStringLiteral("DATOSADUANALES")})
-            ejecuta(QStringLiteral("INSERT INTO %1 (SERIE, FOLIO) VALUES (?, ?)").arg(t), {serie, folio});
-        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES (?, ?)"), {serie, folio});
+    void guardaDocumento(const QString& encabezado, const QString& lineas, const QString& serie,
+                         int folio) {
+        ejecuta(
+            QStringLiteral(
+                "INSERT INTO %1 (SUCURSAL, SERIE, FOLIO, FECHA, TOTAL) VALUES ('1', ?, ?, ?, ?)")
+                .arg(encabezado),
+            {serie, folio, QDateTime(QDate(2024, 3, 15), QTime(10, 30)),
+             platform::Decimal::fromText("116")});
+        for (const QString& t : {lineas, QStringLiteral("CADENAS"), QStringLiteral("ADDENDA"),
+                                 QStringLiteral("DATOSADUANALES")})
+            ejecuta(QStringLiteral("INSERT INTO %1 (SERIE, FOLIO) VALUES (?, ?)").arg(t),
+                    {serie, folio});
+        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES (?, ?)"),
+                {serie, folio});
     }
     // Rows of the document left in each table, joined: "FACTURAS=1,DETFAC=1,...".
     QString quedan(const QStringList& tablas, const QString& serie, int folio) {
         QStringList out;
         for (const QString& t : tablas)
-            out << t + u'=' + uno(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(t), {serie, folio});
+            out << t + u'=' +
+                       uno(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?")
+                               .arg(t),
+                           {serie, folio});
         return out.join(u',');
     }
     static QStringList tablasFactura() {
@@ -120,18 +177,19 @@ protected:
     }
 };
 
-TEST_F(VistasPreviasTest, InvoicePagesAtSixteenRowsAndTheSellerSealCaptionOnlyWhenTheFooterReachesTheLastPage) {
+TEST_F(VistasPreviasTest,
+       InvoicePagesAtSixteenRowsAndTheSellerSealCaptionOnlyWhenTheFooterReachesTheLastPage) {
     struct Caso {
         int registros;
         double paginas;
-        int hojas;             // pages the PDF has
-        bool tituloSello;      // "SELLO DIGITAL DEL EMISOR" prints
+        int hojas;         // pages the PDF has
+        bool tituloSello;  // "SELLO DIGITAL DEL EMISOR" prints
     };
     // 16 rows fill the first page: the report footer spills to a second one that counts past
     // `paginas`, so the caption prints. From 17 rows on, the pages before `paginas` hide it
     // before the footer prints; 32 rows leave the footer no room on the second page.
-    for (const Caso& c : {Caso{0, 1, 1, true}, Caso{16, 1, 2, true}, Caso{17, 2, 2, false}, Caso{32, 2, 3, false},
-                          Caso{33, 3, 3, false}}) {
+    for (const Caso& c : {Caso{0, 1, 1, true}, Caso{16, 1, 2, true}, Caso{17, 2, 2, false},
+                          Caso{32, 2, 3, false}, Caso{33, 3, 3, false}}) {
         SCOPED_TRACE(c.registros);
         reports::ARFACTURAMODBPREVIEW r(db);
         r.sSerie = "A";
@@ -170,8 +228,11 @@ TEST_F(VistasPreviasTest, GenericCustomerRfcPrintsZeroSubtotalDiscountAndTaxUnle
         const QString pdf = corre(r, QStringLiteral("generico"));
         ASSERT_EQ(paginasPdf(pdf), 1);
         const QString texto = pagina(pdf, 1);
-        EXPECT_TRUE(texto.contains(QStringLiteral("SUBTOTAL:") + c.subtotal)) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("DESCUENTO:") + QString(c.descuento).remove(u' '))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("SUBTOTAL:") + c.subtotal))
+            << texto.toStdString();
+        EXPECT_TRUE(
+            texto.contains(QStringLiteral("DESCUENTO:") + QString(c.descuento).remove(u' ')))
+            << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("%:") + c.iva)) << texto.toStdString();
         // The total always prints.
         EXPECT_TRUE(texto.contains("TOTAL:$1,422.02"));
@@ -186,7 +247,8 @@ TEST_F(VistasPreviasTest, InvoiceTotalsColumnFollowsTheSecondRetentionAndIeps) {
         ASSERT_TRUE(r.run());
         EXPECT_EQ(r.control("Label20")->top, 1270);
         EXPECT_EQ(r.control("Field28")->top, 1270);
-        for (const char* n : {"Label69", "Field31", "Label70", "Field32"}) EXPECT_FALSE(r.control(n)->visible) << n;
+        for (const char* n : {"Label69", "Field31", "Label70", "Field32"})
+            EXPECT_FALSE(r.control(n)->visible) << n;
     }
     {
         reports::ARFACTURAMODBPREVIEW r(db);
@@ -225,14 +287,16 @@ TEST_F(VistasPreviasTest, InvoiceLinesWithoutQuantityPrintBlank) {
         v["DESCRIPCION"] = n == 1 ? "SOLO TEXTO" : "CON PRECIO";
     });
     std::vector<QStringList> renglones;
-    r.section(platform::report::SectionType::Detail).format = [&, previo = r.section(platform::report::SectionType::Detail).format](
-                                                                   platform::report::Report& rep) {
-        previo(rep);
-        QStringList t;
-        for (const char* c : {"Field27", "txtUnidad", "txtArticulo", "txtDescripcion", "txtPrecio", "FLDIMPUESTO", "Field25"})
-            t << rep.control(c)->text;
-        renglones.push_back(t);
-    };
+    r.section(platform::report::SectionType::Detail).format =
+        [&, previo = r.section(platform::report::SectionType::Detail).format](
+            platform::report::Report& rep) {
+            previo(rep);
+            QStringList t;
+            for (const char* c : {"Field27", "txtUnidad", "txtArticulo", "txtDescripcion",
+                                  "txtPrecio", "FLDIMPUESTO", "Field25"})
+                t << rep.control(c)->text;
+            renglones.push_back(t);
+        };
     const QString texto = pagina(corre(r, "sincantidad"), 1);
     ASSERT_EQ(renglones.size(), 2u);
     EXPECT_EQ(renglones[0].join('|'), "|PZA|ART1|SOLO TEXTO|||");
@@ -243,7 +307,8 @@ TEST_F(VistasPreviasTest, InvoiceLinesWithoutQuantityPrintBlank) {
 TEST_F(VistasPreviasTest, AFilledAddendaStartsAPageWithoutColumnTitlesAnEmptyOneKeepsThem) {
     for (const bool factura : {true, false}) {
         for (const bool conAddenda : {true, false}) {
-            SCOPED_TRACE(std::string(factura ? "factura " : "nota ") + (conAddenda ? "con addenda" : "sin addenda"));
+            SCOPED_TRACE(std::string(factura ? "factura " : "nota ") +
+                         (conAddenda ? "con addenda" : "sin addenda"));
             std::unique_ptr<reports::VistaPreviaDocumento> r;
             if (factura) {
                 auto f = std::make_unique<reports::ARFACTURAMODBPREVIEW>(db);
@@ -257,7 +322,8 @@ TEST_F(VistasPreviasTest, AFilledAddendaStartsAPageWithoutColumnTitlesAnEmptyOne
             r->data = documento(2, [&](QVariantMap& v) {
                 if (conAddenda) v["ADDENDA"] = "ORDEN DE COMPRA 4500012345";
             });
-            const QString pdf = corre(*r, QStringLiteral("addenda%1%2_").arg(factura).arg(conAddenda));
+            const QString pdf =
+                corre(*r, QStringLiteral("addenda%1%2_").arg(factura).arg(conAddenda));
             const int hojas = paginasPdf(pdf);
             EXPECT_EQ(hojas, conAddenda ? 2 : 1);
             const QString uno = pagina(pdf, 1), ultima = pagina(pdf, hojas);
@@ -290,16 +356,17 @@ TEST_F(VistasPreviasTest, NoteOnTwoPagesShowsTotalsCaptionsSubtotalTaxAndLegendO
         const QString pdf = corre(r, QStringLiteral("nota%1_").arg(corrida));
         ASSERT_EQ(paginasPdf(pdf), 2);
         const QString uno = pagina(pdf, 1), dos = pagina(pdf, 2);
-        for (const char* t : {"ESTEDOCUMENTOESUNAREPRESENTACIONIMPRESADEUNCFDI", "Subtotal:$1,234.50", "IVA:16%$197.52",
-                              "Total:1,422.02", "IMPORTECONLETRA", "MILCUATROCIENTOSVEINTIDOS", "SELLODIGITALDELEMISOR",
-                              "ELPAGOSEHARAENUNASOLAEXHIBICION"})
+        for (const char* t :
+             {"ESTEDOCUMENTOESUNAREPRESENTACIONIMPRESADEUNCFDI", "Subtotal:$1,234.50",
+              "IVA:16%$197.52", "Total:1,422.02", "IMPORTECONLETRA", "MILCUATROCIENTOSVEINTIDOS",
+              "SELLODIGITALDELEMISOR", "ELPAGOSEHARAENUNASOLAEXHIBICION"})
             EXPECT_TRUE(uno.contains(QString::fromLatin1(t))) << t << " in " << uno.toStdString();
-        for (const char* t : {"ESTEDOCUMENTO", "Subtotal", "IVA:", "Total:", "1,234.50", "197.52", "IMPORTECONLETRA",
-                              "SELLODIGITALDELEMISOR", "UNASOLAEXHIBICION"})
+        for (const char* t : {"ESTEDOCUMENTO", "Subtotal", "IVA:", "Total:", "1,234.50", "197.52",
+                              "IMPORTECONLETRA", "SELLODIGITALDELEMISOR", "UNASOLAEXHIBICION"})
             EXPECT_FALSE(dos.contains(QString::fromLatin1(t))) << t << " in " << dos.toStdString();
         // What prints on every page.
-        for (const char* t : {"1,422.02", "Descuento:10.00", "SELLODIGITALDELSAT", "SELLOSATPRUEBA", "||1.1|CADENA|PRUEBA||",
-                              "PRECIOUNIT."})
+        for (const char* t : {"1,422.02", "Descuento:10.00", "SELLODIGITALDELSAT", "SELLOSATPRUEBA",
+                              "||1.1|CADENA|PRUEBA||", "PRECIOUNIT."})
             EXPECT_TRUE(dos.contains(QString::fromLatin1(t))) << t << " in " << dos.toStdString();
         EXPECT_TRUE(uno.contains("VISTAPREVIA") && uno.contains("SinValorFiscal"));
     }
@@ -346,7 +413,9 @@ TEST_F(VistasPreviasTest, ReportEndRemovesADraftKeepsAStampedOrPendingDocumentAn
 
     // A stamped invoice stays whole.
     guardaDocumento("FACTURAS", "DETFAC", "A", 9);
-    ejecuta("UPDATE DATOSELECTRONICA SET UUID = 'AAAAAAAA-1111-2222-3333-444444444444' WHERE SERIE = 'A' AND FOLIO = 9");
+    ejecuta(
+        "UPDATE DATOSELECTRONICA SET UUID = 'AAAAAAAA-1111-2222-3333-444444444444' WHERE SERIE = "
+        "'A' AND FOLIO = 9");
     {
         reports::ARFACTURAMODBPREVIEW r(db);
         r.sSerie = "A";
@@ -356,42 +425,60 @@ TEST_F(VistasPreviasTest, ReportEndRemovesADraftKeepsAStampedOrPendingDocumentAn
         EXPECT_EQ(r.borrado(), reports::BorradoPrevio::Conservado);
         EXPECT_TRUE(r.motivoBorrado().contains("timbrado"));
     }
-    EXPECT_EQ(quedan(tablasFactura(), "A", 9), "FACTURAS=1,DETFAC=1,CADENAS=1,DATOSELECTRONICA=1,ADDENDA=1,DATOSADUANALES=1");
+    EXPECT_EQ(quedan(tablasFactura(), "A", 9),
+              "FACTURAS=1,DETFAC=1,CADENAS=1,DATOSELECTRONICA=1,ADDENDA=1,DATOSADUANALES=1");
 
     // One whose stamping a PAC may have done stays as well.
     guardaDocumento("FACTURAS", "DETFAC", "A", 10);
     for (const char* columna : {"PROVEEDORTIMBRADO varchar(50)", "TIMBRADOPENDIENTE int"})
         if (!db.columnExists("DATOS_RESPONSE", QString::fromLatin1(columna).section(u' ', 0, 0)))
-            ejecuta(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD ") + QString::fromLatin1(columna));
-    ejecuta("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES ('A', 10, 'PRODIGIA', 1)");
-    EXPECT_EQ(reports::BorraDocumentoPrevio(db, tablasFactura(), "A", 10), reports::BorradoPrevio::Conservado);
-    EXPECT_EQ(quedan(tablasFactura(), "A", 10), "FACTURAS=1,DETFAC=1,CADENAS=1,DATOSELECTRONICA=1,ADDENDA=1,DATOSADUANALES=1");
+            ejecuta(QStringLiteral("ALTER TABLE DATOS_RESPONSE ADD ") +
+                    QString::fromLatin1(columna));
+    ejecuta(
+        "INSERT INTO DATOS_RESPONSE (SERIE, FOLIO, PROVEEDORTIMBRADO, TIMBRADOPENDIENTE) VALUES "
+        "('A', 10, 'PRODIGIA', 1)");
+    EXPECT_EQ(reports::BorraDocumentoPrevio(db, tablasFactura(), "A", 10),
+              reports::BorradoPrevio::Conservado);
+    EXPECT_EQ(quedan(tablasFactura(), "A", 10),
+              "FACTURAS=1,DETFAC=1,CADENAS=1,DATOSELECTRONICA=1,ADDENDA=1,DATOSADUANALES=1");
 
     // A payroll receipt of the same series and folio keeps its electronic data.
     recibo("A", 11, "OEAA800101AB1", "Ana O'Neil", "2024-03-11 00:00:00");
     guardaDocumento("FACTURAS", "DETFAC", "A", 11);
-    EXPECT_EQ(reports::BorraDocumentoPrevio(db, tablasFactura(), "A", 11), reports::BorradoPrevio::Hecho);
-    EXPECT_EQ(quedan(tablasFactura(), "A", 11), "FACTURAS=0,DETFAC=0,CADENAS=0,DATOSELECTRONICA=1,ADDENDA=0,DATOSADUANALES=0");
+    EXPECT_EQ(reports::BorraDocumentoPrevio(db, tablasFactura(), "A", 11),
+              reports::BorradoPrevio::Hecho);
+    EXPECT_EQ(quedan(tablasFactura(), "A", 11),
+              "FACTURAS=0,DETFAC=0,CADENAS=0,DATOSELECTRONICA=1,ADDENDA=0,DATOSADUANALES=0");
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 TEST_F(VistasPreviasTest, NoteKindChoosesItsTablesAnyOtherKindRemovesNothing) {
-    const QStringList todas = {"NOTASCRED", "DETNCRED", "NOTASCARGO", "DETNCARGO", "NOTASDESC", "DETNDESC"};
+    const QStringList todas = {"NOTASCRED", "DETNCRED",  "NOTASCARGO",
+                               "DETNCARGO", "NOTASDESC", "DETNDESC"};
     struct Caso {
         int tabla;
         const char* quedan;
     };
-    for (const Caso& c : {Caso{1, "NOTASCRED=0,DETNCRED=0,NOTASCARGO=1,DETNCARGO=1,NOTASDESC=1,DETNDESC=1,CADENAS=0"},
-                          Caso{2, "NOTASCRED=1,DETNCRED=1,NOTASCARGO=0,DETNCARGO=0,NOTASDESC=1,DETNDESC=1,CADENAS=0"},
-                          Caso{3, "NOTASCRED=1,DETNCRED=1,NOTASCARGO=1,DETNCARGO=1,NOTASDESC=0,DETNDESC=0,CADENAS=0"},
-                          Caso{4, "NOTASCRED=1,DETNCRED=1,NOTASCARGO=1,DETNCARGO=1,NOTASDESC=1,DETNDESC=1,CADENAS=1"}}) {
+    for (const Caso& c :
+         {Caso{1,
+               "NOTASCRED=0,DETNCRED=0,NOTASCARGO=1,DETNCARGO=1,NOTASDESC=1,DETNDESC=1,CADENAS=0"},
+          Caso{2,
+               "NOTASCRED=1,DETNCRED=1,NOTASCARGO=0,DETNCARGO=0,NOTASDESC=1,DETNDESC=1,CADENAS=0"},
+          Caso{3,
+               "NOTASCRED=1,DETNCRED=1,NOTASCARGO=1,DETNCARGO=1,NOTASDESC=0,DETNDESC=0,CADENAS=0"},
+          Caso{4,
+               "NOTASCRED=1,DETNCRED=1,NOTASCARGO=1,DETNCARGO=1,NOTASDESC=1,DETNDESC=1,CADENAS="
+               "1"}}) {
         SCOPED_TRACE(c.tabla);
         const int folio = 20 + c.tabla;
         guardaDocumento("NOTASCRED", "DETNCRED", "NC", folio);
         for (const char* t : {"NOTASCARGO", "NOTASDESC"})
-            ejecuta(QStringLiteral("INSERT INTO %1 (SUCURSAL, SERIE, FOLIO) VALUES ('1', 'NC', ?)").arg(t), {folio});
+            ejecuta(QStringLiteral("INSERT INTO %1 (SUCURSAL, SERIE, FOLIO) VALUES ('1', 'NC', ?)")
+                        .arg(t),
+                    {folio});
         for (const char* t : {"DETNCARGO", "DETNDESC"})
-            ejecuta(QStringLiteral("INSERT INTO %1 (SERIE, FOLIO) VALUES ('NC', ?)").arg(t), {folio});
+            ejecuta(QStringLiteral("INSERT INTO %1 (SERIE, FOLIO) VALUES ('NC', ?)").arg(t),
+                    {folio});
         reports::ARFACTURAAPREVIEW r(db);
         r.sSerie = "NC";
         r.lFolio = folio;
@@ -415,11 +502,15 @@ TEST_F(VistasPreviasTest, AFailedRemovalRemovesNothingAndSaysSo) {
     const QString pdf = corre(r, "falla");
     EXPECT_EQ(paginasPdf(pdf), 1);  // the preview itself stays
     EXPECT_EQ(r.borrado(), reports::BorradoPrevio::Falla);
-    EXPECT_EQ(quedan({"NOTASCRED", "DETNCRED", "DATOSELECTRONICA", "ADDENDA", "DATOSADUANALES", "CADENAS"}, "NC", 30),
+    EXPECT_EQ(quedan({"NOTASCRED", "DETNCRED", "DATOSELECTRONICA", "ADDENDA", "DATOSADUANALES",
+                      "CADENAS"},
+                     "NC", 30),
               "NOTASCRED=1,DETNCRED=1,DATOSELECTRONICA=1,ADDENDA=1,DATOSADUANALES=1,CADENAS=1");
     ASSERT_EQ(prompt.messages().size(), 1);
-    EXPECT_TRUE(prompt.last().text.startsWith("No se pudo borrar el documento NC 30 de la vista previa: "));
-    EXPECT_TRUE(prompt.last().text.contains("cadenas protegidas")) << prompt.last().text.toStdString();
+    EXPECT_TRUE(
+        prompt.last().text.startsWith("No se pudo borrar el documento NC 30 de la vista previa: "));
+    EXPECT_TRUE(prompt.last().text.contains("cadenas protegidas"))
+        << prompt.last().text.toStdString();
     EXPECT_EQ(prompt.last().title, "Documento Electronico");
     EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
 }
@@ -445,7 +536,8 @@ TEST_F(VistasPreviasTest, AnOpenerShowsTheInvoiceInTheViewerWithItsToolsAndEscCl
     visor->ActiveReport_ToolbarClick(printing::kInicio);
     EXPECT_EQ(visor->paginaActual(), 0);
     // The run removed the draft while the viewer keeps its pages; they still export.
-    EXPECT_EQ(quedan(tablasFactura(), "A", 40), "FACTURAS=0,DETFAC=0,CADENAS=0,DATOSELECTRONICA=0,ADDENDA=0,DATOSADUANALES=0");
+    EXPECT_EQ(quedan(tablasFactura(), "A", 40),
+              "FACTURAS=0,DETFAC=0,CADENAS=0,DATOSELECTRONICA=0,ADDENDA=0,DATOSADUANALES=0");
     r->RUTA = dir.filePath("visor");
     ASSERT_TRUE(r->esporto());
     EXPECT_EQ(paginasPdf(r->archivoPdf()), 3);

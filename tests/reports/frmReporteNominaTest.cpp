@@ -56,7 +56,8 @@ protected:
         return 0;
     }
     // A click on the tick cell of the row of that key.
-    static void pulsaMarca(QTableWidget* g, const QString& clave, Qt::MouseButton boton = Qt::LeftButton) {
+    static void pulsaMarca(QTableWidget* g, const QString& clave,
+                           Qt::MouseButton boton = Qt::LeftButton) {
         const int fila = filaDe(g, clave);
         g->scrollToItem(g->item(fila, 2));
         QTest::mouseClick(g->viewport(), boton, {}, g->visualItemRect(g->item(fila, 2)).center());
@@ -64,7 +65,8 @@ protected:
     static QStringList marcadas(QTableWidget* g) {
         QStringList l;
         for (int i = 0; i < g->rowCount(); ++i)
-            if (ModMSFlexGrid::Marca(g, i) == ModMSFlexGrid::kMarcado) l << ModMSFlexGrid::Texto(g, i, 0);
+            if (ModMSFlexGrid::Marca(g, i) == ModMSFlexGrid::kMarcado)
+                l << ModMSFlexGrid::Texto(g, i, 0);
         return l;
     }
     static void enter(QWidget* caja) {
@@ -113,9 +115,12 @@ TEST_F(VentanaReporteTest, AReportAsANewUserMakesIt) {
     ASSERT_EQ(filas.size(), 10u);
     EXPECT_EQ(filas[0][0], "Escuela Kemper Urgate");
     EXPECT_EQ(filas[2][0], "REPORTE DE NOMINAS");
-    EXPECT_EQ(filas[6], (QStringList{"RFC", "SERIE", "FOLIO", "UUID", "FECHA", "P001", "D002", "I2", "O002"}));
-    EXPECT_EQ(filas[7], (QStringList{"NUPJ800101AB1", "N", "1", "U-1", "10/03/2024 08:00:00", "1000.5", "100.25", "", "125.1"}));
-    EXPECT_EQ(filas[8], (QStringList{"OEAA800101AB1", "N", "2", "U-2", "11/03/2024 00:00:00", "2200", "200", "40", ""}));
+    EXPECT_EQ(filas[6], (QStringList{"RFC", "SERIE", "FOLIO", "UUID", "FECHA", "P001", "D002", "I2",
+                                     "O002"}));
+    EXPECT_EQ(filas[7], (QStringList{"NUPJ800101AB1", "N", "1", "U-1", "10/03/2024 08:00:00",
+                                     "1000.5", "100.25", "", "125.1"}));
+    EXPECT_EQ(filas[8], (QStringList{"OEAA800101AB1", "N", "2", "U-2", "11/03/2024 00:00:00",
+                                     "2200", "200", "40", ""}));
     EXPECT_EQ(filas[9][2], "3");
     // The April receipt is outside the range.
 }
@@ -153,19 +158,76 @@ TEST_F(VentanaReporteTest, WorkerBoxesEdgeCases) {
         QString rfc, nombre, seleccion;  // seleccion: the RFC box's selection unless empty
     };
     const std::vector<Caso> casos = {
-        {"t completes Todos in the RFC box", [&] { r->clear(); test::teclea(r, "t"); }, "Todos", "", "odos"},
-        {"t completes Todos in the name box", [&] { r->clear(); test::teclea(n, "t"); }, "", "Todos", ""},
-        {"a small name completes to the listed one", [&] { n->clear(); test::teclea(n, "ana"); }, "", "Ana O'Neil", ""},
-        {"Enter on a name with an apostrophe finds its RFC", [&] { n->setText("Ana O'Neil"); enter(n); }, "OEAA800101AB1", "Ana O'Neil", ""},
-        {"Enter on an RFC fills the name", [&] { r->setText("NUPJ800101AB1"); enter(r); }, "NUPJ800101AB1", "José Ñúñez", ""},
-        {"Enter on an unknown RFC changes nothing", [&] { r->setText("ZZZZ800101AB1"); enter(r); }, "ZZZZ800101AB1", "José Ñúñez", ""},
+        {"t completes Todos in the RFC box",
+         [&] {
+             r->clear();
+             test::teclea(r, "t");
+         },
+         "Todos", "", "odos"},
+        {"t completes Todos in the name box",
+         [&] {
+             r->clear();
+             test::teclea(n, "t");
+         },
+         "", "Todos", ""},
+        {"a small name completes to the listed one",
+         [&] {
+             n->clear();
+             test::teclea(n, "ana");
+         },
+         "", "Ana O'Neil", ""},
+        {"Enter on a name with an apostrophe finds its RFC",
+         [&] {
+             n->setText("Ana O'Neil");
+             enter(n);
+         },
+         "OEAA800101AB1", "Ana O'Neil", ""},
+        {"Enter on an RFC fills the name",
+         [&] {
+             r->setText("NUPJ800101AB1");
+             enter(r);
+         },
+         "NUPJ800101AB1", "José Ñúñez", ""},
+        {"Enter on an unknown RFC changes nothing",
+         [&] {
+             r->setText("ZZZZ800101AB1");
+             enter(r);
+         },
+         "ZZZZ800101AB1", "José Ñúñez", ""},
         {"Backspace removes the tail and does not complete it again",
-         [&] { r->clear(); test::teclea(r, "oe"); borra(r); }, "OE", "", ""},
-        {"the next key completes again", [&] { test::teclea(r, "a"); }, "OEAA800101AB1", "", "A800101AB1"},
-        {"emptying the name box empties both", [&] { n->setText("x"); n->setText(""); }, "", "", ""},
-        {"Todos chosen in the name box sets the RFC box", [&] { n->setText("Todos"); enter(n); }, "Todos", "Todos", ""},
-        {"Todos in the RFC box sets the name box", [&] { n->setText("Ana O'Neil"); r->setText("Todos"); enter(r); }, "Todos", "Todos", ""},
-        {"ñ stays Ñ in the RFC box and an apostrophe is refused", [&] { r->clear(); test::teclea(r, "ñ'"); }, "Ñ", "", ""},
+         [&] {
+             r->clear();
+             test::teclea(r, "oe");
+             borra(r);
+         },
+         "OE", "", ""},
+        {"the next key completes again", [&] { test::teclea(r, "a"); }, "OEAA800101AB1", "",
+         "A800101AB1"},
+        {"emptying the name box empties both",
+         [&] {
+             n->setText("x");
+             n->setText("");
+         },
+         "", "", ""},
+        {"Todos chosen in the name box sets the RFC box",
+         [&] {
+             n->setText("Todos");
+             enter(n);
+         },
+         "Todos", "Todos", ""},
+        {"Todos in the RFC box sets the name box",
+         [&] {
+             n->setText("Ana O'Neil");
+             r->setText("Todos");
+             enter(r);
+         },
+         "Todos", "Todos", ""},
+        {"ñ stays Ñ in the RFC box and an apostrophe is refused",
+         [&] {
+             r->clear();
+             test::teclea(r, "ñ'");
+         },
+         "Ñ", "", ""},
     };
     for (const auto& c : casos) {
         c.haz();
@@ -194,7 +256,8 @@ TEST_F(VentanaReporteTest, PickListsTicksAndColours) {
     pulsaMarca(generales, "RFC");
     pulsaMarca(generales, "NOMBRE");
     pulsaMarca(generales, "CORREO", Qt::RightButton);
-    EXPECT_EQ(marcadas(generales), (QStringList{"FECHA", "UUID", "FOLIO", "SERIE", "NOMBRE", "RFC"}));
+    EXPECT_EQ(marcadas(generales),
+              (QStringList{"FECHA", "UUID", "FOLIO", "SERIE", "NOMBRE", "RFC"}));
     auto* percepciones = grid("MSFGPercepciones");
     pulsaMarca(percepciones, "001");
     EXPECT_EQ(marcadas(percepciones), QStringList{"001"});
@@ -209,7 +272,8 @@ TEST_F(VentanaReporteTest, PickListsTicksAndColours) {
     EXPECT_EQ(marcadas(generales), (QStringList{"FECHA", "UUID", "FOLIO", "SERIE", "RFC"}));
     // Zebra rows from the first: A, B, A, ...
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(generales->item(i, 1)->background().color(), i % 2 == 0 ? ModMSFlexGrid::kColorA : ModMSFlexGrid::kColorB);
+        EXPECT_EQ(generales->item(i, 1)->background().color(),
+                  i % 2 == 0 ? ModMSFlexGrid::kColorA : ModMSFlexGrid::kColorB);
     // An empty catalogue leaves one empty row, which its select-all box leaves alone.
     auto* otros = grid("MSFGOtrosPagos");
     EXPECT_EQ(otros->rowCount(), 1);

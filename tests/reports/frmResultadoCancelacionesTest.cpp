@@ -49,19 +49,23 @@ TEST(frmResultadoCancelacionesTest, WithNoResultTheGridShowsItsHeaderAndOneEmpty
     ventana.show();
     QApplication::processEvents();
     EXPECT_EQ(ventana.windowTitle(), " Estatus de Cancelacion");
-    EXPECT_EQ(test::control<QLabel>(&ventana, "LblResultadoCancelaciones")->text(), "Estatus de  Cancelaciones");
+    EXPECT_EQ(test::control<QLabel>(&ventana, "LblResultadoCancelaciones")->text(),
+              "Estatus de  Cancelaciones");
     auto* g = test::control<QTableWidget>(&ventana, "MSFGCancelacion");
     revisaEncabezado(g);
     ASSERT_EQ(g->rowCount(), 1);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(celda(g, 0, c), "");
 }
 
-TEST(frmResultadoCancelacionesTest, ResultsShowInListOrderPaintedInTwoColoursAndNeverBeyondTheList) {
+TEST(frmResultadoCancelacionesTest,
+     ResultsShowInListOrderPaintedInTwoColoursAndNeverBeyondTheList) {
     const struct {
         const char* caso;
         int cuenta;
         int filas;
-    } casos[] = {{"the count as the list", 3, 3}, {"a count beyond the list", 7, 3}, {"a count short of it", 2, 2}};
+    } casos[] = {{"the count as the list", 3, 3},
+                 {"a count beyond the list", 7, 3},
+                 {"a count short of it", 2, 2}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
         frmResultadoCancelaciones ventana;
@@ -75,15 +79,18 @@ TEST(frmResultadoCancelacionesTest, ResultsShowInListOrderPaintedInTwoColoursAnd
         auto* g = ventana.Grid();
         revisaEncabezado(g);
         ASSERT_EQ(g->rowCount(), caso.filas);
-        const QStringList series{"A", "B", "A"}, folios{"15", "7", "16"}, anteriores{"14", "0", "15"};
+        const QStringList series{"A", "B", "A"}, folios{"15", "7", "16"},
+            anteriores{"14", "0", "15"};
         for (int f = 0; f < caso.filas; ++f) {
             EXPECT_EQ(celda(g, f, 0), series[f]);
             EXPECT_EQ(celda(g, f, 1), folios[f]);
             EXPECT_EQ(celda(g, f, 2), anteriores[f]);
-            EXPECT_EQ(g->item(f, 0)->background().color(), f % 2 == 0 ? ModMSFlexGrid::kColorA : ModMSFlexGrid::kColorB);
+            EXPECT_EQ(g->item(f, 0)->background().color(),
+                      f % 2 == 0 ? ModMSFlexGrid::kColorA : ModMSFlexGrid::kColorB);
         }
         EXPECT_EQ(celda(g, 0, 3), "Cancelado: el SAT aceptó la solicitud");
-        if (caso.filas > 2) EXPECT_EQ(celda(g, 2, 3), "No cancelable: tiene documentos relacionados");
+        if (caso.filas > 2)
+            EXPECT_EQ(celda(g, 2, 3), "No cancelable: tiene documentos relacionados");
         // Filling again does not pile the rows up.
         test::pulsa(&ventana, "Command1");
         EXPECT_EQ(g->rowCount(), caso.filas);

@@ -77,7 +77,8 @@ TEST_F(CatalogoNominaTest, SixteenCatalogueWorkbookImports) {
     // Stored as numbers: the embedded engine keeps the type a value comes with, the server's
     // column holds its declared one.
     if (!test::enServidor())
-        EXPECT_EQ(filas("SELECT typeof(CLAVE) FROM RIESGOPUESTO LIMIT 1"), QStringList({"integer"}));
+        EXPECT_EQ(filas("SELECT typeof(CLAVE) FROM RIESGOPUESTO LIMIT 1"),
+                  QStringList({"integer"}));
     EXPECT_EQ(filas("SELECT CLAVE FROM TIPOINCAPACIDAD ORDER BY ID LIMIT 1"), QStringList({"01"}));
     EXPECT_EQ(filas("SELECT CLAVE FROM TIPOOTROPAGO ORDER BY ID LIMIT 1"), QStringList({"001"}));
     EXPECT_EQ(

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/MotorPrueba.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
 #include "satcatalogs/LibroSat.h"
@@ -17,6 +16,7 @@
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
 #include "shell/Session.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 class EmpresaPrueba : public ::testing::Test {
@@ -37,7 +37,8 @@ protected:
     void SetUp() override {
         platform::Settings::useFile(dir.filePath(QStringLiteral("ajustes.ini")));
         QString error;
-        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(), schema::kMasterDatabase, &error))
+        ASSERT_TRUE(test::copiaBase(plantilla_->path(), schema::kMasterDatabase, dir.path(),
+                                    schema::kMasterDatabase, &error))
             << error.toStdString();
         db.close();
         db.setDataFolder(dir.path());

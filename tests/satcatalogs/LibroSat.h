@@ -77,8 +77,8 @@ inline Cell codigo(const QString& s) {
 
 // A sheet from a SAT list: `columnas` picks the list's fields (by position) under `encabezados`;
 // fields in `comoNumero` are written as numbers when they are digits.
-inline Filas hojaDe(const char* archivo, const QStringList& encabezados, const std::vector<int>& columnas,
-                    const std::vector<int>& comoNumero = {}) {
+inline Filas hojaDe(const char* archivo, const QStringList& encabezados,
+                    const std::vector<int>& columnas, const std::vector<int>& comoNumero = {}) {
     Filas filas;
     std::vector<Cell> h;
     for (const QString& e : encabezados) h.push_back(T(e));
@@ -87,7 +87,8 @@ inline Filas hojaDe(const char* archivo, const QStringList& encabezados, const s
         std::vector<Cell> fila;
         for (int c : columnas) {
             const QString v = c < l.size() ? l[c] : QString();
-            const bool numero = std::find(comoNumero.begin(), comoNumero.end(), c) != comoNumero.end();
+            const bool numero =
+                std::find(comoNumero.begin(), comoNumero.end(), c) != comoNumero.end();
             fila.push_back(v.isEmpty() ? Cell() : numero ? codigo(v) : T(v));
         }
         filas.push_back(fila);
@@ -112,24 +113,32 @@ inline Hojas catalogosCfdi40() {
     h.push_back({QStringLiteral("c_FormaPago"),
                  hojaDe("cfdi_40_formas_pago.csv", {"c_FormaPago", "Descripcion"}, {0, 1}, {0})});
     h.push_back({QStringLiteral("c_Moneda"),
-                 hojaDe("cfdi_40_monedas.csv", {"c_Moneda", "Descripcion", "Decimales", "PorcentajeVariacion"},
+                 hojaDe("cfdi_40_monedas.csv",
+                        {"c_Moneda", "Descripcion", "Decimales", "PorcentajeVariacion"},
                         {0, 1, 2, 3}, {2, 3})});
     h.push_back({QStringLiteral("c_RegimenFiscal"),
-                 hojaDe("cfdi_40_regimenes_fiscales.csv", {"c_RegimenFiscal", "Descripcion"}, {0, 1}, {0})});
+                 hojaDe("cfdi_40_regimenes_fiscales.csv", {"c_RegimenFiscal", "Descripcion"},
+                        {0, 1}, {0})});
     h.push_back({QStringLiteral("c_UsoCFDI"),
-                 hojaDe("cfdi_40_usos_cfdi.csv", {"c_UsoCFDI", "Descripcion", "c_RegimenFiscalReceptor"},
-                        {0, 1, 6})});
+                 hojaDe("cfdi_40_usos_cfdi.csv",
+                        {"c_UsoCFDI", "Descripcion", "c_RegimenFiscalReceptor"}, {0, 1, 6})});
     h.push_back({QStringLiteral("c_ObjetoImp"),
                  hojaDe("cfdi_40_objetos_impuestos.csv", {"c_ObjetoImp", "Descripcion"}, {0, 1})});
-    h.push_back({QStringLiteral("c_Estados"),
-                 hojaDe("cfdi_40_estados.csv", {"c_Estado", "c_Pais", "c_Descripcion"}, {0, 1, 2})});
+    h.push_back(
+        {QStringLiteral("c_Estados"),
+         hojaDe("cfdi_40_estados.csv", {"c_Estado", "c_Pais", "c_Descripcion"}, {0, 1, 2})});
     h.push_back({QStringLiteral("c_Municipio"),
-                 hojaDe("cfdi_40_municipios.csv", {"c_Municipio", "c_Estado", "c_Descripcion"}, {0, 1, 2}, {0})});
+                 hojaDe("cfdi_40_municipios.csv", {"c_Municipio", "c_Estado", "c_Descripcion"},
+                        {0, 1, 2}, {0})});
     h.push_back({QStringLiteral("c_Localidad"),
-                 hojaDe("cfdi_40_localidades.csv", {"c_Localidad", "c_Estado", "c_Descripcion"}, {0, 1, 2}, {0})});
-    const std::vector<Cell> cpEnc = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"), T("c_Localidad")};
+                 hojaDe("cfdi_40_localidades.csv", {"c_Localidad", "c_Estado", "c_Descripcion"},
+                        {0, 1, 2}, {0})});
+    const std::vector<Cell> cpEnc = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"),
+                                     T("c_Localidad")};
     h.push_back({QStringLiteral("c_CodigoPostal_Parte_1"),
-                 {cpEnc, {N(1000), T("DIF"), N(10), Cell()}, {N(20000), T("AGU"), N(1), N(1)},
+                 {cpEnc,
+                  {N(1000), T("DIF"), N(10), Cell()},
+                  {N(20000), T("AGU"), N(1), N(1)},
                   {N(20000), T("AGU"), N(1), N(2)}}});
     h.push_back({QStringLiteral("c_CodigoPostal_Parte_2"),
                  {cpEnc, {N(20000), T("AGU"), N(1), N(1)}, {N(99999), T("ZAC"), N(58), N(1)}}});
@@ -137,10 +146,12 @@ inline Hojas catalogosCfdi40() {
         return std::vector<Cell>{N(clave), N(cp), T(nombre)};
     };
     h.push_back({QStringLiteral("c_Colonia_Parte_1"),
-                 {{T("ClaveColonia"), T("ClaveCP"), T("DesColonia")}, colonia(1, 1000, "San Ángel"),
+                 {{T("ClaveColonia"), T("ClaveCP"), T("DesColonia")},
+                  colonia(1, 1000, "San Ángel"),
                   colonia(1, 1000, "San Ángel")}});
-    h.push_back({QStringLiteral("c_Colonia_Parte_2"),
-                 {{T("ClaveColonia"), T("ClaveCP"), T("DesColonia")}, colonia(2, 20000, "Zona Centro")}});
+    h.push_back(
+        {QStringLiteral("c_Colonia_Parte_2"),
+         {{T("ClaveColonia"), T("ClaveCP"), T("DesColonia")}, colonia(2, 20000, "Zona Centro")}});
     h.push_back({QStringLiteral("c_Colonia_Parte_3"),
                  {{T("ClaveColonia"), T("ClaveCP"), T("DesColonia")},
                   colonia(3, 99999, "Barrio “El Niño” d’Olvera")}});
@@ -150,14 +161,17 @@ inline Hojas catalogosCfdi40() {
 // The four sheets the CFDI 4.0 window's list needs besides those above.
 inline Hojas catalogosCfdi40Resto() {
     Hojas h;
-    h.push_back({QStringLiteral("c_Exportacion"),
-                 hojaDe("cfdi_40_exportaciones.csv", {"c_Exportacion", "Descripcion"}, {0, 1}, {0})});
+    h.push_back(
+        {QStringLiteral("c_Exportacion"),
+         hojaDe("cfdi_40_exportaciones.csv", {"c_Exportacion", "Descripcion"}, {0, 1}, {0})});
     h.push_back({QStringLiteral("c_MetodoPago"),
                  hojaDe("cfdi_40_metodos_pago.csv", {"c_MetodoPago", "Descripcion"}, {0, 1})});
-    h.push_back({QStringLiteral("c_Pais"), hojaDe("cfdi_40_paises.csv", {"c_Pais", "Descripcion"}, {0, 1})});
+    h.push_back({QStringLiteral("c_Pais"),
+                 hojaDe("cfdi_40_paises.csv", {"c_Pais", "Descripcion"}, {0, 1})});
     h.push_back({QStringLiteral("c_TipoDeComprobante"),
                  hojaDe("cfdi_40_tipos_comprobantes.csv",
-                        {"c_TipoDeComprobante", "Descripcion", "ValorMaximo", "ValorMaximoNDS"}, {0, 1, 2, 2}, {2})});
+                        {"c_TipoDeComprobante", "Descripcion", "ValorMaximo", "ValorMaximoNDS"},
+                        {0, 1, 2, 2}, {2})});
     return h;
 }
 
@@ -173,15 +187,19 @@ inline Hojas catalogosLista40() {
 inline Hojas catalogosNomina() {
     Hojas h;
     auto dos = [&](const char* hoja, const char* archivo, const char* clave, bool numero = true) {
-        h.push_back({QString::fromUtf8(hoja), hojaDe(archivo, {clave, "Descripcion"}, {0, 1},
-                                                     numero ? std::vector<int>{0} : std::vector<int>{})});
+        h.push_back(
+            {QString::fromUtf8(hoja), hojaDe(archivo, {clave, "Descripcion"}, {0, 1},
+                                             numero ? std::vector<int>{0} : std::vector<int>{})});
     };
-    h.push_back({QStringLiteral("c_Banco"), hojaDe("nomina_bancos.csv", {"c_Banco", "Descripcion", "NombreORazonSocial"},
-                                                   {0, 1, 2}, {0})});
-    const std::vector<Cell> cpEnc = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"), T("c_Localidad")};
+    h.push_back({QStringLiteral("c_Banco"),
+                 hojaDe("nomina_bancos.csv", {"c_Banco", "Descripcion", "NombreORazonSocial"},
+                        {0, 1, 2}, {0})});
+    const std::vector<Cell> cpEnc = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"),
+                                     T("c_Localidad")};
     h.push_back({QStringLiteral("c_CodigoPostal_Parte_1"),
                  {cpEnc, {N(1000), T("DIF"), N(10), Cell()}, {N(20000), T("AGU"), N(1), N(1)}}});
-    h.push_back({QStringLiteral("c_CodigoPostal_Parte_2"), {cpEnc, {N(99999), T("ZAC"), N(58), N(1)}}});
+    h.push_back(
+        {QStringLiteral("c_CodigoPostal_Parte_2"), {cpEnc, {N(99999), T("ZAC"), N(58), N(1)}}});
     h.push_back({QStringLiteral("c_Estados"),
                  hojaDe("nomina_estados.csv", {"c_Estado", "c_Pais", "c_Descripcion"}, {0, 1, 2})});
     dos("c_OrigenRecurso", "nomina_origenes_recursos.csv", "c_OrigenRecurso", false);

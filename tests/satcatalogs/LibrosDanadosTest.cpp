@@ -29,7 +29,7 @@ std::string str(const QString& s) { return s.toStdString(); }
 // One entry of a zip written by hand: what no zip library would write (a declared size that
 // lies, a bomb deflated once and repeated, a cut stream) is written as given.
 struct Entrada {
-    QByteArray datos;  // as stored in the file
+    QByteArray datos;     // as stored in the file
     uint16_t metodo = 0;  // 0 stored, 8 deflated
     uint32_t crc = 0;
     uint32_t tamano = 0;  // the unpacked size the entry declares
@@ -46,13 +46,16 @@ Entrada guardada(const QByteArray& plano) {
 // of blanks deflates to the same block after a full flush, so the block is made once. `declarado`
 // is the unpacked size the entry claims (0: the true one).
 Entrada bomba(const QByteArray& hoja, int megas, uint32_t declarado = 0) {
-    const qsizetype corte = hoja.indexOf("<sheetData>") + static_cast<qsizetype>(std::strlen("<sheetData>"));
+    const qsizetype corte =
+        hoja.indexOf("<sheetData>") + static_cast<qsizetype>(std::strlen("<sheetData>"));
     const QByteArray antes = hoja.left(corte), despues = hoja.mid(corte);
     const QByteArray mega(1 << 20, ' ');
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     auto comprime = [&](const QByteArray& entrada, int modo) {
-        QByteArray salida(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(entrada.size())) + 64), '\0');
+        QByteArray salida(
+            static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(entrada.size())) + 64),
+            '\0');
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entrada.constData()));
         z.avail_in = static_cast<uInt>(entrada.size());
         z.next_out = reinterpret_cast<Bytef*>(salida.data());
@@ -63,23 +66,31 @@ Entrada bomba(const QByteArray& hoja, int megas, uint32_t declarado = 0) {
     };
     QByteArray datos = comprime(antes, Z_FULL_FLUSH);
     const QByteArray bloque = comprime(mega, Z_FULL_FLUSH);
-    EXPECT_EQ(comprime(mega, Z_FULL_FLUSH), bloque) << "the repeated block is not what deflate gives";
+    EXPECT_EQ(comprime(mega, Z_FULL_FLUSH), bloque)
+        << "the repeated block is not what deflate gives";
     for (int i = 1; i < megas; ++i) datos += bloque;
     datos += comprime(despues, Z_FINISH);
     deflateEnd(&z);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(antes.constData()), static_cast<uInt>(antes.size()));
-    const uLong crcMega = crc32(0, reinterpret_cast<const Bytef*>(mega.constData()), static_cast<uInt>(mega.size()));
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(antes.constData()),
+                      static_cast<uInt>(antes.size()));
+    const uLong crcMega =
+        crc32(0, reinterpret_cast<const Bytef*>(mega.constData()), static_cast<uInt>(mega.size()));
     for (int i = 0; i < megas; ++i) crc = crc32_combine(crc, crcMega, mega.size());
-    crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef*>(despues.constData()), static_cast<uInt>(despues.size())),
+    crc = crc32_combine(crc,
+                        crc32(0, reinterpret_cast<const Bytef*>(despues.constData()),
+                              static_cast<uInt>(despues.size())),
                         despues.size());
-    const uint64_t real = static_cast<uint64_t>(antes.size()) + (static_cast<uint64_t>(megas) << 20) +
+    const uint64_t real = static_cast<uint64_t>(antes.size()) +
+                          (static_cast<uint64_t>(megas) << 20) +
                           static_cast<uint64_t>(despues.size());
-    return {datos, 8, static_cast<uint32_t>(crc), declarado ? declarado : static_cast<uint32_t>(real)};
+    return {datos, 8, static_cast<uint32_t>(crc),
+            declarado ? declarado : static_cast<uint32_t>(real)};
 }
 
 // A part deflated whole, then its compressed stream cut in half.
 Entrada deflateCortado(const QByteArray& plano) {
-    QByteArray datos(static_cast<qsizetype>(compressBound(static_cast<uLong>(plano.size()))) + 64, '\0');
+    QByteArray datos(static_cast<qsizetype>(compressBound(static_cast<uLong>(plano.size()))) + 64,
+                     '\0');
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plano.constData()));
@@ -97,15 +108,21 @@ Entrada deflateCortado(const QByteArray& plano) {
 
 using Partes = std::map<QByteArray, Entrada>;
 
-void le16(QByteArray& b, uint16_t v) { b.append(static_cast<char>(v & 0xFF)).append(static_cast<char>(v >> 8)); }
-void le32(QByteArray& b, uint32_t v) { le16(b, static_cast<uint16_t>(v & 0xFFFF)); le16(b, static_cast<uint16_t>(v >> 16)); }
+void le16(QByteArray& b, uint16_t v) {
+    b.append(static_cast<char>(v & 0xFF)).append(static_cast<char>(v >> 8));
+}
+void le32(QByteArray& b, uint32_t v) {
+    le16(b, static_cast<uint16_t>(v & 0xFFFF));
+    le16(b, static_cast<uint16_t>(v >> 16));
+}
 
 QByteArray zipDe(const Partes& partes) {
     QByteArray archivo, central;
     for (const auto& [nombre, e] : partes) {
         const uint32_t desde = static_cast<uint32_t>(archivo.size());
         le32(archivo, 0x04034b50);
-        for (uint16_t v : {uint16_t(20), uint16_t(0x0800), e.metodo, uint16_t(0), uint16_t(0x21)}) le16(archivo, v);
+        for (uint16_t v : {uint16_t(20), uint16_t(0x0800), e.metodo, uint16_t(0), uint16_t(0x21)})
+            le16(archivo, v);
         le32(archivo, e.crc);
         le32(archivo, static_cast<uint32_t>(e.datos.size()));
         le32(archivo, e.tamano);
@@ -115,7 +132,8 @@ QByteArray zipDe(const Partes& partes) {
         archivo += e.datos;
 
         le32(central, 0x02014b50);
-        for (uint16_t v : {uint16_t(20), uint16_t(20), uint16_t(0x0800), e.metodo, uint16_t(0), uint16_t(0x21)})
+        for (uint16_t v :
+             {uint16_t(20), uint16_t(20), uint16_t(0x0800), e.metodo, uint16_t(0), uint16_t(0x21)})
             le16(central, v);
         le32(central, e.crc);
         le32(central, static_cast<uint32_t>(e.datos.size()));
@@ -182,14 +200,18 @@ protected:
             schema::ActualizaBaseDatosEmpresa(db, {});
         }
         // The good workbook, imported once: the rows every damaged one must leave alone.
-        const std::vector<Cell> cp = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"), T("c_Localidad")};
+        const std::vector<Cell> cp = {T("c_CodigoPostal"), T("c_Estado"), T("c_Municipio"),
+                                      T("c_Localidad")};
         bueno = dir.filePath(QStringLiteral("bueno.xlsx"));
-        ASSERT_TRUE(escribe(bueno, {{QStringLiteral("c_CodigoPostal_Parte_1"),
-                                     {cp, {N(1000), T("DIF"), N(10), Cell()}, {N(20000), T("AGU"), N(1), N(1)}}},
-                                    {QStringLiteral("c_CodigoPostal_Parte_2"),
-                                     {cp, {N(99998), T("ZAC"), N(58), N(1)}, {N(99999), T("ZAC"), N(58), T("Ñ")}}}}));
+        ASSERT_TRUE(escribe(
+            bueno,
+            {{QStringLiteral("c_CodigoPostal_Parte_1"),
+              {cp, {N(1000), T("DIF"), N(10), Cell()}, {N(20000), T("AGU"), N(1), N(1)}}},
+             {QStringLiteral("c_CodigoPostal_Parte_2"),
+              {cp, {N(99998), T("ZAC"), N(58), N(1)}, {N(99999), T("ZAC"), N(58), T("Ñ")}}}}));
         test::ScriptedPrompt p;
-        ASSERT_TRUE(ImportaCatalogo33(db, bueno, QStringLiteral("CodigoPostal"))) << str(p.messages().join('\n'));
+        ASSERT_TRUE(ImportaCatalogo33(db, bueno, QStringLiteral("CodigoPostal")))
+            << str(p.messages().join('\n'));
         ASSERT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL"))->toInt(), 4);
     }
 
@@ -207,8 +229,9 @@ protected:
                     const QVariant v = cur.value(i);
                     valores << (v.isNull() ? QStringLiteral("NULL")
                                            : QString::fromLatin1(v.typeName()) + QLatin1Char(':') +
-                                                 (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
-                                                                                      : cur.text(i)));
+                                                 (v.typeId() == QMetaType::QByteArray
+                                                      ? QString::fromLatin1(v.toByteArray().toHex())
+                                                      : cur.text(i)));
                 }
                 r += valores.join(QLatin1Char('|')) + QLatin1Char('\n');
             }
@@ -241,52 +264,87 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
         QStringList dice;  // what the boxes must say between them
     };
     const Caso casos[] = {
-        {"long column reference", [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<c r=\"A3\"", "<c r=\"ZZZZZZZZ3\"")); },
+        {"long column reference",
+         [&](Partes& p) {
+             p[kHoja1] = guardada(cambia(hoja1, "<c r=\"A3\"", "<c r=\"ZZZZZZZZ3\""));
+         },
          {"Hoja c_CodigoPostal_Parte_1, celda ZZZZZZZZ3", "16384 columnas"}},
-        {"column past XFD", [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<c r=\"A3\"", "<c r=\"XFE3\"")); },
+        {"column past XFD",
+         [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<c r=\"A3\"", "<c r=\"XFE3\"")); },
          {"celda XFE3", "fuera de los límites"}},
-        {"huge row number", [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<row r=\"3\"", "<row r=\"2147483647\"")); },
+        {"huge row number",
+         [&](Partes& p) {
+             p[kHoja1] = guardada(cambia(hoja1, "<row r=\"3\"", "<row r=\"2147483647\""));
+         },
          {"Hoja c_CodigoPostal_Parte_1: el renglón 2147483647", "1048576"}},
-        {"row just past Excel's last", [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<row r=\"3\"", "<row r=\"1048577\"")); },
+        {"row just past Excel's last",
+         [&](Partes& p) {
+             p[kHoja1] = guardada(cambia(hoja1, "<row r=\"3\"", "<row r=\"1048577\""));
+         },
          {"el renglón 1048577"}},
-        {"128 MB of blanks in 136 KB", [&](Partes& p) { p[kHoja1] = bomba(hoja1, 128); },
+        {"128 MB of blanks in 136 KB",
+         [&](Partes& p) { p[kHoja1] = bomba(hoja1, 128); },
          {"ocupa 128 MB al descomprimirse", "hasta 100 MB"}},
-        {"1 GB of blanks in 1 MB", [&](Partes& p) { p[kHoja1] = bomba(hoja1, 1024); },
+        {"1 GB of blanks in 1 MB",
+         [&](Partes& p) { p[kHoja1] = bomba(hoja1, 1024); },
          {"ocupa 1024 MB al descomprimirse"}},
-        {"128 MB of blanks declared as 4 KB", [&](Partes& p) { p[kHoja1] = bomba(hoja1, 128, 4096); },
+        {"128 MB of blanks declared as 4 KB",
+         [&](Partes& p) { p[kHoja1] = bomba(hoja1, 128, 4096); },
          {"ocupa más de 100 MB al descomprimirse"}},
-        {"1 GB of blanks declared as 4 KB", [&](Partes& p) { p[kHoja1] = bomba(hoja1, 1024, 4096); },
+        {"1 GB of blanks declared as 4 KB",
+         [&](Partes& p) { p[kHoja1] = bomba(hoja1, 1024, 4096); },
          {"ocupa más de 100 MB al descomprimirse"}},
-        {"sheet part cut in half", [&](Partes& p) { p[kHoja1] = guardada(hoja1.left(hoja1.size() / 2)); },
+        {"sheet part cut in half",
+         [&](Partes& p) { p[kHoja1] = guardada(hoja1.left(hoja1.size() / 2)); },
          {"La hoja c_CodigoPostal_Parte_1 está dañada", "termina a la mitad"}},
-        {"compressed stream cut in half", [&](Partes& p) { p[kHoja1] = deflateCortado(hoja1); },
+        {"compressed stream cut in half",
+         [&](Partes& p) { p[kHoja1] = deflateCortado(hoja1); },
          {"La parte xl/worksheets/sheet1.xml del libro está dañada"}},
-        {"missing part", [&](Partes& p) { p.erase(kHoja1); }, {"Falta la parte xl/worksheets/sheet1.xml"}},
+        {"missing part",
+         [&](Partes& p) { p.erase(kHoja1); },
+         {"Falta la parte xl/worksheets/sheet1.xml"}},
         {"shared-string index out of range",
-         [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<c r=\"B3\" t=\"s\"><v>", "<c r=\"B3\" t=\"s\"><v>9999")); },
+         [&](Partes& p) {
+             p[kHoja1] =
+                 guardada(cambia(hoja1, "<c r=\"B3\" t=\"s\"><v>", "<c r=\"B3\" t=\"s\"><v>9999"));
+         },
          {"Hoja c_CodigoPostal_Parte_1, celda B3", "índice de texto compartido"}},
         {"formula without value",
          [&](Partes& p) {
              const qsizetype a = hoja1.indexOf("<c r=\"B3\"");
              const qsizetype b = hoja1.indexOf("</c>", a) + 4;
-             p[kHoja1] = guardada(QByteArray(hoja1).replace(a, b - a, "<c r=\"B3\" t=\"str\"><f>\"AG\"&amp;\"U\"</f></c>"));
+             p[kHoja1] = guardada(QByteArray(hoja1).replace(
+                 a, b - a, "<c r=\"B3\" t=\"str\"><f>\"AG\"&amp;\"U\"</f></c>"));
          },
-         {"Hoja c_CodigoPostal_Parte_1, renglón 3, columna c_Estado (celda B3)", "fórmula sin valor calculado"}},
+         {"Hoja c_CodigoPostal_Parte_1, renglón 3, columna c_Estado (celda B3)",
+          "fórmula sin valor calculado"}},
         {"text that is not UTF-8",
-         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG\xC3\x28</t>")); },
+         [&](Partes& p) {
+             p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG\xC3\x28</t>"));
+         },
          {"columna c_Estado (celda B3)", "no es UTF-8 válido"}},
         // A reference to NUL would end the text there: refused, never cut to "A".
         {"a reference to NUL in a shared text",
-         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>A&#0;U</t>")); },
+         [&](Partes& p) {
+             p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>A&#0;U</t>"));
+         },
          {"columna c_Estado (celda B3)", "U+0000"}},
         {"a hexadecimal reference to NUL with leading zeros",
-         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG&#x0000;U</t>")); },
+         [&](Partes& p) {
+             p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG&#x0000;U</t>"));
+         },
          {"columna c_Estado (celda B3)", "U+0000"}},
         {"a decimal reference that wraps to NUL",
-         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AGU&#4294967296;</t>")); },
+         [&](Partes& p) {
+             p[kTextos] =
+                 guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AGU&#4294967296;</t>"));
+         },
          {"columna c_Estado (celda B3)", "U+0000"}},
         {"a reference to NUL right after an escape",
-         [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG_x0055_&#x00;</t>")); },
+         [&](Partes& p) {
+             p[kTextos] =
+                 guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG_x0055_&#x00;</t>"));
+         },
          {"columna c_Estado (celda B3)", "U+0000"}},
         {"a reference to NUL in an inline text",
          [&](Partes& p) {
@@ -296,7 +354,8 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
                  a, b - a, "<c r=\"B3\" t=\"inlineStr\"><is><t>AG&#00;U</t></is></c>"));
          },
          {"Hoja c_CodigoPostal_Parte_1, renglón 3, columna c_Estado (celda B3)", "U+0000"}},
-        {"number that is not one", [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<v>20000</v>", "<v>2e0x</v>")); },
+        {"number that is not one",
+         [&](Partes& p) { p[kHoja1] = guardada(cambia(hoja1, "<v>20000</v>", "<v>2e0x</v>")); },
          {"celda A3", "el valor numérico \"2e0x\" no es válido"}},
         {"empty first postal-code part",
          [&](Partes& p) {
@@ -304,10 +363,18 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
              const qsizetype b = hoja1.indexOf("</sheetData>");
              p[kHoja1] = guardada(QByteArray(hoja1).remove(a, b - a));
          },
-         {"No Existen registros ", "La hoja c_CodigoPostal_Parte_1 no tiene renglones de datos", "no se cambió"}},
-        {"misspelt header", [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "c_Localidad", "c_Localida")); },
-         {"El archivo Excel no tiene las columnas del Catálogo.", "Falta la columna C_LOCALIDAD", "\"c_Localida\""}},
-        {"missing header", [&](Partes& p) { p[kTextos] = guardada(cambia(plano.at(kTextos), "c_Municipio", "Municipio del SAT")); },
+         {"No Existen registros ", "La hoja c_CodigoPostal_Parte_1 no tiene renglones de datos",
+          "no se cambió"}},
+        {"misspelt header",
+         [&](Partes& p) {
+             p[kTextos] = guardada(cambia(plano.at(kTextos), "c_Localidad", "c_Localida"));
+         },
+         {"El archivo Excel no tiene las columnas del Catálogo.", "Falta la columna C_LOCALIDAD",
+          "\"c_Localida\""}},
+        {"missing header",
+         [&](Partes& p) {
+             p[kTextos] = guardada(cambia(plano.at(kTextos), "c_Municipio", "Municipio del SAT"));
+         },
          {"Falta la columna C_MUNICIPIO: ninguna hoja del libro la tiene"}},
     };
     const QString antes = volcado();
@@ -317,13 +384,15 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
         Partes partes;
         for (const auto& [nombre, datos] : plano) partes[nombre] = guardada(datos);
         c.dana(partes);
-        const QString ruta = guarda(qPrintable(QStringLiteral("danado%1.xlsx").arg(++n)), zipDe(partes));
+        const QString ruta =
+            guarda(qPrintable(QStringLiteral("danado%1.xlsx").arg(++n)), zipDe(partes));
         test::ScriptedPrompt prompt;
         prompt.answer(platform::Answer::Ok);
         EXPECT_FALSE(ImportaCatalogo33(db, ruta, QStringLiteral("CodigoPostal")));
         const QString dicho = prompt.messages().join('\n');
         EXPECT_EQ(prompt.shown().size(), 1u) << str(dicho);
-        for (const QString& d : c.dice) EXPECT_TRUE(dicho.contains(d)) << "missing: " << str(d) << "\nshown: " << str(dicho);
+        for (const QString& d : c.dice)
+            EXPECT_TRUE(dicho.contains(d)) << "missing: " << str(d) << "\nshown: " << str(dicho);
         EXPECT_EQ(str(volcado()), str(antes));
     }
     EXPECT_EQ(db.integrityCheck(), QStringLiteral("ok"));
@@ -332,29 +401,36 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
 // Excel keeps 15 significant digits, so the SAT's maximum 999999999999999999.999999 reaches the
 // workbook as 1E+18: as a number it is taken as the maximum it stands for, as the text is.
 TEST_F(LibrosDanadosTest, ALimitStoredAs1E18ReadsAsTheSatsMaximum) {
-    const std::vector<Cell> enc = {T("c_TipoDeComprobante"), T("Descripcion"), T("ValorMaximo"), T("ValorMaximoNDS")};
+    const std::vector<Cell> enc = {T("c_TipoDeComprobante"), T("Descripcion"), T("ValorMaximo"),
+                                   T("ValorMaximoNDS")};
     const QString ruta = dir.filePath(QStringLiteral("maximos.xlsx"));
-    ASSERT_TRUE(escribe(ruta, {{QStringLiteral("c_TipoDeComprobante"),
-                                {enc,
-                                 {T("I"), T("Ingreso"), N(1e18), N(-1e18)},
-                                 {T("E"), T("Egreso"), T("999999999999999999.999999"), N(400000000)},
-                                 {T("T"), T("Traslado"), N(0), N(0.1 + 0.2)}}}}));
+    ASSERT_TRUE(
+        escribe(ruta, {{QStringLiteral("c_TipoDeComprobante"),
+                        {enc,
+                         {T("I"), T("Ingreso"), N(1e18), N(-1e18)},
+                         {T("E"), T("Egreso"), T("999999999999999999.999999"), N(400000000)},
+                         {T("T"), T("Traslado"), N(0), N(0.1 + 0.2)}}}}));
     ASSERT_TRUE(partesDe(ruta).at(kHoja1).contains("<v>1E+18</v>"));
     test::ScriptedPrompt prompt;
-    ASSERT_TRUE(ImportaCatalogo33(db, ruta, QStringLiteral("TipoDeComprobante"))) << str(prompt.messages().join('\n'));
-    auto cur = db.query(QStringLiteral("SELECT C_TIPODECOMPROBANTE, VALORMAXIMO, VALORMAXIMONDS FROM CAT_TIPODECOMPROBANTE "
-                                       "ORDER BY rowid"));
+    ASSERT_TRUE(ImportaCatalogo33(db, ruta, QStringLiteral("TipoDeComprobante")))
+        << str(prompt.messages().join('\n'));
+    auto cur = db.query(QStringLiteral(
+        "SELECT C_TIPODECOMPROBANTE, VALORMAXIMO, VALORMAXIMONDS FROM CAT_TIPODECOMPROBANTE "
+        "ORDER BY rowid"));
     QStringList filas;
     while (cur.next()) filas << cur.text(0) + '|' + cur.text(1) + '|' + cur.text(2);
     EXPECT_EQ(str(filas.join(' ')),
-              "I|999999999999999999.999999|-999999999999999999.999999 E|999999999999999999.999999|400000000 T|0|0.3");
+              "I|999999999999999999.999999|-999999999999999999.999999 "
+              "E|999999999999999999.999999|400000000 T|0|0.3");
 
     // A number that is no rounded maximum still does not fit.
     const QString grande = dir.filePath(QStringLiteral("grande.xlsx"));
-    ASSERT_TRUE(escribe(grande, {{QStringLiteral("c_TipoDeComprobante"), {enc, {T("I"), T("Ingreso"), N(2e18), N(0)}}}}));
+    ASSERT_TRUE(escribe(grande, {{QStringLiteral("c_TipoDeComprobante"),
+                                  {enc, {T("I"), T("Ingreso"), N(2e18), N(0)}}}}));
     prompt.answer(platform::Answer::Ok);
     EXPECT_FALSE(ImportaCatalogo33(db, grande, QStringLiteral("TipoDeComprobante")));
-    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("2E+18 no cabe en la columna"))) << str(prompt.last().text);
+    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("2E+18 no cabe en la columna")))
+        << str(prompt.last().text);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TIPODECOMPROBANTE"))->toInt(), 3);
 }
 

@@ -481,7 +481,8 @@ TEST_F(VentanasCatalogosTest, RemindedWindowsWaitForTheMainWindow) {
     // the window asked first is brought forward again.
     espera(3000, [&] { return abiertas.size() == 3; });
     EXPECT_TRUE(principal.isActiveWindow());
-    EXPECT_EQ(abiertas, QStringList({"frmEmpresasuc", "frmImportaCatalogos40", "frmImportaCatalogos40"}));
+    EXPECT_EQ(abiertas,
+              QStringList({"frmEmpresasuc", "frmImportaCatalogos40", "frmImportaCatalogos40"}));
     espera(200, [] { return false; });
     EXPECT_EQ(abiertas.size(), 3) << "once";
     shell::session().frmPrincipal = nullptr;

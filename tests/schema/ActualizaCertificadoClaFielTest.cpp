@@ -25,9 +25,10 @@ protected:
             QFile::copy(kCsd + "EKU9003173C9.cer", dir.filePath("certificados/EKU9003173C9.cer")));
     }
     void addSerie(const QString& serie, const QString& archivo, const QVariant& certificado) {
-        exec("INSERT INTO CLAFIEL (serie, archivocer, CERTIFICADO, ORDEN_PRUEBA) "
-             "VALUES (?, ?, ?, (SELECT COUNT(*) FROM CLAFIEL))",
-             {serie, archivo, certificado});
+        exec(
+            "INSERT INTO CLAFIEL (serie, archivocer, CERTIFICADO, ORDEN_PRUEBA) "
+            "VALUES (?, ?, ?, (SELECT COUNT(*) FROM CLAFIEL))",
+            {serie, archivo, certificado});
     }
     void approve(const QString& noaprob, const QString& certificado, int activo,
                  const QString& cuando) {
@@ -36,7 +37,9 @@ protected:
             "VALUES ('A', 2010, ?, ?, ?, ?)",
             {noaprob, certificado, activo, cuando});
     }
-    QStringList numbers() { return rows("SELECT serie, CERTIFICADO FROM CLAFIEL ORDER BY ORDEN_PRUEBA"); }
+    QStringList numbers() {
+        return rows("SELECT serie, CERTIFICADO FROM CLAFIEL ORDER BY ORDEN_PRUEBA");
+    }
 };
 
 TEST_F(ActualizaCertificadoClaFielTest, EachSeriesReadsItsOwnCertificate) {

@@ -34,14 +34,16 @@ TEST_F(ActualizaEstructuraBDTest, NewCompanyDatabaseGetsTheFinalCataloguesSilent
               "89|659|OPCIONES EMPRESARIALES DEL NOROESTE|OPCIONES EMPRESARIALES DEL "
               "NORESTE, S.A. DE C.V., S.F.P.");
     EXPECT_EQ(banks.last(), "92|670|LIBERTAD|Libertad Servicios Financieros, S.A. De C.V.");
-    EXPECT_EQ(one("SELECT COUNT(DISTINCT CLAVE), MIN(ID), MAX(ID), SUM(CASE WHEN NOMBRE = '' THEN 1 ELSE 0 END) FROM BANCOS"),
+    EXPECT_EQ(one("SELECT COUNT(DISTINCT CLAVE), MIN(ID), MAX(ID), SUM(CASE WHEN NOMBRE = '' THEN "
+                  "1 ELSE 0 END) FROM BANCOS"),
               "92|1|92|0");
     EXPECT_EQ(one("SELECT COUNT(*) FROM BANCOS a JOIN BANCOS b ON b.ID = a.ID + 1 "
                   "WHERE b.CLAVE < a.CLAVE"),
               "1")
         << "ordered by key except 670, which follows 902";
 
-    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") + ", DESCRIPCION FROM RIESGOPUESTO ORDER BY ID"),
+    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") +
+                   ", DESCRIPCION FROM RIESGOPUESTO ORDER BY ID"),
               QStringList({"1|1|integer|Clase I", "2|2|integer|Clase II", "3|3|integer|Clase III",
                            "4|4|integer|Clase IV", "5|5|integer|Clase V"}));
 
@@ -67,7 +69,8 @@ TEST_F(ActualizaEstructuraBDTest, NewCompanyDatabaseGetsTheFinalCataloguesSilent
                   "(SELECT COUNT(*) FROM TIPODEDUCCION WHERE TIPO <> CLAVE)"),
               "0");
 
-    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") + ", DESCRIPCION FROM TIPOINCAPACIDAD ORDER BY ID"),
+    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") +
+                   ", DESCRIPCION FROM TIPOINCAPACIDAD ORDER BY ID"),
               QStringList({"1|01|text|Riesgo de trabajo", "2|02|text|Enfermedad en general",
                            "3|03|text|Maternidad"}));
 
@@ -171,11 +174,13 @@ TEST_F(ActualizaEstructuraBDTest, StoredRowsReceiveTheFillValuesAndKeepTheirAmou
     exec("INSERT INTO CLIENTES (CONTRIBUYENTE) VALUES ('Cliente')");
     exec("INSERT INTO ARTICULOS (ARTICULO) VALUES ('A1')");
     upgradeQuietly();
-    EXPECT_EQ(one("SELECT METODOPAGO, NUMCTAPAG, " + test::claseGuardada("METODOPAGO") + " FROM CLIENTES"), "||text");
+    EXPECT_EQ(one("SELECT METODOPAGO, NUMCTAPAG, " + test::claseGuardada("METODOPAGO") +
+                  " FROM CLIENTES"),
+              "||text");
     EXPECT_EQ(one("SELECT GRAVADO, PGRAVADO, DESCRIPDESCUENTO, PDESCUENTO FROM ARTICULOS"),
               "0|0|DESCUENTO|0");
-    EXPECT_EQ(one("SELECT SSL, PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO, " + test::claseGuardada("MENSAJECORREO") +
-                      " FROM VARSIS"),
+    EXPECT_EQ(one("SELECT SSL, PROVEEDORCORREO, ASUNTOCORREO, MENSAJECORREO, " +
+                  test::claseGuardada("MENSAJECORREO") + " FROM VARSIS"),
               "0|Otro|Envío de Recibo Electrónico CFDI:||text");
 
     // An older receipt table, as the payroll tables were first created.
@@ -250,7 +255,8 @@ TEST_F(ActualizaEstructuraBDTest, FailureOfAStepWithoutCheckIsShownOnceByTheNext
          [this] {
              ASSERT_TRUE(db.dropColumn("NOMINAS", "USOCFDI"));
              exec("INSERT INTO NOMINAS (SUCURSAL, FOLIO, SERIE) VALUES ('1', 1, 'A')");
-             ASSERT_TRUE(test::creaFalla(db, "sin_cambios", "UPDATE", "NOMINAS", "sin cambios")) << db.lastError().toStdString();
+             ASSERT_TRUE(test::creaFalla(db, "sin_cambios", "UPDATE", "NOMINAS", "sin cambios"))
+                 << db.lastError().toStdString();
          },
          "Ha ocurrio un Error al procesar las modificaciones: ", "VELSARIO", "sin cambios",
          [this] { EXPECT_FALSE(db.columnExists("NOMINAS", "USOCFDI")); }},
@@ -288,7 +294,8 @@ TEST_F(ActualizaEstructuraBDTest, FailureOfAStepWithoutCheckIsShownOnceByTheNext
 
 TEST_F(ActualizaEstructuraBDTest, AStepThatFailsHalfWayIsUndoneAndCompletedByTheNextRun) {
     exec("INSERT INTO VARSIS (EMPRESA) VALUES ('Empresa')");
-    ASSERT_TRUE(test::creaFalla(db, "sin_cambios", "UPDATE", "VARSIS", "sin cambios")) << db.lastError().toStdString();
+    ASSERT_TRUE(test::creaFalla(db, "sin_cambios", "UPDATE", "VARSIS", "sin cambios"))
+        << db.lastError().toStdString();
     {
         test::ScriptedPrompt prompt;
         prompt.answer(platform::Answer::Ok);

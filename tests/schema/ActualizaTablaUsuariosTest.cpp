@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "CompanyLoadDatabase.h"
-#include "support/Catalogo.h"
-#include "support/MotorPrueba.h"
 #include "platform/Secrets.h"
 #include "schema/ActualizaTablaUsuarios.h"
 #include "schema/UsuariosTable.h"
+#include "support/Catalogo.h"
+#include "support/MotorPrueba.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ TEST_F(ActualizaTablaUsuariosTest, AnOlderTableKeepsItsUsersAbleToSignIn) {
     }
     EXPECT_EQ(flag("JUAN", "p_todo"), 1);
     for (const QString& right : schema::userRightColumns())
-        EXPECT_EQ(flag("JUAN", right), 1) << "all rights means every right: " << right.toStdString();
+        EXPECT_EQ(flag("JUAN", right), 1)
+            << "all rights means every right: " << right.toStdString();
     EXPECT_EQ(flag("ANA", "p_todo"), 0);
     EXPECT_EQ(flag("ANA", "p_visualizar_documentos"), 1);
     EXPECT_EQ(flag("ANA", "p_cancelar_documentos"), 1);
@@ -66,8 +67,9 @@ TEST_F(ActualizaTablaUsuariosTest, AnOlderTableKeepsItsUsersAbleToSignIn) {
 
 TEST_F(ActualizaTablaUsuariosTest, AnOlderUserWithoutPasswordIsCarriedOverAndCannotSignIn) {
     exec("DELETE FROM USUARIOS");
-    exec("INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, PDOCUMENTOS, PTODOS, ACTIVADO) "
-         "VALUES ('SINCLAVE', NULL, 'Sin clave', 0, 1, 1)");
+    exec(
+        "INSERT INTO USUARIOS (LOGIN, PASSWORD, NOMBRE, PDOCUMENTOS, PTODOS, ACTIVADO) "
+        "VALUES ('SINCLAVE', NULL, 'Sin clave', 0, 1, 1)");
     addOldUser("ANA", "clave1", {});
 
     schema::ActualizaTablaUsuarios(db);

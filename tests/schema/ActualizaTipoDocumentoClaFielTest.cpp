@@ -29,7 +29,8 @@ TEST_F(ActualizaTipoDocumentoClaFielTest, SeriesTakeTypeAndBranchFromTheBranches
         {"F", "Facturas", "Facturas|<null>"},  // already typed
         {nullptr, nullptr, "<null>|<null>"},
     };
-    // The order of the cases, kept apart from the rows' place in storage, which an update may change.
+    // The order of the cases, kept apart from the rows' place in storage, which an update may
+    // change.
     exec("ALTER TABLE CLAFIEL ADD COLUMN ORDEN_PRUEBA int");
     int orden = 0;
     for (const Case& c : cases)
@@ -39,7 +40,8 @@ TEST_F(ActualizaTipoDocumentoClaFielTest, SeriesTakeTypeAndBranchFromTheBranches
 
     schema::ActualizaTipoDocumentoClaFiel(db);
 
-    const QStringList after = rows("SELECT TIPO_DOCUMENTO, SUCURSAL FROM CLAFIEL ORDER BY ORDEN_PRUEBA");
+    const QStringList after =
+        rows("SELECT TIPO_DOCUMENTO, SUCURSAL FROM CLAFIEL ORDER BY ORDEN_PRUEBA");
     ASSERT_EQ(after.size(), int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(after[int(i)], cases[i].after) << (cases[i].serie ? cases[i].serie : "NULL");

@@ -87,7 +87,8 @@ TEST_F(CatalogSeedsTest, RowsFoundByIdChangeOnlyWhileTheyHoldWhatWasSeededThere)
     EXPECT_EQ(rows("SELECT CLAVE FROM TIPOPERCEPCION ORDER BY ID"), keys);
     EXPECT_EQ(one("SELECT ID, CONCEPTO FROM TIPOPERCEPCION WHERE ID = 7"), "7|Ayuda para anteojos");
 
-    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") + ", DESCRIPCION FROM TIPOINCAPACIDAD ORDER BY ID"),
+    EXPECT_EQ(rows("SELECT ID, CLAVE, " + test::claseGuardada("CLAVE") +
+                   ", DESCRIPCION FROM TIPOINCAPACIDAD ORDER BY ID"),
               QStringList({"1|01|text|Riesgo de trabajo", "2|7|text|Propia"}));
 }
 

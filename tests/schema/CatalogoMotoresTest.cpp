@@ -53,7 +53,8 @@ std::pair<QStringList, QStringList> build(Connection& db) {
     EXPECT_TRUE(db.open(schema::kMasterDatabase)) << db.lastError().toStdString();
     const QStringList master = catalogue(db);
     QString error;
-    EXPECT_TRUE(schema::createDatabaseWith(db, "EMPRESA2", schema::baseSchemaSteps(false), "EMPRESA2", &error))
+    EXPECT_TRUE(schema::createDatabaseWith(db, "EMPRESA2", schema::baseSchemaSteps(false),
+                                           "EMPRESA2", &error))
         << error.toStdString();
     test::ScriptedPrompt quiet;
     schema::CreaTablaTrabajadores(db);
@@ -62,7 +63,8 @@ std::pair<QStringList, QStringList> build(Connection& db) {
 }
 
 TEST(CatalogoMotores, CreacionYActualizacionDejanElMismoCatalogoEnAmbosMotores) {
-    if (!test::enServidor()) GTEST_SKIP() << "Compara con el servidor: VELSARIO_TEST_PG no está definida";
+    if (!test::enServidor())
+        GTEST_SKIP() << "Compara con el servidor: VELSARIO_TEST_PG no está definida";
     QTemporaryDir archivos, servidor;
     ASSERT_TRUE(archivos.isValid() && servidor.isValid());
     platform::Settings::useFile(archivos.filePath("settings.ini"));

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "CompanyLoadDatabase.h"
-#include "support/Catalogo.h"
-#include "support/MotorPrueba.h"
 #include "schema/ActualizaEstructuraBD.h"
 #include "schema/ActualizaTablasCFDI33.h"
 #include "schema/CreaTablaTrabajadores.h"
 #include "schema/CreaTablasCFDI33.h"
 #include "schema/CreaTablasTemporales.h"
+#include "support/Catalogo.h"
+#include "support/MotorPrueba.h"
 
 namespace {
 
@@ -31,9 +31,10 @@ protected:
     // are made afresh.
     QStringList dump() {
         // The embedded engine's catalogue keeps each definition's whole text.
-        QStringList lines = test::enServidor()
-                                ? test::definiciones(db)
-                                : rows("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+        QStringList lines =
+            test::enServidor()
+                ? test::definiciones(db)
+                : rows("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
         for (const QString& table : db.tables())
             for (const QString& row :
                  rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))

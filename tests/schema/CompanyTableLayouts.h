@@ -7,7 +7,7 @@ namespace loadtest {
 // The payroll workbook's columns: receipt and worker, amounts by SAT key, detail and control.
 // The branch is as wide as SUCURSALES' own, so every branch can import.
 #define STAGING_RECEIPT_COLUMNS                                                                \
-    "SUCURSAL varchar(10), FOLIO int, SERIE varchar(10), NOMBRE varchar(1500), "                \
+    "SUCURSAL varchar(10), FOLIO int, SERIE varchar(10), NOMBRE varchar(1500), "               \
     "DIRECCION varchar(1500), COLONIA varchar(1500), CIUDAD varchar(200), "                    \
     "ESTADO varchar(200), DELEGACION varchar(200), CP varchar(50), RFC varchar(20), "          \
     "PAIS varchar(200), CORREO varchar(200), OBSERVACIONES varchar(1500), "                    \

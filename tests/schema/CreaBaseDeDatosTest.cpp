@@ -136,7 +136,8 @@ TEST_F(CreaBaseDeDatosTest, NextCompanyNumberComparesNumbersAndSkipsNamesFilesTa
         for (const QString& file : c.files) {
             // On the server a database left without a registry row is a schema.
             if (test::enServidor()) {
-                ASSERT_TRUE(db.createDatabase(file.section('.', 0, 0))) << db.lastError().toStdString();
+                ASSERT_TRUE(db.createDatabase(file.section('.', 0, 0)))
+                    << db.lastError().toStdString();
                 continue;
             }
             QFile f(QDir(db.dataFolder()).filePath(file));
@@ -146,7 +147,8 @@ TEST_F(CreaBaseDeDatosTest, NextCompanyNumberComparesNumbersAndSkipsNamesFilesTa
             QStringList all;
             for (const QString& file : c.files) {
                 QFile f(QDir(db.dataFolder()).filePath(file));
-                all << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : "-");
+                all << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex())
+                                                    : "-");
             }
             return all;
         };
@@ -159,7 +161,8 @@ TEST_F(CreaBaseDeDatosTest, NextCompanyNumberComparesNumbersAndSkipsNamesFilesTa
         if (!c.files.join("").contains("creating") && !test::enServidor())
             EXPECT_EQ(bytes(), before) << "what was there stays untouched";
         db.close();
-        for (const QString& name : db.databases()) ASSERT_TRUE(db.dropDatabase(name)) << db.lastError().toStdString();
+        for (const QString& name : db.databases())
+            ASSERT_TRUE(db.dropDatabase(name)) << db.lastError().toStdString();
         for (const QString& file : QDir(db.dataFolder()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::remove(QDir(db.dataFolder()).filePath(file)));
     }
@@ -222,15 +225,16 @@ TEST_F(CreaBaseDeDatosTest, ADamagedMasterIsReportedWithItsFileAndLeftAsItIs) {
     const auto result = schema::CreaBaseDeDatos(db);
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.ConexionLocal) << "the folder answered";
-    for (const QString& part : {db.dataFolder(), db.fileFor(kMasterDatabase),
-                                QStringLiteral("file is not a database")})
+    for (const QString& part :
+         {db.dataFolder(), db.fileFor(kMasterDatabase), QStringLiteral("file is not a database")})
         EXPECT_TRUE(result.error.contains(part)) << result.error.toStdString();
     EXPECT_EQ(fingerprint(kMasterDatabase), before);
     EXPECT_EQ(QDir(db.dataFolder()).entryList(QDir::Files), QStringList{"CFDIKESTA.sqlite3"});
 }
 
 TEST_F(CreaBaseDeDatosTest, WhatACreationCutShortLeftIsRemovedUnlessALiveOneHoldsIt) {
-    SOLO_MOTOR_EMBEBIDO("los archivos de una creación interrumpida y su bloqueo son del motor embebido");
+    SOLO_MOTOR_EMBEBIDO(
+        "los archivos de una creación interrumpida y su bloqueo son del motor embebido");
     ASSERT_TRUE(QDir().mkpath(db.dataFolder()));
     const QDir folder(db.dataFolder());
     for (const char* name : {"CFDIKESTA.sqlite3.creating", "CFDIKESTA.sqlite3.creating-journal",
@@ -239,7 +243,8 @@ TEST_F(CreaBaseDeDatosTest, WhatACreationCutShortLeftIsRemovedUnlessALiveOneHold
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     // A creation in progress holds its file locked.
-    const int held = ::open(QFile::encodeName(folder.filePath("CFDIKESTA5.sqlite3.creating")), O_RDONLY);
+    const int held =
+        ::open(QFile::encodeName(folder.filePath("CFDIKESTA5.sqlite3.creating")), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 

@@ -25,11 +25,14 @@ protected:
     }
     enum class Clase { Texto, Numero, Fecha };
     static Clase clase(const platform::db::ColumnInfo& info) {
-        static const QStringList numbers = {"int", "bigint", "smallint", "tinyint", "bit", "decimal", "numeric",
-                                            "money", "smallmoney", "float", "real"};
+        static const QStringList numbers = {"int",        "bigint",  "smallint", "tinyint",
+                                            "bit",        "decimal", "numeric",  "money",
+                                            "smallmoney", "float",   "real"};
         static const QStringList dates = {"datetime", "date", "smalldatetime", "datetime2"};
         const QString t = info.dataType.toLower();
-        return numbers.contains(t) ? Clase::Numero : dates.contains(t) ? Clase::Fecha : Clase::Texto;
+        return numbers.contains(t) ? Clase::Numero
+               : dates.contains(t) ? Clase::Fecha
+                                   : Clase::Texto;
     }
     // What fill() puts in a column: "<prefix><column>" in a text column (RFC apart), a number of
     // its own in a numeric one, a day of its own in a date, so that every column is told apart.
@@ -37,19 +40,26 @@ protected:
         if (info.name == QLatin1String("RFC")) return QStringLiteral("RFC1");
         const int n = (prefix.startsWith('2') ? 2000 : 1000) + info.position;
         switch (clase(info)) {
-        case Clase::Numero: return QString::number(n);
-        case Clase::Fecha: return QDate(2000, 1, 1).addDays(n).toString(Qt::ISODate);
-        case Clase::Texto: break;
+            case Clase::Numero:
+                return QString::number(n);
+            case Clase::Fecha:
+                return QDate(2000, 1, 1).addDays(n).toString(Qt::ISODate);
+            case Clase::Texto:
+                break;
         }
         // Within the column's length, which the server holds to.
-        return info.charLength > 0 ? (prefix + info.name).left(info.charLength) : prefix + info.name;
+        return info.charLength > 0 ? (prefix + info.name).left(info.charLength)
+                                   : prefix + info.name;
     }
     // The text of a value as expected() gives it, whatever the engine's form of that type.
     static QString read(const QVariant& v, const platform::db::ColumnInfo& info) {
         switch (clase(info)) {
-        case Clase::Numero: return QString::number(qRound64(v.toDouble()));
-        case Clase::Fecha: return v.toString().left(10);
-        case Clase::Texto: break;
+            case Clase::Numero:
+                return QString::number(qRound64(v.toDouble()));
+            case Clase::Fecha:
+                return v.toString().left(10);
+            case Clase::Texto:
+                break;
         }
         return v.toString();
     }
@@ -61,9 +71,15 @@ protected:
         for (const auto& info : db.columns(table)) {
             const QString v = expected(info, prefix);
             switch (clase(info)) {
-            case Clase::Numero: values.push_back(v.toLongLong()); break;
-            case Clase::Fecha: values.push_back(QDateTime(QDate::fromString(v, Qt::ISODate), QTime(0, 0))); break;
-            case Clase::Texto: values.push_back(v); break;
+                case Clase::Numero:
+                    values.push_back(v.toLongLong());
+                    break;
+                case Clase::Fecha:
+                    values.push_back(QDateTime(QDate::fromString(v, Qt::ISODate), QTime(0, 0)));
+                    break;
+                case Clase::Texto:
+                    values.push_back(v);
+                    break;
             }
             marks << QStringLiteral("?");
         }
@@ -96,9 +112,11 @@ TEST_F(CreaTablasTemporalesTest, ImpnomiTakesTheJoinedSheetsByPosition) {
     // Each IMPNOMI column holds what its sheet's column of the same name was given.
     QHash<QString, QString> given;
     // Names compared case-blind: the server hands a result's column names folded to lower case.
-    for (const auto& info : db.columns("IMPNOMIEXPORTA")) given[info.name.toUpper()] = expected(info, "1:");
+    for (const auto& info : db.columns("IMPNOMIEXPORTA"))
+        given[info.name.toUpper()] = expected(info, "1:");
     for (const auto& info : db.columns("IMPNOMIEXPORTA2"))
-        if (sheet2.mid(1, 188).contains(info.name)) given[info.name.toUpper()] = expected(info, "2:");
+        if (sheet2.mid(1, 188).contains(info.name))
+            given[info.name.toUpper()] = expected(info, "2:");
     QHash<QString, platform::db::ColumnInfo> impnomi;
     for (const auto& info : db.columns("IMPNOMI")) impnomi[info.name.toUpper()] = info;
     auto c = db.query("SELECT * FROM IMPNOMI");

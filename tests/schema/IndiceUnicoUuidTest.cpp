@@ -16,7 +16,8 @@ protected:
     }
     // The step, with the statements it ran.
     bool corre(QStringList* sentencias) {
-        db.setStatementObserver([sentencias](const QString& sql, const platform::db::Params&) { *sentencias << sql; });
+        db.setStatementObserver(
+            [sentencias](const QString& sql, const platform::db::Params&) { *sentencias << sql; });
         const bool hecho = schema::CreaIndiceUnicoUuid(db);
         db.setStatementObserver(nullptr);
         return hecho;
@@ -24,7 +25,8 @@ protected:
     static bool conDdl(const QStringList& sentencias) {
         for (const QString& s : sentencias) {
             const QString t = s.trimmed().toUpper();
-            if (t.startsWith("CREATE") || t.startsWith("ALTER") || t.startsWith("DROP")) return true;
+            if (t.startsWith("CREATE") || t.startsWith("ALTER") || t.startsWith("DROP"))
+                return true;
         }
         return false;
     }
@@ -32,14 +34,15 @@ protected:
 
 TEST_F(IndiceUnicoUuidTest, DuplicatesAreNamedAndKeepTheIndexOutUntilTheyAreGone) {
     const QString uuid = "9FB6ED1A-5F37-4FEF-980A-7F8C83B51894";
-    for (const auto& [serie, folio, valor] :
-         std::vector<std::tuple<QString, int, QVariant>>{{"B", 7, uuid},
-                                                        {"A", 1, uuid},
-                                                        {"A", 2, "1D2C3B4A-0000-4000-8000-000000000001"},
-                                                        {"A", 3, ""},
-                                                        {"A", 4, "   "},
-                                                        {"A", 5, QVariant()}})
-        exec("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID) VALUES (?, ?, ?)", {folio, serie, valor});
+    for (const auto& [serie, folio, valor] : std::vector<std::tuple<QString, int, QVariant>>{
+             {"B", 7, uuid},
+             {"A", 1, uuid},
+             {"A", 2, "1D2C3B4A-0000-4000-8000-000000000001"},
+             {"A", 3, ""},
+             {"A", 4, "   "},
+             {"A", 5, QVariant()}})
+        exec("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID) VALUES (?, ?, ?)",
+             {folio, serie, valor});
 
     QStringList sentencias;
     {
@@ -48,8 +51,10 @@ TEST_F(IndiceUnicoUuidTest, DuplicatesAreNamedAndKeepTheIndexOutUntilTheyAreGone
         EXPECT_FALSE(corre(&sentencias));
         ASSERT_EQ(prompt.shown().size(), 1u);
         const QString caja = prompt.last().text;
-        EXPECT_TRUE(caja.startsWith("Hay UUID guardados para más de un documento")) << caja.toStdString();
-        EXPECT_TRUE(caja.contains("Serie A, folio 1: UUID " + uuid + "\nSerie B, folio 7: UUID " + uuid))
+        EXPECT_TRUE(caja.startsWith("Hay UUID guardados para más de un documento"))
+            << caja.toStdString();
+        EXPECT_TRUE(
+            caja.contains("Serie A, folio 1: UUID " + uuid + "\nSerie B, folio 7: UUID " + uuid))
             << caja.toStdString();
         EXPECT_FALSE(caja.contains("folio 2")) << caja.toStdString();
     }
@@ -66,8 +71,10 @@ TEST_F(IndiceUnicoUuidTest, DuplicatesAreNamedAndKeepTheIndexOutUntilTheyAreGone
     }
     EXPECT_TRUE(hayIndice());
     exec("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID) VALUES (8, 'B', '')");
-    EXPECT_FALSE(db.exec("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = 'A' AND FOLIO = 3", {uuid}));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}), QStringList{"1"});
+    EXPECT_FALSE(
+        db.exec("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = 'A' AND FOLIO = 3", {uuid}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID = ?", {uuid}),
+              QStringList{"1"});
 
     // Once there, a sign-in reads the catalogue and runs nothing else.
     sentencias.clear();

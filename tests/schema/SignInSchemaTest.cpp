@@ -23,20 +23,29 @@ protected:
         QSqlQuery q(db.handle());
         for (const char* s :
              {"CREATE TABLE public.ddl_visto (orden serial, etiqueta text, texto text)",
-              "CREATE FUNCTION public.cuenta_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN "
-              "INSERT INTO public.ddl_visto (etiqueta, texto) VALUES (tg_tag, current_query()); END $$",
-              "CREATE EVENT TRIGGER cuenta_ddl ON ddl_command_start EXECUTE FUNCTION public.cuenta_ddl()"})
-            ASSERT_TRUE(q.exec(QString::fromLatin1(s))) << s << ": " << q.lastError().text().toStdString();
+              "CREATE FUNCTION public.cuenta_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
+              "BEGIN "
+              "INSERT INTO public.ddl_visto (etiqueta, texto) VALUES (tg_tag, current_query()); "
+              "END $$",
+              "CREATE EVENT TRIGGER cuenta_ddl ON ddl_command_start EXECUTE FUNCTION "
+              "public.cuenta_ddl()"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(s)))
+                << s << ": " << q.lastError().text().toStdString();
     }
     // The changes since countChanges(), one line each (none: empty).
     QStringList changes() {
         if (!db.isServer()) {
-            const long long now = db.scalar("PRAGMA schema_version").value_or(QVariant()).toLongLong();
-            return now == cookie ? QStringList() : QStringList{QStringLiteral("schema_version %1 -> %2").arg(cookie).arg(now)};
+            const long long now =
+                db.scalar("PRAGMA schema_version").value_or(QVariant()).toLongLong();
+            return now == cookie
+                       ? QStringList()
+                       : QStringList{
+                             QStringLiteral("schema_version %1 -> %2").arg(cookie).arg(now)};
         }
         QStringList lines;
         QSqlQuery q(db.handle());
-        EXPECT_TRUE(q.exec("SELECT etiqueta || ': ' || left(texto, 160) FROM public.ddl_visto ORDER BY orden"))
+        EXPECT_TRUE(q.exec(
+            "SELECT etiqueta || ': ' || left(texto, 160) FROM public.ddl_visto ORDER BY orden"))
             << q.lastError().text().toStdString();
         while (q.next()) lines << q.value(0).toString();
         return lines;

@@ -9,11 +9,11 @@
 #include <ostream>
 
 #include "platform/Db.h"
-#include "support/Catalogo.h"
-#include "support/MotorPrueba.h"
 #include "schema/ActualizaEstructuraBD.h"
 #include "schema/BaseSchemaCreation.h"
 #include "schema/CreaTablaTrabajadores.h"
+#include "support/Catalogo.h"
+#include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
 
 // Readable failures: texts and lists of rows print as text, one row a line.
@@ -80,13 +80,16 @@ protected:
     // table's rows with the storage class of every value, counters included.
     QStringList dump() {
         // The embedded engine's catalogue also tells a table rebuilt with the same definition.
-        QStringList lines = test::enServidor()
-                                ? test::definiciones(db)
-                                : rows("SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master "
-                                       "ORDER BY type, name");
+        QStringList lines =
+            test::enServidor()
+                ? test::definiciones(db)
+                : rows(
+                      "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master "
+                      "ORDER BY type, name");
         const QStringList tables =
-            test::enServidor() ? db.tables()
-                               : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+            test::enServidor()
+                ? db.tables()
+                : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         for (const QString& table : tables) {
             auto c = db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
             EXPECT_TRUE(c.ok()) << table.toStdString();

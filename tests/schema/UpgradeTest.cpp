@@ -18,8 +18,9 @@ protected:
         db.setDataFolder(dir.path());
         ASSERT_TRUE(db.createDatabase("EMPRESA"));
         ASSERT_TRUE(db.open("EMPRESA"));
-        ASSERT_TRUE(db.exec("CREATE TABLE DETFAC (ID INTEGER PRIMARY KEY AUTOINCREMENT, CANTIDAD decimal(12,4), "
-                            "METODO VARCHAR(30))"));
+        ASSERT_TRUE(db.exec(
+            "CREATE TABLE DETFAC (ID INTEGER PRIMARY KEY AUTOINCREMENT, CANTIDAD decimal(12,4), "
+            "METODO VARCHAR(30))"));
     }
     QTemporaryDir dir;
     platform::db::Connection db{"upgradetest"};
@@ -31,7 +32,8 @@ TEST_F(UpgradeTest, ColumnProbeAnswersTypeAndLengthCaseBlind) {
     ASSERT_TRUE(cantidad && *cantidad);
     EXPECT_TRUE((*cantidad)->is("DECIMAL"));
     EXPECT_EQ((*cantidad)->Length, 9);
-    EXPECT_TRUE((*up.column("DETFAC", "METODO"))->is("varchar")) << "declared in capitals, tested in lower case";
+    EXPECT_TRUE((*up.column("DETFAC", "METODO"))->is("varchar"))
+        << "declared in capitals, tested in lower case";
     const auto missing = up.column("DETFAC", "OTRA");
     ASSERT_TRUE(missing.has_value());
     EXPECT_FALSE(missing->has_value());
@@ -44,13 +46,16 @@ TEST_F(UpgradeTest, SeveralFailuresGiveOneBoxWithTheLatestDescription) {
     test::ScriptedPrompt prompt;
     prompt.answer(platform::Answer::Ok);
     EXPECT_FALSE(up.run("ALTER TABLE NOEXISTE ADD COLUMN A int"));
-    EXPECT_TRUE(up.run("UPDATE DETFAC SET CANTIDAD = 0")) << "a refusal does not stop the next statement";
+    EXPECT_TRUE(up.run("UPDATE DETFAC SET CANTIDAD = 0"))
+        << "a refusal does not stop the next statement";
     EXPECT_FALSE(up.addColumn("DETFAC", "CANTIDAD", "int"));
     up.checkDescribed("Ha ocurrio un Error al procesar el Create Table: DETNOMINA ", "VELSARIO");
     ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_TRUE(prompt.last().text.startsWith("Ha ocurrio un Error al procesar el Create Table: DETNOMINA "));
+    EXPECT_TRUE(prompt.last().text.startsWith(
+        "Ha ocurrio un Error al procesar el Create Table: DETNOMINA "));
     // The server folds unquoted names to lower case in its words.
-    EXPECT_TRUE(prompt.last().text.contains("CANTIDAD", Qt::CaseInsensitive)) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("CANTIDAD", Qt::CaseInsensitive))
+        << prompt.last().text.toStdString();
     EXPECT_TRUE(prompt.last().text.endsWith(' '));
     EXPECT_EQ(prompt.last().title, "VELSARIO");
     EXPECT_EQ(prompt.last().icon, Icon::Critical);
@@ -66,8 +71,11 @@ TEST_F(UpgradeTest, ProbeOnALostConnectionFailsAndIsReported) {
     db.close();
     EXPECT_FALSE(up.column("DETFAC", "CANTIDAD").has_value());
     EXPECT_FALSE(up.table("DETFAC").has_value());
-    up.check("Ha ocurrio un Error al procesar la conexion a DETFAC para el Alter Table", "TOLVEXFAM");
-    EXPECT_EQ(prompt.messages(), QStringList{"Ha ocurrio un Error al procesar la conexion a DETFAC para el Alter Table"});
+    up.check("Ha ocurrio un Error al procesar la conexion a DETFAC para el Alter Table",
+             "TOLVEXFAM");
+    EXPECT_EQ(
+        prompt.messages(),
+        QStringList{"Ha ocurrio un Error al procesar la conexion a DETFAC para el Alter Table"});
 }
 
 TEST_F(UpgradeTest, AlterToTheSameTypeRebuildsNothing) {

@@ -63,7 +63,10 @@ TEST(Base64SinRelleno, AlphabetLookups) {
 }
 
 TEST(ConversionesPki, HexAndStandardBase64RoundTripAndRefuseMalformedText) {
-    const QByteArray bytes("\x00\x01\xfe\xff""abc", 7);
+    const QByteArray bytes(
+        "\x00\x01\xfe\xff"
+        "abc",
+        7);
     EXPECT_EQ(HexDeBytes(bytes), QStringLiteral("0001FEFF616263"));
     EXPECT_EQ(BytesDeHex(QStringLiteral("0001feff616263")), bytes);
     EXPECT_EQ(Base64DeBytes(bytes), QStringLiteral("AAH+/2FiYw=="));
@@ -81,7 +84,8 @@ TEST(Hexadecimal, ValueOfHexDigits) {
         const char* texto;
         double valor;
     } casos[] = {{"1F", 31}, {"1f", 31}, {"", 0}, {"1G", 0}, {"FFFF", 65535}, {"33", 51}};
-    for (const auto& c : casos) EXPECT_EQ(HexADecimal(QString::fromLatin1(c.texto)), c.valor) << c.texto;
+    for (const auto& c : casos)
+        EXPECT_EQ(HexADecimal(QString::fromLatin1(c.texto)), c.valor) << c.texto;
 }
 
 TEST(Hexadecimal, PairsBecomeCharacters) {

@@ -56,12 +56,13 @@ TEST(PkiCertificado, NamesAndBase64OfTheDocument) {
     const QString sujeto = cert->subjectText(QStringLiteral(","));
     EXPECT_TRUE(sujeto.startsWith(QStringLiteral("CN=ESCUELA KEMPER URGATE SA DE CV,")))
         << sujeto.toStdString();
-    EXPECT_TRUE(sujeto.contains(QStringLiteral("x500UniqueIdentifier=EKU9003173C9 / VADA800927DJ3")));
+    EXPECT_TRUE(
+        sujeto.contains(QStringLiteral("x500UniqueIdentifier=EKU9003173C9 / VADA800927DJ3")));
     EXPECT_TRUE(cert->issuerText(QStringLiteral(";"))
                     .contains(QStringLiteral(";O=SERVICIO DE ADMINISTRACION TRIBUTARIA;")));
     EXPECT_EQ(cert->issuer.size(), 11);
-    EXPECT_EQ(pki::fromBase64(cert->base64()), std::optional<QByteArray>(pruebasat::lee(
-                                                   csd(QStringLiteral("EKU9003173C9.cer")))));
+    EXPECT_EQ(pki::fromBase64(cert->base64()),
+              std::optional<QByteArray>(pruebasat::lee(csd(QStringLiteral("EKU9003173C9.cer")))));
     EXPECT_FALSE(cert->base64().contains(QLatin1Char('\n')));
 }
 
@@ -71,7 +72,8 @@ TEST(PkiCertificado, RefusesWhatIsNotACertificate) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(pki::readCertificateFile(csd(QStringLiteral("NOEXISTE.cer")), &error));
     // A certificate followed by other bytes is not taken.
-    EXPECT_FALSE(pki::readCertificate(pruebasat::lee(csd(QStringLiteral("EKU9003173C9.cer"))) + "x"));
+    EXPECT_FALSE(
+        pki::readCertificate(pruebasat::lee(csd(QStringLiteral("EKU9003173C9.cer"))) + "x"));
     EXPECT_FALSE(pki::readCertificate(QByteArray()));
 }
 

@@ -15,7 +15,8 @@ class PkiLlave : public pruebasat::CarpetaPrueba {};
 
 TEST_F(PkiLlave, RightPasswordOpensAndEveryOtherCaseSaysWhy) {
     pki::KeyReadError error;
-    const auto llave = pki::readPrivateKeyFile(csd(QStringLiteral("EKU9003173C9.key")), kPassword, &error);
+    const auto llave =
+        pki::readPrivateKeyFile(csd(QStringLiteral("EKU9003173C9.key")), kPassword, &error);
     ASSERT_TRUE(llave) << error.detail.toStdString();
     EXPECT_EQ(error.code, pki::KeyError::None);
     EXPECT_EQ(llave->sizeBytes(), 256);
@@ -28,8 +29,10 @@ TEST_F(PkiLlave, RightPasswordOpensAndEveryOtherCaseSaysWhy) {
     } casos[] = {
         {"wrong password", csd(QStringLiteral("EKU9003173C9.key")), QStringLiteral("12345678b"),
          pki::KeyError::WrongPassword},
-        {"empty password", csd(QStringLiteral("EKU9003173C9.key")), QString(), pki::KeyError::WrongPassword},
-        {"a certificate", csd(QStringLiteral("EKU9003173C9.cer")), kPassword, pki::KeyError::NotAKey},
+        {"empty password", csd(QStringLiteral("EKU9003173C9.key")), QString(),
+         pki::KeyError::WrongPassword},
+        {"a certificate", csd(QStringLiteral("EKU9003173C9.cer")), kPassword,
+         pki::KeyError::NotAKey},
         {"no file", csd(QStringLiteral("NOEXISTE.key")), kPassword, pki::KeyError::FileUnreadable},
     };
     for (const auto& c : casos) {

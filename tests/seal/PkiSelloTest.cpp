@@ -1,4 +1,5 @@
-// RSA-SHA256 seals and RSA-SHA1 signatures checked by the openssl tool, digest recovery, and PKCS#12 containers.
+// RSA-SHA256 seals and RSA-SHA1 signatures checked by the openssl tool, digest recovery, and
+// PKCS#12 containers.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -30,7 +31,8 @@ protected:
 };
 
 // An original string with a letter outside ASCII, which is signed as its UTF-8 bytes.
-const QString kCadena = QStringLiteral("||4.0|A|15|2025-06-01T10:00:00|Pago de nómina|EKU9003173C9||");
+const QString kCadena =
+    QStringLiteral("||4.0|A|15|2025-06-01T10:00:00|Pago de nómina|EKU9003173C9||");
 
 TEST_F(PkiSello, SealVerifiesWithTheOpensslToolAndTheCertificatesKey) {
     const QString sello = pki::sealUtf8(*llave, kCadena);
@@ -48,17 +50,17 @@ TEST_F(PkiSello, SealVerifiesWithTheOpensslToolAndTheCertificatesKey) {
                                  &salida),
               0)
         << salida.toStdString();
-    EXPECT_EQ(pruebasat::openssl({"dgst", "-sha256", "-verify", clavePublica, "-signature", firma,
-                                  datos},
-                                 &salida),
-              0)
+    EXPECT_EQ(
+        pruebasat::openssl({"dgst", "-sha256", "-verify", clavePublica, "-signature", firma, datos},
+                           &salida),
+        0)
         << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("Verified OK")));
 
     // The same tool refuses it over the text signed as single bytes.
     ASSERT_TRUE(pruebasat::escribe(datos, kCadena.toLatin1()));
-    EXPECT_NE(pruebasat::openssl({"dgst", "-sha256", "-verify", clavePublica, "-signature", firma,
-                                  datos}),
+    EXPECT_NE(pruebasat::openssl(
+                  {"dgst", "-sha256", "-verify", clavePublica, "-signature", firma, datos}),
               0);
 }
 
@@ -90,17 +92,17 @@ TEST_F(PkiSello, Sha1SignatureIsTheRawOperationOverThePkcs1Block) {
                                  &salida),
               0)
         << salida.toStdString();
-    ASSERT_EQ(pruebasat::openssl({"pkeyutl", "-verifyrecover", "-pubin", "-inkey", clavePublica,
-                                  "-pkeyopt", "rsa_padding_mode:none", "-in", firmaArchivo, "-out",
-                                  recuperado},
-                                 &salida),
+    ASSERT_EQ(pruebasat::openssl(
+                  {"pkeyutl", "-verifyrecover", "-pubin", "-inkey", clavePublica, "-pkeyopt",
+                   "rsa_padding_mode:none", "-in", firmaArchivo, "-out", recuperado},
+                  &salida),
               0)
         << salida.toStdString();
     EXPECT_EQ(pruebasat::lee(recuperado).toHex(), bloque.toHex());
-    EXPECT_EQ(pruebasat::openssl({"dgst", "-sha1", "-verify", clavePublica, "-signature",
-                                  firmaArchivo, datos},
-                                 &salida),
-              0)
+    EXPECT_EQ(
+        pruebasat::openssl(
+            {"dgst", "-sha1", "-verify", clavePublica, "-signature", firmaArchivo, datos}, &salida),
+        0)
         << salida.toStdString();
 }
 
@@ -133,9 +135,9 @@ TEST_F(PkiSello, Pkcs12HoldsKeyAndCertificateUnderItsPassword) {
     const QString archivo = ruta(QStringLiteral("csd.pfx"));
     ASSERT_TRUE(pruebasat::escribe(archivo, *p12));
     QString salida;
-    EXPECT_EQ(pruebasat::openssl({"pkcs12", "-in", archivo, "-passin", "pass:clave p12",
-                                  "-nokeys", "-clcerts"},
-                                 &salida),
+    EXPECT_EQ(pruebasat::openssl(
+                  {"pkcs12", "-in", archivo, "-passin", "pass:clave p12", "-nokeys", "-clcerts"},
+                  &salida),
               0)
         << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("ESCUELA KEMPER URGATE")));

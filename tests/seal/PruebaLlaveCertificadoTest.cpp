@@ -15,8 +15,10 @@ using platform::Icon;
 using pruebasat::csd;
 using pruebasat::kPassword;
 
-const QString kErrorSello = QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña");
-const QString kErrorDigesto = QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña");
+const QString kErrorSello =
+    QStringLiteral("A ocurrido un error en su certificado, archivo key o contraseña");
+const QString kErrorDigesto =
+    QStringLiteral("A ocurrido un error en su certificado,archivo key o contraseña");
 
 class PruebaLlave : public pruebasat::CarpetaPrueba {
 protected:
@@ -24,7 +26,8 @@ protected:
         bool ok;
         std::vector<test::ScriptedPrompt::Shown> mensajes;
     };
-    Resultado prueba(const QString& cer, const QString& key, const QString& password, int mensajes) {
+    Resultado prueba(const QString& cer, const QString& key, const QString& password,
+                     int mensajes) {
         test::ScriptedPrompt prompt;
         for (int i = 0; i < mensajes; ++i) prompt.answer(platform::Answer::Ok);
         const bool ok = seal::PruebaLlaveCertificado(cer, key, password);
@@ -37,9 +40,10 @@ protected:
         EXPECT_EQ(pruebasat::openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt",
                                       QStringLiteral("rsa_keygen_bits:%1").arg(bits), "-out", pem}),
                   0);
-        EXPECT_EQ(pruebasat::openssl({"pkcs8", "-topk8", "-in", pem, "-v2", "aes-256-cbc", "-passout",
-                                      "pass:" + kPassword, "-outform", "DER", "-out", der}),
-                  0);
+        EXPECT_EQ(
+            pruebasat::openssl({"pkcs8", "-topk8", "-in", pem, "-v2", "aes-256-cbc", "-passout",
+                                "pass:" + kPassword, "-outform", "DER", "-out", der}),
+            0);
         return der;
     }
 };
@@ -54,7 +58,8 @@ TEST_F(PruebaLlave, MatchingKeyPasswordAndCertificatePassSilently) {
 }
 
 TEST_F(PruebaLlave, WrongPasswordNamesTheKeyAndThenTheMissingSeal) {
-    const auto r = prueba(csd("EKU9003173C9.cer"), csd("EKU9003173C9.key"), QStringLiteral("12345678"), 2);
+    const auto r =
+        prueba(csd("EKU9003173C9.cer"), csd("EKU9003173C9.key"), QStringLiteral("12345678"), 2);
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.mensajes.size(), 2u);
     EXPECT_EQ(r.mensajes[0].text, QStringLiteral("La contraseña no corresponde al archivo key"));
@@ -72,11 +77,14 @@ TEST_F(PruebaLlave, KeyOfAnotherCertificateIsRefused) {
         QString mensaje;
         Icon icono;
     } casos[] = {
-        {"same size, other key", csd("EKU9003173C9.cer"), csd("AAA010101AAA.key"), kErrorDigesto, Icon::None},
+        {"same size, other key", csd("EKU9003173C9.cer"), csd("AAA010101AAA.key"), kErrorDigesto,
+         Icon::None},
         {"no certificate", csd("NOEXISTE.cer"), csd("EKU9003173C9.key"),
-         QStringLiteral("El certificado no corresponde a la llave proporcionada"), Icon::Information},
+         QStringLiteral("El certificado no corresponde a la llave proporcionada"),
+         Icon::Information},
         {"certificate that is no certificate", csd("EKU9003173C9.key"), csd("EKU9003173C9.key"),
-         QStringLiteral("El certificado no corresponde a la llave proporcionada"), Icon::Information},
+         QStringLiteral("El certificado no corresponde a la llave proporcionada"),
+         Icon::Information},
         {"shorter key", csd("EKU9003173C9.cer"), llaveDeBits(1024),
          QStringLiteral("Key length does not match length of signature block"), Icon::Critical},
     };
@@ -99,20 +107,22 @@ TEST_F(PruebaLlave, KeyUnderACipherThatCannotBeReadSaysSo) {
     const auto r = prueba(csd("EKU9003173C9.cer"), key, kPassword, 2);
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.mensajes.size(), 2u);
-    EXPECT_TRUE(r.mensajes[0].text.startsWith(
-        QStringLiteral("El archivo key está cifrado con un algoritmo que este equipo no puede leer")))
+    EXPECT_TRUE(r.mensajes[0].text.startsWith(QStringLiteral(
+        "El archivo key está cifrado con un algoritmo que este equipo no puede leer")))
         << r.mensajes[0].text.toStdString();
     EXPECT_EQ(r.mensajes[1].text, kErrorSello);
 }
 
 TEST_F(PruebaLlave, CheckerGivesTheDigestOfTheFixedText) {
     test::ScriptedPrompt prompt;
-    const QString sello = seal::GeneraSelloArchivo(seal::kTextoPruebaLlave, kPassword, csd("EKU9003173C9.key"));
+    const QString sello =
+        seal::GeneraSelloArchivo(seal::kTextoPruebaLlave, kPassword, csd("EKU9003173C9.key"));
     const QString digesto = seal::VerificaSelloArchivo(sello, csd("EKU9003173C9.cer"));
-    EXPECT_EQ(digesto, QString::fromLatin1(QCryptographicHash::hash(seal::kTextoPruebaLlave.toUtf8(),
-                                                                    QCryptographicHash::Sha256)
-                                               .toHex()
-                                               .toUpper()));
+    EXPECT_EQ(digesto,
+              QString::fromLatin1(QCryptographicHash::hash(seal::kTextoPruebaLlave.toUtf8(),
+                                                           QCryptographicHash::Sha256)
+                                      .toHex()
+                                      .toUpper()));
 }
 
 }  // namespace

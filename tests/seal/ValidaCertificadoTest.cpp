@@ -49,17 +49,18 @@ protected:
                       0);
         }
         const QString config = ruta(nombre + QStringLiteral(".cnf"));
-        pruebasat::escribe(config, QStringLiteral("[req]\ndistinguished_name = dn\nx509_extensions = ext\n"
-                                                  "[dn]\n[ext]\nkeyUsage = critical, %1\n")
-                                       .arg(uso)
-                                       .toUtf8());
+        pruebasat::escribe(config,
+                           QStringLiteral("[req]\ndistinguished_name = dn\nx509_extensions = ext\n"
+                                          "[dn]\n[ext]\nkeyUsage = critical, %1\n")
+                               .arg(uso)
+                               .toUtf8());
         const QString salidaCer = ruta(nombre + QStringLiteral(".cer"));
         QString salida;
-        EXPECT_EQ(pruebasat::openssl({"req", "-x509", "-utf8", "-config", config, "-key", pem,
-                                      "-subj", sujeto, "-days", "3650", "-set_serial",
-                                      "0x3330303031303030303030393939393939393939", "-outform",
-                                      "DER", "-out", salidaCer},
-                                     &salida),
+        EXPECT_EQ(pruebasat::openssl(
+                      {"req", "-x509", "-utf8", "-config", config, "-key", pem, "-subj", sujeto,
+                       "-days", "3650", "-set_serial", "0x3330303031303030303030393939393939393939",
+                       "-outform", "DER", "-out", salidaCer},
+                      &salida),
                   0)
             << salida.toStdString();
         return salidaCer;
@@ -116,12 +117,12 @@ TEST_F(ValidaCertificadoTest, IssuerOfTheTestAuthorityPassesOnlyForTheTestRfcsOf
     EXPECT_FALSE(r.first);
     EXPECT_EQ(r.second, QStringList{kNoSat});
     // The test RFC is compared exactly, untrimmed.
-    EXPECT_FALSE(valida(csd("AAA010101AAA.cer"), QStringLiteral("ACCEM"),
-                        QStringLiteral("AAA010101AAA "), 1)
-                     .first);
-    EXPECT_TRUE(valida(csd("AAA010101AAA.cer"), QStringLiteral("ACCEM"),
-                       QStringLiteral("AAA010101AAA"), 0)
-                    .first);
+    EXPECT_FALSE(
+        valida(csd("AAA010101AAA.cer"), QStringLiteral("ACCEM"), QStringLiteral("AAA010101AAA "), 1)
+            .first);
+    EXPECT_TRUE(
+        valida(csd("AAA010101AAA.cer"), QStringLiteral("ACCEM"), QStringLiteral("AAA010101AAA"), 0)
+            .first);
 }
 
 TEST_F(ValidaCertificadoTest, KeyUsageOfASealCertificate) {
@@ -136,15 +137,17 @@ TEST_F(ValidaCertificadoTest, KeyUsageOfASealCertificate) {
         {"digitalSignature, nonRepudiation", {}},
         {"digitalSignature, nonRepudiation, keyAgreement", {}},
         {"digitalSignature, nonRepudiation, dataEncipherment", {}},
-        {"digitalSignature, nonRepudiation, dataEncipherment, keyAgreement", {kNoValido, kNoSellos}},
+        {"digitalSignature, nonRepudiation, dataEncipherment, keyAgreement",
+         {kNoValido, kNoSellos}},
         {"digitalSignature", {kNoValido, kNoSellos}},
         {"nonRepudiation, keyEncipherment", {kNoValido, kNoSellos}},
     };
     int n = 0;
     for (const auto& c : casos) {
-        const QString cer = genera(QStringLiteral("uso%1").arg(n++), sujeto, QString::fromLatin1(c.uso));
-        const auto r = valida(cer, QStringLiteral("EMPRESA DE PRUEBA"), QStringLiteral("EPR010101AB1"),
-                              int(c.mensajes.size()));
+        const QString cer =
+            genera(QStringLiteral("uso%1").arg(n++), sujeto, QString::fromLatin1(c.uso));
+        const auto r = valida(cer, QStringLiteral("EMPRESA DE PRUEBA"),
+                              QStringLiteral("EPR010101AB1"), int(c.mensajes.size()));
         EXPECT_EQ(r.first, c.mensajes.isEmpty()) << c.uso;
         EXPECT_EQ(r.second, c.mensajes) << c.uso;
     }
@@ -153,22 +156,25 @@ TEST_F(ValidaCertificadoTest, KeyUsageOfASealCertificate) {
 TEST_F(ValidaCertificadoTest, IssuerNamesOfTheSatAndTheCompanyNameInCapitals) {
     platform::Clock::set(QDateTime::currentDateTimeUtc().addDays(1));
     const QString uso = QStringLiteral("digitalSignature, nonRepudiation");
-    const QString cer = genera(
-        QStringLiteral("sat"),
-        QStringLiteral("/CN=Empresa Tres SA/x500UniqueIdentifier=ETR010101AB1"
-                       "/O=Servicio de Administración Tributaria"),
-        uso);
-    EXPECT_TRUE(valida(cer, QStringLiteral("EMPRESA TRES"), QStringLiteral("ETR010101AB1"), 0).first);
+    const QString cer =
+        genera(QStringLiteral("sat"),
+               QStringLiteral("/CN=Empresa Tres SA/x500UniqueIdentifier=ETR010101AB1"
+                              "/O=Servicio de Administración Tributaria"),
+               uso);
+    EXPECT_TRUE(
+        valida(cer, QStringLiteral("EMPRESA TRES"), QStringLiteral("ETR010101AB1"), 0).first);
     // Only the subject is put in capitals: a name with a small letter never matches.
     EXPECT_EQ(valida(cer, QStringLiteral("Empresa Tres"), QStringLiteral("ETR010101AB1"), 1).second,
               QStringList{kNoContribuyente});
 
-    const QString ajeno = genera(QStringLiteral("ajeno"),
-                                 QStringLiteral("/CN=EMPRESA TRES SA/x500UniqueIdentifier=ETR010101AB1"
-                                                "/O=servicio de administracion tributaria"),
-                                 uso);
-    EXPECT_EQ(valida(ajeno, QStringLiteral("EMPRESA TRES"), QStringLiteral("ETR010101AB1"), 1).second,
-              QStringList{kNoSat});
+    const QString ajeno =
+        genera(QStringLiteral("ajeno"),
+               QStringLiteral("/CN=EMPRESA TRES SA/x500UniqueIdentifier=ETR010101AB1"
+                              "/O=servicio de administracion tributaria"),
+               uso);
+    EXPECT_EQ(
+        valida(ajeno, QStringLiteral("EMPRESA TRES"), QStringLiteral("ETR010101AB1"), 1).second,
+        QStringList{kNoSat});
 }
 
 TEST_F(ValidaCertificadoTest, NoPathOrNoCertificateIsRefusedWithoutMessages) {

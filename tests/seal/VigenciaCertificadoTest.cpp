@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         EmpresaPrueba::SetUp();
         instala(QStringLiteral("EKU9003173C9.cer"));
-        ejecuta(QStringLiteral("INSERT INTO CLAFIEL (SERIE, ARCHIVOCER) VALUES ('NOM', 'EKU9003173C9.cer')"));
+        ejecuta(QStringLiteral(
+            "INSERT INTO CLAFIEL (SERIE, ARCHIVOCER) VALUES ('NOM', 'EKU9003173C9.cer')"));
         ejecuta(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('ESCUELA KEMPER')"));
     }
     void aviso(const QVariant& dias, const QVariant& mensaje) {
@@ -28,7 +29,8 @@ protected:
                 {dias, mensaje});
     }
     // Checks the series on the given day; the messages shown, answered with OK.
-    std::pair<bool, QStringList> verifica(const QDate& hoy, int mensajes, const QString& serie = "NOM") {
+    std::pair<bool, QStringList> verifica(const QDate& hoy, int mensajes,
+                                          const QString& serie = "NOM") {
         platform::Clock::set(QDateTime(hoy, QTime(9, 0)));
         test::ScriptedPrompt prompt;
         for (int i = 0; i < mensajes; ++i) prompt.answer(platform::Answer::Ok);
@@ -38,7 +40,8 @@ protected:
 };
 
 TEST_F(Vigencia, WarningPeriodEndsOnTheExpiryDate) {
-    const QString avisoEku = QStringLiteral("REVISE SU CSD") + kPorCaducar + QStringLiteral("18/05/2027");
+    const QString avisoEku =
+        QStringLiteral("REVISE SU CSD") + kPorCaducar + QStringLiteral("18/05/2027");
     const struct {
         QVariant dias;
         QDate hoy;
@@ -62,7 +65,8 @@ TEST_F(Vigencia, WarningPeriodEndsOnTheExpiryDate) {
     for (const auto& c : casos) {
         aviso(c.dias, QStringLiteral("REVISE SU CSD"));
         const auto r = verifica(c.hoy, int(c.mensajes.size()));
-        const std::string caso = c.dias.toString().toStdString() + " " + c.hoy.toString(Qt::ISODate).toStdString();
+        const std::string caso =
+            c.dias.toString().toStdString() + " " + c.hoy.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(r.first, c.detiene) << caso;
         EXPECT_EQ(r.second, c.mensajes) << caso;
     }
@@ -74,8 +78,8 @@ TEST_F(Vigencia, WarningWithoutLeadTextUsesTheDefault) {
     test::ScriptedPrompt prompt;
     prompt.answer(platform::Answer::Ok);
     EXPECT_FALSE(seal::VerificaVigenciaCertificado(QStringLiteral("NOM")));
-    EXPECT_EQ(prompt.last().text,
-              QStringLiteral("CERTIFICADO POR CADUCAR") + kPorCaducar + QStringLiteral("18/05/2027"));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("CERTIFICADO POR CADUCAR") + kPorCaducar +
+                                      QStringLiteral("18/05/2027"));
     EXPECT_EQ(prompt.last().icon, Icon::None);
     EXPECT_EQ(prompt.last().title, QString());
 }
@@ -106,7 +110,8 @@ TEST_F(Vigencia, FileThatIsNoCertificateIsReportedAndRefusedAsExpired) {
     const auto r = verifica(QDate(2025, 1, 1), 2);
     EXPECT_TRUE(r.first);
     ASSERT_EQ(r.second.size(), 2);
-    EXPECT_TRUE(r.second[0].startsWith(QStringLiteral("Ocurrio el Siguiente Error: "))) << r.second[0].toStdString();
+    EXPECT_TRUE(r.second[0].startsWith(QStringLiteral("Ocurrio el Siguiente Error: ")))
+        << r.second[0].toStdString();
     EXPECT_EQ(r.second[1], kCaduco + QStringLiteral("30/12/1899"));
 }
 
@@ -116,7 +121,8 @@ TEST_F(Vigencia, DatabaseFailureIsReportedAndLetsTheCallerGoOn) {
     EXPECT_FALSE(r.first);
     ASSERT_EQ(r.second.size(), 1);
     EXPECT_TRUE(r.second[0].startsWith(QStringLiteral("Ocurrio el Siguiente Error: ")));
-    EXPECT_TRUE(r.second[0].contains(QStringLiteral("VARSIS"), Qt::CaseInsensitive)) << r.second[0].toStdString();
+    EXPECT_TRUE(r.second[0].contains(QStringLiteral("VARSIS"), Qt::CaseInsensitive))
+        << r.second[0].toStdString();
 }
 
 TEST(FechaDeTexto, ReadsTheFirstTenCharactersOrGivesTheZeroDate) {

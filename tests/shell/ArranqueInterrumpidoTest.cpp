@@ -4,12 +4,12 @@
 #include <sys/resource.h>
 
 #include <QDir>
-#include <cerrno>
-#include <cstring>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
+#include <cstring>
 
 #include "ConexionPrueba.h"
 #include "ProcesoHijo.h"
@@ -24,15 +24,15 @@
 
 namespace {
 
-using ModValidaAltaAteb::ResultadoConexion;
 using conexionprueba::kAcme;
+using ModValidaAltaAteb::ResultadoConexion;
 
 const QString kCierre =
     QStringLiteral("No hay conección con la Base de Datos TOLVEX, intente nuevamente.");
 
 shell::DatosAltaContribuyente empresa(const QString& clave) {
-    return {clave + "010101AB1", "EMPRESA " + clave, "CALLE", "1",  "", "CENTRO", "MONTERREY",
-            "MONTERREY",         "NUEVO LEON",       "MEXICO", "64000", "a@b.com.mx"};
+    return {clave + "010101AB1", "EMPRESA " + clave, "CALLE",      "1",      "",      "CENTRO",
+            "MONTERREY",         "MONTERREY",        "NUEVO LEON", "MEXICO", "64000", "a@b.com.mx"};
 }
 
 class ArranqueInterrumpido : public conexionprueba::ConexionPrueba {
@@ -60,9 +60,7 @@ protected:
         lector.close();
         return n;
     }
-    QStringList sobrantes() {
-        return QDir(datos).entryList({"*.creating*"}, QDir::Files);
-    }
+    QStringList sobrantes() { return QDir(datos).entryList({"*.creating*"}, QDir::Files); }
     // Registers a company as the new-company window does; the orphans it was told of.
     QStringList registra(const QString& clave) {
         QString error;
@@ -146,7 +144,8 @@ TEST_F(ArranqueInterrumpido, AKillWhileACompanyIsCreatedNeverBlocksTheNextOne) {
     }
     EXPECT_GT(muertos, 0) << "no kill came before the registration ended";
     // An orphan is named each time and never taken over.
-    for (const QString& huerfana : huerfanasVistas) EXPECT_TRUE(existeBase(huerfana)) << huerfana.toStdString();
+    for (const QString& huerfana : huerfanasVistas)
+        EXPECT_TRUE(existeBase(huerfana)) << huerfana.toStdString();
 }
 
 // A start made in a process of its own, under the limit the input names; what it showed and
@@ -182,12 +181,15 @@ const bool kArranqueRegistrado = test::registraTrabajoPropio("arranque", [](cons
 TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
     // Stand for the case's master database file and data folder in the causes expected.
     const QString kArchivo = QStringLiteral("@archivo"), kCarpeta = QStringLiteral("@carpeta");
-    const auto primerInicio = [this] { arrancaBien(true); shell::session().cnBaseDatos.close(); };
+    const auto primerInicio = [this] {
+        arrancaBien(true);
+        shell::session().cnBaseDatos.close();
+    };
     struct Caso {
         const char* nombre;
         std::function<void()> prepara;
-        const char* limite;  // what the start in its own process is held to
-        QStringList causa;   // what the first message holds; empty: the start goes on
+        const char* limite;     // what the start in its own process is held to
+        QStringList causa;      // what the first message holds; empty: the start goes on
         bool archivos = false;  // about the embedded engine's own files
     };
     const Caso casos[] = {
@@ -253,8 +255,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         entrada["ajustes"] = raiz + "/ajustes.ini";
         entrada["limite"] = caso.limite;
         entrada["falla"] = !caso.causa.isEmpty();
-        const auto salida =
-            test::correEnProcesoPropio("arranque", QJsonDocument(entrada).toJson());
+        const auto salida = test::correEnProcesoPropio("arranque", QJsonDocument(entrada).toJson());
         for (const QString& d : {dir.path(), datos})
             QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(salida.has_value());

@@ -19,7 +19,8 @@ protected:
         ASSERT_TRUE(db.exec("CREATE TABLE USUARIOS (" + defs.join(", ") + ")"));
     }
     void addUser(const QString& login, const QString& column, const QVariant& value) {
-        ASSERT_TRUE(db.exec("INSERT INTO USUARIOS (login, " + column + ") VALUES (?, ?)", {login, value}));
+        ASSERT_TRUE(
+            db.exec("INSERT INTO USUARIOS (login, " + column + ") VALUES (?, ?)", {login, value}));
     }
     void load(const QString& login) {
         shell::session().sUsuario = login;

@@ -27,9 +27,9 @@ const QString kTitulo = QStringLiteral("Conectando a la Base de Datos");
 
 using conexionprueba::caja;
 using conexionprueba::clic;
+using conexionprueba::Contribuyente;
 using conexionprueba::kAcme;
 using conexionprueba::llena;
-using conexionprueba::Contribuyente;
 const QString kCalleAcme = QStringLiteral("AV JUAREZ Num. Ext. 12 Num. Int.B");
 
 QString ajuste(const char* clave) { return Settings::value("VELSARIO", QLatin1String(clave)); }
@@ -245,8 +245,9 @@ TEST_F(ConexionInicial, AnEmptyDatabaseBoxConnectsToTheServerAloneAndFails) {
     });
     prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     ASSERT_EQ(corre(), ResultadoConexion::TerminaPrograma);
-    EXPECT_EQ(prompt.messages(),
-              (QStringList{"No se indicó la base de datos de la carpeta de datos " + datos, kCierre}));
+    EXPECT_EQ(
+        prompt.messages(),
+        (QStringList{"No se indicó la base de datos de la carpeta de datos " + datos, kCierre}));
     cierraTodo();
     EXPECT_TRUE(varsis().isEmpty());
     EXPECT_FALSE(Settings::contains("VELSARIO", "Server"));
@@ -347,14 +348,16 @@ TEST_F(ConexionInicial, AFailingWriteIsReportedAndUndone) {
         {"EMPRESAS refuses the row",
          [this] {
              QString error;
-             EXPECT_TRUE(test::creaFalla(abre(), "niega", "INSERT", "EMPRESAS", "EMPRESAS bloqueada", &error))
+             EXPECT_TRUE(test::creaFalla(abre(), "niega", "INSERT", "EMPRESAS",
+                                         "EMPRESAS bloqueada", &error))
                  << error.toStdString();
              lector.close();
          },
          "EMPRESAS bloqueada",
          [this] {
              QString error;
-             EXPECT_TRUE(test::quitaFalla(abre(), "niega", "EMPRESAS", &error)) << error.toStdString();
+             EXPECT_TRUE(test::quitaFalla(abre(), "niega", "EMPRESAS", &error))
+                 << error.toStdString();
              lector.close();
          }},
     };

@@ -6,11 +6,11 @@
 
 #include <QCryptographicHash>
 #include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "EventosPrueba.h"
@@ -27,9 +27,9 @@ struct Contribuyente {
     QString rfc, nombre, calle, numExt, numInt, colonia, ciudad, delegacion, estado, pais, cp,
         correo;
 };
-inline const Contribuyente kAcme{"ACM010101AB1", "ACME SA",           "AV JUAREZ", "12",         "B",
-                          "CENTRO",       "MONTERREY",         "MONTERREY", "NUEVO LEON", "MEXICO",
-                          "64000",        "ventas@acme.com.mx"};
+inline const Contribuyente kAcme{
+    "ACM010101AB1", "ACME SA",   "AV JUAREZ",  "12",     "B",     "CENTRO",
+    "MONTERREY",    "MONTERREY", "NUEVO LEON", "MEXICO", "64000", "ventas@acme.com.mx"};
 
 inline QLineEdit* caja(QWidget* w, const char* nombre) {
     auto* c = w->findChild<QLineEdit*>(QLatin1String(nombre));
@@ -56,7 +56,6 @@ inline int clic(QWidget* w, const char* etiqueta) {
     eventosprueba::clic(w->findChild<QLabel*>(QLatin1String(etiqueta)));
     return qobject_cast<QDialog*>(w)->result();
 }
-
 
 class ConexionPrueba : public ::testing::Test {
 protected:
@@ -124,7 +123,8 @@ protected:
             for (int i = 0; i < c.columnCount(); ++i) h.addData(c.columnName(i).toUtf8() + '\x1f');
             while (c.next())
                 for (int i = 0; i < c.columnCount(); ++i)
-                    h.addData((c.value(i).isNull() ? QByteArray("<null>") : c.text(i).toUtf8()) + '\x1f');
+                    h.addData((c.value(i).isNull() ? QByteArray("<null>") : c.text(i).toUtf8()) +
+                              '\x1f');
         }
         return h.result();
     }

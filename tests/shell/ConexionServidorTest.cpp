@@ -2,19 +2,19 @@
 // host, login and password creates the master database there and keeps the password encrypted;
 // a refused login or a server that does not answer shows why and the dialog again, and creates
 // nothing. They run when VELSARIO_TEST_PG names a server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
-#include <iostream>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <iostream>
 
 #include "ConexionPrueba.h"
 #include "ServidorPrueba.h"
@@ -282,9 +282,9 @@ TEST_F(ConexionServidor, TheSslModeSettingReachesTheServer) {
 
 TEST_F(ConexionServidor, AConnectionOfItsOwnWorksWhereTheSessionWorks) {
     QString error;
-    for (const char* sql : {"CREATE SCHEMA cfdikesta1",
-                            "CREATE TABLE cfdikesta1.varsis (contribuyente varchar(250))",
-                            "INSERT INTO cfdikesta1.varsis VALUES ('OTRA SA')"})
+    for (const char* sql :
+         {"CREATE SCHEMA cfdikesta1", "CREATE TABLE cfdikesta1.varsis (contribuyente varchar(250))",
+          "INSERT INTO cfdikesta1.varsis VALUES ('OTRA SA')"})
         ASSERT_TRUE(servidor.ejecutaEnBase(sql, &error)) << error.toStdString();
     QString causa;
     ASSERT_TRUE(TOLVEX::AbreConexionBaseDatos(servidor.caja(), servidor.usuario, servidor.password,

@@ -2,13 +2,12 @@
 // instance inside the main window.
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "SesionPrueba.h"
 #include "shell/Session.h"
@@ -55,7 +54,8 @@ TEST_F(FrmAbout, OpensOnceInsideTheMainWindowWithTheProgramsFacts) {
     EXPECT_EQ(texto("lblDescription"), "Facturación Electrónica");
     EXPECT_EQ(texto("lblVersion"), shell::TextoVersion(VELSARIO_VERSION));
     EXPECT_TRUE(texto("lblVersion").startsWith("Versión "));
-    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}$").match(texto("lblFechaVersion")).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\d\\d/\\d\\d/\\d{4}$").match(texto("lblFechaVersion")).hasMatch())
         << texto("lblFechaVersion").toStdString();
     EXPECT_EQ(texto("lblCopyRegC"), "ACME SA");
 

@@ -309,7 +309,7 @@ TEST_F(FrmAltaAteb, TheServerBoxesOpenOnRequestAndAskForALoginOnlyForAServer) {
         const char* servidor;
         bool pideLogin;
     } casos[] = {
-        {"/srv/datos", false}, {"", false},          {"servidor-oficina", true},
+        {"/srv/datos", false},   {"", false},        {"servidor-oficina", true},
         {"10.0.0.5:5433", true}, {"equipo:0", true}, {"./datos", false},
     };
     for (const auto& c : casos) {

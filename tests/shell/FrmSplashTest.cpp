@@ -82,8 +82,8 @@ TEST_F(FrmSplash, ListsTheCompaniesWhoseOwnDatabaseNamesThemAndSkipsTheRest) {
         {"FALTANTE SA", "CFDIKESTA2", "No existe la base de datos CFDIKESTA2", ""},
         {"ETA SA", "CFDIKESTA7", "No se pudo leer la base de datos CFDIKESTA7", "VARSIS"}};
     if (danada)
-        avisos.push_back(
-            {"THETA SA", "CFDIKESTA8", "No se pudo abrir la base de datos CFDIKESTA8", "file is not a database"});
+        avisos.push_back({"THETA SA", "CFDIKESTA8", "No se pudo abrir la base de datos CFDIKESTA8",
+                          "file is not a database"});
     test::ScriptedPrompt prompt;
     for (size_t i = 0; i < avisos.size(); ++i) prompt.answer(platform::Answer::Ok);
     const QStringList esperadas = {"ACME SA", "BETA SA", "Gama sa"};
@@ -94,7 +94,8 @@ TEST_F(FrmSplash, ListsTheCompaniesWhoseOwnDatabaseNamesThemAndSkipsTheRest) {
         const QString texto = prompt.shown()[i].text;
         for (const QString parte : {QString(avisos[i].empresa), QString(avisos[i].causa),
                                     QDir(datos).filePath(QString(avisos[i].base) + ".sqlite3")})
-            EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << " in " << texto.toStdString();
+            EXPECT_TRUE(texto.contains(parte))
+                << parte.toStdString() << " in " << texto.toStdString();
         EXPECT_TRUE(texto.contains(QString(avisos[i].motor), Qt::CaseInsensitive))
             << avisos[i].motor << " in " << texto.toStdString();
         EXPECT_EQ(prompt.shown()[i].icon, platform::Icon::Warning);

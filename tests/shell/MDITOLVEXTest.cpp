@@ -319,12 +319,12 @@ TEST_F(MDITOLVEXPrueba, CerrarAsksFirstWhileTheFramesCloseBoxEndsAtOnce) {
     EXPECT_TRUE(prompt.shown().empty());
 }
 
-
 // The server stopped under a signed-in program: a toolbar button or a menu entry says so in the
 // connection's words ("Documentos" opened nothing without a word, the others refused for want of
 // rights); once the server is back the window opens.
 TEST_F(MDITOLVEXPrueba, WithTheServerStoppedAToolbarButtonSaysSoAndWorksOnceItIsBack) {
-    if (!test::enServidor()) GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    if (!test::enServidor())
+        GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
     test::ClusterPropio cluster;
     ASSERT_FALSE(cluster.conexion.isEmpty());
     const auto direccion = platform::db::ServerAddress::fromConnectionString(cluster.conexion);
@@ -333,18 +333,21 @@ TEST_F(MDITOLVEXPrueba, WithTheServerStoppedAToolbarButtonSaysSoAndWorksOnceItIs
     cn.close();
     ASSERT_TRUE(cn.connectServer(*direccion)) << cn.lastError().toStdString();
     ASSERT_TRUE(cn.buildDatabase("CFDIKESTA", [](platform::db::Connection& b, QString*) {
-        return b.exec("CREATE TABLE USUARIOS (LOGIN varchar(20), p_todo int, p_VISUALIZAR_documentos int, "
-                      "p_visualizar_series int, p_visualizar_clientes int)") &&
+        return b.exec(
+                   "CREATE TABLE USUARIOS (LOGIN varchar(20), p_todo int, p_VISUALIZAR_documentos "
+                   "int, "
+                   "p_visualizar_series int, p_visualizar_clientes int)") &&
                b.exec("INSERT INTO USUARIOS VALUES ('ADMIN', 1, 1, 1, 1)");
     })) << cn.lastError().toStdString();
     ASSERT_TRUE(cn.open("CFDIKESTA")) << cn.lastError().toStdString();
     shell::session().sUsuario = QStringLiteral("ADMIN");
     QStringList abiertas;
     for (const char* nombre : {"frmDocumentos", "frmfoliacion", "FrmGridTrabajadores"})
-        shell::Ventanas::registra(nombre, shell::Ventanas::Tipo::Hija, [&abiertas, nombre]() -> QWidget* {
-            abiertas << QString::fromLatin1(nombre);
-            return nullptr;
-        });
+        shell::Ventanas::registra(nombre, shell::Ventanas::Tipo::Hija,
+                                  [&abiertas, nombre]() -> QWidget* {
+                                      abiertas << QString::fromLatin1(nombre);
+                                      return nullptr;
+                                  });
     MDITOLVEX w;
     test::ScriptedPrompt prompt;
     w.posiciones(8);
@@ -358,7 +361,8 @@ TEST_F(MDITOLVEXPrueba, WithTheServerStoppedAToolbarButtonSaysSoAndWorksOnceItIs
     EXPECT_EQ(abiertas, QStringList{"frmDocumentos"});
     ASSERT_EQ(prompt.shown().size(), 3u);
     for (const auto& caja : prompt.shown()) {
-        EXPECT_TRUE(caja.text.startsWith("No se pudo conectar con el servidor de base de datos ")) << caja.text.toStdString();
+        EXPECT_TRUE(caja.text.startsWith("No se pudo conectar con el servidor de base de datos "))
+            << caja.text.toStdString();
         EXPECT_LE(caja.text.split('\n').size(), 2) << caja.text.toStdString();
         EXPECT_EQ(caja.icon, platform::Icon::Critical);
     }

@@ -22,10 +22,11 @@ protected:
             const QString folio = t == QStringLiteral("DATOS_RESPONSE")
                                       ? QStringLiteral("varchar(20)")
                                       : QStringLiteral("int");
-            ASSERT_TRUE(cn_.exec(
-                QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                               "SERIE varchar(5) COLLATE NOCASE, FOLIO %2, DATO varchar(10), UUID varchar(50))")
-                    .arg(t, folio)))
+            ASSERT_TRUE(
+                cn_.exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                        "SERIE varchar(5) COLLATE NOCASE, FOLIO %2, DATO "
+                                        "varchar(10), UUID varchar(50))")
+                             .arg(t, folio)))
                 << cn_.lastError().toStdString();
         }
     }
@@ -80,7 +81,8 @@ TEST_F(BorraNomina, RemovesEveryRowOfTheDocumentAndOnlyThose) {
 
 TEST_F(BorraNomina, AStampedDocumentIsNeverRemoved) {
     llenaDocumentos();
-    ASSERT_TRUE(cn_.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = 'AB12' WHERE SERIE = 'A' AND FOLIO = 15")));
+    ASSERT_TRUE(cn_.exec(QStringLiteral(
+        "UPDATE DATOSELECTRONICA SET UUID = 'AB12' WHERE SERIE = 'A' AND FOLIO = 15")));
     QString error;
     EXPECT_FALSE(ModEstandar::BorraNomina(cn_, QStringLiteral("A"), QStringLiteral("15"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("timbrado"))) << error.toStdString();

@@ -104,11 +104,13 @@ TEST_F(ManejaError, AnyOtherFailureShowsItsNumberAndDescription) {
 TEST_F(ManejaError, TheServerOutOfReachIsToldInTheConnectionsOwnWords) {
     for (const char* texto :
          {"No se pudo conectar con el servidor de base de datos 10.0.0.5:5432.\nconnection refused",
-          "Se perdió la conexión con el servidor de base de datos 10.0.0.5:5432.\nserver closed the connection"}) {
+          "Se perdió la conexión con el servidor de base de datos 10.0.0.5:5432.\nserver closed "
+          "the connection"}) {
         SCOPED_TRACE(texto);
         test::ScriptedPrompt prompt;
         prompt.answer(platform::Answer::Ok);
-        ModEstandar::ManejaError(QStringLiteral("Validate del Splash"), QString(), QString::fromUtf8(texto));
+        ModEstandar::ManejaError(QStringLiteral("Validate del Splash"), QString(),
+                                 QString::fromUtf8(texto));
         ASSERT_EQ(prompt.shown().size(), 1u);
         EXPECT_EQ(prompt.last().text, QString::fromUtf8(texto));
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);

@@ -119,9 +119,10 @@ TEST_F(NuevoContribuyente, ARegisteredRfcOrNameStopsBeforeAnythingIsWritten) {
         EXPECT_EQ(prompt.last().title, "VELSARIO");
         EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
     }
-    EXPECT_EQ(archivos(), test::enServidor() ? QStringList{"CFDIKESTA"}
-                                             : QStringList({"CFDIKESTA.sqlite3", "CFDIKESTA.sqlite3-shm",
-                                                            "CFDIKESTA.sqlite3-wal"}));
+    EXPECT_EQ(archivos(), test::enServidor()
+                              ? QStringList{"CFDIKESTA"}
+                              : QStringList({"CFDIKESTA.sqlite3", "CFDIKESTA.sqlite3-shm",
+                                             "CFDIKESTA.sqlite3-wal"}));
     EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
 }
 
@@ -131,7 +132,8 @@ TEST_F(NuevoContribuyente, AFailureHalfWayLeavesNoFileAndNoRowAndTheWindowOpen) 
     maestra.setDataFolder(datos);
     ASSERT_TRUE(maestra.open("CFDIKESTA")) << maestra.lastError().toStdString();
     QString error;
-    ASSERT_TRUE(test::creaFalla(maestra, "bloquea", "INSERT", "EMPRESAS", "registro bloqueado", &error))
+    ASSERT_TRUE(
+        test::creaFalla(maestra, "bloquea", "INSERT", "EMPRESAS", "registro bloqueado", &error))
         << error.toStdString();
     w.show();
     llena();
@@ -173,7 +175,8 @@ TEST_F(NuevoContribuyente, AnUnregisteredDatabaseIsNamedAndPassedOverNeverOverwr
         cn.setDataFolder(datos);
         ASSERT_TRUE(cn.createDatabase("CFDIKESTA1")) << cn.lastError().toStdString();
         ejecuta("CFDIKESTA1", "CREATE TABLE OTRA (DATO varchar(40))");
-        ejecuta("CFDIKESTA1", "INSERT INTO OTRA (DATO) VALUES (?)", {QStringLiteral("datos de otra instalación")});
+        ejecuta("CFDIKESTA1", "INSERT INTO OTRA (DATO) VALUES (?)",
+                {QStringLiteral("datos de otra instalación")});
     } else {
         QFile f(archivo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -186,12 +189,13 @@ TEST_F(NuevoContribuyente, AnUnregisteredDatabaseIsNamedAndPassedOverNeverOverwr
     prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     acepta();
     ASSERT_EQ(prompt.shown().size(), 2u);
-    EXPECT_TRUE(prompt.shown()[0].text.contains("CFDIKESTA1")) << prompt.shown()[0].text.toStdString();
+    EXPECT_TRUE(prompt.shown()[0].text.contains("CFDIKESTA1"))
+        << prompt.shown()[0].text.toStdString();
     EXPECT_EQ(prompt.shown()[0].icon, platform::Icon::Warning);
     EXPECT_EQ(prompt.shown()[1].text, kExito);
     EXPECT_EQ(huellaAjena(), antes);
-    EXPECT_EQ(empresas(), (QStringList{"ACME SA|ACM010101AB1|CFDIKESTA",
-                                       "O'HARA SA|OHA010101AB1|CFDIKESTA2"}));
+    EXPECT_EQ(empresas(),
+              (QStringList{"ACME SA|ACM010101AB1|CFDIKESTA", "O'HARA SA|OHA010101AB1|CFDIKESTA2"}));
     EXPECT_EQ(w.NumeroEmpresa, "2");
 }
 

@@ -26,8 +26,8 @@ inline std::optional<QByteArray> corre(const std::function<QByteArray()>& trabaj
         const QByteArray salida = trabajo();
         qsizetype escrito = 0;
         while (escrito < salida.size()) {
-            const ssize_t n = ::write(tubo[1], salida.constData() + escrito,
-                                      size_t(salida.size() - escrito));
+            const ssize_t n =
+                ::write(tubo[1], salida.constData() + escrito, size_t(salida.size() - escrito));
             if (n <= 0) break;
             escrito += n;
         }

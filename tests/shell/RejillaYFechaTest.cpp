@@ -20,11 +20,13 @@ TEST(ModeloRejilla, DatesReadDayMonthYearAndAmountsTwoDecimalsWithCaptionsUnclip
     cn.setDataFolder(dir.path());
     ASSERT_TRUE(cn.createDatabase("REJILLA"));
     ASSERT_TRUE(cn.open("REJILLA"));
-    ASSERT_TRUE(cn.exec("CREATE TABLE T (FOLIO int, CLAVE varchar(3), INICIOEJERCICIO varchar(50), "
-                        "FECHA datetime, LIMITEINFERIOR money, PORCENTAJE decimal(12,4), "
-                        "TEXTO varchar(20), SUBSIDIO money)"));
-    ASSERT_TRUE(cn.exec("INSERT INTO T VALUES (7, '001', '2024-03-15', '2024-12-01 10:05:00', "
-                        "350.5, 10.88, '2024-3-1 no', 0)"));
+    ASSERT_TRUE(
+        cn.exec("CREATE TABLE T (FOLIO int, CLAVE varchar(3), INICIOEJERCICIO varchar(50), "
+                "FECHA datetime, LIMITEINFERIOR money, PORCENTAJE decimal(12,4), "
+                "TEXTO varchar(20), SUBSIDIO money)"));
+    ASSERT_TRUE(
+        cn.exec("INSERT INTO T VALUES (7, '001', '2024-03-15', '2024-12-01 10:05:00', "
+                "350.5, 10.88, '2024-3-1 no', 0)"));
     shell::forms::ModeloRejilla modelo;
     QSqlQuery q(cn.handle());
     ASSERT_TRUE(q.exec("SELECT * FROM T"));
@@ -73,7 +75,8 @@ TEST(TecleoDeFecha, AWholeDateTypedOverTheBoxReplacesIt) {
         QApplication::processEvents();
         eventosprueba::teclea(caja, QString::fromLatin1(c.tecleado));
         QApplication::processEvents();
-        const QDate esperada = QString(c.tecleado).startsWith('5') ? QDate(2024, 3, 5) : QDate(2024, 3, 15);
+        const QDate esperada =
+            QString(c.tecleado).startsWith('5') ? QDate(2024, 3, 5) : QDate(2024, 3, 15);
         EXPECT_EQ(caja->date(), esperada) << caja->text().toStdString();
     }
 }

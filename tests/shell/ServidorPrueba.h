@@ -24,12 +24,12 @@ inline const char* const kVariable = "VELSARIO_TEST_PG";
 
 // Skips the test (with the reason) when no server is named; fails it when the one named
 // cannot be used.
-#define VELSARIO_REQUIERE_SERVIDOR(servidor)                                                  \
-    do {                                                                                       \
-        if (qEnvironmentVariableIsEmpty(servidorprueba::kVariable))                            \
+#define VELSARIO_REQUIERE_SERVIDOR(servidor)                                                      \
+    do {                                                                                          \
+        if (qEnvironmentVariableIsEmpty(servidorprueba::kVariable))                               \
             GTEST_SKIP() << "needs a database server: set VELSARIO_TEST_PG (scripts/pg-cluster)"; \
-        QString por_que_no;                                                                    \
-        ASSERT_TRUE((servidor).prepara(&por_que_no)) << por_que_no.toStdString();              \
+        QString por_que_no;                                                                       \
+        ASSERT_TRUE((servidor).prepara(&por_que_no)) << por_que_no.toStdString();                 \
     } while (0)
 
 class ServidorPrueba {
@@ -46,16 +46,16 @@ public:
         if (!a) return false;
         admin = *a;
         static QAtomicInt n;
-        const QString nombre = QStringLiteral("velsario_t%1_%2")
-                                   .arg(::getpid())
-                                   .arg(n.fetchAndAddRelaxed(1));
+        const QString nombre =
+            QStringLiteral("velsario_t%1_%2").arg(::getpid()).arg(n.fetchAndAddRelaxed(1));
         usuario = nombre;
         base = nombre;
         password = QUuid::createUuid().toString(QUuid::WithoutBraces);
         // The dialog reaches the server over TCP: a socket folder in the box would name the
         // embedded files.
         host = admin.host.startsWith(u'/') ? QStringLiteral("127.0.0.1") : admin.host;
-        if (!ejecuta(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, password), error))
+        if (!ejecuta(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, password),
+                     error))
             return false;
         creado = true;
         if (!ejecuta(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(base, usuario), error))
@@ -90,7 +90,8 @@ public:
     bool consulta(const QString& sql, QStringList* filas, QString* error = nullptr) {
         bool ok = false;
         {
-            QSqlDatabase db = test::abrePostgres(QStringLiteral("servidorprueba-consulta"), direccion());
+            QSqlDatabase db =
+                test::abrePostgres(QStringLiteral("servidorprueba-consulta"), direccion());
             QSqlQuery q(db);
             ok = db.isOpen() && q.exec(sql);
             if (!ok && error) *error = (db.isOpen() ? q.lastError() : db.lastError()).text();

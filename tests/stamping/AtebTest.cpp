@@ -5,10 +5,10 @@
 #include <QJsonArray>
 
 #include "TimbradoPrueba.h"
-#include "shell/Session.h"
-#include "stamping/Mod_MultiPac.h"
-#include "stamping/AjustesPac.h"
 #include "platform/Settings.h"
+#include "shell/Session.h"
+#include "stamping/AjustesPac.h"
+#include "stamping/Mod_MultiPac.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -22,10 +22,11 @@ const QString kTrabajador = QStringLiteral("Íñigo Ñandú Óscar Úrsula Éder
 class AtebTest : public BaseTimbrado {
 protected:
     QStringList encabezado(const Recibo& r) {
-        auto c = db.query("SELECT TRACKID, REQUESTDATETIME, IPCALLER, CLIENTEID, ESTATUS, ID, DETAIL, "
-                          "AMBIENTE, XMLNS, CFDIID, FECHAHORA, RFCEMISOR, RFCRECEPTOR, ENCABEZADO "
-                          "FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?",
-                          {r.serie, r.folio});
+        auto c = db.query(
+            "SELECT TRACKID, REQUESTDATETIME, IPCALLER, CLIENTEID, ESTATUS, ID, DETAIL, "
+            "AMBIENTE, XMLNS, CFDIID, FECHAHORA, RFCEMISOR, RFCRECEPTOR, ENCABEZADO "
+            "FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?",
+            {r.serie, r.folio});
         QStringList v;
         if (c.next())
             for (int i = 0; i < 14; ++i) v << c.text(i);
@@ -38,41 +39,85 @@ struct Caso {
     QJsonArray respuestas;
     QJsonObject recuperacion;
     Estado estado;
-    QString mensaje;        // the message exactly; "*" + text: begins with it
-    int peticiones;         // GeneraTimbre requests
-    int recuperaciones;     // GeneraTimbreRec requests
-    bool encabezado;        // DATOS_RESPONSE holds the header
-    bool aviso;             // the test-stamp warning shows
+    QString mensaje;     // the message exactly; "*" + text: begins with it
+    int peticiones;      // GeneraTimbre requests
+    int recuperaciones;  // GeneraTimbreRec requests
+    bool encabezado;     // DATOS_RESPONSE holds the header
+    bool aviso;          // the test-stamp warning shows
 };
 
 TEST_F(AtebTest, AnswersOfTheStampingAndRecoveryServices) {
     const QJsonObject texto{{"tipo", "texto"}, {"detalle", "Recibido por D'Angelo"}};
-    const QJsonObject yaTimbrado{
-        {"tipo", "error"}, {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
+    const QJsonObject yaTimbrado{{"tipo", "error"},
+                                 {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
     const std::vector<Caso> casos = {
-        {"stamp as escaped text, a header value with an apostrophe", {texto}, {}, Estado::Timbrado,
-         "", 1, 0, true, false},
-        {"stamp as markup, a test stamp", {QJsonObject{{"tipo", "marcado"}, {"leyenda", "Timbre de prueba"}}},
-         {}, Estado::Timbrado, "", 1, 0, true, true},
+        {"stamp as escaped text, a header value with an apostrophe",
+         {texto},
+         {},
+         Estado::Timbrado,
+         "",
+         1,
+         0,
+         true,
+         false},
+        {"stamp as markup, a test stamp",
+         {QJsonObject{{"tipo", "marcado"}, {"leyenda", "Timbre de prueba"}}},
+         {},
+         Estado::Timbrado,
+         "",
+         1,
+         0,
+         true,
+         true},
         {"two descriptions",
          {QJsonObject{{"tipo", "error"},
                       {"descripciones", QJsonArray{"XML mal formado", "Sello inválido"}}}},
-         {}, Estado::Rechazado,
-         "Problema: \r\nDocumento: NOM3\r\n\"XML mal formado\"\r\n\"Sello inválido\"", 1, 0, true, false},
-        {"already stamped, recovered", {yaTimbrado}, QJsonObject{{"tipo", "timbre"}}, Estado::Timbrado,
-         "", 1, 1, true, false},
-        {"already stamped, the recovery fails", {yaTimbrado},
-         QJsonObject{{"tipo", "error"}, {"descripciones", QJsonArray{"No encontrado"}}}, Estado::Pendiente,
+         {},
+         Estado::Rechazado,
+         "Problema: \r\nDocumento: NOM3\r\n\"XML mal formado\"\r\n\"Sello inválido\"",
+         1,
+         0,
+         true,
+         false},
+        {"already stamped, recovered",
+         {yaTimbrado},
+         QJsonObject{{"tipo", "timbre"}},
+         Estado::Timbrado,
+         "",
+         1,
+         1,
+         true,
+         false},
+        {"already stamped, the recovery fails",
+         {yaTimbrado},
+         QJsonObject{{"tipo", "error"}, {"descripciones", QJsonArray{"No encontrado"}}},
+         Estado::Pendiente,
          "*No se pudo confirmar con el PAC ATEB si el documento NOM5 quedó timbrado: ProblemaRec: "
          "\r\nDocumento: NOM5\r\n\"No encontrado\"",
-         1, 1, true, false},
+         1,
+         1,
+         true,
+         false},
         {"no GeneraTimbreResult, then the stamp",
          {QJsonObject{{"tipo", "sin_resultado"}, {"encabezado", false}}, yaTimbrado},
-         QJsonObject{{"tipo", "timbre"}}, Estado::Timbrado, "", 2, 1, true, false},
-        {"HTTP 500", {QJsonObject{{"tipo", "500"}}}, {}, Estado::Pendiente,
-         "*No se pudo confirmar con el PAC ATEB si el documento NOM7 quedó timbrado: Error Codigo de "
+         QJsonObject{{"tipo", "timbre"}},
+         Estado::Timbrado,
+         "",
+         2,
+         1,
+         true,
+         false},
+        {"HTTP 500",
+         {QJsonObject{{"tipo", "500"}}},
+         {},
+         Estado::Pendiente,
+         "*No se pudo confirmar con el PAC ATEB si el documento NOM7 quedó timbrado: Error Codigo "
+         "de "
          "Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: NOM7",
-         4, 0, false, false},
+         4,
+         0,
+         false,
+         false},
     };
     activa({"ATEB"});
     long long folio = 0;
@@ -87,7 +132,8 @@ TEST_F(AtebTest, AnswersOfTheStampingAndRecoveryServices) {
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
         if (caso.mensaje.startsWith('*'))
-            EXPECT_TRUE(resultado.mensaje.startsWith(caso.mensaje.mid(1))) << resultado.mensaje.toStdString();
+            EXPECT_TRUE(resultado.mensaje.startsWith(caso.mensaje.mid(1)))
+                << resultado.mensaje.toStdString();
         else
             EXPECT_EQ(resultado.mensaje, caso.mensaje);
         EXPECT_EQ(resultado.timbrado(), caso.estado == Estado::Timbrado);
@@ -103,12 +149,13 @@ TEST_F(AtebTest, AnswersOfTheStampingAndRecoveryServices) {
         const QStringList e = encabezado(r);
         ASSERT_EQ(e.size(), 14);
         if (caso.encabezado) {
-            EXPECT_EQ(e.mid(0, 13),
-                      (QStringList{"T-1", "2024-03-15T10:06:00", "127.0.0.1", "C-7", "OK", "42",
-                                   QString(caso.nombre).contains("apostrophe") ? "Recibido por D'Angelo"
-                                                                               : "Sin detalle",
-                                   "Pruebas", "https://ateb.pruebas/timbradov2", "NOM1",
-                                   "2024-03-15T10:06:01", "EKU9003173C9", "NUPJ800101AB1"}));
+            EXPECT_EQ(
+                e.mid(0, 13),
+                (QStringList{"T-1", "2024-03-15T10:06:00", "127.0.0.1", "C-7", "OK", "42",
+                             QString(caso.nombre).contains("apostrophe") ? "Recibido por D'Angelo"
+                                                                         : "Sin detalle",
+                             "Pruebas", "https://ateb.pruebas/timbradov2", "NOM1",
+                             "2024-03-15T10:06:01", "EKU9003173C9", "NUPJ800101AB1"}));
             EXPECT_TRUE(e[13].startsWith("<soap:Header><ResponseHeader"));
             EXPECT_TRUE(e[13].endsWith("</soap:Header>"));
         } else {
@@ -140,35 +187,54 @@ TEST_F(AtebTest, AStampThatIsNotThisDocumentsIsNeverStored) {
     QString otroSello;
     const QString otro = otroDocumento(&otroSello);
     const QString uuidConComilla = "5E2C7A10-3B4D-4F6E-8A9B-0C1D2E3F4A5B\" Extra=\"1";
-    const QJsonObject yaTimbrado{
-        {"tipo", "error"}, {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
+    const QJsonObject yaTimbrado{{"tipo", "error"},
+                                 {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
     const struct {
         const char* nombre;
         QJsonObject respuesta, recuperacion;
         QString revision;
     } casos[] = {
-        {"another document's stamp", {{"tipo", "texto"}, {"otro", otro}}, {},
+        {"another document's stamp",
+         {{"tipo", "texto"}, {"otro", otro}},
+         {},
          "su SelloCFD no es el sello del documento"},
-        {"another document's stamp as markup", {{"tipo", "marcado"}, {"otro", otro}}, {},
+        {"another document's stamp as markup",
+         {{"tipo", "marcado"}, {"otro", otro}},
+         {},
          "su SelloCFD no es el sello del documento"},
-        {"a UUID with a quote", {{"tipo", "marcado"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}}, {},
+        {"a UUID with a quote",
+         {{"tipo", "marcado"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
+         {},
          "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
         {"a UUID whose quote opens another attribute",
-         {{"tipo", "texto"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
-         {}, "trae el atributo Extra, que el estándar del timbre no tiene"},
-        {"SelloSAT not Base64", {{"tipo", "texto"}, {"timbre", QJsonObject{{"SelloSAT", "****"}}}}, {},
+         {{"tipo", "texto"},
+          {"timbre", QJsonObject{{"UUID", uuidConComilla}}},
+          {"crudo", QJsonArray{"UUID"}}},
+         {},
+         "trae el atributo Extra, que el estándar del timbre no tiene"},
+        {"SelloSAT not Base64",
+         {{"tipo", "texto"}, {"timbre", QJsonObject{{"SelloSAT", "****"}}}},
+         {},
          "su SelloSAT no es Base64"},
         {"SelloSAT of 255 bytes",
          {{"tipo", "texto"},
-          {"timbre", QJsonObject{{"SelloSAT", QString::fromLatin1(QByteArray(255, '\x7f').toBase64())}}}},
-         {}, "su SelloSAT no es de 256 bytes (trae 255)"},
-        {"the recovery brings another document's stamp", yaTimbrado,
-         {{"tipo", "timbre"}, {"otro", otro}}, "su SelloCFD no es el sello del documento"},
-        {"the recovery brings our stamp certifying another seal", yaTimbrado,
+          {"timbre",
+           QJsonObject{{"SelloSAT", QString::fromLatin1(QByteArray(255, '\x7f').toBase64())}}}},
+         {},
+         "su SelloSAT no es de 256 bytes (trae 255)"},
+        {"the recovery brings another document's stamp",
+         yaTimbrado,
+         {{"tipo", "timbre"}, {"otro", otro}},
+         "su SelloCFD no es el sello del documento"},
+        {"the recovery brings our stamp certifying another seal",
+         yaTimbrado,
          {{"tipo", "timbre"}, {"timbre", QJsonObject{{"SelloCFD", otroSello}}}},
          "su SelloCFD no es el sello del documento"},
-        {"the recovery brings a UUID whose quote opens another attribute", yaTimbrado,
-         {{"tipo", "timbre"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
+        {"the recovery brings a UUID whose quote opens another attribute",
+         yaTimbrado,
+         {{"tipo", "timbre"},
+          {"timbre", QJsonObject{{"UUID", uuidConComilla}}},
+          {"crudo", QJsonArray{"UUID"}}},
          "trae el atributo Extra, que el estándar del timbre no tiene"},
     };
     activa({"ATEB"});
@@ -189,8 +255,8 @@ TEST_F(AtebTest, AStampThatIsNotThisDocumentsIsNeverStored) {
             EXPECT_TRUE(prompt.shown().empty());
             EXPECT_EQ(ateb.peticiones().size(), recupera ? 2u : 1u);
             // What is kept is the answer that carried the stamp.
-            const QStringList guardadas =
-                QDir(QDir(datos).filePath("XmlErrores")).entryList({QString("NOM%1_ATEB_*.xml").arg(folio)});
+            const QStringList guardadas = QDir(QDir(datos).filePath("XmlErrores"))
+                                              .entryList({QString("NOM%1_ATEB_*.xml").arg(folio)});
             ASSERT_EQ(guardadas.size(), 1);
             QFile guardada(QDir(datos).filePath("XmlErrores/" + guardadas[0]));
             ASSERT_TRUE(guardada.open(QIODevice::ReadOnly));
@@ -210,26 +276,36 @@ TEST_F(AtebTest, AStampThatIsNotThisDocumentsIsNeverStored) {
 // A SOAP fault of the stamping or the recovery service is told by its faultstring.
 TEST_F(AtebTest, ASoapFaultShowsItsFaultstring) {
     const QString falla = "Servicio en mantenimiento: 'ventana' de 10 & <20> min";
-    const QJsonObject yaTimbrado{
-        {"tipo", "error"}, {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
+    const QJsonObject yaTimbrado{{"tipo", "error"},
+                                 {"descripciones", QJsonArray{"El documento ya fue timbrado."}}};
     const struct {
         const char* nombre;
         QJsonObject respuesta, recuperacion;
         QString empieza;
         int peticiones;
     } casos[] = {
-        {"HTTP 500", {{"tipo", "500"}, {"falla", falla}}, {},
-         "No se pudo confirmar con el PAC ATEB si el documento NOM1 quedó timbrado: Error Codigo de "
+        {"HTTP 500",
+         {{"tipo", "500"}, {"falla", falla}},
+         {},
+         "No se pudo confirmar con el PAC ATEB si el documento NOM1 quedó timbrado: Error Codigo "
+         "de "
          "Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: NOM1\r\n",
          4},
-        {"HTTP 200", {{"tipo", "falla"}, {"falla", falla}}, {},
-         "No se pudo confirmar con el PAC ATEB si el documento NOM2 quedó timbrado: ", 4},
-        {"recovery, HTTP 500", yaTimbrado, {{"tipo", "500"}, {"falla", falla}},
+        {"HTTP 200",
+         {{"tipo", "falla"}, {"falla", falla}},
+         {},
+         "No se pudo confirmar con el PAC ATEB si el documento NOM2 quedó timbrado: ",
+         4},
+        {"recovery, HTTP 500",
+         yaTimbrado,
+         {{"tipo", "500"}, {"falla", falla}},
          "No se pudo confirmar con el PAC ATEB si el documento NOM3 quedó timbrado: ProblemaRec: "
          "\r\nDocumento: NOM3\r\nError Codigo de Estado Web Service Status: 500: Internal Server "
          "Error\r\n",
          2},
-        {"recovery, HTTP 200", yaTimbrado, {{"tipo", "falla"}, {"falla", falla}},
+        {"recovery, HTTP 200",
+         yaTimbrado,
+         {{"tipo", "falla"}, {"falla", falla}},
          "No se pudo confirmar con el PAC ATEB si el documento NOM4 quedó timbrado: ProblemaRec: "
          "\r\nDocumento: NOM4\r\n",
          2},
@@ -257,7 +333,8 @@ TEST_F(AtebTest, ASoapFaultShowsItsFaultstring) {
 TEST_F(AtebTest, WithoutThePacPasswordNothingIsSentAndTheNextPacStamps) {
     activa({"ATEB", "DFACTURE"});
     const Recibo r = sellado("NOM", 1);
-    ServidorPac ateb("ATEB", esperadoAteb(r), QJsonArray{QJsonObject{{"tipo", "texto"}}}, carpetaCa());
+    ServidorPac ateb("ATEB", esperadoAteb(r), QJsonArray{QJsonObject{{"tipo", "texto"}}},
+                     carpetaCa());
     ServidorPac dfacture("DFACTURE", esperadoDfacture(r), QJsonArray{QJsonObject{{"tipo", "100"}}},
                          carpetaCa());
     configuraAteb(ateb.direccion(""));
@@ -277,8 +354,9 @@ TEST_F(AtebTest, WithoutThePacPasswordNothingIsSentAndTheNextPacStamps) {
     const Recibo otro = sellado("NOM", 2);
     const auto sinAjustes = timbra(otro);
     EXPECT_EQ(sinAjustes.estado, Estado::NoEnviado);
-    EXPECT_EQ(sinAjustes.mensaje, "El PAC ATEB no está configurado (falta el espacio de nombres del "
-                                  "servicio); no se le envió el documento.");
+    EXPECT_EQ(sinAjustes.mensaje,
+              "El PAC ATEB no está configurado (falta el espacio de nombres del "
+              "servicio); no se le envió el documento.");
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ TEST_F(ConexionPacTest, ARunOfStampsTakesOneHandshakeAndANewOneAfterThePacClosed
     for (long long folio = 1; folio <= 6; ++folio) recibos.push_back(sellado("NOM", folio));
     // The fourth answer closes the connection behind it.
     const QJsonObject timbre{{"tipo", "100"}};
-    ServidorPac pac("DFACTURE", esperadoCorrida(recibos[0]),
-                    QJsonArray{timbre, timbre, timbre, QJsonObject{{"tipo", "100"}, {"cierra", true}},
-                               timbre},
-                    carpetaCa());
+    ServidorPac pac(
+        "DFACTURE", esperadoCorrida(recibos[0]),
+        QJsonArray{timbre, timbre, timbre, QJsonObject{{"tipo", "100"}, {"cierra", true}}, timbre},
+        carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     orden({"DFACTURE"});
 
@@ -66,8 +66,8 @@ TEST_F(ConexionPacTest, ACertificateNotTrustedIsRefusedOnEveryNewConnection) {
     ServidorPac pac("DFACTURE", esperadoCorrida(primero), QJsonArray{QJsonObject{{"tipo", "100"}}},
                     carpetaCa());
     // A PAC whose certificate comes from a CA nobody here trusts.
-    ServidorPac ajeno("DFACTURE", esperadoCorrida(primero), QJsonArray{QJsonObject{{"tipo", "100"}}},
-                      otraCa.path());
+    ServidorPac ajeno("DFACTURE", esperadoCorrida(primero),
+                      QJsonArray{QJsonObject{{"tipo", "100"}}}, otraCa.path());
     orden({"DFACTURE"});
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     const auto timbrado = timbra(primero);
@@ -76,11 +76,12 @@ TEST_F(ConexionPacTest, ACertificateNotTrustedIsRefusedOnEveryNewConnection) {
 
     struct Caso {
         const char* nombre;
-        QString ca;       // the CA file trusted besides the system's
-        bool alAjeno;     // sent to the PAC of the other CA
+        QString ca;    // the CA file trusted besides the system's
+        bool alAjeno;  // sent to the PAC of the other CA
     };
     const Caso casos[] = {
-        {"the kept PAC, once its CA is no longer the one trusted", otraCa.filePath("ca.pem"), false},
+        {"the kept PAC, once its CA is no longer the one trusted", otraCa.filePath("ca.pem"),
+         false},
         {"another PAC whose CA is not trusted", carpetaCa() + "/ca.pem", true},
     };
     for (const Caso& caso : casos) {

@@ -46,10 +46,17 @@ TEST_F(DespachoTest, ActivePacsInTheirOrderWithTheFallback) {
          {"PRODIGIA", "ATEB", "DFACTURE"},
          3},
         {"five rows, unknown names and inactive ones left out",
-         {{"ATEB", 1, 1}, {"OTRO", 1, 2}, {"DFACTURE", 0, 3}, {"PRODIGIA", 2, 4}, {"DFACTURE", 1, 5}},
+         {{"ATEB", 1, 1},
+          {"OTRO", 1, 2},
+          {"DFACTURE", 0, 3},
+          {"PRODIGIA", 2, 4},
+          {"DFACTURE", 1, 5}},
          {"ATEB", "DFACTURE"},
          2},
-        {"a Null PRINCIPAL first", {{"ATEB", 1, 1}, {"DFACTURE", 1, QVariant()}}, {"DFACTURE", "ATEB"}, 2},
+        {"a Null PRINCIPAL first",
+         {{"ATEB", 1, 1}, {"DFACTURE", 1, QVariant()}},
+         {"DFACTURE", "ATEB"},
+         2},
         {"none known: DFACTURE alone", {{"OTRO", 1, 1}}, {"DFACTURE", "ATEB", "PRODIGIA"}, 1},
         {"empty directory", {}, {"DFACTURE", "ATEB", "PRODIGIA"}, 1},
     };
@@ -76,9 +83,10 @@ TEST_F(DespachoTest, ActivePacsInTheirOrderWithTheFallback) {
 TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
     const Recibo r = sellado("NOM", 1);
     ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio).ok);
-    ejecuta("INSERT INTO PACS (PAC, URLSOAP, URLPOST) VALUES ('DFACTURE', 'urn:accion', "
-            "'https://127.0.0.1:' || ? || '/dfacture')",
-            {puertoCerrado()});
+    ejecuta(
+        "INSERT INTO PACS (PAC, URLSOAP, URLPOST) VALUES ('DFACTURE', 'urn:accion', "
+        "'https://127.0.0.1:' || ? || '/dfacture')",
+        {puertoCerrado()});
     configuraDfacture("https://127.0.0.1:9/de-ajustes");
     std::vector<std::pair<QString, QString>> intentos;  // PAC, address
     const auto cliente = [&](const QString& pac) {
@@ -88,7 +96,8 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
                 stamping::CuentaPac c;
                 c.pac = pac;
                 c.soapAction = soap;
-                c.direccion = direccion.isEmpty() ? "https://" + pac.toLower() + ".invalid/" : direccion;
+                c.direccion =
+                    direccion.isEmpty() ? "https://" + pac.toLower() + ".invalid/" : direccion;
                 return std::optional(c);
             },
             [&intentos](platform::db::Connection& db, const QString& ruta, const QString& serie,
@@ -122,7 +131,8 @@ TEST_F(DespachoTest, UnreachablePacsAreTriedInTurnEachAtItsOwnAddress) {
         SCOPED_TRACE(caso.activos.join(",").toStdString());
         activa(caso.activos);
         intentos.clear();
-        const auto resultado = stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio, test::kEstacion);
+        const auto resultado =
+            stamping::TimbraMultiPac(db, rutaXml(r), r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::NoEnviado);
         QStringList orden;
         for (const auto& [pac, direccion] : intentos) {
@@ -219,8 +229,7 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
     activa({"DFACTURE"});
     const Recibo r = sellado("NOM", 1);
     ServidorPac pac("DFACTURE", esperadoDfacture(r),
-                    QJsonArray{QJsonObject{{"tipo", "100"}, {"demora", 1}}},
-                    carpetaCa());
+                    QJsonArray{QJsonObject{{"tipo", "100"}, {"demora", 1}}}, carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     stamping::EsperaVentana ventana;
     QStringList vistos;
@@ -238,7 +247,9 @@ TEST_F(DespachoTest, StatusWindowShowsWhileThePacIsAskedAndGoesAfter) {
     EXPECT_EQ(resultado.estado, stamping::ResultadoTimbrado::Estado::Timbrado);
     ASSERT_FALSE(vistos.isEmpty());
     vistos.removeDuplicates();
-    EXPECT_EQ(vistos, QStringList{" Enviando a Web Service SAT... |       Enviando a Web Service SAT... |modal"});
+    EXPECT_EQ(
+        vistos,
+        QStringList{" Enviando a Web Service SAT... |       Enviando a Web Service SAT... |modal"});
     EXPECT_FALSE(stamping::FrmTimbrarStatus::instancia()->isVisible());
 }
 
@@ -309,17 +320,18 @@ namespace {
 
 TEST_F(DespachoTest, DayCountTouchesTodaysRowOnly) {
     platform::Clock::set(QDateTime(QDate(2024, 3, 15), QTime(17, 30)));
-    ejecuta("INSERT INTO TOLVEX_CONSUMOTIMBRADO (RFC, FOLIOSCONSUMIDOS, FECHA, DONDE) VALUES "
-            "('AAA010101AAA', 5, ?, 'OTRO'), ('AAA010101AAA', 7, ?, 'OTRO')",
-            {QDateTime(QDate(2024, 3, 14), QTime(0, 0)), QDateTime(QDate(2024, 3, 16), QTime(0, 0))});
+    ejecuta(
+        "INSERT INTO TOLVEX_CONSUMOTIMBRADO (RFC, FOLIOSCONSUMIDOS, FECHA, DONDE) VALUES "
+        "('AAA010101AAA', 5, ?, 'OTRO'), ('AAA010101AAA', 7, ?, 'OTRO')",
+        {QDateTime(QDate(2024, 3, 14), QTime(0, 0)), QDateTime(QDate(2024, 3, 16), QTime(0, 0))});
     stamping::RegistraConsumoTimbrado(db, {shell::session().sRFCRegistrado, "EQUIPO1"});
     stamping::RegistraConsumoTimbrado(db, {"OTRO010101AAA", "EQUIPO2"});
     platform::Clock::reset();
     QStringList filas;
-    auto c = db.query("SELECT RFC, FOLIOSCONSUMIDOS, FECHA, DONDE FROM TOLVEX_CONSUMOTIMBRADO "
-                      "ORDER BY FECHA");
-    while (c.next())
-        filas << QStringList{c.text(0), c.text(1), c.text(2), c.text(3)}.join('|');
+    auto c = db.query(
+        "SELECT RFC, FOLIOSCONSUMIDOS, FECHA, DONDE FROM TOLVEX_CONSUMOTIMBRADO "
+        "ORDER BY FECHA");
+    while (c.next()) filas << QStringList{c.text(0), c.text(1), c.text(2), c.text(3)}.join('|');
     EXPECT_EQ(filas, (QStringList{"AAA010101AAA|5|2024-03-14 00:00:00|OTRO",
                                   "EKU9003173C9|2|2024-03-15 00:00:00|EQUIPO2",
                                   "AAA010101AAA|7|2024-03-16 00:00:00|OTRO"}));

@@ -7,16 +7,16 @@
 #include <functional>
 
 #include "TimbradoPrueba.h"
+#include "cfdi/TextoVerificacion.h"
 #include "payroll/SatTools.h"
 #include "platform/Settings.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
-#include "cfdi/TextoVerificacion.h"
 #include "stamping/GeneraCodigoQR.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraDfacture.h"
-#include "support/ScriptedPrompt.h"
 #include "support/FallaPrueba.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ TEST_F(DfactureTest, StampsStoresRewritesAndCountsTheDay) {
         // The stamp is written in a transaction that reaches the disk at its commit.
         QList<bool> duradero;
         db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
-            if (sql.startsWith("UPDATE DATOSELECTRONICA SET TIMBRADO")) duradero << db.inDurableTransaction();
+            if (sql.startsWith("UPDATE DATOSELECTRONICA SET TIMBRADO"))
+                duradero << db.inDurableTransaction();
         });
         const auto resultado = timbra(r);
         db.setStatementObserver(nullptr);
@@ -92,8 +93,8 @@ TEST_F(DfactureTest, StampsStoresRewritesAndCountsTheDay) {
             if (columna == "TOTAL") total = valor.toString();
         EXPECT_EQ(leeQR(imagen(r), dir.path()),
                   "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" +
-                      resultado.uuid + "&re=EKU9003173C9&rr=NUPJ800101AB1&tt=" + total + "&fe=" +
-                      columna(r, "SELLO").right(8));
+                      resultado.uuid + "&re=EKU9003173C9&rr=NUPJ800101AB1&tt=" + total +
+                      "&fe=" + columna(r, "SELLO").right(8));
         EXPECT_EQ(consumoHoy(), ++cuenta);
     }
     EXPECT_EQ(uno("SELECT COUNT(*) FROM TOLVEX_CONSUMOTIMBRADO"), "1");
@@ -103,52 +104,121 @@ TEST_F(DfactureTest, StampsStoresRewritesAndCountsTheDay) {
 // One answer of DFACTURE's service (or its transport), and what the dispatch makes of it.
 struct Caso {
     const char* nombre;
-    QJsonArray respuestas;     // of the first PAC
+    QJsonArray respuestas;                                 // of the first PAC
     std::function<QString(const ServidorPac&)> direccion;  // where the first PAC is
     Estado estado;
     QString estatusHttp;
-    QString mensajeEmpieza;    // the message begins with it
-    int peticionesPrimero;     // requests the first PAC's service received
-    bool segundoTimbra;        // the second PAC stamped it
-    bool guardado;             // a stamp is stored
+    QString mensajeEmpieza;  // the message begins with it
+    int peticionesPrimero;   // requests the first PAC's service received
+    bool segundoTimbra;      // the second PAC stamped it
+    bool guardado;           // a stamp is stored
     int consumo;
-    QString pendiente;         // TIMBRADOPENDIENTE
+    QString pendiente;  // TIMBRADOPENDIENTE
 };
 
 TEST_F(DfactureTest, AnswersAndTransportFailures) {
-    const auto suDireccion = [](const ServidorPac& s) { return s.direccion("/WSTimbradoSOAP.svc"); };
+    const auto suDireccion = [](const ServidorPac& s) {
+        return s.direccion("/WSTimbradoSOAP.svc");
+    };
     const QJsonObject rechazo{{"tipo", "rechazo"},
                               {"codigo", "301"},
                               {"mensaje", "XML mal formado"},
                               {"detalle", "Atributo 'Fecha' inválido"}};
     const std::vector<Caso> casos = {
-        {"stamped now", {QJsonObject{{"tipo", "100"}}}, suDireccion, Estado::Timbrado, "200", "",
-         1, false, true, 1, "0"},
+        {"stamped now",
+         {QJsonObject{{"tipo", "100"}}},
+         suDireccion,
+         Estado::Timbrado,
+         "200",
+         "",
+         1,
+         false,
+         true,
+         1,
+         "0"},
         {"already stamped, Leyenda kept",
-         {QJsonObject{{"tipo", "506"}, {"leyenda", "Timbre de prueba"}}}, suDireccion,
-         Estado::Timbrado, "200", "", 1, false, true, 1, "0"},
-        {"refused with HTTP 200", {rechazo}, suDireccion, Estado::Rechazado, "200",
+         {QJsonObject{{"tipo", "506"}, {"leyenda", "Timbre de prueba"}}},
+         suDireccion,
+         Estado::Timbrado,
+         "200",
+         "",
+         1,
+         false,
+         true,
+         1,
+         "0"},
+        {"refused with HTTP 200",
+         {rechazo},
+         suDireccion,
+         Estado::Rechazado,
+         "200",
          "Problema: \r\nDocumento: NOM3\r\n Código: 301\r\n Mensaje: XML mal formado\r\n "
          "Detalle: Atributo 'Fecha' inválido",
-         1, false, false, 0, "0"},
-        {"malformed answer, then the stamp", {QJsonObject{{"tipo", "malformado"}}, QJsonObject{{"tipo", "506"}}},
-         suDireccion, Estado::Timbrado, "200", "", 2, false, true, 1, "0"},
-        {"HTTP 500 four times", {QJsonObject{{"tipo", "500"}}}, suDireccion, Estado::Pendiente,
-         "500", "No se pudo confirmar con el PAC DFACTURE", 4, false, false, 0, "1"},
+         1,
+         false,
+         false,
+         0,
+         "0"},
+        {"malformed answer, then the stamp",
+         {QJsonObject{{"tipo", "malformado"}}, QJsonObject{{"tipo", "506"}}},
+         suDireccion,
+         Estado::Timbrado,
+         "200",
+         "",
+         2,
+         false,
+         true,
+         1,
+         "0"},
+        {"HTTP 500 four times",
+         {QJsonObject{{"tipo", "500"}}},
+         suDireccion,
+         Estado::Pendiente,
+         "500",
+         "No se pudo confirmar con el PAC DFACTURE",
+         4,
+         false,
+         false,
+         0,
+         "1"},
         // Its retries share the one total time-out: the first request spends it.
-        {"time-out", {QJsonObject{{"tipo", "espera"}, {"segundos", 4}}}, suDireccion,
-         Estado::Pendiente, "12002", "No se pudo confirmar con el PAC DFACTURE", 1, false, false, 0,
+        {"time-out",
+         {QJsonObject{{"tipo", "espera"}, {"segundos", 4}}},
+         suDireccion,
+         Estado::Pendiente,
+         "12002",
+         "No se pudo confirmar con el PAC DFACTURE",
+         1,
+         false,
+         false,
+         0,
          "1"},
         {"connection refused",
          {QJsonObject{{"tipo", "100"}}},
          [](const ServidorPac&) {
              return QStringLiteral("https://127.0.0.1:%1/WSTimbradoSOAP.svc").arg(puertoCerrado());
          },
-         Estado::Timbrado, "200", "", 0, true, true, 1, "0"},
+         Estado::Timbrado,
+         "200",
+         "",
+         0,
+         true,
+         true,
+         1,
+         "0"},
         {"unknown host",
          {QJsonObject{{"tipo", "100"}}},
-         [](const ServidorPac&) { return QStringLiteral("https://nohost.invalid/WSTimbradoSOAP.svc"); },
-         Estado::Timbrado, "200", "", 0, true, true, 1, "0"},
+         [](const ServidorPac&) {
+             return QStringLiteral("https://nohost.invalid/WSTimbradoSOAP.svc");
+         },
+         Estado::Timbrado,
+         "200",
+         "",
+         0,
+         true,
+         true,
+         1,
+         "0"},
     };
     activa({"DFACTURE", "PRODIGIA"});
     long long folio = 0;
@@ -156,11 +226,12 @@ TEST_F(DfactureTest, AnswersAndTransportFailures) {
         SCOPED_TRACE(caso.nombre);
         ejecuta("DELETE FROM TOLVEX_CONSUMOTIMBRADO");
         const bool espera = caso.respuestas.at(0).toObject()["tipo"] == "espera";
-        platform::Settings::setValue(stamping::kSeccionAjustes, "RedTiempoTotal", espera ? "2" : "30");
+        platform::Settings::setValue(stamping::kSeccionAjustes, "RedTiempoTotal",
+                                     espera ? "2" : "30");
         const Recibo r = sellado("NOM", ++folio);
         ServidorPac primero("DFACTURE", esperadoDfacture(r), caso.respuestas, carpetaCa());
-        ServidorPac segundo("DFACTURE", esperadoDfacture(r), QJsonArray{QJsonObject{{"tipo", "100"}}},
-                            carpetaCa());
+        ServidorPac segundo("DFACTURE", esperadoDfacture(r),
+                            QJsonArray{QJsonObject{{"tipo", "100"}}}, carpetaCa());
         configuraDfacture(caso.direccion(primero));
         // The next PAC in the list, here spoken to with DFACTURE's client at an address of its own.
         const QString otra = segundo.direccion("/otro");
@@ -177,8 +248,9 @@ TEST_F(DfactureTest, AnswersAndTransportFailures) {
         stamping::ClientesPac() = antes;
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
         EXPECT_EQ(resultado.estatusHttp, caso.estatusHttp);
-        EXPECT_TRUE(caso.mensajeEmpieza.isEmpty() ? resultado.mensaje.isEmpty()
-                                                  : resultado.mensaje.startsWith(caso.mensajeEmpieza))
+        EXPECT_TRUE(caso.mensajeEmpieza.isEmpty()
+                        ? resultado.mensaje.isEmpty()
+                        : resultado.mensaje.startsWith(caso.mensajeEmpieza))
             << resultado.mensaje.toStdString();
         EXPECT_EQ(resultado.timbrado(), caso.guardado);
         EXPECT_EQ(static_cast<int>(primero.peticiones().size()), caso.peticionesPrimero);
@@ -199,8 +271,8 @@ TEST_F(DfactureTest, AnswersAndTransportFailures) {
         }
         if (QString(caso.nombre).contains("Leyenda")) {
             // The stamp exactly as issued: the PAC's attribute order and its Leyenda.
-            EXPECT_TRUE(columna(r, "TIMBRADO").contains(
-                "Version=\"1.1\" UUID=\"" + columna(r, "UUID") + "\""));
+            EXPECT_TRUE(columna(r, "TIMBRADO")
+                            .contains("Version=\"1.1\" UUID=\"" + columna(r, "UUID") + "\""));
             EXPECT_TRUE(columna(r, "TIMBRADO").contains("Leyenda=\"Timbre de prueba\""));
         }
         if (caso.estado == Estado::Pendiente) {
@@ -230,7 +302,8 @@ TEST_F(DfactureTest, UntrustedCertificateAndPlainHttpSendNothing) {
     auto resultado = timbra(r);
     EXPECT_EQ(resultado.estado, Estado::NoEnviado);
     EXPECT_TRUE(resultado.mensaje.startsWith("Error: 12175: ")) << resultado.mensaje.toStdString();
-    EXPECT_TRUE(resultado.mensaje.endsWith("Hubo un problema al Recuperar los datos XML enviados "));
+    EXPECT_TRUE(
+        resultado.mensaje.endsWith("Hubo un problema al Recuperar los datos XML enviados "));
     EXPECT_EQ(ajeno.peticiones().size(), 0u);
     EXPECT_EQ(columna(r, "UUID"), "");
 
@@ -247,8 +320,9 @@ TEST_F(DfactureTest, UntrustedCertificateAndPlainHttpSendNothing) {
     platform::Settings::remove(stamping::kSeccionAjustes, stamping::kAjusteDfactureUsuario);
     resultado = timbra(r);
     EXPECT_EQ(resultado.estado, Estado::NoEnviado);
-    EXPECT_EQ(resultado.mensaje, "El PAC DFACTURE no está configurado (falta la cuenta); no se le "
-                                 "envió el documento.");
+    EXPECT_EQ(resultado.mensaje,
+              "El PAC DFACTURE no está configurado (falta la cuenta); no se le "
+              "envió el documento.");
 }
 
 TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) {
@@ -258,12 +332,14 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
                     carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     // The row vanishes between the seal and the stamp.
-    ASSERT_TRUE(test::creaFalla(db, "sin_timbre", "UPDATE OF UUID", "DATOSELECTRONICA", "disco lleno"));
+    ASSERT_TRUE(
+        test::creaFalla(db, "sin_timbre", "UPDATE OF UUID", "DATOSELECTRONICA", "disco lleno"));
     const auto resultado = timbra(r);
     EXPECT_EQ(resultado.estado, Estado::Pendiente);
     // The PAC is not blamed; the database's own words follow, as each engine puts them.
-    EXPECT_TRUE(resultado.mensaje.startsWith("El PAC DFACTURE respondió que timbró el documento NOM1, pero su "
-                                             "timbre no se pudo guardar: Error al obtener los datos del timbre: "))
+    EXPECT_TRUE(resultado.mensaje.startsWith(
+        "El PAC DFACTURE respondió que timbró el documento NOM1, pero su "
+        "timbre no se pudo guardar: Error al obtener los datos del timbre: "))
         << resultado.mensaje.toStdString();
     EXPECT_TRUE(resultado.mensaje.contains("disco lleno")) << resultado.mensaje.toStdString();
     EXPECT_FALSE(resultado.timbrado());
@@ -276,7 +352,8 @@ TEST_F(DfactureTest, AStampThatCannotBeStoredIsKeptAndLeavesTheDocumentPending) 
 
     // A stored stamp whose QR image cannot be stored still counts, and the file gets its stamp.
     ASSERT_TRUE(test::quitaFalla(db, "sin_timbre", "DATOSELECTRONICA"));
-    ASSERT_TRUE(test::creaFalla(db, "sin_imagen", "UPDATE OF IMGCBBPAC", "DATOSELECTRONICA", "sin imagen"));
+    ASSERT_TRUE(
+        test::creaFalla(db, "sin_imagen", "UPDATE OF IMGCBBPAC", "DATOSELECTRONICA", "sin imagen"));
     const auto otraVez = timbra(r);
     EXPECT_EQ(otraVez.estado, Estado::Timbrado);
     EXPECT_FALSE(otraVez.completo);
@@ -296,9 +373,11 @@ TEST_F(DfactureTest, AStampThatIsNotThisDocumentsIsNeverStored) {
         QJsonObject respuesta;
         QString revision;
     } casos[] = {
-        {"100 carrying another document's stamp", {{"tipo", "100"}, {"otro", otro}},
+        {"100 carrying another document's stamp",
+         {{"tipo", "100"}, {"otro", otro}},
          "su SelloCFD no es el sello del documento"},
-        {"506 carrying another document", {{"tipo", "506"}, {"otro", otro}},
+        {"506 carrying another document",
+         {{"tipo", "506"}, {"otro", otro}},
          "el comprobante que trae la respuesta no es el documento enviado (su Sello es otro)"},
         {"506 carrying another document with our SelloCFD in its stamp",
          {{"tipo", "506"}, {"otro", otro}, {"timbre", QJsonObject{{"SelloCFD", "{sello}"}}}},
@@ -306,17 +385,22 @@ TEST_F(DfactureTest, AStampThatIsNotThisDocumentsIsNeverStored) {
         {"506 carrying our document with another's stamp",
          {{"tipo", "506"}, {"timbre", QJsonObject{{"SelloCFD", otroSello}}}},
          "su SelloCFD no es el sello del documento"},
-        {"100, a UUID with a quote", {{"tipo", "100"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
+        {"100, a UUID with a quote",
+         {{"tipo", "100"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
          "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
         {"506, a UUID with an escaped quote",
          {{"tipo", "506"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
          "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
         {"506, a UUID whose quote opens another attribute",
-         {{"tipo", "506"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
+         {{"tipo", "506"},
+          {"timbre", QJsonObject{{"UUID", uuidConComilla}}},
+          {"crudo", QJsonArray{"UUID"}}},
          "trae el atributo Extra, que el estándar del timbre no tiene"},
-        {"100, SelloSAT not Base64", {{"tipo", "100"}, {"timbre", QJsonObject{{"SelloSAT", "no es Base64!"}}}},
+        {"100, SelloSAT not Base64",
+         {{"tipo", "100"}, {"timbre", QJsonObject{{"SelloSAT", "no es Base64!"}}}},
          "su SelloSAT no es Base64"},
-        {"506, SelloSAT of 128 bytes", {{"tipo", "506"}, {"timbre", QJsonObject{{"SelloSAT", sello128}}}},
+        {"506, SelloSAT of 128 bytes",
+         {{"tipo", "506"}, {"timbre", QJsonObject{{"SelloSAT", sello128}}}},
          "su SelloSAT no es de 256 bytes (trae 128)"},
         {"100, a FechaTimbrado that is no date",
          {{"tipo", "100"}, {"timbre", QJsonObject{{"FechaTimbrado", "2023-02-29T10:00:00"}}}},
@@ -327,10 +411,12 @@ TEST_F(DfactureTest, AStampThatIsNotThisDocumentsIsNeverStored) {
         {"100, NoCertificadoSAT of 19 digits",
          {{"tipo", "100"}, {"timbre", QJsonObject{{"NoCertificadoSAT", "3000100000030002370"}}}},
          "su NoCertificadoSAT no es de 20 dígitos"},
-        {"506, Version 1.0", {{"tipo", "506"}, {"timbre", QJsonObject{{"Version", "1.0"}}}},
+        {"506, Version 1.0",
+         {{"tipo", "506"}, {"timbre", QJsonObject{{"Version", "1.0"}}}},
          "su Version no es 1.1"},
         {"506, another namespace",
-         {{"tipo", "506"}, {"timbre", QJsonObject{{"xmlns:tfd", "http://www.sat.gob.mx/TimbreFiscalDigital11"}}}},
+         {{"tipo", "506"},
+          {"timbre", QJsonObject{{"xmlns:tfd", "http://www.sat.gob.mx/TimbreFiscalDigital11"}}}},
          "su espacio de nombres no es http://www.sat.gob.mx/TimbreFiscalDigital"},
     };
     activa({"DFACTURE"});
@@ -387,15 +473,18 @@ TEST_F(DfactureTest, QrTextAndTheDocumentTableOverEveryBranch) {
         const char* tt;
     } totales[] = {{"1500", "1500.00"}, {"1234.5678", "1234.5678"}, {"0.1", "0.10"}};
     for (const auto& t : totales)
-        EXPECT_EQ(cfdi::TextoVerificacion("U", "E", "R", platform::Decimal::parse(t.total).value(),
-                                              "abcdefghij=="),
-                  QString("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=U&re=E"
-                          "&rr=R&tt=") + t.tt + "&fe=efghij==");
+        EXPECT_EQ(
+            cfdi::TextoVerificacion("U", "E", "R", platform::Decimal::parse(t.total).value(),
+                                    "abcdefghij=="),
+            QString("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=U&re=E"
+                    "&rr=R&tt=") +
+                t.tt + "&fe=efghij==");
     // NOM is the payroll series of the second branch row only.
     EXPECT_EQ(stamping::TablaDocumento(db, "NOM").value_or("-"), "NOMINAS");
     EXPECT_EQ(stamping::TablaDocumento(db, "ZZ").value_or("-"), "-");
     // A series that no branch names but whose receipts are payroll receipts.
-    ASSERT_TRUE(db.exec("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO) VALUES (1, 'ZZ', 1)")) << db.lastError().toStdString();
+    ASSERT_TRUE(db.exec("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO) VALUES (1, 'ZZ', 1)"))
+        << db.lastError().toStdString();
     EXPECT_EQ(stamping::TablaDocumento(db, "ZZ").value_or("-"), "NOMINAS");
 }
 

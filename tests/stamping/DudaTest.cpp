@@ -40,43 +40,73 @@ using Desenlace = payroll::ResultadoGeneracion::Desenlace;
 const QString kEspacioProdigia = "urn:pruebas:timbrado.prodigia";
 
 // What each PAC's service answers, by kind of answer.
-enum class Tipo { Duda, Rechazo, Exito, SinCodigo, SinCodigoConTimbre, Entidad, EntidadConTimbre, CodigoConTimbre };
+enum class Tipo {
+    Duda,
+    Rechazo,
+    Exito,
+    SinCodigo,
+    SinCodigoConTimbre,
+    Entidad,
+    EntidadConTimbre,
+    CodigoConTimbre
+};
 
 QJsonObject respuestaDe(const QString& pac, Tipo tipo) {
     if (tipo == Tipo::Duda) return {{"tipo", "500"}};
     if (pac == "DFACTURE") {
         const auto rechazo = [](const QString& codigo, bool timbre) {
-            return QJsonObject{{"tipo", "rechazo"}, {"codigo", codigo}, {"mensaje", "Sin timbres"},
-                               {"detalle", "La cuenta no tiene timbres"}, {"con_timbre", timbre}};
+            return QJsonObject{{"tipo", "rechazo"},
+                               {"codigo", codigo},
+                               {"mensaje", "Sin timbres"},
+                               {"detalle", "La cuenta no tiene timbres"},
+                               {"con_timbre", timbre}};
         };
         switch (tipo) {
-        case Tipo::Rechazo: return rechazo("999", false);
-        case Tipo::Exito: return {{"tipo", "100"}, {"codigo", "\n    100\n  "}};
-        case Tipo::SinCodigo: return rechazo("", false);
-        case Tipo::SinCodigoConTimbre: return rechazo("", true);
-        case Tipo::Entidad: return rechazo("&e;", false);
-        case Tipo::EntidadConTimbre: return rechazo("&e;", true);
-        default: return rechazo("999", true);
+            case Tipo::Rechazo:
+                return rechazo("999", false);
+            case Tipo::Exito:
+                return {{"tipo", "100"}, {"codigo", "\n    100\n  "}};
+            case Tipo::SinCodigo:
+                return rechazo("", false);
+            case Tipo::SinCodigoConTimbre:
+                return rechazo("", true);
+            case Tipo::Entidad:
+                return rechazo("&e;", false);
+            case Tipo::EntidadConTimbre:
+                return rechazo("&e;", true);
+            default:
+                return rechazo("999", true);
         }
     }
     if (pac == "ATEB") {
         const auto error = [](const QString& codigo, bool timbre) {
-            return QJsonObject{{"tipo", "error"}, {"codigo", codigo},
-                               {"descripciones", QJsonArray{"Sin timbres"}}, {"con_timbre", timbre}};
+            return QJsonObject{{"tipo", "error"},
+                               {"codigo", codigo},
+                               {"descripciones", QJsonArray{"Sin timbres"}},
+                               {"con_timbre", timbre}};
         };
         switch (tipo) {
-        case Tipo::Rechazo: return error("999", false);
-        case Tipo::Exito: return {{"tipo", "texto"}};
-        case Tipo::SinCodigo: return error("", false);
-        case Tipo::SinCodigoConTimbre: return error("", true);
-        case Tipo::Entidad: return error("&e;", false);
-        case Tipo::EntidadConTimbre: return error("&e;", true);
-        default: return error("999", true);
+            case Tipo::Rechazo:
+                return error("999", false);
+            case Tipo::Exito:
+                return {{"tipo", "texto"}};
+            case Tipo::SinCodigo:
+                return error("", false);
+            case Tipo::SinCodigoConTimbre:
+                return error("", true);
+            case Tipo::Entidad:
+                return error("&e;", false);
+            case Tipo::EntidadConTimbre:
+                return error("&e;", true);
+            default:
+                return error("999", true);
         }
     }
     // PRODIGIA: a stamp under a code of its own comes as a hostile answer, repeated as written.
     const auto rechazo = [](const QString& codigo) {
-        return QJsonObject{{"tipo", "rechazo"}, {"codigo", codigo}, {"mensaje", "Sin timbres"},
+        return QJsonObject{{"tipo", "rechazo"},
+                           {"codigo", codigo},
+                           {"mensaje", "Sin timbres"},
                            {"sin_escapar", QJsonArray{"codigo"}}};
     };
     const auto conTimbre = [](const QString& codigo) {
@@ -85,22 +115,31 @@ QJsonObject respuestaDe(const QString& pac, Tipo tipo) {
                            {"sin_escapar", QJsonArray{"codigo"}}};
     };
     switch (tipo) {
-    case Tipo::Rechazo: return rechazo("999");
-    case Tipo::Exito: return {{"tipo", "true"}, {"ok", " true "}};
-    case Tipo::SinCodigo: return rechazo("");
-    case Tipo::SinCodigoConTimbre: return conTimbre("");
-    case Tipo::Entidad: return rechazo("&e;");
-    case Tipo::EntidadConTimbre: return conTimbre("&e;");
-    default: return conTimbre("999");
+        case Tipo::Rechazo:
+            return rechazo("999");
+        case Tipo::Exito:
+            return {{"tipo", "true"}, {"ok", " true "}};
+        case Tipo::SinCodigo:
+            return rechazo("");
+        case Tipo::SinCodigoConTimbre:
+            return conTimbre("");
+        case Tipo::Entidad:
+            return rechazo("&e;");
+        case Tipo::EntidadConTimbre:
+            return conTimbre("&e;");
+        default:
+            return conTimbre("999");
     }
 }
 
 class DudaTest : public BaseTimbrado {
 protected:
     // The PAC's service for the receipt, with the settings pointed at it.
-    std::unique_ptr<ServidorPac> servicio(const QString& pac, const Recibo& r, const QJsonArray& respuestas) {
+    std::unique_ptr<ServidorPac> servicio(const QString& pac, const Recibo& r,
+                                          const QJsonArray& respuestas) {
         if (pac == "DFACTURE") {
-            auto s = std::make_unique<ServidorPac>(pac, esperadoDfacture(r), respuestas, carpetaCa());
+            auto s =
+                std::make_unique<ServidorPac>(pac, esperadoDfacture(r), respuestas, carpetaCa());
             configuraDfacture(s->direccion("/WSTimbradoSOAP.svc"));
             return s;
         }
@@ -116,19 +155,22 @@ protected:
                                    {"corregido", dir.filePath("corregido.xml")}};
         auto s = std::make_unique<ServidorPac>(pac, esperado, respuestas, carpetaCa());
         using namespace stamping;
-        platform::Settings::setValue(kSeccionAjustes, kAjusteProdigiaDireccion, s->direccion("/servicio/Timbrado4.0"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteProdigiaDireccion,
+                                     s->direccion("/servicio/Timbrado4.0"));
         platform::Settings::setValue(kSeccionAjustes, kAjusteProdigiaEspacio, kEspacioProdigia);
         platform::Settings::setValue(kSeccionAjustes, kAjusteProdigiaUsuario, "VELSARIOPAC1");
         return s;
     }
     // The dispatcher, with what PRODIGIA's service must receive written first.
-    stamping::ResultadoTimbrado despacha(const QString& ruta, const QString& serie, long long folio) {
+    stamping::ResultadoTimbrado despacha(const QString& ruta, const QString& serie,
+                                         long long folio) {
         QFile origen(ruta);
         if (origen.open(QIODevice::ReadOnly)) {
             QString texto = QString::fromUtf8(origen.readAll());
             if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
             QFile f(dir.filePath("corregido.xml"));
-            if (f.open(QIODevice::WriteOnly)) f.write(cfdi::CorrigeNamespacesComplemento(texto).toUtf8());
+            if (f.open(QIODevice::WriteOnly))
+                f.write(cfdi::CorrigeNamespacesComplemento(texto).toUtf8());
         }
         return stamping::TimbraMultiPac(db, ruta, serie, folio, test::kEstacion);
     }
@@ -146,9 +188,10 @@ protected:
         return rutaXml(r);
     }
     int guardadas(const Recibo& r, const QString& pac) {
-        return static_cast<int>(QDir(QDir(datos).filePath("XmlErrores"))
-                                    .entryList({r.serie + QString::number(r.folio) + "_" + pac + "_*.xml"})
-                                    .size());
+        return static_cast<int>(
+            QDir(QDir(datos).filePath("XmlErrores"))
+                .entryList({r.serie + QString::number(r.folio) + "_" + pac + "_*.xml"})
+                .size());
     }
     // A stamp of the SAT's shape for the receipt's stored seal, never issued by anyone.
     stamping::TimbreFiscal timbreDe(const Recibo& r) {
@@ -174,26 +217,53 @@ TEST_F(DudaTest, ARefusalClearsTheMarkOnlyWithoutAnEarlierDoubtAndOnlyARefusalIs
         bool guardaRespuesta;  // the answer went to XmlErrores
     };
     const Fila filas[] = {
-        {"a doubtful attempt, then a refusal", false, {Tipo::Duda, Tipo::Rechazo}, Desenlace::Pendiente, 2, false},
-        {"an earlier process's mark, then a refusal", true, {Tipo::Rechazo}, Desenlace::Pendiente, 1, false},
+        {"a doubtful attempt, then a refusal",
+         false,
+         {Tipo::Duda, Tipo::Rechazo},
+         Desenlace::Pendiente,
+         2,
+         false},
+        {"an earlier process's mark, then a refusal",
+         true,
+         {Tipo::Rechazo},
+         Desenlace::Pendiente,
+         1,
+         false},
         {"a refusal with no earlier doubt", false, {Tipo::Rechazo}, Desenlace::Eliminado, 1, false},
-        {"a success code among blanks, with this document's stamp", false, {Tipo::Exito}, Desenlace::Generado, 1,
+        {"a success code among blanks, with this document's stamp",
+         false,
+         {Tipo::Exito},
+         Desenlace::Generado,
+         1,
          false},
         {"no code", false, {Tipo::SinCodigo}, Desenlace::Pendiente, 4, true},
         {"no code, with a stamp", false, {Tipo::SinCodigoConTimbre}, Desenlace::Pendiente, 4, true},
         {"an undeclared entity for a code", false, {Tipo::Entidad}, Desenlace::Pendiente, 4, true},
-        {"an undeclared entity, with a stamp", false, {Tipo::EntidadConTimbre}, Desenlace::Pendiente, 4, true},
-        {"a refusal's code with a stamp", false, {Tipo::CodigoConTimbre}, Desenlace::Pendiente, 4, true},
+        {"an undeclared entity, with a stamp",
+         false,
+         {Tipo::EntidadConTimbre},
+         Desenlace::Pendiente,
+         4,
+         true},
+        {"a refusal's code with a stamp",
+         false,
+         {Tipo::CodigoConTimbre},
+         Desenlace::Pendiente,
+         4,
+         true},
     };
     long long folio = 0;
-    for (const QString& pac : {QStringLiteral("DFACTURE"), QStringLiteral("ATEB"), QStringLiteral("PRODIGIA")}) {
+    for (const QString& pac :
+         {QStringLiteral("DFACTURE"), QStringLiteral("ATEB"), QStringLiteral("PRODIGIA")}) {
         for (const Fila& fila : filas) {
             SCOPED_TRACE(pac.toStdString() + ": " + fila.caso);
             const Recibo r = sellado("NOM", ++folio);
             if (fila.marcaAntes)
-                ejecuta("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, TIMBRADOPENDIENTE = 1 WHERE SERIE = ? "
-                        "AND FOLIO = ?",
-                        {pac, r.serie, r.folio});
+                ejecuta(
+                    "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, TIMBRADOPENDIENTE = 1 WHERE "
+                    "SERIE = ? "
+                    "AND FOLIO = ?",
+                    {pac, r.serie, r.folio});
             QJsonArray respuestas;
             for (Tipo t : fila.respuestas) respuestas << respuestaDe(pac, t);
             const auto pacServicio = servicio(pac, r, respuestas);
@@ -226,7 +296,8 @@ TEST_F(DudaTest, ARefusalClearsTheMarkOnlyWithoutAnEarlierDoubtAndOnlyARefusalIs
             EXPECT_EQ(marca[1], hecho.mensaje);
             EXPECT_TRUE(hecho.mensaje.contains("PAC " + pac)) << hecho.mensaje.toStdString();
             if (fila.respuestas.back() == Tipo::Rechazo) {
-                EXPECT_TRUE(hecho.mensaje.contains("queda pendiente en " + pac + ":")) << hecho.mensaje.toStdString();
+                EXPECT_TRUE(hecho.mensaje.contains("queda pendiente en " + pac + ":"))
+                    << hecho.mensaje.toStdString();
             }
             if (fila.respuestas.back() == Tipo::CodigoConTimbre) {
                 EXPECT_TRUE(hecho.mensaje.contains("999")) << hecho.mensaje.toStdString();
@@ -259,9 +330,10 @@ TEST_F(DudaTest, AnotherProcesssMarkWinsTheCompareAndSet) {
     int llamadas = 0;
     stamping::AntesDeMarcarPendiente() = [&] {
         if (llamadas++ == 0) {
-            EXPECT_TRUE(otra.exec("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'ATEB', TIMBRADOPENDIENTE = 1 "
-                                  "WHERE SERIE = ? AND FOLIO = ?",
-                                  {r.serie, r.folio}));
+            EXPECT_TRUE(otra.exec(
+                "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'ATEB', TIMBRADOPENDIENTE = 1 "
+                "WHERE SERIE = ? AND FOLIO = ?",
+                {r.serie, r.folio}));
         }
     };
     const auto resultado = despacha(escrito(r), r.serie, r.folio);
@@ -300,15 +372,15 @@ TEST_F(DudaTest, AStampIsStoredOverNoOtherAndUnderOneDocumentOnly) {
          "ya tiene guardado otro timbre (UUID " + primero.uuid + ")"},
         {"a UUID stored for another document", &b, &deA, columna(b, "SELLO"), false,
          "el UUID " + primero.uuid + " ya está guardado para el documento NOM1"},
-        {"a seal that is not the stored one, though the caller says it is", &b, &selloAjeno, columna(a, "SELLO"),
-         false, "su SelloCFD no es el sello guardado del documento"},
+        {"a seal that is not the stored one, though the caller says it is", &b, &selloAjeno,
+         columna(a, "SELLO"), false, "su SelloCFD no es el sello guardado del documento"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
         const QString antes = columna(*caso.recibo, "UUID");
         QString error;
-        EXPECT_EQ(stamping::GuardaTimbre(db, caso.recibo->serie, caso.recibo->folio, *caso.timbre, caso.selloDado,
-                                         &error),
+        EXPECT_EQ(stamping::GuardaTimbre(db, caso.recibo->serie, caso.recibo->folio, *caso.timbre,
+                                         caso.selloDado, &error),
                   caso.guarda)
             << error.toStdString();
         EXPECT_TRUE(error.contains(caso.error)) << error.toStdString();
@@ -329,11 +401,13 @@ TEST_F(DudaTest, TwoReceiptsAnsweredWithOneUuidLeaveTheSecondPending) {
     }
     const QString uuid = columna(a, "UUID");
     const Recibo b = sellado("NOM", 2);
-    const auto pac = servicio("DFACTURE", b,
-                              QJsonArray{QJsonObject{{"tipo", "100"}, {"timbre", QJsonObject{{"UUID", uuid}}}}});
+    const auto pac =
+        servicio("DFACTURE", b,
+                 QJsonArray{QJsonObject{{"tipo", "100"}, {"timbre", QJsonObject{{"UUID", uuid}}}}});
     const auto resultado = timbra(b);
     EXPECT_EQ(resultado.estado, Estado::Pendiente) << resultado.mensaje.toStdString();
-    EXPECT_TRUE(resultado.mensaje.contains("el UUID " + uuid + " ya está guardado para el documento NOM1"))
+    EXPECT_TRUE(
+        resultado.mensaje.contains("el UUID " + uuid + " ya está guardado para el documento NOM1"))
         << resultado.mensaje.toStdString();
     EXPECT_EQ(pac->peticiones().size(), 1u);
     EXPECT_EQ(columna(b, "UUID"), "");
@@ -352,18 +426,21 @@ TEST_F(DudaTest, OnlyTheStoredSealedDocumentIsSent) {
         std::function<QString(const Recibo&)> prepara;  // the file handed to the dispatcher
         QString motivo;
     } casos[] = {
-        {"another receipt's sealed file", [&](const Recibo&) { return ajeno; }, "no es el sello guardado"},
+        {"another receipt's sealed file", [&](const Recibo&) { return ajeno; },
+         "no es el sello guardado"},
         {"no stored seal",
          [&](const Recibo& r) {
              const QString ruta = escrito(r);
-             ejecuta("UPDATE DATOSELECTRONICA SET SELLO = '' WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+             ejecuta("UPDATE DATOSELECTRONICA SET SELLO = '' WHERE SERIE = ? AND FOLIO = ?",
+                     {r.serie, r.folio});
              return ruta;
          },
          "no tiene sello guardado"},
         {"cancelled internally",
          [&](const Recibo& r) {
              const QString ruta = escrito(r);
-             ejecuta("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio});
+             ejecuta("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?",
+                     {r.serie, r.folio});
              return ruta;
          },
          "está cancelado internamente"},
@@ -375,7 +452,8 @@ TEST_F(DudaTest, OnlyTheStoredSealedDocumentIsSent) {
         const auto pac = servicio("DFACTURE", r, QJsonArray{QJsonObject{{"tipo", "100"}}});
         const auto resultado = despacha(caso.prepara(r), r.serie, r.folio);
         EXPECT_EQ(resultado.estado, Estado::NoEnviado);
-        EXPECT_TRUE(resultado.mensaje.startsWith("No se envió el documento NOM" + QString::number(folio)))
+        EXPECT_TRUE(
+            resultado.mensaje.startsWith("No se envió el documento NOM" + QString::number(folio)))
             << resultado.mensaje.toStdString();
         EXPECT_TRUE(resultado.mensaje.contains(caso.motivo)) << resultado.mensaje.toStdString();
         EXPECT_TRUE(pac->peticiones().empty());
@@ -398,7 +476,8 @@ TEST_F(DudaTest, AnAnswerTooLargeOrTooSlowHoldsNothingForLong) {
         QFile f("/proc/self/status");
         if (!f.open(QIODevice::ReadOnly)) return -1LL;
         for (const QByteArray& linea : f.readAll().split('\n'))
-            if (linea.startsWith("VmHWM:")) return linea.mid(6).trimmed().split(' ').value(0).toLongLong();
+            if (linea.startsWith("VmHWM:"))
+                return linea.mid(6).trimmed().split(' ').value(0).toLongLong();
         return -1LL;
     };
     const struct {
@@ -410,12 +489,15 @@ TEST_F(DudaTest, AnAnswerTooLargeOrTooSlowHoldsNothingForLong) {
         {"an answer of 64 MB", {QJsonObject{{"tipo", "enorme"}, {"bytes", 64 << 20}}}, 30, 4},
         {"a PAC that never answers", {QJsonObject{{"tipo", "espera"}, {"segundos", 6}}}, 2, 1},
         {"a fast doubt, then a PAC that never answers",
-         {QJsonObject{{"tipo", "500"}}, QJsonObject{{"tipo", "espera"}, {"segundos", 6}}}, 2, 2},
+         {QJsonObject{{"tipo", "500"}}, QJsonObject{{"tipo", "espera"}, {"segundos", 6}}},
+         2,
+         2},
     };
     long long folio = 0;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
-        platform::Settings::setValue(stamping::kSeccionAjustes, "RedTiempoTotal", QString::number(caso.tiempoTotal));
+        platform::Settings::setValue(stamping::kSeccionAjustes, "RedTiempoTotal",
+                                     QString::number(caso.tiempoTotal));
         const Recibo r = sellado("NOM", ++folio);
         const auto dfacture = servicio("DFACTURE", r, caso.respuestas);
         const auto ateb = servicio("ATEB", r, QJsonArray{QJsonObject{{"tipo", "texto"}}});
@@ -450,9 +532,11 @@ TEST_F(DudaTest, AStampWhoseStoringTheServerUndidForADeadlockIsStoredAgain) {
     // The receipt pending at the PAC, as the dispatcher marks it before the request.
     if (!db.columnExists("DATOS_RESPONSE", "TIMBRADOPENDIENTE"))
         ejecuta("ALTER TABLE DATOS_RESPONSE ADD TIMBRADOPENDIENTE int");
-    ejecuta("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'DFACTURE', TIMBRADOPENDIENTE = 1 WHERE SERIE = ? AND "
-            "FOLIO = ?",
-            {r.serie, r.folio});
+    ejecuta(
+        "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'DFACTURE', TIMBRADOPENDIENTE = 1 WHERE "
+        "SERIE = ? AND "
+        "FOLIO = ?",
+        {r.serie, r.folio});
     ASSERT_EQ(db.rowsAffected(), 1) << "the mark row the program writes second";
     const stamping::TimbreFiscal timbre = timbreDe(r);
     const QString esquema = db.scalar("SELECT current_schema()").value_or(QVariant()).toString();
@@ -484,19 +568,24 @@ TEST_F(DudaTest, AStampWhoseStoringTheServerUndidForADeadlockIsStoredAgain) {
             };
             if (corre("SET search_path = \"" + esquema + "\", public") && corre("BEGIN") &&
                 corre("SET LOCAL deadlock_timeout = '10s'") &&
-                corre("UPDATE DATOS_RESPONSE SET ERRORTIMBRADO = ERRORTIMBRADO WHERE SERIE = ? AND FOLIO = ?",
+                corre("UPDATE DATOS_RESPONSE SET ERRORTIMBRADO = ERRORTIMBRADO WHERE SERIE = ? AND "
+                      "FOLIO = ?",
                       {r.serie, r.folio})) {
                 marcaTomada.set_value();
                 // Once the program waits for the mark row, the stamp's row it holds is asked for.
                 bool espera = false;
                 for (int i = 0; i < 300 && !espera; ++i) {
-                    espera = corre("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted", {pid}) && q.next() &&
-                             q.value(0).toInt() > 0;
+                    espera = corre("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted",
+                                   {pid}) &&
+                             q.next() && q.value(0).toInt() > 0;
                     if (!espera) std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
-                if (!espera && fallaOtra.isEmpty()) fallaOtra = "the program never waited for the mark row";
-                filaTomada = espera && corre("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? FOR UPDATE",
-                                             {r.serie, r.folio});
+                if (!espera && fallaOtra.isEmpty())
+                    fallaOtra = "the program never waited for the mark row";
+                filaTomada =
+                    espera &&
+                    corre("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? FOR UPDATE",
+                          {r.serie, r.folio});
                 corre("COMMIT");
             } else {
                 marcaTomada.set_value();
@@ -506,10 +595,12 @@ TEST_F(DudaTest, AStampWhoseStoringTheServerUndidForADeadlockIsStoredAgain) {
     });
     marcaTomada.get_future().wait();
     QString error;
-    const bool guardado = stamping::GuardaTimbre(db, r.serie, r.folio, timbre, columna(r, "SELLO"), &error);
+    const bool guardado =
+        stamping::GuardaTimbre(db, r.serie, r.folio, timbre, columna(r, "SELLO"), &error);
     otra.join();
     EXPECT_EQ(fallaOtra, "");
-    EXPECT_TRUE(filaTomada) << "the other workstation got the stamp's row only once the program's storing was undone";
+    EXPECT_TRUE(filaTomada)
+        << "the other workstation got the stamp's row only once the program's storing was undone";
     EXPECT_TRUE(guardado) << error.toStdString();
     EXPECT_EQ(error, "");
     EXPECT_EQ(columna(r, "UUID"), timbre.uuid);

@@ -16,8 +16,8 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "support/Lectores.h"
-#include "support/ScriptedPrompt.h"
 #include "support/QuienDonde.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -31,12 +31,17 @@ Decimal numero(const QString& texto) { return Decimal::parse(texto.trimmed()).va
 // The figures of a stamped file, as the SAT reads them.
 struct Xml {
     pugi::xml_document doc;
-    explicit Xml(const QString& ruta) { EXPECT_TRUE(doc.load_file(ruta.toLocal8Bit().constData())) << ruta.toStdString(); }
+    explicit Xml(const QString& ruta) {
+        EXPECT_TRUE(doc.load_file(ruta.toLocal8Bit().constData())) << ruta.toStdString();
+    }
     pugi::xml_node nodo(const char* ruta) const { return doc.first_element_by_path(ruta); }
-    pugi::xml_node nomina() const { return nodo("cfdi:Comprobante/cfdi:Complemento/nomina12:Nomina"); }
+    pugi::xml_node nomina() const {
+        return nodo("cfdi:Comprobante/cfdi:Complemento/nomina12:Nomina");
+    }
     // An attribute; an absent one is "0.00", as an absent total adds nothing.
     static QString attr(const pugi::xml_node& n, const char* nombre) {
-        return n.attribute(nombre) ? QString::fromUtf8(n.attribute(nombre).value()) : QStringLiteral("0.00");
+        return n.attribute(nombre) ? QString::fromUtf8(n.attribute(nombre).value())
+                                   : QStringLiteral("0.00");
     }
     QString comprobante(const char* nombre) const { return attr(nodo("cfdi:Comprobante"), nombre); }
     QString total(const char* grupo, const char* nombre) const {
@@ -48,13 +53,15 @@ struct Xml {
         std::map<QString, Decimal> sumas;
         for (const auto& l : nomina().child(grupo).children(linea)) {
             Decimal suma;
-            for (const char* i : importes) suma += numero(QString::fromUtf8(l.attribute(i).value()));
+            for (const char* i : importes)
+                suma += numero(QString::fromUtf8(l.attribute(i).value()));
             sumas[QString::fromUtf8(l.attribute(clave).value())] += suma;
         }
         return sumas;
     }
     std::map<QString, Decimal> percepciones() const {
-        return porClave("nomina12:Percepciones", "nomina12:Percepcion", "Clave", {"ImporteGravado", "ImporteExento"});
+        return porClave("nomina12:Percepciones", "nomina12:Percepcion", "Clave",
+                        {"ImporteGravado", "ImporteExento"});
     }
     std::map<QString, Decimal> deducciones() const {
         return porClave("nomina12:Deducciones", "nomina12:Deduccion", "Clave", {"Importe"});
@@ -63,7 +70,8 @@ struct Xml {
         return porClave("nomina12:OtrosPagos", "nomina12:OtroPago", "TipoOtroPago", {"Importe"});
     }
     std::map<QString, Decimal> incapacidades() const {
-        return porClave("nomina12:Incapacidades", "nomina12:Incapacidad", "TipoIncapacidad", {"ImporteMonetario"});
+        return porClave("nomina12:Incapacidades", "nomina12:Incapacidad", "TipoIncapacidad",
+                        {"ImporteMonetario"});
     }
 };
 
@@ -80,7 +88,8 @@ protected:
         guarda(r);
         EXPECT_TRUE(seal::GeneraCadenaOriginal40(db, r.serie, r.folio, test::kAutoria).ok);
         EXPECT_TRUE(seal::GeneraSello(db, datos, r.serie, r.folio).ok);
-        ServidorPac pac("DFACTURE", esperadoDfacture(r), QJsonArray{QJsonObject{{"tipo", "100"}}}, carpetaCa());
+        ServidorPac pac("DFACTURE", esperadoDfacture(r), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                        carpetaCa());
         configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, Estado::Timbrado) << resultado.mensaje.toStdString();
@@ -91,12 +100,14 @@ protected:
     static void mismo(const QString& leido, const Decimal& esperado, const std::string& que) {
         const auto valor = Decimal::parse(leido.trimmed());
         EXPECT_TRUE(valor && *valor == esperado)
-            << que << ": leído " << leido.toStdString() << ", el XML dice " << esperado.toString().toStdString();
+            << que << ": leído " << leido.toStdString() << ", el XML dice "
+            << esperado.toString().toStdString();
     }
 };
 
 TEST_F(FigurasReportesTest, EveryReportFigureIsTheStampedXmlsToTheCent) {
-    const std::vector<Recibo> recibos = {nominaprueba::reciboRico("NOM", 1), nominaprueba::reciboCentavos("NOM", 2)};
+    const std::vector<Recibo> recibos = {nominaprueba::reciboRico("NOM", 1),
+                                         nominaprueba::reciboCentavos("NOM", 2)};
     std::vector<std::unique_ptr<Xml>> xmls;
     for (const Recibo& r : recibos) {
         const QString ruta = timbrado(r);
@@ -144,7 +155,8 @@ TEST_F(FigurasReportesTest, EveryReportFigureIsTheStampedXmlsToTheCent) {
     {
         test::ScriptedPrompt prompt;
         prompt.answer(platform::Answer::Ok);
-        ASSERT_EQ(reports::ExportaReporteExcel(db, libro, reports::ConsultaRecibos({"Todos", false, {}, {}}), a, "E"),
+        ASSERT_EQ(reports::ExportaReporteExcel(
+                      db, libro, reports::ConsultaRecibos({"Todos", false, {}, {}}), a, "E"),
                   reports::ResultadoExportacion::Exportado);
     }
     lectores::copiaMuestra(libro, QStringLiteral("reportes"));
@@ -174,7 +186,8 @@ TEST_F(FigurasReportesTest, EveryReportFigureIsTheStampedXmlsToTheCent) {
             const auto sumas = (x.*mapa)();
             for (const auto& k : *claves) {
                 const auto it = sumas.find(k.clave);
-                const std::string que = encabezado[col].toStdString() + " del folio " + std::to_string(recibos[i].folio);
+                const std::string que = encabezado[col].toStdString() + " del folio " +
+                                        std::to_string(recibos[i].folio);
                 if (it == sumas.end())
                     EXPECT_EQ(celdas[col], QString()) << que;
                 else
@@ -192,20 +205,23 @@ TEST_F(FigurasReportesTest, EveryReportFigureIsTheStampedXmlsToTheCent) {
     // The monthly file.
     const auto mensual = reports::ContenidoArchivoMensual(db, 3, 2024, &error);
     ASSERT_TRUE(mensual) << error.toStdString();
-    const QStringList filas = QString::fromLatin1(*mensual).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList filas =
+        QString::fromLatin1(*mensual).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(filas.size(), 3);
     for (size_t i = 0; i < xmls.size(); ++i) {
         const Xml& x = *xmls[i];
         const QStringList campos = filas[1 + static_cast<int>(i)].split(u',');
         ASSERT_EQ(campos.size(), 14);
         EXPECT_EQ(campos[2], QString::number(recibos[i].folio));
-        EXPECT_EQ(campos.mid(7, 5), (QStringList{x.total(nullptr, "TotalPercepciones"),
-                                                 x.total(nullptr, "TotalDeducciones"), x.comprobante("SubTotal"),
-                                                 x.total("nomina12:Deducciones", "TotalImpuestosRetenidos"),
-                                                 x.comprobante("Total")}))
+        EXPECT_EQ(campos.mid(7, 5),
+                  (QStringList{x.total(nullptr, "TotalPercepciones"),
+                               x.total(nullptr, "TotalDeducciones"), x.comprobante("SubTotal"),
+                               x.total("nomina12:Deducciones", "TotalImpuestosRetenidos"),
+                               x.comprobante("Total")}))
             << filas[1 + static_cast<int>(i)].toStdString();
     }
-    EXPECT_TRUE(filas[2].contains(",1003.84,200.12,1003.84,100.13,803.72,")) << filas[2].toStdString();
+    EXPECT_TRUE(filas[2].contains(",1003.84,200.12,1003.84,100.13,803.72,"))
+        << filas[2].toStdString();
 
     // The summary, every box ticked: each row's figures and the footer's sums.
     reports::FiltroResumen f{"Todos", false, {}, {}, {}};
@@ -237,10 +253,12 @@ TEST_F(FigurasReportesTest, EveryReportFigureIsTheStampedXmlsToTheCent) {
         };
         const int folio = datos.indexOf(QStringLiteral("FOLIO"));
         size_t fila = 0;
-        while (fila < datos.rows.size() && datos.rows[fila][folio].toLongLong() != recibos[i].folio) ++fila;
+        while (fila < datos.rows.size() && datos.rows[fila][folio].toLongLong() != recibos[i].folio)
+            ++fila;
         ASSERT_LT(fila, datos.rows.size());
         for (const auto& [columna, valor] : esperados) {
-            mismo(datos.rows[fila][datos.indexOf(QString::fromLatin1(columna))].toString(), valor, columna);
+            mismo(datos.rows[fila][datos.indexOf(QString::fromLatin1(columna))].toString(), valor,
+                  columna);
             EXPECT_TRUE(texto.contains(platform::formatNumber(valor, QStringLiteral("#,##0.00"))))
                 << columna << " " << valor.toString().toStdString();
             pie[QString::fromLatin1(columna)] += valor;
@@ -248,7 +266,8 @@ TEST_F(FigurasReportesTest, EveryReportFigureIsTheStampedXmlsToTheCent) {
     }
     for (const auto& [columna, suma] : pie) {
         EXPECT_EQ(resumen->total(columna), suma) << columna.toStdString();
-        EXPECT_TRUE(texto.contains(platform::formatNumber(suma, QStringLiteral("$#,##0.00")))) << columna.toStdString();
+        EXPECT_TRUE(texto.contains(platform::formatNumber(suma, QStringLiteral("$#,##0.00"))))
+            << columna.toStdString();
     }
     EXPECT_FALSE(texto.contains(QStringLiteral("803.69")));
 }

@@ -16,8 +16,8 @@
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraProdigia.h"
 #include "support/FallaPrueba.h"
-#include "support/ScriptedPrompt.h"
 #include "support/QuienDonde.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -98,13 +98,14 @@ protected:
     static void bajaNomina(const QString& ruta) {
         QString texto = leeTexto(ruta);
         const QString ns = "xmlns:nomina12=\"http://www.sat.gob.mx/nomina12\"";
-        const QString par = "http://www.sat.gob.mx/nomina12 "
-                            "http://www.sat.gob.mx/sitio_internet/cfd/nomina/nomina12.xsd";
+        const QString par =
+            "http://www.sat.gob.mx/nomina12 "
+            "http://www.sat.gob.mx/sitio_internet/cfd/nomina/nomina12.xsd";
         ASSERT_EQ(texto.count(ns), 1);
         ASSERT_EQ(texto.count(" " + par), 1);
         texto.remove(" " + ns).remove(" " + par);
-        texto.replace("<nomina12:Nomina ", "<nomina12:Nomina " + ns + " xsi:schemaLocation=\"" +
-                                               par + "\" ");
+        texto.replace("<nomina12:Nomina ",
+                      "<nomina12:Nomina " + ns + " xsi:schemaLocation=\"" + par + "\" ");
         QFile f(ruta);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(texto.toUtf8());
@@ -155,8 +156,8 @@ TEST_F(ProdigiaTest, StampsWithTheVendorsAccountAndStoresTheStampAsIssued) {
         EXPECT_TRUE(peticiones[0].timbre.contains("SelloSAT=\"" + columna(r, "SELLOSAT") + "\""));
         EXPECT_TRUE(peticiones[0].timbre.contains("NoCertificadoSAT=\"" +
                                                   columna(r, "CERTIFICADOSAT") + "\""));
-        EXPECT_TRUE(peticiones[0].timbre.contains("FechaTimbrado=\"" +
-                                                  columna(r, "FECHATIMBRADO") + "\""));
+        EXPECT_TRUE(
+            peticiones[0].timbre.contains("FechaTimbrado=\"" + columna(r, "FECHATIMBRADO") + "\""));
         EXPECT_EQ(respuesta(r), (QStringList{"PRODIGIA", "", "0"}));
 
         const QString xml = rutaXml(r);
@@ -169,8 +170,8 @@ TEST_F(ProdigiaTest, StampsWithTheVendorsAccountAndStoresTheStampAsIssued) {
             if (col == "TOTAL") total = valor.toString();
         EXPECT_EQ(leeQR(imagen(r), dir.path()),
                   "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=" +
-                      resultado.uuid + "&re=EKU9003173C9&rr=NUPJ800101AB1&tt=" + total + "&fe=" +
-                      columna(r, "SELLO").right(8));
+                      resultado.uuid + "&re=EKU9003173C9&rr=NUPJ800101AB1&tt=" + total +
+                      "&fe=" + columna(r, "SELLO").right(8));
         EXPECT_EQ(consumoHoy(), ++cuenta);
         sinCuenta({resultado.mensaje, columna(r, "TIMBRADO"), respuesta(r).join('|')});
     }
@@ -182,8 +183,8 @@ struct Caso {
     QJsonArray respuestas;
     Estado estado;
     QString estatusHttp;
-    QString mensajeEmpieza;  // the message begins with it
-    QString timbradoEmpieza; // TIMBRADO begins with it
+    QString mensajeEmpieza;   // the message begins with it
+    QString timbradoEmpieza;  // TIMBRADO begins with it
     int peticiones;
     bool guardado;
     QString caja;  // title of the box shown, empty for none
@@ -191,42 +192,121 @@ struct Caso {
 };
 
 TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
-    const QString refusal = "Error al timbrar\r\nCódigo de respuesta: 301.\r\n Mensaje de "
-                            "respuesta: Sello 'inválido' & más";
-    const QString malformada = "Ocurrio un error al procesar la respuesta XML del Web Service "
-                               "Error Code: ";
-    const QString sinReturn = "Ocurrio un error al procesar la respuesta XML del Web Service "
-                              "Error: No se encontró el nodo Return en la respuesta";
+    const QString refusal =
+        "Error al timbrar\r\nCódigo de respuesta: 301.\r\n Mensaje de "
+        "respuesta: Sello 'inválido' & más";
+    const QString malformada =
+        "Ocurrio un error al procesar la respuesta XML del Web Service "
+        "Error Code: ";
+    const QString sinReturn =
+        "Ocurrio un error al procesar la respuesta XML del Web Service "
+        "Error: No se encontró el nodo Return en la respuesta";
     const QString pendiente = "No se pudo confirmar con el PAC PRODIGIA";
     const QString tfd = "<tfd:TimbreFiscalDigital";
     const std::vector<Caso> casos = {
-        {"true", {QJsonObject{{"tipo", "true"}}}, Estado::Timbrado, "200", "", tfd, 1, true, "", "0"},
-        {"307: stamped before, stored like a fresh stamp", {QJsonObject{{"tipo", "307"}}},
-         Estado::Timbrado, "200", "", tfd, 1, true, "", "0"},
-        {"test mode: stamped, with the warning", {QJsonObject{{"tipo", "prueba"}}}, Estado::Timbrado,
-         "200", "", tfd, 1, true, "Alerta De Timbrado", "0"},
-        {"refused", {QJsonObject{{"tipo", "rechazo"}, {"codigo", "301"}, {"mensaje", "Sello 'inválido' & más"}}},
-         Estado::Rechazado, "200", refusal, refusal, 1, false, "Error al Timbrar", "0"},
+        {"true",
+         {QJsonObject{{"tipo", "true"}}},
+         Estado::Timbrado,
+         "200",
+         "",
+         tfd,
+         1,
+         true,
+         "",
+         "0"},
+        {"307: stamped before, stored like a fresh stamp",
+         {QJsonObject{{"tipo", "307"}}},
+         Estado::Timbrado,
+         "200",
+         "",
+         tfd,
+         1,
+         true,
+         "",
+         "0"},
+        {"test mode: stamped, with the warning",
+         {QJsonObject{{"tipo", "prueba"}}},
+         Estado::Timbrado,
+         "200",
+         "",
+         tfd,
+         1,
+         true,
+         "Alerta De Timbrado",
+         "0"},
+        {"refused",
+         {QJsonObject{
+             {"tipo", "rechazo"}, {"codigo", "301"}, {"mensaje", "Sello 'inválido' & más"}}},
+         Estado::Rechazado,
+         "200",
+         refusal,
+         refusal,
+         1,
+         false,
+         "Error al Timbrar",
+         "0"},
         {"True in capitals is a refusal",
          {QJsonObject{{"tipo", "rechazo"}, {"ok", "True"}, {"codigo", "0"}, {"mensaje", "x"}}},
-         Estado::Rechazado, "200", "Error al timbrar\r\nCódigo de respuesta: 0.", "Error al timbrar",
-         1, false, "Error al Timbrar", "0"},
-        {"HTTP 500 with a SOAP fault", {QJsonObject{{"tipo", "500"}}}, Estado::Pendiente, "500",
+         Estado::Rechazado,
+         "200",
+         "Error al timbrar\r\nCódigo de respuesta: 0.",
+         "Error al timbrar",
+         1,
+         false,
+         "Error al Timbrar",
+         "0"},
+        {"HTTP 500 with a SOAP fault",
+         {QJsonObject{{"tipo", "500"}}},
+         Estado::Pendiente,
+         "500",
          pendiente,
          "Error Codigo de Estado Web Service Status: 500: Internal Server Error , Respuesta "
          "recibida: El PAC respondió con una falla SOAP: Falla interna",
-         4, false, "", "1"},
+         4,
+         false,
+         "",
+         "1"},
         {"HTTP 200 with a SOAP fault",
-         {QJsonObject{{"tipo", "falla"}, {"falla", "Servicio en mantenimiento: 'ventana' & <20> min"}}},
-         Estado::Pendiente, "200", pendiente,
-         "El PAC respondió con una falla SOAP: Servicio en mantenimiento: 'ventana' & <20> min", 4,
-         false, "", "1"},
-        {"HTTP 200, empty body, then stamped", {QJsonObject{{"tipo", "vacio"}}, QJsonObject{{"tipo", "307"}}},
-         Estado::Timbrado, "200", "", tfd, 2, true, "", "0"},
-        {"HTTP 200, empty body four times", {QJsonObject{{"tipo", "vacio"}}}, Estado::Pendiente, "200",
-         pendiente, malformada, 4, false, "", "1"},
-        {"no return", {QJsonObject{{"tipo", "sin_return"}}}, Estado::Pendiente, "200", pendiente,
-         sinReturn, 4, false, "", "1"},
+         {QJsonObject{{"tipo", "falla"},
+                      {"falla", "Servicio en mantenimiento: 'ventana' & <20> min"}}},
+         Estado::Pendiente,
+         "200",
+         pendiente,
+         "El PAC respondió con una falla SOAP: Servicio en mantenimiento: 'ventana' & <20> min",
+         4,
+         false,
+         "",
+         "1"},
+        {"HTTP 200, empty body, then stamped",
+         {QJsonObject{{"tipo", "vacio"}}, QJsonObject{{"tipo", "307"}}},
+         Estado::Timbrado,
+         "200",
+         "",
+         tfd,
+         2,
+         true,
+         "",
+         "0"},
+        {"HTTP 200, empty body four times",
+         {QJsonObject{{"tipo", "vacio"}}},
+         Estado::Pendiente,
+         "200",
+         pendiente,
+         malformada,
+         4,
+         false,
+         "",
+         "1"},
+        {"no return",
+         {QJsonObject{{"tipo", "sin_return"}}},
+         Estado::Pendiente,
+         "200",
+         pendiente,
+         sinReturn,
+         4,
+         false,
+         "",
+         "1"},
     };
     long long folio = 0;
     for (const Caso& caso : casos) {
@@ -241,8 +321,9 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, caso.estado) << resultado.mensaje.toStdString();
         EXPECT_EQ(resultado.estatusHttp, caso.estatusHttp);
-        EXPECT_TRUE(caso.mensajeEmpieza.isEmpty() ? resultado.mensaje.isEmpty()
-                                                  : resultado.mensaje.startsWith(caso.mensajeEmpieza))
+        EXPECT_TRUE(caso.mensajeEmpieza.isEmpty()
+                        ? resultado.mensaje.isEmpty()
+                        : resultado.mensaje.startsWith(caso.mensajeEmpieza))
             << resultado.mensaje.toStdString();
         EXPECT_EQ(resultado.timbrado(), caso.guardado);
         const auto peticiones = pac.peticiones();
@@ -267,8 +348,9 @@ TEST_F(ProdigiaTest, AnswersAndTransportFailures) {
                 EXPECT_EQ(resultado.cajas[0].texto, timbrado);
                 EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Aviso);
             } else {
-                EXPECT_TRUE(resultado.cajas[0].texto.startsWith("El Comprobante se ha timbrado "
-                                                                "correctamente pero"));
+                EXPECT_TRUE(
+                    resultado.cajas[0].texto.startsWith("El Comprobante se ha timbrado "
+                                                        "correctamente pero"));
                 EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Error);
             }
         }
@@ -309,19 +391,25 @@ TEST_F(ProdigiaTest, AStampThatIsNotThisDocumentsIsNeverStored) {
         {"our document carrying another's stamp",
          {{"tipo", "307"}, {"timbre", QJsonObject{{"SelloCFD", otroSello}}}},
          "su SelloCFD no es el sello del documento"},
-        {"a UUID with a quote", {{"tipo", "true"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
+        {"a UUID with a quote",
+         {{"tipo", "true"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}},
          "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 dígitos hexadecimales)"},
         {"a UUID whose quote opens another attribute",
-         {{"tipo", "true"}, {"timbre", QJsonObject{{"UUID", uuidConComilla}}}, {"crudo", QJsonArray{"UUID"}}},
+         {{"tipo", "true"},
+          {"timbre", QJsonObject{{"UUID", uuidConComilla}}},
+          {"crudo", QJsonArray{"UUID"}}},
          "trae el atributo Extra, que el estándar del timbre no tiene"},
-        {"SelloSAT not Base64", {{"tipo", "true"}, {"timbre", QJsonObject{{"SelloSAT", "%%%%"}}}},
+        {"SelloSAT not Base64",
+         {{"tipo", "true"}, {"timbre", QJsonObject{{"SelloSAT", "%%%%"}}}},
          "su SelloSAT no es Base64"},
         {"SelloSAT of 200 bytes",
          {{"tipo", "true"},
-          {"timbre", QJsonObject{{"SelloSAT", QString::fromLatin1(QByteArray(200, 'S').toBase64())}}}},
+          {"timbre",
+           QJsonObject{{"SelloSAT", QString::fromLatin1(QByteArray(200, 'S').toBase64())}}}},
          "su SelloSAT no es de 256 bytes (trae 200)"},
         {"a UUID in the answer that is not its stamp's",
-         {{"tipo", "true"}, {"datos", QJsonObject{{"UUID", "5E2C7A10-3B4D-4F6E-8A9B-0C1D2E3F4A5B"}}}},
+         {{"tipo", "true"},
+          {"datos", QJsonObject{{"UUID", "5E2C7A10-3B4D-4F6E-8A9B-0C1D2E3F4A5B"}}}},
          "el UUID de la respuesta no es el del timbre que trae"},
     };
     long long folio = 0;
@@ -363,9 +451,11 @@ TEST_F(ProdigiaTest, AStampThatIsNotThisDocumentsIsNeverStored) {
 TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
     const Recibo r = sellado("NOM", 1);
     {
-        ServidorPac pac("PRODIGIA", esperado(), QJsonArray{QJsonObject{{"tipo", "true"}}}, carpetaCa());
+        ServidorPac pac("PRODIGIA", esperado(), QJsonArray{QJsonObject{{"tipo", "true"}}},
+                        carpetaCa());
         configura(pac);
-        ASSERT_TRUE(test::creaFalla(db, "sin_imagen", "UPDATE OF IMGCBBPAC", "DATOSELECTRONICA", "sin imagen"));
+        ASSERT_TRUE(test::creaFalla(db, "sin_imagen", "UPDATE OF IMGCBBPAC", "DATOSELECTRONICA",
+                                    "sin imagen"));
         test::ScriptedPrompt prompt;
         const auto resultado = timbra(r);
         EXPECT_EQ(resultado.estado, Estado::Timbrado);
@@ -387,7 +477,8 @@ TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
         configura(pac);
         anotaCorregido(archivo);
         test::ScriptedPrompt prompt;
-        // The dispatcher never sends a stamped document again; the client itself keeps the stamp too.
+        // The dispatcher never sends a stamped document again; the client itself keeps the stamp
+        // too.
         const auto cuenta = stamping::CuentaProdigia({}, nullptr);
         ASSERT_TRUE(cuenta);
         const auto intento = stamping::TimbraProdigia(db, archivo, r.serie, r.folio, *cuenta);
@@ -398,7 +489,8 @@ TEST_F(ProdigiaTest, AStoredStampIsNeverOverwrittenAndCountsWithoutItsImage) {
         EXPECT_EQ(columna(r, "UUID"), uuid);
         EXPECT_FALSE(columna(r, "SELLOSAT").isEmpty());
 
-        const auto otraVez = stamping::TimbraMultiPac(db, archivo, r.serie, r.folio, test::kEstacion);
+        const auto otraVez =
+            stamping::TimbraMultiPac(db, archivo, r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(otraVez.estado, Estado::Timbrado);
         EXPECT_EQ(otraVez.uuid, uuid);
         EXPECT_EQ(pac.peticiones().size(), 1u);
@@ -424,7 +516,8 @@ TEST_F(ProdigiaTest, NothingIsSentWithoutADocumentOrAnAccount) {
     };
     for (const auto& a : archivos) {
         SCOPED_TRACE(a.ruta.toStdString());
-        const auto resultado = stamping::TimbraMultiPac(db, a.ruta, r.serie, r.folio, test::kEstacion);
+        const auto resultado =
+            stamping::TimbraMultiPac(db, a.ruta, r.serie, r.folio, test::kEstacion);
         EXPECT_EQ(resultado.estado, Estado::NoEnviado);
         EXPECT_TRUE(resultado.mensaje.startsWith(a.mensaje)) << resultado.mensaje.toStdString();
         EXPECT_EQ(columna(r, "TIMBRADO"), "");
@@ -435,8 +528,9 @@ TEST_F(ProdigiaTest, NothingIsSentWithoutADocumentOrAnAccount) {
     platform::Settings::remove(stamping::kSeccionAjustes, stamping::kAjusteProdigiaUsuario);
     const auto resultado = timbra(r);
     EXPECT_EQ(resultado.estado, Estado::NoEnviado);
-    EXPECT_EQ(resultado.mensaje, "El PAC PRODIGIA no está configurado (falta el usuario de la "
-                                 "cuenta); no se le envió el documento.");
+    EXPECT_EQ(resultado.mensaje,
+              "El PAC PRODIGIA no está configurado (falta el usuario de la "
+              "cuenta); no se le envió el documento.");
     EXPECT_EQ(pac.peticiones().size(), 0u);
 }
 
@@ -476,7 +570,8 @@ TEST_F(ProdigiaTest, TheAccountComesFromTheSettingsWithItsPasswordEncrypted) {
 TEST_F(ProdigiaTest, TemplatesAndTheirElementNames) {
     for (const QString tipo : {"TIMBRADO", "CANCELACION"}) {
         EXPECT_FALSE(stamping::PlantillaProdigia(tipo).isEmpty());
-        EXPECT_TRUE(stamping::PlantillaProdigia(tipo).contains("<" + stamping::OperacionProdigia(tipo) + ">"));
+        EXPECT_TRUE(stamping::PlantillaProdigia(tipo).contains(
+            "<" + stamping::OperacionProdigia(tipo) + ">"));
     }
     EXPECT_EQ(stamping::RespuestaProdigia("TIMBRADO"), "ns2:timbradoResponse");
     EXPECT_EQ(stamping::RespuestaProdigia("CANCELACION"), "ns2:cancelarResponse");
@@ -490,11 +585,13 @@ TEST_F(ProdigiaTest, TemplatesAndTheirElementNames) {
     const QString sobre = QString::fromUtf8(stamping::SobreProdigia(cuenta, "<a x=\"1\">ñ</a>"));
     EXPECT_EQ(sobre,
               "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-              "xmlns:tim=\"" + kEspacio + "\"><soapenv:Header/><soapenv:Body><tim:timbrado>"
-              "<contrato>C</contrato><usuario>U&amp;&lt;</usuario><passwd>P]]&gt;'</passwd>"
-              "<cfdiXml><![CDATA[<a x=\"1\">ñ</a>]]></cfdiXml>"
-              "<opciones>REGRESAR_CON_ERROR_307_XML</opciones></tim:timbrado></soapenv:Body>"
-              "</soapenv:Envelope>");
+              "xmlns:tim=\"" +
+                  kEspacio +
+                  "\"><soapenv:Header/><soapenv:Body><tim:timbrado>"
+                  "<contrato>C</contrato><usuario>U&amp;&lt;</usuario><passwd>P]]&gt;'</passwd>"
+                  "<cfdiXml><![CDATA[<a x=\"1\">ñ</a>]]></cfdiXml>"
+                  "<opciones>REGRESAR_CON_ERROR_307_XML</opciones></tim:timbrado></soapenv:Body>"
+                  "</soapenv:Envelope>");
     for (const char* marcador : {"CONTRATO", "USUARIO", "CONTRASEÑA", "CFDIVALUE", "ESPACIO"})
         EXPECT_FALSE(sobre.contains(marcador)) << marcador;
 }

@@ -26,9 +26,10 @@ TimbreFiscal timbreBueno() {
 
 // The stamp's element as a PAC may write it: its own order, one attribute replaced or added.
 QString elemento(const TimbreFiscal& t, const QString& extra = {}) {
-    return QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
-                          "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"%3\" "
-                          "SelloCFD=\"%4\" NoCertificadoSAT=\"%5\" SelloSAT=\"%6\"%7/>")
+    return QStringLiteral(
+               "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" "
+               "Version=\"1.1\" UUID=\"%1\" FechaTimbrado=\"%2\" RfcProvCertif=\"%3\" "
+               "SelloCFD=\"%4\" NoCertificadoSAT=\"%5\" SelloSAT=\"%6\"%7/>")
         .arg(t.uuid, t.fechaTimbrado, t.rfcProvCertif, t.selloCfd, t.noCertificadoSat, t.selloSat,
              extra);
 }
@@ -44,14 +45,17 @@ TEST(RevisaTimbreTest, EachCheckOnItsOwn) {
         return [campo, v](TimbreFiscal& t) { t.*campo = v; };
     };
     const auto texto = [](const QString& v) { return [v](TimbreFiscal& t) { t.texto = v; }; };
-    const QString uuid = QStringLiteral("su UUID no tiene la forma que pide el SAT (8-4-4-4-12 "
-                                        "dígitos hexadecimales)");
+    const QString uuid = QStringLiteral(
+        "su UUID no tiene la forma que pide el SAT (8-4-4-4-12 "
+        "dígitos hexadecimales)");
     const QString fecha =
         QStringLiteral("su FechaTimbrado no es una fecha y hora AAAA-MM-DDThh:mm:ss válida");
     const QString rfc = QStringLiteral("su RfcProvCertif no es un RFC de persona moral");
     const QString certificado = QStringLiteral("su NoCertificadoSAT no es de 20 dígitos");
     const QString base64 = QStringLiteral("su SelloSAT no es Base64");
-    const QString b64 = [](int n) { return QString::fromLatin1(QByteArray(n, 'z').toBase64()); }(256);
+    const QString b64 = [](int n) {
+        return QString::fromLatin1(QByteArray(n, 'z').toBase64());
+    }(256);
     QString sobrante = b64;
     sobrante[sobrante.size() - 3] = u'x';  // bits of no byte in the last character
     const TimbreFiscal bueno = timbreBueno();
@@ -59,11 +63,15 @@ TEST(RevisaTimbreTest, EachCheckOnItsOwn) {
     const std::vector<Caso> casos = {
         {"as built from its values", nullptr, {}},
         {"as a PAC wrote it, a Leyenda among its attributes",
-         texto(elemento(bueno, QStringLiteral(" Leyenda=\"Timbre de prueba\""))), {}},
+         texto(elemento(bueno, QStringLiteral(" Leyenda=\"Timbre de prueba\""))),
+         {}},
         {"a UUID in small letters", valor(&TimbreFiscal::uuid, bueno.uuid.toLower()), {}},
-        {"an RFC with Ñ and &", valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("Ñ&A010101AB1")), {}},
+        {"an RFC with Ñ and &",
+         valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("Ñ&A010101AB1")),
+         {}},
         {"the 29th of February of a leap year",
-         valor(&TimbreFiscal::fechaTimbrado, QStringLiteral("2024-02-29T23:59:59")), {}},
+         valor(&TimbreFiscal::fechaTimbrado, QStringLiteral("2024-02-29T23:59:59")),
+         {}},
         {"the namespace declared by the document around it",
          [&](TimbreFiscal& t) {
              t.texto = elemento(t).remove(
@@ -91,19 +99,24 @@ TEST(RevisaTimbreTest, EachCheckOnItsOwn) {
          fecha},
         {"a year before 2010",
          valor(&TimbreFiscal::fechaTimbrado, QStringLiteral("2009-03-15T10:06:01")), fecha},
-        {"an RFC of a person", valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("GODE561231GR8")), rfc},
-        {"an RFC in small letters", valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("aaa010101aaa")), rfc},
-        {"an RFC of month 13", valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("AAA011301AAA")), rfc},
+        {"an RFC of a person", valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("GODE561231GR8")),
+         rfc},
+        {"an RFC in small letters",
+         valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("aaa010101aaa")), rfc},
+        {"an RFC of month 13", valor(&TimbreFiscal::rfcProvCertif, QStringLiteral("AAA011301AAA")),
+         rfc},
         {"a certificate number of 19 digits",
-         valor(&TimbreFiscal::noCertificadoSat, QStringLiteral("3000100000030002370")), certificado},
+         valor(&TimbreFiscal::noCertificadoSat, QStringLiteral("3000100000030002370")),
+         certificado},
         {"a certificate number with a letter",
-         valor(&TimbreFiscal::noCertificadoSat, QStringLiteral("3000100000030002370A")), certificado},
+         valor(&TimbreFiscal::noCertificadoSat, QStringLiteral("3000100000030002370A")),
+         certificado},
         {"a SelloSAT with a character outside Base64",
          valor(&TimbreFiscal::selloSat, b64.left(100) + "*" + b64.mid(101)), base64},
-        {"a SelloSAT broken by a blank", valor(&TimbreFiscal::selloSat, b64.left(100) + " " + b64.mid(100)),
-         base64},
-        {"a SelloSAT with = inside", valor(&TimbreFiscal::selloSat, b64.left(100) + "=" + b64.mid(101)),
-         base64},
+        {"a SelloSAT broken by a blank",
+         valor(&TimbreFiscal::selloSat, b64.left(100) + " " + b64.mid(100)), base64},
+        {"a SelloSAT with = inside",
+         valor(&TimbreFiscal::selloSat, b64.left(100) + "=" + b64.mid(101)), base64},
         {"a SelloSAT without its padding", valor(&TimbreFiscal::selloSat, b64.chopped(2)), base64},
         {"a SelloSAT with stray bits", valor(&TimbreFiscal::selloSat, sobrante), base64},
         {"an empty SelloSAT", valor(&TimbreFiscal::selloSat, {}), base64},
@@ -118,7 +131,8 @@ TEST(RevisaTimbreTest, EachCheckOnItsOwn) {
          QStringLiteral("no es un elemento XML legible")},
         {"two elements", [&](TimbreFiscal& t) { t.texto = elemento(t) + elemento(t); },
          QStringLiteral("no es un solo elemento tfd:TimbreFiscalDigital")},
-        {"a comment after the element", [&](TimbreFiscal& t) { t.texto = elemento(t) + "<!-- x -->"; },
+        {"a comment after the element",
+         [&](TimbreFiscal& t) { t.texto = elemento(t) + "<!-- x -->"; },
          QStringLiteral("no es un solo elemento tfd:TimbreFiscalDigital")},
         {"another element",
          [&](TimbreFiscal& t) { t.texto = elemento(t).replace("TimbreFiscalDigital ", "Timbre "); },
@@ -127,18 +141,21 @@ TEST(RevisaTimbreTest, EachCheckOnItsOwn) {
          [&](TimbreFiscal& t) {
              t.texto = elemento(t).replace("/>", "><x/></tfd:TimbreFiscalDigital>");
          },
-         QStringLiteral("trae contenido dentro del elemento, que el estándar del timbre no admite")},
+         QStringLiteral(
+             "trae contenido dentro del elemento, que el estándar del timbre no admite")},
         {"a comment inside",
          [&](TimbreFiscal& t) {
              t.texto = elemento(t).replace("/>", "><!-- x --></tfd:TimbreFiscalDigital>");
          },
-         QStringLiteral("trae contenido dentro del elemento, que el estándar del timbre no admite")},
+         QStringLiteral(
+             "trae contenido dentro del elemento, que el estándar del timbre no admite")},
         {"an attribute the standard has not",
          [&](TimbreFiscal& t) { t.texto = elemento(t, QStringLiteral(" Extra=\"1\"")); },
          QStringLiteral("trae el atributo Extra, que el estándar del timbre no tiene")},
         {"an attribute twice",
          [&](TimbreFiscal& t) {
-             t.texto = elemento(t, QStringLiteral(" UUID=\"00000000-0000-0000-0000-000000000000\""));
+             t.texto =
+                 elemento(t, QStringLiteral(" UUID=\"00000000-0000-0000-0000-000000000000\""));
          },
          QStringLiteral("repite el atributo UUID")},
         {"another namespace",
@@ -153,11 +170,14 @@ TEST(RevisaTimbreTest, EachCheckOnItsOwn) {
          },
          QStringLiteral("su espacio de nombres no es http://www.sat.gob.mx/TimbreFiscalDigital")},
         {"version 1.0",
-         [&](TimbreFiscal& t) { t.texto = elemento(t).replace("Version=\"1.1\"", "Version=\"1.0\""); },
+         [&](TimbreFiscal& t) {
+             t.texto = elemento(t).replace("Version=\"1.1\"", "Version=\"1.0\"");
+         },
          QStringLiteral("su Version no es 1.1")},
         {"an attribute missing",
          [&](TimbreFiscal& t) {
-             t.texto = elemento(t).remove(QStringLiteral(" NoCertificadoSAT=\"") + t.noCertificadoSat + "\"");
+             t.texto = elemento(t).remove(QStringLiteral(" NoCertificadoSAT=\"") +
+                                          t.noCertificadoSat + "\"");
          },
          QStringLiteral("le falta el atributo NoCertificadoSAT")},
         {"values that are not its element's",
@@ -186,7 +206,8 @@ TEST(RevisaTimbreTest, EachCheckOnItsOwn) {
 TEST(RevisaTimbreTest, TheStampedDocumentAnAnswerCarriesAndTheSealOfTheOneSent) {
     const QString comprobante = QStringLiteral(
         "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante "
-        "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" Version=\"4.0\" Sello=\"%1\"><cfdi:Complemento/>"
+        "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" Version=\"4.0\" "
+        "Sello=\"%1\"><cfdi:Complemento/>"
         "</cfdi:Comprobante>");
     EXPECT_EQ(stamping::SelloComprobante(comprobante.arg(kSello).toUtf8()), kSello);
     const struct {
@@ -242,7 +263,8 @@ TEST(FallaSoapTest, TheFaultstringAndNothingElse) {
     } casos[] = {
         {"SOAP 1.1",
          "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
-         "<faultcode>s:Server</faultcode><faultstring>Usuario o contrase\xC3\xB1" "a &apos;inv&#225;lida&apos; &amp; "
+         "<faultcode>s:Server</faultcode><faultstring>Usuario o contrase\xC3\xB1"
+         "a &apos;inv&#225;lida&apos; &amp; "
          "bloqueada</faultstring></s:Fault></s:Body></s:Envelope>",
          QStringLiteral("Usuario o contraseña 'inválida' & bloqueada")},
         {"another prefix, blanks collapsed",
@@ -253,15 +275,19 @@ TEST(FallaSoapTest, TheFaultstringAndNothingElse) {
         {"SOAP 1.2",
          "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault>"
          "<env:Code><env:Value>env:Receiver</env:Value></env:Code><env:Reason><env:Text "
-         "xml:lang=\"es\">Sin servicio</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>",
+         "xml:lang=\"es\">Sin "
+         "servicio</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>",
          QStringLiteral("Sin servicio")},
         {"a fault without its string",
          "<s:Envelope xmlns:s=\"x\"><s:Body><s:Fault><faultcode>s:Server</faultcode></s:Fault>"
          "</s:Body></s:Envelope>",
          QString()},
-        {"an answer", "<s:Envelope xmlns:s=\"x\"><s:Body><r>ok</r></s:Body></s:Envelope>", std::nullopt},
-        {"a Fault outside the body", "<s:Envelope xmlns:s=\"x\"><s:Fault><faultstring>x</faultstring>"
-                                     "</s:Fault></s:Envelope>", std::nullopt},
+        {"an answer", "<s:Envelope xmlns:s=\"x\"><s:Body><r>ok</r></s:Body></s:Envelope>",
+         std::nullopt},
+        {"a Fault outside the body",
+         "<s:Envelope xmlns:s=\"x\"><s:Fault><faultstring>x</faultstring>"
+         "</s:Fault></s:Envelope>",
+         std::nullopt},
         {"not XML", "<s:Envelope><s:Body><sin cerrar", std::nullopt},
         {"empty", "", std::nullopt},
     };
@@ -271,9 +297,11 @@ TEST(FallaSoapTest, TheFaultstringAndNothingElse) {
     }
     // A long faultstring is cut: the operator reads a message, not a page.
     const QByteArray larga = "<s:Envelope xmlns:s=\"x\"><s:Body><s:Fault><faultstring>" +
-                             QByteArray(2000, 'x') + "</faultstring></s:Fault></s:Body></s:Envelope>";
+                             QByteArray(2000, 'x') +
+                             "</faultstring></s:Fault></s:Body></s:Envelope>";
     EXPECT_EQ(stamping::FallaSoap(larga), QString(500, u'x') + QStringLiteral("…"));
-    EXPECT_EQ(stamping::TextoFallaSoap("Sin servicio"), "El PAC respondió con una falla SOAP: Sin servicio");
+    EXPECT_EQ(stamping::TextoFallaSoap("Sin servicio"),
+              "El PAC respondió con una falla SOAP: Sin servicio");
     EXPECT_EQ(stamping::TextoFallaSoap(""), "El PAC respondió con una falla SOAP sin descripción");
 }
 

@@ -75,8 +75,8 @@ std::vector<Peticion> ServidorPac::peticiones() const {
     for (const QByteArray& linea : f.readAll().split('\n')) {
         if (linea.trimmed().isEmpty()) continue;
         const QJsonObject o = QJsonDocument::fromJson(linea).object();
-        Peticion p{o["ruta"].toString(), o["soapAction"].toString(), o["tipo"].toString(), {},
-                   o["timbre"].toString(), o["conexion"].toInt(), o["segundos"].toDouble()};
+        Peticion p{o["ruta"].toString(),   o["soapAction"].toString(), o["tipo"].toString(),    {},
+                   o["timbre"].toString(), o["conexion"].toInt(),      o["segundos"].toDouble()};
         for (const auto& v : o["problemas"].toArray()) p.problemas << v.toString();
         lista.push_back(p);
     }

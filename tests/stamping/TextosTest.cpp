@@ -27,8 +27,8 @@ TEST(Base64Test, EncodesAndDecodesStrictly) {
     const struct {
         const char* entrada;
         const char* error;
-    } fallas[] = {{"YWI", kErrorLongitud},      {"YW=I", kErrorCaracter},
-                  {"YW*j", kErrorCaracter},     {"YWJjZA===", kErrorLongitud},
+    } fallas[] = {{"YWI", kErrorLongitud},         {"YW=I", kErrorCaracter},
+                  {"YW*j", kErrorCaracter},        {"YWJjZA===", kErrorLongitud},
                   {"QUJDRA=====", kErrorLongitud}, {"QUJDR===", kErrorCaracter}};
     for (const auto& f : fallas) {
         SCOPED_TRACE(f.entrada);
@@ -53,9 +53,9 @@ TEST(SobreDfactureTest, PayloadIsTheFileWithoutLineBreaksUnpadded) {
     c.espacio = "http://tempuri.org/";
     c.usuario = "U&1";
     c.password = "p<'>";
-    for (const auto& [archivo, carga] : {std::pair{QByteArray("AB\r\nC"), "QUJD"},
-                                         std::pair{QByteArray("AB"), "QUI"},
-                                         std::pair{QByteArray("\xEF\xBB\xBFx\n"), "77u/eA"}}) {
+    for (const auto& [archivo, carga] :
+         {std::pair{QByteArray("AB\r\nC"), "QUJD"}, std::pair{QByteArray("AB"), "QUI"},
+          std::pair{QByteArray("\xEF\xBB\xBFx\n"), "77u/eA"}}) {
         pugi::xml_document sobre;
         const QByteArray bytes = SobreDfacture(c, archivo);
         ASSERT_TRUE(sobre.load_buffer(bytes.constData(), bytes.size()));
@@ -94,10 +94,11 @@ TEST(TimbrePruebaTest, WarnsOnlyForTheExactMarks) {
     const struct {
         const char* respuesta;
         bool avisa;
-    } respuestas[] = {
-        {"<servicioTimbrado><mensaje>  *** generado en modo de pruebas ***  </mensaje></servicioTimbrado>", true},
-        {"<servicioTimbrado><mensaje>Timbrado</mensaje></servicioTimbrado>", false},
-        {"<servicioTimbrado/>", false}};
+    } respuestas[] = {{"<servicioTimbrado><mensaje>  *** generado en modo de pruebas ***  "
+                       "</mensaje></servicioTimbrado>",
+                       true},
+                      {"<servicioTimbrado><mensaje>Timbrado</mensaje></servicioTimbrado>", false},
+                      {"<servicioTimbrado/>", false}};
     for (const auto& r : respuestas) {
         SCOPED_TRACE(r.respuesta);
         platform::Cajas cajas;

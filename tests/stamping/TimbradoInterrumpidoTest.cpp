@@ -3,11 +3,11 @@
 // deletes nor cancels the document; with the PAC back it stores the stamp the PAC issued, the only
 // one it issued.
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <memory>
@@ -34,23 +34,25 @@ using Estado = stamping::ResultadoTimbrado::Estado;
 
 // The stamping of a sealed receipt as generation makes it, in a process of its own that the
 // test kills; it returns only when no kill came.
-[[maybe_unused]] const bool kRegistrado = test::registraTrabajoPropio("timbrado-interrumpido", [](const QByteArray& e) {
-    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
-    platform::Settings::useFile(entrada["ajustes"].toString());
-    platform::secrets::setKeyFile(entrada["clave"].toString());
-    platform::tls::setExtraCaFile(entrada["ca"].toString());
-    shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
-    platform::db::Connection db{QStringLiteral("hijo")};
-    db.setDataFolder(entrada["datos"].toString());
-    if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
-    stamping::ResultadoTimbrado resultado;
-    const QString serie = entrada["serie"].toString();
-    const long long folio = entrada["folio"].toInteger();
-    payroll::GeneraArchivoXML40(db, entrada["datos"].toString(), serie, folio, {},
-                                stamping::Timbrador(db, serie, folio, test::kEstacion), &resultado);
-    db.close();
-    return ("terminó sin corte: " + resultado.mensaje).toUtf8();
-});
+[[maybe_unused]] const bool kRegistrado =
+    test::registraTrabajoPropio("timbrado-interrumpido", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::Settings::useFile(entrada["ajustes"].toString());
+        platform::secrets::setKeyFile(entrada["clave"].toString());
+        platform::tls::setExtraCaFile(entrada["ca"].toString());
+        shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
+        platform::db::Connection db{QStringLiteral("hijo")};
+        db.setDataFolder(entrada["datos"].toString());
+        if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
+        stamping::ResultadoTimbrado resultado;
+        const QString serie = entrada["serie"].toString();
+        const long long folio = entrada["folio"].toInteger();
+        payroll::GeneraArchivoXML40(db, entrada["datos"].toString(), serie, folio, {},
+                                    stamping::Timbrador(db, serie, folio, test::kEstacion),
+                                    &resultado);
+        db.close();
+        return ("terminó sin corte: " + resultado.mensaje).toUtf8();
+    });
 
 class TimbradoInterrumpidoTest : public BaseTimbrado {
 protected:
@@ -85,7 +87,8 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
     };
     const QJsonObject timbreDfacture{{"tipo", "100"}}, timbreAteb{{"tipo", "texto"}};
     const Caso casos[] = {
-        {"DFACTURE, before the send", "DFACTURE", "ATEB", "antes-de-enviar", timbreDfacture, 0, false},
+        {"DFACTURE, before the send", "DFACTURE", "ATEB", "antes-de-enviar", timbreDfacture, 0,
+         false},
         {"DFACTURE, while it holds the request", "DFACTURE", "ATEB", "",
          QJsonObject{{"tipo", "100"}, {"demora", 60}}, 1, false},
         {"DFACTURE, its answer arrived, not stored", "DFACTURE", "ATEB", "respuesta-recibida",
@@ -96,8 +99,8 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
          "timbrado-escrito", timbreDfacture, 1, true},
         {"ATEB, while it holds the request", "ATEB", "DFACTURE", "",
          QJsonObject{{"tipo", "texto"}, {"demora", 60}}, 1, false},
-        {"ATEB, its answer arrived, not stored", "ATEB", "DFACTURE", "respuesta-recibida", timbreAteb,
-         1, false},
+        {"ATEB, its answer arrived, not stored", "ATEB", "DFACTURE", "respuesta-recibida",
+         timbreAteb, 1, false},
     };
     long long folio = 0;
     for (const Caso& caso : casos) {
@@ -108,8 +111,8 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
 
         // The stamping, killed.
         {
-            ServidorPac pac(caso.pac, esperado(caso.pac, r), QJsonArray{caso.respuesta}, carpetaCa(),
-                            {}, {}, estado);
+            ServidorPac pac(caso.pac, esperado(caso.pac, r), QJsonArray{caso.respuesta},
+                            carpetaCa(), {}, {}, estado);
             apunta(caso.pac, pac.direccion(""));
             orden({caso.pac});
             platform::Settings::sync();
@@ -121,8 +124,9 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
                                       {"folio", r.folio}};
             const auto hijo = test::arrancaProcesoPropio(
                 "timbrado-interrumpido", QJsonDocument(entrada).toJson(),
-                caso.corte.isEmpty() ? QMap<QString, QString>{}
-                                     : QMap<QString, QString>{{"VELSARIO_CORTE_TIMBRADO", caso.corte}});
+                caso.corte.isEmpty()
+                    ? QMap<QString, QString>{}
+                    : QMap<QString, QString>{{"VELSARIO_CORTE_TIMBRADO", caso.corte}});
             if (caso.corte.isEmpty()) {
                 // The PAC has the request and holds its answer: the process dies meanwhile.
                 QElapsedTimer reloj;
@@ -145,16 +149,19 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
             // The sealed file stands whole, byte for byte as it was written; the stamped one
             // lies beside it.
             QTemporaryDir otra;
-            ASSERT_TRUE(payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio, otra.path(), {}).ok);
+            ASSERT_TRUE(
+                payroll::GeneraArchivoXML40(db, datos, r.serie, r.folio, otra.path(), {}).ok);
             const QString sellado = QDir(otra.path()).filePath(QFileInfo(rutaXml(r)).fileName());
             EXPECT_EQ(contenido(rutaXml(r)), contenido(sellado));
             EXPECT_FALSE(contenido(rutaXml(r)).contains("TimbreFiscalDigital"));
-            EXPECT_TRUE(contenido(rutaXml(r) + ".part").contains("UUID=\"" + columna(r, "UUID") + "\""));
+            EXPECT_TRUE(
+                contenido(rutaXml(r) + ".part").contains("UUID=\"" + columna(r, "UUID") + "\""));
         }
 
         // Started again: the PAC is gone, another is first and ready.
         ServidorPac otro(caso.otro, esperado(caso.otro, r),
-                         QJsonArray{caso.otro == "ATEB" ? timbreAteb : timbreDfacture}, carpetaCa());
+                         QJsonArray{caso.otro == "ATEB" ? timbreAteb : timbreDfacture},
+                         carpetaCa());
         apunta(caso.otro, otro.direccion(""));
         apunta(caso.pac, QStringLiteral("https://127.0.0.1:%1").arg(puertoCerrado()));
         orden({caso.otro, caso.pac});
@@ -162,17 +169,21 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
         EXPECT_TRUE(otro.peticiones().empty()) << "nothing goes to " << caso.otro.toStdString();
         QString error;
         EXPECT_FALSE(ModEstandar::BorraNomina(db, r.serie, QString::number(r.folio), &error));
-        EXPECT_NE(uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}), "0");
+        EXPECT_NE(
+            uno("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}),
+            "0");
         const auto cancelacion = documents::CancelacionInterna(db, "NOMINAS", r.serie, r.folio);
-        EXPECT_EQ(uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}),
-                  "0");
+        EXPECT_EQ(
+            uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}),
+            "0");
         if (caso.guardado) {
             // Its stamp is here: the file is written with it, and no PAC is asked.
             EXPECT_EQ(sinPac.estado, Estado::Timbrado) << sinPac.mensaje.toStdString();
             EXPECT_TRUE(error.contains("timbrado")) << error.toStdString();
             EXPECT_EQ(cancelacion.estado, documents::ResultadoCancelacionInterna::Estado::Timbrado);
         } else {
-            EXPECT_EQ(cancelacion.estado, documents::ResultadoCancelacionInterna::Estado::Pendiente);
+            EXPECT_EQ(cancelacion.estado,
+                      documents::ResultadoCancelacionInterna::Estado::Pendiente);
             EXPECT_TRUE(cancelacion.mensaje.contains("pendiente de timbrar en " + caso.pac))
                 << cancelacion.mensaje.toStdString();
             EXPECT_EQ(sinPac.estado, Estado::Pendiente) << sinPac.mensaje.toStdString();
@@ -180,13 +191,14 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
             EXPECT_EQ(respuesta(r).value(0), caso.pac);
             EXPECT_EQ(respuesta(r).value(2), "1");
             EXPECT_EQ(columna(r, "UUID"), "");
-            EXPECT_TRUE(error.contains("pendiente de timbrar en " + caso.pac)) << error.toStdString();
+            EXPECT_TRUE(error.contains("pendiente de timbrar en " + caso.pac))
+                << error.toStdString();
         }
 
         // The PAC is back, with what it issued before.
         ServidorPac devuelta(caso.pac, esperado(caso.pac, r),
-                             QJsonArray{caso.pac == "ATEB" ? timbreAteb : timbreDfacture}, carpetaCa(),
-                             {}, {}, estado);
+                             QJsonArray{caso.pac == "ATEB" ? timbreAteb : timbreDfacture},
+                             carpetaCa(), {}, {}, estado);
         apunta(caso.pac, devuelta.direccion(""));
         const auto conPac = timbra(r);
         EXPECT_EQ(conPac.estado, Estado::Timbrado) << conPac.mensaje.toStdString();

@@ -100,7 +100,8 @@ void BaseTimbrado::configuraAteb(const QString& base) {
     platform::Settings::setValue(kSeccionAjustes, QStringLiteral("AtebEspacio"),
                                  QStringLiteral("https://ateb.pruebas/timbradov2"));
     ejecuta("UPDATE VARSIS SET USUARIOPAC = ?, PASSWORDPAC = ?",
-            {QStringLiteral("EKU9003173C9"), platform::secrets::encrypt(QStringLiteral("Clave'Ateb&1"))});
+            {QStringLiteral("EKU9003173C9"),
+             platform::secrets::encrypt(QStringLiteral("Clave'Ateb&1"))});
 }
 
 QJsonObject BaseTimbrado::esperadoAteb(const Recibo& r) const {
@@ -112,9 +113,10 @@ QJsonObject BaseTimbrado::esperadoAteb(const Recibo& r) const {
 }
 
 QStringList BaseTimbrado::respuesta(const Recibo& r) {
-    auto c = db.query("SELECT PROVEEDORTIMBRADO, ERRORTIMBRADO, TIMBRADOPENDIENTE FROM "
-                      "DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?",
-                      {r.serie, r.folio});
+    auto c = db.query(
+        "SELECT PROVEEDORTIMBRADO, ERRORTIMBRADO, TIMBRADOPENDIENTE FROM "
+        "DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?",
+        {r.serie, r.folio});
     if (!c.next()) return {};
     return {c.text(0), c.text(1), c.text(2)};
 }
@@ -163,8 +165,9 @@ void BaseTimbrado::revisaTimbreRechazado(const Recibo& r, const QString& pac,
     EXPECT_FALSE(xml.readAll().contains("TimbreFiscalDigital"));
 
     const QString documento = r.serie + QString::number(r.folio);
-    const QString aviso = QStringLiteral("El timbre recibido de %1 no corresponde al documento %2: %3. "
-                                         "La respuesta se guardó en ")
+    const QString aviso = QStringLiteral(
+                              "El timbre recibido de %1 no corresponde al documento %2: %3. "
+                              "La respuesta se guardó en ")
                               .arg(pac, documento, revision);
     EXPECT_TRUE(resultado.mensaje.contains(aviso)) << resultado.mensaje.toStdString();
     EXPECT_FALSE(resultado.mensaje.contains("fue timbrado"));
@@ -193,7 +196,8 @@ void BaseTimbrado::copiaMuestra(const QString& xml, const QString& pac) {
     // Its printed receipt, when one was made beside it, goes along under the same name.
     const QFileInfo origen(xml);
     const QString pdf = origen.dir().filePath(origen.completeBaseName() + QStringLiteral(".pdf"));
-    const QString copiaPdf = QDir(destino).filePath(origen.completeBaseName() + QStringLiteral(".pdf"));
+    const QString copiaPdf =
+        QDir(destino).filePath(origen.completeBaseName() + QStringLiteral(".pdf"));
     QFile::remove(copiaPdf);
     if (QFileInfo(pdf).size() > 0) QFile::copy(pdf, copiaPdf);
 }
@@ -219,10 +223,11 @@ void BaseTimbrado::juzgaTimbrado(const QString& xml) {
     datosFirma.close();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("sh", {"-c", QStringLiteral("openssl x509 -inform DER -in '%1' -pubkey -noout > '%2' && "
-                                        "openssl dgst -sha256 -verify '%2' -signature '%3' '%4'")
-                             .arg(satprueba::rutaCsd("AAA010101AAA.cer"), dir.filePath("sat.pub"),
-                                  firma.fileName(), datosFirma.fileName())});
+    p.start("sh",
+            {"-c", QStringLiteral("openssl x509 -inform DER -in '%1' -pubkey -noout > '%2' && "
+                                  "openssl dgst -sha256 -verify '%2' -signature '%3' '%4'")
+                       .arg(satprueba::rutaCsd("AAA010101AAA.cer"), dir.filePath("sat.pub"),
+                            firma.fileName(), datosFirma.fileName())});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(p.readAll()).trimmed(), "Verified OK");
 }

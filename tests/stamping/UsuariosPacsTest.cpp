@@ -11,14 +11,14 @@
 #include "shell/PermisosToolbar.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
+#include "stamping/DirectorioPacs.h"
 #include "stamping/UsuariosPacs.h"
 #include "stamping/forms/VentanasPac.h"
 #include "stamping/forms/frmGridUsuariosPac.h"
 #include "stamping/forms/frmUsuariosPacs.h"
 #include "support/Controles.h"
-#include "support/ScriptedPrompt.h"
-#include "stamping/DirectorioPacs.h"
 #include "support/FallaPrueba.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -37,8 +37,9 @@ protected:
         cuenta("XAXX010101000", "PRODIGIA", "XAXX_PROD", "Otra'2", "C-XAXX");
         cuenta("EKU9003173C9", "ATEB", "D'ARTE", QString(), "C-ATEB");
         // A password from before encryption, stored as it came.
-        ejecuta("INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO) VALUES "
-                "('EKU9003173C9', 'DFACTURE', 'USR_1', 'clara5', NULL)");
+        ejecuta(
+            "INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO) VALUES "
+            "('EKU9003173C9', 'DFACTURE', 'USR_1', 'clara5', NULL)");
         abreSesion();
         stamping::forms::RegistraVentanasPac();
     }
@@ -60,11 +61,12 @@ protected:
     }
     void cuenta(const QString& rfc, const QString& pac, const QString& usuario,
                 const QString& password, const QString& contrato) {
-        ejecuta("INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO) VALUES "
-                "(?, ?, ?, ?, ?)",
-                {rfc, pac, usuario,
-                 password.isNull() ? QVariant() : QVariant(platform::secrets::encrypt(password)),
-                 contrato});
+        ejecuta(
+            "INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO) VALUES "
+            "(?, ?, ?, ?, ?)",
+            {rfc, pac, usuario,
+             password.isNull() ? QVariant() : QVariant(platform::secrets::encrypt(password)),
+             contrato});
     }
     void abreLista() {
         ASSERT_TRUE(shell::Ventanas::abre("frmGridUsuariosPac"));
@@ -100,9 +102,10 @@ protected:
     }
     // The stored row of an RFC at a PAC: user, decrypted password, contract.
     QStringList guardada(const QString& rfc, const QString& pac) {
-        auto c = db.query("SELECT USUARIOPAC, PASSWORDPAC, CONTRATO FROM USUARIOSPACS WHERE RFC = ? "
-                          "AND PAC = ?",
-                          {rfc, pac});
+        auto c = db.query(
+            "SELECT USUARIOPAC, PASSWORDPAC, CONTRATO FROM USUARIOSPACS WHERE RFC = ? "
+            "AND PAC = ?",
+            {rfc, pac});
         if (!c.next()) return {};
         const QString p = c.text(1);
         return {c.text(0),
@@ -142,8 +145,10 @@ TEST_F(UsuariosPacsTest, SearchByAColumnOfTheListWithBoundPatterns) {
         QStringList encontradas;
     } casos[] = {
         {"PAC", "pro", {"PRODIGIA EKU9003173C9", "PRODIGIA XAXX010101000"}},
-        {"PAC", "", {"ATEB EKU9003173C9", "DFACTURE EKU9003173C9", "PRODIGIA EKU9003173C9",
-                     "PRODIGIA XAXX010101000"}},
+        {"PAC",
+         "",
+         {"ATEB EKU9003173C9", "DFACTURE EKU9003173C9", "PRODIGIA EKU9003173C9",
+          "PRODIGIA XAXX010101000"}},
         {"USUARIOPAC", "D'", {"ATEB EKU9003173C9"}},
         {"USUARIOPAC", "%PROD", {"PRODIGIA EKU9003173C9", "PRODIGIA XAXX010101000"}},
         {"USUARIOPAC", "E_U", {"PRODIGIA EKU9003173C9"}},
@@ -220,8 +225,8 @@ TEST_F(UsuariosPacsTest, TheEditorChangesTheOneAccountOfItsRfcAndPac) {
     EXPECT_EQ(guardada("XAXX010101000", "PRODIGIA"),
               (QStringList{"XAXX_PROD", "Nueva'Clave&9", "C-NUEVO"}));
     EXPECT_EQ(guardada("EKU9003173C9", "PRODIGIA"), (QStringList{"EKU_PROD", "Secreta1", "C-EKU"}));
-    EXPECT_FALSE(uno("SELECT PASSWORDPAC FROM USUARIOSPACS WHERE RFC = 'XAXX010101000'")
-                     .contains("Nueva"))
+    EXPECT_FALSE(
+        uno("SELECT PASSWORDPAC FROM USUARIOSPACS WHERE RFC = 'XAXX010101000'").contains("Nueva"))
         << "stored encrypted";
 
     // Another change with the password box left empty keeps the stored password.
@@ -299,7 +304,8 @@ TEST_F(UsuariosPacsTest, RightsOneEditorAndFailuresThatKeepTheWindowsOpen) {
     prompt.answer(platform::Answer::Ok);
     lista->Form_Activate();
     EXPECT_TRUE(prompt.last().text.startsWith("No se pudo consultar las cuentas de los PAC: "));
-    EXPECT_TRUE(prompt.last().text.contains("USUARIOSPACS", Qt::CaseInsensitive)) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains("USUARIOSPACS", Qt::CaseInsensitive))
+        << prompt.last().text.toStdString();
     EXPECT_TRUE(lista->isVisible());
     EXPECT_TRUE(pacsRfc().isEmpty());
 }

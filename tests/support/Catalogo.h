@@ -54,7 +54,8 @@ inline QString claseGuardada(const QString& expr) {
     if (!enServidor()) return QStringLiteral("typeof(%1)").arg(expr);
     return QStringLiteral(
                "(CASE WHEN (%1) IS NULL THEN 'null' "
-               "WHEN pg_typeof(%1) IN ('integer'::regtype, 'bigint'::regtype, 'smallint'::regtype) THEN 'integer' "
+               "WHEN pg_typeof(%1) IN ('integer'::regtype, 'bigint'::regtype, 'smallint'::regtype) "
+               "THEN 'integer' "
                "WHEN pg_typeof(%1) IN ('real'::regtype, 'double precision'::regtype) THEN 'real' "
                "WHEN pg_typeof(%1) = 'bytea'::regtype THEN 'blob' ELSE 'text' END)")
         .arg(expr);

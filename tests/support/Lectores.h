@@ -51,9 +51,10 @@ inline QString infoPdf(const QString& pdf) { return salida(QStringLiteral("pdfin
 inline QImage imagenPdf(const QString& pdf, int pagina, int dpi = 100) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("p"));
-    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                        QStringLiteral("-f"), QString::number(pagina), QStringLiteral("-l"),
-                                        QString::number(pagina), QStringLiteral("-singlefile"), pdf, base});
+    salida(QStringLiteral("pdftoppm"),
+           {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+            QStringLiteral("-f"), QString::number(pagina), QStringLiteral("-l"),
+            QString::number(pagina), QStringLiteral("-singlefile"), pdf, base});
     return QImage(base + QStringLiteral(".png"));
 }
 
@@ -69,12 +70,14 @@ inline int pixelesRojos(const QImage& imagen) {
 }
 
 // Copies a file the tests made into VELSARIO_SAMPLE_DIR (under `sub`) when it is set.
-inline void copiaMuestra(const QString& archivo, const QString& sub = {}, const QString& nombre = {}) {
+inline void copiaMuestra(const QString& archivo, const QString& sub = {},
+                         const QString& nombre = {}) {
     const QString dir = qEnvironmentVariable("VELSARIO_SAMPLE_DIR");
     if (dir.isEmpty()) return;
     const QString destino = sub.isEmpty() ? dir : QDir(dir).filePath(sub);
     QDir().mkpath(destino);
-    const QString final = QDir(destino).filePath(nombre.isEmpty() ? QFileInfo(archivo).fileName() : nombre);
+    const QString final =
+        QDir(destino).filePath(nombre.isEmpty() ? QFileInfo(archivo).fileName() : nombre);
     QFile::remove(final);
     QFile::copy(archivo, final);
 }

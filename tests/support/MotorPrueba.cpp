@@ -5,10 +5,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QHash>
 #include <QMutex>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,8 +30,8 @@ constexpr const char* kRunVariable = "VELSARIO_TEST_PG_RUN";
 
 struct Servidor {
     ServerAddress address;
-    QString run;          // the run's token, part of every database name
-    bool owner = false;   // this process made the token
+    QString run;         // the run's token, part of every database name
+    bool owner = false;  // this process made the token
     QMutex mutex;
     QHash<QString, QString> databases;  // folder -> server database
     QStringList embedded;               // folders that keep their files
@@ -91,8 +91,8 @@ bool adminExec(const QString& sql, QString* error) {
 }
 
 QString nombreDe(const QString& key) {
-    const QString hash =
-        QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
     return QStringLiteral("velsario_t%1_%2").arg(servidor->run, hash);
 }
 
@@ -116,9 +116,11 @@ std::optional<ServerAddress> databaseFor(const QString& folder) {
         const bool exists = existeBase(name);
         // A process of the same run may make it at the same moment. Copying the files of the
         // small empty template takes a fifth of the time of logging each of its pages.
-        if (!exists && !adminExec(QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(name), &error) &&
+        if (!exists &&
+            !adminExec(QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(name), &error) &&
             !error.contains(QLatin1String("already exists")))
-            qFatal("No se pudo crear la base de datos de prueba %s: %s", qPrintable(name), qPrintable(error));
+            qFatal("No se pudo crear la base de datos de prueba %s: %s", qPrintable(name),
+                   qPrintable(error));
         it = servidor->databases.insert(key, name);
     }
     ServerAddress a = servidor->address;
@@ -157,7 +159,8 @@ bool existeEsquema(QSqlDatabase db, const QString& schema) {
 }
 
 // pg_dump of one schema of `origen` straight into pg_restore on `destino`.
-bool vuelcaEsquema(const QString& schema, const QString& origen, const QString& destino, QString* error) {
+bool vuelcaEsquema(const QString& schema, const QString& origen, const QString& destino,
+                   QString* error) {
     const ServerAddress& a = servidor->address;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGHOST"), a.host);
@@ -169,13 +172,16 @@ bool vuelcaEsquema(const QString& schema, const QString& origen, const QString& 
     dump.setProcessEnvironment(env);
     restore.setProcessEnvironment(env);
     dump.setStandardOutputProcess(&restore);
-    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--schema=") + schema,
-                                           QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), origen});
-    restore.start(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                                 QStringLiteral("--exit-on-error"), QStringLiteral("--dbname=") + destino});
-    const bool dumped = dump.waitForFinished(120000) && dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0;
-    const bool restored =
-        restore.waitForFinished(120000) && restore.exitStatus() == QProcess::NormalExit && restore.exitCode() == 0;
+    dump.start(QStringLiteral("pg_dump"),
+               {QStringLiteral("--format=custom"), QStringLiteral("--schema=") + schema,
+                QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), origen});
+    restore.start(QStringLiteral("pg_restore"),
+                  {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                   QStringLiteral("--exit-on-error"), QStringLiteral("--dbname=") + destino});
+    const bool dumped = dump.waitForFinished(120000) && dump.exitStatus() == QProcess::NormalExit &&
+                        dump.exitCode() == 0;
+    const bool restored = restore.waitForFinished(120000) &&
+                          restore.exitStatus() == QProcess::NormalExit && restore.exitCode() == 0;
     if (dumped && restored) return true;
     if (error)
         *error = QStringLiteral("pg_dump | pg_restore de %1: %2 %3")
@@ -186,8 +192,8 @@ bool vuelcaEsquema(const QString& schema, const QString& origen, const QString& 
 
 }  // namespace
 
-bool copiaBase(const QString& origen, const QString& base, const QString& destino, const QString& nombre,
-               QString* error) {
+bool copiaBase(const QString& origen, const QString& base, const QString& destino,
+               const QString& nombre, QString* error) {
     const auto desde = servidor ? databaseFor(origen) : std::nullopt;
     // A destination not used yet becomes a copy of the whole source database, which the server
     // makes far sooner than a dump and restore (it needs nobody on the source).
@@ -196,13 +202,16 @@ bool copiaBase(const QString& origen, const QString& base, const QString& destin
         const QString key = clave(destino);
         const QString name = nombreDe(key);
         if (!servidor->databases.contains(key) && !existeBase(name) &&
-            adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, desde->database),
+            adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                          .arg(name, desde->database),
                       nullptr)) {
             servidor->databases.insert(key, name);
             lock.unlock();
             QSqlDatabase db = conexionA(name);
             return base.compare(nombre, Qt::CaseInsensitive) == 0 ||
-                   ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(base.toLower(), nombre.toLower()),
+                   ejecutaEn(db,
+                             QStringLiteral("ALTER SCHEMA %1 RENAME TO %2")
+                                 .arg(base.toLower(), nombre.toLower()),
                              error);
         }
     }
@@ -210,7 +219,8 @@ bool copiaBase(const QString& origen, const QString& base, const QString& destin
     if (!desde || !hacia) {
         const QString de = QDir(origen).filePath(base + QStringLiteral(".sqlite3"));
         const QString a = QDir(destino).filePath(nombre + QStringLiteral(".sqlite3"));
-        for (const char* extra : {"", "-wal", "-shm", "-journal"}) QFile::remove(a + QLatin1String(extra));
+        for (const char* extra : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(a + QLatin1String(extra));
         if (QFile::copy(de, a)) return true;
         if (error) *error = QStringLiteral("No se pudo copiar %1 a %2").arg(de, a);
         return false;
@@ -232,15 +242,21 @@ bool copiaBase(const QString& origen, const QString& base, const QString& destin
         if (error) *error = db.lastError().text();
         return false;
     }
-    if (!ejecutaEn(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(final), error)) return false;
+    if (!ejecutaEn(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(final), error))
+        return false;
     // The source's schema name may be taken in the destination by another of its databases.
     const bool apartado = esquema != final && existeEsquema(db, esquema);
-    if (apartado && !ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(esquema, aparte), error))
+    if (apartado &&
+        !ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(esquema, aparte), error))
         return false;
     bool ok = vuelcaEsquema(esquema, desde->database, hacia->database, error);
     if (ok && esquema != final)
-        ok = ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(esquema, final), error);
-    if (apartado) ok = ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aparte, esquema), error) && ok;
+        ok = ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(esquema, final),
+                       error);
+    if (apartado)
+        ok = ejecutaEn(db, QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aparte, esquema),
+                       error) &&
+             ok;
     return ok;
 }
 

@@ -27,8 +27,8 @@ void mantieneArchivos(const QString& carpeta);
 // one of that name: the file on the embedded engine, the schema on the server. For the fixtures
 // that build a database once and hand each test a copy. The source must not be in the middle
 // of a write. False with the reason in `error`.
-bool copiaBase(const QString& origen, const QString& base, const QString& destino, const QString& nombre,
-               QString* error = nullptr);
+bool copiaBase(const QString& origen, const QString& base, const QString& destino,
+               const QString& nombre, QString* error = nullptr);
 
 // A connection of the driver's own, named `conexion`, to the server `a` names, opened: for the
 // harness and the tests that act as the server's administrator.
@@ -37,7 +37,7 @@ QSqlDatabase abrePostgres(const QString& conexion, const platform::db::ServerAdd
 }  // namespace test
 
 // Skips a test that only makes sense on the embedded engine, saying why.
-#define SOLO_MOTOR_EMBEBIDO(razon)                                                     \
-    do {                                                                               \
+#define SOLO_MOTOR_EMBEBIDO(razon)                                                        \
+    do {                                                                                  \
         if (::test::enServidor()) GTEST_SKIP() << "Solo en el motor embebido: " << razon; \
     } while (0)

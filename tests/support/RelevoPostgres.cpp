@@ -41,7 +41,8 @@ RelevoPostgres::RelevoPostgres(const QString& carpeta, int puertoServidor)
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t l = sizeof a;
-    if (::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escucha_, 16) != 0 ||
+    if (::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(escucha_, 16) != 0 ||
         ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
         ::close(escucha_);
         escucha_ = -1;
@@ -113,8 +114,10 @@ void RelevoPostgres::pasa(int cliente) {
                     cortado = true;
                     break;
                 }
-                const bool commit = mensaje[0] == 'Q' &&
-                                    QString::fromUtf8(mensaje.data() + 5).trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
+                const bool commit = mensaje[0] == 'Q' && QString::fromUtf8(mensaje.data() + 5)
+                                                                 .trimmed()
+                                                                 .compare(QLatin1String("COMMIT"),
+                                                                          Qt::CaseInsensitive) == 0;
                 if (commit && cortar_.exchange(false)) {
                     // The server has it: its answer is left unread and the program's side closed.
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -16,7 +16,8 @@ using platform::Answer;
 using platform::Buttons;
 
 const char* scriptedKind(std::size_t index) {
-    static const char* const names[] = {"answer", "answerInput", "answerFile", "onModal", "timeOut"};
+    static const char* const names[] = {"answer", "answerInput", "answerFile", "onModal",
+                                        "timeOut"};
     return names[index];
 }
 
@@ -163,7 +164,8 @@ std::optional<QString> ScriptedPrompt::input(const QString& text, const QString&
 
 QString ScriptedPrompt::fileDialog(Kind kind, const QString& title, const QString& directory,
                                    const QString& filter) {
-    const auto scripted = take<FileAnswer>(Shown{kind, {}, title, {}, {}, {}, directory, filter, 0});
+    const auto scripted =
+        take<FileAnswer>(Shown{kind, {}, title, {}, {}, {}, directory, filter, 0});
     return scripted ? scripted->path : QString();
 }
 

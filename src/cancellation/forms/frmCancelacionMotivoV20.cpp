@@ -36,8 +36,8 @@ using platform::Icon;
 constexpr int twips(int t) { return t / 15; }
 const QString kNombre = QStringLiteral("frmCancelacionMotivoV20");
 const QString kAmarillo = QStringLiteral("background-color: rgb(255, 255, 128);");
-const QString kPatronUUIDTexto =
-    QStringLiteral("El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.");
+const QString kPatronUUIDTexto = QStringLiteral(
+    "El Folio Fiscal que esta Ingresando, No cuenta con el Patrón recomendado por el SAT.");
 
 struct Motivo {
     QString item, descripcion, accion;
@@ -46,26 +46,31 @@ struct Motivo {
 const std::vector<Motivo>& motivos() {
     static const std::vector<Motivo> m = {
         {QStringLiteral("01 Comprobante emitido con errores con relación."),
-         QStringLiteral("Aplica cuando la factura generada contiene un error en la clave del producto, "
-                        "valor unitario, descuento o cualquier otro dato, por lo que se debe reexpedir."),
-         QStringLiteral("Primero se Genera un Nuevo Documento, y a este se le tiene que Relacionar el "
-                        "Folio Fiscal de la Factura que se desea Cancelar. Una vez Generado el Documento, "
-                        "se utiliza el Nuevo Folio Fiscal y se coloca en Folio Fiscal Sustitucion."),
+         QStringLiteral(
+             "Aplica cuando la factura generada contiene un error en la clave del producto, "
+             "valor unitario, descuento o cualquier otro dato, por lo que se debe reexpedir."),
+         QStringLiteral(
+             "Primero se Genera un Nuevo Documento, y a este se le tiene que Relacionar el "
+             "Folio Fiscal de la Factura que se desea Cancelar. Una vez Generado el Documento, "
+             "se utiliza el Nuevo Folio Fiscal y se coloca en Folio Fiscal Sustitucion."),
          true},
         {QStringLiteral("02 Comprobante emitido con errores sin relación."),
-         QStringLiteral("Aplica cuando la factura generada contiene un error en la clave del producto, "
-                        "valor unitario, descuento o cualquier otro dato y no se requiera relacionar con "
-                        "otra factura generada."),
+         QStringLiteral(
+             "Aplica cuando la factura generada contiene un error en la clave del producto, "
+             "valor unitario, descuento o cualquier otro dato y no se requiera relacionar con "
+             "otra factura generada."),
          QStringLiteral("No hay acción adicional requerida."), false},
         {QStringLiteral("03 No se llevó a cabo la operación."),
          QStringLiteral("Aplica cuando se facturó una operación que no se concreta."),
          QStringLiteral("No hay acción adicional requerida."), false},
         {QStringLiteral("04 Operación nominativa relacionada en la factura global."),
-         QStringLiteral("Aplica cuando se incluye una venta en la factura global de operaciones con el "
-                        "público en general y, posterior a ello, el cliente solicita su factura "
-                        "nominativa; es decir, a su nombre y RFC."),
-         QStringLiteral("Se cancela la factura global, se reexpide sin incluir la operación por la que se "
-                        "solicita factura. Se expide la factura nominativa."),
+         QStringLiteral(
+             "Aplica cuando se incluye una venta en la factura global de operaciones con el "
+             "público en general y, posterior a ello, el cliente solicita su factura "
+             "nominativa; es decir, a su nombre y RFC."),
+         QStringLiteral(
+             "Se cancela la factura global, se reexpide sin incluir la operación por la que se "
+             "solicita factura. Se expide la factura nominativa."),
          false},
     };
     return m;
@@ -292,20 +297,21 @@ void frmCancelacionMotivoV20::Form_Load() {
     txtSerie->setText(SerieCan);
     TDBFolio->setText(QString::number(FolioCan));
     // The total as the document stores it; the browser's copy only when the row is gone.
-    const auto datos = cancellation::DatosDocumento(cn(), SerieCan.trimmed(), FolioCan,
-                                                    cancellation::TablaValida(TipoDocumentoCan)
-                                                        ? TipoDocumentoCan
-                                                        : QStringLiteral("NOMINAS"));
+    const auto datos = cancellation::DatosDocumento(
+        cn(), SerieCan.trimmed(), FolioCan,
+        cancellation::TablaValida(TipoDocumentoCan) ? TipoDocumentoCan : QStringLiteral("NOMINAS"));
     const platform::Decimal total =
-        datos.documento ? datos.total : platform::Decimal::fromText(QString::number(TotalFacCan, 'f', 6));
+        datos.documento ? datos.total
+                        : platform::Decimal::fromText(QString::number(TotalFacCan, 'f', 6));
     totalGuardado_ = total.toString();
     TDBTotalFac->setText(platform::formatMoney(total));
     txtUUID->setText(UUIDCan);
     if (!datos.error.isEmpty()) errorBaseDatos(datos.error);
 
     PartidaCancelacion = 0;
-    auto c = cn().query(QStringLiteral("SELECT PARTIDA FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
-                        {SerieCan.trimmed(), FolioCan});
+    auto c =
+        cn().query(QStringLiteral("SELECT PARTIDA FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
+                   {SerieCan.trimmed(), FolioCan});
     if (!c.ok()) return errorBaseDatos(c.error());
     if (c.next()) PartidaCancelacion = static_cast<int>(c.integer(0));
     c = platform::db::Cursor();
@@ -316,9 +322,10 @@ void frmCancelacionMotivoV20::Form_Load() {
 }
 
 void frmCancelacionMotivoV20::CargaCancelacionExistente() {
-    auto c = cn().query(QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE FROM CANCELACION WHERE SERIE = ? "
-                                       "AND FOLIO = ?"),
-                        {SerieCan.trimmed(), FolioCan});
+    auto c =
+        cn().query(QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE FROM CANCELACION WHERE SERIE = ? "
+                                  "AND FOLIO = ?"),
+                   {SerieCan.trimmed(), FolioCan});
     if (!c.ok()) return errorBaseDatos(c.error());
     if (!c.next()) return;
     const QString motivo = c.text(0), sustituye = c.text(1);
@@ -350,22 +357,25 @@ void frmCancelacionMotivoV20::cmbMotivoCancelacion_Click() {
 
 bool frmCancelacionMotivoV20::ValidaFolioBusqueda() {
     if (TDBNFolioBuscar->value() != 0) return true;
-    platform::prompt().message(QStringLiteral("Debe Ingresar Serie y Folio Interno del Documento al que "
-                                              "desea Traerse su Folio Fiscal."),
-                               QStringLiteral("VELSARIO"));
+    platform::prompt().message(
+        QStringLiteral("Debe Ingresar Serie y Folio Interno del Documento al que "
+                       "desea Traerse su Folio Fiscal."),
+        QStringLiteral("VELSARIO"));
     return false;
 }
 
 void frmCancelacionMotivoV20::cmdbuscar_Click() {
     if (!ValidaFolioBusqueda()) return;
-    auto c = cn().query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
-                                       "AND CODIGOCANCELACION = ''"),
-                        {txtSerieBuscar->text().trimmed(), TDBNFolioBuscar->value()});
+    auto c =
+        cn().query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
+                                  "AND CODIGOCANCELACION = ''"),
+                   {txtSerieBuscar->text().trimmed(), TDBNFolioBuscar->value()});
     if (!c.ok()) return errorBaseDatos(c.error());
     if (!c.next()) {
-        platform::prompt().message(QStringLiteral("Es posible que el Documento no Exista o que sea un "
-                                                  "Documento en Proceso de Cancelación."),
-                                   QStringLiteral("VELSARIO"));
+        platform::prompt().message(
+            QStringLiteral("Es posible que el Documento no Exista o que sea un "
+                           "Documento en Proceso de Cancelación."),
+            QStringLiteral("VELSARIO"));
         txtUUIDSustituye->clear();
         return;
     }
@@ -387,10 +397,13 @@ bool frmCancelacionMotivoV20::ValidaCampoExpresion(QLineEdit* campo, const QStri
     return ok;
 }
 
-void frmCancelacionMotivoV20::txtUUIDSustituye_Click() { txtUUIDSustituye->setStyleSheet(QString()); }
+void frmCancelacionMotivoV20::txtUUIDSustituye_Click() {
+    txtUUIDSustituye->setStyleSheet(QString());
+}
 
 void frmCancelacionMotivoV20::txtUUIDSustituye_LostFocus() {
-    if (!ValidaCampoExpresion(txtUUIDSustituye, cancellation::PatronesValidacion.value(cancellation::kPatronUUID)))
+    if (!ValidaCampoExpresion(txtUUIDSustituye,
+                              cancellation::PatronesValidacion.value(cancellation::kPatronUUID)))
         platform::prompt().message(kPatronUUIDTexto, QStringLiteral("VELSARIO"));
 }
 
@@ -407,30 +420,34 @@ bool frmCancelacionMotivoV20::eventFilter(QObject* objeto, QEvent* evento) {
 bool frmCancelacionMotivoV20::ValidaDatosCancelacion() {
     const QString clave = ObtenClaveCombo(cmbMotivoCancelacion);
     if (clave.isEmpty()) {
-        platform::prompt().message(QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación."),
-                                   QStringLiteral("VELSARIO"), Icon::Warning);
+        platform::prompt().message(
+            QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación."),
+            QStringLiteral("VELSARIO"), Icon::Warning);
         return false;
     }
     if (clave == QStringLiteral("01") && txtUUIDSustituye->text().trimmed().isEmpty()) {
         txtUUIDSustituye->setStyleSheet(kAmarillo);
-        platform::prompt().message(QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el "
-                                                  "Documento que Cancelara."),
-                                   QStringLiteral("VELSARIO"), Icon::Warning);
+        platform::prompt().message(
+            QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el "
+                           "Documento que Cancelara."),
+            QStringLiteral("VELSARIO"), Icon::Warning);
         txtUUIDSustituye->setFocus();
         return false;
     }
-    if (!ValidaCampoExpresion(txtUUIDSustituye, cancellation::PatronesValidacion.value(cancellation::kPatronUUID))) {
+    if (!ValidaCampoExpresion(txtUUIDSustituye,
+                              cancellation::PatronesValidacion.value(cancellation::kPatronUUID))) {
         platform::prompt().message(kPatronUUIDTexto, QStringLiteral("VELSARIO"));
         return false;
     }
     // A document cannot be replaced by itself.
-    if (clave == QStringLiteral("01") &&
-        txtUUIDSustituye->text().trimmed().compare(txtUUID->text().trimmed(), Qt::CaseInsensitive) == 0) {
+    if (clave == QStringLiteral("01") && txtUUIDSustituye->text().trimmed().compare(
+                                             txtUUID->text().trimmed(), Qt::CaseInsensitive) == 0) {
         txtUUIDSustituye->setStyleSheet(kAmarillo);
-        platform::prompt().message(QStringLiteral("El Folio Fiscal de sustitución es el del mismo documento que "
-                                                  "se cancela; ingrese el Folio Fiscal del documento que lo "
-                                                  "sustituye."),
-                                   QStringLiteral("VELSARIO"), Icon::Warning);
+        platform::prompt().message(
+            QStringLiteral("El Folio Fiscal de sustitución es el del mismo documento que "
+                           "se cancela; ingrese el Folio Fiscal del documento que lo "
+                           "sustituye."),
+            QStringLiteral("VELSARIO"), Icon::Warning);
         txtUUIDSustituye->setFocus();
         return false;
     }
@@ -444,10 +461,12 @@ bool frmCancelacionMotivoV20::ConfirmaSinMotivo(const QString& pac) {
                                   ? QStringLiteral(" ni el Folio Fiscal de sustitución")
                                   : QString();
     return platform::prompt().message(
-               QStringLiteral("La solicitud de cancelación de DFACTURE no lleva el motivo (%1)%2: el SAT la "
-                              "recibirá sin ellos y puede rechazarla.\n¿Desea enviarla de todos modos?")
+               QStringLiteral(
+                   "La solicitud de cancelación de DFACTURE no lleva el motivo (%1)%2: el SAT la "
+                   "recibirá sin ellos y puede rechazarla.\n¿Desea enviarla de todos modos?")
                    .arg(motivo, sustituto),
-               QStringLiteral("Confirmación"), Icon::Warning, Buttons::YesNoDefaultNo) == Answer::Yes;
+               QStringLiteral("Confirmación"), Icon::Warning,
+               Buttons::YesNoDefaultNo) == Answer::Yes;
 }
 
 void frmCancelacionMotivoV20::yaCancelado() {
@@ -467,7 +486,8 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     if (!cancelado) return errorBaseDatos(error);
     if (*cancelado) return yaCancelado();
     // A document without UUID, or still pending at a PAC, has nothing to cancel before the SAT.
-    if (const QString motivo = cancellation::MotivoSinEnvio(db, serie, FolioCan); !motivo.isEmpty()) {
+    if (const QString motivo = cancellation::MotivoSinEnvio(db, serie, FolioCan);
+        !motivo.isEmpty()) {
         platform::prompt().message(motivo, QStringLiteral("VELSARIO"), Icon::Warning);
         return;
     }
@@ -496,10 +516,11 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     auto c = db.query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
     if (!c.ok()) return errorBaseDatos(c.error());
     if (!c.next() || c.text(0).trimmed().isEmpty())
-        return errorBaseDatos(QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA).").arg(serie));
+        return errorBaseDatos(
+            QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA).").arg(serie));
     const QString ruta = QDir(c.text(0).trimmed())
-                             .filePath(QStringLiteral("CancelXML") + serie + QString::number(FolioCan) +
-                                       QStringLiteral(".xml"));
+                             .filePath(QStringLiteral("CancelXML") + serie +
+                                       QString::number(FolioCan) + QStringLiteral(".xml"));
     c = platform::db::Cursor();
 
     auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan,
@@ -515,12 +536,15 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     // One box tells the outcome.
     using cancellation::Desenlace;
     const bool bien = r.desenlace == Desenlace::Cancelada || r.desenlace == Desenlace::Recibida;
-    const Icon icono = r.desenlace == Desenlace::Cancelada                                      ? Icon::Information
-                       : r.desenlace == Desenlace::Recibida || r.desenlace == Desenlace::SinRespuesta ? Icon::Warning
-                                                                                                 : Icon::Critical;
-    platform::prompt().message(r.texto,
-                               bien ? QStringLiteral("Cancelación de ") + TipoDocumentoCan : QStringLiteral("VELSARIO"),
-                               icono);
+    const Icon icono =
+        r.desenlace == Desenlace::Cancelada ? Icon::Information
+        : r.desenlace == Desenlace::Recibida || r.desenlace == Desenlace::SinRespuesta
+            ? Icon::Warning
+            : Icon::Critical;
+    platform::prompt().message(
+        r.texto,
+        bien ? QStringLiteral("Cancelación de ") + TipoDocumentoCan : QStringLiteral("VELSARIO"),
+        icono);
     documents::RefrescaDocumentos();
     close();
 }

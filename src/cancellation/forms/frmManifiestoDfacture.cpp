@@ -20,8 +20,8 @@
 #include "seal/ClaveLlave.h"
 #include "seal/PruebaLlaveCertificado.h"
 #include "seal/ValidaCertificado.h"
-#include "shell/forms/ModEstandarCampos.h"
 #include "shell/Session.h"
+#include "shell/forms/ModEstandarCampos.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ frmManifiestoDfacture::frmManifiestoDfacture(const shell::Servicios& servicios, 
     TxtCertificado->hide();
     cmdArchivoCer = boton(this, "cmdArchivoCer", QStringLiteral("..."));
     cmdArchivoLlave = boton(this, "cmdArchivoLlave", QStringLiteral("..."));
-    for (QPushButton* b : {cmdArchivoCer, cmdArchivoLlave}) b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    for (QPushButton* b : {cmdArchivoCer, cmdArchivoLlave})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     cmdFirmar = boton(this, "cmdFirmar", QStringLiteral("Firma Manifiesto"));
     cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("He leído y acepto"));
     cmdAceptar->setEnabled(false);
@@ -81,17 +82,20 @@ frmManifiestoDfacture::frmManifiestoDfacture(const shell::Servicios& servicios, 
     rejilla->addWidget(new QLabel(QStringLiteral("Contribuyente:"), this), 1, 0);
     rejilla->addWidget(lblContribuyente, 1, 1, 1, 2);
     rejilla->addWidget(Label1, 2, 0, 1, 3);
-    rejilla->addWidget(new QLabel(QStringLiteral("Archivo de Certificado de Sello Digital:"), this), 3, 0, 1, 3);
+    rejilla->addWidget(new QLabel(QStringLiteral("Archivo de Certificado de Sello Digital:"), this),
+                       3, 0, 1, 3);
     rejilla->addWidget(TxtArchiCerti, 4, 0, 1, 2);
     rejilla->addWidget(cmdArchivoCer, 4, 2);
     rejilla->addWidget(new QLabel(QStringLiteral("Archivo de LLave:"), this), 5, 0, 1, 3);
     rejilla->addWidget(txtllave, 6, 0, 1, 2);
     rejilla->addWidget(cmdArchivoLlave, 6, 2);
-    rejilla->addWidget(new QLabel(QStringLiteral("Contraseña de Clave Privada:"), this), 7, 0, 1, 3);
+    rejilla->addWidget(new QLabel(QStringLiteral("Contraseña de Clave Privada:"), this), 7, 0, 1,
+                       3);
     rejilla->addWidget(txtContrasena, 8, 0, 1, 2);
-    auto* aviso = new QLabel(QStringLiteral("Haga clic en el botón para visualizar el Manifiesto de servicio de "
-                                            "Timbrado DFacture."),
-                             this);
+    auto* aviso = new QLabel(
+        QStringLiteral("Haga clic en el botón para visualizar el Manifiesto de servicio de "
+                       "Timbrado DFacture."),
+        this);
     aviso->setWordWrap(true);
     rejilla->addWidget(aviso, 9, 0, 1, 2);
     rejilla->addWidget(cmdFirmar, 9, 2);
@@ -106,8 +110,10 @@ frmManifiestoDfacture::frmManifiestoDfacture(const shell::Servicios& servicios, 
     raiz->addLayout(botones);
     setFixedSize(sizeHint().expandedTo(QSize(520, 380)));
 
-    connect(cmdArchivoCer, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoCer_Click);
-    connect(cmdArchivoLlave, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoLlave_Click);
+    connect(cmdArchivoCer, &QPushButton::clicked, this,
+            &frmManifiestoDfacture::cmdArchivoCer_Click);
+    connect(cmdArchivoLlave, &QPushButton::clicked, this,
+            &frmManifiestoDfacture::cmdArchivoLlave_Click);
     connect(cmdFirmar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdFirmar_Click);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdAceptar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdCancelar_Click);
@@ -152,7 +158,9 @@ void frmManifiestoDfacture::Form_Load() {
     s = platform::db::Cursor();
     for (const QString& serie : series) {
         if (!txtllave->text().isEmpty()) break;
-        auto c = db.query(QStringLiteral("SELECT ARCHIVOCER, ARCHIVO, CLAVE FROM CLAFIEL WHERE SERIE = ?"), {serie});
+        auto c = db.query(
+            QStringLiteral("SELECT ARCHIVOCER, ARCHIVO, CLAVE FROM CLAFIEL WHERE SERIE = ?"),
+            {serie});
         if (!c.ok() || !c.next()) continue;
         TxtArchiCerti->setText(c.text(0).trimmed());
         txtllave->setText(c.text(1).trimmed());
@@ -168,17 +176,20 @@ void frmManifiestoDfacture::Form_Load() {
             TxtCertificado->setText(numeroCertificado(rutaCertificado_));
     }
     if (NVeces < 1) {
-        Label1->setText(QStringLiteral("Es necesario firmar el acuerdo con DFacture para poder continuar."));
+        Label1->setText(
+            QStringLiteral("Es necesario firmar el acuerdo con DFacture para poder continuar."));
         cmdCancelar->hide();
     } else {
-        Label1->setText(QStringLiteral("Es importante que ingrese la siguiente información antes de continuar."));
+        Label1->setText(QStringLiteral(
+            "Es importante que ingrese la siguiente información antes de continuar."));
         cmdCancelar->show();
     }
 }
 
 void frmManifiestoDfacture::cmdArchivoCer_Click() {
-    const QString ruta = platform::prompt().openFile(QStringLiteral("Certificado"), QDir::homePath(),
-                                                     QStringLiteral("Archivo de Certificado (*.cer)"));
+    const QString ruta =
+        platform::prompt().openFile(QStringLiteral("Certificado"), QDir::homePath(),
+                                    QStringLiteral("Archivo de Certificado (*.cer)"));
     if (ruta.isEmpty() || !seal::ValidaCertificado(ruta, SNombreContribuyente, SRfcCliente)) return;
     TxtCertificado->setText(numeroCertificado(ruta));
     TxtArchiCerti->setText(QFileInfo(ruta).fileName());
@@ -205,13 +216,14 @@ void frmManifiestoDfacture::cmdFirmar_Click() {
     if (Mod_ManifiestoDfacture::FirmaManifiestoDfacture(
             rutaLlave_, txtContrasena->text(), SRfcCliente, SNombreContribuyente, carpetaDatos(),
             &mensaje, servicios_.EsperaPac)) {
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(Mod_ManifiestoDfacture::RutaManifiesto(carpetaDatos(), SRfcCliente)));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(
+            Mod_ManifiestoDfacture::RutaManifiesto(carpetaDatos(), SRfcCliente)));
         FirmoManifiesto = true;
         cmdAceptar->setEnabled(true);
         cmdCancelar->setEnabled(false);
     } else {
-        platform::prompt().message(mensaje, QStringLiteral("Error al Firmar acuerdo"), platform::Icon::Critical);
+        platform::prompt().message(mensaje, QStringLiteral("Error al Firmar acuerdo"),
+                                   platform::Icon::Critical);
         FirmoManifiesto = false;
         cmdAceptar->setEnabled(false);
         cmdCancelar->setEnabled(true);

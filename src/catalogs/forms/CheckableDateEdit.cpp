@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+
 #include "shell/forms/TecleoFecha.h"
 
 namespace catalogs::forms {

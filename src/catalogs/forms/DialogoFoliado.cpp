@@ -9,8 +9,7 @@
 namespace catalogs::forms {
 
 DialogoFoliado::DialogoFoliado(catalogs::TablaFoliada tabla, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      tabla_(tabla) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), tabla_(tabla) {
     setModal(true);
     TDBNID = new NumberBox(0, this);
     TDBNID->setObjectName(QStringLiteral("TDBNID"));
@@ -20,9 +19,7 @@ QString DialogoFoliado::traesucursal() {
     return catalogs::traesucursal(shell::session().cnBaseDatos);
 }
 
-QString DialogoFoliado::traerserie() {
-    return catalogs::traerserie(shell::session().cnBaseDatos);
-}
+QString DialogoFoliado::traerserie() { return catalogs::traerserie(shell::session().cnBaseDatos); }
 
 int DialogoFoliado::traefolio(const QString& serie, const QString& sucursal) {
     auto& cn = shell::session().cnBaseDatos;
@@ -55,9 +52,7 @@ void DialogoFoliado::Form_Load() {
     }
 }
 
-void DialogoFoliado::CmdSalir_Click() {
-    reject();
-}
+void DialogoFoliado::CmdSalir_Click() { reject(); }
 
 void DialogoFoliado::concluye(bool ok, const QString& error) {
     if (!ok) {

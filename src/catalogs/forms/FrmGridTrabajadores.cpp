@@ -15,11 +15,11 @@
 
 #include "catalogs/ImportaTrabajadores.h"
 #include "catalogs/ModeloTrabajadores.h"
-#include "shell/forms/ModeloRejilla.h"
 #include "catalogs/forms/FrmDatosTrabajador.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
+#include "shell/forms/ModeloRejilla.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ void FrmGridTrabajadores::VisualizarGridTrabajadores() {
     QList<int> importes;
     for (int c = 0; c < modelo_->columnas().size(); ++c) {
         const QString nombre = modelo_->columnas()[c].toUpper();
-        if (nombre == QLatin1String("SALARIOBASECOTAPOR") || nombre == QLatin1String("SALARIODIARIOINTEGRADO"))
+        if (nombre == QLatin1String("SALARIOBASECOTAPOR") ||
+            nombre == QLatin1String("SALARIODIARIOINTEGRADO"))
             importes << c;
     }
     vista_->ponColumnasImporte(importes);

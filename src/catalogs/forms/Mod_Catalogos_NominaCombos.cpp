@@ -9,8 +9,7 @@
 namespace Mod_Catalogos_Nomina {
 
 bool LlenaComboCatalogoNomina(const QString& nombre, QComboBox* combo, QString* error) {
-    const auto elementos =
-        ElementosCatalogoNomina(shell::session().cnBaseDatos, nombre, error);
+    const auto elementos = ElementosCatalogoNomina(shell::session().cnBaseDatos, nombre, error);
     if (!elementos) return false;
     combo->addItems(*elementos);
     return true;

@@ -58,9 +58,12 @@ frmCatalogoEdicion::frmCatalogoEdicion(catalogs::Catalogo catalogo, QWidget* par
         campos_ << caja;
     }
     const bool kindGuardar = c.tipo == catalogs::TipoDialogo::Guardar;
-    guardar_ = new QPushButton(kindGuardar ? QStringLiteral("Guardar") : QStringLiteral("&Aceptar"), this);
-    guardar_->setObjectName(kindGuardar ? QStringLiteral("cmdGuardar") : QStringLiteral("cmdAceptar"));
-    salir_ = new QPushButton(kindGuardar ? QStringLiteral("Salir") : QStringLiteral("&Salir"), this);
+    guardar_ =
+        new QPushButton(kindGuardar ? QStringLiteral("Guardar") : QStringLiteral("&Aceptar"), this);
+    guardar_->setObjectName(kindGuardar ? QStringLiteral("cmdGuardar")
+                                        : QStringLiteral("cmdAceptar"));
+    salir_ =
+        new QPushButton(kindGuardar ? QStringLiteral("Salir") : QStringLiteral("&Salir"), this);
     salir_->setObjectName(kindGuardar ? QStringLiteral("cmdSalir") : QStringLiteral("Command2"));
 
     auto* raiz = new QVBoxLayout(this);
@@ -86,18 +89,18 @@ frmCatalogoEdicion::frmCatalogoEdicion(catalogs::Catalogo catalogo, QWidget* par
 void frmCatalogoEdicion::Form_Load() {
     const auto& c = catalogs::Configuracion(catalogo_);
     switch (Accion) {
-    case 1:
-    case 2:
-        setWindowTitle(Accion == 1 ? c.tituloAgregar : c.tituloModificar);
-        ModEstandar::DeshabilitaControles(this, 0, 0);
-        break;
-    case 3:
-        setWindowTitle(c.tituloEliminar);
-        ModEstandar::DeshabilitaControles(this, 0, static_cast<int>(c.campos.size()));
-        if (guarda(catalogo_)) guardar_->setText(QStringLiteral("Eliminar"));
-        break;
-    default:
-        break;
+        case 1:
+        case 2:
+            setWindowTitle(Accion == 1 ? c.tituloAgregar : c.tituloModificar);
+            ModEstandar::DeshabilitaControles(this, 0, 0);
+            break;
+        case 3:
+            setWindowTitle(c.tituloEliminar);
+            ModEstandar::DeshabilitaControles(this, 0, static_cast<int>(c.campos.size()));
+            if (guarda(catalogo_)) guardar_->setText(QStringLiteral("Eliminar"));
+            break;
+        default:
+            break;
     }
 }
 
@@ -147,6 +150,4 @@ void frmCatalogoEdicion::cmdGuardar_Click() {
     accept();
 }
 
-void frmCatalogoEdicion::cmdSalir_Click() {
-    reject();
-}
+void frmCatalogoEdicion::cmdSalir_Click() { reject(); }

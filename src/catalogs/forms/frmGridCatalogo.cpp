@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 #include "catalogs/ModeloConsulta.h"
-#include "shell/forms/ModeloRejilla.h"
 #include "catalogs/forms/Twips.h"
 #include "catalogs/forms/frmCatalogoEdicion.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/ModeloRejilla.h"
 #include "shell/forms/VentanaUnica.h"
 
 using catalogs::forms::twips;
@@ -118,9 +118,7 @@ bool frmGridCatalogo::event(QEvent* e) {
     return r;
 }
 
-void frmGridCatalogo::Form_Load() {
-    Form_Activate();
-}
+void frmGridCatalogo::Form_Load() { Form_Activate(); }
 
 void frmGridCatalogo::Form_Activate() {
     consulta(catalogs::ConsultaCatalogo(catalogo_));
@@ -135,8 +133,8 @@ void frmGridCatalogo::Text1_Change() {
 
 void frmGridCatalogo::consulta(const catalogs::Consulta& c) {
     QString error;
-    const bool ok = catalogs::LlenaModelo(modelo_, shell::session().cnBaseDatos, c.sql, c.params,
-                                          &error);
+    const bool ok =
+        catalogs::LlenaModelo(modelo_, shell::session().cnBaseDatos, c.sql, c.params, &error);
     anchos();
     if (modelo_->rowCount() > 0) DataGrid1->setCurrentIndex(modelo_->index(0, 0));
     // Compared by its first line: the server's further lines name the statement.
@@ -146,8 +144,7 @@ void frmGridCatalogo::consulta(const catalogs::Consulta& c) {
     } else if (falla != avisado_) {
         avisado_ = falla;
         platform::prompt().message(QStringLiteral("No se pudo consultar el catálogo: ") + error,
-                                   windowTitle(), platform::Icon::Critical,
-                                   platform::Buttons::Ok);
+                                   windowTitle(), platform::Icon::Critical, platform::Buttons::Ok);
     }
 }
 
@@ -172,16 +169,14 @@ void frmGridCatalogo::abreDialogo(int accion) {
     Form_Activate();
 }
 
-void frmGridCatalogo::cmdAgregar_Click() {
-    abreDialogo(1);
-}
+void frmGridCatalogo::cmdAgregar_Click() { abreDialogo(1); }
 
 void frmGridCatalogo::cmdModificar_Click() {
     if (modelo_->rowCount() == 0) {
         const QString titulo = catalogs::Configuracion(catalogo_).tituloSinRegistros;
         if (!titulo.isEmpty())
-            platform::prompt().message(QStringLiteral("No existen Registros que Modificar"),
-                                       titulo, platform::Icon::Warning, platform::Buttons::Ok);
+            platform::prompt().message(QStringLiteral("No existen Registros que Modificar"), titulo,
+                                       platform::Icon::Warning, platform::Buttons::Ok);
         return;
     }
     abreDialogo(2);
@@ -192,6 +187,4 @@ void frmGridCatalogo::cmdEliminar_Click() {
     abreDialogo(3);
 }
 
-void frmGridCatalogo::Command1_Click() {
-    close();
-}
+void frmGridCatalogo::Command1_Click() { close(); }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-
 #include <QWidget>
 
 #include "catalogs/ConfiguracionCatalogos.h"

@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "catalogs/ModeloConsulta.h"
-#include "shell/forms/ModeloRejilla.h"
 #include "catalogs/forms/Twips.h"
 #include "catalogs/forms/frmTipoPeriodo.h"
 #include "catalogs/forms/frmTipoTarifa.h"
 #include "platform/Prompt.h"
 #include "shell/Session.h"
+#include "shell/forms/ModeloRejilla.h"
 #include "shell/forms/VentanaUnica.h"
 
 using catalogs::forms::twips;
@@ -33,8 +33,7 @@ const QList<int>& anchos(catalogs::TablaFoliada tabla) {
 }  // namespace
 
 frmGridFoliado::frmGridFoliado(catalogs::TablaFoliada tabla, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      tabla_(tabla) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), tabla_(tabla) {
     const bool periodos = tabla == catalogs::TablaFoliada::Periodos;
     setObjectName(periodos ? QStringLiteral("frmGridPeriodos") : QStringLiteral("frmGridTarifa"));
     setWindowTitle(periodos ? QStringLiteral("Periodo") : QStringLiteral("Tarifa"));
@@ -82,9 +81,7 @@ bool frmGridFoliado::event(QEvent* e) {
     return r;
 }
 
-void frmGridFoliado::Form_Load() {
-    Form_Activate();
-}
+void frmGridFoliado::Form_Load() { Form_Activate(); }
 
 void frmGridFoliado::Form_Activate() {
     QString error;
@@ -97,8 +94,7 @@ void frmGridFoliado::Form_Activate() {
     if (modelo_->rowCount() > 0) DataGrid1->setCurrentIndex(modelo_->index(0, 0));
     if (!ok)
         platform::prompt().message(QStringLiteral("No se pudo consultar la lista: ") + error,
-                                   windowTitle(), platform::Icon::Critical,
-                                   platform::Buttons::Ok);
+                                   windowTitle(), platform::Icon::Critical, platform::Buttons::Ok);
 }
 
 void frmGridFoliado::abreDialogo(int accion) {
@@ -122,9 +118,7 @@ void frmGridFoliado::abreDialogo(int accion) {
     Form_Activate();
 }
 
-void frmGridFoliado::cmdAgregar_Click() {
-    abreDialogo(1);
-}
+void frmGridFoliado::cmdAgregar_Click() { abreDialogo(1); }
 
 void frmGridFoliado::cmdEliminar_Click() {
     if (modelo_->rowCount() == 0) return;

@@ -82,19 +82,19 @@ bool FrmUsuarios::Form_Load() {
     TxtLogin->setEnabled(true);
     TxtLogin->setPalette(QPalette());
     switch (Accion) {
-    case 1:
-        setWindowTitle(QStringLiteral("Agregando Usuario"));
-        return true;
-    case 2:
-    case 3:
-        // The row is changed or deleted by the login that was loaded, never by what is typed.
-        TxtLogin->setEnabled(false);
-        setWindowTitle(Accion == 2 ? QStringLiteral("Modificando Usuario")
-                                   : QStringLiteral("Eliminando Usuario"));
-        return MostrarDatos();
-    default:
-        setWindowTitle(QStringLiteral("Usuarios"));
-        return true;
+        case 1:
+            setWindowTitle(QStringLiteral("Agregando Usuario"));
+            return true;
+        case 2:
+        case 3:
+            // The row is changed or deleted by the login that was loaded, never by what is typed.
+            TxtLogin->setEnabled(false);
+            setWindowTitle(Accion == 2 ? QStringLiteral("Modificando Usuario")
+                                       : QStringLiteral("Eliminando Usuario"));
+            return MostrarDatos();
+        default:
+            setWindowTitle(QStringLiteral("Usuarios"));
+            return true;
     }
 }
 
@@ -147,7 +147,8 @@ void FrmUsuarios::cmdAceptar_Click() {
     datos.nombre = TxtNombre->text();
     datos.activado = CasillaDe(QStringLiteral("activado"))->isChecked() ? 1 : 0;
     for (const QString& columna : company::DerechosUsuario())
-        if (QCheckBox* c = CasillaDe(columna)) datos.derechos.insert(columna, c->isChecked() ? 1 : 0);
+        if (QCheckBox* c = CasillaDe(columna))
+            datos.derechos.insert(columna, c->isChecked() ? 1 : 0);
 
     auto& s = shell::session();
     QString error;
@@ -157,34 +158,36 @@ void FrmUsuarios::cmdAceptar_Click() {
     if (Accion == 3) r = company::EliminaUsuario(s.cnBaseDatos, USUARIO, s.sUsuario, &error);
 
     switch (r) {
-    case company::ResultadoUsuario::Hecho:
-        shell::CargaPermisosUsuario();
-        platform::prompt().message(QStringLiteral(" Se han realizado los cambios en la base de datos"),
-                                   kTitulo, platform::Icon::Information, platform::Buttons::Ok);
-        close();
-        return;
-    case company::ResultadoUsuario::SinLogin:
-        ModEstandar::CampoRequerido(TxtLogin);
-        return;
-    case company::ResultadoUsuario::LoginExistente:
-        aviso(QStringLiteral("El usuario ") + datos.login.trimmed() +
-                  QStringLiteral(" ya existe, escriba otro Login"),
-              TxtLogin);
-        return;
-    case company::ResultadoUsuario::NoExiste:
-        aviso(QStringLiteral("El usuario ") + USUARIO +
-              QStringLiteral(" no existe en la base de datos"));
-        return;
-    case company::ResultadoUsuario::UsuarioEnSesion:
-        aviso(QStringLiteral("No puede eliminar el usuario con el que inició sesión"));
-        return;
-    case company::ResultadoUsuario::UltimoAdministrador:
-        aviso(QStringLiteral("No puede eliminar el último usuario activo con todos los permisos"));
-        return;
-    case company::ResultadoUsuario::Falla:
-        platform::prompt().message(QStringLiteral("No se realizaron los cambios: ") + error,
-                                   kTitulo, platform::Icon::Critical, platform::Buttons::Ok);
-        return;
+        case company::ResultadoUsuario::Hecho:
+            shell::CargaPermisosUsuario();
+            platform::prompt().message(
+                QStringLiteral(" Se han realizado los cambios en la base de datos"), kTitulo,
+                platform::Icon::Information, platform::Buttons::Ok);
+            close();
+            return;
+        case company::ResultadoUsuario::SinLogin:
+            ModEstandar::CampoRequerido(TxtLogin);
+            return;
+        case company::ResultadoUsuario::LoginExistente:
+            aviso(QStringLiteral("El usuario ") + datos.login.trimmed() +
+                      QStringLiteral(" ya existe, escriba otro Login"),
+                  TxtLogin);
+            return;
+        case company::ResultadoUsuario::NoExiste:
+            aviso(QStringLiteral("El usuario ") + USUARIO +
+                  QStringLiteral(" no existe en la base de datos"));
+            return;
+        case company::ResultadoUsuario::UsuarioEnSesion:
+            aviso(QStringLiteral("No puede eliminar el usuario con el que inició sesión"));
+            return;
+        case company::ResultadoUsuario::UltimoAdministrador:
+            aviso(QStringLiteral(
+                "No puede eliminar el último usuario activo con todos los permisos"));
+            return;
+        case company::ResultadoUsuario::Falla:
+            platform::prompt().message(QStringLiteral("No se realizaron los cambios: ") + error,
+                                       kTitulo, platform::Icon::Critical, platform::Buttons::Ok);
+            return;
     }
 }
 

@@ -19,11 +19,11 @@
 #include "company/UsuariosSistema.h"
 #include "company/forms/FrmUsuarios.h"
 #include "platform/Prompt.h"
-#include "shell/Ventanas.h"
-#include "shell/forms/ModeloRejilla.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
+#include "shell/Ventanas.h"
 #include "shell/forms/CajaMayusculas.h"
+#include "shell/forms/ModeloRejilla.h"
 #include "shell/forms/VentanaUnica.h"
 
 namespace {
@@ -194,9 +194,7 @@ void brwusuarios::abreEditor(int accion, const QString& usuario) {
     if (editor->isHidden()) Form_Activate();
 }
 
-void brwusuarios::Command1_Click() {
-    abreEditor(1, QString());
-}
+void brwusuarios::Command1_Click() { abreEditor(1, QString()); }
 
 void brwusuarios::Command2_Click() {
     if (modelo_->rowCount() == 0) return;
@@ -208,6 +206,4 @@ void brwusuarios::Command3_Click() {
     abreEditor(3, LoginSeleccionado());
 }
 
-void brwusuarios::Command4_Click() {
-    close();
-}
+void brwusuarios::Command4_Click() { close(); }

@@ -23,8 +23,8 @@
 #include "company/ImagenesEmpresa.h"
 #include "company/forms/FiltroTeclas.h"
 #include "platform/Prompt.h"
-#include "shell/Ventanas.h"
 #include "shell/Session.h"
+#include "shell/Ventanas.h"
 #include "shell/forms/PanelDesplazable.h"
 
 namespace {
@@ -44,7 +44,9 @@ frmEmpresasuc::frmEmpresasuc(QWidget* parent)
     dibujo->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
     auto* encabezado = new QHBoxLayout;
     encabezado->addWidget(dibujo);
-    encabezado->addWidget(new QLabel(QStringLiteral("Ingresa la Información Correspondiente de tu Empresa."), this), 1);
+    encabezado->addWidget(
+        new QLabel(QStringLiteral("Ingresa la Información Correspondiente de tu Empresa."), this),
+        1);
     encabezado->addWidget(new QLabel(QStringLiteral("* Campos Obligatorios"), this));
 
     TabContribuyente = new QTabWidget(this);
@@ -108,16 +110,20 @@ void frmEmpresasuc::conectaEventos() {
     connect(chckServicio, &QCheckBox::toggled, this, &frmEmpresasuc::chckServicio_Click);
     connect(chckGarantia, &QCheckBox::toggled, this, &frmEmpresasuc::chckGarantia_Click);
 
-    connect(CmbProveedor, &QComboBox::currentTextChanged, this, &frmEmpresasuc::CmbProveedor_Change);
+    connect(CmbProveedor, &QComboBox::currentTextChanged, this,
+            &frmEmpresasuc::CmbProveedor_Change);
     connect(CmdBuscarLogo, &QPushButton::clicked, this, &frmEmpresasuc::CmdBuscarLogo_Click);
-    connect(CmdBuscarPromociones, &QPushButton::clicked, this, &frmEmpresasuc::CmdBuscarPromociones_Click);
+    connect(CmdBuscarPromociones, &QPushButton::clicked, this,
+            &frmEmpresasuc::CmdBuscarPromociones_Click);
     connect(CmdBuscarCupones, &QPushButton::clicked, this, &frmEmpresasuc::CmdBuscarCupones_Click);
     for (QToolButton* guia : {Image2, Image3, Image4})
         connect(guia, &QToolButton::clicked, this, &frmEmpresasuc::Image_Click);
 
     // Selecting a "without series" option empties its series box.
-    const std::pair<QRadioButton*, QLineEdit*> opciones[] = {
-        {Option1, txtSerieFactura}, {Option2, txtnotadecredito}, {Option3, txtSerieNCA}, {Option4, txtSerieNDesc}};
+    const std::pair<QRadioButton*, QLineEdit*> opciones[] = {{Option1, txtSerieFactura},
+                                                             {Option2, txtnotadecredito},
+                                                             {Option3, txtSerieNCA},
+                                                             {Option4, txtSerieNDesc}};
     for (const auto& [opcion, serie] : opciones) {
         QLineEdit* caja = serie;
         connect(opcion, &QRadioButton::toggled, this, [caja](bool seleccionada) {
@@ -133,17 +139,20 @@ void frmEmpresasuc::conectaEventos() {
 void frmEmpresasuc::aplicaFiltros() {
     using namespace company::filtros;
     using company::forms::AplicaFiltroTeclas;
-    for (QLineEdit* c : {txtEmpresa, txtContribuyente, txtDireccion, txtColonia, txtCiudad, txtDelegacion,
-                         txtCURP, txtMensajeCertificado, txtMensajeFolio, txtServicio, txtGarantia})
+    for (QLineEdit* c :
+         {txtEmpresa, txtContribuyente, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtCURP,
+          txtMensajeCertificado, txtMensajeFolio, txtServicio, txtGarantia})
         AplicaFiltroTeclas(c, SoloNumerosLetras, true);
-    for (QLineEdit* c : {txtEstado, txtPais, CmbOrecurso->lineEdit()}) AplicaFiltroTeclas(c, SoloLetras, true);
+    for (QLineEdit* c : {txtEstado, txtPais, CmbOrecurso->lineEdit()})
+        AplicaFiltroTeclas(c, SoloLetras, true);
     AplicaFiltroTeclas(txtCP, SoloNumeros, true);
     for (QLineEdit* c : {txtDenominacion, txtRFC, txtPATRORIGEN, CmbRfiscal->lineEdit()})
         AplicaFiltroTeclas(c, nullptr, true);
-    for (QLineEdit* c : {txtSerieFactura, txtnotadecredito, txtSerieNCA, txtSerieNDesc, txtSerieTraslado})
+    for (QLineEdit* c :
+         {txtSerieFactura, txtnotadecredito, txtSerieNCA, txtSerieNDesc, txtSerieTraslado})
         AplicaFiltroTeclas(c, SoloLetrasSinEspacio, true);
-    for (QLineEdit* c : {txtArea, txtTelefono, txtTelefono2, txtFax, txtLimiteDia, txtLimiteDiaArchivo,
-                         txtLimiteDiaFolio})
+    for (QLineEdit* c : {txtArea, txtTelefono, txtTelefono2, txtFax, txtLimiteDia,
+                         txtLimiteDiaArchivo, txtLimiteDiaFolio})
         AplicaFiltroTeclas(c, SoloNumeros, false);
     AplicaFiltroTeclas(txtServer, SoloDominio, false);
     AplicaFiltroTeclas(txtEmail, SoloMail, false);
@@ -170,7 +179,8 @@ int frmEmpresasuc::opcionSinSerie() const {
 }
 
 bool frmEmpresasuc::oculto(const QWidget* w) {
-    return w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
+    return w->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+           w->testAttribute(Qt::WA_WState_Hidden);
 }
 
 void frmEmpresasuc::marca(QWidget* w, bool falla) {

@@ -22,7 +22,7 @@ namespace company {
 struct CapturaEmpresa;
 class CopiaImagenes;
 class Fila;
-}
+}  // namespace company
 
 class frmEmpresasuc : public QWidget {
     Q_OBJECT

@@ -28,7 +28,8 @@ void pon(QLineEdit* caja, const QString& texto) {
 
 void pinta(QWidget* w, bool activo) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, activo ? QColor(Qt::white) : p.color(QPalette::Disabled, QPalette::Window));
+    p.setColor(QPalette::Base,
+               activo ? QColor(Qt::white) : p.color(QPalette::Disabled, QPalette::Window));
     w->setPalette(p);
 }
 
@@ -84,12 +85,23 @@ bool frmEmpresasuc::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void frmEmpresasuc::cargaEmpresa(const company::Fila& f) {
-    const std::pair<QLineEdit*, const char*> textos[] = {
-        {txtEmpresa, "EMPRESA"}, {txtContribuyente, "CONTRIBUYENTE"}, {txtDenominacion, "DENOMINACION"},
-        {txtDireccion, "DIRECCION"}, {txtColonia, "COLONIA"}, {txtCiudad, "CIUDAD"},
-        {txtDelegacion, "DELEGACION"}, {txtEstado, "ESTADO"}, {txtPais, "PAIS"}, {txtCP, "CP"},
-        {txtArea, "LADA"}, {txtTelefono, "TELEFONO"}, {txtTelefono2, "TELEFONO2"}, {txtFax, "FAX"},
-        {txtRFC, "RFC"}, {txtCURP, "CURP"}, {txtPATRORIGEN, "RFCPATRONORIGEN"}};
+    const std::pair<QLineEdit*, const char*> textos[] = {{txtEmpresa, "EMPRESA"},
+                                                         {txtContribuyente, "CONTRIBUYENTE"},
+                                                         {txtDenominacion, "DENOMINACION"},
+                                                         {txtDireccion, "DIRECCION"},
+                                                         {txtColonia, "COLONIA"},
+                                                         {txtCiudad, "CIUDAD"},
+                                                         {txtDelegacion, "DELEGACION"},
+                                                         {txtEstado, "ESTADO"},
+                                                         {txtPais, "PAIS"},
+                                                         {txtCP, "CP"},
+                                                         {txtArea, "LADA"},
+                                                         {txtTelefono, "TELEFONO"},
+                                                         {txtTelefono2, "TELEFONO2"},
+                                                         {txtFax, "FAX"},
+                                                         {txtRFC, "RFC"},
+                                                         {txtCURP, "CURP"},
+                                                         {txtPATRORIGEN, "RFCPATRONORIGEN"}};
     for (const auto& [caja, columna] : textos) pon(caja, f.texto(QString::fromLatin1(columna)));
     CmbOrecurso->setEditText(f.texto(QStringLiteral("ORIGENRECURSO")));
     TDBMontoRecurso->setText(f.decimal(QStringLiteral("MONTORECURSOPROPIO")).rounded(2).toString());
@@ -154,20 +166,25 @@ void frmEmpresasuc::cargaEmpresa(const company::Fila& f) {
     chckPagare->setChecked(f.marcado(QStringLiteral("PAGARE")));
     chckPagare_Click();
     const std::pair<QLineEdit*, const char*> numeros[] = {
-        {txtLimiteDia, "LIMITEDIA"}, {txtLimiteDiaFolio, "LIMITEDIAFOLIO"}, {txtLimiteDiaArchivo, "LIMITEDIAARCHIVO"}};
+        {txtLimiteDia, "LIMITEDIA"},
+        {txtLimiteDiaFolio, "LIMITEDIAFOLIO"},
+        {txtLimiteDiaArchivo, "LIMITEDIAARCHIVO"}};
     for (const auto& [caja, columna] : numeros) pon(caja, f.texto(QString::fromLatin1(columna)));
     pon(txtMensajeFolio, f.texto(QStringLiteral("MENSAJEFOLIO")));
     pon(txtMensajeCertificado, f.texto(QStringLiteral("MENSAJECERTIFICADO")));
-    pon(txtPinteres, f.esNulo(QStringLiteral("PINTERES")) ? QString()
-                                                          : f.decimal(QStringLiteral("PINTERES")).toString());
+    pon(txtPinteres, f.esNulo(QStringLiteral("PINTERES"))
+                         ? QString()
+                         : f.decimal(QStringLiteral("PINTERES")).toString());
 
-    const QString plazo = f.texto(QStringLiteral("PPLAZO")).isEmpty() ? QStringLiteral("Ninguno")
-                                                                     : f.texto(QStringLiteral("PPLAZO"));
+    const QString plazo = f.texto(QStringLiteral("PPLAZO")).isEmpty()
+                              ? QStringLiteral("Ninguno")
+                              : f.texto(QStringLiteral("PPLAZO"));
     cboPlazo->setCurrentIndex(cboPlazo->findText(plazo, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 void frmEmpresasuc::cargaImagen(const QString& archivo, QCheckBox* marcaImagen, QLineEdit* caja,
-                                QPushButton* buscar, QString& ruta, QLabel* lblError, QLabel* imgError) {
+                                QPushButton* buscar, QString& ruta, QLabel* lblError,
+                                QLabel* imgError) {
     if (archivo.isEmpty()) {
         caja->clear();
         caja->setEnabled(false);
@@ -199,7 +216,8 @@ void frmEmpresasuc::cargaLeyenda(const QString& texto, QCheckBox* marcaLeyenda, 
 
 void frmEmpresasuc::cargaSucursal(const company::Fila& f) {
     sucursalMostrada_ = f.texto(QStringLiteral("SUCURSAL"));
-    const char* columnas[4] = {"SERIEFACTURA", "SERIENOTACREDITO", "SERIENOTACARGO", "SERIENOTADESCUENTO"};
+    const char* columnas[4] = {"SERIEFACTURA", "SERIENOTACREDITO", "SERIENOTACARGO",
+                               "SERIENOTADESCUENTO"};
     QLineEdit* cajas[4] = {txtSerieFactura, txtnotadecredito, txtSerieNCA, txtSerieNDesc};
     QRadioButton* opciones[4] = {Option1, Option2, Option3, Option4};
     bool algunaNula = false;
@@ -208,8 +226,10 @@ void frmEmpresasuc::cargaSucursal(const company::Fila& f) {
         const QString columna = QString::fromLatin1(columnas[i]);
         const QString serie = f.texto(columna);
         const bool vacia = serie.trimmed().isEmpty();
-        if (vacia) cajas[i]->clear();
-        else pon(cajas[i], serie);
+        if (vacia)
+            cajas[i]->clear();
+        else
+            pon(cajas[i], serie);
         // The options follow the stored series only when one of them is Null.
         if (algunaNula) selecciona(opciones[i], !f.esNulo(columna) && vacia);
     }

@@ -20,7 +20,8 @@ namespace {
 void habilita(QWidget* w, bool si) {
     w->setEnabled(si);
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, si ? QColor(Qt::white) : p.color(QPalette::Disabled, QPalette::Window));
+    p.setColor(QPalette::Base,
+               si ? QColor(Qt::white) : p.color(QPalette::Disabled, QPalette::Window));
     w->setPalette(p);
 }
 

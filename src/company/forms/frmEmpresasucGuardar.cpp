@@ -65,7 +65,9 @@ bool frmEmpresasuc::revisaCampos() {
         return false;
     }
     if (txtRFC->text().size() == 13 && txtCURP->text().size() != 18) {
-        avisa(txtCURP, QStringLiteral("Solo se permiten 18 caracteres en este campo ya que es una persona física"));
+        avisa(txtCURP,
+              QStringLiteral(
+                  "Solo se permiten 18 caracteres en este campo ya que es una persona física"));
         return false;
     }
     const QString origen = CmbOrecurso->currentText();
@@ -75,7 +77,8 @@ bool frmEmpresasuc::revisaCampos() {
     }
     if (!origen.isEmpty() && origen != QLatin1String("IP") && origen != QLatin1String("IF") &&
         origen != QLatin1String("IM")) {
-        avisa(CmbOrecurso, QStringLiteral("Tipo de Origen Recurso no valido en el catalago del SAT"));
+        avisa(CmbOrecurso,
+              QStringLiteral("Tipo de Origen Recurso no valido en el catalago del SAT"));
         return false;
     }
     if (origen == QLatin1String("IM")) {
@@ -89,8 +92,9 @@ bool frmEmpresasuc::revisaCampos() {
     if (!txtPATRORIGEN->text().isEmpty() && ConfiguraRFCPatron(txtPATRORIGEN->text())) return false;
     // The body is stored without apostrophes; refused rather than cut when too long for its column.
     if (QString(txtMensajeCorreo->toPlainText()).remove(u'\'').size() > kMensajeCorreoMaximo) {
-        avisa(txtMensajeCorreo, QStringLiteral("El campo MensajeCorreo no puede tener más de %1 caracteres")
-                                    .arg(kMensajeCorreoMaximo));
+        avisa(txtMensajeCorreo,
+              QStringLiteral("El campo MensajeCorreo no puede tener más de %1 caracteres")
+                  .arg(kMensajeCorreoMaximo));
         return false;
     }
     return true;
@@ -106,7 +110,8 @@ void frmEmpresasuc::limpiaDomicilio() {
 bool frmEmpresasuc::revisaCasillas() {
     if (chckPagare->isChecked()) {
         const QString interes = txtPinteres->text();
-        if (!oculto(txtPinteres) && (interes.trimmed().isEmpty() || interes == QLatin1String("0"))) {
+        if (!oculto(txtPinteres) &&
+            (interes.trimmed().isEmpty() || interes == QLatin1String("0"))) {
             marca(txtPinteres, true);
             enfoca(txtPinteres);
             dice(QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
@@ -148,9 +153,10 @@ bool frmEmpresasuc::revisaCasillas() {
         txtPasswordCorreo->clear();
     }
 
-    const std::pair<QCheckBox*, QLineEdit*> leyendas[] = {
-        {chckPromociones, txtPromociones}, {chckCupones, txtCupones},
-        {chckServicio, txtServicio}, {chckGarantia, txtGarantia}};
+    const std::pair<QCheckBox*, QLineEdit*> leyendas[] = {{chckPromociones, txtPromociones},
+                                                          {chckCupones, txtCupones},
+                                                          {chckServicio, txtServicio},
+                                                          {chckGarantia, txtGarantia}};
     for (const auto& [casilla, caja] : leyendas) {
         if (!casilla->isChecked())
             caja->clear();
@@ -184,7 +190,8 @@ bool frmEmpresasuc::preparaImagenes(company::CopiaImagenes& copias) {
         {txtPromociones, sRutaPromociones,
          QStringLiteral("La Ruta Especificada en la Imagen Promociones No es Correcta"),
          QStringLiteral("Imagen para Promociones")},
-        {txtCupones, sRutaCupones, QStringLiteral("La Ruta Especificada en la Imagen Cupones No es Correcta"),
+        {txtCupones, sRutaCupones,
+         QStringLiteral("La Ruta Especificada en la Imagen Cupones No es Correcta"),
          QStringLiteral("Imagen para Cupones")},
     };
     for (const Imagen& i : imagenes) {
@@ -235,9 +242,11 @@ company::CapturaEmpresa frmEmpresasuc::captura() const {
     d.PuertoCorreo = txtPuerto->text();
     d.UsuarioCorreo = txtUsuarioCorreo->text();
     d.UsuarioPac = txtUserPac->text();
-    if (!(passwordCorreoGuardado_ && chckAutenticacion->isChecked() && txtPasswordCorreo->text().isEmpty()))
+    if (!(passwordCorreoGuardado_ && chckAutenticacion->isChecked() &&
+          txtPasswordCorreo->text().isEmpty()))
         d.PasswordCorreo = txtPasswordCorreo->text();
-    if (!(passwordPacGuardado_ && txtPasswordPac->text().isEmpty())) d.PasswordPac = txtPasswordPac->text();
+    if (!(passwordPacGuardado_ && txtPasswordPac->text().isEmpty()))
+        d.PasswordPac = txtPasswordPac->text();
     d.Servicio = chckServicio->isChecked();
     d.Pagare = chckPagare->isChecked();
     d.Garantia = chckGarantia->isChecked();

@@ -20,7 +20,6 @@
 
 using namespace frmEmpresasucControles;
 
-
 QWidget* frmEmpresasuc::creaPestanaContribuyente() {
     auto* pestana = new QWidget;
     auto* marco = new QGroupBox(QStringLiteral("Datos Físcales de Contribuyente"), pestana);
@@ -60,8 +59,10 @@ QWidget* frmEmpresasuc::creaPestanaContribuyente() {
     // The column holds ten characters.
     txtFacAtrAdquirente = caja(marco, "txtFacAtrAdquirente", 10);
 
-    fila(g, 0, 0, etiqueta(marco, QStringLiteral("*Contribuyente:"), txtContribuyente), txtContribuyente, 3);
-    fila(g, 1, 0, etiqueta(marco, QStringLiteral("*Denominación:"), txtDenominacion), txtDenominacion, 3);
+    fila(g, 0, 0, etiqueta(marco, QStringLiteral("*Contribuyente:"), txtContribuyente),
+         txtContribuyente, 3);
+    fila(g, 1, 0, etiqueta(marco, QStringLiteral("*Denominación:"), txtDenominacion),
+         txtDenominacion, 3);
     fila(g, 2, 0, etiqueta(marco, QStringLiteral("Razón Comercial:"), txtEmpresa), txtEmpresa, 3);
     fila(g, 3, 0, etiqueta(marco, QStringLiteral("*Dirección:"), txtDireccion), txtDireccion, 3);
     fila(g, 4, 0, etiqueta(marco, QStringLiteral("*Colonia:"), txtColonia), txtColonia);
@@ -76,9 +77,11 @@ QWidget* frmEmpresasuc::creaPestanaContribuyente() {
     fila(g, 8, 1, etiqueta(marco, QStringLiteral("Fax:"), txtFax), txtFax);
     fila(g, 9, 0, etiqueta(marco, QStringLiteral("*RFC:"), txtRFC), txtRFC);
     fila(g, 9, 1, etiqueta(marco, QStringLiteral("CURP:"), txtCURP), txtCURP);
-    fila(g, 10, 0, etiqueta(marco, QStringLiteral("RFC Patron Origen:"), txtPATRORIGEN), txtPATRORIGEN);
+    fila(g, 10, 0, etiqueta(marco, QStringLiteral("RFC Patron Origen:"), txtPATRORIGEN),
+         txtPATRORIGEN);
     fila(g, 10, 1, etiqueta(marco, QStringLiteral("Origen Recurso:"), CmbOrecurso), CmbOrecurso);
-    fila(g, 11, 0, etiqueta(marco, QStringLiteral("Monto Recurso:"), TDBMontoRecurso), TDBMontoRecurso);
+    fila(g, 11, 0, etiqueta(marco, QStringLiteral("Monto Recurso:"), TDBMontoRecurso),
+         TDBMontoRecurso);
     fila(g, 11, 1, etiqueta(marco, QStringLiteral("Fact Atr Requirente:"), txtFacAtrAdquirente),
          txtFacAtrAdquirente);
 
@@ -96,18 +99,21 @@ QWidget* frmEmpresasuc::creaPestanaImpresion() {
     txtSerieFactura = caja(series, "txtSerieFactura", 10);
     txtSerieFactura->setAlignment(Qt::AlignRight);
     Option1 = nombrado(new QRadioButton(series), "Option1");
-    Option1->setToolTip(QStringLiteral(
-        "Seleccione Aqui si NO desea utilizar Serie en su Documento Electrónico"));
+    Option1->setToolTip(
+        QStringLiteral("Seleccione Aqui si NO desea utilizar Serie en su Documento Electrónico"));
     CmbRfiscal = lista(series, "CmbRfiscal", true);
-    fila(gs, 0, 0, etiqueta(series, QStringLiteral("Serie Documento"), txtSerieFactura), txtSerieFactura);
+    fila(gs, 0, 0, etiqueta(series, QStringLiteral("Serie Documento"), txtSerieFactura),
+         txtSerieFactura);
     gs->addWidget(Option1, 0, 2);
-    gs->addWidget(etiqueta(series, QStringLiteral(
-                                       "(Seleccione una opción si desea manejar un documento sin serie)")),
-                  1, 0, 1, 3);
+    gs->addWidget(
+        etiqueta(series,
+                 QStringLiteral("(Seleccione una opción si desea manejar un documento sin serie)")),
+        1, 0, 1, 3);
     fila(gs, 2, 0, etiqueta(series, QStringLiteral("Regimen Fiscal:"), CmbRfiscal), CmbRfiscal, 2);
     (new QVBoxLayout(formato))->addWidget(series);
 
-    auto* logo = new QGroupBox(QStringLiteral("Logotipo para Mostrar en el Recibo de Nomima"), pestana);
+    auto* logo =
+        new QGroupBox(QStringLiteral("Logotipo para Mostrar en el Recibo de Nomima"), pestana);
     auto* gl = new QGridLayout(logo);
     Chcklogo = nombrado(new QCheckBox(logo), "Chcklogo");
     txtlogo = caja(logo, "txtlogo", 250);
@@ -117,8 +123,9 @@ QWidget* frmEmpresasuc::creaPestanaImpresion() {
     CmdBuscarLogo = nombrado(new QPushButton(QStringLiteral("..."), logo), "CmdBuscarLogo");
     CmdBuscarLogo->setToolTip(QStringLiteral("buscar imagen..."));
     Image2 = guia(logo, "Image2");
-    lblErrorLogotipo = marcaFaltante(logo, "lblErrorLogotipo",
-                                     QStringLiteral("No se encuentra la imagen de Logotipo especificada..."));
+    lblErrorLogotipo =
+        marcaFaltante(logo, "lblErrorLogotipo",
+                      QStringLiteral("No se encuentra la imagen de Logotipo especificada..."));
     imgErrorLogo = iconoFaltante(logo, "imgErrorLogo");
     gl->addWidget(Chcklogo, 0, 0);
     gl->addWidget(lblLogo, 0, 1);
@@ -143,30 +150,36 @@ QWidget* frmEmpresasuc::creaPestanaVariables() {
     txtPasswordPac = caja(timbrado, "txtPasswordPac", 99);
     txtPasswordPac->setEchoMode(QLineEdit::Password);
     fila(gt, 0, 0, etiqueta(timbrado, QStringLiteral("Usuario:"), txtUserPac), txtUserPac);
-    fila(gt, 0, 1, etiqueta(timbrado, QStringLiteral("Contraseña:"), txtPasswordPac), txtPasswordPac);
+    fila(gt, 0, 1, etiqueta(timbrado, QStringLiteral("Contraseña:"), txtPasswordPac),
+         txtPasswordPac);
 
     auto* correo = new QGroupBox(QStringLiteral("Configuración de Correo"), pestana);
     auto* gc = new QGridLayout(correo);
-    chckip = nombrado(new QCheckBox(QStringLiteral("¿Desea Ingresar el Dominio/Servidor de correo y "
-                                                   "Una Cuenta de Correo como remitente?"),
-                                    correo),
-                      "chckip");
+    chckip =
+        nombrado(new QCheckBox(QStringLiteral("¿Desea Ingresar el Dominio/Servidor de correo y "
+                                              "Una Cuenta de Correo como remitente?"),
+                               correo),
+                 "chckip");
     CmbProveedor = lista(correo, "CmbProveedor", true);
     CmbProveedor->addItems(company::ProveedoresCorreo());
     CmbProveedor->setCurrentIndex(-1);
-    CmbProveedor->setToolTip(QStringLiteral("Si usa un Servidor SMTP Gmail,Live,Yahoo confirme los "
-                                            "datos del Servidor, estos se actualizan constantemente."));
+    CmbProveedor->setToolTip(
+        QStringLiteral("Si usa un Servidor SMTP Gmail,Live,Yahoo confirme los "
+                       "datos del Servidor, estos se actualizan constantemente."));
     txtServer = caja(correo, "txtServer", 100);
     txtPuerto = caja(correo, "txtPuerto", 10);
     txtEmail = caja(correo, "txtEmail", 100);
-    chckAutenticacion = nombrado(new QCheckBox(QStringLiteral("¿El servidor requiere Autenticación.?"), correo),
-                                 "chckAutenticacion");
+    chckAutenticacion =
+        nombrado(new QCheckBox(QStringLiteral("¿El servidor requiere Autenticación.?"), correo),
+                 "chckAutenticacion");
     txtUsuarioCorreo = caja(correo, "txtUsuarioCorreo", 50);
     txtPasswordCorreo = caja(correo, "txtPasswordCorreo", 50);
     txtPasswordCorreo->setEchoMode(QLineEdit::Password);
-    ChkSSL = nombrado(new QCheckBox(QStringLiteral("Usar SSL/TLS Conexión Segura?"), correo), "ChkSSL");
-    ChkSSL->setToolTip(QStringLiteral("Algunos Servidores SMTP como: Gmail,Hotmail,Live,Yahoo, etc, "
-                                      "requieren conexión encriptada (SSL)"));
+    ChkSSL =
+        nombrado(new QCheckBox(QStringLiteral("Usar SSL/TLS Conexión Segura?"), correo), "ChkSSL");
+    ChkSSL->setToolTip(
+        QStringLiteral("Algunos Servidores SMTP como: Gmail,Hotmail,Live,Yahoo, etc, "
+                       "requieren conexión encriptada (SSL)"));
     // The column holds 3000 characters.
     TxtAsuntoCorreo = caja(correo, "TxtAsuntoCorreo", 3000);
     txtMensajeCorreo = nombrado(new QPlainTextEdit(correo), "txtMensajeCorreo");
@@ -185,8 +198,10 @@ QWidget* frmEmpresasuc::creaPestanaVariables() {
     gc->addWidget(ChkSSL, 4, 2, 1, 2);
     fila(gc, 5, 0, lblUsuarioCorreo, txtUsuarioCorreo);
     fila(gc, 5, 1, lblPasswordCorreo, txtPasswordCorreo);
-    fila(gc, 6, 0, etiqueta(correo, QStringLiteral("Asunto:"), TxtAsuntoCorreo), TxtAsuntoCorreo, 3);
-    fila(gc, 7, 0, etiqueta(correo, QStringLiteral("Mensaje:"), txtMensajeCorreo), txtMensajeCorreo, 3);
+    fila(gc, 6, 0, etiqueta(correo, QStringLiteral("Asunto:"), TxtAsuntoCorreo), TxtAsuntoCorreo,
+         3);
+    fila(gc, 7, 0, etiqueta(correo, QStringLiteral("Mensaje:"), txtMensajeCorreo), txtMensajeCorreo,
+         3);
 
     auto* avisos = new QGroupBox(QStringLiteral("Mensajes de Avisos y Alertas"), pestana);
     auto* ga = new QGridLayout(avisos);
@@ -195,13 +210,17 @@ QWidget* frmEmpresasuc::creaPestanaVariables() {
     txtLimiteDiaArchivo = caja(avisos, "txtLimiteDiaArchivo", 2);
     txtLimiteDiaArchivo->setAlignment(Qt::AlignRight);
     txtMensajeCertificado = caja(avisos, "txtMensajeCertificado", 150);
-    fila(ga, 0, 0, etiqueta(avisos, QStringLiteral("Límite Dias de Cancelación\nde Documentos:"), txtLimiteDia),
+    fila(ga, 0, 0,
+         etiqueta(avisos, QStringLiteral("Límite Dias de Cancelación\nde Documentos:"),
+                  txtLimiteDia),
          txtLimiteDia);
     fila(ga, 0, 1,
-         etiqueta(avisos, QStringLiteral("Límite Dias de Caducidad de Archivo Certificado:"), txtLimiteDiaArchivo),
+         etiqueta(avisos, QStringLiteral("Límite Dias de Caducidad de Archivo Certificado:"),
+                  txtLimiteDiaArchivo),
          txtLimiteDiaArchivo);
-    fila(ga, 1, 0, etiqueta(avisos, QStringLiteral("Mensaje de Aviso Vencimiento de Certificado:"),
-                            txtMensajeCertificado),
+    fila(ga, 1, 0,
+         etiqueta(avisos, QStringLiteral("Mensaje de Aviso Vencimiento de Certificado:"),
+                  txtMensajeCertificado),
          txtMensajeCertificado, 3);
 
     auto* raiz = new QVBoxLayout(pestana);

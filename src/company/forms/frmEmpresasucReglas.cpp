@@ -24,7 +24,8 @@ bool frmEmpresasuc::ValidaCampo(QLineEdit* Objeto) {
         marca(Objeto, false);
         return false;
     }
-    avisa(Objeto, QStringLiteral("El campo ") + nombreCampo(Objeto) + QStringLiteral(" es requerido"));
+    avisa(Objeto,
+          QStringLiteral("El campo ") + nombreCampo(Objeto) + QStringLiteral(" es requerido"));
     return true;
 }
 

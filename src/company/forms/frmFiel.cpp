@@ -50,8 +50,8 @@ void etiqueta(QGridLayout* rejilla, int fila, const QString& texto, QWidget* con
 
 }  // namespace
 
-frmFiel::frmFiel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint |
-                                                        Qt::WindowCloseButtonHint) {
+frmFiel::frmFiel(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmFiel"));
     setWindowTitle(kCaptionDiseno);
 
@@ -138,8 +138,8 @@ void frmFiel::limpia() {
     cmbSucursal->clear();
     cmbTipoDocumento->setCurrentIndex(-1);
     cmbTipoDocumento->clearEditText();
-    for (QLineEdit* c : {Txtserie, txtUbicacion, txtllave, TxtArchiCerti, TxtCertificado,
-                         txtContrasena}) {
+    for (QLineEdit* c :
+         {Txtserie, txtUbicacion, txtllave, TxtArchiCerti, TxtCertificado, txtContrasena}) {
         c->clear();
         c->setPalette(QPalette());
     }
@@ -196,8 +196,7 @@ void frmFiel::CargaCSDExistente() {
     TxtArchiCerti->setText(d.ARCHIVOCER.value_or(QString()));
     TxtCertificado->setText(d.CERTIFICADO.value_or(QString()));
     if (d.CLAVE && !d.CLAVE->isEmpty()) claveGuardada_ = seal::LeeClaveLlave(*d.CLAVE);
-    if (claveGuardada_)
-        txtContrasena->setPlaceholderText(QStringLiteral("(sin cambio)"));
+    if (claveGuardada_) txtContrasena->setPlaceholderText(QStringLiteral("(sin cambio)"));
 }
 
 bool frmFiel::DespliegaCampos() {
@@ -229,9 +228,9 @@ void frmFiel::cmbTipoDocumento_Change() {
 }
 
 void frmFiel::Command1_Click() {
-    const QString ruta = platform::prompt().openFile(QStringLiteral("Archivo de Llave"),
-                                                     QDir::homePath(),
-                                                     QStringLiteral("Archivo de Llave (*.key)"));
+    const QString ruta =
+        platform::prompt().openFile(QStringLiteral("Archivo de Llave"), QDir::homePath(),
+                                    QStringLiteral("Archivo de Llave (*.key)"));
     if (ruta.isEmpty()) return;
     llaveElegida_ = ruta;
     txtllave->setText(QFileInfo(ruta).fileName());
@@ -244,9 +243,9 @@ void frmFiel::Command2_Click() {
         error(falla);
         return;
     }
-    const QString ruta = platform::prompt().openFile(
-        QStringLiteral("Archivo de Certificado"), QDir::homePath(),
-        QStringLiteral("Archivo de Certificado (*.cer)"));
+    const QString ruta =
+        platform::prompt().openFile(QStringLiteral("Archivo de Certificado"), QDir::homePath(),
+                                    QStringLiteral("Archivo de Certificado (*.cer)"));
     if (ruta.isEmpty()) return;
     if (!seal::ValidaCertificado(ruta, contribuyente->CONTRIBUYENTE, contribuyente->RFC)) return;
     const auto certificado = platform::pki::readCertificateFile(ruta);
@@ -258,18 +257,16 @@ void frmFiel::Command2_Click() {
 
 void frmFiel::cmdBrowser_Click() {
     const QString inicio = txtUbicacion->text().trimmed();
-    const QString carpeta = platform::prompt().folder(
-        QStringLiteral("Ubicación documentos electrónicos"),
-        inicio.isEmpty() ? QDir::homePath() : inicio);
+    const QString carpeta =
+        platform::prompt().folder(QStringLiteral("Ubicación documentos electrónicos"),
+                                  inicio.isEmpty() ? QDir::homePath() : inicio);
     if (carpeta.isEmpty()) return;
     QString ruta = QDir::toNativeSeparators(carpeta);
     if (!ruta.endsWith(QDir::separator())) ruta += QDir::separator();
     txtUbicacion->setText(ruta);
 }
 
-void frmFiel::cmdCancel_Click() {
-    close();
-}
+void frmFiel::cmdCancel_Click() { close(); }
 
 void frmFiel::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);

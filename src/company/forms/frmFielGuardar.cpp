@@ -1,8 +1,8 @@
 // The series certificate dialog's save: its checks, the key test on the chosen files, and the
 // write of CLAFIEL with the files put into the program folder, all or nothing.
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QComboBox>
 #include <stdexcept>
 
 #include "company/InstalacionArchivos.h"
@@ -93,11 +93,11 @@ bool frmFiel::nombresYLargosValidos() {
     };
     for (const Largo& l : largos) {
         if (l.texto.size() > l.columna.largo) {
-            avisa(QStringLiteral("El valor de %1 no puede tener más de %2 caracteres")
-                      .arg(l.columna.columna)
-                      .arg(l.columna.largo),
-                  QStringLiteral("TOLVEXFAC (validando ") + l.columna.columna +
-                      QStringLiteral(")"));
+            avisa(
+                QStringLiteral("El valor de %1 no puede tener más de %2 caracteres")
+                    .arg(l.columna.columna)
+                    .arg(l.columna.largo),
+                QStringLiteral("TOLVEXFAC (validando ") + l.columna.columna + QStringLiteral(")"));
             l.control->setFocus();
             return false;
         }
@@ -129,8 +129,9 @@ bool frmFiel::ValidaExisteSerie() {
         return true;
     }
     if (*existe)
-        avisa(QStringLiteral("La serie con el certificado ") + numero + QStringLiteral(" ya existe"),
-              QStringLiteral("TOLVEXFAC (validando series)"));
+        avisa(
+            QStringLiteral("La serie con el certificado ") + numero + QStringLiteral(" ya existe"),
+            QStringLiteral("TOLVEXFAC (validando series)"));
     return *existe;
 }
 

@@ -65,7 +65,8 @@ frmFormatoImagenes::frmFormatoImagenes(QWidget* parent)
     setFixedSize(twips(9720), twips(6510));
 
     auto* izquierda = new QVBoxLayout;
-    izquierda->addWidget(encabezado(this, QStringLiteral("Dimensiones para la Imagen de Logotipo:")));
+    izquierda->addWidget(
+        encabezado(this, QStringLiteral("Dimensiones para la Imagen de Logotipo:")));
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogotipo"));
     logo->setPixmap(EjemploLogotipo());
@@ -83,8 +84,7 @@ frmFormatoImagenes::frmFormatoImagenes(QWidget* parent)
                 {QStringLiteral("115 Pixeles (4.06cm)"), QStringLiteral("72 Pixeles (2.54cm)"),
                  QStringLiteral("72 Pixeles/Pulgada"), QStringLiteral("50 Kbytes")});
     auto* promociones = texto(
-        this,
-        QStringLiteral("Las Dimensiones para las imagenes de Promomociones y Cupones son:"));
+        this, QStringLiteral("Las Dimensiones para las imagenes de Promomociones y Cupones son:"));
     promociones->setWordWrap(true);
     promociones->setAlignment(Qt::AlignCenter);
     derecha->addWidget(promociones, fila++, 0, 1, 2);
@@ -173,6 +173,4 @@ void frmFormatoImagenes::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), g);
 }
 
-void frmFormatoImagenes::cmdCerrar_Click() {
-    close();
-}
+void frmFormatoImagenes::cmdCerrar_Click() { close(); }

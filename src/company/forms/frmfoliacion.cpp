@@ -17,9 +17,9 @@
 
 #include "company/forms/frmFiel.h"
 #include "platform/Prompt.h"
-#include "shell/Ventanas.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
+#include "shell/Ventanas.h"
 #include "shell/forms/CajaMayusculas.h"
 #include "shell/forms/ModeloRejilla.h"
 
@@ -161,25 +161,22 @@ void frmfoliacion::cmbBusqueda_Click() {
     }
 }
 
-void frmfoliacion::cmdBuscar_Click() {
-    consulta();
-}
+void frmfoliacion::cmdBuscar_Click() { consulta(); }
 
 void frmfoliacion::consulta() {
     auto& cn = shell::session().cnBaseDatos;
     QString falla;
     if (cmbBusqueda->currentText() == kSerie)
-        muestra(company::BuscaSeries(cn, company::CriterioBusqueda::Serie, txtBusqueda->text(),
-                                     &falla),
-                falla);
+        muestra(
+            company::BuscaSeries(cn, company::CriterioBusqueda::Serie, txtBusqueda->text(), &falla),
+            falla);
     else
         muestra(company::BuscaSeries(cn, company::CriterioBusqueda::TipoDocumento,
                                      cmbTipoDocumento->currentText(), &falla),
                 falla);
 }
 
-void frmfoliacion::muestra(const std::optional<company::TablaSeries>& tabla,
-                           const QString& falla) {
+void frmfoliacion::muestra(const std::optional<company::TablaSeries>& tabla, const QString& falla) {
     tabla_ = tabla.value_or(company::TablaSeries{});
     modelo_->clear();
     QStringList encabezados;
@@ -241,10 +238,10 @@ void frmfoliacion::cmdEliminar_Click() {
     // Deleting a series asks for its own right.
     if (!tienePermiso(QStringLiteral("p_eliminar_series"))) return;
     const QString serie = SerieSeleccionada();
-    if (platform::prompt().message(QStringLiteral("¿Desea Eliminar la Serie ") + serie +
-                                       QStringLiteral("? "),
-                                   QStringLiteral("Confirmación"), platform::Icon::Question,
-                                   platform::Buttons::YesNo) != platform::Answer::Yes)
+    if (platform::prompt().message(
+            QStringLiteral("¿Desea Eliminar la Serie ") + serie + QStringLiteral("? "),
+            QStringLiteral("Confirmación"), platform::Icon::Question,
+            platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     QString falla;
     if (!company::EliminaSerie(shell::session().cnBaseDatos, serie, &falla)) {
@@ -258,9 +255,7 @@ void frmfoliacion::cmdEliminar_Click() {
     consulta();
 }
 
-void frmfoliacion::cmdSalir_Click() {
-    close();
-}
+void frmfoliacion::cmdSalir_Click() { close(); }
 
 void frmfoliacion::Command3_Click() {
     QString falla;

@@ -19,8 +19,10 @@ namespace {
 const QString kTitulo = QStringLiteral("Enviando Documentos Electrónicos VELSARIO");
 }
 
-FrmEnvioAutomatico::FrmEnvioAutomatico(QWidget* parent, const QString& leyenda) : VentanaCorreo(parent) {
-    auto* capas = armaPregunta(QStringLiteral("FrmEnvioAutomatico"), QStringLiteral("Envio Automatico"));
+FrmEnvioAutomatico::FrmEnvioAutomatico(QWidget* parent, const QString& leyenda)
+    : VentanaCorreo(parent) {
+    auto* capas =
+        armaPregunta(QStringLiteral("FrmEnvioAutomatico"), QStringLiteral("Envio Automatico"));
     if (!leyenda.isEmpty()) lblGenerados->setText(leyenda);
     Status = etiqueta(QStringLiteral("Status"), true, this);
     Status->setObjectName(QStringLiteral("Status"));
@@ -40,7 +42,8 @@ FrmEnvioAutomatico::FrmEnvioAutomatico(QWidget* parent, const QString& leyenda) 
     capas->addLayout(botones);
     resize(440, 320);
 
-    connect(CmdEnviarDocumentos, &QPushButton::clicked, this, &FrmEnvioAutomatico::CmdEnviarDocumentos_Click);
+    connect(CmdEnviarDocumentos, &QPushButton::clicked, this,
+            &FrmEnvioAutomatico::CmdEnviarDocumentos_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &FrmEnvioAutomatico::cmdSalir_Click);
     Form_Load();
 }
@@ -78,24 +81,30 @@ void FrmEnvioAutomatico::enviaRecibos() {
     QString error;
     const auto hayServidor = documents::HayServidorCorreo(db, &error);
     if (!hayServidor) {
-        platform::prompt().message(QStringLiteral("No se pudo leer la configuración del correo: ") + error,
-                                   kTitulo, platform::Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("No se pudo leer la configuración del correo: ") + error, kTitulo,
+            platform::Icon::Critical);
         return;
     }
     if (!*hayServidor) {
-        platform::prompt().message(QStringLiteral("No esta Configurado El Correo, (Configure en: Datos de "
-                                                  "Contribuyente/Pestaña Variables del Sistema"),
-                                   kTitulo, platform::Icon::Warning);
+        platform::prompt().message(
+            QStringLiteral("No esta Configurado El Correo, (Configure en: Datos de "
+                           "Contribuyente/Pestaña Variables del Sistema"),
+            kTitulo, platform::Icon::Warning);
         return;
     }
     const auto recibos = documents::RecibosPorEnviar(db, platform::Clock::today(), &error);
     if (!recibos) {
-        platform::prompt().message(QStringLiteral("No se pudieron leer los documentos por enviar: ") + error,
-                                   kTitulo, platform::Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("No se pudieron leer los documentos por enviar: ") + error, kTitulo,
+            platform::Icon::Critical);
         return;
     }
     for (const auto& r : *recibos) {
-        const QString recibo = QStringLiteral("Serie %1 Folio %2 - %3").arg(r.serie.trimmed()).arg(r.folio).arg(r.nombre.trimmed());
+        const QString recibo = QStringLiteral("Serie %1 Folio %2 - %3")
+                                   .arg(r.serie.trimmed())
+                                   .arg(r.folio)
+                                   .arg(r.nombre.trimmed());
         if (!r.error.isEmpty()) {
             agregaLinea(QStringLiteral("Error: ") + r.error);
             noEnviados_ << recibo + QStringLiteral(": ") + r.error;
@@ -113,8 +122,8 @@ void FrmEnvioAutomatico::enviaRecibos() {
         // Skipped until its files are complete: a later run the same day takes it up.
         if (!documents::ArchivosListos(r)) continue;
         errorActual_.clear();
-        EnvioCorreoAutomatico(r.correo, documents::AsuntoEnvioAutomatico(r), QString(), r.archivoPDF,
-                              r.archivoXML);
+        EnvioCorreoAutomatico(r.correo, documents::AsuntoEnvioAutomatico(r), QString(),
+                              r.archivoPDF, r.archivoXML);
         if (!errorActual_.isEmpty()) noEnviados_ << recibo + QStringLiteral(": ") + errorActual_;
         // Marked whatever the outcome: a failed one is sent again from the browser.
         if (!documents::MarcaCorreoEnviado(db, r.serie, r.folio, &error))
@@ -145,10 +154,11 @@ void FrmEnvioAutomatico::EnvioCorreoAutomatico(const QString& eMail, const QStri
 
 void FrmEnvioAutomatico::avisaNoEnviados() {
     if (noEnviados_.isEmpty()) return;
-    platform::prompt().message(QStringLiteral("No se enviaron por correo los siguientes documentos:\n") +
-                                   noEnviados_.join(u'\n') +
-                                   QStringLiteral("\n\nPuede enviarlos desde Documentos Electrónicos."),
-                               kTitulo, platform::Icon::Warning);
+    platform::prompt().message(
+        QStringLiteral("No se enviaron por correo los siguientes documentos:\n") +
+            noEnviados_.join(u'\n') +
+            QStringLiteral("\n\nPuede enviarlos desde Documentos Electrónicos."),
+        kTitulo, platform::Icon::Warning);
 }
 
 void FrmEnvioAutomatico::cmdSalir_Click() {

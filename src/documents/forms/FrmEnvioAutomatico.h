@@ -25,8 +25,9 @@ public:
     static void Muestra(const QString& leyenda = {});
 
     // Reads the settings and sends one message through CORREO.
-    void EnvioCorreoAutomatico(const QString& eMail, const QString& sSubject, const QString& sMensaje,
-                               const QString& sRutaPDF, const QString& sRutaXML);
+    void EnvioCorreoAutomatico(const QString& eMail, const QString& sSubject,
+                               const QString& sMensaje, const QString& sRutaPDF,
+                               const QString& sRutaXML);
 
 public Q_SLOTS:
     void Form_Load();

@@ -36,14 +36,23 @@ int ajuste(const QString& clave, int predeterminado, int minimo, int maximo) {
 }
 
 QString nombreEstado(int estado) {
-    static const char* const nombres[] = {"Cerrado",       "Abierto",     "Escuchando...", "Pendiente",
-                                          "Resolviendo Host...", "Host Resuelto", "Conectando...",
-                                          "Conectado",     "Conexion Cerrada", "Error"};
+    static const char* const nombres[] = {"Cerrado",
+                                          "Abierto",
+                                          "Escuchando...",
+                                          "Pendiente",
+                                          "Resolviendo Host...",
+                                          "Host Resuelto",
+                                          "Conectando...",
+                                          "Conectado",
+                                          "Conexion Cerrada",
+                                          "Error"};
     return estado >= 0 && estado <= 9 ? QString::fromUtf8(nombres[estado]) : QString();
 }
 
 // SMTP transparency: a line that begins with "." goes with one more in front.
-QByteArray transparente(const QByteArray& linea) { return linea.startsWith('.') ? '.' + linea : linea; }
+QByteArray transparente(const QByteArray& linea) {
+    return linea.startsWith('.') ? '.' + linea : linea;
+}
 
 // The text as CR LF lines, each made transparent.
 QByteArray lineasTexto(const QString& texto) {
@@ -148,10 +157,12 @@ void Mail::construye() {
     Recibidos = new QPlainTextEdit(campos);
     Recibidos->setObjectName(QStringLiteral("Recibidos"));
     Recibidos->setReadOnly(true);
-    rejilla->addWidget(new QLabel(QStringLiteral("Datos recibidos del Servidor"), campos), fila++, 0, 1, 2);
+    rejilla->addWidget(new QLabel(QStringLiteral("Datos recibidos del Servidor"), campos), fila++,
+                       0, 1, 2);
     rejilla->addWidget(Recibidos, fila++, 0, 1, 2);
     rejilla->addWidget(new QLabel(QStringLiteral("Estado :"), campos), fila++, 0);
-    const auto boton = [&](QPushButton*& b, const char* nombre, const char* texto, const char* ayuda) {
+    const auto boton = [&](QPushButton*& b, const char* nombre, const char* texto,
+                           const char* ayuda) {
         b = new QPushButton(QString::fromUtf8(texto), campos);
         b->setObjectName(QString::fromLatin1(nombre));
         if (ayuda) b->setToolTip(QString::fromUtf8(ayuda));
@@ -207,10 +218,13 @@ QString Mail::revisaCampos() const {
     for (const auto& [campo, cual] : direcciones) {
         if (campo == CCMail && sinCopia()) continue;
         if (const QString motivo = platform::mail::checkAddress(campo->text()); !motivo.isEmpty())
-            return QStringLiteral("La dirección %1 no se puede usar: %2").arg(QString::fromUtf8(cual), motivo);
+            return QStringLiteral("La dirección %1 no se puede usar: %2")
+                .arg(QString::fromUtf8(cual), motivo);
     }
-    if (tieneSalto(Titulo->text())) return QStringLiteral("El asunto contiene saltos de línea; no se envía el correo.");
-    if (tieneSalto(Nombre->text())) return QStringLiteral("El nombre contiene saltos de línea; no se envía el correo.");
+    if (tieneSalto(Titulo->text()))
+        return QStringLiteral("El asunto contiene saltos de línea; no se envía el correo.");
+    if (tieneSalto(Nombre->text()))
+        return QStringLiteral("El nombre contiene saltos de línea; no se envía el correo.");
     return {};
 }
 
@@ -278,8 +292,9 @@ void Mail::atiendeRespuesta(const QByteArray& respuesta) {
         sock_->close();
         paso_ = 0;
         relojEspera(false);
-        platform::prompt().message(QStringLiteral("Ese Servidor no permite enviar mails sin cuenta"), kError,
-                                   Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("Ese Servidor no permite enviar mails sin cuenta"), kError,
+            Icon::Critical);
         return;
     }
     if (respuesta.startsWith('4') || respuesta.startsWith('5')) {
@@ -318,7 +333,8 @@ void Mail::siguientePaso() {
             paso_ = 4;
             const bool copia = !sinCopia();
             enviaComando(QStringLiteral("RCPT TO: <") + ParaMail->text() + u'>', copia ? 2 : 1);
-            if (copia) envia((QStringLiteral("RCPT TO: <") + CCMail->text() + u'>').toUtf8() + kFin);
+            if (copia)
+                envia((QStringLiteral("RCPT TO: <") + CCMail->text() + u'>').toUtf8() + kFin);
             break;
         }
         case 4:
@@ -414,7 +430,8 @@ void Mail::EnviaAdjuntoUUE(const QString& ruta) {
     QByteArray datos;
     QFile archivo(ruta);
     if (!ruta.isEmpty() && archivo.open(QIODevice::ReadOnly)) datos = archivo.readAll();
-    for (const QByteArray& lote : LotesUUE(LineasUUE(datos, QFileInfo(ruta).fileName()))) envia(lote);
+    for (const QByteArray& lote : LotesUUE(LineasUUE(datos, QFileInfo(ruta).fileName())))
+        envia(lote);
 }
 
 void Mail::termina(bool descarga) {
@@ -427,7 +444,8 @@ void Mail::termina(bool descarga) {
 
 void Mail::tiempoAgotado() {
     termina(false);
-    platform::prompt().message(QStringLiteral("Tiempo agotado para conexion"), kError, Icon::Warning);
+    platform::prompt().message(QStringLiteral("Tiempo agotado para conexion"), kError,
+                               Icon::Warning);
 }
 
 void Mail::Sock1_Error(int numero, const QString& descripcion) {
@@ -435,16 +453,20 @@ void Mail::Sock1_Error(int numero, const QString& descripcion) {
     relojEspera(false);
     switch (numero) {
         case platform::ClientSocket::kHostNotFound:
-            platform::prompt().message(QStringLiteral("No existe el Servidor"), kError, Icon::Warning);
+            platform::prompt().message(QStringLiteral("No existe el Servidor"), kError,
+                                       Icon::Warning);
             break;
         case platform::ClientSocket::kTimedOut:
-            platform::prompt().message(QStringLiteral("Tiempo agotado para conexion"), kError, Icon::Warning);
+            platform::prompt().message(QStringLiteral("Tiempo agotado para conexion"), kError,
+                                       Icon::Warning);
             break;
         case platform::ClientSocket::kNoRoute:
-            platform::prompt().message(QStringLiteral("Sin ruta al Servidor"), kError, Icon::Warning);
+            platform::prompt().message(QStringLiteral("Sin ruta al Servidor"), kError,
+                                       Icon::Warning);
             break;
         default:
-            platform::prompt().message(QString::number(numero) + QStringLiteral(" - ") + descripcion, {});
+            platform::prompt().message(
+                QString::number(numero) + QStringLiteral(" - ") + descripcion, {});
             break;
     }
 }

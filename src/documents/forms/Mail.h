@@ -23,7 +23,8 @@ public:
     explicit Mail(std::unique_ptr<platform::ClientSocket> socket = {}, QWidget* parent = nullptr);
     ~Mail() override;
 
-    // A new window, to be deleted on closing, shown at once (opened by name it has nothing to send).
+    // A new window, to be deleted on closing, shown at once (opened by name it has nothing to
+    // send).
     static Mail* Muestra();
 
     // Set by the opener before the window is shown.
@@ -80,10 +81,10 @@ private:
     QTimer* Timer1;
     QTimer* espera_;
     int paso_ = 0;
-    bool saludo_ = false;    // the server's greeting is still awaited
-    int pendientes_ = 0;     // replies still awaited for the commands of this step
-    QByteArray entrada_;     // received text not yet making a whole reply
-    QByteArray respuesta_;   // the lines of a reply that goes on
+    bool saludo_ = false;   // the server's greeting is still awaited
+    int pendientes_ = 0;    // replies still awaited for the commands of this step
+    QByteArray entrada_;    // received text not yet making a whole reply
+    QByteArray respuesta_;  // the lines of a reply that goes on
     bool cargado_ = false, iniciado_ = false, reloj_ = false;
 
     QLineEdit *Servidor, *Nombre, *MiMail, *ParaMail, *CCMail, *Titulo, *Archivo;

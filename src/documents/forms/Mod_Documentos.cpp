@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "cfdi/NombreBaseDocumento.h"
 #include "documents/AseguraXmlTimbrado.h"
 #include "documents/ReciboSinSellar.h"
 #include "documents/RefrescaDocumentos.h"
 #include "documents/forms/frmEMail.h"
 #include "payroll/GeneraArchivoXML40.h"
-#include "cfdi/NombreBaseDocumento.h"
 #include "platform/Cajas.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -99,8 +99,8 @@ void GeneraXMLDocumento(Accion& a, const QString& archivo) {
             return;
     }
     documents::RefrescaDocumentos();
-    platform::prompt().message(QStringLiteral("Documento Generado ") + a.tabla + QStringLiteral("  ") +
-                                   Cmdialog().FileTitle,
+    platform::prompt().message(QStringLiteral("Documento Generado ") + a.tabla +
+                                   QStringLiteral("  ") + Cmdialog().FileTitle,
                                titulo(), Icon::None, Buttons::Ok);
 }
 
@@ -147,8 +147,9 @@ bool esElSellado(const QString& ruta, const QString& serie, long long folio) {
 
 void ReintentaTimbrado(Accion& a) {
     // Days from the generation's date to today; an unknown date asks with the plain wording.
-    auto fecha = cn().query(QStringLiteral("SELECT FECHA FROM %1 WHERE folio=? and serie=?").arg(a.tabla),
-                            {a.folio, a.serie});
+    auto fecha =
+        cn().query(QStringLiteral("SELECT FECHA FROM %1 WHERE folio=? and serie=?").arg(a.tabla),
+                   {a.folio, a.serie});
     if (!fecha.ok()) return error(fecha.error());
     long long dias = 0;
     if (fecha.next()) {
@@ -158,15 +159,18 @@ void ReintentaTimbrado(Accion& a) {
     const QString pregunta = QStringLiteral(
         " , ¿Desea Intentar Timbrarlo? Presione Si para Intentar Timbrarlo ó Presione No para "
         "Cerrar..");
-    const QString texto =
-        dias > 3 ? QStringLiteral("Sólo tiene hasta 72Hrs, Para Timbrar Documentos Que estan Sin "
-                                  "Timbrar, Apartir de la Fecha de Generación ") + pregunta
-                 : QStringLiteral("El Documento No esta Timbrado") + pregunta;
+    const QString texto = dias > 3
+                              ? QStringLiteral(
+                                    "Sólo tiene hasta 72Hrs, Para Timbrar Documentos Que estan Sin "
+                                    "Timbrar, Apartir de la Fecha de Generación ") +
+                                    pregunta
+                              : QStringLiteral("El Documento No esta Timbrado") + pregunta;
     if (platform::prompt().message(texto, titulo(), Icon::Warning, Buttons::YesNo) != Answer::Yes) {
         sIntentoTimbrado = QStringLiteral("NO");
         return;
     }
-    auto ruta = cn().query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE=?"), {a.serie.trimmed()});
+    auto ruta =
+        cn().query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE=?"), {a.serie.trimmed()});
     if (!ruta.ok()) return error(ruta.error());
     if (!ruta.next()) return;
     const QString corto =
@@ -266,8 +270,8 @@ void ProcesaArchivoDocumento(const QString& accion, const QString& tabla, const 
     } else if (accion == QLatin1String("XML")) {
         if (uuid.isEmpty()) return aviso(QStringLiteral("El Documento aún no Esta Timbrado"));
         Dialogo& dialogo = Cmdialog();
-        dialogo.FileName = QStringLiteral("Duplicado") + serie + QString::number(folio) +
-                           QStringLiteral(".XML");
+        dialogo.FileName =
+            QStringLiteral("Duplicado") + serie + QString::number(folio) + QStringLiteral(".XML");
         if (dialogo.carpeta.isEmpty())
             dialogo.carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString elegido = platform::prompt().saveFile(
@@ -289,7 +293,8 @@ void PreparaCorreoDocumento(const QString& /*accion*/, const QString& tabla, con
     auto ruta = cn().query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE= ?"), {serie});
     if (!ruta.ok()) return error(ruta.error());
     if (!ruta.next())
-        return aviso(QStringLiteral("La Serie ") + serie + QStringLiteral(" no cuenta con una ruta."));
+        return aviso(QStringLiteral("La Serie ") + serie +
+                     QStringLiteral(" no cuenta con una ruta."));
     const QString carpeta = ruta.text(0);
     QString falla;
     const auto base = cfdi::NombreBaseDocumento(cn(), serie, folio, &falla);

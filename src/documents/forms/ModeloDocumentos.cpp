@@ -58,9 +58,10 @@ QString ModeloDocumentos::celda(int fila, int columna) const {
 }
 
 const QStringList& ModeloDocumentos::Titulos() {
-    static const QStringList t = {"Serie",  "Folio",    "Serie Referencia", "Folio Referencia",
-                                  "Fecha",  "Nombre",   "Status",           "Correo",
-                                  "Sucursal", "Total",  "UUID",             "RFCReceptor"};
+    static const QStringList t = {
+        "Serie",  "Folio",      "Serie Referencia", "Folio Referencia", "Fecha",
+        "Nombre", "Status",     "Correo",           "Sucursal",         "Total",
+        "UUID",   "RFCReceptor"};
     return t;
 }
 

@@ -1,8 +1,8 @@
 #include "documents/forms/VentanaCorreo.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
@@ -52,7 +52,8 @@ QLabel* VentanaCorreo::etiqueta(const QString& texto, bool negrita, QWidget* pad
 QVBoxLayout* VentanaCorreo::armaPregunta(const QString& nombre, const QString& titulo) {
     setObjectName(nombre);
     setWindowTitle(titulo);
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     auto* capas = new QVBoxLayout(this);
     lblGenerados = etiqueta(QStringLiteral("Documento(s) Generado(s) Exitosamente"), true, this);
@@ -60,7 +61,8 @@ QVBoxLayout* VentanaCorreo::armaPregunta(const QString& nombre, const QString& t
     lblGenerados->setAlignment(Qt::AlignCenter);
     lblGenerados->setWordWrap(true);
     capas->addWidget(lblGenerados);
-    capas->addWidget(etiqueta(QStringLiteral("¿Enviar los Documentos Electrónicos por Correo?"), true, this));
+    capas->addWidget(
+        etiqueta(QStringLiteral("¿Enviar los Documentos Electrónicos por Correo?"), true, this));
     Option1 = new QRadioButton(QStringLiteral("Si"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option2 = new QRadioButton(QStringLiteral("No"), this);

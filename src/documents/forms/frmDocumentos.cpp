@@ -106,7 +106,8 @@ frmDocumentos* frmDocumentos::Muestra(const shell::Servicios& servicios) {
 frmDocumentos* frmDocumentos::Abierta() { return abierta; }
 
 void frmDocumentos::construye() {
-    LblBusquedaPor = etiqueta(QStringLiteral("LblBusquedaPor"), QStringLiteral("Busqueda de Documentos por:"), this);
+    LblBusquedaPor = etiqueta(QStringLiteral("LblBusquedaPor"),
+                              QStringLiteral("Busqueda de Documentos por:"), this);
     QFont negrita = LblBusquedaPor->font();
     negrita.setBold(true);
     LblBusquedaPor->setFont(negrita);
@@ -118,7 +119,8 @@ void frmDocumentos::construye() {
     cmbDocumento->setObjectName(QStringLiteral("cmbDocumento"));
     cmbDocumento->addItem(QStringLiteral("Nominas"));
     cmbDocumento->setCurrentIndex(-1);
-    cmbDocumento->setToolTip(QStringLiteral("Seleccione el Tipo de Documento Factura, Nota de Credito, etc."));
+    cmbDocumento->setToolTip(
+        QStringLiteral("Seleccione el Tipo de Documento Factura, Nota de Credito, etc."));
     cmbDocumento->setMinimumWidth(twips(1500));
 
     Frame1 = new QGroupBox(this);
@@ -126,13 +128,17 @@ void frmDocumentos::construye() {
     {
         shell::forms::CajasTrabajador::Opciones op;
         op.completaNombre = false;
-        op.habilitada = [this](bool avisa) { return avisa ? tipoElegido() : cmbDocumento->currentIndex() >= 0; };
-        op.porRFC = [this](const QString& texto, QString* error) -> std::optional<shell::forms::CajasTrabajador::Par> {
+        op.habilitada = [this](bool avisa) {
+            return avisa ? tipoElegido() : cmbDocumento->currentIndex() >= 0;
+        };
+        op.porRFC = [this](const QString& texto,
+                           QString* error) -> std::optional<shell::forms::CajasTrabajador::Par> {
             const auto r = documents::BuscaPorRFC(cn(), sTablaDocumento, texto, error);
             if (!r) return std::nullopt;
             return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
         };
-        op.porNombre = [this](const QString& texto, QString* error) -> std::optional<shell::forms::CajasTrabajador::Par> {
+        op.porNombre = [this](const QString& texto,
+                              QString* error) -> std::optional<shell::forms::CajasTrabajador::Par> {
             const auto r = documents::BuscaPorNombre(cn(), sTablaDocumento, texto, error);
             if (!r) return std::nullopt;
             return shell::forms::CajasTrabajador::Par{r->rfc, r->nombre};
@@ -174,11 +180,15 @@ void frmDocumentos::construye() {
 
     cmdbuscar = boton(QStringLiteral("cmdbuscar"), QStringLiteral("Buscar"), this);
     cmdSalir = boton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
-    cmdVisualizarPDF = boton(QStringLiteral("cmdVisualizarPDF"), QStringLiteral("Visualizar PDF"), this);
-    cmdDuplicadoXML = boton(QStringLiteral("cmdDuplicadoXML"), QStringLiteral("Duplicar XML"), this);
-    cmdEnviarDocto = boton(QStringLiteral("cmdEnviarDocto"), QStringLiteral("Enviar Documento"), this);
+    cmdVisualizarPDF =
+        boton(QStringLiteral("cmdVisualizarPDF"), QStringLiteral("Visualizar PDF"), this);
+    cmdDuplicadoXML =
+        boton(QStringLiteral("cmdDuplicadoXML"), QStringLiteral("Duplicar XML"), this);
+    cmdEnviarDocto =
+        boton(QStringLiteral("cmdEnviarDocto"), QStringLiteral("Enviar Documento"), this);
     cmdStatusXML = boton(QStringLiteral("cmdStatusXML"), QStringLiteral("Estatus SAT"), this);
-    cmdCancelarXML = boton(QStringLiteral("cmdCancelarXML"), QStringLiteral("Cancelar Documento"), this);
+    cmdCancelarXML =
+        boton(QStringLiteral("cmdCancelarXML"), QStringLiteral("Cancelar Documento"), this);
 
     lblTitulo = etiqueta(QStringLiteral("lblTitulo"), QString(), this);
     lblTitulo->setAlignment(Qt::AlignCenter);
@@ -209,17 +219,20 @@ void frmDocumentos::construye() {
     txtSerieCorreo->setObjectName(QStringLiteral("txtSerieCorreo"));
     txtSerieCorreo->setMaxLength(10);
     txtSerieCorreo->setFixedWidth(twips(1000));
-    txtSerieCorreo->setToolTip(QStringLiteral("Especifique la Serie del Documento que desea Enviar por Correo"));
+    txtSerieCorreo->setToolTip(
+        QStringLiteral("Especifique la Serie del Documento que desea Enviar por Correo"));
     shell::forms::AplicaFiltroTeclas(txtSerieCorreo, nullptr, true);
     txtFolioCorreo = new QLineEdit(Frame4);
     txtFolioCorreo->setObjectName(QStringLiteral("txtFolioCorreo"));
     txtFolioCorreo->setMaxLength(8);
     txtFolioCorreo->setAlignment(Qt::AlignRight);
     txtFolioCorreo->setFixedWidth(twips(1100));
-    txtFolioCorreo->setToolTip(QStringLiteral("Especifique el Folio del Documento que desea Enviar por Correo"));
+    txtFolioCorreo->setToolTip(
+        QStringLiteral("Especifique el Folio del Documento que desea Enviar por Correo"));
     txtCorreo = new QPlainTextEdit(Frame4);
     txtCorreo->setObjectName(QStringLiteral("txtCorreo"));
-    txtCorreo->setToolTip(QStringLiteral("Agregue o Modifique el Correo del Documento que desea Enviar por Correo"));
+    txtCorreo->setToolTip(
+        QStringLiteral("Agregue o Modifique el Correo del Documento que desea Enviar por Correo"));
     txtCorreo->setFixedHeight(twips(600));
     txtCorreo->setTabChangesFocus(true);
     connect(txtCorreo, &QPlainTextEdit::textChanged, this, [this] {
@@ -254,7 +267,9 @@ void frmDocumentos::construye() {
     filtros->addWidget(cmbDocumento, 2, 1);
 
     auto* f1 = new QGridLayout(Frame1);
-    f1->addWidget(etiqueta(QStringLiteral("lblNombreCliente"), QStringLiteral("Nombre/Razón Social:"), Frame1), 0, 0);
+    f1->addWidget(etiqueta(QStringLiteral("lblNombreCliente"),
+                           QStringLiteral("Nombre/Razón Social:"), Frame1),
+                  0, 0);
     f1->addWidget(txtNombreCliente, 0, 1);
     f1->addWidget(etiqueta(QStringLiteral("lblRFC"), QStringLiteral("RFC:"), Frame1), 1, 0);
     auto* filaRfc = new QHBoxLayout;
@@ -296,7 +311,8 @@ void frmDocumentos::construye() {
     arriba->addLayout(buscar);
 
     auto* acciones = new QHBoxLayout;
-    for (QPushButton* b : {cmdVisualizarPDF, cmdDuplicadoXML, cmdEnviarDocto, cmdStatusXML, cmdCancelarXML}) {
+    for (QPushButton* b :
+         {cmdVisualizarPDF, cmdDuplicadoXML, cmdEnviarDocto, cmdStatusXML, cmdCancelarXML}) {
         b->setMinimumWidth(twips(1900));
         acciones->addWidget(b);
     }
@@ -307,7 +323,8 @@ void frmDocumentos::construye() {
     f4->addWidget(txtSerieCorreo, 0, 1);
     f4->addWidget(etiqueta(QStringLiteral("lblFolio"), QStringLiteral("Folio:"), Frame4), 0, 2);
     f4->addWidget(txtFolioCorreo, 0, 3);
-    f4->addWidget(etiqueta(QStringLiteral("lblImex"), QStringLiteral("Correo Electronico:"), Frame4), 0, 4);
+    f4->addWidget(
+        etiqueta(QStringLiteral("lblImex"), QStringLiteral("Correo Electronico:"), Frame4), 0, 4);
     f4->addWidget(txtCorreo, 0, 5);
     f4->addWidget(cmdActCorreo, 0, 6);
     f4->setColumnStretch(5, 1);
@@ -327,8 +344,10 @@ void frmDocumentos::construye() {
 
     connect(cmdbuscar, &QPushButton::clicked, this, &frmDocumentos::cmdbuscar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &frmDocumentos::cmdSalir_Click);
-    connect(cmbDocumento, qOverload<int>(&QComboBox::activated), this, &frmDocumentos::cmbDocumento_Click);
-    connect(cmbSucursal, qOverload<int>(&QComboBox::activated), this, &frmDocumentos::cmbSucursal_Click);
+    connect(cmbDocumento, qOverload<int>(&QComboBox::activated), this,
+            &frmDocumentos::cmbDocumento_Click);
+    connect(cmbSucursal, qOverload<int>(&QComboBox::activated), this,
+            &frmDocumentos::cmbSucursal_Click);
     connect(TXTSERIE, qOverload<int>(&QComboBox::activated), this, &frmDocumentos::TXTSERIE_Click);
     connect(cmdVisualizarPDF, &QPushButton::clicked, this, &frmDocumentos::cmdVisualizarPDF_Click);
     connect(cmdDuplicadoXML, &QPushButton::clicked, this, &frmDocumentos::cmdDuplicadoXML_Click);
@@ -364,7 +383,8 @@ void frmDocumentos::InicializaGridDocumentos() {
         GridDocumentos->setColumnHidden(i, anchos[i] == 0);
         // At least as wide as its caption.
         const int titulo = GridDocumentos->horizontalHeader()->fontMetrics().horizontalAdvance(
-                               ModeloDocumentos::Titulos()[i]) + 16;
+                               ModeloDocumentos::Titulos()[i]) +
+                           16;
         if (anchos[i] > 0) GridDocumentos->setColumnWidth(i, std::max(twips(anchos[i]), titulo));
     }
 }
@@ -375,8 +395,10 @@ void frmDocumentos::LlenaComboSucursales() {
     cmbSucursal->clear();
     txtNombreCliente->clear();
     txtRFC->clear();
-    if (!sucursales) errorBaseDatos(error);
-    else cmbSucursal->addItems(*sucursales);
+    if (!sucursales)
+        errorBaseDatos(error);
+    else
+        cmbSucursal->addItems(*sucursales);
     cmbSucursal->setCurrentIndex(cmbSucursal->count() > 0 ? 0 : -1);
     if (cmbSucursal->count() > 0) cmbSucursal_Click();
     cmbDocumento->setCurrentIndex(0);
@@ -387,7 +409,8 @@ void frmDocumentos::muestraTotalTimbrados() {
     QString error;
     const auto total = documents::CuentaDocumentosTimbrados(cn(), &error);
     if (!total) return errorBaseDatos(error);
-    lblTotalDocumentos->setText(QStringLiteral("TOTAL DE DOCUMENTOS TIMBRADOS: ") + QString::number(*total));
+    lblTotalDocumentos->setText(QStringLiteral("TOTAL DE DOCUMENTOS TIMBRADOS: ") +
+                                QString::number(*total));
 }
 
 void frmDocumentos::ofreceReconsulta() {
@@ -401,14 +424,15 @@ void frmDocumentos::ofreceReconsulta() {
             "Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a "
             "Consultar Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?"));
     // The one in process and, besides it, every request that got no answer.
-    if (platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
-        Answer::Yes)
+    if (platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None,
+                                   Buttons::YesNo) == Answer::Yes)
         cancellation::forms::MuestraCajas(
             documents::ReconsultaDocumentos(cn(), *docs, servicios_.EsperaPac));
 }
 
 void frmDocumentos::pintaAmarillo(QWidget* caja, bool amarillo) {
-    caja->setStyleSheet(amarillo ? QStringLiteral("background-color: rgb(255, 255, 128);") : QString());
+    caja->setStyleSheet(amarillo ? QStringLiteral("background-color: rgb(255, 255, 128);")
+                                 : QString());
 }
 
 void frmDocumentos::cmbDocumento_Click() {
@@ -426,7 +450,8 @@ void frmDocumentos::cmbDocumento_Click() {
     } else {
         pintaAmarillo(cmbSucursal, true);
         platform::prompt().message(
-            QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal."),
+            QStringLiteral(
+                "Seleccione una Sucursal para realizar la busqueda del Documento Fiscal."),
             aplicacion(), Icon::Warning);
     }
 }
@@ -470,11 +495,13 @@ bool frmDocumentos::ValidaBusqueda() {
     };
     if (cmbSucursal->currentIndex() < 0) {
         pintaAmarillo(cmbSucursal, true);
-        return avisa(QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal."));
+        return avisa(QStringLiteral(
+            "Seleccione una Sucursal para realizar la busqueda del Documento Fiscal."));
     }
     if (cmbDocumento->currentIndex() < 0) {
         pintaAmarillo(cmbDocumento, true);
-        return avisa(QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal."));
+        return avisa(QStringLiteral(
+            "Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal."));
     }
     if (CHKFECHA->isChecked() && dtpfecha->date() > dtpfechafin->date())
         return avisa(QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final."));
@@ -486,9 +513,12 @@ void frmDocumentos::cmdbuscar_Click() {
     const auto habilita = qScopeGuard([this] { cmdbuscar->setEnabled(true); });
     lblTitulo->setText(cmbDocumento->currentText().toUpper());
     const auto& p = shell::session().PermisosUsuario;
-    if (p.value(QStringLiteral("p_todo")) != 1 || p.value(QStringLiteral("p_VISUALIZAR_documentos")) != 1) {
-        platform::prompt().message(shell::session().sUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"),
-                                   kTitulo, Icon::Information);
+    if (p.value(QStringLiteral("p_todo")) != 1 ||
+        p.value(QStringLiteral("p_VISUALIZAR_documentos")) != 1) {
+        platform::prompt().message(
+            shell::session().sUsuario +
+                QStringLiteral(" no tiene permisos para Consultar Documentos"),
+            kTitulo, Icon::Information);
         return;
     }
     if (!ValidaBusqueda()) return;
@@ -561,7 +591,8 @@ int frmDocumentos::filaSeleccionada() const {
 }
 
 void frmDocumentos::cmdVisualizarPDF_Click() {
-    if (!permiso(QStringLiteral("p_visualizarpdf_documentos"), QStringLiteral(" no tiene permisos para visualizar PDF'S")))
+    if (!permiso(QStringLiteral("p_visualizarpdf_documentos"),
+                 QStringLiteral(" no tiene permisos para visualizar PDF'S")))
         return;
     const int fila = gridVacio() ? -1 : filaSeleccionada();
     if (fila < 0) return;
@@ -571,7 +602,8 @@ void frmDocumentos::cmdVisualizarPDF_Click() {
 }
 
 void frmDocumentos::cmdDuplicadoXML_Click() {
-    if (!permiso(QStringLiteral("p_duplicadoxml_documentos"), QStringLiteral(" no tiene permisos para Duplicar XML")))
+    if (!permiso(QStringLiteral("p_duplicadoxml_documentos"),
+                 QStringLiteral(" no tiene permisos para Duplicar XML")))
         return;
     const int fila = gridVacio() ? -1 : filaSeleccionada();
     if (fila < 0) return;
@@ -581,7 +613,8 @@ void frmDocumentos::cmdDuplicadoXML_Click() {
 }
 
 void frmDocumentos::cmdEnviarDocto_Click() {
-    if (!permiso(QStringLiteral("p_enviar_documentos"), QStringLiteral(" no tiene permisos para Enviar Documentos")))
+    if (!permiso(QStringLiteral("p_enviar_documentos"),
+                 QStringLiteral(" no tiene permisos para Enviar Documentos")))
         return;
     if (gridVacio()) return;
     QString error;
@@ -591,15 +624,17 @@ void frmDocumentos::cmdEnviarDocto_Click() {
     if (fila < 0) return;
     const QString correo = modelo_->celda(fila, documents::colCorreo);
     if (modelo_->celda(fila, documents::colStatus) != documents::kTimbrada || correo.isEmpty()) {
-        platform::prompt().message(QStringLiteral("No se puede enviar el Documento, ya que no cuenta con un correo o "
-                                                  "no esta Timbrado el CFDI."),
-                                   aplicacion(), Icon::None, Buttons::Ok);
+        platform::prompt().message(
+            QStringLiteral("No se puede enviar el Documento, ya que no cuenta con un correo o "
+                           "no esta Timbrado el CFDI."),
+            aplicacion(), Icon::None, Buttons::Ok);
         return;
     }
     if (!*completos) {
-        platform::prompt().message(QStringLiteral("Primero debe Configurar la Información del Envió de Correos: "
-                                                  "SMTP,Correo,Password,Remitente,Puerto, etc."),
-                                   aplicacion(), Icon::None, Buttons::Ok);
+        platform::prompt().message(
+            QStringLiteral("Primero debe Configurar la Información del Envió de Correos: "
+                           "SMTP,Correo,Password,Remitente,Puerto, etc."),
+            aplicacion(), Icon::None, Buttons::Ok);
         return;
     }
     Mod_Documentos::PreparaCorreoDocumento(QStringLiteral("Enviar"), sTablaDocumento,
@@ -609,17 +644,20 @@ void frmDocumentos::cmdEnviarDocto_Click() {
 }
 
 void frmDocumentos::cmdStatusXML_Click() {
-    if (!permiso(QStringLiteral("p_statussat_documentos"),
-                 QStringLiteral(" no tiene permisos para Consultar el Status de Documentos en el SAT")))
+    if (!permiso(
+            QStringLiteral("p_statussat_documentos"),
+            QStringLiteral(" no tiene permisos para Consultar el Status de Documentos en el SAT")))
         return;
     const int fila = gridVacio() ? -1 : filaSeleccionada();
     if (fila < 0) return;
     consultaEstatusSat(modelo_->celda(fila, documents::colSerie),
-                       modelo_->celda(fila, documents::colFolio).toLongLong(), QStringLiteral("PASIVA"));
+                       modelo_->celda(fila, documents::colFolio).toLongLong(),
+                       QStringLiteral("PASIVA"));
 }
 
 void frmDocumentos::cmdCancelarXML_Click() {
-    if (!permiso(QStringLiteral("p_cancelar_documentos"), QStringLiteral(" no tiene permisos para Cacenlar Documentos")))
+    if (!permiso(QStringLiteral("p_cancelar_documentos"),
+                 QStringLiteral(" no tiene permisos para Cacenlar Documentos")))
         return;
     const int fila = gridVacio() ? -1 : filaSeleccionada();
     if (fila < 0) return;
@@ -631,22 +669,27 @@ void frmDocumentos::cmdCancelarXML_Click() {
     const QString uuid = modelo_->celda(fila, documents::colUUID);
     const QString tipo = cmbDocumento->currentText();
     const auto pregunta = [](const QString& texto) {
-        return platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None, Buttons::YesNo) ==
-               Answer::Yes;
+        return platform::prompt().message(texto, QStringLiteral("Confirmación"), Icon::None,
+                                          Buttons::YesNo) == Answer::Yes;
     };
-    const QString documento =
-        QStringLiteral(" Serie ") + serie + QStringLiteral(" y Folio ") + folioTexto + QStringLiteral(" de ") + tipo + QStringLiteral(" ?");
+    const QString documento = QStringLiteral(" Serie ") + serie + QStringLiteral(" y Folio ") +
+                              folioTexto + QStringLiteral(" de ") + tipo + QStringLiteral(" ?");
 
     if (status == documents::kEnProcesoCancelacion &&
-        pregunta(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
-                                "Status en el SAT del Documento con") + documento)) {
+        pregunta(
+            QStringLiteral(
+                "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
+                "Status en el SAT del Documento con") +
+            documento)) {
         consultaEstatusSat(serie, folio, QStringLiteral("PASIVA"));
         cmdbuscar_Click();
         return;
     }
     if (status != documents::kCancelada && uuid.isEmpty() &&
-        pregunta(QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
-                                "Interna al Documento con") + documento)) {
+        pregunta(QStringLiteral(
+                     "El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
+                     "Interna al Documento con") +
+                 documento)) {
         using Estado = documents::ResultadoCancelacionInterna::Estado;
         const auto r = documents::CancelacionInterna(cn(), sTablaDocumento, serie, folio);
         if (r.estado == Estado::ErrorBaseDatos) return errorBaseDatos(r.mensaje);
@@ -657,8 +700,8 @@ void frmDocumentos::cmdCancelarXML_Click() {
         return;
     }
     if (status == documents::kCancelada) {
-        platform::prompt().message(QStringLiteral("El Documento ya ha sido Cancelado."), aplicacion(),
-                                   Icon::None, Buttons::Ok);
+        platform::prompt().message(QStringLiteral("El Documento ya ha sido Cancelado."),
+                                   aplicacion(), Icon::None, Buttons::Ok);
         return;
     }
     if (!pregunta(QStringLiteral("¿Esta Seguro de Cancelar el Documento con") + documento)) return;
@@ -682,8 +725,9 @@ bool frmDocumentos::ValidaCampoCorreo(QLineEdit* caja) {
         return false;
     }
     pintaAmarillo(caja, true);
-    platform::prompt().message(QStringLiteral("El campo ") + caja->objectName().mid(3) + QStringLiteral(" es requerido"),
-                               aplicacion(), Icon::Warning);
+    platform::prompt().message(
+        QStringLiteral("El campo ") + caja->objectName().mid(3) + QStringLiteral(" es requerido"),
+        aplicacion(), Icon::Warning);
     caja->setFocus();
     return true;
 }
@@ -698,38 +742,43 @@ void frmDocumentos::cmdActCorreo_Click() {
     if (ValidaCampoCorreo(txtSerieCorreo) || ValidaCampoCorreo(txtFolioCorreo)) return;
     QString error;
     using documents::ResultadoCorreo;
-    const auto r = documents::ActualizaCorreoDocumento(cn(), cmbSucursal->currentIndex() >= 0 ? cmbSucursal->currentText() : QString(),
-                                                       txtSerieCorreo->text(), txtFolioCorreo->text(),
-                                                       txtCorreo->toPlainText(), &error);
+    const auto r = documents::ActualizaCorreoDocumento(
+        cn(), cmbSucursal->currentIndex() >= 0 ? cmbSucursal->currentText() : QString(),
+        txtSerieCorreo->text(), txtFolioCorreo->text(), txtCorreo->toPlainText(), &error);
     switch (r) {
         case ResultadoCorreo::FaltaSerie:
         case ResultadoCorreo::FaltaFolio:
             return;
         case ResultadoCorreo::FolioInvalido:
             platform::prompt().message(QStringLiteral("El Folio debe ser un número entero."),
-                                       QStringLiteral("Verificando Documento Electronico"), Icon::Warning);
+                                       QStringLiteral("Verificando Documento Electronico"),
+                                       Icon::Warning);
             txtFolioCorreo->setFocus();
             return;
         case ResultadoCorreo::CorreoLargo:
             platform::prompt().message(
-                QStringLiteral("El Correo Electronico no puede tener más de %1 caracteres.").arg(documents::kLargoCorreo),
+                QStringLiteral("El Correo Electronico no puede tener más de %1 caracteres.")
+                    .arg(documents::kLargoCorreo),
                 QStringLiteral("Verificando Documento Electronico"), Icon::Warning);
             txtCorreo->setFocus();
             return;
         case ResultadoCorreo::SerieAjena:
-            platform::prompt().message(QStringLiteral("No hay Documentos Generados con la Serie y Folio especificado"),
-                                       QStringLiteral("Buscando Datos de Nomina"), Icon::Warning);
+            platform::prompt().message(
+                QStringLiteral("No hay Documentos Generados con la Serie y Folio especificado"),
+                QStringLiteral("Buscando Datos de Nomina"), Icon::Warning);
             return;
         case ResultadoCorreo::ErrorBaseDatos:
             return errorBaseDatos(error);
         case ResultadoCorreo::NoExiste:
             platform::prompt().message(QStringLiteral("El Numero de Folio ó Serie No Existe"),
-                                       QStringLiteral("Verificando Documento Electronico"), Icon::Warning);
+                                       QStringLiteral("Verificando Documento Electronico"),
+                                       Icon::Warning);
             break;
         case ResultadoCorreo::Actualizado:
             LimpiaCamposCorreo();
-            platform::prompt().message(QStringLiteral("Se Actualizaron los Datos de Correo del Documento "),
-                                       QStringLiteral(" Actualizando Datos de Correo"), Icon::Information);
+            platform::prompt().message(
+                QStringLiteral("Se Actualizaron los Datos de Correo del Documento "),
+                QStringLiteral(" Actualizando Datos de Correo"), Icon::Information);
             break;
     }
     cmdbuscar_Click();
@@ -741,7 +790,8 @@ bool frmDocumentos::tipoElegido() {
     if (cmbDocumento->currentIndex() >= 0) return true;
     pintaAmarillo(cmbDocumento, true);
     platform::prompt().message(QStringLiteral("El campo Documento es requerido"),
-                               QStringLiteral("TOLVEX (Validando  el campo Documento)"), Icon::Warning);
+                               QStringLiteral("TOLVEX (Validando  el campo Documento)"),
+                               Icon::Warning);
     cmbDocumento->setFocus();
     return false;
 }
@@ -750,4 +800,3 @@ void frmDocumentos::LlenarCampos_txtNombreCliente() { cajas_->LlenarCampos_txtNo
 void frmDocumentos::LlenarCampos_txtRFC() { cajas_->LlenarCampos_txtRFC(); }
 void frmDocumentos::BorrarAutoCompletar_txtRFC() { cajas_->BorrarAutoCompletar(txtRFC); }
 void frmDocumentos::AutoCompletar_txtRFC() { cajas_->AutoCompletar(txtRFC); }
-

@@ -88,12 +88,14 @@ void EnviaCorreoDocumento(const QString& direccion, const QString& asunto, const
     QString error;
     const auto ajustes = LeeAjustesCorreo(shell::session().cnBaseDatos, &error);
     if (!ajustes) {
-        platform::prompt().message(QStringLiteral("No se pudo leer la configuración del correo: ") + error,
-                                   QStringLiteral("VELSARIO"), platform::Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("No se pudo leer la configuración del correo: ") + error,
+            QStringLiteral("VELSARIO"), platform::Icon::Critical);
         return;
     }
     frmEMail ventana(shell::session().frmPrincipal);
-    ventana.asignaValores(ValoresCorreoDocumento(*ajustes, direccion, asunto, mensaje, archivoPDF, archivoXML));
+    ventana.asignaValores(
+        ValoresCorreoDocumento(*ajustes, direccion, asunto, mensaje, archivoPDF, archivoXML));
     platform::prompt().showModal(&ventana);
 }
 

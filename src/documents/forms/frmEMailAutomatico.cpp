@@ -13,7 +13,8 @@
 #include "shell/Session.h"
 
 frmEMailAutomatico::frmEMailAutomatico(QWidget* parent) : VentanaCorreo(parent) {
-    auto* capas = armaPregunta(QStringLiteral("frmEMailAutomatico"), QStringLiteral("Envío Automático"));
+    auto* capas =
+        armaPregunta(QStringLiteral("frmEMailAutomatico"), QStringLiteral("Envío Automático"));
     capas->addWidget(etiqueta(QStringLiteral("Status"), true, this));
     capas->addWidget(lstStatus);
     capas->addWidget(etiqueta(QStringLiteral("Progreso del Envio..."), false, this));
@@ -29,7 +30,8 @@ frmEMailAutomatico::frmEMailAutomatico(QWidget* parent) : VentanaCorreo(parent) 
     capas->addLayout(botones);
     resize(440, 320);
 
-    connect(CmdEnviarDocumentos, &QPushButton::clicked, this, &frmEMailAutomatico::CmdEnviarDocumentos_Click);
+    connect(CmdEnviarDocumentos, &QPushButton::clicked, this,
+            &frmEMailAutomatico::CmdEnviarDocumentos_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &frmEMailAutomatico::cmdSalir_Click);
 }
 
@@ -47,7 +49,8 @@ void frmEMailAutomatico::showEvent(QShowEvent* event) {
 
 void frmEMailAutomatico::Form_Load() {
     cargado_ = true;
-    valores_ = documents::ValoresOfertaCorreo(shell::session().cnBaseDatos, serie, FOLIO, &errorCarga_);
+    valores_ =
+        documents::ValoresOfertaCorreo(shell::session().cnBaseDatos, serie, FOLIO, &errorCarga_);
 }
 
 void frmEMailAutomatico::CmdEnviarDocumentos_Click() {
@@ -75,14 +78,16 @@ void frmEMailAutomatico::CmdEnviarDocumentos_Click() {
     // The mailing has been carried out, whatever its outcome.
     QString error;
     if (!documents::MarcaCorreoEnviado(shell::session().cnBaseDatos, serie, FOLIO, &error))
-        platform::prompt().message(QStringLiteral("No se pudo marcar el documento como enviado: ") + error,
-                                   QStringLiteral("VELSARIO"), platform::Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("No se pudo marcar el documento como enviado: ") + error,
+            QStringLiteral("VELSARIO"), platform::Icon::Critical);
 }
 
 void frmEMailAutomatico::EnviaCorreo() {
     oMail = std::make_unique<clsCDOmail>();
     connect(oMail.get(), &clsCDOmail::Status, this, &frmEMailAutomatico::oMail_Status);
-    connect(oMail.get(), &clsCDOmail::EnvioCompleto, this, &frmEMailAutomatico::oMail_EnvioCompleto);
+    connect(oMail.get(), &clsCDOmail::EnvioCompleto, this,
+            &frmEMailAutomatico::oMail_EnvioCompleto);
     connect(oMail.get(), &clsCDOmail::Error, this, &frmEMailAutomatico::oMail_Error);
     lstStatus->clear();
     documents::AsignaValores(*oMail, *valores_);

@@ -24,32 +24,48 @@ using Tipo = clsCDOmail::TipoFalla;
 // The sender's kinds that the window words in Spanish.
 QString textoDeTipo(Tipo tipo) {
     switch (tipo) {
-        case Tipo::FaltaServidor: return QStringLiteral("host name SMTP No valido o falta el nombre de host SMTP");
-        case Tipo::PuertoInvalido: return QStringLiteral("Puerto Remoto No Valido");
-        case Tipo::Destinatario: return QStringLiteral("Falta Receptor o dirección de correo electrónico no valido");
-        case Tipo::SinDestinatario: return QStringLiteral("Receptor de E-mail No especificado");
-        case Tipo::Cc: return QStringLiteral("Inválida Cc: Dirección de correo electrónico");
-        case Tipo::Bcc: return QStringLiteral("Inválida Bcc: Dirección de correo electrónico");
-        case Tipo::Remitente: return QStringLiteral("Del remitente falta o no válido dirección de correo electrónico");
+        case Tipo::FaltaServidor:
+            return QStringLiteral("host name SMTP No valido o falta el nombre de host SMTP");
+        case Tipo::PuertoInvalido:
+            return QStringLiteral("Puerto Remoto No Valido");
+        case Tipo::Destinatario:
+            return QStringLiteral("Falta Receptor o dirección de correo electrónico no valido");
+        case Tipo::SinDestinatario:
+            return QStringLiteral("Receptor de E-mail No especificado");
+        case Tipo::Cc:
+            return QStringLiteral("Inválida Cc: Dirección de correo electrónico");
+        case Tipo::Bcc:
+            return QStringLiteral("Inválida Bcc: Dirección de correo electrónico");
+        case Tipo::Remitente:
+            return QStringLiteral(
+                "Del remitente falta o no válido dirección de correo electrónico");
         case Tipo::TiempoAgotado:
-            return QStringLiteral("Se Agoto Tiempo de espera: The Host SMTP no ha respondido a la solicitud");
-        case Tipo::FaltaAdjunto: return QStringLiteral("El Archivo que trata de Adjuntar No Existe");
-        case Tipo::DemasiadosDestinatarios: return QStringLiteral("Hay demasiados destinatarios");
-        case Tipo::Otra: break;
+            return QStringLiteral(
+                "Se Agoto Tiempo de espera: The Host SMTP no ha respondido a la solicitud");
+        case Tipo::FaltaAdjunto:
+            return QStringLiteral("El Archivo que trata de Adjuntar No Existe");
+        case Tipo::DemasiadosDestinatarios:
+            return QStringLiteral("Hay demasiados destinatarios");
+        case Tipo::Otra:
+            break;
     }
     return {};
 }
 
 // The English explanations of the older sender, in the order they are compared.
 const std::pair<const char*, const char*> kExplicaciones[] = {
-    {"Invalid or Missing SMTP Host Name", "host name SMTP No valido o falta el nombre de host SMTP"},
-    {"Invalid or Missing POP3 Host Name", "host name POP3 No valido o falta el nombre de host POP3"},
+    {"Invalid or Missing SMTP Host Name",
+     "host name SMTP No valido o falta el nombre de host SMTP"},
+    {"Invalid or Missing POP3 Host Name",
+     "host name POP3 No valido o falta el nombre de host POP3"},
     {"Invalid Remote Port", "Puerto Remoto No Valido"},
-    {"Missing or Invalid Recipient E-mail Address", "Falta Receptor o dirección de correo electrónico no valido"},
+    {"Missing or Invalid Recipient E-mail Address",
+     "Falta Receptor o dirección de correo electrónico no valido"},
     {"No Recipient E-mail Address Specified", "Receptor de E-mail No especificado"},
     {"Invalid Cc: Recipient E-mail Address", "Inválida Cc: Dirección de correo electrónico"},
     {"Invalid Bcc: Recipient E-mail Address", "Inválida Bcc: Dirección de correo electrónico"},
-    {"Missing or Invalid Sender E-mail Address", "Del remitente falta o no válido dirección de correo electrónico"},
+    {"Missing or Invalid Sender E-mail Address",
+     "Del remitente falta o no válido dirección de correo electrónico"},
     {"Timeout occurred: The SMTP Host did not respond to the request",
      "Se Agoto Tiempo de espera: The Host SMTP no ha respondido a la solicitud"},
     {"The file you tried to attach does not exist", "El Archivo que trata de Adjuntar No Existe"},
@@ -86,7 +102,8 @@ void frmMail::construye() {
     raiz->setContentsMargins(8, 6, 8, 6);
     raiz->setSpacing(3);
     auto* arriba = new QHBoxLayout;
-    const QStyle::StandardPixmap iconos[] = {QStyle::SP_FileIcon, QStyle::SP_ArrowRight, QStyle::SP_DriveNetIcon};
+    const QStyle::StandardPixmap iconos[] = {QStyle::SP_FileIcon, QStyle::SP_ArrowRight,
+                                             QStyle::SP_DriveNetIcon};
     int n = 0;
     for (const auto icono : iconos) {
         auto* dibujo = new QLabel(this);
@@ -179,7 +196,9 @@ void frmMail::CORREO_Progreso(int porcentaje) {
     lblProgress->setText(QString::number(porcentaje) + QStringLiteral("% completado"));
 }
 
-void frmMail::CORREO_EnvioCompleto() { MensajeTemporizado(QStringLiteral("Correo enviado con éxito..."), kTitulo); }
+void frmMail::CORREO_EnvioCompleto() {
+    MensajeTemporizado(QStringLiteral("Correo enviado con éxito..."), kTitulo);
+}
 
 QString frmMail::Explicacion(const QString& descripcion, clsCDOmail::TipoFalla tipo) {
     if (const QString texto = textoDeTipo(tipo); !texto.isEmpty()) return texto;
@@ -190,14 +209,16 @@ QString frmMail::Explicacion(const QString& descripcion, clsCDOmail::TipoFalla t
     return limpia;
 }
 
-void frmMail::CORREO_Error(const QString& Descripcion, const QVariant&, clsCDOmail::TipoFalla tipo) {
-    MensajeTemporizado(QStringLiteral("No se pudo enviar el correo por las siguiente(s) razon(es): ") +
-                           QStringLiteral("\r\n") + Explicacion(Descripcion, tipo),
-                       kTitulo);
+void frmMail::CORREO_Error(const QString& Descripcion, const QVariant&,
+                           clsCDOmail::TipoFalla tipo) {
+    MensajeTemporizado(
+        QStringLiteral("No se pudo enviar el correo por las siguiente(s) razon(es): ") +
+            QStringLiteral("\r\n") + Explicacion(Descripcion, tipo),
+        kTitulo);
     lblProgress->clear();
 }
 
 void frmMail::MensajeTemporizado(const QString& texto, const QString& titulo) {
-    platform::prompt().timedMessage(texto, titulo, platform::Icon::Information, platform::Buttons::OkCancel,
-                                    kIntervaloMensaje);
+    platform::prompt().timedMessage(texto, titulo, platform::Icon::Information,
+                                    platform::Buttons::OkCancel, kIntervaloMensaje);
 }

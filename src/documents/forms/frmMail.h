@@ -44,7 +44,8 @@ public Q_SLOTS:
     void CORREO_Status(const QString& linea);
     void CORREO_Progreso(int porcentaje);
     void CORREO_EnvioCompleto();
-    void CORREO_Error(const QString& Descripcion, const QVariant& numero, clsCDOmail::TipoFalla tipo);
+    void CORREO_Error(const QString& Descripcion, const QVariant& numero,
+                      clsCDOmail::TipoFalla tipo);
 
 protected:
     void showEvent(QShowEvent* event) override;

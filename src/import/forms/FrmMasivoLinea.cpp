@@ -25,13 +25,15 @@ namespace {
 platform::db::Connection& db() { return shell::session().cnBaseDatos; }
 
 const QStringList kIncapacidades = {QStringLiteral("01 - Riesgo de Trabajo"),
-                                    QStringLiteral("02 - Enfermedad en General"), QStringLiteral("03 - Maternidad")};
+                                    QStringLiteral("02 - Enfermedad en General"),
+                                    QStringLiteral("03 - Maternidad")};
 
 }  // namespace
 
-FrmMasivoLinea::FrmMasivoLinea(Linea linea, const QString& nombre, const QString& titulo, const char* comboTipo,
-                               const char* etiquetaTipo, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+FrmMasivoLinea::FrmMasivoLinea(Linea linea, const QString& nombre, const QString& titulo,
+                               const char* comboTipo, const char* etiquetaTipo, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       linea_(linea) {
     setObjectName(nombre);
     setWindowTitle(titulo);
@@ -54,7 +56,8 @@ FrmMasivoLinea::FrmMasivoLinea(Linea linea, const QString& nombre, const QString
     auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     aceptar->setObjectName(QStringLiteral("cmdAceptar"));
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancelar->setObjectName(linea == Linea::Percepcion ? QStringLiteral("CmdCancelar") : QStringLiteral("cmdCancelar"));
+    cancelar->setObjectName(linea == Linea::Percepcion ? QStringLiteral("CmdCancelar")
+                                                       : QStringLiteral("cmdCancelar"));
     botones->addWidget(aceptar);
     botones->addWidget(cancelar);
     v->addLayout(botones);
@@ -65,7 +68,8 @@ FrmMasivoLinea::FrmMasivoLinea(Linea linea, const QString& nombre, const QString
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-NumberBox* FrmMasivoLinea::importe(const char* nombre, const char* etiqueta, QGroupBox* enMarco, int decimales) {
+NumberBox* FrmMasivoLinea::importe(const char* nombre, const char* etiqueta, QGroupBox* enMarco,
+                                   int decimales) {
     auto* n = new NumberBox(decimales, enMarco ? static_cast<QWidget*>(enMarco) : this);
     n->setObjectName(QString::fromLatin1(nombre));
     n->setAlignment(Qt::AlignRight);
@@ -83,7 +87,8 @@ NumberBox* FrmMasivoLinea::importe(const char* nombre, const char* etiqueta, QGr
     return n;
 }
 
-QComboBox* FrmMasivoLinea::lista(const char* nombre, const char* etiqueta, QGroupBox* marco, const QStringList& items) {
+QComboBox* FrmMasivoLinea::lista(const char* nombre, const char* etiqueta, QGroupBox* marco,
+                                 const QStringList& items) {
     auto* c = new QComboBox(marco);
     c->setObjectName(QString::fromLatin1(nombre));
     c->setEditable(true);
@@ -119,9 +124,13 @@ QString FrmMasivoLinea::texto(const char* nombre) const {
 
 QString FrmMasivoLinea::sqlTipos() const {
     switch (linea_) {
-        case Linea::Percepcion: return QStringLiteral("SELECT CLAVE, CONCEPTO AS TEXTO FROM TIPOPERCEPCION ORDER BY CLAVE");
-        case Linea::Deduccion: return QStringLiteral("SELECT CLAVE, CONCEPTO AS TEXTO FROM TIPODEDUCCION");
-        case Linea::OtroPago: break;
+        case Linea::Percepcion:
+            return QStringLiteral(
+                "SELECT CLAVE, CONCEPTO AS TEXTO FROM TIPOPERCEPCION ORDER BY CLAVE");
+        case Linea::Deduccion:
+            return QStringLiteral("SELECT CLAVE, CONCEPTO AS TEXTO FROM TIPODEDUCCION");
+        case Linea::OtroPago:
+            break;
     }
     return QStringLiteral("SELECT CLAVE, DESCRIPCION AS TEXTO FROM TIPOOTROPAGO");
 }
@@ -130,7 +139,9 @@ void FrmMasivoLinea::Form_Load() {
     tipo_->blockSignals(true);
     tipo_->clear();
     auto q = db().query(sqlTipos());
-    while (q.next()) tipo_->addItem(q.text(QStringLiteral("CLAVE")) + QLatin1Char(' ') + q.text(QStringLiteral("TEXTO")));
+    while (q.next())
+        tipo_->addItem(q.text(QStringLiteral("CLAVE")) + QLatin1Char(' ') +
+                       q.text(QStringLiteral("TEXTO")));
     tipo_->setCurrentIndex(-1);
     tipo_->blockSignals(false);
     for (QGroupBox* m : std::as_const(porNombre_)) m->setEnabled(false);
@@ -141,8 +152,10 @@ void FrmMasivoLinea::habilita(bool eleccion) {
     const auto pon = [&](const char* nombre, bool activo) {
         if (QGroupBox* g = porNombre_.value(QString::fromLatin1(nombre))) {
             // The deduction's frame follows the code; the others, once enabled, stay so.
-            if (linea_ == Linea::Deduccion) g->setEnabled(activo);
-            else if (activo) g->setEnabled(true);
+            if (linea_ == Linea::Deduccion)
+                g->setEnabled(activo);
+            else if (activo)
+                g->setEnabled(true);
         }
     };
     pon("Frameincapacidad", m.incapacidad);
@@ -157,17 +170,23 @@ void FrmMasivoLinea::habilita(bool eleccion) {
 void FrmMasivoLinea::tipo_Change() { habilita(false); }
 void FrmMasivoLinea::tipo_Click() { habilita(true); }
 
-int FrmMasivoLinea::traepartida(const QString& Tabla, int Folios) { return masivo::traepartida(db(), Tabla, Folios); }
+int FrmMasivoLinea::traepartida(const QString& Tabla, int Folios) {
+    return masivo::traepartida(db(), Tabla, Folios);
+}
 
-void FrmMasivoLinea::elimina(int partida, int FOLIO) { masivo::elimina(db(), linea_, partida, FOLIO, serie); }
+void FrmMasivoLinea::elimina(int partida, int FOLIO) {
+    masivo::elimina(db(), linea_, partida, FOLIO, serie);
+}
 
 void FrmMasivoLinea::cmdAceptar_Click() {
     if (serie.isEmpty()) {
         // Without a series from the opener, the receipt's own staged row tells it.
-        auto q = db().query(QStringLiteral("SELECT SERIE FROM TEMPNOMINAS WHERE FOLIO = ?"), {folio});
+        auto q =
+            db().query(QStringLiteral("SELECT SERIE FROM TEMPNOMINAS WHERE FOLIO = ?"), {folio});
         if (q.next()) serie = q.text(0);
     }
-    const QString r = masivo::GuardaLinea(db(), linea_, serie, folio, datos(), platform::Clock::today().year());
+    const QString r =
+        masivo::GuardaLinea(db(), linea_, serie, folio, datos(), platform::Clock::today().year());
     if (!r.isEmpty()) {
         platform::prompt().message(r, QStringLiteral("VELSARIO"), platform::Icon::Warning);
         return;
@@ -176,8 +195,9 @@ void FrmMasivoLinea::cmdAceptar_Click() {
 }
 
 FrmMasivoPercepcion::FrmMasivoPercepcion(QWidget* parent)
-    : FrmMasivoLinea(Linea::Percepcion, QStringLiteral("FrmMasivoPercepcion"), QStringLiteral("Captura de Percepción"),
-                     "CmbPercepcion", "Percepción:", parent) {
+    : FrmMasivoLinea(Linea::Percepcion, QStringLiteral("FrmMasivoPercepcion"),
+                     QStringLiteral("Captura de Percepción"), "CmbPercepcion",
+                     "Percepción:", parent) {
     importe("TDBPGravado", "Importe Gravado:");
     importe("TDBPExento", "Importe Exento:");
     auto* inc = marco("Frameincapacidad", "Incapacidad");
@@ -241,8 +261,8 @@ masivo::DatosLinea FrmMasivoPercepcion::datos() const {
 }
 
 FrmMasivoDeduccion::FrmMasivoDeduccion(QWidget* parent)
-    : FrmMasivoLinea(Linea::Deduccion, QStringLiteral("FrmMasivoDeduccion"), QStringLiteral("Deducciones"),
-                     "Cmbdeduccion", "Deduccion:", parent) {
+    : FrmMasivoLinea(Linea::Deduccion, QStringLiteral("FrmMasivoDeduccion"),
+                     QStringLiteral("Deducciones"), "Cmbdeduccion", "Deduccion:", parent) {
     importe("TDBImporte", "Importe:");
     auto* inc = marco("Frameincapacidad", "Incapacidad");
     importe("TDBINDias", "Días Incapacidad:", inc, 0);
@@ -261,8 +281,8 @@ masivo::DatosLinea FrmMasivoDeduccion::datos() const {
 }
 
 FrmMasivoOtrosPagos::FrmMasivoOtrosPagos(QWidget* parent)
-    : FrmMasivoLinea(Linea::OtroPago, QStringLiteral("FrmMasivoOtrosPagos"), QStringLiteral("Otros Pagos"),
-                     "Cmbotropago", "Tipo Otro Pago:", parent) {
+    : FrmMasivoLinea(Linea::OtroPago, QStringLiteral("FrmMasivoOtrosPagos"),
+                     QStringLiteral("Otros Pagos"), "Cmbotropago", "Tipo Otro Pago:", parent) {
     importe("TDBImporte", "Importe:");
     auto* sub = marco("Framesubsidio", "Subsidio al Empleo");
     importe("TDBSCausado", "Subsidio Causado:", sub);

@@ -41,9 +41,10 @@ protected:
     FrmMasivoLinea(import::masivo::Linea linea, const QString& nombre, const QString& titulo,
                    const char* comboTipo, const char* etiquetaTipo, QWidget* parent);
     // Adds one amount box on the main part; `enMarco` puts it in a sub-record frame instead.
-    catalogs::forms::NumberBox* importe(const char* nombre, const char* etiqueta, QGroupBox* enMarco = nullptr,
-                                        int decimales = 2);
-    QComboBox* lista(const char* nombre, const char* etiqueta, QGroupBox* marco, const QStringList& items);
+    catalogs::forms::NumberBox* importe(const char* nombre, const char* etiqueta,
+                                        QGroupBox* enMarco = nullptr, int decimales = 2);
+    QComboBox* lista(const char* nombre, const char* etiqueta, QGroupBox* marco,
+                     const QStringList& items);
     QGroupBox* marco(const char* nombre, const char* titulo);
     // The number of a box; an empty one is 0.
     platform::Decimal valor(const char* nombre) const;

@@ -34,7 +34,8 @@ QPointer<FrmMasivoPersonales> unica;
 
 platform::db::Connection& db() { return shell::session().cnBaseDatos; }
 
-void aviso(const QString& texto, const QString& titulo, platform::Icon icono = platform::Icon::None) {
+void aviso(const QString& texto, const QString& titulo,
+           platform::Icon icono = platform::Icon::None) {
     platform::prompt().message(texto, titulo, icono);
 }
 
@@ -60,7 +61,8 @@ std::optional<platform::Decimal> numero(const NumberBox* n) { return n->value();
 }  // namespace
 
 FrmMasivoPersonales::FrmMasivoPersonales(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FrmMasivoPersonales"));
     setWindowTitle(QStringLiteral("Datos Personales"));
     construye();
@@ -90,7 +92,8 @@ void FrmMasivoPersonales::construye() {
     g->setHorizontalSpacing(10);
     int fila = 0, columna = 0;
     auto pon = [&](const char* etiqueta, QWidget* w) {
-        g->addWidget(new QLabel(QString::fromUtf8(etiqueta), Frame1), fila, columna * 2, Qt::AlignRight);
+        g->addWidget(new QLabel(QString::fromUtf8(etiqueta), Frame1), fila, columna * 2,
+                     Qt::AlignRight);
         g->addWidget(w, fila, columna * 2 + 1);
         if (++columna == 2) {
             columna = 0;
@@ -128,29 +131,34 @@ void FrmMasivoPersonales::construye() {
     pon("Puesto:", TxtPuesto = caja("TxtPuesto", 100));
     pon("Salario Base:", TDBSBase = numeroCaja("TDBSBase", 2));
     pon("Salario Diario Integrado:", TDBSDIntegrado = numeroCaja("TDBSDIntegrado", 2));
-    pon("Sindicalizado:", CmbSindicalizado = combo(Frame1, "CmbSindicalizado", {QStringLiteral("Sí"), QStringLiteral("No")}));
+    pon("Sindicalizado:", CmbSindicalizado = combo(Frame1, "CmbSindicalizado",
+                                                   {QStringLiteral("Sí"), QStringLiteral("No")}));
     pon("Forma de Pago:", Cmbmetodo = combo(Frame1, "Cmbmetodo"));
-    pon("TIpo Jornada:", CmbJornada = combo(Frame1, "CmbJornada",
-                                            {"01 Diurna", "02 Nocturna", "03 Mixta", "04 Por hora", "05 Reducida",
-                                             "06 Continuada", "07 Partida", "08 Por turnos", "99 Otra Jornada"}));
+    pon("TIpo Jornada:",
+        CmbJornada = combo(Frame1, "CmbJornada",
+                           {"01 Diurna", "02 Nocturna", "03 Mixta", "04 Por hora", "05 Reducida",
+                            "06 Continuada", "07 Partida", "08 Por turnos", "99 Otra Jornada"}));
     pon("Tipo Contrato:",
-        CmbContrato = combo(Frame1, "CmbContrato",
-                            {QStringLiteral("01 Contrato de trabajo por tiempo indeterminado"),
-                             QStringLiteral("02 Contrato de trabajo para obra determinada"),
-                             QStringLiteral("03 Contrato de trabajo por tiempo determinado"),
-                             QStringLiteral("04 Contrato de trabajo por temporada"),
-                             QStringLiteral("05 Contrato de trabajo sujeto a prueba"),
-                             QStringLiteral("06 Contrato de trabajo con capacitación inicial"),
-                             QStringLiteral("07 Modalidad de contratación por pago de hora laborada"),
-                             QStringLiteral("08 Modalidad de trabajo por comisión laboral"),
-                             QStringLiteral("09 Modalidades de contratación donde no existe relación de trabajo"),
-                             QStringLiteral("10 Jubilación, pensión, retiro."), QStringLiteral("99 Otro contrato")}));
+        CmbContrato = combo(
+            Frame1, "CmbContrato",
+            {QStringLiteral("01 Contrato de trabajo por tiempo indeterminado"),
+             QStringLiteral("02 Contrato de trabajo para obra determinada"),
+             QStringLiteral("03 Contrato de trabajo por tiempo determinado"),
+             QStringLiteral("04 Contrato de trabajo por temporada"),
+             QStringLiteral("05 Contrato de trabajo sujeto a prueba"),
+             QStringLiteral("06 Contrato de trabajo con capacitación inicial"),
+             QStringLiteral("07 Modalidad de contratación por pago de hora laborada"),
+             QStringLiteral("08 Modalidad de trabajo por comisión laboral"),
+             QStringLiteral("09 Modalidades de contratación donde no existe relación de trabajo"),
+             QStringLiteral("10 Jubilación, pensión, retiro."),
+             QStringLiteral("99 Otro contrato")}));
     CmbContrato->setMinimumContentsLength(30);
     pon("Periodicidad de Pago:",
-        Cmbperiodicidad = combo(Frame1, "Cmbperiodicidad",
-                                {"01 Diario", "02 Semanal", "03 Catorcenal", "04 Quincenal", "05 Mensual",
-                                 "06 Bimestral", "07 Unidad obra", QStringLiteral("08 Comisión"), "09 Precio alzado",
-                                 "10 Decenal", "99 Otra Periodicidad"}));
+        Cmbperiodicidad =
+            combo(Frame1, "Cmbperiodicidad",
+                  {"01 Diario", "02 Semanal", "03 Catorcenal", "04 Quincenal", "05 Mensual",
+                   "06 Bimestral", "07 Unidad obra", QStringLiteral("08 Comisión"),
+                   "09 Precio alzado", "10 Decenal", "99 Otra Periodicidad"}));
     pon("Riesgo Puesto:", CmbRiesgo = combo(Frame1, "CmbRiesgo"));
     pon("Banco:", CmbBANCO = combo(Frame1, "CmbBANCO"));
     fechalabora = control<QDateEdit>(Frame1, "fechalabora");
@@ -189,7 +197,8 @@ void FrmMasivoPersonales::construye() {
     uuid->addWidget(txtUUID = control<QLineEdit>(Frame15, "txtUUID"), 1);
     txtUUID->setAlignment(Qt::AlignRight);
     txtUUID->setMaxLength(150);
-    const auto boton = [&](QPushButton*& b, const char* nombre, const char* texto, const char* ayuda) {
+    const auto boton = [&](QPushButton*& b, const char* nombre, const char* texto,
+                           const char* ayuda) {
         b = control<QPushButton>(Frame15, nombre);
         b->setText(QString::fromUtf8(texto));
         b->setToolTip(QString::fromUtf8(ayuda));
@@ -220,11 +229,16 @@ void FrmMasivoPersonales::construye() {
 
     connect(cmdGuardar, &QPushButton::clicked, this, &FrmMasivoPersonales::cmdGuardar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &FrmMasivoPersonales::cmdSalir_Click);
-    connect(ChkRelacionados, &QCheckBox::clicked, this, &FrmMasivoPersonales::ChkRelacionados_Click);
-    connect(cmdBuscaRelacionado, &QPushButton::clicked, this, &FrmMasivoPersonales::cmdBuscaRelacionado_Click);
-    connect(cmdAgregaRelacionado, &QPushButton::clicked, this, &FrmMasivoPersonales::cmdAgregaRelacionado_Click);
-    connect(cmdModificaRelacionado, &QPushButton::clicked, this, &FrmMasivoPersonales::cmdModificaRelacionado_Click);
-    connect(cmdEliminaRelacionado, &QPushButton::clicked, this, &FrmMasivoPersonales::cmdEliminaRelacionado_Click);
+    connect(ChkRelacionados, &QCheckBox::clicked, this,
+            &FrmMasivoPersonales::ChkRelacionados_Click);
+    connect(cmdBuscaRelacionado, &QPushButton::clicked, this,
+            &FrmMasivoPersonales::cmdBuscaRelacionado_Click);
+    connect(cmdAgregaRelacionado, &QPushButton::clicked, this,
+            &FrmMasivoPersonales::cmdAgregaRelacionado_Click);
+    connect(cmdModificaRelacionado, &QPushButton::clicked, this,
+            &FrmMasivoPersonales::cmdModificaRelacionado_Click);
+    connect(cmdEliminaRelacionado, &QPushButton::clicked, this,
+            &FrmMasivoPersonales::cmdEliminaRelacionado_Click);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -232,9 +246,12 @@ void FrmMasivoPersonales::llenaCombos() {
     const auto llena = [](QComboBox* c, const QString& sql, const char* segunda) {
         c->clear();
         auto q = db().query(sql);
-        while (q.next()) c->addItem(q.text(QStringLiteral("CLAVE")) + QLatin1Char(' ') + q.text(QString::fromLatin1(segunda)));
+        while (q.next())
+            c->addItem(q.text(QStringLiteral("CLAVE")) + QLatin1Char(' ') +
+                       q.text(QString::fromLatin1(segunda)));
     };
-    llena(Cmbregimen, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM REGIMENDECONTRATACION"), "DESCRIPCION");
+    llena(Cmbregimen, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM REGIMENDECONTRATACION"),
+          "DESCRIPCION");
     llena(CmbRiesgo, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM RIESGOPUESTO"), "DESCRIPCION");
     llena(CmbBANCO, QStringLiteral("SELECT CLAVE, NOMBRECORTO FROM BANCOS"), "NOMBRECORTO");
     Cmbmetodo->clear();
@@ -243,12 +260,14 @@ void FrmMasivoPersonales::llenaCombos() {
     FrmNomina::LlenaComboUsoCFDI(CmbUCfdi);
     CmbEntFed->clear();
     ModCat33::LlenaComboEstados(CmbEntFed);
-    for (QComboBox* c : {Cmbregimen, CmbRiesgo, CmbBANCO, Cmbmetodo, CmbUCfdi, CmbEntFed}) c->setCurrentIndex(-1);
+    for (QComboBox* c : {Cmbregimen, CmbRiesgo, CmbBANCO, Cmbmetodo, CmbUCfdi, CmbEntFed})
+        c->setCurrentIndex(-1);
 }
 
 void FrmMasivoPersonales::muestraPestana(bool visible) {
     const int i = SSTab1->indexOf(pestanaRelacionados_);
-    if (visible && i < 0) SSTab1->addTab(pestanaRelacionados_, QStringLiteral("Comprobantes Relacionados"));
+    if (visible && i < 0)
+        SSTab1->addTab(pestanaRelacionados_, QStringLiteral("Comprobantes Relacionados"));
     if (!visible && i >= 0) SSTab1->removeTab(i);
 }
 
@@ -345,7 +364,8 @@ void FrmMasivoPersonales::cmdGuardar_Click() {
     d.claveentfed = CmbEntFed->currentText();
     d.rfclabora = txtRLabora->text();
     d.porcentajetiempo = numero(TDBPTiempo);
-    if (!d.porcentajetiempo || !(platform::Decimal() < *d.porcentajetiempo)) TDBPTiempo->setValue(platform::Decimal());
+    if (!d.porcentajetiempo || !(platform::Decimal() < *d.porcentajetiempo))
+        TDBPTiempo->setValue(platform::Decimal());
     d.usocfdi = CmbUCfdi->currentText();
     d.relacionados = ChkRelacionados->isChecked();
     QString error;
@@ -358,12 +378,17 @@ void FrmMasivoPersonales::cmdGuardar_Click() {
 
 void FrmMasivoPersonales::cmdBuscaRelacionado_Click() {
     QString uuid;
-    switch (masivo::BuscaDocumento(db(), txtSerieRelacionado->text(), txtFolioRelacionado->text(), &uuid)) {
-        case masivo::Busqueda::NoExiste: aviso(QStringLiteral("No existe ese documento"), shell::session().sAplicacion); break;
+    switch (masivo::BuscaDocumento(db(), txtSerieRelacionado->text(), txtFolioRelacionado->text(),
+                                   &uuid)) {
+        case masivo::Busqueda::NoExiste:
+            aviso(QStringLiteral("No existe ese documento"), shell::session().sAplicacion);
+            break;
         case masivo::Busqueda::SinTimbre:
             aviso(QStringLiteral("Ese documento no está timbrado"), shell::session().sAplicacion);
             break;
-        case masivo::Busqueda::Timbrado: txtUUID->setText(uuid); break;
+        case masivo::Busqueda::Timbrado:
+            txtUUID->setText(uuid);
+            break;
     }
 }
 

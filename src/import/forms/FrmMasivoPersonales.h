@@ -51,16 +51,17 @@ private:
 
     QTabWidget* SSTab1;
     QWidget* pestanaRelacionados_;
-    QLineEdit *TxtNombre, *TxtRFC, *TxtDire, *Txtcolonia, *Txtciudad, *Txtdelegacion, *Txtestado, *Txtpais,
-        *Txtcp, *Txtcorreo, *Txtempleado, *Txtcurp, *Txtseguro, *TxtDepartamento, *TxtAntiguedad, *TxtPuesto,
-        *txtRLabora, *TxtCLAVE;
+    QLineEdit *TxtNombre, *TxtRFC, *TxtDire, *Txtcolonia, *Txtciudad, *Txtdelegacion, *Txtestado,
+        *Txtpais, *Txtcp, *Txtcorreo, *Txtempleado, *Txtcurp, *Txtseguro, *TxtDepartamento,
+        *TxtAntiguedad, *TxtPuesto, *txtRLabora, *TxtCLAVE;
     catalogs::forms::NumberBox *TDBDPagados, *TDBSBase, *TDBSDIntegrado, *TDBPTiempo;
-    QComboBox *CmbSindicalizado, *Cmbmetodo, *CmbJornada, *CmbContrato, *Cmbperiodicidad, *CmbRiesgo, *CmbBANCO,
-        *CmbEntFed, *CmbUCfdi, *Cmbregimen;
+    QComboBox *CmbSindicalizado, *Cmbmetodo, *CmbJornada, *CmbContrato, *Cmbperiodicidad,
+        *CmbRiesgo, *CmbBANCO, *CmbEntFed, *CmbUCfdi, *Cmbregimen;
     QDateEdit* fechalabora;
     QCheckBox* ChkRelacionados;
     QLineEdit *txtSerieRelacionado, *txtFolioRelacionado, *txtUUID;
-    QPushButton *cmdBuscaRelacionado, *cmdAgregaRelacionado, *cmdModificaRelacionado, *cmdEliminaRelacionado;
+    QPushButton *cmdBuscaRelacionado, *cmdAgregaRelacionado, *cmdModificaRelacionado,
+        *cmdEliminaRelacionado;
     QTableWidget* MSFGrelacionados;
     QPushButton *cmdGuardar, *cmdSalir;
 

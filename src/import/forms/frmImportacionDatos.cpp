@@ -48,7 +48,8 @@ const QColor kFaltante(0xFF, 0xFF, 0x80);  // &H80FFFF
 
 platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 
-void caja(const QString& texto, const QString& titulo = {}, platform::Icon icono = platform::Icon::Information) {
+void caja(const QString& texto, const QString& titulo = {},
+          platform::Icon icono = platform::Icon::Information) {
     platform::prompt().message(texto, titulo, icono, platform::Buttons::Ok);
 }
 
@@ -62,7 +63,8 @@ public:
     // Back to the real prompt, then every held box.
     void muestra() {
         platform::installPrompt(anterior_);
-        for (const auto& c : take()) anterior_->message(c.text, c.title, c.icon, platform::Buttons::Ok);
+        for (const auto& c : take())
+            anterior_->message(c.text, c.title, c.icon, platform::Buttons::Ok);
     }
 
 private:
@@ -105,14 +107,18 @@ frmImportacionDatos::frmImportacionDatos(const shell::Servicios& servicios, QWid
     : QWidget(parent), servicios_(servicios) {
     setObjectName(QStringLiteral("frmImportacionDatos"));
     setWindowTitle(QStringLiteral("Importación de Datos "));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
     generacion = [](platform::db::Connection& c, const importacion::ServiciosCorrida& s,
-                    schema::StagingTablesLock* candado) { return importacion::GeneraNominasImportadas(c, s, candado); };
+                    schema::StagingTablesLock* candado) {
+        return importacion::GeneraNominasImportadas(c, s, candado);
+    };
 
     auto* raiz = new QVBoxLayout(this);
     auto* arriba = new QHBoxLayout;
     arriba->addStretch();
-    cmdDescargarPlantillas = boton("cmdDescargarPlantillas", QStringLiteral("Descargar Plantillas"), this);
+    cmdDescargarPlantillas =
+        boton("cmdDescargarPlantillas", QStringLiteral("Descargar Plantillas"), this);
     arriba->addWidget(cmdDescargarPlantillas);
     raiz->addLayout(arriba);
 
@@ -193,9 +199,11 @@ frmImportacionDatos::frmImportacionDatos(const shell::Servicios& servicios, QWid
                        static_cast<QWidget*>(lblProgress)})
         w->setVisible(false);
 
-    connect(cmbsucursal, &QComboBox::currentIndexChanged, this, [this] { LlenaSeriesImportacion(); });
+    connect(cmbsucursal, &QComboBox::currentIndexChanged, this,
+            [this] { LlenaSeriesImportacion(); });
     connect(cmdArchivo, &QPushButton::clicked, this, &frmImportacionDatos::cmdArchivo_Click);
-    connect(cmdDescargarPlantillas, &QPushButton::clicked, this, &frmImportacionDatos::cmdDescargarPlantillas_Click);
+    connect(cmdDescargarPlantillas, &QPushButton::clicked, this,
+            &frmImportacionDatos::cmdDescargarPlantillas_Click);
     connect(CmdGenerar, &QPushButton::clicked, this, &frmImportacionDatos::CmdGenerar_Click);
     connect(Command2, &QPushButton::clicked, this, &frmImportacionDatos::Command2_Click);
 
@@ -224,8 +232,10 @@ bool frmImportacionDatos::event(QEvent* e) {
 
 void frmImportacionDatos::closeEvent(QCloseEvent* e) {
     // A run keeps its window: the status lines and the mailing offer still come to it.
-    if (corriendo_) e->ignore();
-    else QWidget::closeEvent(e);
+    if (corriendo_)
+        e->ignore();
+    else
+        QWidget::closeEvent(e);
 }
 
 void frmImportacionDatos::Form_Load() {
@@ -273,9 +283,10 @@ void frmImportacionDatos::AgregaEstatus(const QString& linea) {
 void frmImportacionDatos::LlenaSeriesImportacion() {
     txtSerie->clear();
     txtSerie->setEditText(QString());
-    auto c = cn().query(QStringLiteral("SELECT COALESCE(SERIE, '') AS SERIE FROM CLAFIEL WHERE SUCURSAL = ? "
-                                       "AND TIPO_DOCUMENTO = 'Nominas'"),
-                        {cmbsucursal->currentText()});
+    auto c = cn().query(
+        QStringLiteral("SELECT COALESCE(SERIE, '') AS SERIE FROM CLAFIEL WHERE SUCURSAL = ? "
+                       "AND TIPO_DOCUMENTO = 'Nominas'"),
+        {cmbsucursal->currentText()});
     while (c.next()) {
         const QString s = c.text(0);
         txtSerie->addItem(s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
@@ -287,14 +298,15 @@ void frmImportacionDatos::LlenaSeriesImportacion() {
 bool frmImportacionDatos::ValidaSucursalSerie() {
     if (cmbsucursal->currentText().isEmpty()) {
         pintaFondo(cmbsucursal, kFaltante);
-        caja(QStringLiteral("Seleccione una Sucursal para realizar la Importación de Documentos."), {},
-             platform::Icon::Warning);
+        caja(QStringLiteral("Seleccione una Sucursal para realizar la Importación de Documentos."),
+             {}, platform::Icon::Warning);
         return false;
     }
     if (txtSerie->currentText().isEmpty()) {
         pintaFondo(txtSerie, kFaltante);
-        caja(QStringLiteral("Seleccione un Tipo de Serie para realizar la Importación de Documentos."), {},
-             platform::Icon::Warning);
+        caja(QStringLiteral(
+                 "Seleccione un Tipo de Serie para realizar la Importación de Documentos."),
+             {}, platform::Icon::Warning);
         return false;
     }
     return true;
@@ -302,16 +314,18 @@ bool frmImportacionDatos::ValidaSucursalSerie() {
 
 bool frmImportacionDatos::ValidaCampoDocumento() {
     serieGuardada_.clear();
-    auto c = cn().query(QStringLiteral("SELECT COALESCE(SERIE, '') AS SERIE FROM CLAFIEL WHERE SUCURSAL = ? "
-                                       "AND TIPO_DOCUMENTO = 'Nominas' AND SERIE = ?"),
-                        {cmbsucursal->currentText().trimmed(), txtSerie->currentText().trimmed()});
+    auto c = cn().query(
+        QStringLiteral("SELECT COALESCE(SERIE, '') AS SERIE FROM CLAFIEL WHERE SUCURSAL = ? "
+                       "AND TIPO_DOCUMENTO = 'Nominas' AND SERIE = ?"),
+        {cmbsucursal->currentText().trimmed(), txtSerie->currentText().trimmed()});
     if (!c.next()) {
         // A series that cannot be read is not a series missing: the server out of reach says so.
         if (!c.ok())
             caja(c.error(), kDatos, platform::Icon::Critical);
         else
-            caja(QStringLiteral("No hay Información en Foliación con esta Serie para poder Timbrar."), {},
-                 platform::Icon::None);
+            caja(QStringLiteral(
+                     "No hay Información en Foliación con esta Serie para poder Timbrar."),
+                 {}, platform::Icon::None);
         return true;
     }
     serieGuardada_ = c.text(0);
@@ -325,7 +339,8 @@ void frmImportacionDatos::cmdArchivo_Click() {
     if (!actual.fileName().isEmpty() && actual.dir().exists()) carpeta = actual.absolutePath();
     if (carpeta.isEmpty() || !QDir(carpeta).exists()) carpeta = QDir::homePath();
     const QString elegido = platform::prompt().openFile(
-        QString(), carpeta, QStringLiteral("Libros de Excel (*.xls *.xlsx *.XLS *.XLSX);;Todos los archivos (*)"));
+        QString(), carpeta,
+        QStringLiteral("Libros de Excel (*.xls *.xlsx *.XLS *.XLSX);;Todos los archivos (*)"));
     if (elegido.isEmpty()) return;  // cancelled: the earlier name stays
     txtNomArchivo->setText(QDir::toNativeSeparators(elegido));
     ultimaCarpeta() = QFileInfo(elegido).absolutePath();
@@ -347,9 +362,11 @@ void frmImportacionDatos::cmdDescargarPlantillas_Click() {
     if (ruta.isEmpty()) return;
     QString error;
     if (import::EscribePlantillaImportacion(ruta, &error))
-        caja(QStringLiteral("La plantilla se guardó en %1").arg(QDir::toNativeSeparators(ruta)), kDatos);
+        caja(QStringLiteral("La plantilla se guardó en %1").arg(QDir::toNativeSeparators(ruta)),
+             kDatos);
     else
-        caja(QStringLiteral("No se pudo guardar la plantilla: %1").arg(error), kDatos, platform::Icon::Critical);
+        caja(QStringLiteral("No se pudo guardar la plantilla: %1").arg(error), kDatos,
+             platform::Icon::Critical);
 }
 
 void frmImportacionDatos::Command2_Click() { close(); }
@@ -362,12 +379,15 @@ void frmImportacionDatos::CmdGenerar_Click() {
         return;
     }
     const QString extension = Extraer(txtNomArchivo->text(), QLatin1Char('.'));
-    if (extension == QLatin1String("TXT") || extension == QLatin1String("txt") || extension == QLatin1String("Txt"))
+    if (extension == QLatin1String("TXT") || extension == QLatin1String("txt") ||
+        extension == QLatin1String("Txt"))
         return;  // a text file is not imported
-    static const QStringList kLibros = {QStringLiteral("xlsm"), QStringLiteral("xls"),  QStringLiteral("XLS"),
-                                        QStringLiteral("Xls"),  QStringLiteral("xlsx"), QStringLiteral("XLSX")};
+    static const QStringList kLibros = {QStringLiteral("xlsm"), QStringLiteral("xls"),
+                                        QStringLiteral("XLS"),  QStringLiteral("Xls"),
+                                        QStringLiteral("xlsx"), QStringLiteral("XLSX")};
     if (!kLibros.contains(extension)) {
-        caja(QStringLiteral("Debe Cargar un archivo con extension xls o txt"), {}, platform::Icon::None);
+        caja(QStringLiteral("Debe Cargar un archivo con extension xls o txt"), {},
+             platform::Icon::None);
         return;
     }
     ListStatus->clear();
@@ -375,8 +395,9 @@ void frmImportacionDatos::CmdGenerar_Click() {
 }
 
 void frmImportacionDatos::habilita(bool si) {
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbsucursal, txtSerie, cmbDocumento, txtNomArchivo, cmdArchivo,
-                                                      cmdDescargarPlantillas, CmdGenerar, Command2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cmbsucursal, txtSerie, cmbDocumento, txtNomArchivo,
+                                         cmdArchivo, cmdDescargarPlantillas, CmdGenerar, Command2})
         w->setEnabled(si);
     CmdEnviarDocumentos->setEnabled(false);
 }
@@ -398,7 +419,8 @@ importacion::ServiciosCorrida frmImportacionDatos::servicios() {
     // The stamping done on this thread (a run of one document, a share no worker took) waits
     // under the program's window; a worker's requests run in place.
     const auto& sesion = shell::session();
-    const stamping::Estacion estacion{sesion.sRFCRegistrado, sesion.sNombrePc, servicios_.EsperaPac};
+    const stamping::Estacion estacion{sesion.sRFCRegistrado, sesion.sNombrePc,
+                                      servicios_.EsperaPac};
     s.timbra = [estacion](platform::db::Connection& cn, const QString& ruta, const QString& serie,
                           long long folio) {
         return stamping::TimbraMultiPac(cn, ruta, serie, folio, estacion);
@@ -412,19 +434,24 @@ bool frmImportacionDatos::atiendeCorridaPendiente() {
     // running it now, and it is that session's to end.
     schema::StagingTablesLock candado(cn());
     if (!candado.tryLock() && candado.heldElsewhere()) {
-        caja(QStringLiteral("Otra sesión está generando una importación de nómina con esta empresa. Espere a que "
-                            "termine para importar otro archivo; desde aquí no se puede terminar ni abandonar."),
+        caja(QStringLiteral("Otra sesión está generando una importación de nómina con esta "
+                            "empresa. Espere a que "
+                            "termine para importar otro archivo; desde aquí no se puede terminar "
+                            "ni abandonar."),
              kDatos, platform::Icon::Warning);
         return false;
     }
     schema::StagingTablesLock* propio = candado.isLocked() ? &candado : nullptr;
     const auto p = importacion::DescribeCorridaPendiente(cn());
     const auto r = platform::prompt().message(
-        QStringLiteral("Hay una importación que no terminó: %1 documentos, %2 guardados, %3 por generar.\n\n"
-                       "Sí: terminarla ahora (los documentos guardados se generan y timbran; ninguno se timbra dos veces).\n"
-                       "No: abandonarla (los renglones sin guardar se descartan; los documentos guardados quedan en "
-                       "Documentos).\nCancelar: no hacer nada por ahora.\n\n"
-                       "No se puede importar otro archivo hasta terminarla o abandonarla.")
+        QStringLiteral(
+            "Hay una importación que no terminó: %1 documentos, %2 guardados, %3 por generar.\n\n"
+            "Sí: terminarla ahora (los documentos guardados se generan y timbran; ninguno se "
+            "timbra dos veces).\n"
+            "No: abandonarla (los renglones sin guardar se descartan; los documentos guardados "
+            "quedan en "
+            "Documentos).\nCancelar: no hacer nada por ahora.\n\n"
+            "No se puede importar otro archivo hasta terminarla o abandonarla.")
             .arg(p.documentos)
             .arg(p.guardados)
             .arg(p.porGenerar),
@@ -437,8 +464,9 @@ bool frmImportacionDatos::atiendeCorridaPendiente() {
         candado.unlock();
         corriendo_ = false;
         if (!resultado.ok)
-            caja(QStringLiteral("No se pudo terminar la importación pendiente: %1").arg(resultado.error), kDatos,
-                 platform::Icon::Critical);
+            caja(QStringLiteral("No se pudo terminar la importación pendiente: %1")
+                     .arg(resultado.error),
+                 kDatos, platform::Icon::Critical);
         else
             finDeCorrida(0);
         cierre(false);
@@ -447,10 +475,11 @@ bool frmImportacionDatos::atiendeCorridaPendiente() {
     if (r == platform::Answer::No) {
         QString error;
         if (!importacion::AbandonaCorridaPendiente(cn(), &error, propio))
-            caja(QStringLiteral("No se pudo abandonar la importación pendiente: %1").arg(error), kDatos,
-                 platform::Icon::Critical);
+            caja(QStringLiteral("No se pudo abandonar la importación pendiente: %1").arg(error),
+                 kDatos, platform::Icon::Critical);
         else
-            caja(QStringLiteral("La importación pendiente se abandonó; puede importar el archivo."), kDatos);
+            caja(QStringLiteral("La importación pendiente se abandonó; puede importar el archivo."),
+                 kDatos);
     }
     return false;
 }
@@ -482,15 +511,18 @@ void frmImportacionDatos::ImportaNominasExcel() {
     schema::StagingTablesLock candado(cn());
     if (!candado.tryLock()) {
         caja(candado.heldElsewhere()
-                 ? QStringLiteral("Otra importación de nómina está en curso con esta empresa. Espere a que "
-                                  "termine e inténtelo de nuevo; no se leyó el archivo.")
+                 ? QStringLiteral(
+                       "Otra importación de nómina está en curso con esta empresa. Espere a que "
+                       "termine e inténtelo de nuevo; no se leyó el archivo.")
              : cn().isServer()
                  // The lock's own session could not reach the server: the connection says how.
                  ? (cn().exec(QStringLiteral("SELECT 1"))
-                        ? QStringLiteral("No se pudo apartar la importación de nómina en el servidor de base de "
+                        ? QStringLiteral("No se pudo apartar la importación de nómina en el "
+                                         "servidor de base de "
                                          "datos; no se leyó el archivo.")
                         : cn().lastError())
-                 : QStringLiteral("No se pudo apartar la importación de nómina (no se pudo escribir en la carpeta "
+                 : QStringLiteral("No se pudo apartar la importación de nómina (no se pudo "
+                                  "escribir en la carpeta "
                                   "de datos); no se leyó el archivo."),
              kDatos, platform::Icon::Warning);
         habilita(true);
@@ -531,10 +563,11 @@ void frmImportacionDatos::ImportaNominasExcel() {
         }
         cajas.muestra();
         if (!enTransaccion)
-            caja(QStringLiteral("No se pudo iniciar la importación: %1").arg(cn().lastError()), kDatos,
-                 platform::Icon::Critical);
+            caja(QStringLiteral("No se pudo iniciar la importación: %1").arg(cn().lastError()),
+                 kDatos, platform::Icon::Critical);
         else if (exportaBien && exporta2Bien && !union_.ok)
-            caja(QStringLiteral("Ocurrio un error intentelo mas tarde\n\nNo se pudieron unir las hojas Exporta y "
+            caja(QStringLiteral("Ocurrio un error intentelo mas tarde\n\nNo se pudieron unir las "
+                                "hojas Exporta y "
                                 "Exporta2: %1")
                      .arg(union_.error),
                  kDatos, platform::Icon::Critical);
@@ -551,8 +584,8 @@ void frmImportacionDatos::ImportaNominasExcel() {
     if (union_.ok && union_.unidos > 0) {
         resultado = generacion(cn(), servicios(), &candado);
         if (!resultado.ok)
-            caja(QStringLiteral("No se pudo generar la nómina importada: %1").arg(resultado.error), kDatos,
-                 platform::Icon::Critical);
+            caja(QStringLiteral("No se pudo generar la nómina importada: %1").arg(resultado.error),
+                 kDatos, platform::Icon::Critical);
         txtNomArchivo->clear();
         QApplication::restoreOverrideCursor();
         finDeCorrida(union_.sinRecibo);

@@ -18,19 +18,23 @@ namespace {
 
 namespace act = maintenance::Mod_Actualizaciones;
 
-const QString kSinDireccion =
-    QStringLiteral("La respuesta del servicio de actualizaciones no trae una dirección de descarga válida.");
+const QString kSinDireccion = QStringLiteral(
+    "La respuesta del servicio de actualizaciones no trae una dirección de descarga válida.");
 constexpr double kTwip = 1.0 / 15.0;
 int px(int twips) { return static_cast<int>(twips * kTwip + 0.5); }
 
 }  // namespace
 
 std::function<void(const QUrl&)>& FrmActualizacion::AbreDireccion() {
-    static std::function<void(const QUrl&)> abre = [](const QUrl& u) { QDesktopServices::openUrl(u); };
+    static std::function<void(const QUrl&)> abre = [](const QUrl& u) {
+        QDesktopServices::openUrl(u);
+    };
     return abre;
 }
 
-FrmActualizacion::FrmActualizacion(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+FrmActualizacion::FrmActualizacion(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FrmActualizacion"));
     setWindowTitle(QStringLiteral("Actualización disponible"));
     setFixedSize(px(6360), px(5370));
@@ -48,11 +52,12 @@ FrmActualizacion::FrmActualizacion(QWidget* parent) : QDialog(parent, Qt::Dialog
 
     auto* Frame2 = new QGroupBox(this);
     Frame2->setGeometry(px(120), px(3360), px(6135), px(1215));
-    auto* Label1 = new QLabel(
-        QStringLiteral("En caso de presentar problemas con la actualización, puede realizar la descarga manualmente, "
-                       "copiando y pegando en su navegador la siguiente URL, y copiando el ejecutable descargado a "
-                       "la carpeta del sistema."),
-        Frame2);
+    auto* Label1 = new QLabel(QStringLiteral("En caso de presentar problemas con la actualización, "
+                                             "puede realizar la descarga manualmente, "
+                                             "copiando y pegando en su navegador la siguiente URL, "
+                                             "y copiando el ejecutable descargado a "
+                                             "la carpeta del sistema."),
+                              Frame2);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(px(120), px(60), px(5895), px(735));
     Label1->setWordWrap(true);
@@ -83,12 +88,15 @@ void FrmActualizacion::Form_Load() {
     setWindowTitle(titulo + QStringLiteral(" - Actualización disponible"));
     const bool pregunta = aviso.EstadoAviso > 0;
     const QString salto = QStringLiteral("\r\n");
-    LblMensaje->setText((pregunta ? QStringLiteral("Se ha encontrado una actualización disponible para su sistema ")
-                                  : QStringLiteral("Hay una actualización disponible para su sistema ")) +
-                        titulo + QStringLiteral(".") + salto + salto + QStringLiteral("Detalles de la Actualización: ") +
-                        salto + aviso.DescripcionAviso + salto + salto +
-                        (pregunta ? QStringLiteral("¿Desea actualizar ahora?")
-                                  : QStringLiteral("Es necesario instalar la actualización para poder continuar.")));
+    LblMensaje->setText(
+        (pregunta ? QStringLiteral("Se ha encontrado una actualización disponible para su sistema ")
+                  : QStringLiteral("Hay una actualización disponible para su sistema ")) +
+        titulo + QStringLiteral(".") + salto + salto +
+        QStringLiteral("Detalles de la Actualización: ") + salto + aviso.DescripcionAviso + salto +
+        salto +
+        (pregunta
+             ? QStringLiteral("¿Desea actualizar ahora?")
+             : QStringLiteral("Es necesario instalar la actualización para poder continuar.")));
     // An update can always be put off: a stale answer must not keep the program from starting.
     CmdDescargar->move(px(2760), CmdDescargar->y());
     CmdPosponer->setVisible(true);
@@ -100,11 +108,12 @@ void FrmActualizacion::Form_Load() {
 void FrmActualizacion::CmdDescargar_Click() {
     // Nothing fetched is run: the update is taken from the vendor's page in the browser.
     const QUrl direccion(act::AvisoActualizacion().URLAviso.trimmed(), QUrl::StrictMode);
-    if (direccion.isValid() && direccion.scheme() == QLatin1String("https") && !direccion.host().isEmpty())
+    if (direccion.isValid() && direccion.scheme() == QLatin1String("https") &&
+        !direccion.host().isEmpty())
         AbreDireccion()(direccion);
     else
-        platform::prompt().message(kSinDireccion, QStringLiteral("Mensaje"), platform::Icon::Warning,
-                                   platform::Buttons::Ok);
+        platform::prompt().message(kSinDireccion, QStringLiteral("Mensaje"),
+                                   platform::Icon::Warning, platform::Buttons::Ok);
     accept();
 }
 
@@ -118,18 +127,19 @@ void FrmActualizacion::VerificaActualizacion() {
     act::DescargaActualizador(seal::CarpetaPrograma());
     auto& cn = shell::session().cnBaseDatos;
     switch (act::RevisaActualizacion(cn)) {
-    case act::Verificacion::ErrorSondeo:
-        platform::prompt().message(QStringLiteral("Ha ocurrio un Error al procesar la conexion a la base de datos"),
-                                   QStringLiteral("TOLVEXFCFDI"), platform::Icon::Critical, platform::Buttons::Ok);
-        return;
-    case act::Verificacion::Aviso: {
-        FrmActualizacion aviso;
-        aviso.Form_Load();
-        // Whatever way it is closed, the start goes on.
-        platform::prompt().showModal(&aviso);
-        return;
-    }
-    default:
-        return;
+        case act::Verificacion::ErrorSondeo:
+            platform::prompt().message(
+                QStringLiteral("Ha ocurrio un Error al procesar la conexion a la base de datos"),
+                QStringLiteral("TOLVEXFCFDI"), platform::Icon::Critical, platform::Buttons::Ok);
+            return;
+        case act::Verificacion::Aviso: {
+            FrmActualizacion aviso;
+            aviso.Form_Load();
+            // Whatever way it is closed, the start goes on.
+            platform::prompt().showModal(&aviso);
+            return;
+        }
+        default:
+            return;
     }
 }

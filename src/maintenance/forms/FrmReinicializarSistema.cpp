@@ -25,7 +25,8 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Reinicilizar Sistema...");
 const QString kAmarillo = QStringLiteral("background-color: #FFFF80;");
-const QString kHint = QStringLiteral("escriba los datos como aparece en su Certificado de Sello Digital");
+const QString kHint =
+    QStringLiteral("escriba los datos como aparece en su Certificado de Sello Digital");
 
 QLineEdit* caja(const char* nombre, QWidget* padre) {
     auto* c = new QLineEdit(padre);
@@ -38,7 +39,8 @@ bool conDerecho() {
     const auto& s = shell::session();
     if (s.PermisosUsuario.todo()) return true;
     platform::prompt().message(s.sUsuario + QStringLiteral(" no tiene permisos para este modulo"),
-                               QStringLiteral("TOLVEXCFDI"), platform::Icon::Information, platform::Buttons::Ok);
+                               QStringLiteral("TOLVEXCFDI"), platform::Icon::Information,
+                               platform::Buttons::Ok);
     return false;
 }
 
@@ -53,12 +55,14 @@ QLabel* pista(QWidget* padre) {
 }  // namespace
 
 FrmReinicializarSistema::FrmReinicializarSistema(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FrmReinicializarSistema"));
     setWindowTitle(QStringLiteral(" Reinicializar Sistema"));
     setProperty(shell::Ventanas::kPropiedadColocacion, shell::Ventanas::kEsquina);
 
-    auto* encabezado = new QLabel(QStringLiteral("Modifique los Datos de Registro de su Sistema y Base de Datos"), this);
+    auto* encabezado = new QLabel(
+        QStringLiteral("Modifique los Datos de Registro de su Sistema y Base de Datos"), this);
     encabezado->setObjectName(QStringLiteral("CmdReinicializar"));
     QFont negrita = encabezado->font();
     negrita.setBold(true);
@@ -77,11 +81,13 @@ FrmReinicializarSistema::FrmReinicializarSistema(QWidget* parent)
     f1->addRow(QStringLiteral("*RFC:"), txtRFC);
     f1->addRow(QString(), CmdActualizarContribuyente);
 
-    Frame2 = new QGroupBox(QStringLiteral("Modificar Datos de Razon Social de Empresas Registradas."), this);
+    Frame2 = new QGroupBox(
+        QStringLiteral("Modificar Datos de Razon Social de Empresas Registradas."), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     DGEmpresas = new QTableWidget(0, 3, Frame2);
     DGEmpresas->setObjectName(QStringLiteral("DGEmpresas"));
-    DGEmpresas->setHorizontalHeaderLabels({QStringLiteral("CONTRIBUYENTE"), QStringLiteral("RFC"), QStringLiteral("BD")});
+    DGEmpresas->setHorizontalHeaderLabels(
+        {QStringLiteral("CONTRIBUYENTE"), QStringLiteral("RFC"), QStringLiteral("BD")});
     DGEmpresas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DGEmpresas->setSelectionBehavior(QAbstractItemView::SelectRows);
     DGEmpresas->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -93,13 +99,15 @@ FrmReinicializarSistema::FrmReinicializarSistema(QWidget* parent)
     TxtDB = caja("TxtDB", Frame2);
     TxtDB->hide();
     CmdActualizarMultiContribuyente = new QPushButton(QStringLiteral("Actualizar"), Frame2);
-    CmdActualizarMultiContribuyente->setObjectName(QStringLiteral("CmdActualizarMultiContribuyente"));
+    CmdActualizarMultiContribuyente->setObjectName(
+        QStringLiteral("CmdActualizarMultiContribuyente"));
     CmdActualizarMultiContribuyente->setToolTip(
         QStringLiteral("Actualiza los Datos de Razon Social de la Empresa Seleccionada"));
     auto* f2 = new QFormLayout(Frame2);
     f2->addRow(titulo);
     f2->addRow(DGEmpresas);
-    f2->addRow(new QLabel(QStringLiteral("Presione doble clic en la Empresa a Modificar..."), Frame2));
+    f2->addRow(
+        new QLabel(QStringLiteral("Presione doble clic en la Empresa a Modificar..."), Frame2));
     f2->addRow(QStringLiteral("*Contribuyente"), txtContribuyenteMultiContribuyente);
     f2->addRow(QString(), pista(Frame2));
     f2->addRow(QStringLiteral("*RFC"), txtRFCMultiContribuyente);
@@ -113,13 +121,15 @@ FrmReinicializarSistema::FrmReinicializarSistema(QWidget* parent)
     setMinimumWidth(640);
 
     shell::forms::AplicaMayusculas(txtContribuyente, &ModEstandar::SoloCaracteresValidos);
-    shell::forms::AplicaMayusculas(txtContribuyenteMultiContribuyente, &ModEstandar::SoloCaracteresValidos);
+    shell::forms::AplicaMayusculas(txtContribuyenteMultiContribuyente,
+                                   &ModEstandar::SoloCaracteresValidos);
     shell::forms::AplicaMayusculas(txtRFC);
     shell::forms::AplicaMayusculas(txtRFCMultiContribuyente);
     connect(txtRFC, &QLineEdit::editingFinished, this, &FrmReinicializarSistema::txtRFC_Validate);
     connect(txtRFCMultiContribuyente, &QLineEdit::editingFinished, this,
             &FrmReinicializarSistema::txtRFCMultiContribuyente_Validate);
-    connect(DGEmpresas, &QTableWidget::cellDoubleClicked, this, &FrmReinicializarSistema::DGEmpresas_DblClick);
+    connect(DGEmpresas, &QTableWidget::cellDoubleClicked, this,
+            &FrmReinicializarSistema::DGEmpresas_DblClick);
     connect(CmdActualizarContribuyente, &QPushButton::clicked, this,
             &FrmReinicializarSistema::CmdActualizarContribuyente_Click);
     connect(CmdActualizarMultiContribuyente, &QPushButton::clicked, this,
@@ -129,12 +139,13 @@ FrmReinicializarSistema::FrmReinicializarSistema(QWidget* parent)
 FrmReinicializarSistema* FrmReinicializarSistema::Muestra() {
     static QPointer<FrmReinicializarSistema> unica;
     if (!conDerecho()) return nullptr;
-    return shell::forms::MuestraUnica(unica, [] { return new FrmReinicializarSistema(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new FrmReinicializarSistema(shell::session().frmPrincipal); });
 }
 
 void FrmReinicializarSistema::error(const QString& rutina, const QString& descripcion) {
-    platform::prompt().message(rutina + descripcion + QStringLiteral(", intentelo nuevamente"), kTitulo,
-                               platform::Icon::Information, platform::Buttons::Ok);
+    platform::prompt().message(rutina + descripcion + QStringLiteral(", intentelo nuevamente"),
+                               kTitulo, platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void FrmReinicializarSistema::Form_Load() {
@@ -186,8 +197,8 @@ bool FrmReinicializarSistema::validaRFC(QLineEdit* c) {
     if (TOLVEX::ValidaConfiguracionRFC(c->text())) {
         c->setStyleSheet(kAmarillo);
         platform::prompt().message(QStringLiteral("Configuracíon del RFC no valida"),
-                                   QStringLiteral("TOLVEXFAC (validando RFC)"), platform::Icon::Warning,
-                                   platform::Buttons::Ok);
+                                   QStringLiteral("TOLVEXFAC (validando RFC)"),
+                                   platform::Icon::Warning, platform::Buttons::Ok);
         c->setFocus();
         return false;
     }
@@ -196,17 +207,21 @@ bool FrmReinicializarSistema::validaRFC(QLineEdit* c) {
 }
 
 bool FrmReinicializarSistema::txtRFC_Validate() { return validaRFC(txtRFC); }
-bool FrmReinicializarSistema::txtRFCMultiContribuyente_Validate() { return validaRFC(txtRFCMultiContribuyente); }
+bool FrmReinicializarSistema::txtRFCMultiContribuyente_Validate() {
+    return validaRFC(txtRFCMultiContribuyente);
+}
 
 void FrmReinicializarSistema::DGEmpresas_DblClick() {
     const int fila = DGEmpresas->currentRow();
     if (fila < 0) return;
-    const auto texto = [&](int col) { return DGEmpresas->item(fila, col) ? DGEmpresas->item(fila, col)->text() : QString(); };
+    const auto texto = [&](int col) {
+        return DGEmpresas->item(fila, col) ? DGEmpresas->item(fila, col)->text() : QString();
+    };
     if (texto(0).isEmpty() && texto(1).isEmpty()) return;
     if (fila == 0) {
-        platform::prompt().message(
-            QStringLiteral("Para Modificar la Razon Social Principal Modifique los datos en la Parte Superior."),
-            kTitulo, platform::Icon::Warning, platform::Buttons::Ok);
+        platform::prompt().message(QStringLiteral("Para Modificar la Razon Social Principal "
+                                                  "Modifique los datos en la Parte Superior."),
+                                   kTitulo, platform::Icon::Warning, platform::Buttons::Ok);
         txtContribuyenteMultiContribuyente->clear();
         txtRFCMultiContribuyente->clear();
         TxtDB->clear();
@@ -220,32 +235,42 @@ void FrmReinicializarSistema::DGEmpresas_DblClick() {
 void FrmReinicializarSistema::CmdActualizarContribuyente_Click() {
     // The right may have been taken away since the window opened.
     if (!conDerecho()) return;
-    if (ModEstandar::CampoRequerido(txtContribuyente) || ModEstandar::CampoRequerido(txtRFC)) return;
+    if (ModEstandar::CampoRequerido(txtContribuyente) || ModEstandar::CampoRequerido(txtRFC))
+        return;
     if (!validaRFC(txtRFC)) return;
-    if (platform::prompt().message(QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de Razon Social "
-                                                  "Principal en su base de datos ¿Desea continuar?"),
-                                   kTitulo, platform::Icon::None, platform::Buttons::YesNo) != platform::Answer::Yes)
+    if (platform::prompt().message(
+            QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de Razon Social "
+                           "Principal en su base de datos ¿Desea continuar?"),
+            kTitulo, platform::Icon::None, platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     auto& cn = shell::session().cnBaseDatos;
     if (familia_.conRegistro) {
         QStringList mensajes;
         QString e;
-        const bool existe = maintenance::ExisteContribuyente(cn, dbPadre, dbPadre, txtContribuyente->text().trimmed(),
-                                                             txtRFC->text().trimmed(), &mensajes, &e);
+        const bool existe = maintenance::ExisteContribuyente(
+            cn, dbPadre, dbPadre, txtContribuyente->text().trimmed(), txtRFC->text().trimmed(),
+            &mensajes, &e);
         for (const QString& m : mensajes)
-            platform::prompt().message(m, QStringLiteral("VELSARIO"), platform::Icon::Critical, platform::Buttons::Ok);
-        if (!e.isEmpty()) error(QStringLiteral("ActualizarMultiContribuyente: Ocurrio un error: "), e);
+            platform::prompt().message(m, QStringLiteral("VELSARIO"), platform::Icon::Critical,
+                                       platform::Buttons::Ok);
+        if (!e.isEmpty())
+            error(QStringLiteral("ActualizarMultiContribuyente: Ocurrio un error: "), e);
         if (existe) return;
     }
     QString e;
     QStringList hechos;
-    if (!maintenance::ActualizaBD(cn, familia_, QString(), txtContribuyente->text(), txtRFC->text(), &e, &hechos)) {
+    if (!maintenance::ActualizaBD(cn, familia_, QString(), txtContribuyente->text(), txtRFC->text(),
+                                  &e, &hechos)) {
         error(QStringLiteral("ActualizaBD: Ocurrio un error: "),
-              e + (hechos.isEmpty() ? QString() : QStringLiteral(". Ya se actualizó: ") + hechos.join(QStringLiteral(", "))));
+              e + (hechos.isEmpty() ? QString()
+                                    : QStringLiteral(". Ya se actualizó: ") +
+                                          hechos.join(QStringLiteral(", "))));
         return;
     }
-    platform::prompt().message(QStringLiteral("En este momento se cerrara el Sistema, ingrese nuevamente para ver los Cambios..."),
-                               QString(), platform::Icon::None, platform::Buttons::Ok);
+    platform::prompt().message(
+        QStringLiteral(
+            "En este momento se cerrara el Sistema, ingrese nuevamente para ver los Cambios..."),
+        QString(), platform::Icon::None, platform::Buttons::Ok);
     ModEstandar::TerminaSistema();
 }
 
@@ -256,35 +281,41 @@ void FrmReinicializarSistema::CmdActualizarMultiContribuyente_Click() {
     if (!validaRFC(txtRFCMultiContribuyente)) return;
     // Only a company chosen from the list is changed here; the principal has its own section.
     if (TxtDB->text().trimmed().isEmpty()) {
-        platform::prompt().message(QStringLiteral("Presione doble clic en la Empresa a Modificar..."), kTitulo,
-                                   platform::Icon::Warning, platform::Buttons::Ok);
+        platform::prompt().message(
+            QStringLiteral("Presione doble clic en la Empresa a Modificar..."), kTitulo,
+            platform::Icon::Warning, platform::Buttons::Ok);
         return;
     }
-    if (platform::prompt().message(QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de la Empresa ") +
-                                       txtContribuyenteMultiContribuyente->text() +
-                                       QStringLiteral(" en su base de datos ") + TxtDB->text() +
-                                       QStringLiteral(" ¿Desea continuar?"),
-                                   kTitulo, platform::Icon::None, platform::Buttons::YesNo) != platform::Answer::Yes)
+    if (platform::prompt().message(
+            QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de la Empresa ") +
+                txtContribuyenteMultiContribuyente->text() +
+                QStringLiteral(" en su base de datos ") + TxtDB->text() +
+                QStringLiteral(" ¿Desea continuar?"),
+            kTitulo, platform::Icon::None, platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     auto& cn = shell::session().cnBaseDatos;
     QStringList mensajes;
     QString e;
-    const bool existe = maintenance::ExisteContribuyente(cn, dbPadre, TxtDB->text().trimmed(),
-                                                         txtContribuyenteMultiContribuyente->text().trimmed(),
-                                                         txtRFCMultiContribuyente->text().trimmed(), &mensajes, &e);
+    const bool existe = maintenance::ExisteContribuyente(
+        cn, dbPadre, TxtDB->text().trimmed(), txtContribuyenteMultiContribuyente->text().trimmed(),
+        txtRFCMultiContribuyente->text().trimmed(), &mensajes, &e);
     for (const QString& m : mensajes)
-        platform::prompt().message(m, QStringLiteral("VELSARIO"), platform::Icon::Critical, platform::Buttons::Ok);
+        platform::prompt().message(m, QStringLiteral("VELSARIO"), platform::Icon::Critical,
+                                   platform::Buttons::Ok);
     if (!e.isEmpty()) error(QStringLiteral("ActualizarMultiContribuyente: Ocurrio un error: "), e);
     if (existe) return;
     QStringList hechos;
-    if (!maintenance::ActualizaBD(cn, familia_, TxtDB->text().trimmed(), txtContribuyenteMultiContribuyente->text(),
+    if (!maintenance::ActualizaBD(cn, familia_, TxtDB->text().trimmed(),
+                                  txtContribuyenteMultiContribuyente->text(),
                                   txtRFCMultiContribuyente->text(), &e, &hechos)) {
         error(QStringLiteral("ActualizaBD: Ocurrio un error: "),
-              e + (hechos.isEmpty() ? QString() : QStringLiteral(". Ya se actualizó: ") + hechos.join(QStringLiteral(", "))));
+              e + (hechos.isEmpty() ? QString()
+                                    : QStringLiteral(". Ya se actualizó: ") +
+                                          hechos.join(QStringLiteral(", "))));
         return;
     }
-    platform::prompt().message(
-        QStringLiteral("Para trabajar con los cambios efectuados en ésta empresa, necesita Reiniciar el Sistema..."),
-        QString(), platform::Icon::None, platform::Buttons::Ok);
+    platform::prompt().message(QStringLiteral("Para trabajar con los cambios efectuados en ésta "
+                                              "empresa, necesita Reiniciar el Sistema..."),
+                               QString(), platform::Icon::None, platform::Buttons::Ok);
     MostrarBD(dbPadre, dbHijo);
 }

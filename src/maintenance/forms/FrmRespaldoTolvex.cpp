@@ -46,7 +46,8 @@ QPushButton* botonImagen(const char* nombre, QStyle::StandardPixmap imagen, cons
 }  // namespace
 
 FrmRespaldoTolvex::FrmRespaldoTolvex(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FrmRespaldoTolvex"));
     setWindowTitle(QStringLiteral("Restaurar/Respaldar Base de Datos TOLVEXFAC"));
 
@@ -54,11 +55,13 @@ FrmRespaldoTolvex::FrmRespaldoTolvex(QWidget* parent)
     OptRespaldo = new QRadioButton(QStringLiteral("Respaldar Base de Datos"), this);
     OptRespaldo->setObjectName(QStringLiteral("OptRespaldo"));
     OptRespaldo->setToolTip(QStringLiteral("Crea un Respaldo de la Base de Datos"));
-    CmdRespaldar = botonImagen("CmdRespaldar", QStyle::SP_DialogSaveButton, QStringLiteral("Almacenar Respaldo"), this);
+    CmdRespaldar = botonImagen("CmdRespaldar", QStyle::SP_DialogSaveButton,
+                               QStringLiteral("Almacenar Respaldo"), this);
     OptRestaurar = new QRadioButton(QStringLiteral("Restaurar Base de Datos"), this);
     OptRestaurar->setObjectName(QStringLiteral("OptRestaurar"));
     OptRestaurar->setToolTip(QStringLiteral("Restaura su Base de Datos a un Estado Anterior"));
-    CmdRestaurar = botonImagen("CmdRestaurar", QStyle::SP_BrowserReload, QStringLiteral("Restaurar Base de Datos"), this);
+    CmdRestaurar = botonImagen("CmdRestaurar", QStyle::SP_BrowserReload,
+                               QStringLiteral("Restaurar Base de Datos"), this);
 
     LblAdvertencia = new QLabel(QStringLiteral("A D V E R T E N C I A !!"), this);
     LblAdvertencia->setObjectName(QStringLiteral("LblAdvertencia"));
@@ -71,9 +74,12 @@ FrmRespaldoTolvex::FrmRespaldoTolvex(QWidget* parent)
         c->setChecked(marcada);
         return c;
     };
-    ChkAcepto1 = casilla("ChkAcepto1", QStringLiteral("Ya hice el Respaldo de la Base de Datos."), true);
-    ChkAcepto2 = casilla("ChkAcepto2", QStringLiteral("Se Eliminara TODA la Base de Datos Anterior."), true);
-    ChkAcepto3 = casilla("ChkAcepto3", QStringLiteral("Se Restaurara la BD por el Respaldo Seleccionado."), true);
+    ChkAcepto1 =
+        casilla("ChkAcepto1", QStringLiteral("Ya hice el Respaldo de la Base de Datos."), true);
+    ChkAcepto2 =
+        casilla("ChkAcepto2", QStringLiteral("Se Eliminara TODA la Base de Datos Anterior."), true);
+    ChkAcepto3 = casilla("ChkAcepto3",
+                         QStringLiteral("Se Restaurara la BD por el Respaldo Seleccionado."), true);
     ChkAcepto = casilla("ChkAcepto", QStringLiteral("Acepto Restaurar"), false);
     ChkAcepto->setToolTip(QStringLiteral("Acepto los Terminos Anteriores"));
 
@@ -104,7 +110,8 @@ FrmRespaldoTolvex::FrmRespaldoTolvex(QWidget* parent)
 
 FrmRespaldoTolvex* FrmRespaldoTolvex::Muestra() {
     static QPointer<FrmRespaldoTolvex> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new FrmRespaldoTolvex(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new FrmRespaldoTolvex(shell::session().frmPrincipal); });
 }
 
 void FrmRespaldoTolvex::Form_Load() {
@@ -113,12 +120,14 @@ void FrmRespaldoTolvex::Form_Load() {
 }
 
 void FrmRespaldoTolvex::OptRespaldo_Click() {
-    for (QWidget* w : std::initializer_list<QWidget*>{LblAdvertencia, ChkAcepto1, ChkAcepto2, ChkAcepto3, ChkAcepto})
+    for (QWidget* w : std::initializer_list<QWidget*>{LblAdvertencia, ChkAcepto1, ChkAcepto2,
+                                                      ChkAcepto3, ChkAcepto})
         w->setEnabled(false);
 }
 
 void FrmRespaldoTolvex::OptRestaurar_Click() {
-    for (QWidget* w : std::initializer_list<QWidget*>{LblAdvertencia, ChkAcepto1, ChkAcepto2, ChkAcepto3, ChkAcepto})
+    for (QWidget* w : std::initializer_list<QWidget*>{LblAdvertencia, ChkAcepto1, ChkAcepto2,
+                                                      ChkAcepto3, ChkAcepto})
         w->setEnabled(true);
 }
 
@@ -129,18 +138,21 @@ bool FrmRespaldoTolvex::CrearRespaldo() {
     RutaRespaldoSQL = maintenance::RutaRespaldoSQL(s.cnBaseDatos, db);
     const maintenance::Resultado r = maintenance::CreaRespaldo(s.cnBaseDatos, db);
     if (!r.ok)
-        aviso(conError(QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: "),
-                       r.error));
+        aviso(conError(
+            QStringLiteral(
+                "No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: "),
+            r.error));
     return r.ok;
 }
 
 void FrmRespaldoTolvex::UbicarRespaldo() {
     const QString db = shell::session().sBaseDatosEmpresa;
-    const QString destino = platform::prompt().saveFile(
-        QString(), QDir::home().filePath(db), QStringLiteral("Respaldo *.bak (*.bak)"));
+    const QString destino = platform::prompt().saveFile(QString(), QDir::home().filePath(db),
+                                                        QStringLiteral("Respaldo *.bak (*.bak)"));
     if (destino.isEmpty()) return;
     if (!QFileInfo::exists(RutaRespaldoSQL)) {
-        aviso(QStringLiteral("No se pudo Copiar y Almacenar el Respaldo en la carpeta especificada"));
+        aviso(
+            QStringLiteral("No se pudo Copiar y Almacenar el Respaldo en la carpeta especificada"));
         return;
     }
     const maintenance::Resultado r = maintenance::CopiaRespaldo(RutaRespaldoSQL, destino);
@@ -148,9 +160,9 @@ void FrmRespaldoTolvex::UbicarRespaldo() {
         aviso(conError(QStringLiteral("Ocurrio un Error al Copiar el Respaldo, Error: "), r.error));
         return;
     }
-    platform::prompt().message(
-        QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino + QStringLiteral(" Exitosamente"),
-        QString(), platform::Icon::None, platform::Buttons::Ok);
+    platform::prompt().message(QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino +
+                                   QStringLiteral(" Exitosamente"),
+                               QString(), platform::Icon::None, platform::Buttons::Ok);
 }
 
 void FrmRespaldoTolvex::CmdRespaldar_Click() {
@@ -171,20 +183,23 @@ void FrmRespaldoTolvex::CmdRestaurar_Click() {
         return;
     }
     if (!ChkAcepto->isChecked()) {
-        aviso(QStringLiteral("Seleccione la opcion de < Acepto Restaurar > para restaurar la Base de Datos"));
+        aviso(QStringLiteral(
+            "Seleccione la opcion de < Acepto Restaurar > para restaurar la Base de Datos"));
         return;
     }
-    const QString archivo = platform::prompt().openFile(QString(), QDir::homePath(),
-                                                        QStringLiteral("Archivo de Llave *.bak (*.bak)"));
+    const QString archivo = platform::prompt().openFile(
+        QString(), QDir::homePath(), QStringLiteral("Archivo de Llave *.bak (*.bak)"));
     if (archivo.isEmpty()) return;
     auto& s = shell::session();
-    const maintenance::Resultado r = maintenance::RestauraRespaldo(s.cnBaseDatos, s.sBaseDatosEmpresa, archivo);
+    const maintenance::Resultado r =
+        maintenance::RestauraRespaldo(s.cnBaseDatos, s.sBaseDatosEmpresa, archivo);
     if (!r.ok) {
         aviso(conError(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: "), r.error));
         return;
     }
-    platform::prompt().message(QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir "
-                                              "la aplicacion y revise su información"),
-                               QString(), platform::Icon::None, platform::Buttons::Ok);
+    platform::prompt().message(
+        QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir "
+                       "la aplicacion y revise su información"),
+        QString(), platform::Icon::None, platform::Buttons::Ok);
     ModEstandar::FinPrograma();
 }

@@ -34,6 +34,7 @@ public Q_SLOTS:
 private:
     QRadioButton *OptRespaldo = nullptr, *OptRestaurar = nullptr;
     QLabel* LblAdvertencia = nullptr;
-    QCheckBox *ChkAcepto1 = nullptr, *ChkAcepto2 = nullptr, *ChkAcepto3 = nullptr, *ChkAcepto = nullptr;
+    QCheckBox *ChkAcepto1 = nullptr, *ChkAcepto2 = nullptr, *ChkAcepto3 = nullptr,
+              *ChkAcepto = nullptr;
     QPushButton *CmdRespaldar = nullptr, *CmdRestaurar = nullptr;
 };

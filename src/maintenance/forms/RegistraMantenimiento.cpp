@@ -11,9 +11,12 @@ namespace maintenance::forms {
 
 void RegistraMantenimiento() {
     using shell::Ventanas::Tipo;
-    shell::Ventanas::registra(QStringLiteral("FrmRespaldoTolvex"), Tipo::Hija, [] { return FrmRespaldoTolvex::Muestra(); });
-    shell::Ventanas::registra(QStringLiteral("frmMigracion33"), Tipo::Hija, [] { return frmMigracion33::Muestra(); });
-    shell::Ventanas::registra(QStringLiteral("frmDescargas"), Tipo::Hija, [] { return frmDescargas::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("FrmRespaldoTolvex"), Tipo::Hija,
+                              [] { return FrmRespaldoTolvex::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmMigracion33"), Tipo::Hija,
+                              [] { return frmMigracion33::Muestra(); });
+    shell::Ventanas::registra(QStringLiteral("frmDescargas"), Tipo::Hija,
+                              [] { return frmDescargas::Muestra(); });
     shell::Ventanas::registra(QStringLiteral("FrmReinicializarSistema"), Tipo::Hija,
                               [] { return FrmReinicializarSistema::Muestra(); });
 }

@@ -13,20 +13,24 @@
 
 namespace {
 QString direccionSoporte() {
-    return maintenance::DireccionEn(maintenance::kAjusteSoporte, QStringLiteral("/exes/Supremo.exe"));
+    return maintenance::DireccionEn(maintenance::kAjusteSoporte,
+                                    QStringLiteral("/exes/Supremo.exe"));
 }
 }  // namespace
 
 frmDescargas::frmDescargas(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmDescargas"));
     setWindowTitle(QStringLiteral("Descargas"));
     // 3225 by 1425 twips.
     setFixedSize(215, 95);
-    cmdDescargar = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Descargar Supremo"), this);
+    cmdDescargar = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown),
+                                   QStringLiteral("Descargar Supremo"), this);
     cmdDescargar->setObjectName(QStringLiteral("cmdDescargar"));
     cmdDescargar->setGeometry(8, 8, 201, 33);
-    cmdSalir = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Salir"), this);
+    cmdSalir = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                               QStringLiteral("&Salir"), this);
     cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
     cmdSalir->setGeometry(138, 48, 71, 42);
     connect(cmdDescargar, &QPushButton::clicked, this, &frmDescargas::cmdDescargar_Click);
@@ -35,7 +39,8 @@ frmDescargas::frmDescargas(QWidget* parent)
 
 frmDescargas* frmDescargas::Muestra() {
     static QPointer<frmDescargas> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new frmDescargas(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new frmDescargas(shell::session().frmPrincipal); });
 }
 
 void frmDescargas::Form_Load() {

@@ -31,27 +31,35 @@ QLabel* dato(const char* nombre, QWidget* padre) {
 }  // namespace
 
 frmMigracion33::frmMigracion33(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmMigracion33"));
     setWindowTitle(QStringLiteral("Migración de TOLVEXCFDIKEST a TOLVEXCFDIKESTA 3.3"));
 
     frameDatabaseF = new QGroupBox(QStringLiteral("Información de la Base de Datos"), this);
     frameDatabaseF->setObjectName(QStringLiteral("frameDatabaseF"));
     auto* fuente = new QFormLayout(frameDatabaseF);
-    const std::pair<const char*, QLabel**> datos[] = {
-        {"RFC:", &lblRFCF}, {"Contribuyente:", &lblContribuyenteF}, {"Dirección:", &lblDireccionF},
-        {"Colonia:", &lblColoniaF}, {"Ciudad:", &lblCiudadF}, {"Delegación:", &lblDelegacionF},
-        {"Estado:", &lblEstadoF}, {"País:", &lblPaisF}, {"Código Postal:", &lblCodigoPostalF}};
-    const char* nombres[] = {"lblRFCF", "lblContribuyenteF", "lblDireccionF", "lblColoniaF", "lblCiudadF",
-                             "lblDelegacionF", "lblEstadoF", "lblPaisF", "lblCodigoPostalF"};
+    const std::pair<const char*, QLabel**> datos[] = {{"RFC:", &lblRFCF},
+                                                      {"Contribuyente:", &lblContribuyenteF},
+                                                      {"Dirección:", &lblDireccionF},
+                                                      {"Colonia:", &lblColoniaF},
+                                                      {"Ciudad:", &lblCiudadF},
+                                                      {"Delegación:", &lblDelegacionF},
+                                                      {"Estado:", &lblEstadoF},
+                                                      {"País:", &lblPaisF},
+                                                      {"Código Postal:", &lblCodigoPostalF}};
+    const char* nombres[] = {"lblRFCF",     "lblContribuyenteF", "lblDireccionF",
+                             "lblColoniaF", "lblCiudadF",        "lblDelegacionF",
+                             "lblEstadoF",  "lblPaisF",          "lblCodigoPostalF"};
     for (int i = 0; i < 9; ++i) {
         *datos[i].second = dato(nombres[i], frameDatabaseF);
         fuente->addRow(QString::fromUtf8(datos[i].first), *datos[i].second);
     }
     DataGridSeriesF = new QTableWidget(0, 3, frameDatabaseF);
     DataGridSeriesF->setObjectName(QStringLiteral("DataGridSeriesF"));
-    DataGridSeriesF->setHorizontalHeaderLabels(
-        {QStringLiteral("Serie"), QStringLiteral("Ubicación de Documentos"), QStringLiteral("Folio Actual")});
+    DataGridSeriesF->setHorizontalHeaderLabels({QStringLiteral("Serie"),
+                                                QStringLiteral("Ubicación de Documentos"),
+                                                QStringLiteral("Folio Actual")});
     DataGridSeriesF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGridSeriesF->verticalHeader()->hide();
     DataGridSeriesF->horizontalHeader()->setStretchLastSection(true);
@@ -97,7 +105,8 @@ frmMigracion33::frmMigracion33(QWidget* parent)
 
 frmMigracion33* frmMigracion33::Muestra() {
     static QPointer<frmMigracion33> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new frmMigracion33(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new frmMigracion33(shell::session().frmPrincipal); });
 }
 
 void frmMigracion33::Form_Load() {
@@ -123,16 +132,23 @@ bool frmMigracion33::BuscaBaseDatosOrigen() {
     QString error;
     const auto d = maintenance::LeeVarsisDe(cn, origen, &error);
     if (!d) {
-        AgregaMensaje(error.isEmpty() ? QStringLiteral("No se encontraron los datos del Contribuyente en %1.").arg(origen)
-                                      : QStringLiteral("0 - Error al leer la tabla %1..VARSIS.").arg(origen));
+        AgregaMensaje(
+            error.isEmpty()
+                ? QStringLiteral("No se encontraron los datos del Contribuyente en %1.").arg(origen)
+                : QStringLiteral("0 - Error al leer la tabla %1..VARSIS.").arg(origen));
         return false;
     }
     sRFCOrigen = d->RFC;
     sContribuyenteOrigen = d->CONTRIBUYENTE;
-    const std::pair<QLabel*, QString> valores[] = {
-        {lblRFCF, d->RFC}, {lblContribuyenteF, d->CONTRIBUYENTE}, {lblDireccionF, d->DIRECCION},
-        {lblColoniaF, d->COLONIA}, {lblCiudadF, d->CIUDAD}, {lblDelegacionF, d->DELEGACION},
-        {lblEstadoF, d->ESTADO}, {lblPaisF, d->PAIS}, {lblCodigoPostalF, d->CP}};
+    const std::pair<QLabel*, QString> valores[] = {{lblRFCF, d->RFC},
+                                                   {lblContribuyenteF, d->CONTRIBUYENTE},
+                                                   {lblDireccionF, d->DIRECCION},
+                                                   {lblColoniaF, d->COLONIA},
+                                                   {lblCiudadF, d->CIUDAD},
+                                                   {lblDelegacionF, d->DELEGACION},
+                                                   {lblEstadoF, d->ESTADO},
+                                                   {lblPaisF, d->PAIS},
+                                                   {lblCodigoPostalF, d->CP}};
     for (const auto& [etiqueta, valor] : valores) etiqueta->setText(valor);
     const auto series = maintenance::SeriesDe(cn, origen);
     DataGridSeriesF->setRowCount(0);
@@ -153,7 +169,8 @@ void frmMigracion33::LlenaComboBasesDatos() {
     cmbDatabaseR->clear();
     QString error;
     const QStringList bases = maintenance::BasesRegistradas(shell::session().cnBaseDatos, &error);
-    if (bases.isEmpty() && error.isEmpty()) AgregaMensaje(QStringLiteral("No existe Información en Empresas."));
+    if (bases.isEmpty() && error.isEmpty())
+        AgregaMensaje(QStringLiteral("No existe Información en Empresas."));
     cmbDatabaseR->addItems(bases);
     cmbDatabaseR->setCurrentIndex(-1);
     cmbDatabaseR->setEditText(QString());
@@ -167,11 +184,14 @@ void frmMigracion33::cmbDatabaseR_Change() {
     sBaseDatosDestino = cmbDatabaseR->currentText().trimmed();
     if (sBaseDatosDestino.isEmpty()) return;
     QString error;
-    const auto d = maintenance::LeeVarsisDe(shell::session().cnBaseDatos, sBaseDatosDestino, &error);
+    const auto d =
+        maintenance::LeeVarsisDe(shell::session().cnBaseDatos, sBaseDatosDestino, &error);
     if (!d) {
-        AgregaMensaje(error.isEmpty()
-                          ? QStringLiteral("No se encontraron los datos del Contribuyente en %1.").arg(sBaseDatosDestino)
-                          : QStringLiteral("0 - Error al leer la tabla %1..VARSIS.").arg(sBaseDatosDestino));
+        AgregaMensaje(
+            error.isEmpty()
+                ? QStringLiteral("No se encontraron los datos del Contribuyente en %1.")
+                      .arg(sBaseDatosDestino)
+                : QStringLiteral("0 - Error al leer la tabla %1..VARSIS.").arg(sBaseDatosDestino));
         return;
     }
     sRFCDestino = d->RFC;
@@ -190,10 +210,12 @@ void frmMigracion33::cmdMigrarDB33_Click() {
     p.contribuyenteDestino = sContribuyenteDestino;
     p.leyendaOrigen = frameDatabaseF->title();
     auto& s = shell::session();
-    const auto fin = maintenance::EjecutaMigracion(
-        s.cnBaseDatos, p, s.sBaseDatosEmpresa,
-        {[this](const QString& t) { AgregaMensaje(t); }, [this](const QString& t) { ReemplazaMensaje(t); }});
-    if (fin == maintenance::FinMigracion::Rechazada && sBaseDatosDestino.isEmpty()) cmbDatabaseR->setFocus();
+    const auto fin =
+        maintenance::EjecutaMigracion(s.cnBaseDatos, p, s.sBaseDatosEmpresa,
+                                      {[this](const QString& t) { AgregaMensaje(t); },
+                                       [this](const QString& t) { ReemplazaMensaje(t); }});
+    if (fin == maintenance::FinMigracion::Rechazada && sBaseDatosDestino.isEmpty())
+        cmbDatabaseR->setFocus();
 }
 
 void frmMigracion33::cmdCerrar_Click() { close(); }

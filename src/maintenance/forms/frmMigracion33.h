@@ -35,9 +35,10 @@ private:
     void ReemplazaMensaje(const QString& texto);
 
     QGroupBox* frameDatabaseF = nullptr;
-    QLabel *lblRFCF = nullptr, *lblContribuyenteF = nullptr, *lblDireccionF = nullptr, *lblColoniaF = nullptr,
-           *lblCiudadF = nullptr, *lblDelegacionF = nullptr, *lblEstadoF = nullptr, *lblPaisF = nullptr,
-           *lblCodigoPostalF = nullptr, *lblRFC = nullptr, *lblContribuyente = nullptr;
+    QLabel *lblRFCF = nullptr, *lblContribuyenteF = nullptr, *lblDireccionF = nullptr,
+           *lblColoniaF = nullptr, *lblCiudadF = nullptr, *lblDelegacionF = nullptr,
+           *lblEstadoF = nullptr, *lblPaisF = nullptr, *lblCodigoPostalF = nullptr,
+           *lblRFC = nullptr, *lblContribuyente = nullptr;
     QTableWidget* DataGridSeriesF = nullptr;
     QComboBox* cmbDatabaseR = nullptr;
     QListWidget* listStatus = nullptr;

@@ -36,7 +36,8 @@ BuscadorConceptos::BuscadorConceptos(CatalogoConceptos catalogo, const QString& 
     // The filter offers only its three patterns.
     cmbBuscarFiltros = new QComboBox(this);
     cmbBuscarFiltros->setObjectName(QStringLiteral("cmbBuscarFiltros"));
-    cmbBuscarFiltros->addItems({QStringLiteral("Buscar al Inicio"), QStringLiteral("Buscar en Medio"),
+    cmbBuscarFiltros->addItems({QStringLiteral("Buscar al Inicio"),
+                                QStringLiteral("Buscar en Medio"),
                                 QStringLiteral("Buscar al Final")});
     cmbBuscarFiltros->setToolTip(QStringLiteral("Seleccione para Filtrar la Busqueda"));
     DataGridPartidas = new QTableView(this);
@@ -82,8 +83,8 @@ void BuscadorConceptos::toma(const QModelIndex& indice) {
     if (!indice.isValid()) return;
     const int f = indice.row();
     Q_EMIT elegido(modelo_->index(f, 0).data().toString().trimmed(),
-                 modelo_->index(f, 1).data().toString().trimmed(),
-                 modelo_->index(f, 2).data().toString().trimmed());
+                   modelo_->index(f, 1).data().toString().trimmed(),
+                   modelo_->index(f, 2).data().toString().trimmed());
 }
 
 }  // namespace payroll::forms

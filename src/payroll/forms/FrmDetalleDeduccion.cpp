@@ -20,13 +20,17 @@ using payroll::Decimal;
 
 namespace {
 
-void avisa(const QString& texto) { platform::prompt().message(texto, shell::session().sAplicacion); }
+void avisa(const QString& texto) {
+    platform::prompt().message(texto, shell::session().sAplicacion);
+}
 
 }  // namespace
 
 FrmDetalleDeduccion::FrmDetalleDeduccion(FrmNomina* nomina, int modo, int id)
     : QDialog(nomina, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      nomina_(nomina), modo_(modo), id_(id) {
+      nomina_(nomina),
+      modo_(modo),
+      id_(id) {
     setObjectName(QStringLiteral("FrmDetalleDeduccion"));
     setWindowTitle(QStringLiteral("Detalle Deduccion"));
     construye();
@@ -47,8 +51,9 @@ FrmDetalleDeduccion::FrmDetalleDeduccion(FrmNomina* nomina, int modo, int id)
 
 void FrmDetalleDeduccion::construye() {
     auto* v = new QVBoxLayout(this);
-    buscador_ = new payroll::forms::BuscadorConceptos(payroll::CatalogoConceptos::Deducciones,
-                                                      QStringLiteral("DESCRIPCION DE LA DEDUCCION"), this);
+    buscador_ =
+        new payroll::forms::BuscadorConceptos(payroll::CatalogoConceptos::Deducciones,
+                                              QStringLiteral("DESCRIPCION DE LA DEDUCCION"), this);
     buscador_->setMinimumHeight(220);
     v->addWidget(buscador_);
     auto* l = new QGridLayout;
@@ -74,10 +79,12 @@ void FrmDetalleDeduccion::construye() {
         QStringLiteral("Dato requerido para la descripción del concepto de deducción"));
     TDBImporteGravadoDeduccion =
         caja(QStringLiteral("TDBImporteGravadoDeduccion"), 4,
-             QStringLiteral("Monto requerido, representa el importe gravado de un concepto de deducción"));
+             QStringLiteral(
+                 "Monto requerido, representa el importe gravado de un concepto de deducción"));
     TDBImporteExentoDeduccion =
         caja(QStringLiteral("TDBImporteExentoDeduccion"), 4,
-             QStringLiteral("Monto requerido, representa el importe exento de un concepto de deducción"));
+             QStringLiteral(
+                 "Monto requerido, representa el importe exento de un concepto de deducción"));
     TDBImporteExentoDeduccion->hide();
     l->addWidget(new QLabel(QStringLiteral("Tipo De Deduccion:")), 0, 0);
     l->addWidget(TDBTipoDeduccion, 0, 1);
@@ -102,7 +109,8 @@ void FrmDetalleDeduccion::construye() {
     resize(560, 380);
     connect(aceptar, &QPushButton::clicked, this, &FrmDetalleDeduccion::cmdAceptar_Click);
     connect(cancelar, &QPushButton::clicked, this, &FrmDetalleDeduccion::cmdCancelar_Click);
-    connect(buscador_, &payroll::forms::BuscadorConceptos::elegido, this, &FrmDetalleDeduccion::elige);
+    connect(buscador_, &payroll::forms::BuscadorConceptos::elegido, this,
+            &FrmDetalleDeduccion::elige);
     connect(buscador_, &payroll::forms::BuscadorConceptos::buscado, this,
             &FrmDetalleDeduccion::LimpiaPartida);
 }
@@ -120,7 +128,8 @@ void FrmDetalleDeduccion::LimpiarCampos() {
     LimpiaPartida();
 }
 
-void FrmDetalleDeduccion::elige(const QString& tipo, const QString& clave, const QString& concepto) {
+void FrmDetalleDeduccion::elige(const QString& tipo, const QString& clave,
+                                const QString& concepto) {
     TDBTipoDeduccion->setValue(Decimal::fromText(tipo));
     TxtClaveDeduccion->setText(clave);
     TxtConceptoDeduccion->setText(concepto);
@@ -135,12 +144,14 @@ void FrmDetalleDeduccion::cmdAceptar_Click() {
     }
     const QString clave = TxtClaveDeduccion->text().trimmed();
     if (clave.size() < 3 || clave.size() > 15) {
-        avisa(QStringLiteral("Clave Deduccion debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"));
+        avisa(QStringLiteral(
+            "Clave Deduccion debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"));
         return TxtClaveDeduccion->setFocus();
     }
     const QString concepto = TxtConceptoDeduccion->text().trimmed();
     if (concepto.isEmpty() || concepto.size() > 100) {
-        avisa(QStringLiteral("Concepto Deduccion debe contener Minimo 1 Caracter y Maximo de 100 Caracteres"));
+        avisa(QStringLiteral(
+            "Concepto Deduccion debe contener Minimo 1 Caracter y Maximo de 100 Caracteres"));
         return TxtConceptoDeduccion->setFocus();
     }
     if (!nomina_) return reject();

@@ -20,13 +20,17 @@ using payroll::Decimal;
 
 namespace {
 
-void avisa(const QString& texto) { platform::prompt().message(texto, shell::session().sAplicacion); }
+void avisa(const QString& texto) {
+    platform::prompt().message(texto, shell::session().sAplicacion);
+}
 
 }  // namespace
 
 FrmDetalleOtrosPagos::FrmDetalleOtrosPagos(FrmNomina* nomina, int modo, int id)
     : QDialog(nomina, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      nomina_(nomina), modo_(modo), id_(id) {
+      nomina_(nomina),
+      modo_(modo),
+      id_(id) {
     setObjectName(QStringLiteral("FrmDetalleOtrosPagos"));
     setWindowTitle(QStringLiteral("Detalle Otros Pagos"));
     construye();
@@ -46,8 +50,8 @@ FrmDetalleOtrosPagos::FrmDetalleOtrosPagos(FrmNomina* nomina, int modo, int id)
 
 void FrmDetalleOtrosPagos::construye() {
     auto* v = new QVBoxLayout(this);
-    buscador_ = new payroll::forms::BuscadorConceptos(payroll::CatalogoConceptos::OtrosPagos,
-                                                      QStringLiteral("DESCRIPCION DE OTROS PAGOS"), this);
+    buscador_ = new payroll::forms::BuscadorConceptos(
+        payroll::CatalogoConceptos::OtrosPagos, QStringLiteral("DESCRIPCION DE OTROS PAGOS"), this);
     buscador_->setMinimumHeight(220);
     v->addWidget(buscador_);
     auto* l = new QGridLayout;
@@ -84,7 +88,8 @@ void FrmDetalleOtrosPagos::construye() {
     resize(560, 380);
     connect(aceptar, &QPushButton::clicked, this, &FrmDetalleOtrosPagos::cmdAceptar_Click);
     connect(cancelar, &QPushButton::clicked, this, &FrmDetalleOtrosPagos::cmdCancelar_Click);
-    connect(buscador_, &payroll::forms::BuscadorConceptos::elegido, this, &FrmDetalleOtrosPagos::elige);
+    connect(buscador_, &payroll::forms::BuscadorConceptos::elegido, this,
+            &FrmDetalleOtrosPagos::elige);
     connect(buscador_, &payroll::forms::BuscadorConceptos::buscado, this,
             &FrmDetalleOtrosPagos::LimpiaPartida);
 }
@@ -96,7 +101,8 @@ void FrmDetalleOtrosPagos::LimpiaPartida() {
     TDBImporteOpago->setValue(Decimal());
 }
 
-void FrmDetalleOtrosPagos::elige(const QString& tipo, const QString& clave, const QString& concepto) {
+void FrmDetalleOtrosPagos::elige(const QString& tipo, const QString& clave,
+                                 const QString& concepto) {
     TDBTipoOpago->setValue(Decimal::fromText(tipo));
     TxtClaveOpago->setText(clave);
     TxtConceptoOpago->setText(concepto);
@@ -112,12 +118,14 @@ void FrmDetalleOtrosPagos::cmdAceptar_Click() {
     // Checked and stored as the document will carry it: without surrounding blanks.
     const QString clave = TxtClaveOpago->text().trimmed();
     if (clave.size() < 3 || clave.size() > 15) {
-        avisa(QStringLiteral("Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"));
+        avisa(QStringLiteral(
+            "Clave Otro Pago debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"));
         return TxtClaveOpago->setFocus();
     }
     const QString concepto = TxtConceptoOpago->text().trimmed();
     if (concepto.isEmpty() || concepto.size() > 100) {
-        avisa(QStringLiteral("Concepto Otro Pago debe contener Minimo 1 Caracter y Maximo de 100 Caracteres"));
+        avisa(QStringLiteral(
+            "Concepto Otro Pago debe contener Minimo 1 Caracter y Maximo de 100 Caracteres"));
         return TxtConceptoOpago->setFocus();
     }
     const auto importe = TDBImporteOpago->value();
@@ -126,8 +134,8 @@ void FrmDetalleOtrosPagos::cmdAceptar_Click() {
         return TDBImporteOpago->setFocus();
     }
     if (!nomina_) return reject();
-    const auto o = payroll::CapturaNomina::NuevoOtroPago(tipo, clave, concepto,
-                                                         importe.value_or(Decimal()));
+    const auto o =
+        payroll::CapturaNomina::NuevoOtroPago(tipo, clave, concepto, importe.value_or(Decimal()));
     if (modo_ == 1) {
         if (!nomina_->AgregaOtroPago(o)) return;
         buscador_->TxtBusqueda()->clear();

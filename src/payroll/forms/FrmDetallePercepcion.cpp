@@ -3,7 +3,6 @@
 #include "payroll/forms/FrmDetallePercepcion.h"
 
 #include <QGridLayout>
-#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalogs/forms/NumberBox.h"
 #include "catalogs/forms/Twips.h"
@@ -25,7 +25,9 @@ using payroll::Decimal;
 
 namespace {
 
-void avisa(const QString& texto) { platform::prompt().message(texto, shell::session().sAplicacion); }
+void avisa(const QString& texto) {
+    platform::prompt().message(texto, shell::session().sAplicacion);
+}
 
 NumberBox* caja(QWidget* padre, const QString& nombre, int decimales, const QString& ayuda = {}) {
     auto* n = new NumberBox(decimales, padre);
@@ -38,7 +40,9 @@ NumberBox* caja(QWidget* padre, const QString& nombre, int decimales, const QStr
 
 FrmDetallePercepcion::FrmDetallePercepcion(FrmNomina* nomina, int modo, int id)
     : QDialog(nomina, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      nomina_(nomina), modo_(modo), id_(id) {
+      nomina_(nomina),
+      modo_(modo),
+      id_(id) {
     setObjectName(QStringLiteral("FrmDetallePercepcion"));
     setWindowTitle(QStringLiteral("Detalle Percepcion"));
     construye();
@@ -63,8 +67,9 @@ FrmDetallePercepcion::FrmDetallePercepcion(FrmNomina* nomina, int modo, int id)
 
 void FrmDetallePercepcion::construye() {
     auto* v = new QVBoxLayout(this);
-    buscador_ = new payroll::forms::BuscadorConceptos(payroll::CatalogoConceptos::Percepciones,
-                                                      QStringLiteral("DESCRIPCION DE LA PERCEPCION"), this);
+    buscador_ =
+        new payroll::forms::BuscadorConceptos(payroll::CatalogoConceptos::Percepciones,
+                                              QStringLiteral("DESCRIPCION DE LA PERCEPCION"), this);
     buscador_->setMinimumHeight(220);
     v->addWidget(buscador_);
     auto* l = new QGridLayout;
@@ -84,10 +89,12 @@ void FrmDetallePercepcion::construye() {
         QStringLiteral("Dato requerido para la descripción del concepto de percepción"));
     TDBImporteGravadoPercepcion =
         caja(this, QStringLiteral("TDBImporteGravadoPercepcion"), 4,
-             QStringLiteral("Monto requerido, representa el importe gravado de un concepto de percepción"));
+             QStringLiteral(
+                 "Monto requerido, representa el importe gravado de un concepto de percepción"));
     TDBImporteExentoPercepcion =
         caja(this, QStringLiteral("TDBImporteExentoPercepcion"), 4,
-             QStringLiteral("Monto requerido, representa el importe exento de un concepto de percepción"));
+             QStringLiteral(
+                 "Monto requerido, representa el importe exento de un concepto de percepción"));
     l->addWidget(new QLabel(QStringLiteral("Tipo De Percepcion:")), 0, 0);
     l->addWidget(TDBTipoPercepcion, 0, 1);
     l->addWidget(new QLabel(QStringLiteral("Clave:")), 0, 2);
@@ -149,7 +156,8 @@ void FrmDetallePercepcion::construye() {
     connect(cancelar, &QPushButton::clicked, this, &FrmDetallePercepcion::cmdCancelar_Click);
     connect(agregar, &QPushButton::clicked, this, &FrmDetallePercepcion::CmdAgregarTitulo_Click);
     connect(borrar, &QPushButton::clicked, this, &FrmDetallePercepcion::CmdBorrarTitulo_Click);
-    connect(buscador_, &payroll::forms::BuscadorConceptos::elegido, this, &FrmDetallePercepcion::elige);
+    connect(buscador_, &payroll::forms::BuscadorConceptos::elegido, this,
+            &FrmDetallePercepcion::elige);
     connect(buscador_, &payroll::forms::BuscadorConceptos::buscado, this,
             &FrmDetallePercepcion::LimpiaPartida);
 }
@@ -169,7 +177,8 @@ void FrmDetallePercepcion::LimpiarCampos() {
     TDBNPOtorgarse->setValue(Decimal());
 }
 
-void FrmDetallePercepcion::elige(const QString& tipo, const QString& clave, const QString& concepto) {
+void FrmDetallePercepcion::elige(const QString& tipo, const QString& clave,
+                                 const QString& concepto) {
     TDBTipoPercepcion->setValue(Decimal::fromText(tipo));
     TxtClavePercepcion->setText(clave);
     TxtConceptoPercepcion->setText(concepto);
@@ -195,9 +204,11 @@ void FrmDetallePercepcion::pintaAcciones() {
     MSFlexGridTitulos->setRowCount(std::max<int>(1, int(acciones_.size())));
     for (int i = 0; i < int(acciones_.size()); ++i) {
         MSFlexGridTitulos->setItem(
-            i, 0, new QTableWidgetItem(payroll::FormatoImporteGrid(acciones_[size_t(i)].VALORMERCADO)));
-        MSFlexGridTitulos->setItem(
-            i, 1, new QTableWidgetItem(payroll::FormatoImporteGrid(acciones_[size_t(i)].PRECIOALOTORGARSE)));
+            i, 0,
+            new QTableWidgetItem(payroll::FormatoImporteGrid(acciones_[size_t(i)].VALORMERCADO)));
+        MSFlexGridTitulos->setItem(i, 1,
+                                   new QTableWidgetItem(payroll::FormatoImporteGrid(
+                                       acciones_[size_t(i)].PRECIOALOTORGARSE)));
     }
 }
 
@@ -242,12 +253,14 @@ void FrmDetallePercepcion::cmdAceptar_Click() {
     }
     const QString clave = TxtClavePercepcion->text().trimmed();
     if (clave.size() < 3 || clave.size() > 15) {
-        avisa(QStringLiteral("Clave Percepcion debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"));
+        avisa(QStringLiteral(
+            "Clave Percepcion debe contener Minimo 3 Caracteres y Maximo de 15 Caracteres"));
         return TxtClavePercepcion->setFocus();
     }
     const QString concepto = TxtConceptoPercepcion->text().trimmed();
     if (concepto.isEmpty() || concepto.size() > 100) {
-        avisa(QStringLiteral("Concepto Percepcion debe contener Minimo 1 Caracter y Maximo de 100 Caracteres"));
+        avisa(QStringLiteral(
+            "Concepto Percepcion debe contener Minimo 1 Caracter y Maximo de 100 Caracteres"));
         return TxtConceptoPercepcion->setFocus();
     }
     if (!nomina_) return reject();

@@ -178,8 +178,8 @@ QWidget* FrmNomina::construyeLaborables() {
     auto* comandos = new QHBoxLayout;
     comandos->addWidget(boton(pagina, QStringLiteral("CmdCargarDatosNomina"),
                               QStringLiteral("Cargar Datos Nomina")));
-    comandos->addWidget(boton(pagina, QStringLiteral("CmdBorrarDatos"),
-                              QStringLiteral("Borrar Datos Nomina")));
+    comandos->addWidget(
+        boton(pagina, QStringLiteral("CmdBorrarDatos"), QStringLiteral("Borrar Datos Nomina")));
     ChkRelacionados = new QCheckBox(QStringLiteral("Documentos Relacionados"), pagina);
     ChkRelacionados->setObjectName(QStringLiteral("ChkRelacionados"));
     comandos->addWidget(ChkRelacionados);
@@ -214,7 +214,8 @@ QWidget* FrmNomina::construyeLaborables() {
     c(CmbTipoRegimen, QStringLiteral("CmbTipoRegimen"), QStringLiteral("Tipo Regimen:"));
     c(CmbTipoContrato, QStringLiteral("CmbTipoContrato"), QStringLiteral("Tipo Contrato:"));
     c(CmbTipoJornada, QStringLiteral("CmbTipoJornada"), QStringLiteral("Tipo Jornada:"));
-    c(CmbPeriodicidadPago, QStringLiteral("CmbPeriodicidadPago"), QStringLiteral("Periodicidad Pago:"));
+    c(CmbPeriodicidadPago, QStringLiteral("CmbPeriodicidadPago"),
+      QStringLiteral("Periodicidad Pago:"));
     QComboBox* sindicalizado = nullptr;
     c(sindicalizado, QStringLiteral("CmbSindicalizado"), QStringLiteral("Sindicalizado:"));
     sindicalizado->addItems({QStringLiteral("Sí"), QStringLiteral("No")});
@@ -224,7 +225,8 @@ QWidget* FrmNomina::construyeLaborables() {
     par(l, n, 2, QStringLiteral("Porcentaje Tiempo:"), numero(QStringLiteral("TDBPorTiempo"), 4));
     par(l, n, 2, QStringLiteral("Salario Diario Int.:"),
         numero(QStringLiteral("TDBSalarioDiarioIntegrado"), 4));
-    par(l, n, 2, QStringLiteral("Salario Base Cot.:"), numero(QStringLiteral("TDBSalarioBaseCotApor"), 4));
+    par(l, n, 2, QStringLiteral("Salario Base Cot.:"),
+        numero(QStringLiteral("TDBSalarioBaseCotApor"), 4));
     par(l, n, 2, QStringLiteral("Días Pagados:"), numero(QStringLiteral("TDBNumDiasPagados"), 3));
     t(QStringLiteral("TxtAntiguedad"), QStringLiteral("Antigüedad:"));
     DTPFechaInicioRelLaboral = new CheckableDateEdit(Frame3);
@@ -252,12 +254,12 @@ QWidget* FrmNomina::construyeLaborables() {
                               QStringLiteral("05 Reducida"), QStringLiteral("06 Continuada"),
                               QStringLiteral("07 Partida"), QStringLiteral("08 Por turnos"),
                               QStringLiteral("99 Otra Jornada")});
-    CmbPeriodicidadPago->addItems(
-        {QStringLiteral("01 Diario"), QStringLiteral("02 Semanal"), QStringLiteral("03 Catorcenal"),
-         QStringLiteral("04 Quincenal"), QStringLiteral("05 Mensual"), QStringLiteral("06 Bimestral"),
-         QStringLiteral("07 Unidad Obra"), QStringLiteral("08 Comisión"),
-         QStringLiteral("09 Precio Alzado"), QStringLiteral("10 Decenal"),
-         QStringLiteral("99 Otra periodicidad")});
+    CmbPeriodicidadPago->addItems({QStringLiteral("01 Diario"), QStringLiteral("02 Semanal"),
+                                   QStringLiteral("03 Catorcenal"), QStringLiteral("04 Quincenal"),
+                                   QStringLiteral("05 Mensual"), QStringLiteral("06 Bimestral"),
+                                   QStringLiteral("07 Unidad Obra"), QStringLiteral("08 Comisión"),
+                                   QStringLiteral("09 Precio Alzado"), QStringLiteral("10 Decenal"),
+                                   QStringLiteral("99 Otra periodicidad")});
     return pagina;
 }
 
@@ -271,10 +273,14 @@ QWidget* FrmNomina::construyePersonales() {
     auto* l = rejilla(Frame1);
     int n = 0;
     const std::pair<const char*, const char*> cajas[] = {
-        {"txtDireccion", "Dirección:"}, {"txtColonia", "Colonia:"},
-        {"txtCiudad", "Ciudad:"}, {"txtDelegacion", "Delegación:"},
-        {"txtEstado", "Estado:"}, {"txtCodigoPostal", "Código Postal:"},
-        {"txtPais", "País:"}, {"txtCorreoElectronico", "Correo Electrónico:"},
+        {"txtDireccion", "Dirección:"},
+        {"txtColonia", "Colonia:"},
+        {"txtCiudad", "Ciudad:"},
+        {"txtDelegacion", "Delegación:"},
+        {"txtEstado", "Estado:"},
+        {"txtCodigoPostal", "Código Postal:"},
+        {"txtPais", "País:"},
+        {"txtCorreoElectronico", "Correo Electrónico:"},
         {"txtObservaciones", "Observaciones:"}};
     for (const auto& [nombre, titulo] : cajas)
         par(l, n, 1, QString::fromUtf8(titulo), texto(Frame1, QLatin1String(nombre)));
@@ -303,12 +309,16 @@ QWidget* FrmNomina::construyeRelacionados() {
     l->addWidget(new QLabel(QStringLiteral("UUID:")), 1, 0);
     l->addWidget(txtUUID, 1, 1, 1, 4);
     auto* botones = new QHBoxLayout;
-    botones->addWidget(boton(Frame15, QStringLiteral("cmdAgregaRelacionado"), QStringLiteral("Agregar")));
-    botones->addWidget(boton(Frame15, QStringLiteral("cmdModificaRelacionado"), QStringLiteral("Modificar")));
-    botones->addWidget(boton(Frame15, QStringLiteral("cmdEliminaRelacionado"), QStringLiteral("Eliminar")));
+    botones->addWidget(
+        boton(Frame15, QStringLiteral("cmdAgregaRelacionado"), QStringLiteral("Agregar")));
+    botones->addWidget(
+        boton(Frame15, QStringLiteral("cmdModificaRelacionado"), QStringLiteral("Modificar")));
+    botones->addWidget(
+        boton(Frame15, QStringLiteral("cmdEliminaRelacionado"), QStringLiteral("Eliminar")));
     botones->addStretch();
     l->addLayout(botones, 2, 0, 1, 5);
-    MSFGrelacionados = creaGrid(QStringLiteral("MSFGrelacionados"), {QStringLiteral("UUID")}, {7330});
+    MSFGrelacionados =
+        creaGrid(QStringLiteral("MSFGrelacionados"), {QStringLiteral("UUID")}, {7330});
     l->addWidget(MSFGrelacionados, 3, 0, 1, 5);
     return pagina;
 }
@@ -317,20 +327,23 @@ QGroupBox* FrmNomina::construyePercepciones() {
     auto* f = new QGroupBox(QStringLiteral("Percepciones"), this);
     f->setObjectName(QStringLiteral("Frame4"));
     auto* l = rejilla(f);
-    MSFlexGridPercepciones = creaGrid(
-        QStringLiteral("MSFlexGridPercepciones"),
-        {QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto"),
-         QStringLiteral("ImpGrav"), QStringLiteral("ImpExen")},
-        {500, 1000, 1800, 700, 700});
+    MSFlexGridPercepciones =
+        creaGrid(QStringLiteral("MSFlexGridPercepciones"),
+                 {QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto"),
+                  QStringLiteral("ImpGrav"), QStringLiteral("ImpExen")},
+                 {500, 1000, 1800, 700, 700});
     l->addWidget(MSFlexGridPercepciones, 0, 0, 1, 4);
     auto* botones = new QVBoxLayout;
     botones->addWidget(boton(f, QStringLiteral("CmdAgregarPercepcion"), QStringLiteral("Agregar")));
-    botones->addWidget(boton(f, QStringLiteral("CmdModificarPercepcion"), QStringLiteral("Modificar")));
+    botones->addWidget(
+        boton(f, QStringLiteral("CmdModificarPercepcion"), QStringLiteral("Modificar")));
     botones->addWidget(boton(f, QStringLiteral("CmdBorrarPercepcion"), QStringLiteral("Borrar")));
     botones->addStretch();
     l->addLayout(botones, 0, 4);
-    TDBTotalGravadoPercepciones = importe(QStringLiteral("TDBTotalGravadoPercepciones"), kPatronDinero);
-    TDBTotalExentoPercepciones = importe(QStringLiteral("TDBTotalExentoPercepciones"), kPatronDinero);
+    TDBTotalGravadoPercepciones =
+        importe(QStringLiteral("TDBTotalGravadoPercepciones"), kPatronDinero);
+    TDBTotalExentoPercepciones =
+        importe(QStringLiteral("TDBTotalExentoPercepciones"), kPatronDinero);
     TDBNTotalPercepciones = importe(QStringLiteral("TDBNTotalPercepciones"), kPatronDinero);
     int n = 2;
     par(l, n, 2, QStringLiteral("Total Gravado:"), TDBTotalGravadoPercepciones);
@@ -343,15 +356,16 @@ QGroupBox* FrmNomina::construyeDeducciones() {
     auto* f = new QGroupBox(QStringLiteral("Deducciones"), this);
     f->setObjectName(QStringLiteral("Frame5"));
     auto* l = rejilla(f);
-    MSFlexGridDeducciones = creaGrid(
-        QStringLiteral("MSFlexGridDeducciones"),
-        {QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto"),
-         QStringLiteral("Importe"), QStringLiteral("ImpExen")},
-        {500, 1000, 1800, 700, 0});
+    MSFlexGridDeducciones =
+        creaGrid(QStringLiteral("MSFlexGridDeducciones"),
+                 {QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto"),
+                  QStringLiteral("Importe"), QStringLiteral("ImpExen")},
+                 {500, 1000, 1800, 700, 0});
     l->addWidget(MSFlexGridDeducciones, 0, 0, 1, 4);
     auto* botones = new QVBoxLayout;
     botones->addWidget(boton(f, QStringLiteral("CmdAgregarDeduccion"), QStringLiteral("Agregar")));
-    botones->addWidget(boton(f, QStringLiteral("CmdModificarDeduccion"), QStringLiteral("Modificar")));
+    botones->addWidget(
+        boton(f, QStringLiteral("CmdModificarDeduccion"), QStringLiteral("Modificar")));
     botones->addWidget(boton(f, QStringLiteral("CmdBorrarDeduccion"), QStringLiteral("Borrar")));
     botones->addStretch();
     l->addLayout(botones, 0, 4);
@@ -359,7 +373,8 @@ QGroupBox* FrmNomina::construyeDeducciones() {
     txtconceptoisr->setText(QStringLiteral("ISR"));
     TDBNImporteISR = importe(QStringLiteral("TDBNImporteISR"), kPatronDinero);
     txtMotDesctoDeducciones = texto(f, QStringLiteral("txtMotDesctoDeducciones"));
-    TDBTotalGravadoDeducciones = importe(QStringLiteral("TDBTotalGravadoDeducciones"), kPatronDinero);
+    TDBTotalGravadoDeducciones =
+        importe(QStringLiteral("TDBTotalGravadoDeducciones"), kPatronDinero);
     TDBTotalExentoDeducciones = importe(QStringLiteral("TDBTotalExentoDeducciones"), kPatronDinero);
     TDBNTotalDeducciones = importe(QStringLiteral("TDBNTotalDeducciones"), kPatronDinero);
     int n = 2;
@@ -376,15 +391,15 @@ QGroupBox* FrmNomina::construyeOtrosPagos() {
     auto* f = new QGroupBox(QStringLiteral("Otros Pagos"), this);
     f->setObjectName(QStringLiteral("Frame8"));
     auto* l = rejilla(f);
-    MSFlexGridOtrosPagos = creaGrid(
-        QStringLiteral("MSFlexGridOtrosPagos"),
-        {QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto"),
-         QStringLiteral("Importe")},
-        {500, 500, 1800, 700});
+    MSFlexGridOtrosPagos = creaGrid(QStringLiteral("MSFlexGridOtrosPagos"),
+                                    {QStringLiteral("Tipo"), QStringLiteral("Clave"),
+                                     QStringLiteral("Concepto"), QStringLiteral("Importe")},
+                                    {500, 500, 1800, 700});
     l->addWidget(MSFlexGridOtrosPagos, 0, 0, 1, 4);
     auto* botones = new QVBoxLayout;
     botones->addWidget(boton(f, QStringLiteral("CmdAgregarOtrosPagos"), QStringLiteral("Agregar")));
-    botones->addWidget(boton(f, QStringLiteral("CmdModificarOtrosPagos"), QStringLiteral("Modificar")));
+    botones->addWidget(
+        boton(f, QStringLiteral("CmdModificarOtrosPagos"), QStringLiteral("Modificar")));
     botones->addWidget(boton(f, QStringLiteral("CmdQuitarOtrosPagos"), QStringLiteral("Quitar")));
     botones->addStretch();
     l->addLayout(botones, 0, 4);
@@ -418,11 +433,11 @@ QTabWidget* FrmNomina::construyeSSTab2() {
         par(l, n, 1, QStringLiteral("Tipo Incapacidad:"), CmbTipoIncapacidad);
         par(l, n, 1, QStringLiteral("Días Incapacidad:"), TDBDiasIncapacidad);
         par(l, n, 1, QStringLiteral("Descuento:"), TDBDescuentoIncapacidad);
-        MSFlexGridIncapacidad = creaGrid(
-            QStringLiteral("MSFlexGridIncapacidad"),
-            {QStringLiteral("Dias Incapacidad"), QStringLiteral("Tipo Incapacidad"),
-             QStringLiteral("Descuento")},
-            {1500, 1500, 2000});
+        MSFlexGridIncapacidad =
+            creaGrid(QStringLiteral("MSFlexGridIncapacidad"),
+                     {QStringLiteral("Dias Incapacidad"), QStringLiteral("Tipo Incapacidad"),
+                      QStringLiteral("Descuento")},
+                     {1500, 1500, 2000});
         l->addWidget(MSFlexGridIncapacidad, 0, 2, 4, 1);
         auto* b = new QVBoxLayout;
         b->addWidget(boton(f, QStringLiteral("CmdAgregarIncapacidad"), QStringLiteral("Agregar")));
@@ -467,17 +482,19 @@ QTabWidget* FrmNomina::construyeSSTab2() {
         auto* l1 = rejilla(Frame11);
         int n = 0;
         par(l1, n, 1, QStringLiteral("S. Causado:"), numero(QStringLiteral("TDBSubCausado"), 2));
-        MSFlexGridSubCausado = creaGrid(QStringLiteral("MSFlexGridSubCausado"),
-                                        {QStringLiteral("Clave"), QStringLiteral("S. Causado")},
-                                        {700, 1000});
+        MSFlexGridSubCausado =
+            creaGrid(QStringLiteral("MSFlexGridSubCausado"),
+                     {QStringLiteral("Clave"), QStringLiteral("S. Causado")}, {700, 1000});
         // Three lines in view under its header.
         MSFlexGridSubCausado->setMinimumHeight(
             MSFlexGridSubCausado->horizontalHeader()->sizeHint().height() +
             3 * MSFlexGridSubCausado->verticalHeader()->defaultSectionSize() +
             2 * MSFlexGridSubCausado->frameWidth());
         l1->addWidget(MSFlexGridSubCausado, 1, 0, 2, 2);
-        l1->addWidget(boton(Frame11, QStringLiteral("CmdAgregarSubsidio"), QStringLiteral("Agregar")), 0, 2);
-        l1->addWidget(boton(Frame11, QStringLiteral("CmdBorrarSubsidio"), QStringLiteral("Borrar")), 1, 2);
+        l1->addWidget(
+            boton(Frame11, QStringLiteral("CmdAgregarSubsidio"), QStringLiteral("Agregar")), 0, 2);
+        l1->addWidget(boton(Frame11, QStringLiteral("CmdBorrarSubsidio"), QStringLiteral("Borrar")),
+                      1, 2);
         auto* Frame12 = new QGroupBox(QStringLiteral("Compensación"), f);
         Frame12->setObjectName(QStringLiteral("Frame12"));
         auto* l2 = rejilla(Frame12);
@@ -490,8 +507,10 @@ QTabWidget* FrmNomina::construyeSSTab2() {
                                   QStringLiteral("Año"), QStringLiteral("Rem. Sal. Fav.")},
                                  {700, 1000, 1000, 1000});
         l2->addWidget(MSFlexGridCSF, 1, 0, 2, 6);
-        l2->addWidget(boton(Frame12, QStringLiteral("CmbAgregarCSF"), QStringLiteral("Agregar")), 0, 6);
-        l2->addWidget(boton(Frame12, QStringLiteral("CmbQuitarCSF"), QStringLiteral("Quitar")), 1, 6);
+        l2->addWidget(boton(Frame12, QStringLiteral("CmbAgregarCSF"), QStringLiteral("Agregar")), 0,
+                      6);
+        l2->addWidget(boton(Frame12, QStringLiteral("CmbQuitarCSF"), QStringLiteral("Quitar")), 1,
+                      6);
         h->addWidget(Frame11, 2);
         h->addWidget(Frame12, 3);
     }
@@ -536,8 +555,10 @@ QTabWidget* FrmNomina::construyeSSTab2() {
         auto* l = rejilla(f);
         int n = 0;
         const std::tuple<const char*, const char*, int> cajas[] = {
-            {"TDBTotPagado", "Total Pagado:", 2}, {"TDBAnioServ", "Años de Servicio:", 2},
-            {"TDBUltSueldo", "Último Sueldo:", 2}, {"TDBIndemAcum", "Ingreso Acumulable:", 2},
+            {"TDBTotPagado", "Total Pagado:", 2},
+            {"TDBAnioServ", "Años de Servicio:", 2},
+            {"TDBUltSueldo", "Último Sueldo:", 2},
+            {"TDBIndemAcum", "Ingreso Acumulable:", 2},
             {"TDBIndemNoAcum", "Ingreso No Acumulable:", 2}};
         for (const auto& [nombre, titulo, dec] : cajas) {
             auto* caja = numero(QLatin1String(nombre), dec);
@@ -562,7 +583,8 @@ QWidget* FrmNomina::construyePie() {
     l->addWidget(new QLabel(QStringLiteral("Importe con letra:")), 0, 2);
     l->addWidget(txtImporteLetra, 0, 3);
     l->setColumnStretch(3, 1);
-    l->addWidget(boton(pie, QStringLiteral("cmdGenerar"), QStringLiteral("Generar Documento")), 0, 4);
+    l->addWidget(boton(pie, QStringLiteral("cmdGenerar"), QStringLiteral("Generar Documento")), 0,
+                 4);
     l->addWidget(boton(pie, QStringLiteral("cmdPreview"), QStringLiteral("Vista Previa")), 0, 5);
     l->addWidget(boton(pie, QStringLiteral("cmdSalir"), QStringLiteral("&Salir")), 0, 6);
     l->addWidget(new QLabel(QStringLiteral(" * Campos Obligatorios")), 1, 0, 1, 3);

@@ -46,9 +46,9 @@ public:
     // The receipt being captured.
     payroll::CapturaNomina captura;
     int partidaRelacionados() const { return int(captura.Relacionados.size()); }
-    QString valper;  // key of the perception line opened for modification
+    QString valper;    // key of the perception line opened for modification
     QString valOpago;  // key of the other-payment line opened for modification, when 002 or 004
-    int PosAT = 0;   // its position among the 045 lines
+    int PosAT = 0;     // its position among the 045 lines
 
     // Form side of the document check before generating: true (stop) when the document type is
     // empty (warning, mark, focus) or the branch lacks the series; otherwise keeps SerieNomina.
@@ -208,7 +208,8 @@ private:
     // The chain of checks of "Generar Documento" (and, with `vista`, of "Vista Previa") by step.
     bool pasoCadena(int paso, bool vista);
     bool revisaCaptura(bool vista);
-    bool configuraRfc(QWidget* caja, const QString& rfc, const QString& mensaje, const QString& titulo);
+    bool configuraRfc(QWidget* caja, const QString& rfc, const QString& mensaje,
+                      const QString& titulo);
     void rechazaPaso(QWidget* caja, const QString& mensaje, const QString& titulo);
     QWidget* control(const QString& nombre) const;
     static void ponTextoControl(QWidget* w, const QString& texto);

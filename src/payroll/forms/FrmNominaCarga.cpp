@@ -54,7 +54,8 @@ FrmNomina* FrmNomina::Abierta() { return unica; }
 
 void FrmNomina::conecta() {
     auto clic = [this](const QString& nombre, void (FrmNomina::*slot)()) {
-        if (auto* b = findChild<QPushButton*>(nombre)) connect(b, &QPushButton::clicked, this, slot);
+        if (auto* b = findChild<QPushButton*>(nombre))
+            connect(b, &QPushButton::clicked, this, slot);
     };
     clic(QStringLiteral("cmdSalir"), &FrmNomina::cmdSalir_Click);
     clic(QStringLiteral("CmdAgregarPercepcion"), &FrmNomina::CmdAgregarPercepcion_Click);
@@ -115,8 +116,8 @@ void FrmNomina::Form_Load() {
 
 void FrmNomina::muestraSucursal() {
     QString error;
-    const auto datos = payroll::LeeDatosSucursal(shell::session().cnBaseDatos,
-                                                 cmbSucursal->currentText(), &error);
+    const auto datos =
+        payroll::LeeDatosSucursal(shell::session().cnBaseDatos, cmbSucursal->currentText(), &error);
     if (!datos) return avisaError(error);
     txtRegimen->setText(datos->Regimen);
     txtLugarExpedicion->setText(datos->Cp);
@@ -129,8 +130,10 @@ void FrmNomina::LlenaCombosNomina() {
         const QSignalBlocker bloqueo(cmbSucursal);
         cmbSucursal->clear();
         const auto sucursales = payroll::Sucursales(cn, &error);
-        if (!sucursales) avisaError(error);
-        else cmbSucursal->addItems(*sucursales);
+        if (!sucursales)
+            avisaError(error);
+        else
+            cmbSucursal->addItems(*sucursales);
         if (cmbSucursal->count() > 0) cmbSucursal->setCurrentIndex(0);
     }
     if (cmbSucursal->count() > 0) {
@@ -153,7 +156,8 @@ void FrmNomina::LlenaCombosNomina() {
             const QSignalBlocker bloqueo(picker);
             picker->clear();
             const auto trabajadores = payroll::ListaTrabajadores(cn, orden, &error);
-            if (!trabajadores) avisaError(error);
+            if (!trabajadores)
+                avisaError(error);
             else
                 for (const auto& t : *trabajadores) picker->addItem(t.texto, t.id);
             picker->setCurrentIndex(-1);
@@ -167,8 +171,10 @@ void FrmNomina::LlenaCombosNomina() {
         for (const auto& [lista, catalogo] : catalogos) {
             lista->clear();
             const auto entradas = payroll::EntradasCatalogo(cn, catalogo, &error);
-            if (!entradas) avisaError(error);
-            else lista->addItems(*entradas);
+            if (!entradas)
+                avisaError(error);
+            else
+                lista->addItems(*entradas);
         }
         const QDate hoy = platform::Clock::today();
         for (QWidget* f : {DTPFechaInicialPago, DTPFechaFinalPago, DTPFechaPago})
@@ -194,12 +200,13 @@ void FrmNomina::ListaSeriesSucursal() {
     }
     txtSerie->clear();
     QString error;
-    const auto series =
-        payroll::SeriesNominaSucursal(shell::session().cnBaseDatos, cmbSucursal->currentText(), &error);
+    const auto series = payroll::SeriesNominaSucursal(shell::session().cnBaseDatos,
+                                                      cmbSucursal->currentText(), &error);
     if (!series) return avisaError(error);
     if (series->isEmpty()) {
         platform::prompt().message(
-            QStringLiteral("La Sucursal no cuenta con Serie. Ingrese una Serie en Sellos Digitales"),
+            QStringLiteral(
+                "La Sucursal no cuenta con Serie. Ingrese una Serie en Sellos Digitales"),
             shell::session().sAplicacion);
         shell::Ventanas::abre(QStringLiteral("frmfoliacion"));
         return;
@@ -245,9 +252,10 @@ void FrmNomina::InicializarGrids() {
                  {QStringLiteral("Tipo"), QStringLiteral("Clave"), QStringLiteral("Concepto"),
                   QStringLiteral("Importe"), QStringLiteral("ImpExen")},
                  {500, 1000, 1800, 700, 0});
-    encabezaGrid(MSFlexGridIncapacidad,
-                 {QStringLiteral("DíasIncap"), QStringLiteral("TipoIncap"), QStringLiteral("Descuento")},
-                 {500, 1000, 1800});
+    encabezaGrid(
+        MSFlexGridIncapacidad,
+        {QStringLiteral("DíasIncap"), QStringLiteral("TipoIncap"), QStringLiteral("Descuento")},
+        {500, 1000, 1800});
     encabezaGrid(MSFlexGridHorasExtra,
                  {QStringLiteral("Días"), QStringLiteral("TipoHoras"), QStringLiteral("HrsExtras"),
                   QStringLiteral("ImpPag"), QStringLiteral("Partida Percepcion No.")},
@@ -265,24 +273,26 @@ void FrmNomina::InicializarGrids() {
 }
 
 void FrmNomina::BorraPartidas() {
-    for (QTableWidget* g : {MSFlexGridPercepciones, MSFlexGridDeducciones, MSFlexGridIncapacidad,
-                            MSFlexGridHorasExtra, MSFlexGridOtrosPagos, MSFlexGridCSF,
-                            MSFlexGridSubCausado})
+    for (QTableWidget* g :
+         {MSFlexGridPercepciones, MSFlexGridDeducciones, MSFlexGridIncapacidad,
+          MSFlexGridHorasExtra, MSFlexGridOtrosPagos, MSFlexGridCSF, MSFlexGridSubCausado})
         g->setRowCount(1);
-    for (auto* caja : {TDBTotalGravadoPercepciones, TDBTotalExentoPercepciones, TDBNTotalPercepciones,
-                       TDBTotalGravadoDeducciones, TDBTotalExentoDeducciones, TDBNTotalDeducciones,
-                       TDBTOPagos, tdbTotal, TDBNImporteISR})
+    for (auto* caja : {TDBTotalGravadoPercepciones, TDBTotalExentoPercepciones,
+                       TDBNTotalPercepciones, TDBTotalGravadoDeducciones, TDBTotalExentoDeducciones,
+                       TDBNTotalDeducciones, TDBTOPagos, tdbTotal, TDBNImporteISR})
         caja->setValue(platform::Decimal());
     txtconceptoisr->setText(QStringLiteral("ISR"));
     txtMotDesctoDeducciones->setText(QStringLiteral("Deducciones Nomina"));
 }
 
 void FrmNomina::LimpiaControlesFormulario(QWidget* ventana) {
-    static const QStringList kConservadas = {QStringLiteral("ingresopor"), QStringLiteral("descuento"),
-                                             QStringLiteral("descripret1"), QStringLiteral("descripret2")};
+    static const QStringList kConservadas = {
+        QStringLiteral("ingresopor"), QStringLiteral("descuento"), QStringLiteral("descripret1"),
+        QStringLiteral("descripret2")};
     for (auto* caja : ventana->findChildren<QLineEdit*>()) {
         // The editors inside combo boxes and date pickers belong to those controls.
-        if (qobject_cast<QComboBox*>(caja->parentWidget()) || caja->parentWidget()->inherits("QAbstractSpinBox"))
+        if (qobject_cast<QComboBox*>(caja->parentWidget()) ||
+            caja->parentWidget()->inherits("QAbstractSpinBox"))
             continue;
         const QString etiqueta = caja->property("tag").toString().toLower();
         if (auto* n = qobject_cast<catalogs::forms::NumberBox*>(caja)) {
@@ -312,9 +322,9 @@ bool FrmNomina::ValidaCampoDocumento() {
         return true;
     }
     cmbDocumento->setPalette(QPalette());
-    const auto serie = payroll::ValidaSerieSucursal(shell::session().cnBaseDatos,
-                                                    cmbDocumento->currentText(),
-                                                    cmbSucursal->currentText(), txtSerie->currentText());
+    const auto serie =
+        payroll::ValidaSerieSucursal(shell::session().cnBaseDatos, cmbDocumento->currentText(),
+                                     cmbSucursal->currentText(), txtSerie->currentText());
     if (!serie) return true;
     captura.SerieNomina = *serie;
     return false;

@@ -18,7 +18,8 @@ void FrmNomina::LlenaComboUsoCFDI(QComboBox* combo) {
     auto c = shell::session().cnBaseDatos.query(
         QStringLiteral("SELECT C_USOCFDI, DESCRIPCION FROM CAT_USOCFDI WHERE C_USOCFDI = 'CN01'"));
     if (!c.ok()) {
-        platform::prompt().message(c.error(), shell::session().sAplicacion, platform::Icon::Critical);
+        platform::prompt().message(c.error(), shell::session().sAplicacion,
+                                   platform::Icon::Critical);
         return;
     }
     while (c.next()) combo->addItem(c.text(0) + QLatin1Char(' ') + c.text(1));
@@ -78,34 +79,57 @@ void FrmNomina::CmdCargarDatosNomina_Click() {
         txtRFC->setEditText(texto("RFC").trimmed());
     }
     const std::pair<const char*, const char*> textos[] = {
-        {"DIRECCION", "txtDireccion"}, {"COLONIA", "txtColonia"}, {"CIUDAD", "txtCiudad"},
-        {"DELEGACION", "txtDelegacion"}, {"ESTADO", "txtEstado"}, {"CORREO", "txtCorreoElectronico"},
-        {"OBSERVACIONES", "txtObservaciones"}, {"NUMCTAPAG", "txtNumCtaPag"},
-        {"REGISTROPATRONAL", "TxtRegistroPatronal"}, {"NUMEMPLEADO", "TxtNumEmpleado"}, {"CURP", "TxtCURP"},
-        {"TIPOREGIMEN", "CmbTipoRegimen"}, {"NUMSEGURIDADSOCIAL", "TxtNumSeguridadSocial"},
-        {"DEPARTAMENTO", "TxtDepartamento"}, {"CLABE", "TxtCLABE"}, {"BANCO", "TxtBanco"},
-        {"SINDICALIZADO", "CmbSindicalizado"}, {"CLAVEENTFED", "CmbEntFed"}, {"RFCLABORA", "txtRfcLabora"},
-        {"ANTIGUEDAD", "TxtAntiguedad"}, {"PUESTO", "TxtPuesto"}, {"TIPOCONTRATO", "CmbTipoContrato"},
-        {"TIPOJORNADA", "CmbTipoJornada"}, {"PERIODICIDADPAGO", "CmbPeriodicidadPago"},
+        {"DIRECCION", "txtDireccion"},
+        {"COLONIA", "txtColonia"},
+        {"CIUDAD", "txtCiudad"},
+        {"DELEGACION", "txtDelegacion"},
+        {"ESTADO", "txtEstado"},
+        {"CORREO", "txtCorreoElectronico"},
+        {"OBSERVACIONES", "txtObservaciones"},
+        {"NUMCTAPAG", "txtNumCtaPag"},
+        {"REGISTROPATRONAL", "TxtRegistroPatronal"},
+        {"NUMEMPLEADO", "TxtNumEmpleado"},
+        {"CURP", "TxtCURP"},
+        {"TIPOREGIMEN", "CmbTipoRegimen"},
+        {"NUMSEGURIDADSOCIAL", "TxtNumSeguridadSocial"},
+        {"DEPARTAMENTO", "TxtDepartamento"},
+        {"CLABE", "TxtCLABE"},
+        {"BANCO", "TxtBanco"},
+        {"SINDICALIZADO", "CmbSindicalizado"},
+        {"CLAVEENTFED", "CmbEntFed"},
+        {"RFCLABORA", "txtRfcLabora"},
+        {"ANTIGUEDAD", "TxtAntiguedad"},
+        {"PUESTO", "TxtPuesto"},
+        {"TIPOCONTRATO", "CmbTipoContrato"},
+        {"TIPOJORNADA", "CmbTipoJornada"},
+        {"PERIODICIDADPAGO", "CmbPeriodicidadPago"},
         {"RIESGOPUESTO", "TxtRiesgoPuesto"}};
     for (const auto& [columna, caja] : textos) ponTexto(QLatin1String(caja), texto(columna));
     ponTexto(QStringLiteral("txtCodigoPostal"), texto("CP", QStringLiteral("0")));
     ponTexto(QStringLiteral("txtPais"), texto("PAIS", QStringLiteral("MEXICO")));
-    ponTexto(QStringLiteral("txtMetodoPago"), valor("METODOPAGO").isNull() ? QString() : QStringLiteral("PUE"));
-    if (!valor("USOCFDI").isNull() && CmbUCfdi->count() > 0) CmbUCfdi->setCurrentIndex(0);
-    else ponTexto(CmbUCfdi, valor("USOCFDI").isNull() ? QString() : QStringLiteral("CN01"));
+    ponTexto(QStringLiteral("txtMetodoPago"),
+             valor("METODOPAGO").isNull() ? QString() : QStringLiteral("PUE"));
+    if (!valor("USOCFDI").isNull() && CmbUCfdi->count() > 0)
+        CmbUCfdi->setCurrentIndex(0);
+    else
+        ponTexto(CmbUCfdi, valor("USOCFDI").isNull() ? QString() : QStringLiteral("CN01"));
     const QString tipoNomina = texto("TIPONOMINA");
-    if (tipoNomina == QLatin1String("O")) ponTexto(CmbTNomi, QStringLiteral("Ordinaria"));
-    else if (tipoNomina == QLatin1String("E")) ponTexto(CmbTNomi, QStringLiteral("Extraordinaria"));
+    if (tipoNomina == QLatin1String("O"))
+        ponTexto(CmbTNomi, QStringLiteral("Ordinaria"));
+    else if (tipoNomina == QLatin1String("E"))
+        ponTexto(CmbTNomi, QStringLiteral("Extraordinaria"));
     ponNumero(QStringLiteral("TDBNumDiasPagados"), numero("NUMDIASPAGADOS"));
     ponNumero(QStringLiteral("TDBPorTiempo"), numero("PORCENTAJETIEMPO").value_or(Decimal()));
     ponNumero(QStringLiteral("TDBSalarioBaseCotApor"), numero("SALARIOBASECOTAPOR"));
     ponNumero(QStringLiteral("TDBSalarioDiarioIntegrado"), numero("SALARIODIARIOINTEGRADO"));
     const QString inicio = texto("FECHAINICIORELLABORAL").trimmed();
-    DTPFechaInicioRelLaboral->setDate(QDate::fromString(inicio.left(10), QStringLiteral("yyyy-MM-dd")));
+    DTPFechaInicioRelLaboral->setDate(
+        QDate::fromString(inicio.left(10), QStringLiteral("yyyy-MM-dd")));
     const QString moneda = texto("MONEDA");
-    if (moneda == QLatin1String("MXN") || moneda == QLatin1String("P")) cmbTipoMoneda->setCurrentText(QStringLiteral("MXN"));
-    else if (moneda == QLatin1String("USD") || moneda == QLatin1String("EUR")) cmbTipoMoneda->setCurrentText(moneda);
+    if (moneda == QLatin1String("MXN") || moneda == QLatin1String("P"))
+        cmbTipoMoneda->setCurrentText(QStringLiteral("MXN"));
+    else if (moneda == QLatin1String("USD") || moneda == QLatin1String("EUR"))
+        cmbTipoMoneda->setCurrentText(moneda);
     tdbTipoCambio->setValue(numero("TIPOCAMBIO").value_or(Decimal(1)));
 
     payroll::CapturaDeRecibo(*recibo, captura);

@@ -94,7 +94,8 @@ bool FrmNomina::ValidaFechasRelacionLaboral() {
         return true;
     }
     if (DTPFechaInicioRelLaboral->date() > final->date()) {
-        avisa(QStringLiteral("Verifique los datos del campo Fecha Inicio Rel Labora y la fecha final de pago"),
+        avisa(QStringLiteral(
+                  "Verifique los datos del campo Fecha Inicio Rel Labora y la fecha final de pago"),
               kTolvex);
         return true;
     }
@@ -139,27 +140,31 @@ bool FrmNomina::ValidaHorasExtra(const QString& clave) {
         return true;
     }
     if (clave != QLatin1String("019") || captura.partidaHorasExtra() > 0) return false;
-    avisa(QStringLiteral("Debes indicar las horas extra ya que hay una clave de Horas Extra"), kTolvex);
+    avisa(QStringLiteral("Debes indicar las horas extra ya que hay una clave de Horas Extra"),
+          kTolvex);
     return true;
 }
 
 bool FrmNomina::ValidaIncapacidad(const QString& clave) {
     if (clave != QLatin1String("014") || captura.partidaIncapacidad() > 0) return false;
-    avisa(QStringLiteral("Debes indicar las incapacidades, ya que hay una clave de Incapacidades"), kTolvex);
+    avisa(QStringLiteral("Debes indicar las incapacidades, ya que hay una clave de Incapacidades"),
+          kTolvex);
     return true;
 }
 
 bool FrmNomina::ValidaSubsidio(const QString& clave) {
     if (clave != QLatin1String("002") || captura.partidaSubCausado() > 0) return false;
-    avisa(QStringLiteral("Debes indicar Subsidios Causados ya que se registro una clave con Subsidios al Empleo"),
+    avisa(QStringLiteral("Debes indicar Subsidios Causados ya que se registro una clave con "
+                         "Subsidios al Empleo"),
           kTolvex);
     return true;
 }
 
 bool FrmNomina::ValidaCompensacion(const QString& clave) {
     if (clave != QLatin1String("004") || captura.partidaCSF() > 0) return false;
-    avisa(QStringLiteral("Debes indicar Compensaciones Saldos a Favor ya que se registro una clave con "
-                         "Compensaciones de Saldos a Favor"),
+    avisa(QStringLiteral(
+              "Debes indicar Compensaciones Saldos a Favor ya que se registro una clave con "
+              "Compensaciones de Saldos a Favor"),
           kTolvex);
     return true;
 }
@@ -183,14 +188,16 @@ bool FrmNomina::ValidaJubilacion(const QString& clave) {
         // One exhibition has no instalments.
         for (NumberBox* caja : {totParcial, montDiario})
             if (!ceroOMenos(caja->value())) caja->setValue(Decimal());
-        pruebas = {{totExhib, QStringLiteral("Debes indicar el Total de Exhibicion ya que se indico una "
-                                             "clave con sin parcialidades")}};
+        pruebas = {
+            {totExhib, QStringLiteral("Debes indicar el Total de Exhibicion ya que se indico una "
+                                      "clave con sin parcialidades")}};
     } else if (clave == QLatin1String("044")) {
         if (!ceroOMenos(totExhib->value())) totExhib->setValue(Decimal());
-        pruebas = {{totParcial, QStringLiteral("Debes indicar el Total Parcial ya que se indico una clave "
-                                               "con parcialidades")},
-                   {montDiario, QStringLiteral("Debes Indicar el Monto Diario ya que se indico una clave "
-                                               "con parcialidades")}};
+        pruebas = {
+            {totParcial, QStringLiteral("Debes indicar el Total Parcial ya que se indico una clave "
+                                        "con parcialidades")},
+            {montDiario, QStringLiteral("Debes Indicar el Monto Diario ya que se indico una clave "
+                                        "con parcialidades")}};
     } else {
         return false;
     }
@@ -206,15 +213,18 @@ bool FrmNomina::ValidaJubilacion(const QString& clave) {
 
 bool FrmNomina::ValidaSeparacion(const QString& clave) {
     if (!payroll::Claves::EsSeparacion(clave)) return false;
-    const QString sufijo = QStringLiteral(" ya que se indico la una clave de tipo Separación Indemnización");
-    const std::optional<Decimal> v[5] = {cajasIndemnizacion[0]->value(), cajasIndemnizacion[1]->value(),
-                                          cajasIndemnizacion[2]->value(), cajasIndemnizacion[3]->value(),
-                                          cajasIndemnizacion[4]->value()};
+    const QString sufijo =
+        QStringLiteral(" ya que se indico la una clave de tipo Separación Indemnización");
+    const std::optional<Decimal> v[5] = {
+        cajasIndemnizacion[0]->value(), cajasIndemnizacion[1]->value(),
+        cajasIndemnizacion[2]->value(), cajasIndemnizacion[3]->value(),
+        cajasIndemnizacion[4]->value()};
     const auto negativo = [](const std::optional<Decimal>& x) { return x && x->isNegative(); };
     const std::pair<bool, QString> pruebas[] = {
         {ceroOMenos(v[0]), QStringLiteral("Debes indicar el Total Pagado") + sufijo},
         {negativo(v[1]), QStringLiteral("Debes indicar los Años de Servicio") + sufijo},
-        {ceroOMenos(v[2]), QStringLiteral("Debes indicar el Ultimo Sueldo Mensual Ordinario") + sufijo},
+        {ceroOMenos(v[2]),
+         QStringLiteral("Debes indicar el Ultimo Sueldo Mensual Ordinario") + sufijo},
         {ceroOMenos(v[3]), QStringLiteral("Debes Indicar el Ingreso Acumulable ") + sufijo},
         {negativo(v[4]), QStringLiteral("Debes Indicar el Ingreso no Acumulable ") + sufijo}};
     for (int i = 0; i < 5; ++i)
@@ -229,7 +239,9 @@ bool FrmNomina::ValidaSeparacion(const QString& clave) {
 // wording where it differs.
 bool FrmNomina::pasoCadena(int n, bool vista) {
     auto caja = [this](const char* nombre) { return control(QLatin1String(nombre)); };
-    auto linea = [this](const char* nombre) { return findChild<QLineEdit*>(QLatin1String(nombre)); };
+    auto linea = [this](const char* nombre) {
+        return findChild<QLineEdit*>(QLatin1String(nombre));
+    };
     auto valor = [this](const char* nombre) -> std::optional<Decimal> {
         auto* b = findChild<NumberBox*>(QLatin1String(nombre));
         return b ? b->value() : std::nullopt;
@@ -250,7 +262,8 @@ bool FrmNomina::pasoCadena(int n, bool vista) {
         return false;
     };
     // The key at the start of a box must be one of the catalogue's.
-    auto enCatalogo = [&](QWidget* w, const QString& tabla, const QString& clave, const QString& mensaje) {
+    auto enCatalogo = [&](QWidget* w, const QString& tabla, const QString& clave,
+                          const QString& mensaje) {
         auto c = shell::session().cnBaseDatos.query(
             QStringLiteral("SELECT CLAVE FROM %1 WHERE CLAVE = ?").arg(tabla), {clave});
         if (!c.ok()) {
@@ -263,221 +276,251 @@ bool FrmNomina::pasoCadena(int n, bool vista) {
     };
 
     switch (n) {
-    case 3:
-        if (cmbSucursal->currentText().isEmpty()) {
-            const QString campo = cmbSucursal->objectName().mid(3);
-            rechazaPaso(cmbSucursal, QStringLiteral("El campo ") + campo + QStringLiteral(" es requerido"),
-                        QStringLiteral("TOLVEXFAC (Validando  el campo ") + campo + QStringLiteral(")"));
-            return true;
-        }
-        return false;
-    case 4:
-        return ValidaCampoDocumento();
-    case 5:
-        for (const char* nombre : {"txtLugarExpedicion", "txtRegimen", "txtDireccion", "txtColonia",
-                                   "txtCiudad", "txtEstado", "txtCodigoPostal", "txtPais"})
-            if (ModEstandar::CampoRequerido(linea(nombre))) return true;
-        return false;
-    case 6:
-        if (!blanco(txtNombreCliente)) return false;
-        rechazaPaso(txtNombreCliente, QStringLiteral("El Nombre/Razón Social es requerido,"),
-                    vista ? kVelsario : kTolvex);
-        return true;
-    case 7:
-        if (!blanco(txtRFC)) return false;
-        rechazaPaso(txtRFC, QStringLiteral("El RFC es requerido,"), vista ? kVelsario : kTolvex);
-        return true;
-    case 8:
-        return ConfiguraRFC(txtRFC->currentText());
-    case 9:
-        if (!blanco(txtMetodoPago)) return false;
-        rechazaPaso(txtMetodoPago,
-                    vista ? QStringLiteral("El Metodo de Pago es requerido,")
-                          : QStringLiteral("El Metodo de PAgo es requerido,"),
-                    kTolvex);
-        return true;
-    case 10:
-        if (cmbTipoMoneda->currentText() == QLatin1String("MXN") || !cero(tdbTipoCambio->value()))
+        case 3:
+            if (cmbSucursal->currentText().isEmpty()) {
+                const QString campo = cmbSucursal->objectName().mid(3);
+                rechazaPaso(cmbSucursal,
+                            QStringLiteral("El campo ") + campo + QStringLiteral(" es requerido"),
+                            QStringLiteral("TOLVEXFAC (Validando  el campo ") + campo +
+                                QStringLiteral(")"));
+                return true;
+            }
             return false;
-        platform::prompt().message(
-            QStringLiteral("Si Factura en Moneda Diferente a Pesos debe de Ingresar el Tipo de Cambio"),
-            shell::session().sAplicacion);
-        return true;
-    case 11:
-        if (!CmbUCfdi->currentText().isEmpty()) return false;
-        rechazaPaso(CmbUCfdi, QStringLiteral("Es requerido el Uso del CFDI"), kTolvex);
-        return true;
-    case 12:
-        for (const char* nombre : {"txtMetodoPago", "txtNumCtaPag", "txtLugarExpedicion", "txtRegimen",
-                                   "txtNombreCliente", "txtDireccion", "txtColonia", "txtCiudad",
-                                   "txtEstado", "txtCodigoPostal", "txtPais"})
-            limpiaControl(QLatin1String(nombre));
-        return false;
-    case 13:
-        return ModEstandar::CampoRequerido(linea("TxtNumEmpleado")) ||
-               ModEstandar::CampoRequerido(linea("TxtCURP"));
-    case 14:
-        if (!blanco(CmbTipoRegimen)) return false;
-        rechazaPaso(CmbTipoRegimen, QStringLiteral("El Tipo de Regimen es requerido,"), kVelsario);
-        return true;
-    case 15:
-        if (!cero(valor("TDBNumDiasPagados"))) return false;
-        rechazaPaso(caja("TDBNumDiasPagados"),
-                    vista ? QStringLiteral("Numero de Dias Pagados es requerido,")
-                          : QStringLiteral("Num de Dias Pagados es requerido,"),
-                    kVelsario);
-        return true;
-    case 16:
-        if (CmbTNomi->currentText() == QLatin1String("Ordinaria") ||
-            CmbTNomi->currentText() == QLatin1String("Extraordinaria"))
+        case 4:
+            return ValidaCampoDocumento();
+        case 5:
+            for (const char* nombre :
+                 {"txtLugarExpedicion", "txtRegimen", "txtDireccion", "txtColonia", "txtCiudad",
+                  "txtEstado", "txtCodigoPostal", "txtPais"})
+                if (ModEstandar::CampoRequerido(linea(nombre))) return true;
             return false;
-        rechazaPaso(CmbTNomi,
-                    QStringLiteral("Debe indicar 'Ordinaria' si es un pago Ordinario o 'Extraordinaria' "
-                                   "si es Extraordinario,"),
-                    kVelsario);
-        return true;
-    case 17: {
-        const QString rfcLabora = textoDe(caja("txtRfcLabora"));
-        if (rfcLabora.isEmpty()) return false;
-        if (ConfiguraRFCLab(rfcLabora)) return true;
-        if (!ceroOMenos(valor("TDBPorTiempo"))) return false;
-        rechazaPaso(caja("TDBPorTiempo"), QStringLiteral("Debe ingresar el PorcentajeTiempo,"), kTolvex);
-        return true;
-    }
-    case 18:
-        if (textoDe(caja("CmbSindicalizado")).size() == 2) return false;
-        rechazaPaso(caja("CmbSindicalizado"), QStringLiteral("Solo es aceptable \"Sí o No\" caracteres,"),
-                    kTolvex);
-        return true;
-    case 19: {
-        const auto largo = CmbEntFed->currentText().size();
-        if (largo >= 2 && largo <= 3) return false;
-        rechazaPaso(CmbEntFed, QStringLiteral("Solo es aceptable 3 caracteres,"), kTolvex);
-        return true;
-    }
-    case 20:
-        if (!blanco(CmbPeriodicidadPago)) return false;
-        rechazaPaso(CmbPeriodicidadPago, QStringLiteral("Periodicidad de Pago es requerido,"), kVelsario);
-        return true;
-    case 21:
-        return limpiaLargo("TxtRegistroPatronal", 20,
-                           QStringLiteral("Registro Patronal No debe ser Mayor a 20 Caracteres,"));
-    case 22:
-        return limpiaLargo("TxtNumEmpleado", 15, QStringLiteral("NumEmpleado No debe ser Mayor a 15 Caracteres,"));
-    case 23:
-        if (vista) ponTextoControl(CmbTipoRegimen, CmbTipoRegimen->currentText().trimmed());
-        else limpiaControl(QStringLiteral("CmbTipoRegimen"));
-        if (!blanco(CmbTipoRegimen)) return false;
-        rechazaPaso(CmbTipoRegimen, QStringLiteral("Tipo Regimen es Requerido,"), kVelsario);
-        return true;
-    case 24:
-        return !enCatalogo(CmbTipoRegimen, QStringLiteral("REGIMENDECONTRATACION"),
-                           cfdi::values::key(CmbTipoRegimen->currentText()),
-                           QStringLiteral("No Corresponde TIPOREGIMEN con el Catalogo del SAT,"));
-    case 25:
-        return limpiaLargo("TxtNumSeguridadSocial", 15,
-                           QStringLiteral("Numero Seguridad Social No debe ser Mayor a 15 Caracteres,"));
-    case 26:
-        return limpiaLargo("TxtDepartamento", 100,
-                           QStringLiteral("Departamento No debe ser Mayor a 100 Caracteres,"));
-    case 27: {
-        if (limpiaLargo("TxtCLABE", 0, {})) return true;
-        const auto largo = textoDe(caja("TxtCLABE")).size();
-        if (largo == 0 || largo == 10 || largo == 11 || largo == 16 || largo == 18) return false;
-        rechazaPaso(caja("TxtCLABE"), QStringLiteral("El tamaño de la CLABE acepta solo 10,11,16 o 18 digitos"),
-                    kVelsario);
-        return true;
-    }
-    case 28: {
-        limpiaLargo("TxtBanco", 0, {});
-        if (blanco(TxtBanco)) return false;
-        const QString clave = TxtBanco->currentText().trimmed().left(3);
-        if (!enCatalogo(TxtBanco, QStringLiteral("BANCOS"), clave,
-                        QStringLiteral("No Corresponde la Clave de BANCO con el Catalogo del SAT,")))
+        case 6:
+            if (!blanco(txtNombreCliente)) return false;
+            rechazaPaso(txtNombreCliente, QStringLiteral("El Nombre/Razón Social es requerido,"),
+                        vista ? kVelsario : kTolvex);
             return true;
-        ponTextoControl(TxtBanco, clave);
-        return false;
-    }
-    case 29:
-        return limpiaLargo("TxtAntiguedad", 0, {});
-    case 30:
-        return limpiaLargo("TxtPuesto", 0, {});
-    case 31:
-        limpiaControl(QStringLiteral("CmbTipoContrato"));
-        if (!blanco(CmbTipoContrato)) return false;
-        rechazaPaso(CmbTipoContrato,
-                    vista ? QStringLiteral("Debe Indicar el tipo de contrato para el trabajador,")
-                          : QStringLiteral("Debe Indicar el tipo de contrato del trabajador,"),
-                    kVelsario);
-        return true;
-    case 32:
-        return limpiaLargo("CmbTipoJornada", 0, {});
-    case 33:
-        limpiaControl(QStringLiteral("CmbPeriodicidadPago"));
-        if (blanco(CmbPeriodicidadPago)) {
-            rechazaPaso(CmbPeriodicidadPago, QStringLiteral("Debe Ingresar la Periodicidad de Pago,"), kVelsario);
+        case 7:
+            if (!blanco(txtRFC)) return false;
+            rechazaPaso(txtRFC, QStringLiteral("El RFC es requerido,"),
+                        vista ? kVelsario : kTolvex);
             return true;
-        }
-        if (CmbPeriodicidadPago->currentText().trimmed().size() <= 100) return false;
-        rechazaPaso(CmbPeriodicidadPago,
-                    QStringLiteral("Periodicidad de Pago de Nobe de Ser Mayor a 100 Caracteres,"), kVelsario);
-        return true;
-    case 34: {
-        limpiaLargo("TxtRiesgoPuesto", 0, {});
-        if (blanco(TxtRiesgoPuesto)) return false;
-        const QString clave = TxtRiesgoPuesto->currentText().trimmed().left(1);
-        if (!enCatalogo(TxtRiesgoPuesto, QStringLiteral("RIESGOPUESTO"), clave,
-                        QStringLiteral("No Corresponde la Clave de RIESGOPUESTO con el Catalogo del SAT,")))
+        case 8:
+            return ConfiguraRFC(txtRFC->currentText());
+        case 9:
+            if (!blanco(txtMetodoPago)) return false;
+            rechazaPaso(txtMetodoPago,
+                        vista ? QStringLiteral("El Metodo de Pago es requerido,")
+                              : QStringLiteral("El Metodo de PAgo es requerido,"),
+                        kTolvex);
             return true;
-        ponTextoControl(TxtRiesgoPuesto, clave);
-        return false;
-    }
-    case 35:
-        if (!ChkRelacionados->isChecked() || partidaRelacionados() >= 1) return false;
-        avisa(vista ? QStringLiteral("Debes agregar el UUID del documento")
-                    : QStringLiteral("Debes ingresar el UUID del recibo relacionados"),
-              kVelsario);
-        return true;
-    case 36:
-        if (captura.partidaPercepciones() >= 1) return false;
-        avisa(vista ? QStringLiteral("Debe insertar partidas en Percepciones")
-                    : QStringLiteral("Debe insertar partidas en la Percepciones"),
-              QStringLiteral("VELSARIO (validando partidas)"));
-        return true;
-    case 37:
-        if (captura.partidaDeducciones() >= 1) return false;
-        return platform::prompt().message(QStringLiteral("No ha ingresado Deducciones. ¿Desea continuar?"),
-                                          QStringLiteral("VELSARIO (validando partidas)"),
-                                          platform::Icon::None, platform::Buttons::YesNo) ==
-               platform::Answer::No;
-    case 38:
-        if (cfdi::values::key(CmbTipoRegimen->currentText()) != QLatin1String("02") || captura.partidaOtrosPagos() >= 1)
-            return false;
-        platform::prompt().message(QStringLiteral("Debe existir el campo TipoOtroPago con la Clave 002."),
-                                   shell::session().sAplicacion);
-        return true;
-    case 39: {
-        if (cfdi::values::key(CmbTipoRegimen->currentText()) != QLatin1String("02")) return false;
-        for (const auto& o : captura.ArregloOtrosPagos) {
-            const QString clave = o.CLAVE.trimmed();
-            if (clave == QLatin1String("002") || clave == QLatin1String("007") || clave == QLatin1String("008"))
+        case 10:
+            if (cmbTipoMoneda->currentText() == QLatin1String("MXN") ||
+                !cero(tdbTipoCambio->value()))
                 return false;
+            platform::prompt().message(
+                QStringLiteral(
+                    "Si Factura en Moneda Diferente a Pesos debe de Ingresar el Tipo de Cambio"),
+                shell::session().sAplicacion);
+            return true;
+        case 11:
+            if (!CmbUCfdi->currentText().isEmpty()) return false;
+            rechazaPaso(CmbUCfdi, QStringLiteral("Es requerido el Uso del CFDI"), kTolvex);
+            return true;
+        case 12:
+            for (const char* nombre :
+                 {"txtMetodoPago", "txtNumCtaPag", "txtLugarExpedicion", "txtRegimen",
+                  "txtNombreCliente", "txtDireccion", "txtColonia", "txtCiudad", "txtEstado",
+                  "txtCodigoPostal", "txtPais"})
+                limpiaControl(QLatin1String(nombre));
+            return false;
+        case 13:
+            return ModEstandar::CampoRequerido(linea("TxtNumEmpleado")) ||
+                   ModEstandar::CampoRequerido(linea("TxtCURP"));
+        case 14:
+            if (!blanco(CmbTipoRegimen)) return false;
+            rechazaPaso(CmbTipoRegimen, QStringLiteral("El Tipo de Regimen es requerido,"),
+                        kVelsario);
+            return true;
+        case 15:
+            if (!cero(valor("TDBNumDiasPagados"))) return false;
+            rechazaPaso(caja("TDBNumDiasPagados"),
+                        vista ? QStringLiteral("Numero de Dias Pagados es requerido,")
+                              : QStringLiteral("Num de Dias Pagados es requerido,"),
+                        kVelsario);
+            return true;
+        case 16:
+            if (CmbTNomi->currentText() == QLatin1String("Ordinaria") ||
+                CmbTNomi->currentText() == QLatin1String("Extraordinaria"))
+                return false;
+            rechazaPaso(CmbTNomi,
+                        QStringLiteral(
+                            "Debe indicar 'Ordinaria' si es un pago Ordinario o 'Extraordinaria' "
+                            "si es Extraordinario,"),
+                        kVelsario);
+            return true;
+        case 17: {
+            const QString rfcLabora = textoDe(caja("txtRfcLabora"));
+            if (rfcLabora.isEmpty()) return false;
+            if (ConfiguraRFCLab(rfcLabora)) return true;
+            if (!ceroOMenos(valor("TDBPorTiempo"))) return false;
+            rechazaPaso(caja("TDBPorTiempo"), QStringLiteral("Debe ingresar el PorcentajeTiempo,"),
+                        kTolvex);
+            return true;
         }
-        platform::prompt().message(
-            QStringLiteral("Para el Tipo de Regimen 02 Sueldos, debe existir una Clave ya sea 002, 007 o 008 "
-                           "en Otros Pagos."),
-            shell::session().sAplicacion);
-        return true;
-    }
-    case 40:
-        return ValidaHorasExtra(captura.valhrs()) || ValidaIncapacidad(captura.valinca()) ||
-               ValidaSubsidio(captura.valorSub()) || ValidaCompensacion(captura.valorCSF()) ||
-               ValidaLigadas() || ValidaJubilacion(captura.valjubila()) ||
-               ValidaSeparacion(captura.valindem());
-    case 41:
-        return seal::VerificaVigenciaCertificado(captura.SerieNomina);
-    default:
-        return false;
+        case 18:
+            if (textoDe(caja("CmbSindicalizado")).size() == 2) return false;
+            rechazaPaso(caja("CmbSindicalizado"),
+                        QStringLiteral("Solo es aceptable \"Sí o No\" caracteres,"), kTolvex);
+            return true;
+        case 19: {
+            const auto largo = CmbEntFed->currentText().size();
+            if (largo >= 2 && largo <= 3) return false;
+            rechazaPaso(CmbEntFed, QStringLiteral("Solo es aceptable 3 caracteres,"), kTolvex);
+            return true;
+        }
+        case 20:
+            if (!blanco(CmbPeriodicidadPago)) return false;
+            rechazaPaso(CmbPeriodicidadPago, QStringLiteral("Periodicidad de Pago es requerido,"),
+                        kVelsario);
+            return true;
+        case 21:
+            return limpiaLargo(
+                "TxtRegistroPatronal", 20,
+                QStringLiteral("Registro Patronal No debe ser Mayor a 20 Caracteres,"));
+        case 22:
+            return limpiaLargo("TxtNumEmpleado", 15,
+                               QStringLiteral("NumEmpleado No debe ser Mayor a 15 Caracteres,"));
+        case 23:
+            if (vista)
+                ponTextoControl(CmbTipoRegimen, CmbTipoRegimen->currentText().trimmed());
+            else
+                limpiaControl(QStringLiteral("CmbTipoRegimen"));
+            if (!blanco(CmbTipoRegimen)) return false;
+            rechazaPaso(CmbTipoRegimen, QStringLiteral("Tipo Regimen es Requerido,"), kVelsario);
+            return true;
+        case 24:
+            return !enCatalogo(
+                CmbTipoRegimen, QStringLiteral("REGIMENDECONTRATACION"),
+                cfdi::values::key(CmbTipoRegimen->currentText()),
+                QStringLiteral("No Corresponde TIPOREGIMEN con el Catalogo del SAT,"));
+        case 25:
+            return limpiaLargo(
+                "TxtNumSeguridadSocial", 15,
+                QStringLiteral("Numero Seguridad Social No debe ser Mayor a 15 Caracteres,"));
+        case 26:
+            return limpiaLargo("TxtDepartamento", 100,
+                               QStringLiteral("Departamento No debe ser Mayor a 100 Caracteres,"));
+        case 27: {
+            if (limpiaLargo("TxtCLABE", 0, {})) return true;
+            const auto largo = textoDe(caja("TxtCLABE")).size();
+            if (largo == 0 || largo == 10 || largo == 11 || largo == 16 || largo == 18)
+                return false;
+            rechazaPaso(caja("TxtCLABE"),
+                        QStringLiteral("El tamaño de la CLABE acepta solo 10,11,16 o 18 digitos"),
+                        kVelsario);
+            return true;
+        }
+        case 28: {
+            limpiaLargo("TxtBanco", 0, {});
+            if (blanco(TxtBanco)) return false;
+            const QString clave = TxtBanco->currentText().trimmed().left(3);
+            if (!enCatalogo(
+                    TxtBanco, QStringLiteral("BANCOS"), clave,
+                    QStringLiteral("No Corresponde la Clave de BANCO con el Catalogo del SAT,")))
+                return true;
+            ponTextoControl(TxtBanco, clave);
+            return false;
+        }
+        case 29:
+            return limpiaLargo("TxtAntiguedad", 0, {});
+        case 30:
+            return limpiaLargo("TxtPuesto", 0, {});
+        case 31:
+            limpiaControl(QStringLiteral("CmbTipoContrato"));
+            if (!blanco(CmbTipoContrato)) return false;
+            rechazaPaso(CmbTipoContrato,
+                        vista
+                            ? QStringLiteral("Debe Indicar el tipo de contrato para el trabajador,")
+                            : QStringLiteral("Debe Indicar el tipo de contrato del trabajador,"),
+                        kVelsario);
+            return true;
+        case 32:
+            return limpiaLargo("CmbTipoJornada", 0, {});
+        case 33:
+            limpiaControl(QStringLiteral("CmbPeriodicidadPago"));
+            if (blanco(CmbPeriodicidadPago)) {
+                rechazaPaso(CmbPeriodicidadPago,
+                            QStringLiteral("Debe Ingresar la Periodicidad de Pago,"), kVelsario);
+                return true;
+            }
+            if (CmbPeriodicidadPago->currentText().trimmed().size() <= 100) return false;
+            rechazaPaso(
+                CmbPeriodicidadPago,
+                QStringLiteral("Periodicidad de Pago de Nobe de Ser Mayor a 100 Caracteres,"),
+                kVelsario);
+            return true;
+        case 34: {
+            limpiaLargo("TxtRiesgoPuesto", 0, {});
+            if (blanco(TxtRiesgoPuesto)) return false;
+            const QString clave = TxtRiesgoPuesto->currentText().trimmed().left(1);
+            if (!enCatalogo(
+                    TxtRiesgoPuesto, QStringLiteral("RIESGOPUESTO"), clave,
+                    QStringLiteral(
+                        "No Corresponde la Clave de RIESGOPUESTO con el Catalogo del SAT,")))
+                return true;
+            ponTextoControl(TxtRiesgoPuesto, clave);
+            return false;
+        }
+        case 35:
+            if (!ChkRelacionados->isChecked() || partidaRelacionados() >= 1) return false;
+            avisa(vista ? QStringLiteral("Debes agregar el UUID del documento")
+                        : QStringLiteral("Debes ingresar el UUID del recibo relacionados"),
+                  kVelsario);
+            return true;
+        case 36:
+            if (captura.partidaPercepciones() >= 1) return false;
+            avisa(vista ? QStringLiteral("Debe insertar partidas en Percepciones")
+                        : QStringLiteral("Debe insertar partidas en la Percepciones"),
+                  QStringLiteral("VELSARIO (validando partidas)"));
+            return true;
+        case 37:
+            if (captura.partidaDeducciones() >= 1) return false;
+            return platform::prompt().message(
+                       QStringLiteral("No ha ingresado Deducciones. ¿Desea continuar?"),
+                       QStringLiteral("VELSARIO (validando partidas)"), platform::Icon::None,
+                       platform::Buttons::YesNo) == platform::Answer::No;
+        case 38:
+            if (cfdi::values::key(CmbTipoRegimen->currentText()) != QLatin1String("02") ||
+                captura.partidaOtrosPagos() >= 1)
+                return false;
+            platform::prompt().message(
+                QStringLiteral("Debe existir el campo TipoOtroPago con la Clave 002."),
+                shell::session().sAplicacion);
+            return true;
+        case 39: {
+            if (cfdi::values::key(CmbTipoRegimen->currentText()) != QLatin1String("02"))
+                return false;
+            for (const auto& o : captura.ArregloOtrosPagos) {
+                const QString clave = o.CLAVE.trimmed();
+                if (clave == QLatin1String("002") || clave == QLatin1String("007") ||
+                    clave == QLatin1String("008"))
+                    return false;
+            }
+            platform::prompt().message(QStringLiteral("Para el Tipo de Regimen 02 Sueldos, debe "
+                                                      "existir una Clave ya sea 002, 007 o 008 "
+                                                      "en Otros Pagos."),
+                                       shell::session().sAplicacion);
+            return true;
+        }
+        case 40:
+            return ValidaHorasExtra(captura.valhrs()) || ValidaIncapacidad(captura.valinca()) ||
+                   ValidaSubsidio(captura.valorSub()) || ValidaCompensacion(captura.valorCSF()) ||
+                   ValidaLigadas() || ValidaJubilacion(captura.valjubila()) ||
+                   ValidaSeparacion(captura.valindem());
+        case 41:
+            return seal::VerificaVigenciaCertificado(captura.SerieNomina);
+        default:
+            return false;
     }
 }
 
@@ -497,7 +540,8 @@ bool FrmNomina::revisaCaptura(bool vista) {
     // The preview asks the worker's labour data before the payment method, and the CFDI use
     // before the currency.
     static const std::vector<int> previa = [] {
-        std::vector<int> v = {3, 4, 5, 6, 7, 8, 16, 17, 18, 19, 9, 11, 10, 12, 13, 14, 15, 20, 21, 22};
+        std::vector<int> v = {3, 4,  5,  6,  7,  8,  16, 17, 18, 19,
+                              9, 11, 10, 12, 13, 14, 15, 20, 21, 22};
         for (int i = 23; i <= 41; ++i) v.push_back(i);
         return v;
     }();
@@ -554,7 +598,8 @@ payroll::EncabezadoCaptura FrmNomina::encabezado() const {
     e.DEPARTAMENTO = t("TxtDepartamento");
     e.CLABE = t("TxtCLABE");
     e.BANCO = TxtBanco->currentText();
-    if (DTPFechaInicioRelLaboral->date().isValid()) e.FECHAINICIORELLABORAL = DTPFechaInicioRelLaboral->date();
+    if (DTPFechaInicioRelLaboral->date().isValid())
+        e.FECHAINICIORELLABORAL = DTPFechaInicioRelLaboral->date();
     e.ANTIGUEDAD = t("TxtAntiguedad");
     e.PUESTO = t("TxtPuesto");
     e.TIPOCONTRATO = CmbTipoContrato->currentText();
@@ -588,9 +633,9 @@ payroll::ServiciosGeneracion FrmNomina::ServiciosDeGeneracion(const shell::Servi
     s.autoria = {sesion.sUsuario, sesion.sNombrePc};
     s.imprime = [visor = servicios.MuestraVisor](const QString& serie, long long folio,
                                                  bool vista) {
-        const auto consulta = printing::ArmaConsultaRecibo(shell::session().cnBaseDatos, serie, folio,
-                                                           QStringLiteral("NOMINAS"),
-                                                           QStringLiteral("DETNOMINA"));
+        const auto consulta =
+            printing::ArmaConsultaRecibo(shell::session().cnBaseDatos, serie, folio,
+                                         QStringLiteral("NOMINAS"), QStringLiteral("DETNOMINA"));
         const auto r = printing::ImprimeReciboNomina(consulta.texto, QStringLiteral("4.0"), serie,
                                                      folio, 1, {}, {}, vista, vista, visor);
         return r.ok ? QString() : r.error;
@@ -622,8 +667,7 @@ bool FrmNomina::GuardaNomina() {
         cn, seal::CarpetaPrograma(), captura.SerieNomina, FolioNomina, captura.ModoOperacion,
         ServiciosDeGeneracion(servicios_));
     platform::PresentaCajas(UltimaGeneracion->cajas);
-    if (!UltimaGeneracion->mensaje.isEmpty())
-        avisa(UltimaGeneracion->mensaje, kVelsario);
+    if (!UltimaGeneracion->mensaje.isEmpty()) avisa(UltimaGeneracion->mensaje, kVelsario);
     return UltimaGeneracion->existe();
 }
 

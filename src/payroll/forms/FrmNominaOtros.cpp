@@ -15,7 +15,9 @@ using platform::Decimal;
 
 namespace {
 
-void avisa(const QString& texto) { platform::prompt().message(texto, shell::session().sAplicacion); }
+void avisa(const QString& texto) {
+    platform::prompt().message(texto, shell::session().sAplicacion);
+}
 
 }  // namespace
 
@@ -33,7 +35,9 @@ void FrmNomina::CmdModificarOtrosPagos_Click() {
     if (r >= captura.partidaOtrosPagos()) return;
     const auto& o = captura.ArregloOtrosPagos[size_t(r)];
     const QString clave = o.CLAVE.trimmed();
-    valOpago = clave == payroll::Claves::Subsidio || clave == payroll::Claves::Compensacion ? clave : QString();
+    valOpago = clave == payroll::Claves::Subsidio || clave == payroll::Claves::Compensacion
+                   ? clave
+                   : QString();
     auto* dialogo = new FrmDetalleOtrosPagos(this, 2, o.id);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->show();
@@ -52,7 +56,8 @@ bool FrmNomina::AgregaOtroPago(const payroll::PartidaOtroPago& o) {
 bool FrmNomina::ModificaOtroPago(int id, const payroll::PartidaOtroPago& o) {
     if (captura.IndiceOtroPago(id) < 0) {
         platform::prompt().message(
-            QStringLiteral("El otro pago que se modificaba ya fue borrado; no se hizo ningún cambio."),
+            QStringLiteral(
+                "El otro pago que se modificaba ya fue borrado; no se hizo ningún cambio."),
             QStringLiteral("TOLVEXFAC"), platform::Icon::Warning);
         return true;
     }
@@ -63,7 +68,8 @@ bool FrmNomina::ModificaOtroPago(int id, const payroll::PartidaOtroPago& o) {
     const auto aviso = captura.ModificaOtroPago(id, o);
     PintaPartidas();
     if (aviso && !aviso->isEmpty())
-        platform::prompt().message(*aviso, QStringLiteral("TOLVEXFAC"), platform::Icon::Information);
+        platform::prompt().message(*aviso, QStringLiteral("TOLVEXFAC"),
+                                   platform::Icon::Information);
     return true;
 }
 
@@ -76,11 +82,13 @@ void FrmNomina::CmdQuitarOtrosPagos_Click() {
 }
 
 void FrmNomina::CmdAgregarSubsidio_Click() {
-    const auto rechazo = captura.AgregaSubsidio(findChild<NumberBox*>(QStringLiteral("TDBSubCausado"))->value(),
-                                                findChild<NumberBox*>(QStringLiteral("TDBNumDiasPagados"))->value());
+    const auto rechazo =
+        captura.AgregaSubsidio(findChild<NumberBox*>(QStringLiteral("TDBSubCausado"))->value(),
+                               findChild<NumberBox*>(QStringLiteral("TDBNumDiasPagados"))->value());
     if (rechazo) {
         if (rechazo->caja.isEmpty()) return avisa(rechazo->mensaje);
-        platform::prompt().message(rechazo->mensaje, QStringLiteral("VELSARIO"), platform::Icon::Warning);
+        platform::prompt().message(rechazo->mensaje, QStringLiteral("VELSARIO"),
+                                   platform::Icon::Warning);
         findChild<QWidget*>(rechazo->caja)->setFocus();
         return;
     }
@@ -119,6 +127,7 @@ void FrmNomina::CmbQuitarCSF_Click() {
 }
 
 void FrmNomina::cmbTipoMoneda_Click() {
-    if (cmbTipoMoneda->currentText().trimmed() == QLatin1String("MXN")) tdbTipoCambio->setValue(Decimal());
+    if (cmbTipoMoneda->currentText().trimmed() == QLatin1String("MXN"))
+        tdbTipoCambio->setValue(Decimal());
     ActualizaImporteLetra();
 }

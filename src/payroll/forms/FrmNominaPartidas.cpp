@@ -63,7 +63,8 @@ void FrmNomina::PintaPartidas() {
     llenaGrid(MSFlexGridIncapacidad, filas);
     filas.clear();
     for (const auto& h : captura.ArregloHorasExtra)
-        filas.push_back({entero(h.DIAS), h.TIPOHORAS, entero(h.HORASEXTRA), h.IMPORTEPAGADO.toString(),
+        filas.push_back({entero(h.DIAS), h.TIPOHORAS, entero(h.HORASEXTRA),
+                         h.IMPORTEPAGADO.toString(),
                          h.PARTIDAPADRE ? entero(*h.PARTIDAPADRE) : QString()});
     llenaGrid(MSFlexGridHorasExtra, filas);
     filas.clear();
@@ -77,7 +78,8 @@ void FrmNomina::PintaPartidas() {
     filas.clear();
     for (const auto& c : captura.ArregloCompensaciones)
         filas.push_back({c.TIPOOTROPAGO, FormatoImporteGrid(c.SALDOAFAVOR),
-                         c.ANIO ? entero(*c.ANIO) : QString(), FormatoImporteGrid(c.REMANENTESALFAV)});
+                         c.ANIO ? entero(*c.ANIO) : QString(),
+                         FormatoImporteGrid(c.REMANENTESALFAV)});
     llenaGrid(MSFlexGridCSF, filas);
     pintaRelacionados();
     ActualizaTotales();
@@ -90,8 +92,10 @@ void FrmNomina::ActualizaTotales() {
     const auto valor = [](const std::optional<QString>& t) { return cfdi::ValorEscrito(t); };
     const auto& p = n.percepciones;
     const auto& d = n.deducciones;
-    TDBTotalGravadoPercepciones->setValue(valor(p ? std::optional<QString>(p->TotalGravado) : std::nullopt));
-    TDBTotalExentoPercepciones->setValue(valor(p ? std::optional<QString>(p->TotalExento) : std::nullopt));
+    TDBTotalGravadoPercepciones->setValue(
+        valor(p ? std::optional<QString>(p->TotalGravado) : std::nullopt));
+    TDBTotalExentoPercepciones->setValue(
+        valor(p ? std::optional<QString>(p->TotalExento) : std::nullopt));
     TDBNTotalPercepciones->setValue(valor(n.TotalPercepciones));
     TDBTotalGravadoDeducciones->setValue(valor(d ? d->TotalImpuestosRetenidos : std::nullopt));
     TDBTotalExentoDeducciones->setValue(valor(d ? d->TotalOtrasDeducciones : std::nullopt));
@@ -108,20 +112,27 @@ void FrmNomina::ActualizaTotales() {
     QString palabra = QStringLiteral("PESOS");
     if (moneda != QLatin1String("MXN")) {
         const QString inicial = moneda.trimmed().left(1).toUpper();
-        if (inicial == QLatin1String("U")) palabra = QStringLiteral("USD");
-        else if (inicial == QLatin1String("E")) palabra = QStringLiteral("EUROS");
+        if (inicial == QLatin1String("U"))
+            palabra = QStringLiteral("USD");
+        else if (inicial == QLatin1String("E"))
+            palabra = QStringLiteral("EUROS");
     }
-    if (tdbTotal->numero() > kLimiteLetra) txtImporteLetra->clear();
-    else txtImporteLetra->setText(IniciaProyecto::ImporteConLetra(tdbTotal->numero(), palabra));
+    if (tdbTotal->numero() > kLimiteLetra)
+        txtImporteLetra->clear();
+    else
+        txtImporteLetra->setText(IniciaProyecto::ImporteConLetra(tdbTotal->numero(), palabra));
 }
 
 void FrmNomina::ActualizaImporteLetra() {
     if (tdbTotal->numero() > kLimiteLetra) return txtImporteLetra->clear();
     const QString moneda = cmbTipoMoneda->currentText().trimmed();
     QString palabra;
-    if (moneda == QLatin1String("MXN")) palabra = QStringLiteral("PESOS");
-    else if (moneda == QLatin1String("USD")) palabra = QStringLiteral("DOLARES");
-    else if (moneda == QLatin1String("EUR")) palabra = QStringLiteral("EUROS");
+    if (moneda == QLatin1String("MXN"))
+        palabra = QStringLiteral("PESOS");
+    else if (moneda == QLatin1String("USD"))
+        palabra = QStringLiteral("DOLARES");
+    else if (moneda == QLatin1String("EUR"))
+        palabra = QStringLiteral("EUROS");
     txtImporteLetra->setText(IniciaProyecto::ImporteConLetra(tdbTotal->numero(), palabra));
 }
 
@@ -168,7 +179,8 @@ void FrmNomina::aplicaEfecto(const payroll::EfectoPercepcion& e) {
     if (e.accionesBorradas > 0)
         platform::prompt().message(QStringLiteral("Borrado Exitosamente"), kTolvex,
                                    platform::Icon::Information);
-    if (!e.aviso.isEmpty()) platform::prompt().message(e.aviso, kTolvex, platform::Icon::Information);
+    if (!e.aviso.isEmpty())
+        platform::prompt().message(e.aviso, kTolvex, platform::Icon::Information);
 }
 
 void FrmNomina::AgregaPercepcion(const payroll::PartidaPercepcion& p,
@@ -183,7 +195,8 @@ bool FrmNomina::ModificaPercepcion(int id, const payroll::PartidaPercepcion& p,
                                    const std::vector<payroll::PartidaAccionTitulo>& acciones) {
     if (captura.IndicePercepcion(id) < 0) {
         platform::prompt().message(
-            QStringLiteral("La percepción que se modificaba ya fue borrada; no se hizo ningún cambio."),
+            QStringLiteral(
+                "La percepción que se modificaba ya fue borrada; no se hizo ningún cambio."),
             kTolvex, platform::Icon::Warning);
         return false;
     }
@@ -239,7 +252,8 @@ void FrmNomina::AgregaDeduccion(const payroll::PartidaDeduccion& d) {
 bool FrmNomina::ModificaDeduccion(int id, const payroll::PartidaDeduccion& d) {
     if (!captura.ModificaDeduccion(id, d)) {
         platform::prompt().message(
-            QStringLiteral("La deducción que se modificaba ya fue borrada; no se hizo ningún cambio."),
+            QStringLiteral(
+                "La deducción que se modificaba ya fue borrada; no se hizo ningún cambio."),
             kTolvex, platform::Icon::Warning);
         return false;
     }
@@ -267,7 +281,8 @@ void FrmNomina::CmdBorrarDeduccion_Click() {
 void FrmNomina::CmdAgregarIncapacidad_Click() {
     const auto dias = TDBDiasIncapacidad->value();
     if (!dias || *dias <= Decimal())
-        return rechaza(TDBDiasIncapacidad, QStringLiteral("Dias Incapacidad debe de ser Mayor a 0"));
+        return rechaza(TDBDiasIncapacidad,
+                       QStringLiteral("Dias Incapacidad debe de ser Mayor a 0"));
     const auto descuento = TDBDescuentoIncapacidad->value();
     if (!descuento || *descuento <= Decimal())
         return rechaza(TDBDescuentoIncapacidad,
@@ -294,8 +309,9 @@ void FrmNomina::CmdBorrarIncapacidad_Click() {
 void FrmNomina::CmdAgregarHorasExtra_Click() {
     const auto dias = TDBDiasExtras->value();
     if (!dias || *dias <= Decimal())
-        return rechaza(TDBDiasExtras, QStringLiteral("Debe ingresar el Número de días en que el "
-                                                     "trabajador realizó horas extra en el periodo"));
+        return rechaza(TDBDiasExtras,
+                       QStringLiteral("Debe ingresar el Número de días en que el "
+                                      "trabajador realizó horas extra en el periodo"));
     const QString tipo = CmbTipoHorasExtra->currentText().trimmed();
     if (tipo != QLatin1String("01 Dobles") && tipo != QLatin1String("02 Triples") &&
         tipo != QLatin1String("03 Simples"))
@@ -303,7 +319,8 @@ void FrmNomina::CmdAgregarHorasExtra_Click() {
                        QStringLiteral("Ingrese solo texto: 01 Dobles, 02 Triples o 03 Simples"));
     const auto horas = TDBHorasExtra->value();
     if (!horas || *horas <= Decimal())
-        return rechaza(TDBHorasExtra, QStringLiteral("El Numero de Horas Extra debe de ser Mayor a 0"));
+        return rechaza(TDBHorasExtra,
+                       QStringLiteral("El Numero de Horas Extra debe de ser Mayor a 0"));
     const auto monto = TDBImportePagadoHorasExtras->value();
     if (!monto || *monto <= Decimal())
         return rechaza(TDBImportePagadoHorasExtras,
@@ -332,7 +349,8 @@ void FrmNomina::CmdBorrarHorasExtra_Click() {
 
 void FrmNomina::muestraFrameJubilacion(bool contado, bool mostrar) {
     QGroupBox* marco = contado ? Frame14 : Frame13;
-    if (contado) cajasJubilacion[0]->setValue(std::nullopt);
+    if (contado)
+        cajasJubilacion[0]->setValue(std::nullopt);
     else {
         cajasJubilacion[1]->setValue(std::nullopt);
         cajasJubilacion[2]->setValue(std::nullopt);

@@ -13,7 +13,9 @@
 
 namespace {
 
-void avisa(const QString& texto) { platform::prompt().message(texto, shell::session().sAplicacion); }
+void avisa(const QString& texto) {
+    platform::prompt().message(texto, shell::session().sAplicacion);
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ void FrmNomina::cmdBuscaRelacionado_Click() {
     // A series alone cannot name a document: say so instead of a failed statement.
     bool numero = false;
     const long long f = folio.trimmed().toLongLong(&numero);
-    if (!numero) return avisa(QStringLiteral("Debe Indicar el Folio del documento a Buscar para Relacionar"));
+    if (!numero)
+        return avisa(
+            QStringLiteral("Debe Indicar el Folio del documento a Buscar para Relacionar"));
     QString error;
     const auto r = payroll::BuscaUuid(shell::session().cnBaseDatos, serie.trimmed(), f, &error);
     if (!r) {
@@ -60,13 +64,14 @@ void FrmNomina::cmdAgregaRelacionado_Click() {
 void FrmNomina::quitaRelacionado(bool recupera) {
     const int antes = partidaRelacionados();
     const int r = seleccion(MSFGrelacionados);
-    if (recupera && MSFGrelacionados->item(r, 0)) txtUUID->setText(MSFGrelacionados->item(r, 0)->text());
+    if (recupera && MSFGrelacionados->item(r, 0))
+        txtUUID->setText(MSFGrelacionados->item(r, 0)->text());
     if (r < antes) captura.Relacionados.erase(captura.Relacionados.begin() + r);
     pintaRelacionados();
     if (antes < 2)
-        platform::prompt().message(QStringLiteral("No existen partidas de Comprobantes Relacionados"),
-                                   QStringLiteral("TOLVEXFAC (validando partidas)"),
-                                   platform::Icon::Information);
+        platform::prompt().message(
+            QStringLiteral("No existen partidas de Comprobantes Relacionados"),
+            QStringLiteral("TOLVEXFAC (validando partidas)"), platform::Icon::Information);
 }
 
 void FrmNomina::cmdModificaRelacionado_Click() { quitaRelacionado(true); }

@@ -21,14 +21,40 @@ namespace {
 
 // What emptying either picker clears: text boxes and editable combos get an empty text,
 // numeric boxes 0.
-const char* const kDatosTrabajador[] = {
-    "txtRFC", "txtNombreCliente", "txtDireccion", "txtColonia", "txtCiudad", "txtEstado",
-    "txtDelegacion", "txtCodigoPostal", "txtPais", "txtCorreoElectronico", "txtMetodoPago",
-    "txtNumCtaPag", "TxtRegistroPatronal", "TxtNumEmpleado", "TxtCURP", "CmbTipoRegimen",
-    "TxtNumSeguridadSocial", "TDBNumDiasPagados", "TxtDepartamento", "TxtCLABE", "TxtBanco",
-    "TxtAntiguedad", "TxtPuesto", "CmbTipoContrato", "CmbTipoJornada", "CmbPeriodicidadPago",
-    "TDBSalarioBaseCotApor", "TxtRiesgoPuesto", "TDBSalarioDiarioIntegrado", "txtRfcLabora",
-    "TDBPorTiempo", "CmbEntFed", "CmbUCfdi", "CmbSindicalizado"};
+const char* const kDatosTrabajador[] = {"txtRFC",
+                                        "txtNombreCliente",
+                                        "txtDireccion",
+                                        "txtColonia",
+                                        "txtCiudad",
+                                        "txtEstado",
+                                        "txtDelegacion",
+                                        "txtCodigoPostal",
+                                        "txtPais",
+                                        "txtCorreoElectronico",
+                                        "txtMetodoPago",
+                                        "txtNumCtaPag",
+                                        "TxtRegistroPatronal",
+                                        "TxtNumEmpleado",
+                                        "TxtCURP",
+                                        "CmbTipoRegimen",
+                                        "TxtNumSeguridadSocial",
+                                        "TDBNumDiasPagados",
+                                        "TxtDepartamento",
+                                        "TxtCLABE",
+                                        "TxtBanco",
+                                        "TxtAntiguedad",
+                                        "TxtPuesto",
+                                        "CmbTipoContrato",
+                                        "CmbTipoJornada",
+                                        "CmbPeriodicidadPago",
+                                        "TDBSalarioBaseCotApor",
+                                        "TxtRiesgoPuesto",
+                                        "TDBSalarioDiarioIntegrado",
+                                        "txtRfcLabora",
+                                        "TDBPorTiempo",
+                                        "CmbEntFed",
+                                        "CmbUCfdi",
+                                        "CmbSindicalizado"};
 
 // Column of TRABAJADORES, the control it fills, and the text for NULL.
 struct Campo {
@@ -36,29 +62,46 @@ struct Campo {
     const char* control;
     const char* siNulo;
 };
-const Campo kCampos[] = {
-    {"NOMBRE", "txtNombreCliente", ""}, {"RFC", "txtRFC", ""},
-    {"DIRECCION", "txtDireccion", ""}, {"COLONIA", "txtColonia", ""},
-    {"CIUDAD", "txtCiudad", ""}, {"DELEGACION", "txtDelegacion", ""},
-    {"ESTADO", "txtEstado", ""}, {"CP", "txtCodigoPostal", "0"},
-    {"PAIS", "txtPais", "MEXICO"}, {"CORREO", "txtCorreoElectronico", ""},
-    {"OBSERVACIONES", "txtObservaciones", ""}, {"METODOPAGO", "txtMetodoPago", ""},
-    {"NUMCTAPAG", "txtNumCtaPag", ""}, {"REGISTROPATRONAL", "TxtRegistroPatronal", ""},
-    {"NUMEMPLEADO", "TxtNumEmpleado", ""}, {"CURP", "TxtCURP", ""},
-    {"TIPOREGIMEN", "CmbTipoRegimen", ""}, {"NUMSEGURIDADSOCIAL", "TxtNumSeguridadSocial", ""},
-    {"DEPARTAMENTO", "TxtDepartamento", ""}, {"CLABE", "TxtCLABE", ""},
-    {"BANCO", "TxtBanco", ""}, {"FECHAINICIORELLABORAL", "DTPFechaInicioRelLaboral", ""},
-    {"PUESTO", "TxtPuesto", ""}, {"TIPOCONTRATO", "CmbTipoContrato", ""},
-    {"TIPOJORNADA", "CmbTipoJornada", ""}, {"PERIODICIDADPAGO", "CmbPeriodicidadPago", ""},
-    {"SALARIOBASECOTAPOR", "TDBSalarioBaseCotApor", ""}, {"RIESGOPUESTO", "TxtRiesgoPuesto", ""},
-    {"SALARIODIARIOINTEGRADO", "TDBSalarioDiarioIntegrado", ""},
-    {"SINDICALIZADO", "CmbSindicalizado", ""}, {"CLAVEENTFED", "CmbEntFed", ""},
-    {"RFCLABORA", "txtRfcLabora", ""}, {"PORCENTAJETIEMPO", "TDBPorTiempo", ""}};
+const Campo kCampos[] = {{"NOMBRE", "txtNombreCliente", ""},
+                         {"RFC", "txtRFC", ""},
+                         {"DIRECCION", "txtDireccion", ""},
+                         {"COLONIA", "txtColonia", ""},
+                         {"CIUDAD", "txtCiudad", ""},
+                         {"DELEGACION", "txtDelegacion", ""},
+                         {"ESTADO", "txtEstado", ""},
+                         {"CP", "txtCodigoPostal", "0"},
+                         {"PAIS", "txtPais", "MEXICO"},
+                         {"CORREO", "txtCorreoElectronico", ""},
+                         {"OBSERVACIONES", "txtObservaciones", ""},
+                         {"METODOPAGO", "txtMetodoPago", ""},
+                         {"NUMCTAPAG", "txtNumCtaPag", ""},
+                         {"REGISTROPATRONAL", "TxtRegistroPatronal", ""},
+                         {"NUMEMPLEADO", "TxtNumEmpleado", ""},
+                         {"CURP", "TxtCURP", ""},
+                         {"TIPOREGIMEN", "CmbTipoRegimen", ""},
+                         {"NUMSEGURIDADSOCIAL", "TxtNumSeguridadSocial", ""},
+                         {"DEPARTAMENTO", "TxtDepartamento", ""},
+                         {"CLABE", "TxtCLABE", ""},
+                         {"BANCO", "TxtBanco", ""},
+                         {"FECHAINICIORELLABORAL", "DTPFechaInicioRelLaboral", ""},
+                         {"PUESTO", "TxtPuesto", ""},
+                         {"TIPOCONTRATO", "CmbTipoContrato", ""},
+                         {"TIPOJORNADA", "CmbTipoJornada", ""},
+                         {"PERIODICIDADPAGO", "CmbPeriodicidadPago", ""},
+                         {"SALARIOBASECOTAPOR", "TDBSalarioBaseCotApor", ""},
+                         {"RIESGOPUESTO", "TxtRiesgoPuesto", ""},
+                         {"SALARIODIARIOINTEGRADO", "TDBSalarioDiarioIntegrado", ""},
+                         {"SINDICALIZADO", "CmbSindicalizado", ""},
+                         {"CLAVEENTFED", "CmbEntFed", ""},
+                         {"RFCLABORA", "txtRfcLabora", ""},
+                         {"PORCENTAJETIEMPO", "TDBPorTiempo", ""}};
 
 QDate fechaDeTexto(const QString& texto) {
     const QString t = texto.trimmed();
-    for (const char* formato : {"yyyy-MM-dd", "dd/MM/yyyy", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
-        const QDate d = QDate::fromString(t.left(QString::fromLatin1(formato).size()), QLatin1String(formato));
+    for (const char* formato :
+         {"yyyy-MM-dd", "dd/MM/yyyy", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
+        const QDate d =
+            QDate::fromString(t.left(QString::fromLatin1(formato).size()), QLatin1String(formato));
         if (d.isValid()) return d;
     }
     return {};
@@ -73,8 +116,10 @@ void FrmNomina::ponTexto(QComboBox* combo, const QString& texto) {
 void FrmNomina::ponTexto(const QString& caja, const QString& texto) {
     QWidget* w = findChild<QWidget*>(caja);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        if (combo->isEditable()) ponTexto(combo, texto);
-        else combo->setCurrentIndex(combo->findText(texto));
+        if (combo->isEditable())
+            ponTexto(combo, texto);
+        else
+            combo->setCurrentIndex(combo->findText(texto));
     } else if (auto* linea = qobject_cast<QLineEdit*>(w)) {
         if (linea->text() != texto) linea->setText(texto);
     }
@@ -88,16 +133,20 @@ void FrmNomina::conectaTrabajador() {
     for (QComboBox* combo : {txtRFC, txtNombreCliente}) {
         // Completion is this window's own: the combo's default one would fight it.
         combo->setCompleter(nullptr);
-        combo->setToolTip(combo == txtRFC ? QStringLiteral("Escriba/Busque al Trabajador por su RFC")
-                                          : QStringLiteral("Escriba/Busque al Trabajador por su Nombre"));
+        combo->setToolTip(combo == txtRFC
+                              ? QStringLiteral("Escriba/Busque al Trabajador por su RFC")
+                              : QStringLiteral("Escriba/Busque al Trabajador por su Nombre"));
         shell::forms::AplicaFiltroTeclas(
             combo->lineEdit(),
-            combo == txtRFC ? ModEstandar::SoloCaracteresRFC : ModEstandar::SoloCaracteresValidos, true);
+            combo == txtRFC ? ModEstandar::SoloCaracteresRFC : ModEstandar::SoloCaracteresValidos,
+            true);
         combo->lineEdit()->installEventFilter(this);
-        connect(combo, &QComboBox::editTextChanged, this, [this, combo] { cambioTrabajador(combo); });
+        connect(combo, &QComboBox::editTextChanged, this,
+                [this, combo] { cambioTrabajador(combo); });
         connect(combo, &QComboBox::activated, this, [this, combo] {
             if (combo->currentText().trimmed().isEmpty()) return;
-            llenaTrabajador(combo, combo == txtRFC ? QStringLiteral("RFC") : QStringLiteral("NOMBRE"));
+            llenaTrabajador(combo,
+                            combo == txtRFC ? QStringLiteral("RFC") : QStringLiteral("NOMBRE"));
         });
     }
 }
@@ -107,11 +156,13 @@ bool FrmNomina::eventFilter(QObject* obj, QEvent* ev) {
         if (obj != combo->lineEdit()) continue;
         if (ev->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent*>(ev)->key();
-            if ((tecla == Qt::Key_Backspace || tecla == Qt::Key_Delete) && !combo->currentText().isEmpty())
+            if ((tecla == Qt::Key_Backspace || tecla == Qt::Key_Delete) &&
+                !combo->currentText().isEmpty())
                 BorrandoTexto = true;
             if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) &&
                 !combo->currentText().trimmed().isEmpty())
-                llenaTrabajador(combo, combo == txtRFC ? QStringLiteral("RFC") : QStringLiteral("NOMBRE"));
+                llenaTrabajador(combo,
+                                combo == txtRFC ? QStringLiteral("RFC") : QStringLiteral("NOMBRE"));
         } else if (ev->type() == QEvent::FocusOut) {
             dejaTrabajador(combo);
         }
@@ -128,8 +179,10 @@ void FrmNomina::BorrarAutoCompletar(QComboBox* combo) {
     if (!combo->currentText().trimmed().isEmpty()) return;
     for (const char* nombre : kDatosTrabajador) {
         const QString caja = QLatin1String(nombre);
-        if (auto* n = findChild<catalogs::forms::NumberBox*>(caja)) n->setValue(Decimal());
-        else ponTexto(caja, QString());
+        if (auto* n = findChild<catalogs::forms::NumberBox*>(caja))
+            n->setValue(Decimal());
+        else
+            ponTexto(caja, QString());
     }
 }
 
@@ -163,10 +216,11 @@ void FrmNomina::llenaTrabajador(QComboBox* combo, const QString& columna) {
     const int i = combo->currentIndex();
     if (i >= 0 && combo->itemText(i) == texto) id = combo->itemData(i).toLongLong();
     QString error;
-    const auto filas = payroll::BuscaTrabajador(
-        shell::session().cnBaseDatos,
-        columna == QLatin1String("RFC") ? payroll::OrdenTrabajadores::PorRFC : payroll::OrdenTrabajadores::PorNombre,
-        texto, id, &error);
+    const auto filas = payroll::BuscaTrabajador(shell::session().cnBaseDatos,
+                                                columna == QLatin1String("RFC")
+                                                    ? payroll::OrdenTrabajadores::PorRFC
+                                                    : payroll::OrdenTrabajadores::PorNombre,
+                                                texto, id, &error);
     if (!filas) {
         platform::prompt().message(error, shell::session().sAplicacion, platform::Icon::Critical);
         return;
@@ -181,7 +235,8 @@ void FrmNomina::llenaTrabajador(QComboBox* combo, const QString& columna) {
             const QString control = QLatin1String(campo.control);
             const QVariant v = valor(QLatin1String(campo.columna));
             if (control == QLatin1String("DTPFechaInicioRelLaboral")) {
-                DTPFechaInicioRelLaboral->setDate(v.isNull() ? QDate() : fechaDeTexto(v.toString()));
+                DTPFechaInicioRelLaboral->setDate(v.isNull() ? QDate()
+                                                             : fechaDeTexto(v.toString()));
             } else if (findChild<catalogs::forms::NumberBox*>(control)) {
                 ponNumero(control, v.isNull() ? std::nullopt : Decimal::parse(v.toString()));
             } else {
@@ -191,7 +246,8 @@ void FrmNomina::llenaTrabajador(QComboBox* combo, const QString& columna) {
         // A stored bare key shows as the whole entry that begins with it.
         for (QComboBox* lista : {TxtRiesgoPuesto, TxtBanco})
             for (int k = 0; k < lista->count(); ++k)
-                if (lista->itemText(k).section(QLatin1Char(' '), 0, 0).trimmed() == lista->currentText())
+                if (lista->itemText(k).section(QLatin1Char(' '), 0, 0).trimmed() ==
+                    lista->currentText())
                     ponTexto(lista, lista->itemText(k));
     }
 }

@@ -18,10 +18,11 @@ void report(const QString& detail) {
     if (showing) return;
     showing = true;
     try {
-        prompt().message(QStringLiteral("Ocurrió un error inesperado y la operación no se terminó; el programa "
-                                        "sigue abierto.\n%1")
-                             .arg(detail),
-                         defaultTitle(), Icon::Critical, Buttons::Ok);
+        prompt().message(
+            QStringLiteral("Ocurrió un error inesperado y la operación no se terminó; el programa "
+                           "sigue abierto.\n%1")
+                .arg(detail),
+            defaultTitle(), Icon::Critical, Buttons::Ok);
     } catch (...) {
         qCritical("No se pudo mostrar el error");
     }

@@ -40,13 +40,20 @@ QMessageBox::Icon toQt(Icon icon) {
 
 QMessageBox::StandardButton toQt(Answer answer) {
     switch (answer) {
-        case Answer::Ok: return QMessageBox::Ok;
-        case Answer::Cancel: return QMessageBox::Cancel;
-        case Answer::Yes: return QMessageBox::Yes;
-        case Answer::No: return QMessageBox::No;
-        case Answer::Retry: return QMessageBox::Retry;
-        case Answer::Abort: return QMessageBox::Abort;
-        case Answer::Ignore: return QMessageBox::Ignore;
+        case Answer::Ok:
+            return QMessageBox::Ok;
+        case Answer::Cancel:
+            return QMessageBox::Cancel;
+        case Answer::Yes:
+            return QMessageBox::Yes;
+        case Answer::No:
+            return QMessageBox::No;
+        case Answer::Retry:
+            return QMessageBox::Retry;
+        case Answer::Abort:
+            return QMessageBox::Abort;
+        case Answer::Ignore:
+            return QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
@@ -164,8 +171,8 @@ namespace {
 // the screen's corner.
 void centreOverActive(QWidget* window) {
     if (window->testAttribute(Qt::WA_Moved) || window->isVisible()) return;
-    const QWidget* over = window->parentWidget() ? window->parentWidget()->window()
-                                                 : QApplication::activeWindow();
+    const QWidget* over =
+        window->parentWidget() ? window->parentWidget()->window() : QApplication::activeWindow();
     if (!over || over == window) return;
     // A size the window was given is kept; only one without its own takes its layout's.
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();

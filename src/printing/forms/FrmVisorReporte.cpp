@@ -6,9 +6,9 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -79,7 +79,8 @@ protected:
         const double inch = 1440 * vista_->zoom;
         const double w = vista_->doc->width * vista_->zoom;
         const int pages = vista_->varias && vista_->doc->pages.size() > 1 ? 2 : 1;
-        const double pageLeft = std::max(20.0, (vista_->width() - pages * w - (pages - 1) * 20) / 2);
+        const double pageLeft =
+            std::max(20.0, (vista_->width() - pages * w - (pages - 1) * 20) / 2);
         const double origin = pageLeft + vista_->mapTo(window(), QPoint(0, 0)).x() -
                               mapTo(window(), QPoint(0, 0)).x();
         p.setPen(Qt::black);
@@ -114,7 +115,8 @@ FrmVisorReporte* FrmVisorReporte::Muestra(std::shared_ptr<platform::report::Repo
 }
 
 FrmVisorReporte::FrmVisorReporte(std::shared_ptr<platform::report::Report> reporte, QWidget* parent)
-    : QMainWindow(parent), reporte_(std::move(reporte)),
+    : QMainWindow(parent),
+      reporte_(std::move(reporte)),
       herramientas_(HerramientasVisor::estandar()) {
     setObjectName(QStringLiteral("FrmVisorReporte"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -178,11 +180,20 @@ void FrmVisorReporte::construyeBarra() {
         if (texto.isEmpty()) {
             // Tools without a caption show a short sign, their tooltip says what they do.
             switch (t.id) {
-            case printing::kImprimir: texto = QStringLiteral("Imprimir"); break;
-            case printing::kRegla: texto = QStringLiteral("Regla"); break;
-            case printing::kInicio: texto = QStringLiteral("|◀"); break;
-            case printing::kFin: texto = QStringLiteral("▶|"); break;
-            default: texto = t.tooltip;
+                case printing::kImprimir:
+                    texto = QStringLiteral("Imprimir");
+                    break;
+                case printing::kRegla:
+                    texto = QStringLiteral("Regla");
+                    break;
+                case printing::kInicio:
+                    texto = QStringLiteral("|◀");
+                    break;
+                case printing::kFin:
+                    texto = QStringLiteral("▶|");
+                    break;
+                default:
+                    texto = t.tooltip;
             }
         }
         QAction* a = barra_->addAction(texto);
@@ -199,7 +210,8 @@ void FrmVisorReporte::construyeBarra() {
 void FrmVisorReporte::actualizaBarra() {
     const auto doc = reporte_->pages();
     const int count = doc ? static_cast<int>(doc->pages.size()) : 0;
-    statusBar()->showMessage(QStringLiteral("Página %1 de %2").arg(count ? vista_->pagina + 1 : 0).arg(count));
+    statusBar()->showMessage(
+        QStringLiteral("Página %1 de %2").arg(count ? vista_->pagina + 1 : 0).arg(count));
     for (QAction* a : barra_->actions()) {
         const int id = a->data().toInt();
         if (id == printing::kRegla) a->setChecked(herramientas_.porId(id)->checked);
@@ -210,25 +222,25 @@ void FrmVisorReporte::actualizaBarra() {
 void FrmVisorReporte::ActiveReport_ToolbarClick(int id) {
     const auto doc = reporte_->pages();
     switch (id) {
-    case printing::kExportar:
-        frmDestinoExportar::Muestra(reporte_);
-        return;
-    case printing::kRegla: {
-        printing::Herramienta* t = herramientas_.porId(id);
-        t->checked = !t->checked;
-        reporte_->rulerVisible = t->checked;
-        regla_->setVisible(reporte_->rulerVisible);
-        actualizaBarra();
-        return;
-    }
-    case printing::kInicio:
-        muestraPagina(0);
-        return;
-    case printing::kFin:
-        muestraPagina(doc ? static_cast<int>(doc->pages.size()) - 1 : 0);
-        return;
-    default:
-        herramientaEstandar(id);
+        case printing::kExportar:
+            frmDestinoExportar::Muestra(reporte_);
+            return;
+        case printing::kRegla: {
+            printing::Herramienta* t = herramientas_.porId(id);
+            t->checked = !t->checked;
+            reporte_->rulerVisible = t->checked;
+            regla_->setVisible(reporte_->rulerVisible);
+            actualizaBarra();
+            return;
+        }
+        case printing::kInicio:
+            muestraPagina(0);
+            return;
+        case printing::kFin:
+            muestraPagina(doc ? static_cast<int>(doc->pages.size()) - 1 : 0);
+            return;
+        default:
+            herramientaEstandar(id);
     }
 }
 
@@ -236,57 +248,58 @@ void FrmVisorReporte::herramientaEstandar(int id) {
     const auto doc = reporte_->pages();
     if (!doc) return;
     switch (id) {
-    case printing::kImprimir: {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(reporte_->caption);
-        QPrintDialog dialogo(&printer, this);
-        dialogo.setMinMax(1, static_cast<int>(doc->pages.size()));
-        if (dialogo.exec() == QDialog::Accepted) imprime(printer);
-        break;
-    }
-    case printing::kCopiar:
-        QApplication::clipboard()->setImage(platform::report::renderPage(*doc, vista_->pagina, 150));
-        break;
-    case printing::kUnaPagina:
-        vista_->varias = false;
-        vista_->actualiza();
-        break;
-    case printing::kVariasPaginas:
-        vista_->varias = true;
-        vista_->actualiza();
-        break;
-    case printing::kAlejar:
-        vista_->zoom = std::max(0.02, vista_->zoom / 1.25);
-        vista_->actualiza();
-        break;
-    case printing::kAcercar:
-        vista_->zoom = std::min(0.5, vista_->zoom * 1.25);
-        vista_->actualiza();
-        break;
-    case printing::kTamano:
-        // Fit the page's width to the window.
-        vista_->zoom = std::max(0.02, (area_->viewport()->width() - 40.0) / doc->width);
-        vista_->actualiza();
-        break;
-    case printing::kAnterior:
-        muestraPagina(vista_->pagina - 1);
-        break;
-    case printing::kSiguiente:
-        muestraPagina(vista_->pagina + 1);
-        break;
-    case printing::kIrAPagina: {
-        const auto texto = platform::prompt().input(
-            QStringLiteral("Página (1 a %1):").arg(doc->pages.size()), QStringLiteral("Ir a la página"),
-            QString::number(vista_->pagina + 1));
-        if (texto) {
-            bool ok = false;
-            const int n = texto->trimmed().toInt(&ok);
-            if (ok) muestraPagina(n - 1);
+        case printing::kImprimir: {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setDocName(reporte_->caption);
+            QPrintDialog dialogo(&printer, this);
+            dialogo.setMinMax(1, static_cast<int>(doc->pages.size()));
+            if (dialogo.exec() == QDialog::Accepted) imprime(printer);
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case printing::kCopiar:
+            QApplication::clipboard()->setImage(
+                platform::report::renderPage(*doc, vista_->pagina, 150));
+            break;
+        case printing::kUnaPagina:
+            vista_->varias = false;
+            vista_->actualiza();
+            break;
+        case printing::kVariasPaginas:
+            vista_->varias = true;
+            vista_->actualiza();
+            break;
+        case printing::kAlejar:
+            vista_->zoom = std::max(0.02, vista_->zoom / 1.25);
+            vista_->actualiza();
+            break;
+        case printing::kAcercar:
+            vista_->zoom = std::min(0.5, vista_->zoom * 1.25);
+            vista_->actualiza();
+            break;
+        case printing::kTamano:
+            // Fit the page's width to the window.
+            vista_->zoom = std::max(0.02, (area_->viewport()->width() - 40.0) / doc->width);
+            vista_->actualiza();
+            break;
+        case printing::kAnterior:
+            muestraPagina(vista_->pagina - 1);
+            break;
+        case printing::kSiguiente:
+            muestraPagina(vista_->pagina + 1);
+            break;
+        case printing::kIrAPagina: {
+            const auto texto = platform::prompt().input(
+                QStringLiteral("Página (1 a %1):").arg(doc->pages.size()),
+                QStringLiteral("Ir a la página"), QString::number(vista_->pagina + 1));
+            if (texto) {
+                bool ok = false;
+                const int n = texto->trimmed().toInt(&ok);
+                if (ok) muestraPagina(n - 1);
+            }
+            break;
+        }
+        default:
+            break;
     }
     regla_->update();
 }
@@ -295,10 +308,11 @@ bool FrmVisorReporte::imprime(QPrinter& printer) {
     const auto doc = reporte_->pages();
     if (!doc || doc->pages.empty()) return false;
     printer.setFullPage(true);
-    printer.setPageSize(doc->width == platform::report::kLetterWidth &&
-                                doc->height == platform::report::kLetterHeight
-                            ? QPageSize(QPageSize::Letter)
-                            : QPageSize(QSizeF(doc->width / 20.0, doc->height / 20.0), QPageSize::Point));
+    printer.setPageSize(
+        doc->width == platform::report::kLetterWidth &&
+                doc->height == platform::report::kLetterHeight
+            ? QPageSize(QPageSize::Letter)
+            : QPageSize(QSizeF(doc->width / 20.0, doc->height / 20.0), QPageSize::Point));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     int first = 0, last = static_cast<int>(doc->pages.size()) - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

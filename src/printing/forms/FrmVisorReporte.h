@@ -16,7 +16,7 @@ class QToolBar;
 namespace printing {
 class VistaPaginas;
 class ReglaVisor;
-}
+}  // namespace printing
 
 class FrmVisorReporte : public QMainWindow {
     Q_OBJECT

@@ -97,17 +97,18 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
     f.setPointSizeF(f.pointSizeF() * 1.3);
     titulo->setFont(f);
     bl->addWidget(titulo);
-    bl->addWidget(new QLabel(QStringLiteral("Seleccionar las opciones del archivo a exportar"), banner));
+    bl->addWidget(
+        new QLabel(QStringLiteral("Seleccionar las opciones del archivo a exportar"), banner));
     raiz->addWidget(banner);
 
     auto* cuerpo = new QVBoxLayout;
     cuerpo->setContentsMargins(12, 8, 12, 0);
-    cboExportFormat_ = lista(QStringLiteral("cboExportFormat"),
-                             {QStringLiteral("Rich Text Format (RTF)"),
-                              QStringLiteral("Portable Document Format (PDF)"), QStringLiteral("HTML"),
-                              QStringLiteral("Microsoft Excel Worksheet (XLS)"),
-                              QStringLiteral("Tagged Image Format (TIF)"), QStringLiteral("Text")},
-                             this);
+    cboExportFormat_ = lista(
+        QStringLiteral("cboExportFormat"),
+        {QStringLiteral("Rich Text Format (RTF)"), QStringLiteral("Portable Document Format (PDF)"),
+         QStringLiteral("HTML"), QStringLiteral("Microsoft Excel Worksheet (XLS)"),
+         QStringLiteral("Tagged Image Format (TIF)"), QStringLiteral("Text")},
+        this);
     cboExportFormat_->setCurrentIndex(-1);
     cuerpo->addWidget(etiqueta(QStringLiteral("&Formato Destino:"), cboExportFormat_, this));
     cuerpo->addWidget(cboExportFormat_);
@@ -116,17 +117,19 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
     cuerpo->addWidget(opciones_, 1);
     raiz->addLayout(cuerpo, 1);
 
-    const char* tips[] = {"Seleccionar el Archivo", "Seleccionar el Archivo", nullptr,
-                          "Seleccionar Archivo", "Seleccionar el Archivo", "Seleccionar Archivo"};
+    const char* tips[] = {
+        "Seleccionar el Archivo", "Seleccionar el Archivo", nullptr,
+        "Seleccionar Archivo",    "Seleccionar el Archivo", "Seleccionar Archivo"};
     for (int i = 0; i < 6; ++i) {
         auto* p = new QWidget(opciones_);
         p->setObjectName(QStringLiteral("picOptions%1").arg(i));
         auto* g = new QGridLayout(p);
         txtFilename_[i] = new QLineEdit(p);
         txtFilename_[i]->setObjectName(QStringLiteral("txtFilename%1").arg(i));
-        g->addWidget(etiqueta(i == 2 ? QStringLiteral("Prefijo  Archivo:") : QStringLiteral("Archivo:"),
-                              txtFilename_[i], p),
-                     0, 0);
+        g->addWidget(
+            etiqueta(i == 2 ? QStringLiteral("Prefijo  Archivo:") : QStringLiteral("Archivo:"),
+                     txtFilename_[i], p),
+            0, 0);
         g->addWidget(txtFilename_[i], 0, 1, 1, 3);
         if (i != 2) {
             auto* b = new QPushButton(QStringLiteral("..."), p);
@@ -147,10 +150,11 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
     // keeps pictures lossless.
     {
         auto* g = static_cast<QGridLayout*>(panel(1)->layout());
-        cboAcrobatVersion_ = lista(QStringLiteral("cboAcrobatVersion"),
-                                   {QStringLiteral("0 - Acrobat 2.1"), QStringLiteral("1 - Acrobat 3.x"),
-                                    QStringLiteral("2 - Acrobat 4.x")},
-                                   panel(1));
+        cboAcrobatVersion_ =
+            lista(QStringLiteral("cboAcrobatVersion"),
+                  {QStringLiteral("0 - Acrobat 2.1"), QStringLiteral("1 - Acrobat 3.x"),
+                   QStringLiteral("2 - Acrobat 4.x")},
+                  panel(1));
         cboPDFJPGQuality_ = lista(QStringLiteral("cboPDFJPGQuality"),
                                   {QStringLiteral("25"), QStringLiteral("50"), QStringLiteral("75"),
                                    QStringLiteral("100")},
@@ -158,18 +162,22 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
         lstPDFFonts_ = new QListWidget(panel(1));
         lstPDFFonts_->setObjectName(QStringLiteral("lstPDFFonts"));
         lstPDFFonts_->setSortingEnabled(true);
-        g->addWidget(etiqueta(QStringLiteral("Versión de Acrobat:"), cboAcrobatVersion_, panel(1)), 1, 0);
+        g->addWidget(etiqueta(QStringLiteral("Versión de Acrobat:"), cboAcrobatVersion_, panel(1)),
+                     1, 0);
         g->addWidget(cboAcrobatVersion_, 1, 1);
-        g->addWidget(etiqueta(QStringLiteral("Calidad del JPG:"), cboPDFJPGQuality_, panel(1)), 2, 0);
+        g->addWidget(etiqueta(QStringLiteral("Calidad del JPG:"), cboPDFJPGQuality_, panel(1)), 2,
+                     0);
         g->addWidget(cboPDFJPGQuality_, 2, 1);
-        g->addWidget(etiqueta(QStringLiteral("Fuentes No Incorporadas:"), lstPDFFonts_, panel(1)), 3, 0, 1, 2);
+        g->addWidget(etiqueta(QStringLiteral("Fuentes No Incorporadas:"), lstPDFFonts_, panel(1)),
+                     3, 0, 1, 2);
         g->addWidget(lstPDFFonts_, 4, 0, 1, 5);
     }
     // HTML.
     {
         QWidget* p = panel(2);
         auto* g = static_cast<QGridLayout*>(p->layout());
-        const auto carpeta = [&](const char* nombre, const char* boton, const char* texto, int fila) {
+        const auto carpeta = [&](const char* nombre, const char* boton, const char* texto,
+                                 int fila) {
             auto* e = new QLineEdit(p);
             e->setObjectName(QString::fromLatin1(nombre));
             auto* b = new QPushButton(QStringLiteral("..."), p);
@@ -187,8 +195,9 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
         tituloHtml->setObjectName(QStringLiteral("txtHTMLTitle"));
         auto* charset = new QLineEdit(p);
         charset->setObjectName(QStringLiteral("txtHTMLCharset"));
-        cboHTMLVersion_ = lista(QStringLiteral("cboHTMLVersion"),
-                                {QStringLiteral("0 - HTML 3.2"), QStringLiteral("1 - Dynamic HTML")}, p);
+        cboHTMLVersion_ =
+            lista(QStringLiteral("cboHTMLVersion"),
+                  {QStringLiteral("0 - HTML 3.2"), QStringLiteral("1 - Dynamic HTML")}, p);
         cboTOCFormat_ = lista(QStringLiteral("cboTOCFormat"),
                               {QStringLiteral("0 - None"), QStringLiteral("1 - Simple HTML"),
                                QStringLiteral("2 - Dynamic HTML"), QStringLiteral("3 - XML")},
@@ -202,24 +211,33 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
         g->addWidget(cboHTMLVersion_, 5, 1);
         g->addWidget(etiqueta(QStringLiteral("Formato TOC:"), cboTOCFormat_, p), 6, 0);
         g->addWidget(cboTOCFormat_, 6, 1);
-        g->addWidget(casilla(QStringLiteral("chkCreateCSS"), QStringLiteral("Crear CSS"), false, p), 7, 0);
-        g->addWidget(casilla(QStringLiteral("chkCreateFrameset"), QStringLiteral("Crear Frames"), false, p), 7, 1);
-        g->addWidget(casilla(QStringLiteral("chkMHTArchive"), QStringLiteral("Crear Archivo MIME"), false, p), 8, 0);
-        g->addWidget(casilla(QStringLiteral("chkSinglePage"), QStringLiteral("Una Sola Página"), false, p), 8, 1);
+        g->addWidget(casilla(QStringLiteral("chkCreateCSS"), QStringLiteral("Crear CSS"), false, p),
+                     7, 0);
+        g->addWidget(
+            casilla(QStringLiteral("chkCreateFrameset"), QStringLiteral("Crear Frames"), false, p),
+            7, 1);
+        g->addWidget(casilla(QStringLiteral("chkMHTArchive"), QStringLiteral("Crear Archivo MIME"),
+                             false, p),
+                     8, 0);
+        g->addWidget(
+            casilla(QStringLiteral("chkSinglePage"), QStringLiteral("Una Sola Página"), false, p),
+            8, 1);
     }
     // Excel.
     {
         QWidget* p = panel(3);
         auto* g = static_cast<QGridLayout*>(p->layout());
-        cboXLSVersion_ = lista(QStringLiteral("cboXLSVersion"),
-                               {QStringLiteral("2.x"), QStringLiteral("3.x"), QStringLiteral("4.x"),
-                                QStringLiteral("5.x"), QStringLiteral("7.x"), QStringLiteral("8.x")},
-                               p);
+        cboXLSVersion_ =
+            lista(QStringLiteral("cboXLSVersion"),
+                  {QStringLiteral("2.x"), QStringLiteral("3.x"), QStringLiteral("4.x"),
+                   QStringLiteral("5.x"), QStringLiteral("7.x"), QStringLiteral("8.x")},
+                  p);
         g->addWidget(etiqueta(QStringLiteral("Versión:"), cboXLSVersion_, p), 1, 0);
         g->addWidget(cboXLSVersion_, 1, 1);
         txtXLSBorderSpace_ = numero(QStringLiteral("txtXLSBorderSpace"), QStringLiteral("59"), p);
         txtXLSMinColWidth_ = numero(QStringLiteral("txtXLSMinColWidth"), QStringLiteral("1011"), p);
-        txtXLSMinRowHeight_ = numero(QStringLiteral("txtXLSMinRowHeight"), QStringLiteral("128"), p);
+        txtXLSMinRowHeight_ =
+            numero(QStringLiteral("txtXLSMinRowHeight"), QStringLiteral("128"), p);
         int fila = 2;
         for (auto [texto, caja] : {std::pair{"Espacio del Borde:", txtXLSBorderSpace_},
                                    std::pair{"Ancho Mín Columna:", txtXLSMinColWidth_},
@@ -229,13 +247,24 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
             g->addWidget(new QLabel(QStringLiteral("Twips"), p), fila, 2);
             ++fila;
         }
-        chkXLSMultisheet_ = casilla(QStringLiteral("chkXLSMultisheet"), QStringLiteral("Generar Múltiples Hojas"), true, p);
-        g->addWidget(casilla(QStringLiteral("chkXLSAutoRowHeight"), QStringLiteral("Altura de Renglón Automática"), true, p), 5, 0);
-        g->addWidget(casilla(QStringLiteral("chkXLSDoubleBoundaries"), QStringLiteral("Límites Dobles"), true, p), 5, 1, 1, 3);
-        g->addWidget(casilla(QStringLiteral("chkXLSGenPageBreaks"), QStringLiteral("Generar Saltos de Página"), true, p), 6, 0);
+        chkXLSMultisheet_ = casilla(QStringLiteral("chkXLSMultisheet"),
+                                    QStringLiteral("Generar Múltiples Hojas"), true, p);
+        g->addWidget(casilla(QStringLiteral("chkXLSAutoRowHeight"),
+                             QStringLiteral("Altura de Renglón Automática"), true, p),
+                     5, 0);
+        g->addWidget(casilla(QStringLiteral("chkXLSDoubleBoundaries"),
+                             QStringLiteral("Límites Dobles"), true, p),
+                     5, 1, 1, 3);
+        g->addWidget(casilla(QStringLiteral("chkXLSGenPageBreaks"),
+                             QStringLiteral("Generar Saltos de Página"), true, p),
+                     6, 0);
         g->addWidget(chkXLSMultisheet_, 6, 1, 1, 3);
-        g->addWidget(casilla(QStringLiteral("chkXLSShowMarginSpace"), QStringLiteral("Mostrar Margen"), true, p), 7, 0);
-        g->addWidget(casilla(QStringLiteral("chkXLSTrimEmptySpace"), QStringLiteral("Quitar Espacios Vacíos"), true, p), 7, 1, 1, 3);
+        g->addWidget(casilla(QStringLiteral("chkXLSShowMarginSpace"),
+                             QStringLiteral("Mostrar Margen"), true, p),
+                     7, 0);
+        g->addWidget(casilla(QStringLiteral("chkXLSTrimEmptySpace"),
+                             QStringLiteral("Quitar Espacios Vacíos"), true, p),
+                     7, 1, 1, 3);
     }
     // Text.
     {
@@ -246,8 +275,11 @@ frmDestinoExportar::frmDestinoExportar(QWidget* parent)
         delimitador->setMaximumWidth(60);
         g->addWidget(etiqueta(QStringLiteral("Delimitador de Texto:"), delimitador, p), 1, 0);
         g->addWidget(delimitador, 1, 1);
-        g->addWidget(casilla(QStringLiteral("chkTXTSupressEmptyLines"), QStringLiteral("Quitar Líneas Vacías"), false, p), 2, 0);
-        g->addWidget(casilla(QStringLiteral("chkTXTUnicode"), QStringLiteral("Unicode"), false, p), 2, 1);
+        g->addWidget(casilla(QStringLiteral("chkTXTSupressEmptyLines"),
+                             QStringLiteral("Quitar Líneas Vacías"), false, p),
+                     2, 0);
+        g->addWidget(casilla(QStringLiteral("chkTXTUnicode"), QStringLiteral("Unicode"), false, p),
+                     2, 1);
     }
     for (int i = 0; i < 6; ++i) static_cast<QGridLayout*>(panel(i)->layout())->setRowStretch(20, 1);
 
@@ -299,9 +331,12 @@ void frmDestinoExportar::cboExportFormat_Click() {
 }
 
 void frmDestinoExportar::btnBrowse_Click(int index) {
-    static const char* filtros[] = {"Rich Text Format (*.RTF)", "Portable Document Format (*.pdf)",
-                                    nullptr, "Microsoft Excel Document (*.xlsx)",
-                                    "Tagged Image Format (*.tif)", "Documento de Texto (*.txt)"};
+    static const char* filtros[] = {"Rich Text Format (*.RTF)",
+                                    "Portable Document Format (*.pdf)",
+                                    nullptr,
+                                    "Microsoft Excel Document (*.xlsx)",
+                                    "Tagged Image Format (*.tif)",
+                                    "Documento de Texto (*.txt)"};
     if (index < 0 || index > 5 || !filtros[index]) return;
     const QString elegido =
         platform::prompt().saveFile(QString(), ultimaRuta, QString::fromUtf8(filtros[index]));
@@ -320,7 +355,8 @@ void frmDestinoExportar::btnOK_Click() {
 
     using printing::FormatoExportar;
     const auto tipo = static_cast<FormatoExportar>(formato);
-    if (tipo == FormatoExportar::Html || tipo == FormatoExportar::Tif || tipo == FormatoExportar::Texto) {
+    if (tipo == FormatoExportar::Html || tipo == FormatoExportar::Tif ||
+        tipo == FormatoExportar::Texto) {
         platform::prompt().message(
             QStringLiteral("El formato %1 no está disponible; elija RTF, PDF o Excel.")
                 .arg(cboExportFormat_->currentText()),
@@ -331,19 +367,22 @@ void frmDestinoExportar::btnOK_Click() {
     QString archivo;
     printing::OpcionesExcel excel;
     switch (tipo) {
-    case FormatoExportar::Rtf:
-        archivo = ChangeFileExtension(texto, QStringLiteral("rtf"), true);
-        break;
-    case FormatoExportar::Pdf:
-        archivo = ChangeFileExtension(texto, QStringLiteral("pdf"), true);
-        break;
-    default:
-        archivo = ChangeFileExtension(texto, QStringLiteral("xlsx"), true);
-        excel.espacioBorde = static_cast<int>(printing::ValorEntero(txtXLSBorderSpace_->text()));
-        excel.xlsx.minColumnWidth = static_cast<int>(printing::ValorEntero(txtXLSMinColWidth_->text()));
-        excel.xlsx.minRowHeight = static_cast<int>(printing::ValorEntero(txtXLSMinRowHeight_->text()));
-        excel.xlsx.multiSheet = chkXLSMultisheet_->isChecked();
-        break;
+        case FormatoExportar::Rtf:
+            archivo = ChangeFileExtension(texto, QStringLiteral("rtf"), true);
+            break;
+        case FormatoExportar::Pdf:
+            archivo = ChangeFileExtension(texto, QStringLiteral("pdf"), true);
+            break;
+        default:
+            archivo = ChangeFileExtension(texto, QStringLiteral("xlsx"), true);
+            excel.espacioBorde =
+                static_cast<int>(printing::ValorEntero(txtXLSBorderSpace_->text()));
+            excel.xlsx.minColumnWidth =
+                static_cast<int>(printing::ValorEntero(txtXLSMinColWidth_->text()));
+            excel.xlsx.minRowHeight =
+                static_cast<int>(printing::ValorEntero(txtXLSMinRowHeight_->text()));
+            excel.xlsx.multiSheet = chkXLSMultisheet_->isChecked();
+            break;
     }
     QString error;
     const bool ok = printing::ExportaPaginas(*reporte->pages(), tipo, archivo, excel, &error);

@@ -18,15 +18,21 @@ std::optional<shell::forms::CajasTrabajador::Par> par(const std::optional<report
 
 }  // namespace
 
-shell::forms::CajasTrabajador::Opciones OpcionesCajasReporte(std::function<void(const QString&)> error) {
+shell::forms::CajasTrabajador::Opciones OpcionesCajasReporte(
+    std::function<void(const QString&)> error) {
     shell::forms::CajasTrabajador::Opciones op;
-    op.porRFC = [](const QString& t, QString* e) { return par(reports::BuscaTrabajadorPorRFC(cn(), t, e)); };
-    op.porNombre = [](const QString& t, QString* e) { return par(reports::BuscaTrabajadorPorNombre(cn(), t, e)); };
+    op.porRFC = [](const QString& t, QString* e) {
+        return par(reports::BuscaTrabajadorPorRFC(cn(), t, e));
+    };
+    op.porNombre = [](const QString& t, QString* e) {
+        return par(reports::BuscaTrabajadorPorNombre(cn(), t, e));
+    };
     op.error = std::move(error);
     return op;
 }
 
-bool LlenaCombosReporte(shell::forms::CajasTrabajador& cajas, QComboBox* series, bool sinVacias, QString* error) {
+bool LlenaCombosReporte(shell::forms::CajasTrabajador& cajas, QComboBox* series, bool sinVacias,
+                        QString* error) {
     cajas.Vacia();
     const auto listas = reports::LeeListasTrabajadores(cn(), error);
     if (!listas) return false;

@@ -1,8 +1,6 @@
 // The older payroll reports window.
 #include "reports/forms/FRMREPORTES.h"
 
-#include "reports/forms/CajasReporte.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +21,7 @@
 #include "reports/ArchivoMensual.h"
 #include "reports/ListasReporte.h"
 #include "reports/ResumenNomina.h"
+#include "reports/forms/CajasReporte.h"
 #include "shell/Servicios.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
@@ -34,8 +33,8 @@ namespace {
 using platform::Icon;
 constexpr int twips(int t) { return t / 15; }
 const QString kTituloReporte = QStringLiteral("Reporte de Nomina");
-const QStringList kMeses = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio",
-                            "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+const QStringList kMeses = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
+                            "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
 platform::db::Connection& cn() { return shell::session().cnBaseDatos; }
 
@@ -47,7 +46,8 @@ QDateEdit* fecha(const QString& nombre, const QString& formato, QWidget* padre) 
     return d;
 }
 
-QPushButton* boton(const QString& nombre, const QString& texto, QStyle::StandardPixmap icono, QWidget* padre) {
+QPushButton* boton(const QString& nombre, const QString& texto, QStyle::StandardPixmap icono,
+                   QWidget* padre) {
     auto* b = new QPushButton(padre->style()->standardIcon(icono), texto, padre);
     b->setObjectName(nombre);
     return b;
@@ -60,7 +60,8 @@ FRMREPORTES::FRMREPORTES(const shell::Servicios& servicios, QWidget* parent)
     setObjectName(QStringLiteral("FRMREPORTES"));
     setWindowTitle(QStringLiteral("Reportes"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    setProperty(shell::Ventanas::kPropiedadColocacion, QString::fromLatin1(shell::Ventanas::kEsquina));
+    setProperty(shell::Ventanas::kPropiedadColocacion,
+                QString::fromLatin1(shell::Ventanas::kEsquina));
     construye();
 }
 
@@ -87,9 +88,11 @@ QWidget* FRMREPORTES::pestanaMensual() {
     g->addWidget(CmbPeriodo, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Año"), marco), 1, 0);
     g->addWidget(dtpAnio, 1, 1, Qt::AlignLeft);
-    CmdSHP = boton(QStringLiteral("CmdSHP"), QStringLiteral("Reporte"), QStyle::SP_DialogSaveButton, p);
+    CmdSHP =
+        boton(QStringLiteral("CmdSHP"), QStringLiteral("Reporte"), QStyle::SP_DialogSaveButton, p);
     CmdSHP->setFocusPolicy(Qt::NoFocus);
-    cmdsalir = boton(QStringLiteral("cmdsalir"), QStringLiteral("Salir"), QStyle::SP_DialogCloseButton, p);
+    cmdsalir =
+        boton(QStringLiteral("cmdsalir"), QStringLiteral("Salir"), QStyle::SP_DialogCloseButton, p);
     auto* v = new QVBoxLayout(p);
     v->addWidget(marco);
     v->addStretch(1);
@@ -118,9 +121,11 @@ QWidget* FRMREPORTES::pestanaDetallada() {
     chkConsiderarFecha->setFont(negrita);
     dtpfecha = fecha(QStringLiteral("dtpfecha"), QStringLiteral("dd/MM/yyyy"), p);
     dtpfechafin = fecha(QStringLiteral("dtpfechafin"), QStringLiteral("dd/MM/yyyy"), p);
-    CmdExportarPDF = boton(QStringLiteral("CmdExportarPDF"), QStringLiteral("Reporte"), QStyle::SP_FileDialogDetailedView, p);
+    CmdExportarPDF = boton(QStringLiteral("CmdExportarPDF"), QStringLiteral("Reporte"),
+                           QStyle::SP_FileDialogDetailedView, p);
     CmdExportarPDF->setFocusPolicy(Qt::NoFocus);
-    CmdSalirReporte = boton(QStringLiteral("CmdSalirReporte"), QStringLiteral("Salir"), QStyle::SP_DialogCloseButton, p);
+    CmdSalirReporte = boton(QStringLiteral("CmdSalirReporte"), QStringLiteral("Salir"),
+                            QStyle::SP_DialogCloseButton, p);
 
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("RFC:"), p), 0, 0);
@@ -219,9 +224,11 @@ void FRMREPORTES::SeleccionaArchivoMensual() {
     const QString rfc = c.next() ? c.text(0).trimmed() : QString();
     const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString elegido = platform::prompt().saveFile(
-        QString(), QDir(carpeta).filePath(reports::NombreArchivoMensual(rfc, mes, anio)), QString());
+        QString(), QDir(carpeta).filePath(reports::NombreArchivoMensual(rfc, mes, anio)),
+        QString());
     if (elegido.isEmpty()) {
-        platform::prompt().message(QStringLiteral(" Se presionó cancelar "), QStringLiteral("TOLVEXFAC"), Icon::Information);
+        platform::prompt().message(QStringLiteral(" Se presionó cancelar "),
+                                   QStringLiteral("TOLVEXFAC"), Icon::Information);
         return;
     }
     lbldireccion->setText(elegido);
@@ -231,14 +238,18 @@ void FRMREPORTES::SeleccionaArchivoMensual() {
 void FRMREPORTES::CmdSHP_Click() {
     SeleccionaArchivoMensual();
     if (CmbPeriodo->currentIndex() < 0)
-        return void(platform::prompt().message(QStringLiteral("No se ha especificado Periodo y Año"), kTituloReporte, Icon::Warning));
+        return void(platform::prompt().message(
+            QStringLiteral("No se ha especificado Periodo y Año"), kTituloReporte, Icon::Warning));
     if (lbldireccion->text().isEmpty())
-        return void(platform::prompt().message(QStringLiteral("No se ha especificado la ruta de almacenamiento"),
-                                               kTituloReporte, Icon::Warning));
+        return void(platform::prompt().message(
+            QStringLiteral("No se ha especificado la ruta de almacenamiento"), kTituloReporte,
+            Icon::Warning));
     QString e;
-    if (!reports::GeneraArchivoMensual(cn(), lbldireccion->text(), CmbPeriodo->currentIndex() + 1, dtpAnio->date().year(), &e))
+    if (!reports::GeneraArchivoMensual(cn(), lbldireccion->text(), CmbPeriodo->currentIndex() + 1,
+                                       dtpAnio->date().year(), &e))
         return error(e);
-    platform::prompt().message(QStringLiteral("Reporte Generado..."), kTituloReporte, Icon::Warning);
+    platform::prompt().message(QStringLiteral("Reporte Generado..."), kTituloReporte,
+                               Icon::Warning);
 }
 
 void FRMREPORTES::CmdExportarPDF_Click() {
@@ -249,7 +260,8 @@ void FRMREPORTES::CmdExportarPDF_Click() {
     f.hasta = dtpfechafin->date();
     for (const auto& c : reports::CajasResumen()) {
         auto* caja = findChild<QCheckBox*>(QString::fromLatin1(c.nombre));
-        if (caja && caja->checkState() != Qt::Unchecked) f.marcadas.insert(QString::fromLatin1(c.nombre));
+        if (caja && caja->checkState() != Qt::Unchecked)
+            f.marcadas.insert(QString::fromLatin1(c.nombre));
     }
     QString e;
     const QString imagenes = QDir(cn().dataFolder()).filePath(QStringLiteral("IMAGENES"));

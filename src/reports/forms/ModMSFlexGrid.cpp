@@ -20,7 +20,8 @@ constexpr int kColumnaMarca = 2;
 class DelegadoMarca : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (index.column() != kColumnaMarca) return QStyledItemDelegate::paint(p, option, index);
         const QVariant fondo = index.data(Qt::BackgroundRole);
         if (fondo.canConvert<QBrush>()) p->fillRect(option.rect, fondo.value<QBrush>());
@@ -30,15 +31,28 @@ public:
         const QStyle* estilo = option.widget ? option.widget->style() : QApplication::style();
         const QRect r = estilo->subElementRect(QStyle::SE_CheckBoxIndicator, &caja, option.widget);
         caja.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
-        caja.state = QStyle::State_Enabled | (marca == kMarcado ? QStyle::State_On : QStyle::State_Off);
+        caja.state =
+            QStyle::State_Enabled | (marca == kMarcado ? QStyle::State_On : QStyle::State_Off);
         estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &caja, p, option.widget);
     }
 };
 
-const QStringList kDatosGenerales = {
-    "CANCELADA", "FECHA", "UUID", "FOLIO", "SERIE", "NOMBRE", "RFC", "CORREO",
-    "TOTALGRAVADOPERCEPCIONES", "TOTALEXENTOPERCEPCIONES", "TOTALSUELDOS", "TOTALJUBILACIONRET",
-    "TOTALSEPARACIONINDEM", "TOTALOTRASDEDUCCIONES", "TOTALIMPRETENIDOS", "TOTALOTROSPAGOS"};
+const QStringList kDatosGenerales = {"CANCELADA",
+                                     "FECHA",
+                                     "UUID",
+                                     "FOLIO",
+                                     "SERIE",
+                                     "NOMBRE",
+                                     "RFC",
+                                     "CORREO",
+                                     "TOTALGRAVADOPERCEPCIONES",
+                                     "TOTALEXENTOPERCEPCIONES",
+                                     "TOTALSUELDOS",
+                                     "TOTALJUBILACIONRET",
+                                     "TOTALSEPARACIONINDEM",
+                                     "TOTALOTRASDEDUCCIONES",
+                                     "TOTALIMPRETENIDOS",
+                                     "TOTALOTROSPAGOS"};
 const QStringList kMarcadosDatosGenerales = {"FECHA", "UUID", "FOLIO", "SERIE", "RFC"};
 
 QTableWidgetItem* celda(QTableWidget* grid, int fila, int columna) {
@@ -61,7 +75,8 @@ QTableWidget* CreaGridMarcas(const QString& nombre, QWidget* padre) {
     auto* g = new QTableWidget(padre);
     g->setObjectName(nombre);
     g->setColumnCount(3);
-    g->setHorizontalHeaderLabels({QStringLiteral("CLAVE"), QStringLiteral("DESCRIPCION"), QString()});
+    g->setHorizontalHeaderLabels(
+        {QStringLiteral("CLAVE"), QStringLiteral("DESCRIPCION"), QString()});
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     g->setSelectionMode(QAbstractItemView::NoSelection);
@@ -100,7 +115,8 @@ void ConfiguraGridDatosGenerales(QTableWidget* grid) {
     }
 }
 
-bool LlenaGridConceptos(platform::db::Connection& db, const QString& sql, QTableWidget* grid, QString* error) {
+bool LlenaGridConceptos(platform::db::Connection& db, const QString& sql, QTableWidget* grid,
+                        QString* error) {
     auto c = db.query(sql);
     if (!c.ok()) {
         if (error) *error = c.error();
@@ -114,7 +130,8 @@ bool LlenaGridConceptos(platform::db::Connection& db, const QString& sql, QTable
         ponTexto(grid, i, 0, clave);
         ponTexto(grid, i, 1, concepto);
         const bool marcado = (clave == QLatin1String("002") && concepto == QLatin1String("ISR")) ||
-                             (clave == QLatin1String("001") && concepto == QLatin1String("Sueldos, Salarios Rayas y Jornales"));
+                             (clave == QLatin1String("001") &&
+                              concepto == QLatin1String("Sueldos, Salarios Rayas y Jornales"));
         PonMarca(grid, i, marcado ? kMarcado : kVacio);
         ++i;
     }
@@ -122,8 +139,8 @@ bool LlenaGridConceptos(platform::db::Connection& db, const QString& sql, QTable
 }
 
 bool EsFijo(const QString& d) {
-    static const QStringList fijos = {"SERIE", "RFC", "FOLIO", "FECHA", "UUID", "ISR",
-                                      "Sueldos, Salarios Rayas y Jornales"};
+    static const QStringList fijos = {
+        "SERIE", "RFC", "FOLIO", "FECHA", "UUID", "ISR", "Sueldos, Salarios Rayas y Jornales"};
     return fijos.contains(d);
 }
 

@@ -33,7 +33,8 @@ void PintaRenglonesGrid(QTableWidget* grid, const QColor& a, const QColor& b);
 void ConfiguraGridDatosGenerales(QTableWidget* grid);
 // One row per catalogue row (columns CLAVE and CONCEPTO); an empty result leaves the grid as
 // it was. False with the database's message when the query fails.
-bool LlenaGridConceptos(platform::db::Connection& db, const QString& sql, QTableWidget* grid, QString* error);
+bool LlenaGridConceptos(platform::db::Connection& db, const QString& sql, QTableWidget* grid,
+                        QString* error);
 // Ticks (flag not 0) or unticks (flag 0) every row but the fixed ones.
 void MarcaConceptosGrid(QTableWidget* grid, int flag);
 // The descriptions that neither tick-all nor (where the window says so) a click changes.

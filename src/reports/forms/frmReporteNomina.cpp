@@ -1,12 +1,11 @@
 // The payroll report window.
 #include "reports/forms/frmReporteNomina.h"
 
-#include "reports/forms/CajasReporte.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QDir>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -25,6 +23,7 @@
 #include "reports/ArreglosReporte.h"
 #include "reports/ExportaReporteExcel.h"
 #include "reports/ListasReporte.h"
+#include "reports/forms/CajasReporte.h"
 #include "reports/forms/ModMSFlexGrid.h"
 #include "shell/Session.h"
 #include "shell/Ventanas.h"
@@ -72,13 +71,15 @@ frmReporteNomina::frmReporteNomina(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmReporteNomina"));
     setWindowTitle(QStringLiteral("Reporte de Nomina"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    setProperty(shell::Ventanas::kPropiedadColocacion, QString::fromLatin1(shell::Ventanas::kEsquina));
+    setProperty(shell::Ventanas::kPropiedadColocacion,
+                QString::fromLatin1(shell::Ventanas::kEsquina));
     construye();
 }
 
 frmReporteNomina* frmReporteNomina::Muestra() {
     static QPointer<frmReporteNomina> unica;
-    return shell::forms::MuestraUnica(unica, [] { return new frmReporteNomina(shell::session().frmPrincipal); });
+    return shell::forms::MuestraUnica(
+        unica, [] { return new frmReporteNomina(shell::session().frmPrincipal); });
 }
 
 void frmReporteNomina::construye() {
@@ -105,17 +106,23 @@ void frmReporteNomina::construye() {
     MSFGIncapacidad = ModMSFlexGrid::CreaGridMarcas(QStringLiteral("MSFGIncapacidad"), this);
     MSFGOtrosPagos = ModMSFlexGrid::CreaGridMarcas(QStringLiteral("MSFGOtrosPagos"), this);
     MSFGOtrosPagos->setToolTip(QString());
-    chkDatosGenerales = cajaTodos(QStringLiteral("chkDatosGenerales"), QStringLiteral("Todos"), MSFGDatosGenerales);
-    chkPercepcion = cajaTodos(QStringLiteral("chkPercepcion"), QStringLiteral("Todos"), MSFGPercepciones);
-    chkDeduccion = cajaTodos(QStringLiteral("chkDeduccion"), QStringLiteral("Todos"), MSFGDeducciones);
-    chkIncapacidad = cajaTodos(QStringLiteral("chkIncapacidad"), QStringLiteral("Todos"), MSFGIncapacidad);
+    chkDatosGenerales =
+        cajaTodos(QStringLiteral("chkDatosGenerales"), QStringLiteral("Todos"), MSFGDatosGenerales);
+    chkPercepcion =
+        cajaTodos(QStringLiteral("chkPercepcion"), QStringLiteral("Todos"), MSFGPercepciones);
+    chkDeduccion =
+        cajaTodos(QStringLiteral("chkDeduccion"), QStringLiteral("Todos"), MSFGDeducciones);
+    chkIncapacidad =
+        cajaTodos(QStringLiteral("chkIncapacidad"), QStringLiteral("Todos"), MSFGIncapacidad);
     ChkOtrosPagos = cajaTodos(QStringLiteral("ChkOtrosPagos"), QString(), MSFGOtrosPagos);
 
-    CmdExportarPDF = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Reporte"), this);
+    CmdExportarPDF = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                     QStringLiteral("Reporte"), this);
     CmdExportarPDF->setObjectName(QStringLiteral("CmdExportarPDF"));
     // Pressing it does not make the box being left look its worker up.
     CmdExportarPDF->setFocusPolicy(Qt::NoFocus);
-    CmdSalirReporte = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Salir"), this);
+    CmdSalirReporte = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                      QStringLiteral("Salir"), this);
     CmdSalirReporte->setObjectName(QStringLiteral("CmdSalirReporte"));
 
     auto* filtros = new QGridLayout;
@@ -144,7 +151,8 @@ void frmReporteNomina::construye() {
     auto* muestra = new QLabel(this);
     muestra->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(14, 14));
     instruccion->addWidget(muestra);
-    instruccion->addWidget(etiqueta(QStringLiteral("), los campos que desea ver en el reporte"), this, true));
+    instruccion->addWidget(
+        etiqueta(QStringLiteral("), los campos que desea ver en el reporte"), this, true));
     instruccion->addStretch(1);
     instruccion->setSpacing(2);
 
@@ -175,11 +183,13 @@ void frmReporteNomina::construye() {
     todo->addLayout(instruccion);
     todo->addLayout(rejillas);
 
-    for (QTableWidget* g : {MSFGDatosGenerales, MSFGPercepciones, MSFGDeducciones, MSFGIncapacidad, MSFGOtrosPagos})
+    for (QTableWidget* g :
+         {MSFGDatosGenerales, MSFGPercepciones, MSFGDeducciones, MSFGIncapacidad, MSFGOtrosPagos})
         g->viewport()->installEventFilter(this);
-    for (auto [g, c] : {std::pair{MSFGDatosGenerales, chkDatosGenerales}, std::pair{MSFGPercepciones, chkPercepcion},
-                        std::pair{MSFGDeducciones, chkDeduccion}, std::pair{MSFGIncapacidad, chkIncapacidad},
-                        std::pair{MSFGOtrosPagos, ChkOtrosPagos}})
+    for (auto [g, c] :
+         {std::pair{MSFGDatosGenerales, chkDatosGenerales},
+          std::pair{MSFGPercepciones, chkPercepcion}, std::pair{MSFGDeducciones, chkDeduccion},
+          std::pair{MSFGIncapacidad, chkIncapacidad}, std::pair{MSFGOtrosPagos, ChkOtrosPagos}})
         connect(c, &QCheckBox::clicked, this, [this, g = g, c = c] { marcaTodos(g, c); });
     connect(CmdExportarPDF, &QPushButton::clicked, this, &frmReporteNomina::CmdExportarPDF_Click);
     connect(CmdSalirReporte, &QPushButton::clicked, this, &frmReporteNomina::CmdSalirReporte_Click);
@@ -203,15 +213,18 @@ void frmReporteNomina::LlenaCombosReporte() {
 }
 
 void frmReporteNomina::InicializarGrid() {
-    for (auto [g, c] : {std::pair{MSFGDatosGenerales, chkDatosGenerales}, std::pair{MSFGPercepciones, chkPercepcion},
-                        std::pair{MSFGDeducciones, chkDeduccion}, std::pair{MSFGIncapacidad, chkIncapacidad},
-                        std::pair{MSFGOtrosPagos, ChkOtrosPagos}}) {
+    for (auto [g, c] :
+         {std::pair{MSFGDatosGenerales, chkDatosGenerales},
+          std::pair{MSFGPercepciones, chkPercepcion}, std::pair{MSFGDeducciones, chkDeduccion},
+          std::pair{MSFGIncapacidad, chkIncapacidad}, std::pair{MSFGOtrosPagos, ChkOtrosPagos}}) {
         ModMSFlexGrid::InicializaGridMarcas(g);
         // The select-all box sits over the tick column's header.
         QHeaderView* h = g->horizontalHeader();
-        const int lado = std::min(h->sectionSize(2), h->height() > 0 ? h->height() : h->sizeHint().height());
-        c->setGeometry(g->frameWidth() + h->sectionViewportPosition(2) + (h->sectionSize(2) - lado) / 2,
-                       g->frameWidth(), lado, std::max(lado, h->sizeHint().height()));
+        const int lado =
+            std::min(h->sectionSize(2), h->height() > 0 ? h->height() : h->sizeHint().height());
+        c->setGeometry(
+            g->frameWidth() + h->sectionViewportPosition(2) + (h->sectionSize(2) - lado) / 2,
+            g->frameWidth(), lado, std::max(lado, h->sizeHint().height()));
         c->setChecked(false);
         c->raise();
         c->setVisible(true);
@@ -221,7 +234,8 @@ void frmReporteNomina::InicializarGrid() {
 void frmReporteNomina::ConfiguraGridsReporte() {
     InicializarGrid();
     ModMSFlexGrid::ConfiguraGridDatosGenerales(MSFGDatosGenerales);
-    ModMSFlexGrid::PintaRenglonesGrid(MSFGDatosGenerales, ModMSFlexGrid::kColorA, ModMSFlexGrid::kColorB);
+    ModMSFlexGrid::PintaRenglonesGrid(MSFGDatosGenerales, ModMSFlexGrid::kColorA,
+                                      ModMSFlexGrid::kColorB);
     const std::pair<QTableWidget*, const char*> conceptos[] = {
         {MSFGPercepciones, "SELECT * FROM TIPOPERCEPCION"},
         {MSFGDeducciones, "SELECT * FROM TIPODEDUCCION"},
@@ -236,8 +250,9 @@ void frmReporteNomina::ConfiguraGridsReporte() {
 
 void frmReporteNomina::CambiaMarcaCelda(int fila, int, QTableWidget* grid) {
     ModMSFlexGrid::PonMarca(grid, fila,
-                            ModMSFlexGrid::Marca(grid, fila) == ModMSFlexGrid::kVacio ? ModMSFlexGrid::kMarcado
-                                                                                      : ModMSFlexGrid::kVacio);
+                            ModMSFlexGrid::Marca(grid, fila) == ModMSFlexGrid::kVacio
+                                ? ModMSFlexGrid::kMarcado
+                                : ModMSFlexGrid::kVacio);
 }
 
 void frmReporteNomina::marcaTodos(QTableWidget* grid, QCheckBox* caja) {
@@ -249,16 +264,18 @@ void frmReporteNomina::marcaTodos(QTableWidget* grid, QCheckBox* caja) {
 bool frmReporteNomina::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::MouseButtonPress) {
         auto* m = static_cast<QMouseEvent*>(evento);
-        for (QTableWidget* g : {MSFGDatosGenerales, MSFGPercepciones, MSFGDeducciones, MSFGIncapacidad, MSFGOtrosPagos}) {
+        for (QTableWidget* g : {MSFGDatosGenerales, MSFGPercepciones, MSFGDeducciones,
+                                MSFGIncapacidad, MSFGOtrosPagos}) {
             if (objeto != g->viewport()) continue;
             if (m->button() != Qt::LeftButton) return false;
             const QModelIndex i = g->indexAt(m->position().toPoint());
             if (!i.isValid() || i.column() != 2) return false;
             const QString d = ModMSFlexGrid::Texto(g, i.row(), 1);
-            const bool fija =
-                (g == MSFGDatosGenerales && QStringList{"SERIE", "RFC", "FOLIO", "FECHA", "UUID"}.contains(d)) ||
-                (g == MSFGPercepciones && d == QLatin1String("Sueldos, Salarios Rayas y Jornales")) ||
-                (g == MSFGDeducciones && d == QLatin1String("ISR"));
+            const bool fija = (g == MSFGDatosGenerales &&
+                               QStringList{"SERIE", "RFC", "FOLIO", "FECHA", "UUID"}.contains(d)) ||
+                              (g == MSFGPercepciones &&
+                               d == QLatin1String("Sueldos, Salarios Rayas y Jornales")) ||
+                              (g == MSFGDeducciones && d == QLatin1String("ISR"));
             if (!fija) CambiaMarcaCelda(i.row(), 2, g);
             return true;
         }
@@ -269,25 +286,29 @@ bool frmReporteNomina::eventFilter(QObject* objeto, QEvent* evento) {
 QString frmReporteNomina::SeleccionaArchivoReporte() {
     QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString elegido = platform::prompt().saveFile(
-        QString(), QDir(carpeta).filePath(QStringLiteral("ReporteNomina.xlsx")), QStringLiteral("*.xlsx"));
+        QString(), QDir(carpeta).filePath(QStringLiteral("ReporteNomina.xlsx")),
+        QStringLiteral("*.xlsx"));
     if (elegido.isEmpty())
-        platform::prompt().message(QStringLiteral(" Se presionó cancelar "), QStringLiteral("TOLVEXPOS"),
-                                   Icon::Information);
+        platform::prompt().message(QStringLiteral(" Se presionó cancelar "),
+                                   QStringLiteral("TOLVEXPOS"), Icon::Information);
     return elegido;
 }
 
 void frmReporteNomina::LlenaArreglosReporte() {
     auto& a = reports::Arreglos();
     const std::pair<QTableWidget*, std::vector<reports::ColumnaReporte>*> listas[] = {
-        {MSFGDatosGenerales, &a.ArregloRepDatosGenerales}, {MSFGPercepciones, &a.ArregloRepPercepciones},
-        {MSFGDeducciones, &a.ArregloRepDeducciones},       {MSFGIncapacidad, &a.ArregloRepIncapacidades},
+        {MSFGDatosGenerales, &a.ArregloRepDatosGenerales},
+        {MSFGPercepciones, &a.ArregloRepPercepciones},
+        {MSFGDeducciones, &a.ArregloRepDeducciones},
+        {MSFGIncapacidad, &a.ArregloRepIncapacidades},
         {MSFGOtrosPagos, &a.ArregloRepOtrosPagos}};
     for (const auto& [g, lista] : listas) {
         lista->clear();
         // From the last row up: the report's columns follow that order.
         for (int fila = g->rowCount() - 1; fila >= 0; --fila)
             if (ModMSFlexGrid::Marca(g, fila) == ModMSFlexGrid::kMarcado)
-                lista->push_back({ModMSFlexGrid::Texto(g, fila, 0).trimmed(), ModMSFlexGrid::Texto(g, fila, 1).trimmed()});
+                lista->push_back({ModMSFlexGrid::Texto(g, fila, 0).trimmed(),
+                                  ModMSFlexGrid::Texto(g, fila, 1).trimmed()});
     }
 }
 

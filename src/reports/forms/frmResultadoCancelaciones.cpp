@@ -1,12 +1,12 @@
 // The cancellation results window.
 #include "reports/forms/frmResultadoCancelaciones.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,15 +23,18 @@ struct Columna {
     const char* encabezado;
     int ancho;  // twips; 0 hides it
 };
-const Columna kColumnas[] = {{"SERIE", 600}, {"FOLIO", 1000}, {"FOLIOANTERIOR", 0}, {"MSG ESTATUS", 9500}};
+const Columna kColumnas[] = {
+    {"SERIE", 600}, {"FOLIO", 1000}, {"FOLIOANTERIOR", 0}, {"MSG ESTATUS", 9500}};
 
 }  // namespace
 
 frmResultadoCancelaciones::frmResultadoCancelaciones(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmResultadoCancelaciones"));
     setWindowTitle(QStringLiteral(" Estatus de Cancelacion"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setProperty(shell::Ventanas::kPropiedadColocacion, QString::fromLatin1(shell::Ventanas::kEsquina));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setProperty(shell::Ventanas::kPropiedadColocacion,
+                QString::fromLatin1(shell::Ventanas::kEsquina));
     setFixedSize(twips(11280), twips(4395));
 
     auto* raiz = new QVBoxLayout(this);
@@ -87,12 +90,14 @@ void frmResultadoCancelaciones::InicializaGridCancelaciones() {
     MSFGCancelacion->setColumnCount(4);
     MSFGCancelacion->setRowCount(1);
     for (int c = 0; c < 4; ++c) {
-        MSFGCancelacion->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kColumnas[c].encabezado)));
+        MSFGCancelacion->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(QString::fromLatin1(kColumnas[c].encabezado)));
         MSFGCancelacion->setColumnHidden(c, kColumnas[c].ancho == 0);
         // Never narrower than its header, so "SERIE" reads whole in any font.
         if (kColumnas[c].ancho > 0)
             MSFGCancelacion->setColumnWidth(
-                c, std::max(twips(kColumnas[c].ancho), MSFGCancelacion->horizontalHeader()->sectionSizeHint(c)));
+                c, std::max(twips(kColumnas[c].ancho),
+                            MSFGCancelacion->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 
@@ -103,14 +108,17 @@ void frmResultadoCancelaciones::Command1_Click() {
     MSFGCancelacion->setRowCount(std::max(1, filas));
     for (int j = 1; j <= filas; ++j)
         for (int c = 0; c < 4; ++c)
-            MSFGCancelacion->setItem(j - 1, c,
-                                     new QTableWidgetItem(c < columnas ? ListaCancelaciones.get(j, c + 1).toString()
-                                                                       : QString()));
-    ModMSFlexGrid::PintaRenglonesGrid(MSFGCancelacion, ModMSFlexGrid::kColorA, ModMSFlexGrid::kColorB);
+            MSFGCancelacion->setItem(
+                j - 1, c,
+                new QTableWidgetItem(c < columnas ? ListaCancelaciones.get(j, c + 1).toString()
+                                                  : QString()));
+    ModMSFlexGrid::PintaRenglonesGrid(MSFGCancelacion, ModMSFlexGrid::kColorA,
+                                      ModMSFlexGrid::kColorB);
 }
 
 bool frmResultadoCancelaciones::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) {
+    if (evento->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) {
         auto* w = qobject_cast<QWidget*>(objeto);
         if (w && (w == this || isAncestorOf(w))) {
             close();

@@ -37,7 +37,8 @@ void abrePendientes() {
     // The last opened comes in front: the window the operator was asked to use first opens last.
     const QStringList lista = std::exchange(pendientes(), {});
     for (auto v = lista.crbegin(); v != lista.crend(); ++v) shell::Ventanas::abre(*v);
-    if (lista.size() > 1) QTimer::singleShot(0, [primera = lista.first()] { traeAlFrente(primera, 40); });
+    if (lista.size() > 1)
+        QTimer::singleShot(0, [primera = lista.first()] { traeAlFrente(primera, 40); });
 }
 
 }  // namespace

@@ -25,11 +25,14 @@ QComboBox* comboEditable(const QString& nombre, QWidget* padre) {
     return c;
 }
 
-bool esEnter(const QKeyEvent* tecla) { return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter; }
+bool esEnter(const QKeyEvent* tecla) {
+    return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+}
 
 }  // namespace
 
-CajasTrabajador::CajasTrabajador(QWidget* padre, Opciones opciones) : QObject(padre), op_(std::move(opciones)) {
+CajasTrabajador::CajasTrabajador(QWidget* padre, Opciones opciones)
+    : QObject(padre), op_(std::move(opciones)) {
     nombre_ = comboEditable(QStringLiteral("txtNombreCliente"), padre);
     nombre_->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
     rfc_ = comboEditable(QStringLiteral("txtRFC"), padre);
@@ -42,10 +45,11 @@ CajasTrabajador::CajasTrabajador(QWidget* padre, Opciones opciones) : QObject(pa
         c->setMaxVisibleItems(15);
         caja->setCompleter(c);
         c->popup()->installEventFilter(this);
-        connect(c, qOverload<const QString&>(&QCompleter::activated), this, [this, caja](const QString& t) {
-            caja->lineEdit()->setText(t);
-            if (!t.trimmed().isEmpty() && habilitada(true)) busca(caja);
-        });
+        connect(c, qOverload<const QString&>(&QCompleter::activated), this,
+                [this, caja](const QString& t) {
+                    caja->lineEdit()->setText(t);
+                    if (!t.trimmed().isEmpty() && habilitada(true)) busca(caja);
+                });
         connect(caja, qOverload<int>(&QComboBox::activated), this, [this, caja] {
             if (habilitada(true) && !caja->currentText().trimmed().isEmpty()) busca(caja);
         });
@@ -59,7 +63,9 @@ CajasTrabajador::CajasTrabajador(QWidget* padre, Opciones opciones) : QObject(pa
         connect(nombre_->lineEdit(), &QLineEdit::textChanged, this, [this] { cambio(nombre_); });
 }
 
-bool CajasTrabajador::habilitada(bool avisa) const { return !op_.habilitada || op_.habilitada(avisa); }
+bool CajasTrabajador::habilitada(bool avisa) const {
+    return !op_.habilitada || op_.habilitada(avisa);
+}
 
 void CajasTrabajador::PonListas(const QStringList& rfcs, const QStringList& nombres) {
     for (auto [caja, lista] : {std::pair{rfc_, &rfcs}, std::pair{nombre_, &nombres}}) {
@@ -167,7 +173,8 @@ void CajasTrabajador::teclaEnCaja(QComboBox* caja, QKeyEvent* tecla) {
         busca(caja);
         return;
     }
-    if ((tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete) && !caja->currentText().isEmpty())
+    if ((tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete) &&
+        !caja->currentText().isEmpty())
         bBorrando = true;
 }
 
@@ -179,10 +186,16 @@ bool CajasTrabajador::eventFilter(QObject* objeto, QEvent* evento) {
             if (objeto == caja->completer()->popup()) {
                 // Typing while the list is open goes on in the box, through its filter.
                 switch (tecla->key()) {
-                    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
-                    case Qt::Key_Escape: case Qt::Key_Tab: case Qt::Key_Backtab:
+                    case Qt::Key_Up:
+                    case Qt::Key_Down:
+                    case Qt::Key_PageUp:
+                    case Qt::Key_PageDown:
+                    case Qt::Key_Escape:
+                    case Qt::Key_Tab:
+                    case Qt::Key_Backtab:
                         return false;
-                    case Qt::Key_Return: case Qt::Key_Enter:
+                    case Qt::Key_Return:
+                    case Qt::Key_Enter:
                         // A highlighted entry is the choice; otherwise the typed text.
                         if (caja->completer()->popup()->currentIndex().isValid()) return false;
                         break;
@@ -198,11 +211,13 @@ bool CajasTrabajador::eventFilter(QObject* objeto, QEvent* evento) {
                 if (!habilitada(true)) return true;
                 teclaEnCaja(caja, tecla);
                 if (esEnter(tecla)) return true;
-                const bool navegacion = tecla->text().isEmpty() && tecla->key() != Qt::Key_Backspace &&
+                const bool navegacion = tecla->text().isEmpty() &&
+                                        tecla->key() != Qt::Key_Backspace &&
                                         tecla->key() != Qt::Key_Delete;
                 if (!navegacion) {
                     // The list opens once the key has reached the box.
-                    QMetaObject::invokeMethod(this, [this, caja] { muestraLista(caja); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this, caja] { muestraLista(caja); }, Qt::QueuedConnection);
                 }
                 return false;
             }

@@ -128,11 +128,10 @@ MDITOLVEX::MDITOLVEX(QWidget* parent) : QMainWindow(parent) {
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("logotipo"));
     setCentralWidget(mdiArea);
-    mdiArea->viewport()->installEventFilter(
-        new RepintaAlCambiar(this, [this] {
-            pintaLogotipo();
-            encuadraHijas();
-        }));
+    mdiArea->viewport()->installEventFilter(new RepintaAlCambiar(this, [this] {
+        pintaLogotipo();
+        encuadraHijas();
+    }));
     construyeToolbar();
     construyeStatusBar();
     shell::forms::RegistraVentanasShell();

@@ -1,5 +1,4 @@
 // The main window's load, its child windows and its closing.
-#include <algorithm>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -9,6 +8,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "schema/ActualizaBaseDatosEmpresa.h"
 #include "shell/CargaEmpresaSesion.h"
@@ -91,7 +91,8 @@ void MDITOLVEX::muestraHija(QWidget* ventana) {
         const QSize area = mdiArea->viewport()->size();
         // Content larger than the client area (less the frame) scrolls inside its frame.
         const int borde = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-        const QSize cabe = area - QSize(borde, borde + style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        const QSize cabe =
+            area - QSize(borde, borde + style()->pixelMetric(QStyle::PM_TitleBarHeight));
         const QSize pide = ventana->sizeHint().expandedTo(ventana->minimumSize());
         QWidget* contenido = ventana;
         if (!area.isEmpty() && (pide.width() > cabe.width() || pide.height() > cabe.height())) {
@@ -104,18 +105,19 @@ void MDITOLVEX::muestraHija(QWidget* ventana) {
             desliza->resize(pide.boundedTo(cabe));
             contenido = desliza;
         }
-        marco = mdiArea->addSubWindow(
-            contenido, propias.testFlag(Qt::CustomizeWindowHint)
-                           ? (propias & ~Qt::WindowType_Mask) | Qt::SubWindow
-                           : Qt::WindowFlags());
+        marco =
+            mdiArea->addSubWindow(contenido, propias.testFlag(Qt::CustomizeWindowHint)
+                                                 ? (propias & ~Qt::WindowType_Mask) | Qt::SubWindow
+                                                 : Qt::WindowFlags());
         marco->setWindowIcon(ventana->windowIcon());
         ventana->installEventFilter(new CierraMarco(ventana, marco));
         marco->adjustSize();
         // A scrolled window takes all the room it needs that the area has.
         if (contenido != ventana) {
             const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            marco->resize(pide + QSize(borde + barra, borde + barra +
-                                                       style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+            marco->resize(pide +
+                          QSize(borde + barra,
+                                borde + barra + style()->pixelMetric(QStyle::PM_TitleBarHeight)));
         }
         // No larger than the client area, at the corner or centred.
         if (!area.isEmpty()) marco->resize(marco->size().boundedTo(area));
@@ -140,7 +142,8 @@ void MDITOLVEX::encuadraHijas() {
         QRect g = marco->geometry();
         if (g.right() < area.width() && g.bottom() < area.height()) continue;
         // Moved in first, made smaller only as far as it must.
-        g.setSize(g.size().boundedTo(area).expandedTo(marco->minimumSizeHint().boundedTo(g.size())));
+        g.setSize(
+            g.size().boundedTo(area).expandedTo(marco->minimumSizeHint().boundedTo(g.size())));
         g.moveTo(std::max(0, std::min(g.x(), area.width() - g.width())),
                  std::max(0, std::min(g.y(), area.height() - g.height())));
         marco->setGeometry(g);
@@ -157,9 +160,10 @@ void MDITOLVEX::colocaSuperior(QWidget* ventana) {
         ventana->resize(ventana->size().boundedTo(area.size()));
     const bool esquina = ventana->property(shell::Ventanas::kPropiedadColocacion).toString() ==
                          QLatin1String(shell::Ventanas::kEsquina);
-    ventana->move(esquina ? area.topLeft()
-                          : area.topLeft() + QPoint(std::max(0, (area.width() - tam.width()) / 2),
-                                                    std::max(0, (area.height() - tam.height()) / 2)));
+    ventana->move(esquina
+                      ? area.topLeft()
+                      : area.topLeft() + QPoint(std::max(0, (area.width() - tam.width()) / 2),
+                                                std::max(0, (area.height() - tam.height()) / 2)));
 }
 
 // Closing the frame by any means ends the program without a question.

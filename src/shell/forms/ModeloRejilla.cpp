@@ -38,14 +38,16 @@ QVariant celda(const QVariant& v, int role, bool importe, const QVariant& otro) 
         if (!fecha.isEmpty()) return fecha;
         return v;
     }
-    if (role == Qt::TextAlignmentRole && esImporte) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole && esImporte)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return otro;
 }
 
 }  // namespace
 
 QVariant ModeloRejilla::data(const QModelIndex& item, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return QSqlQueryModel::data(item, role);
+    if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)
+        return QSqlQueryModel::data(item, role);
     // Numbers as the embedded engine stores them, whichever engine ran the statement.
     const QVariant v = platform::db::storedNumber(QSqlQueryModel::data(item, Qt::DisplayRole),
                                                   record().field(item.column()));
@@ -53,9 +55,10 @@ QVariant ModeloRejilla::data(const QModelIndex& item, int role) const {
 }
 
 QVariant FormatoRejilla::data(const QModelIndex& item, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return QIdentityProxyModel::data(item, role);
-    return celda(QIdentityProxyModel::data(item, Qt::DisplayRole), role, importes_.contains(item.column()),
-                 QIdentityProxyModel::data(item, role));
+    if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)
+        return QIdentityProxyModel::data(item, role);
+    return celda(QIdentityProxyModel::data(item, Qt::DisplayRole), role,
+                 importes_.contains(item.column()), QIdentityProxyModel::data(item, role));
 }
 
 void AjustaColumnas(QTableView* rejilla, const QList<int>& anchos) {

@@ -34,7 +34,8 @@ protected:
             seccion_ = caja_->currentSectionIndex();
             return false;
         }
-        const bool separador = c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.');
+        const bool separador =
+            c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.');
         // The part just filled moved on by itself: this separator is that move, not another.
         const bool sobra = separador && digito_ && caja_->currentSectionIndex() != seccion_;
         digito_ = false;

@@ -53,7 +53,8 @@ void frmAltaAteb::construye() {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     txtServerName = caja("txtServerName");
     txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
-    txtServerName->setPlaceholderText(QStringLiteral("Carpeta de datos, o equipo:puerto del servidor"));
+    txtServerName->setPlaceholderText(
+        QStringLiteral("Carpeta de datos, o equipo:puerto del servidor"));
     txtDatabase = caja("txtDatabase");
     txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
     txtUserName = caja("txtUserName");
@@ -232,7 +233,8 @@ shell::CajasAltaAteb frmAltaAteb::cajas() const {
 void frmAltaAteb::ponCajas(const shell::CajasAltaAteb& c) {
     txtServerName->setText(c.txtServerName);
     // A server is shown with its boxes, to be corrected; it is here because it failed.
-    if (TOLVEX::InterpretaServidor(c.txtServerName).motor != TOLVEX::CajaServidor::Motor::Integrado) {
+    if (TOLVEX::InterpretaServidor(c.txtServerName).motor !=
+        TOLVEX::CajaServidor::Motor::Integrado) {
         if (!shell::session().causaConexion.isEmpty())
             Frame1->setTitle(QStringLiteral("Error en Conección a Base de Datos"));
         muestraConexion();

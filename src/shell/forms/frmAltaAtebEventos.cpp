@@ -1,8 +1,8 @@
 // The connection dialog's handlers: field checks, the RFC lookup, acceptance and cancellation.
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QSysInfo>
 

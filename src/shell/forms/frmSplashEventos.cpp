@@ -54,7 +54,8 @@ void frmSplash::LlenaEmpresas() {
         const QString falla = error.section(QLatin1Char('\n'), 0, 0);
         if (falla != sinRegistro_) {
             sinRegistro_ = falla;
-            platform::prompt().message(error, QString(), platform::Icon::Critical, platform::Buttons::Ok);
+            platform::prompt().message(error, QString(), platform::Icon::Critical,
+                                       platform::Buttons::Ok);
         }
         return;
     }
@@ -64,7 +65,9 @@ void frmSplash::LlenaEmpresas() {
         avisadas_.insert(e.base);
         platform::prompt().message(
             QStringLiteral("La empresa %1 no se muestra en la lista: su base de datos no se "
-                           "puede usar.\n").arg(e.nombre) + e.causa,
+                           "puede usar.\n")
+                    .arg(e.nombre) +
+                e.causa,
             QString(), platform::Icon::Warning, platform::Buttons::Ok);
     }
     {

@@ -7,14 +7,15 @@
 namespace stamping {
 
 FrmTimbrarStatus::FrmTimbrarStatus(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                          Qt::WindowStaysOnTopHint) {
+    : QWidget(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FrmTimbrarStatus"));
     setWindowTitle(QStringLiteral("Form1"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // 3300 by 285 twips of client area, widened so the longest caption fits.
     setFixedSize(qMax(220, fontMetrics().horizontalAdvance(
-                               QStringLiteral("      Enviando petición, espere un momento... ")) + 16),
+                               QStringLiteral("      Enviando petición, espere un momento... ")) +
+                               16),
                  qMax(19, fontMetrics().height() + 8));
 }
 

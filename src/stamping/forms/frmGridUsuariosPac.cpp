@@ -39,21 +39,29 @@ public:
     int rowCount(const QModelIndex& padre = {}) const override {
         return padre.isValid() ? 0 : static_cast<int>(cuentas_.size());
     }
-    int columnCount(const QModelIndex& padre = {}) const override { return padre.isValid() ? 0 : 5; }
+    int columnCount(const QModelIndex& padre = {}) const override {
+        return padre.isValid() ? 0 : 5;
+    }
     QVariant data(const QModelIndex& i, int rol = Qt::DisplayRole) const override {
         if (!i.isValid() || rol != Qt::DisplayRole) return {};
         const CuentaUsuarioPac& c = cuentas_.at(static_cast<size_t>(i.row()));
         switch (i.column()) {
-        case 0: return c.rfc;
-        case 1: return c.pac;
-        case 2: return c.usuario;
-        // A fixed mask: not even the password's length shows.
-        case 3: return c.passwordGuardada ? QStringLiteral("********") : QString();
-        default: return c.contrato;
+            case 0:
+                return c.rfc;
+            case 1:
+                return c.pac;
+            case 2:
+                return c.usuario;
+            // A fixed mask: not even the password's length shows.
+            case 3:
+                return c.passwordGuardada ? QStringLiteral("********") : QString();
+            default:
+                return c.contrato;
         }
     }
     QVariant headerData(int seccion, Qt::Orientation o, int rol = Qt::DisplayRole) const override {
-        static const char* const kTitulos[] = {"RFC", "Pac", "UsuarioPac", "PasswordPac", "Contrato"};
+        static const char* const kTitulos[] = {"RFC", "Pac", "UsuarioPac", "PasswordPac",
+                                               "Contrato"};
         if (o == Qt::Horizontal && rol == Qt::DisplayRole && seccion >= 0 && seccion < 5)
             return QString::fromLatin1(kTitulos[seccion]);
         return QAbstractTableModel::headerData(seccion, o, rol);
@@ -154,14 +162,15 @@ void frmGridUsuariosPac::Text1_Change() {
 
 void frmGridUsuariosPac::llena(const QString& columna, const QString& texto) {
     QString error;
-    auto cuentas = stamping::ListaUsuariosPacs(shell::session().cnBaseDatos, columna, texto, &error);
+    auto cuentas =
+        stamping::ListaUsuariosPacs(shell::session().cnBaseDatos, columna, texto, &error);
     modelo_->pon(cuentas ? std::move(*cuentas) : std::vector<stamping::CuentaUsuarioPac>());
     shell::forms::AjustaColumnas(DataGrid1, kAnchos);
     if (modelo_->rowCount() > 0) DataGrid1->setCurrentIndex(modelo_->index(0, 0));
     if (!cuentas)
-        platform::prompt().message(QStringLiteral("No se pudo consultar las cuentas de los PAC: ") +
-                                       error,
-                                   QStringLiteral("VELSARIO"), platform::Icon::Critical);
+        platform::prompt().message(
+            QStringLiteral("No se pudo consultar las cuentas de los PAC: ") + error,
+            QStringLiteral("VELSARIO"), platform::Icon::Critical);
 }
 
 const std::vector<stamping::CuentaUsuarioPac>& frmGridUsuariosPac::Cuentas() const {

@@ -1,6 +1,6 @@
-#include <QTest>
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 // The payroll import window: choices, the extension test, the series and certificate checks, the
 // staging lock, both loads and the join in one transaction, and the hand-over to the generation
 // (a fake here, recording what it finds staged), the mailing offer and the closing steps.
@@ -37,10 +37,13 @@ protected:
         ImportacionPrueba::SetUp();
         // The series' certificate in the program folder (the data folder).
         const QString cer = dir.filePath(QStringLiteral("EKU9003173C9.cer"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/EKU9003173C9.cer"), cer));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/EKU9003173C9.cer"), cer));
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'EKU9003173C9.cer'")));
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM SUCURSALES")));
-        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES (?), ('NORTE')"), {kSucursal}));
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES (?), ('NORTE')"),
+                    {kSucursal}));
         platform::Clock::set(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
         servicios.AbreEnvioDelDia = [this](const QString& leyenda) {
             ++envios;
@@ -48,10 +51,9 @@ protected:
         };
 
         ventana = std::make_unique<frmImportacionDatos>(servicios);
-        ventana->generacion = [this](platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
-                                     schema::StagingTablesLock* candado) {
-            return generacionFalsa(cn, s, candado);
-        };
+        ventana->generacion =
+            [this](platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
+                   schema::StagingTablesLock* candado) { return generacionFalsa(cn, s, candado); };
         ventana->Form_Load();
     }
     void TearDown() override {
@@ -62,7 +64,8 @@ protected:
 
     // Records what is staged, writes a line per receipt, lists the clean ones as stamped and
     // empties the staging tables, as the real run does.
-    importacion::ResultadoCorrida generacionFalsa(platform::db::Connection& cn, const importacion::ServiciosCorrida& s,
+    importacion::ResultadoCorrida generacionFalsa(platform::db::Connection& cn,
+                                                  const importacion::ServiciosCorrida& s,
                                                   schema::StagingTablesLock* candado) {
         ++generaciones;
         EXPECT_TRUE(candado && candado->isLocked()) << "the run holds the staging lock";
@@ -73,9 +76,11 @@ protected:
         EXPECT_FALSE(ventana->close()) << "the window stays open while a run goes on";
         importacion::ResultadoCorrida r;
         r.ok = true;
-        vistos = filas(QStringLiteral("SELECT RFC, SERIE, REGISTRAR, BANDERA, P001G FROM IMPNOMI ORDER BY RFC"));
+        vistos = filas(QStringLiteral(
+            "SELECT RFC, SERIE, REGISTRAR, BANDERA, P001G FROM IMPNOMI ORDER BY RFC"));
         if (s.limpiaEstatus) s.limpiaEstatus();
-        auto c = cn.query(QStringLiteral("SELECT SERIE, FOLIO FROM IMPNOMI WHERE REGISTRAR = 0 ORDER BY FOLIO"));
+        auto c = cn.query(
+            QStringLiteral("SELECT SERIE, FOLIO FROM IMPNOMI WHERE REGISTRAR = 0 ORDER BY FOLIO"));
         while (c.next()) {
             r.ListaEnvio.emplace_back(c.text(0), c.integer(1));
             ++r.timbrados;
@@ -91,7 +96,8 @@ protected:
 
     QStringList estatus() const {
         QStringList r;
-        for (int i = 0; i < ventana->ListStatus->count(); ++i) r << ventana->ListStatus->item(i)->text();
+        for (int i = 0; i < ventana->ListStatus->count(); ++i)
+            r << ventana->ListStatus->item(i)->text();
         return r;
     }
     long long staging() {
@@ -158,13 +164,16 @@ TEST_F(ImportacionDatosTest, AWorkbookGoesFromTheFileToTheGenerationAndTheMailin
         << reporte.toStdString();
     EXPECT_EQ(tamano, pedido);
     EXPECT_TRUE(reporte.contains("posicion 3 ")) << reporte.toStdString();
-    EXPECT_TRUE(reporte.contains("Folio 122 RFC SOLO800101AA1: no tiene renglón en la hoja Exporta2; no se generó su "
-                                 "recibo"))
+    EXPECT_TRUE(reporte.contains(
+        "Folio 122 RFC SOLO800101AA1: no tiene renglón en la hoja Exporta2; no se generó su "
+        "recibo"))
         << reporte.toStdString();
-    EXPECT_TRUE(reporte.contains("RFC OTRO800101AA1 de la hoja Exporta2: no tiene renglón en la hoja Exporta; no se "
-                                 "generó su recibo"))
+    EXPECT_TRUE(reporte.contains(
+        "RFC OTRO800101AA1 de la hoja Exporta2: no tiene renglón en la hoja Exporta; no se "
+        "generó su recibo"))
         << reporte.toStdString();
-    EXPECT_EQ(leyendas, QStringList({"Se timbraron 1 de 4 documentos"})) << "the mailing does not say all went well";
+    EXPECT_EQ(leyendas, QStringList({"Se timbraron 1 de 4 documentos"}))
+        << "the mailing does not say all went well";
 
     EXPECT_EQ(generaciones, 1);
     EXPECT_EQ(vistos, QStringList({"ERRO800101AA1|NOM|1|1|10000", "PEGJ800101AB1|NOM|0|1|10000"}))
@@ -202,8 +211,9 @@ TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
         if (c.mensaje) p.answer(platform::Answer::Ok);
         elige(kSerie, dir.filePath(QLatin1String(c.nombre)));
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-        EXPECT_EQ(p.messages(), c.mensaje ? QStringList({"Debe Cargar un archivo con extension xls o txt"})
-                                          : QStringList());
+        EXPECT_EQ(p.messages(),
+                  c.mensaje ? QStringList({"Debe Cargar un archivo con extension xls o txt"})
+                            : QStringList());
         EXPECT_EQ(estatus(), QStringList({"línea anterior"})) << "nothing ran";
     }
     {
@@ -215,7 +225,8 @@ TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
         EXPECT_EQ(p.last().title, kTitulo);
     }
     // .xlsm passes the extension test; the workbook reader then refuses the file.
-    QFile::copy(libro({filaExporta()}, {filaExporta2()}), dir.filePath(QStringLiteral("nomina.xlsm")));
+    QFile::copy(libro({filaExporta()}, {filaExporta2()}),
+                dir.filePath(QStringLiteral("nomina.xlsm")));
     test::ScriptedPrompt p;
     for (int i = 0; i < 5; ++i) p.answer(platform::Answer::Ok);
     elige(kSerie, dir.filePath(QStringLiteral("nomina.xlsm")));
@@ -224,7 +235,8 @@ TEST_F(ImportacionDatosTest, TheExtensionDecidesWhatGenerarDoes) {
     EXPECT_EQ(staging(), 0);
     const QStringList m = p.messages();
     ASSERT_EQ(m.size(), 5) << m.join('\n').toStdString();
-    EXPECT_TRUE(m.front().contains("El archivo debe ser un libro .xls o .xlsx")) << m.front().toStdString();
+    EXPECT_TRUE(m.front().contains("El archivo debe ser un libro .xls o .xlsx"))
+        << m.front().toStdString();
     EXPECT_EQ(m.last(), "Total Documentos:  0\nTotal Documentos Duplicados:  0");
     EXPECT_EQ(p.last().title, "Importación Documentos");
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
@@ -237,7 +249,9 @@ TEST_F(ImportacionDatosTest, ASeriesOrCertificateThatFailsStopsBeforeTheWorkbook
         p.answer(platform::Answer::Ok);
         elige(QStringLiteral("ZZZ"), ruta);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-        EXPECT_EQ(p.messages(), QStringList({"No hay Información en Foliación con esta Serie para poder Timbrar."}));
+        EXPECT_EQ(
+            p.messages(),
+            QStringList({"No hay Información en Foliación con esta Serie para poder Timbrar."}));
     }
     EXPECT_EQ(staging(), 0) << "nothing read";
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
@@ -263,7 +277,9 @@ TEST_F(ImportacionDatosTest, BuscarAsksForBranchAndSeriesFirst) {
     ventana->cmbsucursal->setCurrentIndex(1);  // NORTE has no payroll series
     EXPECT_EQ(ventana->txtSerie->count(), 0);
     test::pulsa(ventana.get(), QStringLiteral("cmdArchivo"));
-    EXPECT_EQ(p.messages(), QStringList({"Seleccione un Tipo de Serie para realizar la Importación de Documentos."}));
+    EXPECT_EQ(
+        p.messages(),
+        QStringList({"Seleccione un Tipo de Serie para realizar la Importación de Documentos."}));
 }
 
 TEST_F(ImportacionDatosTest, WithoutATemplateHostTheBlankWorkbookIsSaved) {
@@ -272,7 +288,8 @@ TEST_F(ImportacionDatosTest, WithoutATemplateHostTheBlankWorkbookIsSaved) {
     p.answerFile(ruta).answer(platform::Answer::Ok);
     test::pulsa(ventana.get(), QStringLiteral("cmdDescargarPlantillas"));
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_TRUE(p.messages().front().startsWith("La plantilla se guardó en ")) << p.messages().front().toStdString();
+    EXPECT_TRUE(p.messages().front().startsWith("La plantilla se guardó en "))
+        << p.messages().front().toStdString();
     lectores::copiaMuestra(ruta, QStringLiteral("excel"));
     QString error;
     auto wb = platform::workbook::Workbook::open(ruta, &error);
@@ -283,7 +300,8 @@ TEST_F(ImportacionDatosTest, WithoutATemplateHostTheBlankWorkbookIsSaved) {
 // A prompt that, while a box is up, checks that another connection can write.
 class EscribeDuranteCaja final : public platform::Prompt {
 public:
-    EscribeDuranteCaja(platform::Prompt& base, const QString& carpeta) : base_(base), anterior_(&platform::prompt()) {
+    EscribeDuranteCaja(platform::Prompt& base, const QString& carpeta)
+        : base_(base), anterior_(&platform::prompt()) {
         otra_.setDataFolder(carpeta);
         EXPECT_TRUE(otra_.open(schema::kMasterDatabase));
         platform::installPrompt(this);
@@ -291,14 +309,19 @@ public:
     ~EscribeDuranteCaja() override { platform::installPrompt(anterior_); }
     platform::Answer message(const QString& text, const QString& title, platform::Icon icon,
                              platform::Buttons buttons) override {
-        EXPECT_TRUE(otra_.exec(QStringLiteral("UPDATE VARSIS SET CURP = CURP"))) << otra_.lastError().toStdString();
+        EXPECT_TRUE(otra_.exec(QStringLiteral("UPDATE VARSIS SET CURP = CURP")))
+            << otra_.lastError().toStdString();
         return base_.message(text, title, icon, buttons);
     }
     std::optional<QString> input(const QString& t, const QString& ti, const QString& d) override {
         return base_.input(t, ti, d);
     }
-    QString openFile(const QString& t, const QString& d, const QString& f) override { return base_.openFile(t, d, f); }
-    QString saveFile(const QString& t, const QString& d, const QString& f) override { return base_.saveFile(t, d, f); }
+    QString openFile(const QString& t, const QString& d, const QString& f) override {
+        return base_.openFile(t, d, f);
+    }
+    QString saveFile(const QString& t, const QString& d, const QString& f) override {
+        return base_.saveFile(t, d, f);
+    }
     QString folder(const QString& t, const QString& d) override { return base_.folder(t, d); }
     int showModal(QWidget* w) override { return base_.showModal(w); }
 
@@ -311,7 +334,8 @@ private:
 TEST_F(ImportacionDatosTest, AFailedExportaLoadStagesNothingAndItsMessageComesAfterTheRollback) {
     Fila mala = filaExporta();
     mala["TOTAL"] = T("12a");
-    const QString ruta = libro({filaExporta(QStringLiteral("BUEN800101AA1")), mala}, {filaExporta2()});
+    const QString ruta =
+        libro({filaExporta(QStringLiteral("BUEN800101AA1")), mala}, {filaExporta2()});
     test::ScriptedPrompt p;
     p.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     EscribeDuranteCaja escribe(p, dir.path());
@@ -319,7 +343,8 @@ TEST_F(ImportacionDatosTest, AFailedExportaLoadStagesNothingAndItsMessageComesAf
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     const QStringList m = p.messages();
     ASSERT_EQ(m.size(), 2) << m.join('\n').toStdString();
-    EXPECT_TRUE(m.front().startsWith("Ocurrio un error intentelo mas tarde")) << m.front().toStdString();
+    EXPECT_TRUE(m.front().startsWith("Ocurrio un error intentelo mas tarde"))
+        << m.front().toStdString();
     EXPECT_TRUE(m.last().startsWith("Total Documentos:  ")) << m.last().toStdString();
     EXPECT_EQ(generaciones, 0) << "a good Exporta2 after a failed Exporta generates nothing";
     EXPECT_EQ(staging(), 0);
@@ -333,8 +358,10 @@ TEST_F(ImportacionDatosTest, ARunWhoseRfcsAreAllRepeatedLeavesStagingEmpty) {
     elige(kSerie, libro({filaExporta(rfc), filaExporta(rfc)}, {filaExporta2(rfc)}));
     test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
     EXPECT_EQ(generaciones, 0);
-    EXPECT_EQ(staging(), 0) << "the ending with nothing to generate empties the staging tables like every other";
-    EXPECT_TRUE(p.messages().join('\n').contains("Total Documentos Duplicados:  2")) << p.messages().join('\n').toStdString();
+    EXPECT_EQ(staging(), 0)
+        << "the ending with nothing to generate empties the staging tables like every other";
+    EXPECT_TRUE(p.messages().join('\n').contains("Total Documentos Duplicados:  2"))
+        << p.messages().join('\n').toStdString();
 }
 
 TEST_F(ImportacionDatosTest, ADamagedWorkbookIsToldOnceInTheWindowsOwnBox) {
@@ -347,7 +374,8 @@ TEST_F(ImportacionDatosTest, ADamagedWorkbookIsToldOnceInTheWindowsOwnBox) {
     QByteArray dentro = todo;
     const qsizetype hoja = dentro.indexOf("xl/worksheets/sheet1.xml");
     ASSERT_GT(hoja, 0);
-    for (qsizetype i = hoja + 60; i < hoja + 200 && i < dentro.size(); ++i) dentro[i] = static_cast<char>(dentro[i] ^ 0x5A);
+    for (qsizetype i = hoja + 60; i < hoja + 200 && i < dentro.size(); ++i)
+        dentro[i] = static_cast<char>(dentro[i] ^ 0x5A);
     for (const auto& [nombre, datos] : {std::pair{"cortado.xlsx", todo.left(todo.size() * 6 / 10)},
                                         std::pair{"dentro.xlsx", dentro}}) {
         SCOPED_TRACE(nombre);
@@ -362,10 +390,13 @@ TEST_F(ImportacionDatosTest, ADamagedWorkbookIsToldOnceInTheWindowsOwnBox) {
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         QStringList danos;
         for (const auto& caja : p.shown())
-            if (!caja.text.startsWith(QLatin1String("Total Documentos"))) danos << caja.title + " | " + caja.text;
+            if (!caja.text.startsWith(QLatin1String("Total Documentos")))
+                danos << caja.title + " | " + caja.text;
         ASSERT_EQ(danos.size(), 1) << danos.join('\n').toStdString();
-        EXPECT_TRUE(danos.front().startsWith(kTitulo + " | No se pudo leer el libro de nómina")) << danos.front().toStdString();
-        EXPECT_FALSE(danos.front().contains(QStringLiteral("catálogo"))) << danos.front().toStdString();
+        EXPECT_TRUE(danos.front().startsWith(kTitulo + " | No se pudo leer el libro de nómina"))
+            << danos.front().toStdString();
+        EXPECT_FALSE(danos.front().contains(QStringLiteral("catálogo")))
+            << danos.front().toStdString();
         EXPECT_EQ(generaciones, 0);
         EXPECT_EQ(staging(), 0);
     }
@@ -386,25 +417,31 @@ TEST_F(ImportacionDatosTest, ARunWhileAnotherHoldsTheStagingTablesReadsNothing) 
 }
 
 TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherImport) {
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPNOMI (SERIE, FOLIO, RFC, BANDERA, REGISTRAR) "
-                                       "VALUES (?, 121, 'PEGJ800101AB1', 1, 0)"),
-                        {kSerie}));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO IMPNOMI (SERIE, FOLIO, RFC, BANDERA, REGISTRAR) "
+                               "VALUES (?, 121, 'PEGJ800101AB1', 1, 0)"),
+                {kSerie}));
     ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 121, 'N')"),
-                        {kSerie}));
-    const QString ruta = libro({filaExporta(QStringLiteral("NUEV800101AA1"))}, {filaExporta2(QStringLiteral("NUEV800101AA1"))});
+    ASSERT_TRUE(
+        db.exec(QStringLiteral(
+                    "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 121, 'N')"),
+                {kSerie}));
+    const QString ruta = libro({filaExporta(QStringLiteral("NUEV800101AA1"))},
+                               {filaExporta2(QStringLiteral("NUEV800101AA1"))});
     {
         test::ScriptedPrompt p;
         p.answer(platform::Answer::Cancel);
         elige(kSerie, ruta);
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         ASSERT_EQ(p.messages().size(), 1);
-        EXPECT_TRUE(p.messages().front().startsWith("Hay una importación que no terminó: 1 documentos, 0 guardados, "
-                                                    "1 por generar."))
+        EXPECT_TRUE(p.messages().front().startsWith(
+            "Hay una importación que no terminó: 1 documentos, 0 guardados, "
+            "1 por generar."))
             << p.messages().front().toStdString();
         EXPECT_EQ(p.last().buttons, platform::Buttons::YesNoCancel);
     }
-    EXPECT_EQ(filas("SELECT RFC FROM IMPNOMI"), QStringList({"PEGJ800101AB1"})) << "nothing new read";
+    EXPECT_EQ(filas("SELECT RFC FROM IMPNOMI"), QStringList({"PEGJ800101AB1"}))
+        << "nothing new read";
     EXPECT_EQ(generaciones, 0);
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
     {
@@ -430,24 +467,28 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherIm
 
 // Holds the staging lock of the company in `datos` from another process until it is killed,
 // and says so by writing the file `marca`.
-[[maybe_unused]] const bool kRetiene = test::registraTrabajoPropio("retiene-importacion", [](const QByteArray& e) {
-    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
-    platform::db::Connection db{QStringLiteral("retiene")};
-    db.setDataFolder(entrada["datos"].toString());
-    if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
-    schema::StagingTablesLock candado(db);
-    if (!candado.tryLock()) return QByteArray("sin candado");
-    QFile marca(entrada["marca"].toString());
-    if (!marca.open(QIODevice::WriteOnly)) return QByteArray("sin marca");
-    marca.close();
-    QThread::sleep(300);
-    return QByteArray("sin corte");
-});
+[[maybe_unused]] const bool kRetiene =
+    test::registraTrabajoPropio("retiene-importacion", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::db::Connection db{QStringLiteral("retiene")};
+        db.setDataFolder(entrada["datos"].toString());
+        if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
+        schema::StagingTablesLock candado(db);
+        if (!candado.tryLock()) return QByteArray("sin candado");
+        QFile marca(entrada["marca"].toString());
+        if (!marca.open(QIODevice::WriteOnly)) return QByteArray("sin marca");
+        marca.close();
+        QThread::sleep(300);
+        return QByteArray("sin corte");
+    });
 
-TEST_F(ImportacionDatosTest, AnUnfinishedRunIsOfferedWhenTheWindowOpensUnlessAnotherSessionIsRunningIt) {
+TEST_F(ImportacionDatosTest,
+       AnUnfinishedRunIsOfferedWhenTheWindowOpensUnlessAnotherSessionIsRunningIt) {
     ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 121, 'S')"),
-                        {kSerie}));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral(
+                    "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 121, 'S')"),
+                {kSerie}));
     const auto abre = [&] {
         ventana->Form_Activate();
         QTest::qWait(50);
@@ -458,24 +499,28 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsOfferedWhenTheWindowOpensUnlessAno
         p.answer(platform::Answer::Cancel);
         abre();
         ASSERT_EQ(p.messages().size(), 1);
-        EXPECT_TRUE(p.messages().front().startsWith("Hay una importación que no terminó: 1 documentos, 1 guardados, "
-                                                    "1 por generar."))
+        EXPECT_TRUE(p.messages().front().startsWith(
+            "Hay una importación que no terminó: 1 documentos, 1 guardados, "
+            "1 por generar."))
             << p.messages().front().toStdString();
         EXPECT_EQ(p.last().buttons, platform::Buttons::YesNoCancel);
     }
     // Another process holds the run's lock: told it runs there, with nothing to choose.
     const QString marca = dir.filePath(QStringLiteral("retenido"));
     auto otro = test::arrancaProcesoPropio(
-        "retiene-importacion", QJsonDocument(QJsonObject{{"datos", dir.path()}, {"marca", marca}}).toJson());
-    for (int i = 0; i < 300 && !QFile::exists(marca) && otro->state() != QProcess::NotRunning; ++i) QTest::qWait(20);
+        "retiene-importacion",
+        QJsonDocument(QJsonObject{{"datos", dir.path()}, {"marca", marca}}).toJson());
+    for (int i = 0; i < 300 && !QFile::exists(marca) && otro->state() != QProcess::NotRunning; ++i)
+        QTest::qWait(20);
     ASSERT_TRUE(QFile::exists(marca)) << QString::fromUtf8(otro->readAll()).toStdString();
     {
         test::ScriptedPrompt p;
         p.answer(platform::Answer::Ok);
         abre();
         ASSERT_EQ(p.messages().size(), 1);
-        EXPECT_TRUE(p.messages().front().startsWith("Otra sesión está generando una importación de nómina con esta "
-                                                    "empresa."))
+        EXPECT_TRUE(p.messages().front().startsWith(
+            "Otra sesión está generando una importación de nómina con esta "
+            "empresa."))
             << p.messages().front().toStdString();
         EXPECT_EQ(p.last().buttons, platform::Buttons::Ok);
         // Pressing "Generar" meanwhile says the same and reads nothing.
@@ -484,7 +529,8 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsOfferedWhenTheWindowOpensUnlessAno
         elige(kSerie, libro({filaExporta()}, {filaExporta2()}));
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         ASSERT_EQ(p.messages().size(), 1);
-        EXPECT_TRUE(p.messages().front().startsWith("Otra sesión está generando")) << p.messages().front().toStdString();
+        EXPECT_TRUE(p.messages().front().startsWith("Otra sesión está generando"))
+            << p.messages().front().toStdString();
     }
     otro->kill();
     otro->waitForFinished();
@@ -496,13 +542,15 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsOfferedWhenTheWindowOpensUnlessAno
 class UneHojasTest : public ImportacionPrueba {
 protected:
     void exporta(int folio, const QString& rfc) {
-        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPNOMIEXPORTA (FOLIO, SERIE, RFC, BANDERA, REGISTRAR) "
-                                           "VALUES (?, 'NOM', ?, 1, 0)"),
-                            {folio, rfc}));
+        ASSERT_TRUE(db.exec(
+            QStringLiteral("INSERT INTO IMPNOMIEXPORTA (FOLIO, SERIE, RFC, BANDERA, REGISTRAR) "
+                           "VALUES (?, 'NOM', ?, 1, 0)"),
+            {folio, rfc}));
     }
     void exporta2(const QString& rfc, int p001g) {
-        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPNOMIEXPORTA2 (RFC, P001G, BANDERA) VALUES (?, ?, 0)"),
-                            {rfc, p001g}));
+        ASSERT_TRUE(db.exec(
+            QStringLiteral("INSERT INTO IMPNOMIEXPORTA2 (RFC, P001G, BANDERA) VALUES (?, ?, 0)"),
+            {rfc, p001g}));
     }
 };
 
@@ -520,12 +568,15 @@ TEST_F(UneHojasTest, JoinsOnlyTheRfcsOnBothSheetsOnceEach) {
     const auto r = import::UneHojasImportadas(db);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.unidos, 1);
-    EXPECT_EQ(filas("SELECT FOLIO, RFC, P001G, BANDERA, REGISTRAR FROM IMPNOMI"), QStringList({"2|BBBB800101AA1|200|1|0"}))
-        << "the Exporta row's RFC, flag and error count; the case and trailing blanks of the other ignored";
+    EXPECT_EQ(filas("SELECT FOLIO, RFC, P001G, BANDERA, REGISTRAR FROM IMPNOMI"),
+              QStringList({"2|BBBB800101AA1|200|1|0"}))
+        << "the Exporta row's RFC, flag and error count; the case and trailing blanks of the other "
+           "ignored";
     EXPECT_EQ(r.duplicados, 3);
     EXPECT_EQ(r.rfcsDuplicados, QStringList({"DDDD800101AA1", "EEEE800101AA1"}));
-    EXPECT_EQ(filas("SELECT FOLIO, REGISTRAR FROM IMPNOMIEXPORTA WHERE REGISTRAR > 0 ORDER BY FOLIO"),
-              QStringList({"3|1", "4|1", "5|1"}));
+    EXPECT_EQ(
+        filas("SELECT FOLIO, REGISTRAR FROM IMPNOMIEXPORTA WHERE REGISTRAR > 0 ORDER BY FOLIO"),
+        QStringList({"3|1", "4|1", "5|1"}));
 }
 
 TEST_F(UneHojasTest, AnEmptySecondSheetJoinsNothing) {

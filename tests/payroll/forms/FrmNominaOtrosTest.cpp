@@ -31,32 +31,40 @@ TEST_F(PruebaCaptura, OtrosPagosConSubsidioYCompensacion) {
     escribe(ventana, QStringLiteral("TDBSubCausado"), QStringLiteral("407.03"));
     prompt.answer(platform::Answer::Ok);
     pulsa(ventana, QStringLiteral("CmdAgregarSubsidio"));
-    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que 407.02")));
+    EXPECT_TRUE(prompt.last().text.startsWith(
+        QStringLiteral("El valor del atributo SubsidioCausado no puede ser mayor que 407.02")));
     EXPECT_EQ(ventana->captura.partidaSubCausado(), 0);
     EXPECT_EQ(ventana->captura.partidaOtrosPagos(), 1);
     escribe(ventana, QStringLiteral("TDBSubCausado"), QStringLiteral("407.02"));
     pulsa(ventana, QStringLiteral("CmdAgregarSubsidio"));
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridSubCausado")), QStringList{QStringLiteral("002|407.02")});
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridSubCausado")),
+              QStringList{QStringLiteral("002|407.02")});
 
     agregaOtroPago(QStringLiteral("004"), QStringLiteral("300"));
-    static_cast<QDateEdit*>(control(ventana, QStringLiteral("DTPFechaPago")))->setDate(QDate(2023, 6, 15));
+    static_cast<QDateEdit*>(control(ventana, QStringLiteral("DTPFechaPago")))
+        ->setDate(QDate(2023, 6, 15));
     escribe(ventana, QStringLiteral("TDBAnio"), QStringLiteral("2022"));
     escribe(ventana, QStringLiteral("TDBSalFav"), QStringLiteral("1500"));
     escribe(ventana, QStringLiteral("TDBRemSalFav"), QStringLiteral("250.5"));
     pulsa(ventana, QStringLiteral("CmbAgregarCSF"));
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridCSF")), QStringList{QStringLiteral("004|$1,500.00|2022|$250.50")});
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridOtrosPagos")),
-              (QStringList{QStringLiteral("002|002|Subsidio para el empleo|$0.00"),
-                           QStringLiteral("004|004|Aplicación de saldo a favor por compensación anual|$300.00")}));
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridCSF")),
+              QStringList{QStringLiteral("004|$1,500.00|2022|$250.50")});
+    EXPECT_EQ(
+        lineas(ventana, QStringLiteral("MSFlexGridOtrosPagos")),
+        (QStringList{
+            QStringLiteral("002|002|Subsidio para el empleo|$0.00"),
+            QStringLiteral("004|004|Aplicación de saldo a favor por compensación anual|$300.00")}));
     EXPECT_EQ(importe(ventana, QStringLiteral("TDBTOPagos")), QStringLiteral("$300.00"));
     EXPECT_EQ(importe(ventana, QStringLiteral("tdbTotal")), QStringLiteral("$300.00"));
 
     // Refused lines: 003 of 0 in the dialog; removing the 002 takes its subsidy row.
     prompt.onModal([&](QWidget* d) {
-        llenaLinea(d, QStringLiteral("003"), QStringLiteral("TDBImporteOpago"), QStringLiteral("0"));
+        llenaLinea(d, QStringLiteral("003"), QStringLiteral("TDBImporteOpago"),
+                   QStringLiteral("0"));
         prompt.answer(platform::Answer::Ok);
         pulsa(d, QStringLiteral("cmdAceptar"));
-        EXPECT_EQ(prompt.last().text, QStringLiteral("El Importe del elemento OtroPago deber ser mayor que cero."));
+        EXPECT_EQ(prompt.last().text,
+                  QStringLiteral("El Importe del elemento OtroPago deber ser mayor que cero."));
         return 0;
     });
     pulsa(ventana, QStringLiteral("CmdAgregarOtrosPagos"));
@@ -74,7 +82,8 @@ TEST_F(PruebaCaptura, OtrosPagosConSubsidioYCompensacion) {
     moneda->setCurrentIndex(1);
     Q_EMIT moneda->activated(1);
     EXPECT_EQ(cambio->value(), Decimal(20));
-    EXPECT_TRUE(texto(ventana, QStringLiteral("txtImporteLetra")).endsWith(QStringLiteral("DOLARES")));
+    EXPECT_TRUE(
+        texto(ventana, QStringLiteral("txtImporteLetra")).endsWith(QStringLiteral("DOLARES")));
     moneda->setCurrentIndex(0);
     Q_EMIT moneda->activated(0);
     EXPECT_EQ(cambio->value(), Decimal());
@@ -168,7 +177,8 @@ TEST_F(PruebaCaptura, TresLineasDeSubsidioSeVenSinDesplazarLaForma) {
 
 TEST_F(PruebaCaptura, BorrarDatosDosVecesEsComoUnaYDejaCN01) {
     abre();
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText(), QStringLiteral("CN01 Nómina"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText(),
+              QStringLiteral("CN01 Nómina"));
     EXPECT_EQ(elementos(ventana, QStringLiteral("CmbUCfdi")).size(), 1);
     agregaPercepcion(QStringLiteral("001"), QStringLiteral("100"));
     agregaOtroPago(QStringLiteral("004"), QStringLiteral("5"));
@@ -180,13 +190,16 @@ TEST_F(PruebaCaptura, BorrarDatosDosVecesEsComoUnaYDejaCN01) {
     for (int vez = 0; vez < 2; ++vez) {
         pulsa(ventana, QStringLiteral("CmdBorrarDatos"));
         QStringList estado;
-        for (const char* grid : {"MSFlexGridPercepciones", "MSFlexGridDeducciones", "MSFlexGridOtrosPagos",
-                                 "MSFlexGridIncapacidad", "MSFlexGridHorasExtra", "MSFlexGridSubCausado",
-                                 "MSFlexGridCSF", "MSFGrelacionados"})
-            estado << lineas(ventana, QLatin1String(grid)).join('/') << encabezados(ventana, QLatin1String(grid)).join('/');
+        for (const char* grid :
+             {"MSFlexGridPercepciones", "MSFlexGridDeducciones", "MSFlexGridOtrosPagos",
+              "MSFlexGridIncapacidad", "MSFlexGridHorasExtra", "MSFlexGridSubCausado",
+              "MSFlexGridCSF", "MSFGrelacionados"})
+            estado << lineas(ventana, QLatin1String(grid)).join('/')
+                   << encabezados(ventana, QLatin1String(grid)).join('/');
         estado << elementos(ventana, QStringLiteral("cmbSucursal")).join('/')
                << control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText()
-               << texto(ventana, QStringLiteral("txtImporteLetra")) << importe(ventana, QStringLiteral("tdbTotal"));
+               << texto(ventana, QStringLiteral("txtImporteLetra"))
+               << importe(ventana, QStringLiteral("tdbTotal"));
         if (vez == 1) EXPECT_EQ(estado, antes);
         antes = estado;
     }
@@ -194,15 +207,17 @@ TEST_F(PruebaCaptura, BorrarDatosDosVecesEsComoUnaYDejaCN01) {
     EXPECT_TRUE(antes.contains(QStringLiteral("CN01 Nómina")));
     EXPECT_TRUE(antes.contains(letra));
     EXPECT_EQ(ventana->captura.partidaPercepciones() + ventana->captura.partidaOtrosPagos() +
-                  ventana->partidaRelacionados(), 0);
+                  ventana->partidaRelacionados(),
+              0);
     EXPECT_EQ(ventana->captura.valorCSF(), QString());
     EXPECT_FALSE(control<QCheckBox>(ventana, QStringLiteral("ChkRelacionados"))->isChecked());
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
 }
 
 TEST_F(PruebaCaptura, DocumentosRelacionadosBuscaAgregaRecuperaYQuita) {
-    ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES "
-                           "('NOM', 7, 'UUID-7'), ('NOM', 8, '')"));
+    ejecuta(
+        QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES "
+                       "('NOM', 7, 'UUID-7'), ('NOM', 8, '')"));
     abre();
     auto* casilla = control<QCheckBox>(ventana, QStringLiteral("ChkRelacionados"));
     auto* pestanas = control<QTabWidget>(ventana, QStringLiteral("SSTab1"));
@@ -219,10 +234,11 @@ TEST_F(PruebaCaptura, DocumentosRelacionadosBuscaAgregaRecuperaYQuita) {
         const char* folio;
         const char* mensaje;
     };
-    const Caso casos[] = {{"NOM", "8", "Ese documento no está timbrado"},
-                          {"NOM", "9", "No existe ese documento"},
-                          {"NOM", "", "Debe Indicar el Folio del documento a Buscar para Relacionar"},
-                          {"", "", "Debe Indicar la Serie o el Folio a Buscar para Relacionar"}};
+    const Caso casos[] = {
+        {"NOM", "8", "Ese documento no está timbrado"},
+        {"NOM", "9", "No existe ese documento"},
+        {"NOM", "", "Debe Indicar el Folio del documento a Buscar para Relacionar"},
+        {"", "", "Debe Indicar la Serie o el Folio a Buscar para Relacionar"}};
     for (const Caso& caso : casos) {
         escribe(ventana, QStringLiteral("txtSerieRelacionado"), QLatin1String(caso.serie));
         escribe(ventana, QStringLiteral("txtFolioRelacionado"), QLatin1String(caso.folio));
@@ -240,7 +256,8 @@ TEST_F(PruebaCaptura, DocumentosRelacionadosBuscaAgregaRecuperaYQuita) {
     EXPECT_EQ(texto(ventana, QStringLiteral("txtUUID")), QStringLiteral("SEGUNDO"));
     pulsa(ventana, QStringLiteral("cmdAgregaRelacionado"));
     EXPECT_EQ(lineas(ventana, QStringLiteral("MSFGrelacionados")),
-              (QStringList{QStringLiteral("PRIMERO"), QStringLiteral("TERCERO"), QStringLiteral("SEGUNDO")}));
+              (QStringList{QStringLiteral("PRIMERO"), QStringLiteral("TERCERO"),
+                           QStringLiteral("SEGUNDO")}));
     selecciona(QStringLiteral("MSFGrelacionados"), 0);
     pulsa(ventana, QStringLiteral("cmdEliminaRelacionado"));
     EXPECT_EQ(ventana->partidaRelacionados(), 2);
@@ -251,10 +268,13 @@ TEST_F(PruebaCaptura, DocumentosRelacionadosBuscaAgregaRecuperaYQuita) {
 }
 
 TEST_F(PruebaCaptura, ElRFCSeCompletaLlenaAlTrabajadorYVaciarloLimpiaAmbos) {
-    ejecuta(QStringLiteral("UPDATE TRABAJADORES SET CURP = 'LOPA700101MDFXXX01', CP = NULL, PAIS = NULL, "
-                           "RIESGOPUESTO = '1' WHERE RFC = 'LOPA700101KL1'"));
-    ejecuta(QStringLiteral("INSERT INTO TRABAJADORES (RFC, NOMBRE, CURP) VALUES "
-                           "('MARS650505ST4', 'MARIA O''HARA', 'PRIMERA'), ('MARS650505ST4', 'MARIO SOTO', 'SEGUNDA')"));
+    ejecuta(QStringLiteral(
+        "UPDATE TRABAJADORES SET CURP = 'LOPA700101MDFXXX01', CP = NULL, PAIS = NULL, "
+        "RIESGOPUESTO = '1' WHERE RFC = 'LOPA700101KL1'"));
+    ejecuta(
+        QStringLiteral("INSERT INTO TRABAJADORES (RFC, NOMBRE, CURP) VALUES "
+                       "('MARS650505ST4', 'MARIA O''HARA', 'PRIMERA'), ('MARS650505ST4', 'MARIO "
+                       "SOTO', 'SEGUNDA')"));
     abre();
     auto* rfc = control<QComboBox>(ventana, QStringLiteral("txtRFC"));
     auto* nombre = control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"));
@@ -275,7 +295,9 @@ TEST_F(PruebaCaptura, ElRFCSeCompletaLlenaAlTrabajadorYVaciarloLimpiaAmbos) {
     EXPECT_EQ(texto(ventana, QStringLiteral("TxtCURP")), QStringLiteral("LOPA700101MDFXXX01"));
     EXPECT_EQ(texto(ventana, QStringLiteral("txtCodigoPostal")), QStringLiteral("0"));
     EXPECT_EQ(texto(ventana, QStringLiteral("txtPais")), QStringLiteral("MEXICO"));
-    EXPECT_TRUE(control<QComboBox>(ventana, QStringLiteral("TxtRiesgoPuesto"))->currentText().startsWith(QStringLiteral("1 ")));
+    EXPECT_TRUE(control<QComboBox>(ventana, QStringLiteral("TxtRiesgoPuesto"))
+                    ->currentText()
+                    .startsWith(QStringLiteral("1 ")));
 
     // Emptying one picker clears both and the worker's data.
     nombre->setEditText(QString());
@@ -311,22 +333,29 @@ TEST_F(PruebaCaptura, CargarDatosNominaTraeElUltimoReciboDelTrabajador) {
     EXPECT_EQ(rfc->currentText(), QStringLiteral("LUPX800303PQ3"));
     EXPECT_EQ(ventana->captura.partidaPercepciones(), 0);
 
-    ejecuta(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, MONEDA, TOTAL, COMP_RELACIONADOS) "
-                           "VALUES ('MATRIZ', 'NOM', 40000, 'LUPX800303PQ3', 'LUCIA PEREZ', 'P', 1500, 1), "
-                           "('MATRIZ', 'NOM', 3, 'LUPX800303PQ3', 'LUCIA VIEJA', 'P', 1, 0)"));
-    ejecuta(QStringLiteral("INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
-                           "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES "
-                           "('NOM', 40000, 2, '019', '019', 'Horas', 500, NULL), "
-                           "('NOM', 40000, 1, '001', '001', 'Sueldo', 1000, 0), "
-                           "('NP2', 40000, 1, '001', '001', 'Otra serie', 9, 0)"));
-    ejecuta(QStringLiteral("INSERT INTO COMP_RELACIONADOS (SERIE, FOLIO, UUID) VALUES ('NOM', 40000, 'U-1')"));
+    ejecuta(QStringLiteral(
+        "INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, MONEDA, TOTAL, "
+        "COMP_RELACIONADOS) "
+        "VALUES ('MATRIZ', 'NOM', 40000, 'LUPX800303PQ3', 'LUCIA PEREZ', 'P', 1500, 1), "
+        "('MATRIZ', 'NOM', 3, 'LUPX800303PQ3', 'LUCIA VIEJA', 'P', 1, 0)"));
+    ejecuta(QStringLiteral(
+        "INSERT INTO DETNOMINAPERCEPCIONES (SERIE, FOLIO, PARTIDA, TIPO, CLAVE, CONCEPTO, "
+        "IMPORTEGRAVADO, IMPORTEEXENTO) VALUES "
+        "('NOM', 40000, 2, '019', '019', 'Horas', 500, NULL), "
+        "('NOM', 40000, 1, '001', '001', 'Sueldo', 1000, 0), "
+        "('NP2', 40000, 1, '001', '001', 'Otra serie', 9, 0)"));
+    ejecuta(QStringLiteral(
+        "INSERT INTO COMP_RELACIONADOS (SERIE, FOLIO, UUID) VALUES ('NOM', 40000, 'U-1')"));
     pulsa(ventana, QStringLiteral("CmdCargarDatosNomina"));
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"))->currentText(), QStringLiteral("LUCIA PEREZ"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"))->currentText(),
+              QStringLiteral("LUCIA PEREZ"));
     EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridPercepciones")),
-              (QStringList{QStringLiteral("001|001|Sueldo|$1,000.00|$0.00"), QStringLiteral("019|019|Horas|$500.00|$0.00")}));
+              (QStringList{QStringLiteral("001|001|Sueldo|$1,000.00|$0.00"),
+                           QStringLiteral("019|019|Horas|$500.00|$0.00")}));
     EXPECT_EQ(ventana->captura.valhrs(), QStringLiteral("019"));
     EXPECT_EQ(importe(ventana, QStringLiteral("tdbTotal")), QStringLiteral("$1,500.00"));
     EXPECT_TRUE(control<QCheckBox>(ventana, QStringLiteral("ChkRelacionados"))->isChecked());
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFGrelacionados")), QStringList{QStringLiteral("U-1")});
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFGrelacionados")),
+              QStringList{QStringLiteral("U-1")});
 }

@@ -1,17 +1,17 @@
 // The capture window as an operator uses it: its load and lists, the line dialogs, the grids,
 // totals and words, the refused inputs, and the document check before generating.
 #include <QApplication>
-#include <QPushButton>
-#include <QDateEdit>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "PruebaCaptura.h"
 #include "catalogs/forms/NumberBox.h"
-#include "payroll/forms/FrmDetalleDeduccion.h"
 #include "payroll/forms/BuscadorConceptos.h"
+#include "payroll/forms/FrmDetalleDeduccion.h"
 #include "payroll/forms/FrmDetallePercepcion.h"
 
 using namespace pruebacaptura;
@@ -31,11 +31,14 @@ TEST_F(PruebaCaptura, AbreConSucursalesSeriesTrabajadoresYCatalogos) {
               (QStringList{QStringLiteral("MATRIZ"), QStringLiteral("NORTE")}));
     EXPECT_EQ(elementos(ventana, QStringLiteral("txtSerie")),
               (QStringList{QStringLiteral("NOM"), QStringLiteral("NP2")}));
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtSerie"))->currentText(), QStringLiteral("NOM"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtSerie"))->currentText(),
+              QStringLiteral("NOM"));
     EXPECT_EQ(texto(ventana, QStringLiteral("txtRegimen")), QStringLiteral("601"));
     EXPECT_EQ(texto(ventana, QStringLiteral("txtLugarExpedicion")), QStringLiteral("06000"));
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbDocumento"))->currentText(), QStringLiteral("Nomina"));
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbTipoMoneda"))->currentText(), QStringLiteral("MXN"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbDocumento"))->currentText(),
+              QStringLiteral("Nomina"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbTipoMoneda"))->currentText(),
+              QStringLiteral("MXN"));
     EXPECT_EQ(elementos(ventana, QStringLiteral("txtRFC")),
               (QStringList{QStringLiteral("LOPA700101KL1"), QStringLiteral("LUPX800303PQ3")}));
     EXPECT_EQ(elementos(ventana, QStringLiteral("txtNombreCliente")),
@@ -49,9 +52,10 @@ TEST_F(PruebaCaptura, AbreConSucursalesSeriesTrabajadoresYCatalogos) {
     EXPECT_EQ(encabezados(ventana, QStringLiteral("MSFlexGridIncapacidad")),
               (QStringList{QStringLiteral("Dias Incapacidad"), QStringLiteral("Tipo Incapacidad"),
                            QStringLiteral("Descuento")}));
-    for (const char* grid : {"MSFlexGridPercepciones", "MSFlexGridDeducciones", "MSFlexGridOtrosPagos",
-                             "MSFlexGridIncapacidad", "MSFlexGridHorasExtra", "MSFlexGridSubCausado",
-                             "MSFlexGridCSF", "MSFGrelacionados"})
+    for (const char* grid :
+         {"MSFlexGridPercepciones", "MSFlexGridDeducciones", "MSFlexGridOtrosPagos",
+          "MSFlexGridIncapacidad", "MSFlexGridHorasExtra", "MSFlexGridSubCausado", "MSFlexGridCSF",
+          "MSFGrelacionados"})
         EXPECT_EQ(control<QTableWidget>(ventana, QLatin1String(grid))->rowCount(), 1) << grid;
 
     // Filling the lists again lists each branch once; the grids' reset headers are the short ones.
@@ -61,8 +65,9 @@ TEST_F(PruebaCaptura, AbreConSucursalesSeriesTrabajadoresYCatalogos) {
     EXPECT_EQ(elementos(ventana, QStringLiteral("txtRFC")).size(), 2);
     ventana->InicializarGrids();
     EXPECT_EQ(encabezados(ventana, QStringLiteral("MSFlexGridHorasExtra")),
-              (QStringList{QStringLiteral("Días"), QStringLiteral("TipoHoras"), QStringLiteral("HrsExtras"),
-                           QStringLiteral("ImpPag"), QStringLiteral("Partida Percepcion No.")}));
+              (QStringList{QStringLiteral("Días"), QStringLiteral("TipoHoras"),
+                           QStringLiteral("HrsExtras"), QStringLiteral("ImpPag"),
+                           QStringLiteral("Partida Percepcion No.")}));
 
     // Another branch brings its own regime, place of issue and series.
     control<QComboBox>(ventana, QStringLiteral("cmbSucursal"))->setCurrentIndex(1);
@@ -100,13 +105,15 @@ TEST_F(PruebaCaptura, CabeEnUnaPantallaDe1366x768YLasFechasSeTeclean) {
 
 TEST_F(PruebaCaptura, SinSucursalOSinSerieLoDiceYAbreLasSeries) {
     ejecuta(QStringLiteral("DELETE FROM CLAFIEL WHERE SUCURSAL = 'NORTE'"));
-    ejecuta(QStringLiteral("UPDATE SUCURSALES SET SUCURSAL = 'Z''B; DROP' WHERE SUCURSAL = 'NORTE'"));
+    ejecuta(
+        QStringLiteral("UPDATE SUCURSALES SET SUCURSAL = 'Z''B; DROP' WHERE SUCURSAL = 'NORTE'"));
     abre();
     EXPECT_TRUE(prompt.messages().isEmpty());
     prompt.answer(platform::Answer::Ok);
     control<QComboBox>(ventana, QStringLiteral("cmbSucursal"))->setCurrentIndex(1);
     EXPECT_EQ(prompt.messages(),
-              QStringList{QStringLiteral("La Sucursal no cuenta con Serie. Ingrese una Serie en Sellos Digitales")});
+              QStringList{QStringLiteral(
+                  "La Sucursal no cuenta con Serie. Ingrese una Serie en Sellos Digitales")});
     EXPECT_EQ(seriesAbiertas, 1);
     EXPECT_TRUE(elementos(ventana, QStringLiteral("txtSerie")).isEmpty());
     ventana->close();
@@ -116,11 +123,14 @@ TEST_F(PruebaCaptura, SinSucursalOSinSerieLoDiceYAbreLasSeries) {
     ejecuta(QStringLiteral("DELETE FROM SUCURSALES"));
     prompt.answer(platform::Answer::Ok);
     abre();
-    EXPECT_EQ(prompt.messages(), QStringList{QStringLiteral("Debe Seleccionar primero una Sucursal.")});
+    EXPECT_EQ(prompt.messages(),
+              QStringList{QStringLiteral("Debe Seleccionar primero una Sucursal.")});
     EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
     EXPECT_TRUE(elementos(ventana, QStringLiteral("txtRFC")).isEmpty());
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbDocumento"))->currentText(), QStringLiteral("Nomina"));
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbTipoMoneda"))->currentText(), QStringLiteral("MXN"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbDocumento"))->currentText(),
+              QStringLiteral("Nomina"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("cmbTipoMoneda"))->currentText(),
+              QStringLiteral("MXN"));
 }
 
 TEST_F(PruebaCaptura, PercepcionesYDeduccionesConSusTotalesYLetra) {
@@ -128,17 +138,22 @@ TEST_F(PruebaCaptura, PercepcionesYDeduccionesConSusTotalesYLetra) {
     agregaPercepcion(QStringLiteral("001"), QStringLiteral("1234.5"));
     agregaDeduccion(QStringLiteral("002"), QStringLiteral("200.25"));
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridPercepciones")),
-              QStringList{QStringLiteral("001|001|Sueldos, Salarios Rayas y Jornales|$1,234.50|$0.00")});
+    EXPECT_EQ(
+        lineas(ventana, QStringLiteral("MSFlexGridPercepciones")),
+        QStringList{QStringLiteral("001|001|Sueldos, Salarios Rayas y Jornales|$1,234.50|$0.00")});
     EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridDeducciones")).value(0).section('|', 0, 1),
               QStringLiteral("002|002"));
     EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridDeducciones")).value(0).section('|', 3, 3),
               QStringLiteral("$200.25"));
-    EXPECT_EQ(importe(ventana, QStringLiteral("TDBNTotalPercepciones")), QStringLiteral("$1,234.50"));
-    EXPECT_EQ(importe(ventana, QStringLiteral("TDBTotalGravadoDeducciones")), QStringLiteral("$200.25"));
-    EXPECT_EQ(importe(ventana, QStringLiteral("TDBTotalExentoDeducciones")), QStringLiteral("$0.00"));
+    EXPECT_EQ(importe(ventana, QStringLiteral("TDBNTotalPercepciones")),
+              QStringLiteral("$1,234.50"));
+    EXPECT_EQ(importe(ventana, QStringLiteral("TDBTotalGravadoDeducciones")),
+              QStringLiteral("$200.25"));
+    EXPECT_EQ(importe(ventana, QStringLiteral("TDBTotalExentoDeducciones")),
+              QStringLiteral("$0.00"));
     EXPECT_EQ(importe(ventana, QStringLiteral("TDBNImporteISR")), QStringLiteral("$200.25"));
-    EXPECT_EQ(texto(ventana, QStringLiteral("txtMotDesctoDeducciones")), QStringLiteral("Deducciones nómina"));
+    EXPECT_EQ(texto(ventana, QStringLiteral("txtMotDesctoDeducciones")),
+              QStringLiteral("Deducciones nómina"));
     EXPECT_EQ(importe(ventana, QStringLiteral("tdbTotal")), QStringLiteral("$1,034.25"));
     EXPECT_EQ(texto(ventana, QStringLiteral("txtImporteLetra")),
               QStringLiteral("( UN MIL TREINTA Y CUATRO PESOS 25/100 M.N.)"));
@@ -152,7 +167,8 @@ TEST_F(PruebaCaptura, PercepcionesYDeduccionesConSusTotalesYLetra) {
     escribe(dialogo, QStringLiteral("TDBImporteGravadoPercepcion"), QStringLiteral("1000"));
     pulsa(dialogo, QStringLiteral("cmdAceptar"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(importe(ventana, QStringLiteral("TDBNTotalPercepciones")), QStringLiteral("$1,000.00"));
+    EXPECT_EQ(importe(ventana, QStringLiteral("TDBNTotalPercepciones")),
+              QStringLiteral("$1,000.00"));
     selecciona(QStringLiteral("MSFlexGridDeducciones"), 0);
     prompt.answer(platform::Answer::Ok);
     pulsa(ventana, QStringLiteral("CmdBorrarDeduccion"));
@@ -166,7 +182,8 @@ TEST_F(PruebaCaptura, PercepcionesYDeduccionesConSusTotalesYLetra) {
     prompt.answer(platform::Answer::Ok);
     pulsa(ventana, QStringLiteral("CmdBorrarPercepcion"));
     EXPECT_EQ(prompt.last().text, QStringLiteral("No existen Percepciones Agregadas"));
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridPercepciones")), QStringList{QStringLiteral("||||")});
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridPercepciones")),
+              QStringList{QStringLiteral("||||")});
     EXPECT_EQ(valor(ventana, QStringLiteral("tdbTotal")), Decimal());
 }
 
@@ -196,8 +213,10 @@ TEST_F(PruebaCaptura, TotalesDelGridDosDecimalesYLetraHastaSuLimite) {
                 4, QStringLiteral("004"), QStringLiteral("x"), d(caso.deduccion)));
         ventana->PintaPartidas();
         EXPECT_EQ(importe(ventana, QStringLiteral("TDBTotalGravadoPercepciones")),
-                  QLatin1String(caso.gravadoCaja)) << caso.gravado;
-        EXPECT_EQ(importe(ventana, QStringLiteral("TDBNTotalPercepciones")), QLatin1String(caso.total))
+                  QLatin1String(caso.gravadoCaja))
+            << caso.gravado;
+        EXPECT_EQ(importe(ventana, QStringLiteral("TDBNTotalPercepciones")),
+                  QLatin1String(caso.total))
             << caso.gravado;
         EXPECT_EQ(texto(ventana, QStringLiteral("txtImporteLetra")), QString::fromUtf8(caso.letra))
             << caso.gravado;
@@ -210,22 +229,25 @@ TEST_F(PruebaCaptura, LosTotalesSonLosQueElDocumentoDiraSumandoLasLineasRedondea
     auto& c = ventana->captura;
     c.Limpia();
     // Stored, the lines add up to 1003.8149 and 200.1249; written, each is rounded first.
-    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"), QStringLiteral("Sueldo"),
-                                                               d("1000.125"), d("0.0049")));
-    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(2, QStringLiteral("002"), QStringLiteral("Aguinaldo"),
-                                                               d("2.675"), d("1.005")));
-    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(1, QStringLiteral("001"), QStringLiteral("Medio"),
-                                                               d("0.005"), d("0")));
+    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(
+        1, QStringLiteral("001"), QStringLiteral("Sueldo"), d("1000.125"), d("0.0049")));
+    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(
+        2, QStringLiteral("002"), QStringLiteral("Aguinaldo"), d("2.675"), d("1.005")));
+    c.AgregaPercepcion(payroll::CapturaNomina::NuevaPercepcion(
+        1, QStringLiteral("001"), QStringLiteral("Medio"), d("0.005"), d("0")));
     for (int i = 0; i < 3; ++i)
-        c.AgregaDeduccion(payroll::CapturaNomina::NuevaDeduccion(1, QStringLiteral("001"), QStringLiteral("Cuota"),
-                                                                 d("33.3333")));
-    c.AgregaDeduccion(payroll::CapturaNomina::NuevaDeduccion(2, QStringLiteral("002"), QStringLiteral("ISR"),
-                                                             d("100.125")));
+        c.AgregaDeduccion(payroll::CapturaNomina::NuevaDeduccion(
+            1, QStringLiteral("001"), QStringLiteral("Cuota"), d("33.3333")));
+    c.AgregaDeduccion(payroll::CapturaNomina::NuevaDeduccion(2, QStringLiteral("002"),
+                                                             QStringLiteral("ISR"), d("100.125")));
     ventana->PintaPartidas();
     const std::pair<const char*, const char*> cajas[] = {
-        {"TDBTotalGravadoPercepciones", "$1,002.82"}, {"TDBTotalExentoPercepciones", "$1.01"},
-        {"TDBNTotalPercepciones", "$1,003.83"},       {"TDBTotalGravadoDeducciones", "$100.13"},
-        {"TDBTotalExentoDeducciones", "$99.99"},      {"TDBNTotalDeducciones", "$200.12"},
+        {"TDBTotalGravadoPercepciones", "$1,002.82"},
+        {"TDBTotalExentoPercepciones", "$1.01"},
+        {"TDBNTotalPercepciones", "$1,003.83"},
+        {"TDBTotalGravadoDeducciones", "$100.13"},
+        {"TDBTotalExentoDeducciones", "$99.99"},
+        {"TDBNTotalDeducciones", "$200.12"},
         {"tdbTotal", "$803.71"},
     };
     for (const auto& [caja, valor] : cajas)
@@ -245,7 +267,9 @@ TEST_F(PruebaCaptura, EntradasRechazadasDicenSuMensajeYConservanLaCaptura) {
     };
     const Caso dialogo[] = {
         {"tipo 1000",
-         [](QWidget* d) { escribe(d, QStringLiteral("TDBTipoPercepcion"), QStringLiteral("1000")); },
+         [](QWidget* d) {
+             escribe(d, QStringLiteral("TDBTipoPercepcion"), QStringLiteral("1000"));
+         },
          "Tipo percepcion debe ser de 3 dígitos", "TDBTipoPercepcion"},
         {"clave de dos",
          [](QWidget* d) {
@@ -269,7 +293,8 @@ TEST_F(PruebaCaptura, EntradasRechazadasDicenSuMensajeYConservanLaCaptura) {
             prompt.clear();
             prompt.answer(platform::Answer::Ok);
             pulsa(d, QStringLiteral("cmdAceptar"));
-            EXPECT_EQ(prompt.messages(), QStringList{QString::fromUtf8(caso.mensaje)}) << caso.nombre;
+            EXPECT_EQ(prompt.messages(), QStringList{QString::fromUtf8(caso.mensaje)})
+                << caso.nombre;
             EXPECT_TRUE(enfocado(d, control(d, QLatin1String(caso.foco)))) << caso.nombre;
         }
         return 0;
@@ -286,20 +311,21 @@ TEST_F(PruebaCaptura, EntradasRechazadasDicenSuMensajeYConservanLaCaptura) {
              pulsa(v, QStringLiteral("CmdAgregarIncapacidad"));
          },
          "Descuento Incapacidad debe de ser Mayor a 0", "TDBDescuentoIncapacidad"},
-        {"horas sin dias",
-         [](QWidget* v) { pulsa(v, QStringLiteral("CmdAgregarHorasExtra")); },
+        {"horas sin dias", [](QWidget* v) { pulsa(v, QStringLiteral("CmdAgregarHorasExtra")); },
          "Debe ingresar el Número de días en que el trabajador realizó horas extra en el periodo",
          "TDBDiasExtras"},
         {"horas en minusculas",
          [](QWidget* v) {
              escribe(v, QStringLiteral("TDBDiasExtras"), QStringLiteral("2"));
-             control<QComboBox>(v, QStringLiteral("CmbTipoHorasExtra"))->setEditText(QStringLiteral("01 dobles"));
+             control<QComboBox>(v, QStringLiteral("CmbTipoHorasExtra"))
+                 ->setEditText(QStringLiteral("01 dobles"));
              pulsa(v, QStringLiteral("CmdAgregarHorasExtra"));
          },
          "Ingrese solo texto: 01 Dobles, 02 Triples o 03 Simples", "CmbTipoHorasExtra"},
         {"horas sin monto",
          [](QWidget* v) {
-             control<QComboBox>(v, QStringLiteral("CmbTipoHorasExtra"))->setEditText(QStringLiteral(" 02 Triples "));
+             control<QComboBox>(v, QStringLiteral("CmbTipoHorasExtra"))
+                 ->setEditText(QStringLiteral(" 02 Triples "));
              escribe(v, QStringLiteral("TDBHorasExtra"), QStringLiteral("4"));
              pulsa(v, QStringLiteral("CmdAgregarHorasExtra"));
          },
@@ -324,7 +350,8 @@ TEST_F(PruebaCaptura, HorasExtraLigadasASuPercepcion019) {
     agregaPercepcion(QStringLiteral("001"), QStringLiteral("500"));
     agregaPercepcion(QStringLiteral("019"), QStringLiteral("100"), QStringLiteral("50"));
     escribe(ventana, QStringLiteral("TDBDiasExtras"), QStringLiteral("2"));
-    control<QComboBox>(ventana, QStringLiteral("CmbTipoHorasExtra"))->setEditText(QStringLiteral(" 02 Triples "));
+    control<QComboBox>(ventana, QStringLiteral("CmbTipoHorasExtra"))
+        ->setEditText(QStringLiteral(" 02 Triples "));
     escribe(ventana, QStringLiteral("TDBHorasExtra"), QStringLiteral("4"));
     escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QStringLiteral("150"));
     pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
@@ -337,7 +364,8 @@ TEST_F(PruebaCaptura, HorasExtraLigadasASuPercepcion019) {
         ASSERT_EQ(prompt.messages().size(), 1) << monto;
         EXPECT_TRUE(prompt.messages().first().contains(QStringLiteral("percepción 019")));
         prompt.clear();
-        EXPECT_EQ(platform::Decimal::fromText(importe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"))),
+        EXPECT_EQ(platform::Decimal::fromText(
+                      importe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"))),
                   platform::Decimal::fromText(QString::fromLatin1(monto)));
         EXPECT_EQ(importe(ventana, QStringLiteral("TDBHorasExtra")), QStringLiteral("4"));
     }
@@ -347,7 +375,8 @@ TEST_F(PruebaCaptura, HorasExtraLigadasASuPercepcion019) {
     // Removing the salary above moves the 019 line up and its overtime row with it.
     selecciona(QStringLiteral("MSFlexGridPercepciones"), 0);
     pulsa(ventana, QStringLiteral("CmdBorrarPercepcion"));
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridHorasExtra")).value(0), QStringLiteral("2|02|4|150|1"));
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridHorasExtra")).value(0),
+              QStringLiteral("2|02|4|150|1"));
     selecciona(QStringLiteral("MSFlexGridPercepciones"), 0);
     prompt.answer(platform::Answer::Ok);
     pulsa(ventana, QStringLiteral("CmdBorrarPercepcion"));
@@ -381,7 +410,8 @@ TEST_F(PruebaCaptura, DialogoDeModificarCambiaSoloSuLineaONadaSiYaNoExiste) {
     prompt.answer(platform::Answer::Ok);
     pulsa(modifica, QStringLiteral("cmdAceptar"));
     EXPECT_EQ(prompt.messages(),
-              QStringList{QStringLiteral("La deducción que se modificaba ya fue borrada; no se hizo ningún cambio.")});
+              QStringList{QStringLiteral(
+                  "La deducción que se modificaba ya fue borrada; no se hizo ningún cambio.")});
     ASSERT_EQ(ventana->captura.partidaDeducciones(), 1);
     EXPECT_EQ(ventana->captura.ArregloDeducciones[0].IMPORTEGRAVADO, d("30"));
 }
@@ -389,19 +419,22 @@ TEST_F(PruebaCaptura, DialogoDeModificarCambiaSoloSuLineaONadaSiYaNoExiste) {
 TEST_F(PruebaCaptura, AccionesDeUna045SoloAlAceptarYSalirDejaLaCapturaVacia) {
     abre();
     prompt.onModal([&](QWidget* d) {
-        llenaLinea(d, QStringLiteral("045"), QStringLiteral("TDBImporteGravadoPercepcion"), QStringLiteral("10"));
+        llenaLinea(d, QStringLiteral("045"), QStringLiteral("TDBImporteGravadoPercepcion"),
+                   QStringLiteral("10"));
         EXPECT_TRUE(control<QGroupBox>(d, QStringLiteral("Frame2"))->isVisible());
         escribe(d, QStringLiteral("TDBNVMercado"), QStringLiteral("5"));
         escribe(d, QStringLiteral("TDBNPOtorgarse"), QStringLiteral("3"));
         pulsa(d, QStringLiteral("CmdAgregarTitulo"));
-        EXPECT_EQ(lineas(d, QStringLiteral("MSFlexGridTitulos")), QStringList{QStringLiteral("$5.00|$3.00")});
+        EXPECT_EQ(lineas(d, QStringLiteral("MSFlexGridTitulos")),
+                  QStringList{QStringLiteral("$5.00|$3.00")});
         pulsa(d, QStringLiteral("cmdCancelar"));
         return 0;
     });
     pulsa(ventana, QStringLiteral("CmdAgregarPercepcion"));
     EXPECT_EQ(ventana->captura.partidaAcTitulos(), 0);
     prompt.onModal([&](QWidget* d) {
-        llenaLinea(d, QStringLiteral("045"), QStringLiteral("TDBImporteGravadoPercepcion"), QStringLiteral("10"));
+        llenaLinea(d, QStringLiteral("045"), QStringLiteral("TDBImporteGravadoPercepcion"),
+                   QStringLiteral("10"));
         escribe(d, QStringLiteral("TDBNVMercado"), QStringLiteral("5"));
         escribe(d, QStringLiteral("TDBNPOtorgarse"), QStringLiteral("3"));
         pulsa(d, QStringLiteral("CmdAgregarTitulo"));
@@ -418,7 +451,8 @@ TEST_F(PruebaCaptura, AccionesDeUna045SoloAlAceptarYSalirDejaLaCapturaVacia) {
     abre();
     EXPECT_EQ(ventana->captura.partidaPercepciones(), 0);
     EXPECT_EQ(ventana->captura.partidaAcTitulos(), 0);
-    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridPercepciones")), QStringList{QStringLiteral("||||")});
+    EXPECT_EQ(lineas(ventana, QStringLiteral("MSFlexGridPercepciones")),
+              QStringList{QStringLiteral("||||")});
 }
 
 TEST_F(PruebaCaptura, ValidaCampoDocumentoPideTipoYSerieDeLaSucursal) {
@@ -448,8 +482,9 @@ TEST_F(PruebaCaptura, ValidaCampoDocumentoPideTipoYSerieDeLaSucursal) {
 }
 
 TEST_F(PruebaCaptura, BusquedaDelCatalogoTomaElTextoLiteral) {
-    ejecuta(QStringLiteral("INSERT INTO TIPOPERCEPCION (TIPO, CLAVE, CONCEPTO) VALUES "
-                           "('038', 'P_1', 'BONO 100% O''HARA')"));
+    ejecuta(
+        QStringLiteral("INSERT INTO TIPOPERCEPCION (TIPO, CLAVE, CONCEPTO) VALUES "
+                       "('038', 'P_1', 'BONO 100% O''HARA')"));
     abre();
     struct Caso {
         int columna;
@@ -457,8 +492,8 @@ TEST_F(PruebaCaptura, BusquedaDelCatalogoTomaElTextoLiteral) {
         const char* texto;
         int filas;
     };
-    const Caso casos[] = {{2, 1, "SUELDOS", 1}, {2, 1, "100%", 1},   {2, 1, "O'HARA", 1},
-                          {2, 0, "%", 0},       {1, 0, "P_", 1},     {1, 0, "P%", 0},
+    const Caso casos[] = {{2, 1, "SUELDOS", 1}, {2, 1, "100%", 1}, {2, 1, "O'HARA", 1},
+                          {2, 0, "%", 0},       {1, 0, "P_", 1},   {1, 0, "P%", 0},
                           {1, 2, "_1", 1}};
     prompt.onModal([&](QWidget* d) {
         auto* lista = control<QTableView>(d, QStringLiteral("DataGridPartidas"));
@@ -490,9 +525,12 @@ TEST_F(PruebaCaptura, ElDialogoDePercepcionVuelveASuAlturaTrasUna045) {
         QCoreApplication::processEvents();
         const auto donde = [&] {
             QStringList r;
-            for (const char* n : {"TDBImporteGravadoPercepcion", "TDBImporteExentoPercepcion", "cmdAceptar"}) {
+            for (const char* n :
+                 {"TDBImporteGravadoPercepcion", "TDBImporteExentoPercepcion", "cmdAceptar"}) {
                 const QWidget* c = control<QWidget>(dialogo, QString::fromLatin1(n));
-                r << QStringLiteral("%1@%2").arg(QString::fromLatin1(n)).arg(c->mapTo(dialogo, QPoint(0, 0)).y());
+                r << QStringLiteral("%1@%2")
+                         .arg(QString::fromLatin1(n))
+                         .arg(c->mapTo(dialogo, QPoint(0, 0)).y());
             }
             return r << QString::number(dialogo->height());
         };
@@ -500,11 +538,13 @@ TEST_F(PruebaCaptura, ElDialogoDePercepcionVuelveASuAlturaTrasUna045) {
         auto* buscador = dialogo->findChild<payroll::forms::BuscadorConceptos*>();
         EXPECT_NE(buscador, nullptr);
         if (!buscador) return 0;
-        Q_EMIT buscador->elegido(QStringLiteral("045"), QStringLiteral("045"), QStringLiteral("Acciones"));
+        Q_EMIT buscador->elegido(QStringLiteral("045"), QStringLiteral("045"),
+                                 QStringLiteral("Acciones"));
         QCoreApplication::processEvents();
         EXPECT_TRUE(control<QWidget>(dialogo, QStringLiteral("Frame2"))->isVisible());
         EXPECT_NE(donde(), antes) << "the shares' section takes room";
-        Q_EMIT buscador->elegido(QStringLiteral("019"), QStringLiteral("019"), QStringLiteral("Horas extra"));
+        Q_EMIT buscador->elegido(QStringLiteral("019"), QStringLiteral("019"),
+                                 QStringLiteral("Horas extra"));
         QCoreApplication::processEvents();
         EXPECT_FALSE(control<QWidget>(dialogo, QStringLiteral("Frame2"))->isVisible());
         EXPECT_EQ(donde(), antes);

@@ -33,8 +33,8 @@
 #include "support/FallaPrueba.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
-#include "support/RelevoPostgres.h"
 #include "support/QuienDonde.h"
+#include "support/RelevoPostgres.h"
 
 using namespace pruebageneracion;
 using platform::Decimal;
@@ -71,10 +71,12 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
                                pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     // The offer is the mail window itself, sending through a local SMTP server.
-    correoprueba::ServidorSmtp smtp(correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
-    ejecuta("UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = ?, PUERTOCORREO = ?, SSL = 0, "
-            "REQUIEREAUTENTICACION = 0",
-            {correoprueba::kRemitente, QString::number(smtp.puerto())});
+    correoprueba::ServidorSmtp smtp(
+        correoprueba::ServidorSmtp::Opciones(correoprueba::ServidorSmtp::Modo::Plano));
+    ejecuta(
+        "UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = ?, PUERTOCORREO = ?, SSL = 0, "
+        "REQUIEREAUTENTICACION = 0",
+        {correoprueba::kRemitente, QString::number(smtp.puerto())});
     servicios.OfreceCorreo = &frmEMailAutomatico::Muestra;
     abre();
     capturaRecibo();
@@ -94,14 +96,17 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     ASSERT_TRUE(ventana->UltimaGeneracion);
     EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado);
     ASSERT_EQ(pac.peticiones().size(), 1u);
-    EXPECT_TRUE(pac.peticiones()[0].problemas.isEmpty()) << str(pac.peticiones()[0].problemas.join(';'));
+    EXPECT_TRUE(pac.peticiones()[0].problemas.isEmpty())
+        << str(pac.peticiones()[0].problemas.join(';'));
 
     // The stamped XML in the series' folder, as the SAT judges it; the PDF beside it.
     ASSERT_TRUE(QFileInfo::exists(xml(1)));
     juzga(xml(1));
     EXPECT_EQ(satprueba::cadena(xml(1)).trimmed(),
-              consulta("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0));
-    const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
+              consulta("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1")
+                  .value(0));
+    const QString uuid =
+        consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
     EXPECT_EQ(uuid.size(), 36);
     EXPECT_TRUE(contenido(xml(1)).contains("tfd:TimbreFiscalDigital")) << "no stamp";
     EXPECT_TRUE(contenido(xml(1)).contains(uuid, Qt::CaseInsensitive));
@@ -119,20 +124,25 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
               bytes(xml(1)));
     EXPECT_EQ(consulta("SELECT FACELEC FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
               QStringList{"2"});
-    EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
+    EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"A"});
 
     // The computed columns of the saved receipt.
-    EXPECT_EQ(consulta("SELECT SUBTOTAL, DESCUENTO, TOTAL, TIPONOMINA, USOCFDI, FOLIOANTERIOR, SERIEANTERIOR, "
-                       "FECHA, CUANDO, QUIEN, DONDE, METODOPAGO, VERSIONCFDI, REGIMENFISCALRECEPTOR, "
-                       "EXPORTACION, FECHAPAGO, BANCO, RIESGOPUESTO, ANTIGUEDAD, COMP_RELACIONADOS "
-                       "FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
-              QStringList{"5000|500|4500|O|CN01|1|NOM|2025-06-04 09:58:00|2025-06-04 10:00:00|CAPTURISTA|"
-                          "CAJA2|PUE|4.0|605|01|2025-06-04|002|1|" +
-                          payroll::CalculaAntiguedad(QDate(2015, 6, 1), QDate(2025, 6, 3)) + "|0"});
-    EXPECT_EQ(consulta("SELECT PARTIDA, ARTICULO, DESCRIPCION, PRECIO, IMPORTE, OBJETOIMP FROM DETNOMINA "
-                       "WHERE SERIE = 'NOM' AND FOLIO = 1"),
-              QStringList{"1|84111505|Pago de nómina|5000|5000|01"});
-    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, TIPOOTROPAGO, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO "
+    EXPECT_EQ(
+        consulta(
+            "SELECT SUBTOTAL, DESCUENTO, TOTAL, TIPONOMINA, USOCFDI, FOLIOANTERIOR, SERIEANTERIOR, "
+            "FECHA, CUANDO, QUIEN, DONDE, METODOPAGO, VERSIONCFDI, REGIMENFISCALRECEPTOR, "
+            "EXPORTACION, FECHAPAGO, BANCO, RIESGOPUESTO, ANTIGUEDAD, COMP_RELACIONADOS "
+            "FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
+        QStringList{"5000|500|4500|O|CN01|1|NOM|2025-06-04 09:58:00|2025-06-04 10:00:00|CAPTURISTA|"
+                    "CAJA2|PUE|4.0|605|01|2025-06-04|002|1|" +
+                    payroll::CalculaAntiguedad(QDate(2015, 6, 1), QDate(2025, 6, 3)) + "|0"});
+    EXPECT_EQ(
+        consulta("SELECT PARTIDA, ARTICULO, DESCRIPCION, PRECIO, IMPORTE, OBJETOIMP FROM DETNOMINA "
+                 "WHERE SERIE = 'NOM' AND FOLIO = 1"),
+        QStringList{"1|84111505|Pago de nómina|5000|5000|01"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, TIPOOTROPAGO, SUBSIDIOCAUSADO FROM "
+                       "DETNOMINASUBSIDIOALEMPLEO "
                        "WHERE SERIE = 'NOM' AND FOLIO = 1"),
               QStringList{"1|1|002|0"});
 
@@ -143,14 +153,17 @@ TEST_F(PruebaGeneracion, GenerarTimbraEscribeElPdfOfreceElCorreoYVaciaLaForma) {
     EXPECT_EQ(ventana->captura.partidaOtrosPagos(), 0);
     EXPECT_EQ(valor(ventana, QStringLiteral("tdbTotal")), Decimal());
     EXPECT_EQ(texto(ventana, QStringLiteral("txtImporteLetra")), QString());
-    EXPECT_EQ(control<QLabel>(ventana, QStringLiteral("TxtTotalAPagar"))->text(), QStringLiteral("Total a Pagar:"));
-    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText(), QStringLiteral("CN01 Nómina"));
+    EXPECT_EQ(control<QLabel>(ventana, QStringLiteral("TxtTotalAPagar"))->text(),
+              QStringLiteral("Total a Pagar:"));
+    EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("CmbUCfdi"))->currentText(),
+              QStringLiteral("CN01 Nómina"));
     EXPECT_TRUE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
     EXPECT_TRUE(shell::session().sErrorInsercion.isEmpty());
 }
 
 TEST_F(PruebaGeneracion, UnRechazoNoDejaNadaGuardaElXmlEnXmlErroresYConservaLaCaptura) {
-    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo}, pruebapac::carpetaCa());
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo},
+                               pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     abre();
     capturaRecibo();
@@ -167,8 +180,9 @@ TEST_F(PruebaGeneracion, UnRechazoNoDejaNadaGuardaElXmlEnXmlErroresYConservaLaCa
         genera();
         ASSERT_TRUE(ventana->UltimaGeneracion);
         EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Eliminado);
-        EXPECT_EQ(prompt.last().text, "Problema: \r\nDocumento: NOM1\r\n Código: 301\r\n Mensaje: XML mal "
-                                      "formado\r\n Detalle: Atributo 'Fecha' inválido");
+        EXPECT_EQ(prompt.last().text,
+                  "Problema: \r\nDocumento: NOM1\r\n Código: 301\r\n Mensaje: XML mal "
+                  "formado\r\n Detalle: Atributo 'Fecha' inválido");
         EXPECT_EQ(prompt.last().title, QStringLiteral("VELSARIO"));
         EXPECT_EQ(filas(1), 0);
         EXPECT_TRUE(QFileInfo::exists(errores(1, intento))) << intento;
@@ -176,7 +190,8 @@ TEST_F(PruebaGeneracion, UnRechazoNoDejaNadaGuardaElXmlEnXmlErroresYConservaLaCa
         EXPECT_FALSE(QFileInfo::exists(pdf(1)));
         // The capture stays for correction; the button works again.
         EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtRFC"))->currentText(), kRfc);
-        EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"))->currentText(), "ANA");
+        EXPECT_EQ(control<QComboBox>(ventana, QStringLiteral("txtNombreCliente"))->currentText(),
+                  "ANA");
         EXPECT_EQ(ventana->captura.partidaPercepciones(), 1);
         EXPECT_TRUE(control<QPushButton>(ventana, QStringLiteral("cmdGenerar"))->isEnabled());
     }
@@ -235,8 +250,9 @@ TEST_F(PruebaGeneracion, UnTiempoAgotadoTrasEnviarConservaElDocumentoPendiente) 
     EXPECT_TRUE(QFileInfo::exists(xml(1)));
     EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() &&
                  !QDir(dir.filePath("XmlErrores")).isEmpty());
-    EXPECT_EQ(consulta("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' AND FOLIO = 1"),
-              QStringList{"1"});
+    EXPECT_EQ(
+        consulta("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' AND FOLIO = 1"),
+        QStringList{"1"});
     QString error;
     EXPECT_FALSE(ModEstandar::BorraNomina(cn(), "NOM", "1", &error));
     EXPECT_TRUE(error.contains("pendiente")) << str(error);
@@ -250,7 +266,8 @@ TEST_F(PruebaGeneracion, UnTiempoAgotadoTrasEnviarConservaElDocumentoPendiente) 
 TEST_F(PruebaGeneracion, UnaSentenciaQueFallaAMitadDelGuardadoNoDejaNada) {
     abre();
     capturaRecibo();
-    ASSERT_TRUE(test::creaFalla(cn(), "falla", "INSERT", "DETNOMINASUBSIDIOALEMPLEO", "disco lleno"))
+    ASSERT_TRUE(
+        test::creaFalla(cn(), "falla", "INSERT", "DETNOMINASUBSIDIOALEMPLEO", "disco lleno"))
         << str(cn().lastError());
     prompt.clear();
     prompt.answer(platform::Answer::Ok);
@@ -311,7 +328,8 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
             marcas << "?";
             valores.emplace_back(v);
         }
-        ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, columnas.join(','), marcas.join(',')),
+        ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(tabla, columnas.join(','), marcas.join(',')),
                 valores);
     };
     inserta("NOMINAS", r.nomina);
@@ -320,10 +338,12 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
     for (const QString& u : r.relacionados)
         inserta("COMP_RELACIONADOS", {{"TIPORELACION", "04"}, {"UUID", u}});
     const QString rfc = QStringLiteral("NUPJ800101AB1");
-    const QString archivo = QDir(salida).filePath(QStringLiteral("NOM6_%1_%2.xml").arg(rfc, kFechaPago));
+    const QString archivo =
+        QDir(salida).filePath(QStringLiteral("NOM6_%1_%2.xml").arg(rfc, kFechaPago));
     QJsonObject espera = esperado(6);
     espera["archivo"] = archivo;
-    pruebapac::ServidorPac pac("DFACTURE", espera, QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
+    pruebapac::ServidorPac pac("DFACTURE", espera, QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     abre();
     control<QComboBox>(ventana, QStringLiteral("txtRFC"))->setEditText(rfc);
@@ -332,20 +352,25 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
     // The stored receipt had no address; the operator types it.
     for (const char* caja : {"txtDireccion", "txtColonia", "txtCiudad", "txtEstado"})
         escribe(ventana, QLatin1String(caja), QStringLiteral("Centro"));
-    control<QComboBox>(ventana, QStringLiteral("txtMetodoPago"))->setEditText(QStringLiteral("PUE"));
+    control<QComboBox>(ventana, QStringLiteral("txtMetodoPago"))
+        ->setEditText(QStringLiteral("PUE"));
     prompt.clear();
     genera();
     ASSERT_TRUE(ventana->UltimaGeneracion) << str(prompt.messages().join('\n'));
-    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado)
+        << str(prompt.messages().join('\n'));
     EXPECT_EQ(consulta("SELECT TOTALUNAEXHIBICION, INGRESOACUMULABLE, INGRESONOACUMULABLE FROM "
                        "DETNOMINAPERCEPCIONESJUBILACION WHERE SERIE = 'NOM' AND FOLIO = 6"),
               QStringList{"6000|5000|1000"});
-    EXPECT_EQ(consulta("SELECT TOTALPAGADO, NUMANIOSSERVICIO, ULTIMOSUELDOMENSORD FROM "
-                       "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION WHERE SERIE = 'NOM' AND FOLIO = 6"),
-              QStringList{"10000|8|10000"});
-    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE FROM DETNOMINAACCIONESOTITULOS WHERE SERIE = 'NOM' AND FOLIO = 6"),
+    EXPECT_EQ(
+        consulta("SELECT TOTALPAGADO, NUMANIOSSERVICIO, ULTIMOSUELDOMENSORD FROM "
+                 "DETNOMINAPERCEPCIONESSEPARACIONINDEMNIZACION WHERE SERIE = 'NOM' AND FOLIO = 6"),
+        QStringList{"10000|8|10000"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE FROM DETNOMINAACCIONESOTITULOS WHERE SERIE = "
+                       "'NOM' AND FOLIO = 6"),
               QStringList{"1|3"});
-    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE FROM DETNOMINACOMPENSACIONES WHERE SERIE = 'NOM' AND FOLIO = 6"),
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE FROM DETNOMINACOMPENSACIONES WHERE SERIE = "
+                       "'NOM' AND FOLIO = 6"),
               QStringList{"1|2"});
     ASSERT_TRUE(QFileInfo::exists(archivo));
     juzga(archivo);
@@ -399,7 +424,8 @@ payroll::EncabezadoCaptura encabezadoRecibo(const QString& rfc) {
 payroll::CapturaNomina lineasRecibo() {
     using payroll::CapturaNomina;
     CapturaNomina c;
-    c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(1, "001", "Sueldo", Decimal(5000), Decimal()));
+    c.AgregaPercepcion(
+        CapturaNomina::NuevaPercepcion(1, "001", "Sueldo", Decimal(5000), Decimal()));
     c.AgregaDeduccion(CapturaNomina::NuevaDeduccion(2, "002", "ISR", Decimal(500)));
     c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(2, "002", "Subsidio para el empleo", Decimal()));
     c.ArregloSubsidioCausado.push_back({});
@@ -412,7 +438,8 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
     pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
                                pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
-    const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    const auto guardado =
+        payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
     ASSERT_TRUE(guardado.ok) << str(guardado.error);
     auto generacion = FrmNomina::ServiciosDeGeneracion(servicios);
     const auto timbra = generacion.timbra;
@@ -425,11 +452,13 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
     };
     const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, generacion);
     EXPECT_EQ(r.desenlace, Desenlace::ConservadoConError);
-    const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
+    const QString uuid =
+        consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
     EXPECT_EQ(uuid.size(), 36);
     EXPECT_TRUE(r.mensaje.contains(uuid)) << str(r.mensaje);
     EXPECT_GT(filas(1), 0);
-    EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"), QStringList{"A"});
+    EXPECT_EQ(consulta("SELECT GENNOMINA FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
+              QStringList{"A"});
     EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
     EXPECT_FALSE(QFileInfo::exists(pdf(1)));
     EXPECT_TRUE(correos.empty());
@@ -440,10 +469,12 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
 TEST_F(PruebaGeneracion, LasCajasDelTimbradoSeVenAntesDeLaOfertaDeCorreo) {
     for (const bool presenta : {true, false}) {
         SCOPED_TRACE(presenta ? "shown on the way" : "carried in the result");
-        const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+        const auto guardado =
+            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
         ASSERT_TRUE(guardado.ok) << str(guardado.error);
         pruebapac::ServidorPac pac("DFACTURE", esperado(guardado.folio),
-                                   QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
+                                   QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
         configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
         QStringList sucesos;
         auto generacion = FrmNomina::ServiciosDeGeneracion(servicios);
@@ -462,7 +493,8 @@ TEST_F(PruebaGeneracion, LasCajasDelTimbradoSeVenAntesDeLaOfertaDeCorreo) {
             };
         else
             generacion.presentaCajas = {};
-        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, generacion);
+        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio,
+                                                           1, generacion);
         ASSERT_EQ(r.desenlace, Desenlace::Generado) << str(r.mensaje);
         const QString correo = QStringLiteral("correo %1").arg(guardado.folio);
         if (presenta) {
@@ -479,8 +511,8 @@ TEST_F(PruebaGeneracion, LasCajasDelTimbradoSeVenAntesDeLaOfertaDeCorreo) {
 TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArchivos) {
     for (const char* rfc : {"../PEAA800101", "PEA/A800101AB", "PEAA8001\\01AB"}) {
         SCOPED_TRACE(rfc);
-        const auto guardado =
-            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromLatin1(rfc)), lineasRecibo(), "U", "PC");
+        const auto guardado = payroll::GuardaNomina(
+            cn(), "NOM", encabezadoRecibo(QString::fromLatin1(rfc)), lineasRecibo(), "U", "PC");
         ASSERT_TRUE(guardado.ok);
         int llamadas = 0;
         payroll::ServiciosGeneracion s;
@@ -488,7 +520,8 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
             ++llamadas;
             return stamping::ResultadoTimbrado(true);
         };
-        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
+        const auto r =
+            payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
         EXPECT_EQ(r.desenlace, Desenlace::Eliminado);
         EXPECT_TRUE(r.mensaje.contains("no es válido")) << str(r.mensaje);
         EXPECT_EQ(llamadas, 0);
@@ -500,11 +533,12 @@ TEST_F(PruebaGeneracion, UnNombreDeArchivoQueSaleDeLaCarpetaSeRechazaSinTocarArc
 }
 
 TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArchivos) {
-    for (const char* rfc : {"X' OR '1'='1", "pegj800101ab1", "PEGJ801301AB1", "PEGJ-800101-AB1", "PEGJ800101AB1'"}) {
+    for (const char* rfc :
+         {"X' OR '1'='1", "pegj800101ab1", "PEGJ801301AB1", "PEGJ-800101-AB1", "PEGJ800101AB1'"}) {
         for (const int modo : {1, 0}) {
             SCOPED_TRACE(std::string(rfc) + (modo == 1 ? " generando" : " vista previa"));
-            const auto guardado =
-                payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
+            const auto guardado = payroll::GuardaNomina(
+                cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
             ASSERT_TRUE(guardado.ok);
             int llamadas = 0;
             payroll::ServiciosGeneracion s;
@@ -512,7 +546,8 @@ TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArc
                 ++llamadas;
                 return stamping::ResultadoTimbrado(true);
             };
-            const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, modo, s);
+            const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM",
+                                                               guardado.folio, modo, s);
             EXPECT_EQ(r.desenlace, modo == 1 ? Desenlace::Eliminado : Desenlace::VistaPrevia);
             EXPECT_TRUE(r.mensaje.contains("no es un RFC válido")) << str(r.mensaje);
             EXPECT_EQ(llamadas, 0);
@@ -522,35 +557,43 @@ TEST_F(PruebaGeneracion, UnRfcQueElSatNoAceptaSeRechazaAntesDeSellarYNoNombraArc
             EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists());
         }
         // The seal itself is refused too, whatever road asks for it.
-        const auto guardado =
-            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
+        const auto guardado = payroll::GuardaNomina(
+            cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
         ASSERT_TRUE(guardado.ok);
-        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio, test::kAutoria);
+        const auto cadena =
+            seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio, test::kAutoria);
         EXPECT_FALSE(cadena.ok);
         EXPECT_TRUE(cadena.mensaje.contains("no es un RFC válido")) << str(cadena.mensaje);
-        EXPECT_EQ(consulta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = %1 "
-                                          "AND SELLO IS NOT NULL AND SELLO <> ''")
-                               .arg(guardado.folio)),
-                  QStringList{"0"});
+        EXPECT_EQ(
+            consulta(QStringLiteral(
+                         "SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = %1 "
+                         "AND SELLO IS NOT NULL AND SELLO <> ''")
+                         .arg(guardado.folio)),
+            QStringList{"0"});
     }
 }
 
 TEST_F(PruebaGeneracion, UnRfcGuardadoConBlancosAlrededorSeSellaSinEllos) {
     for (const char* rfc : {"PEGJ800101AB1 ", " PEGJ800101AB1", "PEGJ800101AB1\t"}) {
         SCOPED_TRACE(rfc);
-        const auto guardado =
-            payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
+        const auto guardado = payroll::GuardaNomina(
+            cn(), "NOM", encabezadoRecibo(QString::fromUtf8(rfc)), lineasRecibo(), "U", "PC");
         ASSERT_TRUE(guardado.ok);
-        EXPECT_EQ(consulta(QStringLiteral("SELECT RFC FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = %1").arg(guardado.folio)),
-                  QStringList{QString::fromUtf8(rfc)});
-        const auto cadena = seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio, test::kAutoria);
+        EXPECT_EQ(
+            consulta(QStringLiteral("SELECT RFC FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = %1")
+                         .arg(guardado.folio)),
+            QStringList{QString::fromUtf8(rfc)});
+        const auto cadena =
+            seal::GeneraCadenaOriginal40(cn(), "NOM", guardado.folio, test::kAutoria);
         ASSERT_TRUE(cadena.ok) << str(cadena.mensaje);
-        const QString sellada = consulta(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
-                                                        "AND FOLIO = %1")
-                                             .arg(guardado.folio))
-                                    .value(0);
+        const QString sellada =
+            consulta(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
+                                    "AND FOLIO = %1")
+                         .arg(guardado.folio))
+                .value(0);
         EXPECT_TRUE(sellada.contains("|PEGJ800101AB1|")) << str(sellada);
-        EXPECT_FALSE(sellada.contains("PEGJ800101AB1 ") || sellada.contains(" PEGJ800101AB1")) << str(sellada);
+        EXPECT_FALSE(sellada.contains("PEGJ800101AB1 ") || sellada.contains(" PEGJ800101AB1"))
+            << str(sellada);
     }
 }
 
@@ -562,8 +605,8 @@ TEST_F(PruebaGeneracion, UnNombreConUnCaracterQueElXmlNoLlevaNoSeGuardaNiSeSella
     const struct {
         const char* que;
         char16_t caracter;
-    } casos[] = {{"U+FFFE", 0xFFFE}, {"U+FFFF", 0xFFFF}, {"NUL", 0x0000}, {"U+0001", 0x0001},
-                 {"ESC", 0x001B}, {"a lone surrogate", 0xD800}};
+    } casos[] = {{"U+FFFE", 0xFFFE}, {"U+FFFF", 0xFFFF}, {"NUL", 0x0000},
+                 {"U+0001", 0x0001}, {"ESC", 0x001B},    {"a lone surrogate", 0xD800}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
         payroll::EncabezadoCaptura e = encabezadoRecibo(kRfc);
@@ -576,7 +619,8 @@ TEST_F(PruebaGeneracion, UnNombreConUnCaracterQueElXmlNoLlevaNoSeGuardaNiSeSella
         EXPECT_EQ(consulta("SELECT COUNT(*) FROM NOMINAS"), antes);
     }
     // The folio the refusals did not take is the next save's.
-    const auto bueno = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    const auto bueno =
+        payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
     ASSERT_TRUE(bueno.ok) << str(bueno.error);
     EXPECT_EQ(bueno.folio, 1);
 
@@ -587,16 +631,17 @@ TEST_F(PruebaGeneracion, UnNombreConUnCaracterQueElXmlNoLlevaNoSeGuardaNiSeSella
         const auto guardado =
             payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
         ASSERT_TRUE(guardado.ok) << str(guardado.error);
-        ASSERT_TRUE(cn().exec("UPDATE NOMINAS SET NOMBRE = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
-                              {QStringLiteral("ANA") + QChar(c.caracter) + QStringLiteral("PEREZ"),
-                               guardado.folio}));
+        ASSERT_TRUE(cn().exec(
+            "UPDATE NOMINAS SET NOMBRE = ? WHERE SERIE = 'NOM' AND FOLIO = ?",
+            {QStringLiteral("ANA") + QChar(c.caracter) + QStringLiteral("PEREZ"), guardado.folio}));
         int llamadas = 0;
         payroll::ServiciosGeneracion s;
         s.timbra = [&](const QString&, const QString&, long long) {
             ++llamadas;
             return stamping::ResultadoTimbrado(true);
         };
-        const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
+        const auto r =
+            payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1, s);
         EXPECT_EQ(r.desenlace, Desenlace::Eliminado);
         EXPECT_TRUE(r.mensaje.contains("El nombre del receptor")) << str(r.mensaje);
         EXPECT_EQ(llamadas, 0);
@@ -609,30 +654,32 @@ namespace {
 
 // One workstation saving receipts one after another on its own connection: the folios it got,
 // or the first error.
-const bool kGuardadoConcurrente = test::registraTrabajoPropio("guarda-recibos", [](const QByteArray& e) {
-    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
-    platform::db::Connection cn(QStringLiteral("estacion"));
-    cn.setDataFolder(entrada["datos"].toString());
-    QJsonObject salida;
-    if (!cn.open(entrada["base"].toString())) {
-        salida["error"] = cn.lastError();
-        return QJsonDocument(salida).toJson();
-    }
-    // All three start together, so their saves overlap.
-    while (QDateTime::currentMSecsSinceEpoch() < entrada["inicio"].toInteger())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    QJsonArray folios;
-    for (int i = 0; i < entrada["recibos"].toInt(); ++i) {
-        const auto r = payroll::GuardaNomina(cn, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
-        if (!r.ok) {
-            salida["error"] = r.error;
-            break;
+const bool kGuardadoConcurrente =
+    test::registraTrabajoPropio("guarda-recibos", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::db::Connection cn(QStringLiteral("estacion"));
+        cn.setDataFolder(entrada["datos"].toString());
+        QJsonObject salida;
+        if (!cn.open(entrada["base"].toString())) {
+            salida["error"] = cn.lastError();
+            return QJsonDocument(salida).toJson();
         }
-        folios.append(r.folio);
-    }
-    salida["folios"] = folios;
-    return QJsonDocument(salida).toJson();
-});
+        // All three start together, so their saves overlap.
+        while (QDateTime::currentMSecsSinceEpoch() < entrada["inicio"].toInteger())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QJsonArray folios;
+        for (int i = 0; i < entrada["recibos"].toInt(); ++i) {
+            const auto r =
+                payroll::GuardaNomina(cn, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+            if (!r.ok) {
+                salida["error"] = r.error;
+                break;
+            }
+            folios.append(r.folio);
+        }
+        salida["folios"] = folios;
+        return QJsonDocument(salida).toJson();
+    });
 
 }  // namespace
 
@@ -660,19 +707,22 @@ TEST_F(PruebaGeneracion, TresEstacionesGuardanALaVezSinFallarNiRepetirFolio) {
         EXPECT_FALSE(r.contains("error")) << str(r["error"].toString());
         const auto lista = r["folios"].toArray();
         EXPECT_EQ(lista.size(), kRecibos);
-        for (const auto& f : lista) EXPECT_TRUE(folios.insert(f.toInteger()).second) << "folio repeated: " << f.toInteger();
+        for (const auto& f : lista)
+            EXPECT_TRUE(folios.insert(f.toInteger()).second) << "folio repeated: " << f.toInteger();
     }
     EXPECT_EQ(folios.size(), 3u * kRecibos);
     EXPECT_EQ(*folios.begin(), 1);
     EXPECT_EQ(*folios.rbegin(), 3 * kRecibos);
-    EXPECT_EQ(consulta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"), QStringList{QString::number(3 * kRecibos)});
+    EXPECT_EQ(consulta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM'"),
+              QStringList{QString::number(3 * kRecibos)});
 }
 
 TEST_F(PruebaGeneracion, ElGuardadoLigaCadaRenglonASuPartidaYEscribeAntesElLigado) {
     using payroll::CapturaNomina;
     CapturaNomina c;
     for (const char* clave : {"001", "045", "001", "001", "045"})
-        c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(QString(clave).toInt(), clave, "P", Decimal(10), Decimal()));
+        c.AgregaPercepcion(CapturaNomina::NuevaPercepcion(QString(clave).toInt(), clave, "P",
+                                                          Decimal(10), Decimal()));
     c.ArregloAccionesTitulos.push_back({0, Decimal(12), Decimal(10)});
     c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(4, "004", "Compensación", Decimal(300)));
     c.AgregaOtroPago(CapturaNomina::NuevoOtroPago(2, "002", "Subsidio d'O", Decimal()));
@@ -696,16 +746,19 @@ TEST_F(PruebaGeneracion, ElGuardadoLigaCadaRenglonASuPartidaYEscribeAntesElLigad
     EXPECT_EQ(consulta("SELECT COUNT(*) FROM DETNOMINAPERCEPCIONES WHERE ROWID < "
                        "(SELECT ROWID FROM DETNOMINAPERCEPCIONES WHERE PARTIDA = 2)"),
               QStringList{"1"});
-    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, ANIO FROM DETNOMINACOMPENSACIONES"), QStringList{"1|1|2024"});
-    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO"),
-              QStringList{"1|2|50"});
+    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, ANIO FROM DETNOMINACOMPENSACIONES"),
+              QStringList{"1|1|2024"});
+    EXPECT_EQ(
+        consulta("SELECT PARTIDA, PARTIDAPADRE, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO"),
+        QStringList{"1|2|50"});
     EXPECT_EQ(consulta("SELECT CONCEPTO FROM DETNOMINAPERCEPCIONESOTROSPAGOS WHERE PARTIDA = 2"),
               QStringList{"Subsidio d'O"});
     // Empty boxes and an unlinked overtime row are stored as NULL.
     EXPECT_EQ(consulta("SELECT PARTIDAPADRE FROM DETNOMINAHORASEXTRA"), QStringList{"<null>"});
     // The stored subtotal is the one the lines add up to (50 of perceptions, 300 of other
     // payments), as the XML states it, not the header's 5000.
-    EXPECT_EQ(consulta("SELECT FECHAINICIORELLABORAL, NUMDIASPAGADOS, SUBTOTAL, TIPONOMINA, USOCFDI FROM NOMINAS"),
+    EXPECT_EQ(consulta("SELECT FECHAINICIORELLABORAL, NUMDIASPAGADOS, SUBTOTAL, TIPONOMINA, "
+                       "USOCFDI FROM NOMINAS"),
               QStringList{"<null>|<null>|350|O|CN01"});
     EXPECT_EQ(consulta("SELECT TOTAL, IMPORTE FROM NOMINAS JOIN DETNOMINA USING (SERIE, FOLIO)"),
               QStringList{"350|350"});
@@ -744,25 +797,32 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
     platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("AtebEspacio"), espacio);
     platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("AtebDireccion"),
                                  ateb.direccion("/timbradov2/wsTimbrado.asmx"));
-    platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("AtebDireccionRecuperacion"),
+    platform::Settings::setValue(stamping::kSeccionAjustes,
+                                 QStringLiteral("AtebDireccionRecuperacion"),
                                  ateb.direccion("/wsTimbradoRec.asmx"));
     ejecuta("UPDATE VARSIS SET USUARIOPAC = ?, PASSWORDPAC = ?",
-            {QStringLiteral("EKU9003173C9"), platform::secrets::encrypt(QStringLiteral("Clave'Ateb&1"))});
+            {QStringLiteral("EKU9003173C9"),
+             platform::secrets::encrypt(QStringLiteral("Clave'Ateb&1"))});
     abre();
     capturaRecibo();
     prompt.clear();
     genera();
     ASSERT_TRUE(ventana->UltimaGeneracion);
-    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado)
+        << str(prompt.messages().join('\n'));
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
     ASSERT_EQ(ateb.peticiones().size(), 1u);
-    EXPECT_TRUE(ateb.peticiones()[0].problemas.isEmpty()) << str(ateb.peticiones()[0].problemas.join(';'));
+    EXPECT_TRUE(ateb.peticiones()[0].problemas.isEmpty())
+        << str(ateb.peticiones()[0].problemas.join(';'));
     EXPECT_EQ(esperas, QStringList{" Enviando a Web Service SAT... "})
         << "under the window's waiting window";
-    EXPECT_EQ(consulta("SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' "
-                       "AND FOLIO = 1"),
-              QStringList{"ATEB|0"});
-    const QString uuid = consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
+    EXPECT_EQ(
+        consulta(
+            "SELECT PROVEEDORTIMBRADO, TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'NOM' "
+            "AND FOLIO = 1"),
+        QStringList{"ATEB|0"});
+    const QString uuid =
+        consulta("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1").value(0);
     ASSERT_EQ(ateb.uuidsEmitidos(), QStringList{uuid});
     EXPECT_TRUE(contenido(xml(1)).contains("UUID=\"" + uuid + "\""));
     juzga(xml(1));
@@ -772,7 +832,8 @@ TEST_F(PruebaGeneracion, ConSoloLosAjustesDeAtebGenerarTimbraConAteb) {
 
 // A receipt the PAC refused whose rows cannot be removed stays whole, and the operator is told.
 TEST_F(PruebaGeneracion, UnRechazoQueNoSePuedeBorrarConservaElDocumentoYLoDice) {
-    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo}, pruebapac::carpetaCa());
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{kRechazo},
+                               pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
     ASSERT_TRUE(test::creaFalla(cn(), "no_borra", "DELETE", "DETNOMINA", "disco de solo lectura"))
         << str(cn().lastError());
@@ -784,15 +845,18 @@ TEST_F(PruebaGeneracion, UnRechazoQueNoSePuedeBorrarConservaElDocumentoYLoDice) 
     ASSERT_TRUE(ventana->UltimaGeneracion);
     const auto& r = *ventana->UltimaGeneracion;
     EXPECT_EQ(r.desenlace, Desenlace::ConservadoSinTimbre);
-    EXPECT_TRUE(r.mensaje.startsWith("Problema: \r\nDocumento: NOM1\r\n Código: 301")) << str(r.mensaje);
-    EXPECT_TRUE(r.mensaje.contains("El documento NOM1 no se timbró y no se pudo eliminar: ")) << str(r.mensaje);
+    EXPECT_TRUE(r.mensaje.startsWith("Problema: \r\nDocumento: NOM1\r\n Código: 301"))
+        << str(r.mensaje);
+    EXPECT_TRUE(r.mensaje.contains("El documento NOM1 no se timbró y no se pudo eliminar: "))
+        << str(r.mensaje);
     EXPECT_TRUE(r.mensaje.contains("disco de solo lectura")) << str(r.mensaje);
     EXPECT_TRUE(r.mensaje.contains("Se conserva sin timbrar")) << str(r.mensaje);
     EXPECT_EQ(prompt.last().text, r.mensaje);
     // Nothing of it was taken away: rows, folio and XML.
     EXPECT_GT(filas(1), 0);
     EXPECT_TRUE(QFileInfo::exists(xml(1)));
-    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() && !QDir(dir.filePath("XmlErrores")).isEmpty());
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() &&
+                 !QDir(dir.filePath("XmlErrores")).isEmpty());
     EXPECT_EQ(payroll::traefolio(cn(), "Nomina", "MATRIZ", "NOM")->folio, 2);
     EXPECT_TRUE(correos.empty());
 }
@@ -811,9 +875,11 @@ TEST_F(PruebaGeneracion, HorasExtraDeDosLineas019SeTimbranCadaUnaBajoSuLinea) {
     agregaPercepcion(QStringLiteral("019"), QStringLiteral("100"));
     const auto horas = [&](const char* tipo, const char* importe) {
         escribe(ventana, QStringLiteral("TDBDiasExtras"), QStringLiteral("1"));
-        control<QComboBox>(ventana, QStringLiteral("CmbTipoHorasExtra"))->setEditText(QString::fromUtf8(tipo));
+        control<QComboBox>(ventana, QStringLiteral("CmbTipoHorasExtra"))
+            ->setEditText(QString::fromUtf8(tipo));
         escribe(ventana, QStringLiteral("TDBHorasExtra"), QStringLiteral("2"));
-        escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"), QString::fromLatin1(importe));
+        escribe(ventana, QStringLiteral("TDBImportePagadoHorasExtras"),
+                QString::fromLatin1(importe));
         pulsa(ventana, QStringLiteral("CmdAgregarHorasExtra"));
     };
     horas("02 Triples", "100");
@@ -829,7 +895,8 @@ TEST_F(PruebaGeneracion, HorasExtraDeDosLineas019SeTimbranCadaUnaBajoSuLinea) {
     ventana->captura.ArregloHorasExtra.push_back(suelta);
     prompt.answer(platform::Answer::Ok);
     genera();
-    EXPECT_TRUE(prompt.messages().join('\n').contains("fila 3 de Horas Extra")) << str(prompt.messages().join('\n'));
+    EXPECT_TRUE(prompt.messages().join('\n').contains("fila 3 de Horas Extra"))
+        << str(prompt.messages().join('\n'));
     EXPECT_EQ(filas(1), 0);
     EXPECT_TRUE(pac.peticiones().empty());
     prompt.clear();
@@ -837,13 +904,16 @@ TEST_F(PruebaGeneracion, HorasExtraDeDosLineas019SeTimbranCadaUnaBajoSuLinea) {
     ventana->captura.ArregloHorasExtra.pop_back();
     genera();
     ASSERT_TRUE(ventana->UltimaGeneracion);
-    ASSERT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    ASSERT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado)
+        << str(prompt.messages().join('\n'));
     juzga(xml(1));
     copiaMuestra(xml(1), "DFACTURE");
     const QString x = contenido(xml(1));
     const QRegularExpression linea(
-        "<nomina12:Percepcion [^>]*TipoPercepcion=\"019\"[^>]*ImporteGravado=\"(\\d+\\.\\d\\d)\"[^>]*>\\s*"
-        "<nomina12:HorasExtra [^>]*TipoHoras=\"(\\d\\d)\"[^>]*ImportePagado=\"(\\d+\\.\\d\\d)\"/>\\s*"
+        "<nomina12:Percepcion "
+        "[^>]*TipoPercepcion=\"019\"[^>]*ImporteGravado=\"(\\d+\\.\\d\\d)\"[^>]*>\\s*"
+        "<nomina12:HorasExtra "
+        "[^>]*TipoHoras=\"(\\d\\d)\"[^>]*ImportePagado=\"(\\d+\\.\\d\\d)\"/>\\s*"
         "</nomina12:Percepcion>");
     QStringList vistas;
     for (auto it = linea.globalMatch(x); it.hasNext();) {
@@ -879,7 +949,8 @@ TEST_F(PruebaGeneracion, DosLineas002SeTimbranCadaUnaConSuSubsidio) {
     ASSERT_NE(dialogo, nullptr);
     escribe(dialogo, QStringLiteral("TDBTipoOpago"), QStringLiteral("2"));
     control<QLineEdit>(dialogo, QStringLiteral("TxtClaveOpago"))->setText(QStringLiteral("002"));
-    control<QLineEdit>(dialogo, QStringLiteral("TxtConceptoOpago"))->setText(QStringLiteral("Subsidio segunda"));
+    control<QLineEdit>(dialogo, QStringLiteral("TxtConceptoOpago"))
+        ->setText(QStringLiteral("Subsidio segunda"));
     escribe(dialogo, QStringLiteral("TDBImporteOpago"), QStringLiteral("20"));
     pulsa(dialogo, QStringLiteral("cmdAceptar"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -888,7 +959,8 @@ TEST_F(PruebaGeneracion, DosLineas002SeTimbranCadaUnaConSuSubsidio) {
     prompt.answer(platform::Answer::Ok);
     genera();
     EXPECT_TRUE(prompt.messages().join('\n').contains(
-        QStringLiteral("La línea 2 de Otros Pagos (clave 002, «Subsidio segunda») no tiene su propio Subsidio Causado")))
+        QStringLiteral("La línea 2 de Otros Pagos (clave 002, «Subsidio segunda») no tiene su "
+                       "propio Subsidio Causado")))
         << str(prompt.messages().join('\n'));
     EXPECT_EQ(filas(1), 0);
     EXPECT_TRUE(pac.peticiones().empty());
@@ -900,7 +972,8 @@ TEST_F(PruebaGeneracion, DosLineas002SeTimbranCadaUnaConSuSubsidio) {
     ASSERT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
     genera();
     ASSERT_TRUE(ventana->UltimaGeneracion);
-    ASSERT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado) << str(prompt.messages().join('\n'));
+    ASSERT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado)
+        << str(prompt.messages().join('\n'));
     juzga(xml(1));
     copiaMuestra(xml(1), "DFACTURE");
     const QString x = contenido(xml(1));
@@ -913,9 +986,10 @@ TEST_F(PruebaGeneracion, DosLineas002SeTimbranCadaUnaConSuSubsidio) {
         vistas << m.captured(1) + "/" + m.captured(2);
     }
     EXPECT_EQ(vistas, (QStringList{"0.00/0.00", "20.00/25.00", "50.00/80.00"})) << str(x);
-    EXPECT_EQ(consulta("SELECT PARTIDA, PARTIDAPADRE, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO "
-                       "WHERE SERIE = 'NOM' AND FOLIO = 1 ORDER BY PARTIDA"),
-              (QStringList{"1|1|0", "2|2|25", "3|3|80"}));
+    EXPECT_EQ(
+        consulta("SELECT PARTIDA, PARTIDAPADRE, SUBSIDIOCAUSADO FROM DETNOMINASUBSIDIOALEMPLEO "
+                 "WHERE SERIE = 'NOM' AND FOLIO = 1 ORDER BY PARTIDA"),
+        (QStringList{"1|1|0", "2|2|25", "3|3|80"}));
 
     // The reloaded receipt keeps each subsidy with its line, through a later change too.
     QString error;
@@ -928,13 +1002,15 @@ TEST_F(PruebaGeneracion, DosLineas002SeTimbranCadaUnaConSuSubsidio) {
         for (const auto& o : c.ArregloOtrosPagos)
             if (o.CLAVE.trimmed() == QLatin1String("002")) {
                 const int f = c.SubsidioDe(o.id);
-                r << o.IMPORTE.toFixed(2) + "/" + (f < 0 ? QStringLiteral("-") : c.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO.toFixed(2));
+                r << o.IMPORTE.toFixed(2) + "/" +
+                         (f < 0 ? QStringLiteral("-")
+                                : c.ArregloSubsidioCausado[size_t(f)].SUBSIDIOCAUSADO.toFixed(2));
             }
         return r;
     };
     EXPECT_EQ(subsidios(), (QStringList{"0.00/0.00", "20.00/25.00", "50.00/80.00"}));
-    ASSERT_TRUE(c.ModificaOtroPago(c.ArregloOtrosPagos[0].id,
-                                   payroll::CapturaNomina::NuevoOtroPago(1, "001", "Otro", Decimal(5))));
+    ASSERT_TRUE(c.ModificaOtroPago(c.ArregloOtrosPagos[0].id, payroll::CapturaNomina::NuevoOtroPago(
+                                                                  1, "001", "Otro", Decimal(5))));
     EXPECT_EQ(subsidios(), (QStringList{"20.00/25.00", "50.00/80.00"}));
     EXPECT_FALSE(c.RevisaLigadas());
 }
@@ -954,20 +1030,26 @@ TEST_F(PruebaGeneracion, UnUsuarioDeVeinteYUnEquipoDeCuarentaGuardanYSellan) {
     ASSERT_EQ(equipo.size(), 40);
     shell::session().sUsuario = usuario;
     shell::session().sNombrePc = equipo;
-    const auto guardado = payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), usuario, equipo);
+    const auto guardado =
+        payroll::GuardaNomina(cn(), "NOM", encabezadoRecibo(kRfc), lineasRecibo(), usuario, equipo);
     ASSERT_TRUE(guardado.ok) << str(guardado.error);
     const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", guardado.folio, 1,
                                                        FrmNomina::ServiciosDeGeneracion(servicios));
     EXPECT_EQ(r.desenlace, Desenlace::Generado) << str(r.mensaje);
     const QString quien = QStringLiteral("|") + usuario + QStringLiteral("|") + equipo;
-    EXPECT_EQ(consulta("SELECT 'NOMINAS', QUIEN, DONDE FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
-              QStringList{"NOMINAS" + quien});
-    EXPECT_EQ(consulta("SELECT 'DETNOMINA', QUIEN, DONDE FROM DETNOMINA WHERE SERIE = 'NOM' AND FOLIO = 1"),
-              QStringList{"DETNOMINA" + quien});
-    EXPECT_EQ(consulta("SELECT 'DATOSELECTRONICA', QUIEN, DONDE FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+    EXPECT_EQ(
+        consulta("SELECT 'NOMINAS', QUIEN, DONDE FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO = 1"),
+        QStringList{"NOMINAS" + quien});
+    EXPECT_EQ(
+        consulta(
+            "SELECT 'DETNOMINA', QUIEN, DONDE FROM DETNOMINA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+        QStringList{"DETNOMINA" + quien});
+    EXPECT_EQ(consulta("SELECT 'DATOSELECTRONICA', QUIEN, DONDE FROM DATOSELECTRONICA WHERE SERIE "
+                       "= 'NOM' AND FOLIO = 1"),
               QStringList{"DATOSELECTRONICA" + quien});
-    EXPECT_EQ(consulta("SELECT length(UUID) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
-              QStringList{"36"});
+    EXPECT_EQ(
+        consulta("SELECT length(UUID) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' AND FOLIO = 1"),
+        QStringList{"36"});
     juzga(xml(1));
 }
 
@@ -975,7 +1057,8 @@ TEST_F(PruebaGeneracion, UnUsuarioDeVeinteYUnEquipoDeCuarentaGuardanYSellan) {
 // again the receipt is found and told as saved, so the operator does not capture it twice.
 TEST_F(PruebaGeneracion, UnGuardadoCuyaRespuestaSePierdeSeEncuentraYSeDaPorGuardado) {
     if (!cn().isServer()) GTEST_SKIP() << "Solo en el servidor: la conexión pasa por un relevo";
-    ASSERT_TRUE(cn().server()->host.startsWith('/')) << "the suite's server is reached by its socket";
+    ASSERT_TRUE(cn().server()->host.startsWith('/'))
+        << "the suite's server is reached by its socket";
     test::RelevoPostgres relevo(cn().server()->host, cn().server()->port);
     ASSERT_TRUE(relevo.escucha());
     platform::db::Connection::Place lugar = cn().place();
@@ -986,11 +1069,13 @@ TEST_F(PruebaGeneracion, UnGuardadoCuyaRespuestaSePierdeSeEncuentraYSeDaPorGuard
     ASSERT_TRUE(estacion.openLike(lugar)) << str(estacion.lastError());
 
     relevo.cortaTrasCommit();
-    const auto r = payroll::GuardaNomina(estacion, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    const auto r =
+        payroll::GuardaNomina(estacion, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
     EXPECT_EQ(relevo.cortes(), 1);
     EXPECT_TRUE(r.ok) << str(r.error);
     EXPECT_EQ(r.folio, 1);
-    const auto siguiente = payroll::GuardaNomina(estacion, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
+    const auto siguiente =
+        payroll::GuardaNomina(estacion, "NOM", encabezadoRecibo(kRfc), lineasRecibo(), "U", "PC");
     EXPECT_TRUE(siguiente.ok) << str(siguiente.error);
     EXPECT_EQ(siguiente.folio, 2);
     EXPECT_EQ(consulta("SELECT FOLIO, QUIEN FROM NOMINAS WHERE SERIE = 'NOM' ORDER BY FOLIO"),

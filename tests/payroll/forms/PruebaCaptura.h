@@ -41,9 +41,7 @@ inline QStringList encabezados(QWidget* ventana, const QString& grid) {
     return r;
 }
 
-inline QString importe(QWidget* ventana, const QString& caja) {
-    return texto(ventana, caja);
-}
+inline QString importe(QWidget* ventana, const QString& caja) { return texto(ventana, caja); }
 
 inline platform::Decimal valor(QWidget* ventana, const QString& caja) {
     auto* c = control<payroll::forms::CajaImporte>(ventana, caja);
@@ -71,19 +69,24 @@ class PruebaCaptura : public pruebacatalogos::CatalogosPrueba {
 protected:
     void SetUp() override {
         CatalogosPrueba::SetUp();
-        ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, CP, REGIMEN) VALUES "
-                               "('MATRIZ', '06000', '601'), ('NORTE', '64000', '612')"));
-        ejecuta(QStringLiteral("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES "
-                               "('NOM', 'MATRIZ', 'Nominas'), ('NP2', 'MATRIZ', 'Nominas'), "
-                               "('FAC', 'MATRIZ', 'Facturas'), ('NTE', 'NORTE', 'Nominas')"));
-        ejecuta(QStringLiteral("INSERT INTO TRABAJADORES (RFC, NOMBRE) VALUES "
-                               "('LUPX800303PQ3', 'LUCIA PEREZ'), ('LOPA700101KL1', 'ANA LOPEZ')"));
-        ejecuta(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES "
-                               "('G03', 'Gastos en general'), ('CN01', 'Nómina')"));
-        shell::Ventanas::registra(QStringLiteral("frmfoliacion"), shell::Ventanas::Tipo::Hija, [this] {
-            ++seriesAbiertas;
-            return nullptr;
-        });
+        ejecuta(
+            QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, CP, REGIMEN) VALUES "
+                           "('MATRIZ', '06000', '601'), ('NORTE', '64000', '612')"));
+        ejecuta(
+            QStringLiteral("INSERT INTO CLAFIEL (serie, SUCURSAL, TIPO_DOCUMENTO) VALUES "
+                           "('NOM', 'MATRIZ', 'Nominas'), ('NP2', 'MATRIZ', 'Nominas'), "
+                           "('FAC', 'MATRIZ', 'Facturas'), ('NTE', 'NORTE', 'Nominas')"));
+        ejecuta(
+            QStringLiteral("INSERT INTO TRABAJADORES (RFC, NOMBRE) VALUES "
+                           "('LUPX800303PQ3', 'LUCIA PEREZ'), ('LOPA700101KL1', 'ANA LOPEZ')"));
+        ejecuta(
+            QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES "
+                           "('G03', 'Gastos en general'), ('CN01', 'Nómina')"));
+        shell::Ventanas::registra(QStringLiteral("frmfoliacion"), shell::Ventanas::Tipo::Hija,
+                                  [this] {
+                                      ++seriesAbiertas;
+                                      return nullptr;
+                                  });
     }
     void TearDown() override {
         shell::Ventanas::olvidaTodas();
@@ -97,7 +100,8 @@ protected:
 
     // Adds a perception through its dialog as an operator does: search the key, take the row,
     // type the amounts, accept, close.
-    void agregaPercepcion(const QString& clave, const QString& gravado, const QString& exento = {}) {
+    void agregaPercepcion(const QString& clave, const QString& gravado,
+                          const QString& exento = {}) {
         prompt.onModal([&](QWidget* d) {
             llenaLinea(d, clave, QStringLiteral("TDBImporteGravadoPercepcion"), gravado);
             if (!exento.isEmpty()) escribe(d, QStringLiteral("TDBImporteExentoPercepcion"), exento);
@@ -115,7 +119,8 @@ protected:
         pulsa(ventana, QStringLiteral("CmdAgregarDeduccion"));
     }
     // Searches the catalogue by key and takes the first row found.
-    static void llenaLinea(QWidget* d, const QString& clave, const QString& caja, const QString& importe) {
+    static void llenaLinea(QWidget* d, const QString& clave, const QString& caja,
+                           const QString& importe) {
         auto* buscar = control<QComboBox>(d, QStringLiteral("cmbBuscar"));
         buscar->setCurrentIndex(buscar->findText(QStringLiteral("Clave")));
         escribe(d, QStringLiteral("TxtBusqueda"), clave);

@@ -24,27 +24,32 @@ void PruebaGeneracion::SetUp() {
         ASSERT_TRUE(QFile::copy(satprueba::rutaCsd(archivo), dir.filePath(archivo)));
     const auto certificado = platform::pki::readCertificateFile(dir.filePath("EKU9003173C9.cer"));
     ASSERT_TRUE(certificado);
-    ejecuta("UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', ARCHIVOCER = 'EKU9003173C9.cer', "
-            "CLAVE = ?, RUTA = ?, CERTIFICADO = ? WHERE SERIE = 'NOM'",
-            {seal::CodificaBase64SinRelleno(QStringLiteral("12345678a")), salida, certificado->number});
+    ejecuta(
+        "UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', ARCHIVOCER = 'EKU9003173C9.cer', "
+        "CLAVE = ?, RUTA = ?, CERTIFICADO = ? WHERE SERIE = 'NOM'",
+        {seal::CodificaBase64SinRelleno(QStringLiteral("12345678a")), salida, certificado->number});
     ejecuta("DELETE FROM VARSIS");
-    ejecuta("INSERT INTO VARSIS (EMPRESA, RFC, CP, Denominacion) VALUES "
-            "('Escuela', 'EKU9003173C9', '42501', 'ESCUELA KEMPER URGATE')");
-    ejecuta("INSERT INTO TRABAJADORES (RFC, NOMBRE, DIRECCION, COLONIA, CIUDAD, ESTADO, CP, PAIS, "
-            "CORREO, METODOPAGO, REGISTROPATRONAL, NUMEMPLEADO, CURP, TIPOREGIMEN, NUMSEGURIDADSOCIAL, "
-            "NUMDIASPAGADOS, CLABE, BANCO, FECHAINICIORELLABORAL, TIPOCONTRATO, TIPOJORNADA, "
-            "PERIODICIDADPAGO, SALARIOBASECOTAPOR, RIESGOPUESTO, SALARIODIARIOINTEGRADO, SINDICALIZADO, "
-            "CLAVEENTFED) VALUES (?, 'ANA PEREZ ÑUÑEZ', 'Av. Juárez 10', 'Centro', 'Ciudad de México', "
-            "'CDMX', '06600', 'MEXICO', 'ana@ejemplo.mx', 'PUE', 'B5510768108', '0042', "
-            "'PEAA800101MDFRNN09', '02 Sueldos', '12345678901', 15, '002180700123456788', '002', "
-            "'2015-06-01', '01 Contrato de trabajo por tiempo indeterminado', '01 Diurna', "
-            "'04 Quincenal', 350.5, '1', 365.1234, 'No', 'DIF')",
-            {kRfc});
+    ejecuta(
+        "INSERT INTO VARSIS (EMPRESA, RFC, CP, Denominacion) VALUES "
+        "('Escuela', 'EKU9003173C9', '42501', 'ESCUELA KEMPER URGATE')");
+    ejecuta(
+        "INSERT INTO TRABAJADORES (RFC, NOMBRE, DIRECCION, COLONIA, CIUDAD, ESTADO, CP, PAIS, "
+        "CORREO, METODOPAGO, REGISTROPATRONAL, NUMEMPLEADO, CURP, TIPOREGIMEN, NUMSEGURIDADSOCIAL, "
+        "NUMDIASPAGADOS, CLABE, BANCO, FECHAINICIORELLABORAL, TIPOCONTRATO, TIPOJORNADA, "
+        "PERIODICIDADPAGO, SALARIOBASECOTAPOR, RIESGOPUESTO, SALARIODIARIOINTEGRADO, "
+        "SINDICALIZADO, "
+        "CLAVEENTFED) VALUES (?, 'ANA PEREZ ÑUÑEZ', 'Av. Juárez 10', 'Centro', 'Ciudad de México', "
+        "'CDMX', '06600', 'MEXICO', 'ana@ejemplo.mx', 'PUE', 'B5510768108', '0042', "
+        "'PEAA800101MDFRNN09', '02 Sueldos', '12345678901', 15, '002180700123456788', '002', "
+        "'2015-06-01', '01 Contrato de trabajo por tiempo indeterminado', '01 Diurna', "
+        "'04 Quincenal', 350.5, '1', 365.1234, 'No', 'DIF')",
+        {kRfc});
     platform::secrets::setKeyFile(dir.filePath(QStringLiteral("clave")));
     platform::tls::setExtraCaFile(pruebapac::carpetaCa() + QStringLiteral("/ca.pem"));
     platform::Settings::setValue(stamping::kSeccionAjustes, QStringLiteral("RedTiempoTotal"), "30");
     ejecuta("DELETE FROM TOLVEX_MULTIPAC");
-    ejecuta("INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
+    ejecuta(
+        "INSERT INTO TOLVEX_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'DFACTURE', 1, 1)");
     shell::session().sUsuario = QStringLiteral("CAPTURISTA");
     shell::session().sNombrePc = QStringLiteral("CAJA2");
     // What the window is opened with, as start-up fills it: the viewer counts, the waiting window
@@ -70,9 +75,12 @@ void PruebaGeneracion::capturaRecibo() {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(rfc->lineEdit(), &enter);
     ASSERT_EQ(texto(ventana, QStringLiteral("TxtCURP")), QStringLiteral("PEAA800101MDFRNN09"));
-    static_cast<QDateEdit*>(control(ventana, QStringLiteral("DTPFechaInicialPago")))->setDate(QDate(2025, 5, 20));
-    static_cast<QDateEdit*>(control(ventana, QStringLiteral("DTPFechaFinalPago")))->setDate(QDate(2025, 6, 3));
-    control<QComboBox>(ventana, QStringLiteral("CmbTNomi"))->setEditText(QStringLiteral("Ordinaria"));
+    static_cast<QDateEdit*>(control(ventana, QStringLiteral("DTPFechaInicialPago")))
+        ->setDate(QDate(2025, 5, 20));
+    static_cast<QDateEdit*>(control(ventana, QStringLiteral("DTPFechaFinalPago")))
+        ->setDate(QDate(2025, 6, 3));
+    control<QComboBox>(ventana, QStringLiteral("CmbTNomi"))
+        ->setEditText(QStringLiteral("Ordinaria"));
     escribe(ventana, QStringLiteral("TDBNumDiasPagados"), QStringLiteral("15"));
     agregaPercepcion(QStringLiteral("001"), QStringLiteral("5000"));
     agregaDeduccion(QStringLiteral("002"), QStringLiteral("500"));
@@ -82,18 +90,15 @@ void PruebaGeneracion::capturaRecibo() {
     ASSERT_EQ(ventana->captura.partidaSubCausado(), 1) << str(prompt.messages().join('\n'));
 }
 
-void PruebaGeneracion::genera() {
-    pulsa(ventana, QStringLiteral("cmdGenerar"));
-}
+void PruebaGeneracion::genera() { pulsa(ventana, QStringLiteral("cmdGenerar")); }
 
-void PruebaGeneracion::previa() {
-    pulsa(ventana, QStringLiteral("cmdPreview"));
-}
+void PruebaGeneracion::previa() { pulsa(ventana, QStringLiteral("cmdPreview")); }
 
 int PruebaGeneracion::filas(long long folio) {
     int n = 0;
     for (const QString& tabla : ModEstandar::TablasNomina())
-        n += cn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'NOM' AND FOLIO = ?").arg(tabla),
+        n += cn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = 'NOM' AND FOLIO = ?")
+                             .arg(tabla),
                          {folio})
                  ->toInt();
     return n;
@@ -110,8 +115,10 @@ QJsonObject PruebaGeneracion::esperado(long long folio) const {
 void PruebaGeneracion::configuraDfacture(const QString& direccion) {
     using namespace stamping;
     platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureDireccion, direccion);
-    platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureEspacio, QStringLiteral("http://tempuri.org/"));
-    platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario, QStringLiteral("REVENDEDOR1"));
+    platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureEspacio,
+                                 QStringLiteral("http://tempuri.org/"));
+    platform::Settings::setValue(kSeccionAjustes, kAjusteDfactureUsuario,
+                                 QStringLiteral("REVENDEDOR1"));
     ASSERT_TRUE(GuardaAjusteSecreto(kAjusteDfacturePassword, QStringLiteral("Secreta'1&<")));
 }
 
@@ -130,7 +137,8 @@ void PruebaGeneracion::copiaMuestra(const QString& xml, const QString& pac) {
         QDir().mkpath(destino);
         for (const QString& origen : {xml, QString(xml).replace(".xml", ".pdf")}) {
             // The PAC's folder holds the stamped documents alone.
-            if (!QFileInfo::exists(origen) || (destino != carpeta && !origen.endsWith(".xml"))) continue;
+            if (!QFileInfo::exists(origen) || (destino != carpeta && !origen.endsWith(".xml")))
+                continue;
             const QString copia = QDir(destino).filePath(QFileInfo(origen).fileName());
             QFile::remove(copia);
             QFile::copy(origen, copia);
