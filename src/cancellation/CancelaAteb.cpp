@@ -62,7 +62,8 @@ QString RestauraCaracteresXML(const QString& texto) {
 
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
-                             const DireccionAteb& direccion, const stamping::Espera& espera) {
+                             const DireccionAteb& direccion, const stamping::Espera& espera,
+                             bool conservaAnterior) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
     QFile archivo(rutaSolicitud);
@@ -122,8 +123,12 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             r.codigo = codigo.texto;
             r.texto = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") +
                       codigo.texto + QStringLiteral(" Mensaje: ") + mensaje.texto;
-            if (!GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
-                                         RestauraCaracteresXML(respuesta).toUtf8(), true, &error))
+            if (conservaAnterior)
+                r.rechazoAparte =
+                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+            else if (!GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
+                                              RestauraCaracteresXML(respuesta).toUtf8(), true,
+                                              &error))
                 r.cajas.push_back(
                     ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
             return true;
@@ -161,7 +166,11 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                           .arg(estatus, estatus == QStringLiteral("203")
                                             ? QStringLiteral("UUID No aplicable para cancelación")
                                             : QStringLiteral("UUID No existe"));
-            if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true, &error))
+            if (conservaAnterior)
+                r.rechazoAparte =
+                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+            else if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,
+                                              &error))
                 r.cajas.push_back(
                     ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
         } else {

@@ -21,9 +21,11 @@ struct DireccionAteb {
 // "211" and 202 with the acknowledgement (column and file `carpetaAcuse` + "CancelXMLAcuse..."),
 // 203 and 205 alone (refused), an error answer with the whole answer (refused). An answer without
 // an EstatusUUID or with an empty one is a failed attempt. Nothing is shown: the outcome comes
-// back for the window to tell. The request file is deleted at the end.
+// back for the window to tell. The request file is deleted at the end. With `conservaAnterior`
+// (an earlier request is still open) a refusal stores nothing: GuardaRechazoAparte.
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
-                             const DireccionAteb& direccion, const stamping::Espera& espera);
+                             const DireccionAteb& direccion, const stamping::Espera& espera,
+                             bool conservaAnterior = false);
 
 }  // namespace cancellation

@@ -103,7 +103,7 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
 RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
                                  const QString& serie, long long folio, const QString& tabla,
                                  const QString& soapAction, const QString& endpoint,
-                                 const stamping::Espera& espera) {
+                                 const stamping::Espera& espera, bool conservaAnterior) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
     const auto detiene = [&](const QString& texto) {
@@ -199,7 +199,9 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
                       codigo + QStringLiteral(": ") + mensaje;
             acuse = QByteArray();
         }
-        if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla))
+        if (r.rechazada && conservaAnterior)
+            r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body, r.cajas);
+        else if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla))
             r.cajas.push_back(
                 ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body, falla));
         return true;

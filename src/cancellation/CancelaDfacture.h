@@ -31,11 +31,12 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
 // DFACTURE's code: 201 and 202 with the acknowledgement (column and file), the others alone.
 // An empty, nil or missing code is a failed attempt and stores nothing. Nothing is shown: the
 // outcome comes back for the window to tell. The request file at `rutaSolicitud` is deleted when
-// there is one.
+// there is one. With `conservaAnterior` (an earlier request is still open) a refusal stores
+// nothing: GuardaRechazoAparte.
 RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
                                  const QString& serie, long long folio, const QString& tabla,
                                  const QString& soapAction, const QString& endpoint,
-                                 const stamping::Espera& espera);
+                                 const stamping::Espera& espera, bool conservaAnterior = false);
 
 // For a document the SAT now reports cancelled whose acknowledgement was never kept: fetches it
 // from DFACTURE (the account and addresses of its PACS row) and stores it, column and file. True

@@ -1,12 +1,15 @@
 // Dispatching a cancellation to the principal PAC.
 #include "cancellation/CancelaMultiPac.h"
 
+#include <QDir>
+
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/CancelaAteb.h"
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/CancelaProdigia.h"
 #include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/RegistroCancelacion.h"
+#include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/XML_MakeSig.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -73,6 +76,45 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
     return {};
 }
 
+SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const QString& serie,
+                                             long long folio, const stamping::Espera& espera) {
+    using E = SolicitudPendiente::Estado;
+    SolicitudPendiente p;
+    if (!TieneMarcaSinRespuesta(db, serie, folio)) return p;
+    const EstatusSat sat = ConsultaSat(db, serie, folio, espera);
+    p.cajas = sat.cajas;
+    const auto error = [&](const QString& texto) {
+        p.estado = E::Error;
+        p.texto = texto;
+        return p;
+    };
+    if (sat.resultado == EstatusSat::Resultado::NoGuardado) return error(sat.texto);
+    QString falla;
+    const auto cancelado = DocumentoCancelado(db, serie, folio, &falla);
+    if (!cancelado) return error(falla);
+    if (*cancelado) {
+        p.estado = E::Cancelada;
+        return p;
+    }
+    p.estado = E::NoVista;
+    if (sat.resultado != EstatusSat::Resultado::Guardado) return p;
+    auto c = db.query(QStringLiteral("SELECT COALESCE(CODIGOCANCELACION, '') FROM "
+                                     "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (!c.ok()) return error(c.error());
+    const QString codigo = c.next() ? c.text(0) : QString();
+    if (codigo == QStringLiteral("211") || codigo == QStringLiteral("214")) {
+        p.estado = E::EnProceso;
+        p.texto = QStringLiteral(
+                      "La solicitud de cancelación anterior del documento %1%2 está En Proceso "
+                      "de Cancelación: el receptor aún debe aceptarla. No se envió otra "
+                      "solicitud.")
+                      .arg(serie)
+                      .arg(folio);
+    }
+    return p;
+}
+
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla,
                                      const stamping::Espera& espera) {
@@ -95,6 +137,19 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             soapAction = c.text(0).trimmed();
             endpoint = c.text(1).trimmed();
         }
+    }
+    // An earlier request still open (in process, or its answer outstanding) is what the SAT may
+    // have taken: a refusal of this one must not wipe out its trace.
+    const bool marcaPrevia = TieneMarcaSinRespuesta(db, serie, folio);
+    bool conservaAnterior = marcaPrevia;
+    {
+        auto c = db.query(QStringLiteral("SELECT COALESCE(CODIGOCANCELACION, '') FROM "
+                                         "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                          {serie, folio});
+        if (!c.ok()) return noEnviada(c.error());
+        if (c.next())
+            conservaAnterior = conservaAnterior || c.text(0) == QStringLiteral("211") ||
+                               c.text(0) == QStringLiteral("214");
     }
     // The mark goes on before anything goes out, so that not even a crash loses the doubt.
     QString error;
@@ -135,26 +190,36 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             BorraSolicitud(solicitud.ruta);
             return noEnviada(error);
         }
-        respuesta = CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d, espera);
+        respuesta = CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d, espera,
+                                    conservaAnterior);
     } else if (pac == QStringLiteral("DFACTURE")) {
         if (!marca()) return noEnviada(error);
         respuesta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction,
-                                        endpoint, espera);
+                                        endpoint, espera, conservaAnterior);
     } else if (pac == QStringLiteral("PRODIGIA")) {
         if (!marca()) return noEnviada(error);
-        respuesta = CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint, espera);
+        respuesta =
+            CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint, espera, conservaAnterior);
     } else {
         return noEnviada(QStringLiteral("No hay un PAC activo para cancelar el documento."));
     }
     if (respuesta.entrega == Entrega::NoEnviada) {
-        PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
+        // Nothing went out: an earlier request's mark stays.
+        if (!marcaPrevia) PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
         return noEnviada(respuesta.texto);
     }
     r.avisos = respuesta.cajas;
     QString nota;
-    if (respuesta.entrega == Entrega::Respondida &&
+    // An answer that took nothing (a refusal) says nothing of an earlier request's lost answer.
+    const bool tomada = !respuesta.rechazada && !respuesta.codigo.isEmpty();
+    if (respuesta.entrega == Entrega::Respondida && (tomada || !marcaPrevia) &&
         !PonMarcaSinRespuesta(db, serie, folio, false, &error))
         nota = QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
+    if (!respuesta.rechazoAparte.isEmpty())
+        nota += QStringLiteral(
+                    "\nSe conserva lo registrado de la solicitud anterior; la respuesta del PAC a "
+                    "esta solicitud se guardó en %1.")
+                    .arg(QDir::toNativeSeparators(respuesta.rechazoAparte));
 
     // Answered or not, refused or not, the SAT says where the document stands (an earlier
     // request may still be in process).
@@ -214,12 +279,19 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             estadoSat(sat) + nota;
         return r;
     }
+    // A refusal of this request leaves the earlier one's doubt standing.
+    const QString anteriorSinRespuesta =
+        marcaPrevia && TieneMarcaSinRespuesta(db, serie, folio)
+            ? QStringLiteral(
+                  "\nLa solicitud anterior sigue sin respuesta y pudo haber llegado al SAT: su "
+                  "estatus en el SAT se volverá a consultar al abrir la consulta de documentos.")
+            : QString();
     const QString quedaEnProceso = QStringLiteral(
         "\nEl documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
     if (respuesta.rechazada) {
         r.desenlace = Desenlace::Rechazada;
         r.texto = noCancelado(respuesta.texto) + estadoSat(sat) +
-                  (r.enProceso() ? quedaEnProceso : QString()) + nota;
+                  (r.enProceso() ? quedaEnProceso : QString()) + anteriorSinRespuesta + nota;
         return r;
     }
     if (r.enProceso()) {
@@ -238,7 +310,7 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         return r;
     }
     r.desenlace = Desenlace::NoCancelada;
-    r.texto = noCancelado(respuesta.texto) + estadoSat(sat) + nota;
+    r.texto = noCancelado(respuesta.texto) + estadoSat(sat) + anteriorSinRespuesta + nota;
     return r;
 }
 

@@ -38,13 +38,31 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
 // The PAC a cancellation goes to: the first of the active list.
 QString PacPrincipalCancelacion(platform::db::Connection& db);
 
+// An earlier request of the document whose answer is outstanding (the unanswered mark), settled
+// by the SAT's status before another request is sent, as the start-up settling does.
+struct SolicitudPendiente {
+    enum class Estado {
+        SinPendiente,  // no mark: the send goes ahead
+        Cancelada,     // the SAT cancelled the document: settled with the earlier request's row
+        EnProceso,     // the earlier request is in process: nothing is sent
+        NoVista,       // the SAT has not seen it (or could not be asked): the send goes ahead
+        Error,         // its answer could not be stored: nothing is sent, the reason in `texto`
+    };
+    Estado estado = Estado::SinPendiente;
+    QString texto;  // for EnProceso and Error, the one box
+    Cajas cajas;    // what happened beside the answer, shown first
+};
+SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const QString& serie,
+                                             long long folio, const stamping::Espera& espera);
+
 // Cancels the document of `tabla` ("NOMINAS") through the principal PAC, its addresses from its
 // PACS row (URLSOAPCAN, URLPOSTCAN) or else from the settings, then asks the SAT for its status,
-// answered, refused or not (an earlier request may be in process). Nothing is sent for a document
-// MotivoSinEnvio refuses or a PAC without addresses. ATEB signs the request written at
-// `rutaSolicitud` first. While a request is out the document carries the unanswered mark; an
-// answer clears it. Shows nothing: the outcome and its text come back. Its requests wait under
-// `espera` (stamping::EsperaEn).
+// answered, refused or not (an earlier request may be in process). A refusal while an earlier
+// request is open (in process, or marked) leaves its code, acknowledgement and mark. Nothing is
+// sent for a document MotivoSinEnvio refuses or a PAC without addresses. ATEB signs the request
+// written at `rutaSolicitud` first. While a request is out the document carries the unanswered
+// mark; an answer clears it. Shows nothing: the outcome and its text come back. Its requests wait
+// under `espera` (stamping::EsperaEn).
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla,
                                      const stamping::Espera& espera);

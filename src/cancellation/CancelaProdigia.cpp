@@ -48,7 +48,7 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
 
 RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& serie, long long folio, const QString& endpoint,
-                             const stamping::Espera& espera) {
+                             const stamping::Espera& espera, bool conservaAnterior) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac resultado;
     const auto detiene = [&](const QString& t) {
@@ -112,6 +112,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
 
     UltimoIntento ultimo;
     pugi::xml_document interior;
+    QByteArray respuestaPac;
     const bool respondio = RepiteAcotado([&] {
         QString e;
         platform::net::Response http;
@@ -157,6 +158,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                       QStringLiteral("su respuesta no trae el resultado (statusOk) o su código")};
             return false;
         }
+        respuestaPac = http.body;
         return true;
     });
     pon("key", QString());
@@ -207,7 +209,11 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                           resultado.codigo + QStringLiteral(".\n Mensaje de respuesta: ") +
                           texto(servicio, "mensaje");
     }
-    if (!GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true, &error2))
+    if (conservaAnterior)
+        resultado.rechazoAparte = GuardaRechazoAparte(QFileInfo(rutaSolicitud).absolutePath(),
+                                                      serie, folio, respuestaPac, resultado.cajas);
+    else if (!GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true,
+                                      &error2))
         resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio,
                                                     resultado.texto.toUtf8(), error2));
     return resultado;

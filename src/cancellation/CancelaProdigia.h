@@ -23,9 +23,10 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
 // request or of the UUID, stores its code with an empty acknowledgement and writes no file. An
 // empty or missing statusOk or code is a failed attempt; no readable answer after the bounded
 // attempts stores nothing. Nothing is shown: the outcome comes back for the window to tell. The
-// request file is deleted when there is one.
+// request file is deleted when there is one. With `conservaAnterior` (an earlier request is still
+// open) a refusal stores nothing: GuardaRechazoAparte.
 RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& serie, long long folio, const QString& endpoint,
-                             const stamping::Espera& espera);
+                             const stamping::Espera& espera, bool conservaAnterior = false);
 
 }  // namespace cancellation

@@ -101,7 +101,10 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     const bool marca = marcaInicial && !sinSalida && !vencida;
     bool ok = true;
     QString queda = nulo ? QString() : guardado;
-    if (cancelado && (enProceso || (!nulo && guardado.isEmpty()) || marca)) {
+    // The SAT's "Cancelado" is final over whatever a refusal or a failed send left; a document
+    // already settled (201, 202) and one never sent (Null, unmarked) stay as they are.
+    const bool asentado = guardado == QStringLiteral("201") || guardado == QStringLiteral("202");
+    if (cancelado && ((!nulo && !asentado) || marca)) {
         ok = registra(db, serie, folio, QStringLiteral("201"), 1);
         queda = QStringLiteral("201");
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "platform/Clock.h"
 #include "stamping/TimbrePac.h"
 
 namespace cancellation {
@@ -80,6 +81,27 @@ Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
                     "en el SAT.")
                     .arg(pac, serie, QString::number(folio), error, donde),
                 QStringLiteral("TOLVEXFAC"), Tono::Error};
+}
+
+QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
+                            const QByteArray& respuesta, Cajas& cajas) {
+    const QString ruta = QDir(carpeta).filePath(
+        QStringLiteral("CancelXMLRechazo%1%2_%3.xml")
+            .arg(serie)
+            .arg(folio)
+            .arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
+    QSaveFile archivo(ruta);
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(respuesta) == respuesta.size() &&
+        archivo.commit())
+        return ruta;
+    AgregaCaja(cajas,
+               QStringLiteral("No se pudo guardar la respuesta del PAC que rechazó la solicitud "
+                              "de cancelación del documento %1%2 en %3.")
+                   .arg(serie)
+                   .arg(folio)
+                   .arg(ruta),
+               Tono::Error);
+    return {};
 }
 
 void BorraSolicitud(const QString& ruta) {

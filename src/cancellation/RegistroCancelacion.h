@@ -33,6 +33,14 @@ QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio)
 Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
                        long long folio, const QByteArray& respuesta, const QString& error);
 
+// A refusal of a request sent while an earlier one is open (its code 211 or 214, or its answer
+// outstanding) leaves the earlier request's code, acknowledgement and mark as they are: the refused
+// request's answer goes to a file of its own in `carpeta`, "CancelXMLRechazo" + serie + folio +
+// "_" + the time + ".xml". Its path comes back; empty, with the box that says so in `cajas`, when
+// it could not be written.
+QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
+                            const QByteArray& respuesta, Cajas& cajas);
+
 // Deletes the request file when there is one.
 void BorraSolicitud(const QString& ruta);
 
@@ -51,7 +59,10 @@ struct RespuestaPac {
     // receiver's acceptance.
     bool aceptada = false;
     QString texto;  // why nothing went out, why no answer came, or the refusal's code and text
-    Cajas cajas;    // boxes to show before the outcome's (an answer kept aside, a file not written)
+    // Where a refusal's answer was kept, apart from an earlier request still open; empty when it
+    // was stored as usual.
+    QString rechazoAparte;
+    Cajas cajas;  // boxes to show before the outcome's (an answer kept aside, a file not written)
 };
 
 // The mark of a request that may have reached the SAT without its answer reaching us

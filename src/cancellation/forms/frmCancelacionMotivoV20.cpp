@@ -491,6 +491,22 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
         platform::prompt().message(motivo, QStringLiteral("VELSARIO"), Icon::Warning);
         return;
     }
+    // An earlier request whose answer never came may be the one the SAT took: asked first, so that
+    // nothing goes out over it and its row goes on saying why the document was cancelled.
+    {
+        using P = cancellation::SolicitudPendiente::Estado;
+        const auto previa =
+            cancellation::AsientaSolicitudPendiente(db, serie, FolioCan, servicios_.EsperaPac);
+        cancellation::forms::MuestraCajas(previa.cajas);
+        if (previa.estado == P::Error) return errorBaseDatos(previa.texto);
+        if (previa.estado == P::Cancelada) return yaCancelado();
+        if (previa.estado == P::EnProceso) {
+            platform::prompt().message(previa.texto, QStringLiteral("VELSARIO"), Icon::Warning);
+            documents::RefrescaDocumentos();
+            close();
+            return;
+        }
+    }
     // DFACTURE's request has no place for the reason: the operator decides before anything is kept.
     if (!ConfirmaSinMotivo(cancellation::PacPrincipalCancelacion(db))) return;
     const auto& s = shell::session();
