@@ -58,6 +58,12 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
         {"A: sin código y Cancelado", QString(""), "Cancelado", "", "201", "1"},
         {"A: en proceso 211 y Cancelado", QString("211"), "Cancelado", "", "201", "1"},
         {"A: en proceso 214 y Cancelado", QString("214"), "Cancelado", "", "201", "1"},
+        // The SAT's word is final over what a refused or failed later send left.
+        {"A: un rechazo del PAC y Cancelado", QString("300"), "Cancelado",
+         "Cancelado con aceptación", "201", "1"},
+        {"A: UUID no aplicable y Cancelado", QString("203"), "Cancelado", "", "201", "1"},
+        {"A: sin respuesta legible y Cancelado", QString("No se pudo cancelar"), "Cancelado", "",
+         "201", "1"},
         {"A no toca un código nulo", std::nullopt, "Cancelado", "", "<null>", "0"},
         {"A no toca un 201", QString("201"), "Cancelado", "", "201", "0"},
         {"B: 211 vigente sin proceso", QString("211"), "Vigente", "", "", "0"},

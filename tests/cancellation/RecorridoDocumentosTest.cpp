@@ -15,12 +15,15 @@
 #include <QThread>
 
 #include "CancelacionPrueba.h"
+#include "cancellation/CancelaMultiPac.h"
+#include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/forms/RegistraCancelacion.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 #include "cancellation/forms/frmCancelacionV20.h"
 #include "documents/forms/ModeloDocumentos.h"
 #include "documents/forms/frmDocumentos.h"
 #include "platform/Clock.h"
+#include "schema/BaseSchema.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
 #include "support/Controles.h"
@@ -618,6 +621,325 @@ TEST_F(Recorrido, DfacturesMissingAcknowledgementIsFetchedAtStatusSat) {
     prompt->answer(Answer::Ok);
     test::pulsa(navegador, "cmdStatusXML");
     EXPECT_EQ(acuses(), 2);
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+}
+
+// A document with an earlier request still open: a receiver who must accept it (211) or an answer
+// that never came (marked). What a later send does with each PAC's answers, driven from the
+// browser as the operator does.
+class RecorridoAnterior : public Recorrido {
+protected:
+    struct Pac {
+        const char* nombre;
+        const char* operacion;
+        QJsonObject acepta;  // the PAC takes the request; the receiver must accept it
+        QJsonObject rechaza;
+    };
+    static const Pac* pacs() {
+        static const Pac lista[] = {
+            {"ATEB",
+             "CancelaCFDIs",
+             {{"EstatusUUID", "201"}},
+             {{"CodigoError", "300"},
+              {"Mensaje", "Usuario no válido o sin permiso para cancelar"}}},
+            {"DFACTURE",
+             "CancelarCFDI",
+             {{"codigo", "211"}},
+             {{"codigo", "300"}, {"mensaje", "Usuario no válido o sin permiso para cancelar"}}},
+            {"PRODIGIA",
+             "cancelar",
+             {{"statusOk", "true"}, {"codigo", "201"}},
+             {{"statusOk", "false"},
+              {"codigo", "300"},
+              {"mensaje", "Usuario no válido o sin permiso para cancelar"}}},
+        };
+        return lista;
+    }
+
+    // The services for `pac`: its cancellation answering `respuestas` in turn, the SAT `estados`.
+    std::unique_ptr<pruebapac::ServidorPac> serviciosDe(const Pac& pac,
+                                                        const QJsonArray& respuestas,
+                                                        const QJsonArray& estados) {
+        QJsonObject prodigia = esperadoProdigia({});
+        prodigia.remove("arregloUUID");
+        auto s = servicios({{"ateb", esperadoAteb(kUuid)},
+                            {"dfacture", esperadoDfacture(kUuid, "1500")},
+                            {"prodigia", prodigia},
+                            {"guion", QJsonObject{{pac.operacion, respuestas},
+                                                  {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+                                                  {"Consulta", estados}}}});
+        if (QString(pac.nombre) == "ATEB") configuraAteb(*s);
+        if (QString(pac.nombre) == "DFACTURE") configuraDfacture(*s);
+        if (QString(pac.nombre) == "PRODIGIA") configuraProdigia(*s);
+        apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+        return s;
+    }
+    static int cuenta(const pruebapac::ServidorPac& s, const QString& operacion) {
+        return static_cast<int>(
+            QDir(s.carpeta()).entryList({operacion + QStringLiteral("_*.peticion")}).size());
+    }
+
+    // "Cancelar Documento" on the receipt and "Enviar" with the list's `motivo` (01 with
+    // `sustituye`). `enProceso`: the row is listed in process, and the operator declines the
+    // query the browser offers first. `pregunta`: DFACTURE's question comes and is answered Yes.
+    void cancela(long long folio, int motivo, bool enProceso, bool pregunta,
+                 const QString& sustituye = {}) {
+        lista();
+        selecciona(folio);
+        if (enProceso) prompt->answer(Answer::No);
+        prompt->answer(Answer::Yes);
+        test::pulsa(navegador, "cmdCancelarXML");
+        auto* forma = frmCancelacionMotivoV20::Abierta();
+        ASSERT_NE(forma, nullptr);
+        control<QComboBox>(forma, "cmbMotivoCancelacion")->setCurrentIndex(motivo);
+        if (!sustituye.isEmpty()) control<QLineEdit>(forma, "txtUUIDSustituye")->setText(sustituye);
+        etapa();
+        if (pregunta) prompt->answer(Answer::Yes);
+        prompt->answer(Answer::Ok);
+        test::pulsa(forma, "cmdEnviarCancelacion");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmCancelacionMotivoV20::Abierta(), nullptr) << "the window closes";
+    }
+    QString estado(long long folio) {
+        for (const QString& fila : lista())
+            if (fila.startsWith(QStringLiteral("NOM %1 ").arg(folio)))
+                return fila.mid(QStringLiteral("NOM %1 ").arg(folio).size());
+        return {};
+    }
+    QString marca(long long folio) {
+        return uno(
+            "SELECT COALESCE(CANCELACIONSINRESPUESTA, 0) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
+            "AND FOLIO = ?",
+            {folio});
+    }
+    QString fila(long long folio) {
+        return uno(
+            "SELECT MOTIVO || '|' || COALESCE(UUIDSUSTITUYE, '') || '|' || QUIEN || '|' || DONDE "
+            "FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+            {folio});
+    }
+    QDateTime cuando(long long folio) {
+        auto c = db.query(
+            QStringLiteral("SELECT CUANDO FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?"),
+            {folio});
+        return c.next() ? c.dateTime("CUANDO") : QDateTime();
+    }
+    // The refused request's answer, kept apart from the earlier request's: its one file.
+    QByteArray rechazoAparte(long long folio) {
+        const QStringList archivos =
+            QDir(salida).entryList({QStringLiteral("CancelXMLRechazoNOM%1_*.xml").arg(folio)});
+        EXPECT_EQ(archivos.size(), 1) << archivos.join(", ").toStdString();
+        return archivos.isEmpty() ? QByteArray() : lee(QDir(salida).filePath(archivos[0]));
+    }
+};
+
+// The receiver accepted the first request (211) or its answer was lost while the SAT took it
+// (marked); the clerk sends again and the PAC refuses. The SAT's "Cancelado" settles the document,
+// the earlier acknowledgement stays where there was one, the refusal's answer goes to a file of
+// its own, and the browser lists it cancelled. Each PAC, both shapes.
+TEST_F(RecorridoAnterior, ARefusedRetryOfARequestTheSatTookSettlesCancelled) {
+    shell::session().sUsuario = QStringLiteral("PRUEBAS");
+    shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+    const QJsonObject perdida{{"tipo", "html"}};
+    long long folio = 100;
+    abre();
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        const bool dfacture = QString(pac.nombre) == "DFACTURE";
+        for (const bool marcado : {false, true}) {
+            SCOPED_TRACE(std::string(pac.nombre) + (marcado ? " marcado" : " 211"));
+            prompt->clear();
+            timbrado("NOM", folio, kUuid);
+            // Marked: both attempts of the first send get no answer and the SAT lags behind, also
+            // when asked before the second send; then it reports the document cancelled.
+            auto s = marcado ? serviciosDe(pac, {perdida, perdida, pac.rechaza},
+                                           {sat("Vigente"), sat("Vigente"),
+                                            sat("Cancelado", "Cancelado con aceptación")})
+                             : serviciosDe(pac, {pac.acepta, pac.rechaza},
+                                           {sat("Vigente", "En proceso"),
+                                            sat("Cancelado", "Cancelado con aceptación")});
+            cancela(folio, 1, false, dfacture);
+            EXPECT_EQ(marca(folio), marcado ? "1" : "0");
+            EXPECT_EQ(codigo("NOM", folio), marcado ? "" : "211");
+            EXPECT_EQ(estado(folio), marcado ? "Timbrada" : "En Proceso De Cancelación");
+            const QString acuse = acuseGuardado("NOM", folio);
+
+            prompt->clear();
+            cancela(folio, 1, !marcado, dfacture);
+            EXPECT_EQ(cuenta(*s, pac.operacion), marcado ? 3 : 2) << "the retry went out";
+            ASSERT_FALSE(prompt->messages().isEmpty());
+            const QString caja = prompt->messages().last();
+            EXPECT_TRUE(
+                caja.startsWith("Documento Electrónico Cancelado\nEl SAT reporta cancelado "
+                                "el Folio Fiscal " +
+                                kUuid + "."))
+                << caja.toStdString();
+            EXPECT_TRUE(caja.contains("la respuesta del PAC a esta solicitud se guardó en"))
+                << caja.toStdString();
+            EXPECT_EQ(codigo("NOM", folio), "201");
+            EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE SERIE = 'NOM' AND "
+                          "FOLIO = ?",
+                          {folio}),
+                      "201");
+            EXPECT_EQ(cancelada("NOM", folio), "1");
+            EXPECT_EQ(marca(folio), "0");
+            if (dfacture) {
+                // Fetched once the SAT reports it cancelled.
+                EXPECT_EQ(acuseGuardado("NOM", folio),
+                          QString::fromUtf8(recibido(*s, "AcuseCancelacion_0.acuse")));
+            } else {
+                EXPECT_EQ(acuseGuardado("NOM", folio), acuse) << "the earlier acknowledgement";
+                if (!marcado) {
+                    EXPECT_EQ(acuse, QString::fromUtf8(recibido(
+                                         *s, QStringLiteral("%1_0.acuse").arg(pac.operacion))));
+                }
+            }
+            EXPECT_TRUE(rechazoAparte(folio).contains("300"));
+            EXPECT_EQ(estado(folio), "Cancelada");
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            ++folio;
+        }
+    }
+}
+
+// A document stored with a PAC's refusal code while the SAT says "Cancelado": "Estatus SAT"
+// settles it.
+TEST_F(RecorridoAnterior, StatusSatSettlesADocumentStoredWithARefusalCode) {
+    timbrado("NOM", 120, kUuid);
+    solicitud("NOM", 120, "02");
+    ejecuta(
+        "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '300' WHERE SERIE = 'NOM' AND "
+        "FOLIO = 120");
+    ejecuta("UPDATE CANCELACION SET CODIGOCANCELACION = '300' WHERE SERIE = 'NOM' AND FOLIO = 120");
+    auto s = servicios({{"guion", QJsonObject{{"Consulta", QJsonArray{sat("Cancelado")}}}}});
+    apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+    abre();
+    EXPECT_EQ(estado(120), "Timbrada");
+    selecciona(120);
+    prompt->answer(Answer::Ok);
+    test::pulsa(navegador, "cmdStatusXML");
+    EXPECT_EQ(prompt->messages(),
+              QStringList{"Comprobante: " + kUuid +
+                          "\r\nEstado: Cancelado.\r\nInformacion del comprobante: Cancelable sin "
+                          "aceptación."});
+    EXPECT_EQ(codigo("NOM", 120), "201");
+    EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = 120"),
+              "201");
+    EXPECT_EQ(cancelada("NOM", 120), "1");
+    EXPECT_EQ(estado(120), "Cancelada");
+}
+
+// The first request's answer was lost (marked) and the clerk sends again from the same
+// workstation with another reason: "Enviar" asks the SAT first. Taken and cancelled: settled with
+// the first request's row, nothing sent. In process: stays in process, nothing sent. Each PAC.
+TEST_F(RecorridoAnterior, ASecondSendWhileTheFirstAnswerIsOutstandingAsksTheSatFirst) {
+    const struct {
+        const char* caso;
+        int pac;
+        QJsonObject estatus;  // the SAT's, asked before the second send
+        QString codigo, cancelada, estado, caja;
+    } casos[] = {
+        {"ATEB cancelado", 0, sat("Cancelado"), "201", "1", "Cancelada", kYaCancelado},
+        {"DFACTURE cancelado", 1, sat("Cancelado"), "201", "1", "Cancelada", kYaCancelado},
+        {"PRODIGIA cancelado", 2, sat("Cancelado"), "201", "1", "Cancelada", kYaCancelado},
+        {"PRODIGIA en proceso", 2, sat("Vigente", "En proceso", "Cancelable con aceptación"), "211",
+         "0", "En Proceso De Cancelación",
+         "La solicitud de cancelación anterior del documento NOM%1 está En Proceso de "
+         "Cancelación: el receptor aún debe aceptarla. No se envió otra solicitud."},
+    };
+    shell::session().sUsuario = QStringLiteral("PRUEBAS");
+    shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+    const QJsonObject perdida{{"tipo", "html"}};
+    const QDateTime primera = platform::Clock::now();
+    long long folio = 130;
+    abre();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Pac& pac = pacs()[c.pac];
+        const bool dfacture = QString(pac.nombre) == "DFACTURE";
+        platform::Clock::set(primera);
+        prompt->clear();
+        timbrado("NOM", folio, kUuid);
+        auto s = serviciosDe(pac, {perdida}, {sat("Vigente"), c.estatus});
+        cancela(folio, 1, false, dfacture);
+        ASSERT_EQ(marca(folio), "1");
+        EXPECT_EQ(cuenta(*s, pac.operacion), 2) << "the bounded attempts";
+
+        // Half an hour later, reason 01 with a substitute.
+        platform::Clock::set(primera.addSecs(1800));
+        prompt->clear();
+        cancela(folio, 0, false, false, kUuidNuevo);
+        ASSERT_EQ(prompt->messages().size(), 2) << prompt->messages().join('\n').toStdString();
+        EXPECT_EQ(prompt->messages()[1], c.caja.contains("%1") ? c.caja.arg(folio) : c.caja);
+        EXPECT_EQ(cuenta(*s, pac.operacion), 2) << "nothing sent";
+        EXPECT_EQ(fila(folio), "02||PRUEBAS|EQUIPO-A") << "the first request's row";
+        EXPECT_EQ(cuando(folio), primera);
+        EXPECT_EQ(codigo("NOM", folio), c.codigo);
+        EXPECT_EQ(cancelada("NOM", folio), c.cancelada);
+        EXPECT_EQ(marca(folio), "0") << "the SAT showed the outcome";
+        EXPECT_EQ(estado(folio), c.estado);
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        ++folio;
+    }
+}
+
+// Another workstation's request is on its way (its mark written before it went out) when this
+// one's clerk sends with another reason; the SAT has already taken the other's: this "Enviar"
+// sends nothing and the row keeps the other workstation's reason, who and where.
+TEST_F(RecorridoAnterior, ASendWhileAnotherWorkstationsRequestIsHeldSendsNothing) {
+    shell::session().sUsuario = QStringLiteral("PRUEBAS");
+    shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+    timbrado("NOM", 140, kUuid);
+    auto s = serviciosDe(pacs()[0], {QJsonObject{{"EstatusUUID", "201"}}},
+                         {sat("Cancelado"), sat("Cancelado")});
+    abre();
+    EXPECT_EQ(estado(140), "Timbrada");
+
+    platform::db::Connection otra{QStringLiteral("otra-estacion")};
+    otra.setDataFolder(datos);
+    ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+    cancellation::DatosSolicitud d;
+    d.sucursal = nominaprueba::kSucursal;
+    d.serie = "NOM";
+    d.folio = 140;
+    d.rfcReceptor = kRfcTrabajador;
+    d.motivo = "02";
+    d.uuid = kUuid;
+    d.total = "1500";
+    d.quien = "OTRO";
+    d.donde = "EQUIPO-B";
+    d.cuando = horaAjena();
+    ASSERT_EQ(cancellation::RegistraSolicitud(otra, d).estado,
+              cancellation::RegistroSolicitud::Estado::Registrada);
+    int aqui = -1;
+    const stamping::Espera espera = [&](const QString& leyenda,
+                                        const std::function<void()>& peticion) {
+        if (aqui < 0 && leyenda.contains("Enviando cancelación")) {
+            EXPECT_EQ(marca(140), "1") << "written before the request went out";
+            cancela(140, 0, false, false, kUuidNuevo);
+            aqui = cuenta(*s, "CancelaCFDIs");
+        }
+        peticion();
+    };
+    const auto r = cancellation::CancelaMultiPac(otra, QDir(salida).filePath("CancelXMLNOM140.xml"),
+                                                 "NOM", 140, "NOMINAS", espera);
+    otra.close();
+    EXPECT_EQ(aqui, 0) << "this workstation sent nothing";
+    EXPECT_EQ(prompt->messages().last(), kYaCancelado);
+    EXPECT_EQ(cuenta(*s, "CancelaCFDIs"), 1);
+    EXPECT_EQ(campos(*s, "CancelaCFDIs", 0)["Folios"].toArray()[0].toObject()["Motivo"].toString(),
+              "02");
+    EXPECT_TRUE(r.cancelada) << r.texto.toStdString();
+    EXPECT_EQ(fila(140), "02||OTRO|EQUIPO-B");
+    EXPECT_EQ(cuando(140), horaAjena());
+    EXPECT_EQ(codigo("NOM", 140), "201");
+    EXPECT_EQ(cancelada("NOM", 140), "1");
+    EXPECT_EQ(marca(140), "0");
+    EXPECT_EQ(acuseGuardado("NOM", 140), QString::fromUtf8(recibido(*s, "CancelaCFDIs_0.acuse")));
+    EXPECT_EQ(estado(140), "Cancelada");
     for (const auto& p : s->peticiones())
         EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
