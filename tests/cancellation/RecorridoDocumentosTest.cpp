@@ -799,8 +799,60 @@ TEST_F(RecorridoAnterior, ARefusedRetryOfARequestTheSatTookSettlesCancelled) {
             EXPECT_EQ(estado(folio), "Cancelada");
             for (const auto& p : s->peticiones())
                 EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            if (QString(pac.nombre) == "ATEB")
+                copiaSolicitudes(*s, marcado ? "ateb_reintento_marcado" : "ateb_reintento_211");
             ++folio;
         }
+    }
+}
+
+// The refused retry while the SAT still shows nothing new: the earlier request stays open (in
+// process, or marked) and the box says so; the next start-up offer asks about it, and the SAT's
+// "Cancelado" then settles it.
+TEST_F(RecorridoAnterior, ARefusedRetryLeavesTheEarlierRequestToTheStartUpOffer) {
+    const Pac& pac = pacs()[2];
+    const QJsonObject perdida{{"tipo", "html"}};
+    long long folio = 110;
+    for (const bool marcado : {false, true}) {
+        SCOPED_TRACE(marcado ? "marcado" : "211");
+        prompt->clear();
+        timbrado("NOM", folio, kUuid);
+        auto s = marcado ? serviciosDe(pac, {perdida, perdida, pac.rechaza},
+                                       {sat("Vigente"), sat("Vigente"), sat("Vigente"),
+                                        sat("Cancelado", "Cancelado con aceptación")})
+                         : serviciosDe(pac, {pac.acepta, pac.rechaza},
+                                       {sat("Vigente", "En proceso"), sat("Vigente"),
+                                        sat("Cancelado", "Cancelado con aceptación")});
+        abre();
+        cancela(folio, 1, false, false);
+        const QString acuse = acuseGuardado("NOM", folio);
+        prompt->clear();
+        cancela(folio, 1, !marcado, false);
+        ASSERT_FALSE(prompt->messages().isEmpty());
+        const QString caja = prompt->messages().last();
+        EXPECT_TRUE(caja.startsWith("Error al cancelar\nCódigo de respuesta: 300."))
+            << caja.toStdString();
+        EXPECT_TRUE(caja.contains(
+            marcado ? "La solicitud anterior sigue sin respuesta y pudo haber llegado al SAT"
+                    : "El documento queda En Proceso de Cancelación"))
+            << caja.toStdString();
+        EXPECT_EQ(codigo("NOM", folio), marcado ? "" : "211");
+        EXPECT_EQ(acuseGuardado("NOM", folio), acuse);
+        EXPECT_EQ(marca(folio), marcado ? "1" : "0");
+        EXPECT_EQ(estado(folio), marcado ? "Timbrada" : "En Proceso De Cancelación");
+        cierra();
+
+        prompt->clear();
+        prompt->answer(Answer::Yes);
+        abre();
+        EXPECT_EQ(prompt->messages().size(), 1);
+        EXPECT_EQ(codigo("NOM", folio), "201");
+        EXPECT_EQ(cancelada("NOM", folio), "1");
+        EXPECT_EQ(marca(folio), "0");
+        EXPECT_EQ(acuseGuardado("NOM", folio), acuse) << "the earlier acknowledgement";
+        EXPECT_EQ(estado(folio), "Cancelada");
+        cierra();
+        ++folio;
     }
 }
 
@@ -942,6 +994,7 @@ TEST_F(RecorridoAnterior, ASendWhileAnotherWorkstationsRequestIsHeldSendsNothing
     EXPECT_EQ(estado(140), "Cancelada");
     for (const auto& p : s->peticiones())
         EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+    copiaSolicitudes(*s, "ateb_otra_estacion");
 }
 
 }  // namespace
