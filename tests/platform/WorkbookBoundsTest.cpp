@@ -140,6 +140,14 @@ QByteArray hojaConComentario(const QByteArray& filas) {
 // A first row whose one cell shows shared string 0.
 const QByteArray kFilaCompartida = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
 
+// Rows of 16,380 empty cells each, inside Excel's grid: 16,381 elements and nodes a row. 488 of
+// them leave a sheet just under the element limit of a sheet read straight, 183 one read as a
+// tree just under its node limit.
+QByteArray filasDeCeldasVacias(int filas) {
+    const QByteArray fila = "<row>" + repite("<c/>", 16380LL * 4) + "</row>";
+    return repite(fila, static_cast<long long>(filas) * fila.size());
+}
+
 // Shared strings whose first item is a letter and whose second, which no cell shows, is 99 MB
 // of another.
 const QByteArray& textoGrandeSinUso() {
@@ -625,7 +633,7 @@ std::vector<Caso> casos() {
         {"one unused shared string of 99 MB beside a sheet just under its element limit",
          [](const QString& r) {
              escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
-                              kHojaAbre + kFilaCompartida + repite("<row/>", 7999990LL * 6) +
+                              kHojaAbre + kFilaCompartida + filasDeCeldasVacias(488) +
                                   kHojaCierra},
                              {"xl/sharedStrings.xml", textoGrandeSinUso()}});
          },
@@ -637,8 +645,7 @@ std::vector<Caso> casos() {
         {"one unused shared string of 99 MB beside a sheet read as a tree under its node limit",
          [](const QString& r) {
              escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
-                              hojaConComentario(kFilaCompartida +
-                                                repite("<row/>", 2999980LL * 6))},
+                              hojaConComentario(kFilaCompartida + filasDeCeldasVacias(183))},
                              {"xl/sharedStrings.xml", textoGrandeSinUso()}});
          },
          "xlsx",
@@ -665,8 +672,7 @@ std::vector<Caso> casos() {
         {"60 MB of shared strings beside a sheet read as a tree under its node limit",
          [](const QString& r) {
              escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
-                              hojaConComentario(kFilaCompartida +
-                                                repite("<row/>", 2999980LL * 6))},
+                              hojaConComentario(kFilaCompartida + filasDeCeldasVacias(183))},
                              {"xl/sharedStrings.xml",
                               "<sst>" +
                                   repite("<si><t>" + repite("c", 30000) + "</t></si>",
