@@ -1,7 +1,8 @@
 // The workbook layer: .xlsx and .xls read as sheets of typed cells (a header row and data
 // rows), and .xlsx written. Files are opened read-only and the reader is chosen by content.
 // Nothing read from a file is trusted: references beyond Excel's grid, parts that unpack beyond
-// kMaxPartBytes and damaged data fail the read with a message; no call throws.
+// kMaxPartBytes, a read of an .xlsx that would hold more than kMaxWorkbookBytes and damaged data
+// fail the read with a message; no call throws.
 #pragma once
 
 #include <QDate>

@@ -1202,7 +1202,9 @@ private:
         for (pugi::xml_node si : doc.first_child().children()) {
             if (si.type() == pugi::node_element && is(si, "si")) {
                 shared_.push_back(stringItem(si));
-                if (!kept.add(static_cast<long long>(sizeof(Cell)) + textWeight(shared_.back().text), part))
+                if (!kept.add(
+                        static_cast<long long>(sizeof(Cell)) + textWeight(shared_.back().text),
+                        part))
                     return refuse();
             }
         }
@@ -1871,8 +1873,8 @@ private:
     std::vector<Cell> shared_;
     bool sharedLoaded_ = false;
     bool refused_ = false;  // the last part read passed a bound or carried a DOCTYPE
-    long long used_ = 0;  // what the live charges hold (see Charge)
-    QString heavy_;       // why the read under way passed the workbook's bound; empty if it did not
+    long long used_ = 0;    // what the live charges hold (see Charge)
+    QString heavy_;         // why the read under way passed kMaxWorkbookBytes; empty if not
 };
 
 }  // namespace

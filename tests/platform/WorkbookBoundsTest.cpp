@@ -633,8 +633,7 @@ std::vector<Caso> casos() {
         {"one unused shared string of 99 MB beside a sheet just under its element limit",
          [](const QString& r) {
              escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
-                              kHojaAbre + kFilaCompartida + filasDeCeldasVacias(488) +
-                                  kHojaCierra},
+                              kHojaAbre + kFilaCompartida + filasDeCeldasVacias(488) + kHojaCierra},
                              {"xl/sharedStrings.xml", textoGrandeSinUso()}});
          },
          "xlsx",
@@ -671,13 +670,13 @@ std::vector<Caso> casos() {
         // refused.
         {"60 MB of shared strings beside a sheet read as a tree under its node limit",
          [](const QString& r) {
-             escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
-                              hojaConComentario(kFilaCompartida + filasDeCeldasVacias(183))},
-                             {"xl/sharedStrings.xml",
-                              "<sst>" +
-                                  repite("<si><t>" + repite("c", 30000) + "</t></si>",
-                                         60LL * 1024 * 1024) +
-                                  "</sst>"}});
+             escribeXlsx(
+                 r, {{"xl/worksheets/sheet1.xml",
+                      hojaConComentario(kFilaCompartida + filasDeCeldasVacias(183))},
+                     {"xl/sharedStrings.xml",
+                      "<sst>" +
+                          repite("<si><t>" + repite("c", 30000) + "</t></si>", 60LL * 1024 * 1024) +
+                          "</sst>"}});
          },
          "xlsx",
          "hojas",

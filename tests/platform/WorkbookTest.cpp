@@ -442,9 +442,10 @@ TEST_F(WorkbookTest, AReferenceToNulMakesTheCellUnreadableInsteadOfCuttingIt) {
         const char* xml;   // the cell's text as the part spells it
         const char* read;  // nullptr: unreadable, naming U+0000
     } cases[] = {
-        {"A&#0;U", nullptr},         {"A&#x0;U", nullptr},         {"A&#0000;U", nullptr},
-        {"A&#x00000000;U", nullptr}, {"A_x0041_&#0;", nullptr},
-        {"A&#65;U&#x41;", "AAUA"},   {"A&amp;#0;U", "A&#0;U"},     {"<![CDATA[A&#0;U]]>", "A&#0;U"},
+        {"A&#0;U", nullptr},       {"A&#x0;U", nullptr},
+        {"A&#0000;U", nullptr},    {"A&#x00000000;U", nullptr},
+        {"A_x0041_&#0;", nullptr}, {"A&#65;U&#x41;", "AAUA"},
+        {"A&amp;#0;U", "A&#0;U"},  {"<![CDATA[A&#0;U]]>", "A&#0;U"},
         {"A&#0U", "A&#0U"},  // no reference without its semicolon
     };
     for (const auto& c : cases) {

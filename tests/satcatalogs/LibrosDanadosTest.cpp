@@ -350,8 +350,7 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
          {"columna c_Estado (celda B3)", "más allá de U+10FFFF", "que un CFDI no puede llevar"}},
         {"a reference to the first value past Unicode",
          [&](Partes& p) {
-             p[kTextos] =
-                 guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG&#x110000;U</t>"));
+             p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG&#x110000;U</t>"));
          },
          {"columna c_Estado (celda B3)", "más allá de U+10FFFF", "que un CFDI no puede llevar"}},
         {"a reference to NUL right after an escape",
