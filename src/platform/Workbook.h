@@ -1,7 +1,8 @@
 // The workbook layer: .xlsx and .xls read as sheets of typed cells (a header row and data
 // rows), and .xlsx written. Files are opened read-only and the reader is chosen by content.
 // Nothing read from a file is trusted: references beyond Excel's grid, parts that unpack beyond
-// kMaxPartBytes and damaged data fail the read with a message; no call throws.
+// kMaxPartBytes, a read of an .xlsx that would hold more than kMaxWorkbookBytes and damaged data
+// fail the read with a message; no call throws.
 #pragma once
 
 #include <QDate>
@@ -40,6 +41,13 @@ constexpr long long kMaxSheetElements = 8000000;
 // The styles of Excel's 64,000 cell formats hold under a million, a sheet of the catalogue size
 // read as a tree is bounded by kMaxTreeElements first.
 constexpr long long kMaxTreeNodes = 3000000;
+// The most one read of an .xlsx may hold at once, estimated as it is built: the parts being
+// unpacked, the trees and rows made of them, and the shared strings, which are kept for the
+// workbook's life. Each part stays under its own limits above, but parts within them could
+// together take far more than one workbook should; past this the read is refused, naming the
+// part it was reading. The SAT's largest catalogue sheet takes some 160 MB, a million shared
+// strings of a payroll some 220 MB.
+constexpr long long kMaxWorkbookBytes = 256LL * 1024 * 1024;
 // An .xls workbook whose sheets' DIMENSIONS give more cells than this, summed over its sheets
 // (the reader allocates every position of every sheet as it opens the file), is refused before
 // it is read: the SAT's largest catalogue sheet needs some 1.2 million (65,536 rows of 18

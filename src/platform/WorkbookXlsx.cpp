@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -72,13 +73,21 @@ QString unescape(const QString& s) {
     return out;
 }
 
-// A character reference to NUL ("&#0;", "&#x00;", or one whose value the XML reader's 32-bit
-// sum wraps to 0) would end the reader's text there and cut the cell without a word. In a part's
-// character data each one is spelled instead as the workbook's own escape of NUL, which a text
-// cell refuses, naming the cell; the '_' before it closes any escape begun just before, so that
-// none takes the NUL's place. Markup (tags with their attributes, comments, CDATA sections,
-// processing instructions) is left as it is.
-void spellNulReferences(QByteArray* xml) {
+// What a reference to a character beyond U+10FFFF is spelled as: the escape of NUL, so that the
+// text is refused whatever reads it, then the escape of U+FFFF, which tells textCell the reason.
+// A file that spells these two escapes itself is refused as well, for this reason.
+constexpr const char* kBeyondUnicode = "_x0000__xFFFF_";
+
+// A character reference that the XML reader would turn into something other than the character
+// it names, silently or with the wrong reason: to NUL ("&#0;", "&#x00;"), which would end the
+// reader's text there and cut the cell; to a surrogate, which it writes as bytes that are not
+// UTF-8; beyond U+10FFFF, which its 32-bit sum wraps to another character ("&#4294967361;" is
+// "A") or writes as bytes that are not UTF-8 or name yet another one. In a part's character data
+// each one is spelled instead as the workbook's own escape of that character (kBeyondUnicode
+// past U+10FFFF), which a text cell refuses, naming the cell and the character; the '_' before
+// it closes any escape begun just before, so that none takes its place. Markup (tags with their
+// attributes, comments, CDATA sections, processing instructions) is left as it is.
+void spellForbiddenReferences(QByteArray* xml) {
     if (xml->indexOf("&#") < 0) return;
     const char* p = xml->constData();
     const qsizetype n = xml->size();
@@ -122,18 +131,31 @@ void spellNulReferences(QByteArray* xml) {
         if (hex) ++k;
         const qsizetype digits = k;
         uint32_t value = 0;
+        bool beyond = false;  // past U+10FFFF; the sum stops there, however many digits follow
         for (; k < n; ++k) {
             const char d = p[k];
+            uint32_t digit;
             if (d >= '0' && d <= '9')
-                value = (hex ? 16u : 10u) * value + static_cast<uint32_t>(d - '0');
+                digit = static_cast<uint32_t>(d - '0');
             else if (hex && (d | ' ') >= 'a' && (d | ' ') <= 'f')
-                value = 16u * value + static_cast<uint32_t>((d | ' ') - 'a' + 10);
+                digit = static_cast<uint32_t>((d | ' ') - 'a' + 10);
             else
                 break;
+            if (beyond) continue;
+            value = (hex ? 16u : 10u) * value + digit;
+            beyond = value > 0x10FFFF;
         }
-        if (k > digits && k < n && p[k] == ';' && value == 0) {
+        if (k > digits && k < n && p[k] == ';' &&
+            (beyond || value == 0 || (value >= 0xD800 && value <= 0xDFFF))) {
             out.append(p + copied, i - copied);
-            out.append("__x0000_");
+            out.append('_');
+            if (beyond) {
+                out.append(kBeyondUnicode);
+            } else {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "_x%04X_", static_cast<unsigned>(value));
+                out.append(escape);
+            }
             copied = k + 1;
         }
         i = k;
@@ -262,6 +284,11 @@ bool validUtf8(const unsigned char* p, size_t n) {
 
 // The text of a cell's bytes, or an unreadable cell when they are not UTF-8.
 Cell textCell(const char* s) {
+    if (std::strstr(s, kBeyondUnicode))
+        return Cell::unreadable(
+            QStringLiteral("el texto lleva una referencia a un carácter más allá de U+10FFFF, el "
+                           "último de Unicode, que un CFDI no puede llevar (el archivo está "
+                           "dañado o fue alterado)"));
     const size_t n = std::strlen(s);
     const auto* u = reinterpret_cast<const unsigned char*>(s);
     bool ascii = true;
@@ -302,6 +329,31 @@ QString partTooBig(const QString& part, const QString& size, long long limit = k
                "La parte %1 del libro ocupa %2 MB al descomprimirse; se admiten hasta %3 MB por "
                "parte. El archivo está dañado o no es un libro que el sistema lea.")
         .arg(part, size, megabytes(limit));
+}
+
+QString tooHeavy(const QString& part) {
+    return QStringLiteral(
+               "Leer la parte %1 del libro, con lo ya leído de él, ocuparía más de %2 MB de "
+               "memoria, el límite de la lectura de un libro; el archivo está dañado o no es un "
+               "libro que el sistema lea.")
+        .arg(part, megabytes(kMaxWorkbookBytes));
+}
+
+// What one node of a document tree takes (pugixml's node; an attribute takes less).
+constexpr long long kNodeBytes = 64;
+
+// What a text takes besides the cell holding it, when the cell holds its own copy: its
+// characters and Qt's header. A text shared with another cell (a shared string) costs nothing
+// more.
+long long textWeight(const QString& text) {
+    return text.isDetached() && text.capacity() > 0 ? 2 * text.capacity() + 32 : 0;
+}
+
+long long rowWeight(const Row& row) {
+    long long w = static_cast<long long>(sizeof(Row)) +
+                  static_cast<long long>(row.cells.capacity() * sizeof(row.cells.front()));
+    for (const auto& c : row.cells) w += textWeight(c.second.text);
+    return w;
 }
 
 // libzip's reason for a failed read, in words the operator can act on.
@@ -579,6 +631,34 @@ struct Tally {
 };
 
 class XlsxWorkbook final : public Workbook {
+    // Memory a read holds while the charge lives, counted with every other live charge of the
+    // workbook against kMaxWorkbookBytes. Past it `add` is false and the reason, naming the
+    // part, is left in heavy_; `keep` leaves the bytes charged for the workbook's life.
+    class Charge {
+    public:
+        explicit Charge(XlsxWorkbook* wb) : wb_(wb) {}
+        ~Charge() { wb_->used_ -= bytes_; }
+        Charge(const Charge&) = delete;
+        Charge& operator=(const Charge&) = delete;
+        bool add(long long n, const QString& part) {
+            bytes_ += n;
+            wb_->used_ += n;
+            if (wb_->used_ <= kMaxWorkbookBytes) return true;
+            if (wb_->heavy_.isEmpty()) wb_->heavy_ = tooHeavy(part);
+            return false;
+        }
+        void drop(long long n) {
+            bytes_ -= n;
+            wb_->used_ -= n;
+        }
+        void keep() { bytes_ = 0; }
+        void release() { drop(bytes_); }
+
+    private:
+        XlsxWorkbook* wb_;
+        long long bytes_ = 0;
+    };
+
 public:
     ~XlsxWorkbook() override {
         if (zip_) zip_discard(zip_);
@@ -610,15 +690,16 @@ public:
             }
         }
         pugi::xml_document doc;
+        Charge opening(this);
         QString workbookPart = QStringLiteral("xl/workbook.xml");
-        if (read(QStringLiteral("_rels/.rels"), &doc, nullptr)) {
+        if (read(QStringLiteral("_rels/.rels"), &doc, nullptr, opening)) {
             for (pugi::xml_node r : doc.first_child().children())
                 if (qs(r.attribute("Type").value()).endsWith(QLatin1String("/officeDocument")))
                     workbookPart = qs(r.attribute("Target").value());
         }
         if (workbookPart.startsWith(QLatin1Char('/'))) workbookPart.remove(0, 1);
         base_ = workbookPart.left(workbookPart.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!read(workbookPart, &doc, error)) return false;
+        if (!read(workbookPart, &doc, error, opening)) return false;
         const pugi::xml_node wb = doc.first_child();
         if (pugi::xml_node pr = child(wb, "workbookPr")) {
             const QString v = qs(pr.attribute("date1904").value()).toLower();
@@ -628,7 +709,7 @@ public:
         pugi::xml_document rels;
         const QString relsPart = base_ + QStringLiteral("_rels/") + workbookPart.mid(base_.size()) +
                                  QStringLiteral(".rels");
-        if (read(relsPart, &rels, nullptr))
+        if (read(relsPart, &rels, nullptr, opening))
             for (pugi::xml_node r : rels.first_child().children())
                 targets[qs(r.attribute("Id").value())] = qs(r.attribute("Target").value());
         QHash<QString, size_t> parts;
@@ -675,13 +756,22 @@ public:
 protected:
     QStringList readColumns(QString* error) override {
         QStringList r;
+        heavy_.clear();
         for (const auto& s : sheets_) {
             QByteArray xml;
-            if (!readEntry(s.part, &xml, error, true, kMaxTreeElements, kMaxTreeNodes)) {
+            Tally tally;
+            Charge charge(this);
+            if (!readEntry(s.part, &xml, error, true, kMaxTreeElements, kMaxTreeNodes, &tally,
+                           &charge)) {
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return {};
             }
-            spellNulReferences(&xml);
+            spellForbiddenReferences(&xml);
+            // The reader's copy of the first row and its tree.
+            if (!charge.add(xml.size() + tally.nodes * kNodeBytes, s.part)) {
+                *error = QStringLiteral("Hoja %1: %2").arg(s.name, heavy_);
+                return {};
+            }
             pugi::xml_document doc;
             const auto result = doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
                                                 pugi::parse_default | pugi::parse_ws_pcdata);
@@ -694,7 +784,7 @@ protected:
                 return {};
             }
             std::vector<Row> rows;
-            if (!readRows(doc, s.name, &rows, error, true)) return {};
+            if (!readRows(doc, s.name, &rows, error, true, charge, s.part)) return {};
             if (rows.empty() && xml.contains("row>")) {
                 // The first row was blank: the header lies further down.
                 const auto whole = readSheet(s.name, error);
@@ -713,11 +803,18 @@ protected:
     std::optional<Sheet> readSheet(const QString& name, QString* error) override {
         QString wanted = name;
         if (wanted.endsWith(QLatin1Char('$'))) wanted.chop(1);
+        heavy_.clear();
         for (const auto& s : sheets_) {
             if (s.name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
             QByteArray xml;
             Tally tally;
-            if (!readEntry(s.part, &xml, error, false, kMaxSheetElements, LLONG_MAX, &tally)) {
+            Charge charge(this);
+            const auto refuseHeavy = [&] {
+                *error = QStringLiteral("Hoja %1: %2").arg(s.name, heavy_);
+                return std::nullopt;
+            };
+            if (!readEntry(s.part, &xml, error, false, kMaxSheetElements, LLONG_MAX, &tally,
+                           &charge)) {
                 *error = QStringLiteral("Hoja %1: %2").arg(s.name, *error);
                 return std::nullopt;
             }
@@ -725,8 +822,11 @@ protected:
                 // The sheet as the common writers give it, read without a document tree; any
                 // thing else, or any fault, takes the full reading below and its messages.
                 std::vector<Row> rows;
-                if (plainRows(xml.constData(), static_cast<size_t>(xml.size()), &rows))
-                    return tableOf(s.name, rows);
+                if (plainRows(xml.constData(), static_cast<size_t>(xml.size()), &rows, charge,
+                              s.part))
+                    return table(s, rows, charge, error);
+                // Past the workbook's bound no other reading is tried.
+                if (!heavy_.isEmpty()) return refuseHeavy();
             }
             // A document tree holds far more per element than the rows read straight.
             if (tally.elements > kMaxTreeElements) {
@@ -742,7 +842,8 @@ protected:
                              .arg(s.name, Tally::tooManyNodes(s.part, kMaxTreeNodes));
                 return std::nullopt;
             }
-            spellNulReferences(&xml);
+            spellForbiddenReferences(&xml);
+            if (!charge.add(tally.nodes * kNodeBytes, s.part)) return refuseHeavy();
             pugi::xml_document doc;
             const size_t size = static_cast<size_t>(xml.size());
             const auto result = doc.load_buffer_inplace(
@@ -753,8 +854,8 @@ protected:
                 return std::nullopt;
             }
             std::vector<Row> rows;
-            if (!readRows(doc, s.name, &rows, error, false)) return std::nullopt;
-            return tableOf(s.name, rows);
+            if (!readRows(doc, s.name, &rows, error, false, charge, s.part)) return std::nullopt;
+            return table(s, rows, charge, error);
         }
         *error = QStringLiteral("No existe la hoja %1").arg(name);
         return std::nullopt;
@@ -771,6 +872,7 @@ protected:
             *error = QStringLiteral("No existe la hoja %1").arg(name);
             return false;
         }
+        heavy_.clear();
         // A first pass only reads, so that no row is given from a sheet that turns out not to be
         // of the plain form; that one is read whole, within the bounds of a part.
         const Streamed form = streamPlain(
@@ -814,13 +916,27 @@ private:
         QString part;
     };
 
+    // The rows as a sheet, whose list holds a row for each number from the header to the last.
+    std::optional<Sheet> table(const SheetEntry& s, std::vector<Row>& rows, Charge& charge,
+                               QString* error) {
+        if (!rows.empty() &&
+            !charge.add(static_cast<long long>(rows.back().number - rows.front().number) *
+                            static_cast<long long>(sizeof(Row)),
+                        s.part)) {
+            *error = QStringLiteral("Hoja %1: %2").arg(s.name, heavy_);
+            return std::nullopt;
+        }
+        return tableOf(s.name, rows);
+    }
+
     // Unpacks one part, never past kMaxPartBytes: the declared size is refused first, then the
     // bytes are counted as they inflate, since a declared size can lie. `firstRowOnly` stops
     // after the sheet's first row.
     // `maxNodes` bounds the nodes of a tree to be built from it; `counted` gets the tally.
+    // The bytes unpacked are charged to `charge` as they come, and the part refused past the
+    // workbook's bound.
     bool readEntry(const QString& part, QByteArray* out, QString* error, bool firstRowOnly,
-                   long long maxElements, long long maxNodes = LLONG_MAX,
-                   Tally* counted = nullptr) {
+                   long long maxElements, long long maxNodes, Tally* counted, Charge* charge) {
         QString ignored;
         if (!error) error = &ignored;
         const QByteArray name = part.toUtf8();
@@ -857,6 +973,14 @@ private:
                          1);
         }
         const qsizetype chunk = firstRowOnly ? 65536 : (1 << 20);
+        long long charged = 0;
+        const auto fail = [&] {
+            zip_fclose(f);
+            charge->drop(charged);
+            out->clear();
+            out->squeeze();
+            return false;
+        };
         Tally tally;
         tally.maxNodes = maxNodes;
         while (true) {
@@ -869,9 +993,7 @@ private:
             if (n < 0) {
                 *error = QStringLiteral("La parte %1 del libro está dañada: %2.")
                              .arg(part, zipReason(zip_file_get_error(f)));
-                zip_fclose(f);
-                out->clear();
-                return false;
+                return fail();
             }
             out->resize(at + static_cast<qsizetype>(n));
             if (n == 0) break;
@@ -883,17 +1005,17 @@ private:
                     part, honest ? megabytes(static_cast<long long>(std::min<zip_uint64_t>(
                                        st.size, static_cast<zip_uint64_t>(LLONG_MAX))))
                                  : QStringLiteral("más de %1").arg(megabytes(kMaxPartBytes)));
-                zip_fclose(f);
-                out->clear();
-                out->squeeze();
-                return false;
+                return fail();
             }
             if (!tally.add(*out, at, part, maxElements, error)) {
                 refused_ = true;
-                zip_fclose(f);
-                out->clear();
-                out->squeeze();
-                return false;
+                return fail();
+            }
+            charged += n;
+            if (!charge->add(n, part)) {
+                *error = heavy_;
+                refused_ = true;
+                return fail();
             }
             if (firstRowOnly) {
                 // Only what came in is searched (with a few bytes before it for a tag cut in
@@ -930,16 +1052,25 @@ private:
         return -1;
     }
 
-    bool read(const QString& part, pugi::xml_document* doc, QString* error,
+    // The tree of a part, charged to `charge` while the caller keeps it.
+    bool read(const QString& part, pugi::xml_document* doc, QString* error, Charge& charge,
               long long maxElements = kMaxSmallPartElements) {
         QByteArray xml;
-        if (!readEntry(part, &xml, error, false, maxElements, kMaxTreeNodes)) return false;
-        spellNulReferences(&xml);
+        Tally tally;
+        if (!readEntry(part, &xml, error, false, maxElements, kMaxTreeNodes, &tally, &charge))
+            return false;
+        spellForbiddenReferences(&xml);
         // The tree keeps pointers into the buffer rather than a second copy of the part.
         const size_t size = static_cast<size_t>(xml.size());
+        if (!charge.add(static_cast<long long>(size) + tally.nodes * kNodeBytes, part)) {
+            refused_ = true;
+            if (error) *error = heavy_;
+            return false;
+        }
         char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
         if (!buffer) throw std::bad_alloc();
         std::memcpy(buffer, xml.constData(), size);
+        charge.drop(xml.size());
         xml = QByteArray();
         const auto result =
             doc->load_buffer_inplace_own(buffer, size, pugi::parse_default | pugi::parse_ws_pcdata);
@@ -954,9 +1085,10 @@ private:
 
     bool loadStyles(QString* error) {
         pugi::xml_document doc;
+        Charge charge(this);
         refused_ = false;
         QString why;
-        if (!read(base_ + QStringLiteral("styles.xml"), &doc, &why)) {
+        if (!read(base_ + QStringLiteral("styles.xml"), &doc, &why, charge)) {
             if (refused_) *error = why;
             return !refused_;
         }
@@ -980,12 +1112,27 @@ private:
             sharedLoaded_ = true;
             return true;
         }
+        // The part and what is built from it while it is read; the strings, kept with the
+        // workbook once they are all read.
+        Charge reading(this), kept(this);
+        const auto refuse = [&] {
+            *error = heavy_;
+            shared_.clear();
+            shared_.shrink_to_fit();
+            return false;
+        };
+        const auto keep = [&](size_t from) {
+            long long w = 0;
+            for (size_t k = from; k < shared_.size(); ++k) w += textWeight(shared_[k].text);
+            return kept.add(w, part);
+        };
         // The strings are built a piece of the list at a time: a tree of the whole list would
         // weigh several times the strings it holds.
         QByteArray xml;
         Tally tally;
-        if (!readEntry(part, &xml, error, false, kMaxTreeElements, LLONG_MAX, &tally)) return false;
-        spellNulReferences(&xml);
+        if (!readEntry(part, &xml, error, false, kMaxTreeElements, LLONG_MAX, &tally, &reading))
+            return false;
+        spellForbiddenReferences(&xml);
         Pieces pieces;
         if (itemPieces(xml.constData(), static_cast<size_t>(xml.size()), &pieces)) {
             const char* data = xml.constData();
@@ -1003,6 +1150,8 @@ private:
             pugi::xml_document doc;
             bool ok = static_cast<bool>(doc.load_buffer(
                 skeleton.data(), skeleton.size(), pugi::parse_default | pugi::parse_ws_pcdata));
+            if (!kept.add(static_cast<long long>(pieces.items * sizeof(Cell)), part))
+                return refuse();
             shared_.reserve(pieces.items);
             for (size_t k = 0; ok && k + 1 < pieces.cuts.size(); ++k) {
                 const char* from = data + pieces.cuts[k];
@@ -1013,6 +1162,10 @@ private:
                     *error = Tally::tooManyNodes(part, kMaxTreeNodes);
                     return false;
                 }
+                // Charged before it is built: the reader's copy of the piece and its tree, and
+                // texts of at most two bytes for each byte of the piece.
+                const long long building = own.nodes * kNodeBytes + 3 * (to - from);
+                if (!reading.add(building, part)) return refuse();
                 pugi::xml_document piece;
                 if (!piece.load_buffer(
                         from, static_cast<size_t>(to - from),
@@ -1021,27 +1174,41 @@ private:
                     ok = false;
                     break;
                 }
+                const size_t before = shared_.size();
                 for (pugi::xml_node si : piece.children())
                     if (si.type() == pugi::node_element && is(si, "si"))
                         shared_.push_back(stringItem(si));
+                reading.drop(building);
+                if (!keep(before)) return refuse();
             }
             if (ok) {
+                kept.keep();
                 sharedLoaded_ = true;
                 return true;
             }
             // A piece the reader judges otherwise: the whole part is read below for its message.
             shared_.clear();
             shared_.shrink_to_fit();
+            kept.release();
         }
         if (tally.nodes > kMaxTreeNodes) {
             *error = Tally::tooManyNodes(part, kMaxTreeNodes);
             return false;
         }
+        reading.drop(xml.size());
         xml = QByteArray();
         pugi::xml_document doc;
-        if (!read(part, &doc, error, kMaxTreeElements)) return false;
-        for (pugi::xml_node si : doc.first_child().children())
-            if (si.type() == pugi::node_element && is(si, "si")) shared_.push_back(stringItem(si));
+        if (!read(part, &doc, error, reading, kMaxTreeElements)) return false;
+        for (pugi::xml_node si : doc.first_child().children()) {
+            if (si.type() == pugi::node_element && is(si, "si")) {
+                shared_.push_back(stringItem(si));
+                if (!kept.add(
+                        static_cast<long long>(sizeof(Cell)) + textWeight(shared_.back().text),
+                        part))
+                    return refuse();
+            }
+        }
+        kept.keep();
         sharedLoaded_ = true;
         return true;
     }
@@ -1122,8 +1289,9 @@ private:
         return true;
     }
 
+    // Each row is charged to `charge` as it is built.
     bool readRows(const pugi::xml_document& doc, const QString& sheetName, std::vector<Row>* rows,
-                  QString* error, bool firstOnly) {
+                  QString* error, bool firstOnly, Charge& charge, const QString& part) {
         const pugi::xml_node data = child(doc.first_child(), "sheetData");
         int rowNumber = 0;
         bool ascending = true;
@@ -1184,6 +1352,10 @@ private:
             }
             if (row.cells.empty()) continue;
             if (!ordered) inOrder(&row.cells);
+            if (!charge.add(rowWeight(row), part)) {
+                *error = QStringLiteral("Hoja %1: %2").arg(sheetName, heavy_);
+                return false;
+            }
             if (!rows->empty() && rows->back().number >= rowNumber) ascending = false;
             rows->push_back(std::move(row));
             if (firstOnly) break;  // only the first row holding a value is wanted
@@ -1196,7 +1368,10 @@ private:
     // (<row>, <c>, <v> and <f>, no entities, comments or inline strings inside the sheet data,
     // UTF-8): the same rows the document tree gives, at a fraction of the cost. False, having
     // decided nothing, for anything else or any fault, which the full reading then reports.
-    bool plainRows(const char* xml, size_t size, std::vector<Row>* rows) {
+    // Each row is charged to `charge` as it is built; past the workbook's bound the reading
+    // stops with heavy_ set.
+    bool plainRows(const char* xml, size_t size, std::vector<Row>* rows, Charge& charge,
+                   const QString& part) {
         const std::string_view all(xml, size);
         const size_t at = all.find("sheetData");
         if (!plainHead(all, at)) return false;
@@ -1206,6 +1381,7 @@ private:
         bool ascending = true;
         int rowNumber = 0;
         const bool read = plainData(p, end, false, rowNumber, [&](Row&& row) {
+            if (!charge.add(rowWeight(row), part)) return false;
             if (!found.empty() && found.back().number >= row.number) ascending = false;
             found.push_back(std::move(row));
             return true;
@@ -1297,6 +1473,19 @@ private:
         enum class Phase { Head, Rows, Tail } phase = Phase::Head;
         std::string buffer, skeleton;
         std::vector<char> chunk(1 << 20);
+        // The piece of the part held at once: the chunk, and the buffer as it grows.
+        Charge charge(this);
+        long long held = 0;
+        const auto hold = [&] {
+            const long long now =
+                static_cast<long long>(chunk.size() + buffer.capacity() + skeleton.capacity());
+            if (now <= held) return true;
+            const bool ok = charge.add(now - held, s.part);
+            held = now;
+            if (!ok) *error = heavy_;
+            return ok;
+        };
+        if (!hold()) return Streamed::Failed;
         int rowNumber = 0, last = 0;
         long long total = 0;
         bool stopped = false;
@@ -1326,6 +1515,7 @@ private:
                 return Streamed::Failed;
             }
             buffer.append(chunk.data(), static_cast<size_t>(n));
+            if (!hold()) return Streamed::Failed;
             if (phase == Phase::Head) {
                 const size_t at = buffer.find("sheetData");
                 if (at == std::string::npos || buffer.size() < at - 1 + kOpen.size()) {
@@ -1357,8 +1547,14 @@ private:
                 }
                 const char* p = buffer.data();
                 const char* const end = p + cut;
-                if (!plainData(p, end, true, rowNumber, inOrder))
+                if (!plainData(p, end, true, rowNumber, inOrder)) {
+                    // Past the workbook's bound no other reading is tried.
+                    if (!heavy_.isEmpty()) {
+                        *error = heavy_;
+                        return Streamed::Failed;
+                    }
                     return stopped ? Streamed::Failed : Streamed::NotPlain;
+                }
                 if (p != end) return Streamed::NotPlain;
                 buffer.erase(0, cut);
                 if (close != std::string::npos) phase = Phase::Tail;
@@ -1677,6 +1873,8 @@ private:
     std::vector<Cell> shared_;
     bool sharedLoaded_ = false;
     bool refused_ = false;  // the last part read passed a bound or carried a DOCTYPE
+    long long used_ = 0;    // what the live charges hold (see Charge)
+    QString heavy_;         // why the read under way passed kMaxWorkbookBytes; empty if not
 };
 
 }  // namespace

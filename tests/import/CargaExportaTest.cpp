@@ -201,6 +201,34 @@ TEST_F(CargaExportaTest, UnaReferenciaANulEnElNombreNoLoCortaYDetieneLaCarga) {
     }
 }
 
+// A reference past U+10FFFF in a worker's name names no character: the load stops naming the
+// cell and that reason, never staging the name with another letter in its place
+// ("&#4294967361;" would be "A") nor calling it text that is not UTF-8.
+TEST_F(CargaExportaTest, UnaReferenciaMasAllaDeUnicodeEnElNombreDetieneLaCargaSinCambiarlo) {
+    for (const char* referencia : {"&#4294967361;", "&#x110000;"}) {
+        SCOPED_TRACE(referencia);
+        std::vector<Fila> filasLibro;
+        for (int i = 0; i < 6; ++i)
+            filasLibro.push_back(filaExporta(QStringLiteral("RFC%1").arg(i)));
+        filasLibro[4]["NOMBRE"] = T("JUAN&PEREZ GOMEZ");
+        const QString ruta = libro(filasLibro);
+        reescribeTexto(ruta, "JUAN&amp;PEREZ GOMEZ",
+                       QByteArray("J") + referencia + "UAN PEREZ GOMEZ");
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
+        corrida.IniciaCorrida();
+        corrida.ValidaHojaExporta(db, ruta, kSucursal, kSerie);
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_EQ(p.last().text,
+                  "Ocurrio un error intentelo mas tarde\nHoja Exporta, renglón 6, columna NOMBRE: "
+                  "el texto lleva una referencia a un carácter más allá de U+10FFFF, el último "
+                  "de Unicode, que un CFDI no puede llevar (el archivo está dañado o fue "
+                  "alterado).");
+        EXPECT_EQ(cuenta("IMPNOMIEXPORTA"), 0);
+        EXPECT_EQ(corrida.opi, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Celdas, CeldaMalaTest,
     ::testing::Values(

@@ -137,6 +137,30 @@ QByteArray hojaConComentario(const QByteArray& filas) {
            filas + kHojaCierra;
 }
 
+// A first row whose one cell shows shared string 0.
+const QByteArray kFilaCompartida = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+
+// Rows of 16,380 empty cells each, inside Excel's grid: 16,381 elements and nodes a row. 488 of
+// them leave a sheet just under the element limit of a sheet read straight, 183 one read as a
+// tree just under its node limit.
+QByteArray filasDeCeldasVacias(int filas) {
+    const QByteArray fila = "<row>" + repite("<c/>", 16380LL * 4) + "</row>";
+    return repite(fila, static_cast<long long>(filas) * fila.size());
+}
+
+// Shared strings whose first item is a letter and whose second, which no cell shows, is 99 MB
+// of another.
+const QByteArray& textoGrandeSinUso() {
+    static const QByteArray t =
+        "<sst><si><t>a</t></si><si><t>" + repite("b", kCasi100MB) + "</t></si></sst>";
+    return t;
+}
+
+// How the refusal names the bound of a whole read.
+QString limiteDelLibro() {
+    return QStringLiteral("%1 MB").arg(platform::workbook::kMaxWorkbookBytes / (1024 * 1024));
+}
+
 const QByteArray kLibroAbre =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas."
     "openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas."
@@ -593,6 +617,72 @@ std::vector<Caso> casos() {
          {"16", limite(16LL * 65536 * 122), limite(platform::workbook::kMaxXlsCells)},
          0,
          150},
+        // Parts each under their own limits whose costs add up: one shared string of 99 MB that
+        // no cell shows, alone and beside sheets as large as they may be, is refused by the
+        // bound of the whole read.
+        {"one unused shared string of 99 MB",
+         [](const QString& r) {
+             escribeXlsx(r, {{"xl/worksheets/sheet1.xml", kHojaSencilla},
+                             {"xl/sharedStrings.xml", textoGrandeSinUso()}});
+         },
+         "xlsx",
+         "hojas",
+         {"xl/sharedStrings.xml", limiteDelLibro()},
+         0,
+         400},
+        {"one unused shared string of 99 MB beside a sheet just under its element limit",
+         [](const QString& r) {
+             escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
+                              kHojaAbre + kFilaCompartida + filasDeCeldasVacias(488) + kHojaCierra},
+                             {"xl/sharedStrings.xml", textoGrandeSinUso()}});
+         },
+         "xlsx",
+         "hojas",
+         {"xl/sharedStrings.xml", limiteDelLibro()},
+         0,
+         400},
+        {"one unused shared string of 99 MB beside a sheet read as a tree under its node limit",
+         [](const QString& r) {
+             escribeXlsx(r, {{"xl/worksheets/sheet1.xml",
+                              hojaConComentario(kFilaCompartida + filasDeCeldasVacias(183))},
+                             {"xl/sharedStrings.xml", textoGrandeSinUso()}});
+         },
+         "xlsx",
+         "hojas",
+         {"xl/sharedStrings.xml", limiteDelLibro()},
+         0,
+         400},
+        {"one unused shared string of 99 MB beside a payroll of two rows, a row at a time",
+         [](const QString& r) {
+             QByteArray hoja = kHojaAbre;
+             for (int n = 1; n <= 3; ++n)
+                 hoja += "<row r=\"" + QByteArray::number(n) +
+                         "\"><c t=\"s\"><v>0</v></c><c><v>1</v></c></row>";
+             escribeXlsx(r, {{"xl/worksheets/sheet1.xml", hoja + kHojaCierra},
+                             {"xl/sharedStrings.xml", textoGrandeSinUso()}});
+         },
+         "xlsx",
+         "filas",
+         {"xl/sharedStrings.xml", limiteDelLibro()},
+         0,
+         400},
+        // Each part alone within the bound, both together past it: the sheet read second is
+        // refused.
+        {"60 MB of shared strings beside a sheet read as a tree under its node limit",
+         [](const QString& r) {
+             escribeXlsx(
+                 r, {{"xl/worksheets/sheet1.xml",
+                      hojaConComentario(kFilaCompartida + filasDeCeldasVacias(183))},
+                     {"xl/sharedStrings.xml",
+                      "<sst>" +
+                          repite("<si><t>" + repite("c", 30000) + "</t></si>", 60LL * 1024 * 1024) +
+                          "</sst>"}});
+         },
+         "xlsx",
+         "hojas",
+         {"xl/worksheets/sheet1.xml", limiteDelLibro()},
+         0,
+         400},
         {"200 sheets whose zip entries share one 99 MB blank bomb's data",
          [](const QString& r) {
              std::vector<std::pair<QString, QString>> hojas;

@@ -129,6 +129,44 @@ protected:
         EXPECT_TRUE(w.save(path(name), &error)) << error.toStdString();
         return path(name);
     }
+    // Cell B2 of a sheet whose text, as the part spells it, is `xml`, held as `form`: a formula's
+    // ("str"), inline ("inlineStr") or shared ("s").
+    Cell cellSpelt(const QByteArray& xml, const char* form) {
+        const QString libro = writeBook("texto.xlsx");
+        QByteArray celda;
+        if (std::strcmp(form, "str") == 0)
+            celda = "<c r=\"B2\" t=\"str\"><f>A1</f><v>" + xml + "</v></c>";
+        else if (std::strcmp(form, "inlineStr") == 0)
+            celda = "<c r=\"B2\" t=\"inlineStr\"><is><t>" + xml + "</t></is></c>";
+        else
+            celda = "<c r=\"B2\" t=\"s\"><v>0</v></c>";
+        replacePart(
+            libro, "xl/worksheets/sheet1.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Clave</t></is></c><c r=\"B1\" "
+            "t=\"inlineStr\"><is><t>Texto</t></is></c></row><row r=\"2\"><c "
+            "r=\"A2\"><v>1</v></c>" +
+                celda + "</row></sheetData></worksheet>");
+        if (std::strcmp(form, "s") == 0)
+            replacePart(libro, "xl/sharedStrings.xml",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst "
+                        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                        "count=\"1\" "
+                        "uniqueCount=\"1\"><si><t>" +
+                            xml + "</t></si></sst>");
+        QString error;
+        auto wb = Workbook::open(libro, &error);
+        EXPECT_TRUE(wb) << error.toStdString();
+        if (!wb) return {};
+        const auto hoja = wb->sheet(QStringLiteral("Catálogo"), &error);
+        EXPECT_TRUE(hoja) << error.toStdString();
+        if (!hoja || hoja->rows.size() != 1u) {
+            ADD_FAILURE() << "the sheet should hold one data row";
+            return {};
+        }
+        return hoja->cell(hoja->rows[0], 1);
+    }
     QTemporaryDir dir;
 };
 
@@ -404,50 +442,63 @@ TEST_F(WorkbookTest, AReferenceToNulMakesTheCellUnreadableInsteadOfCuttingIt) {
         const char* xml;   // the cell's text as the part spells it
         const char* read;  // nullptr: unreadable, naming U+0000
     } cases[] = {
-        {"A&#0;U", nullptr},         {"A&#x0;U", nullptr},         {"A&#0000;U", nullptr},
-        {"A&#x00000000;U", nullptr}, {"AU&#4294967296;", nullptr}, {"A_x0041_&#0;", nullptr},
-        {"A&#65;U&#x41;", "AAUA"},   {"A&amp;#0;U", "A&#0;U"},     {"<![CDATA[A&#0;U]]>", "A&#0;U"},
+        {"A&#0;U", nullptr},       {"A&#x0;U", nullptr},
+        {"A&#0000;U", nullptr},    {"A&#x00000000;U", nullptr},
+        {"A_x0041_&#0;", nullptr}, {"A&#65;U&#x41;", "AAUA"},
+        {"A&amp;#0;U", "A&#0;U"},  {"<![CDATA[A&#0;U]]>", "A&#0;U"},
         {"A&#0U", "A&#0U"},  // no reference without its semicolon
     };
     for (const auto& c : cases) {
         for (const char* form : {"str", "inlineStr", "s"}) {
             SCOPED_TRACE(std::string(c.xml) + " as " + form);
-            const QString libro = writeBook("nul.xlsx");
-            const QByteArray texto(c.xml);
-            QByteArray celda;
-            if (std::strcmp(form, "str") == 0)
-                celda = "<c r=\"B2\" t=\"str\"><f>A1</f><v>" + texto + "</v></c>";
-            else if (std::strcmp(form, "inlineStr") == 0)
-                celda = "<c r=\"B2\" t=\"inlineStr\"><is><t>" + texto + "</t></is></c>";
-            else
-                celda = "<c r=\"B2\" t=\"s\"><v>0</v></c>";
-            replacePart(
-                libro, "xl/worksheets/sheet1.xml",
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet "
-                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Clave</t></is></c><c r=\"B1\" "
-                "t=\"inlineStr\"><is><t>Texto</t></is></c></row><row r=\"2\"><c "
-                "r=\"A2\"><v>1</v></c>" +
-                    celda + "</row></sheetData></worksheet>");
-            if (std::strcmp(form, "s") == 0)
-                replacePart(libro, "xl/sharedStrings.xml",
-                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst "
-                            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                            "count=\"1\" "
-                            "uniqueCount=\"1\"><si><t>" +
-                                texto + "</t></si></sst>");
-            QString error;
-            auto wb = Workbook::open(libro, &error);
-            ASSERT_TRUE(wb) << error.toStdString();
-            const auto hoja = wb->sheet(QStringLiteral("Catálogo"), &error);
-            ASSERT_TRUE(hoja) << error.toStdString();
-            ASSERT_EQ(hoja->rows.size(), 1u);
-            const Cell leida = hoja->cell(hoja->rows[0], 1);
+            const Cell leida = cellSpelt(c.xml, form);
             if (c.read) {
                 EXPECT_EQ(show(leida), show(T(c.read)));
             } else {
                 EXPECT_EQ(leida.type, Cell::Type::Unreadable) << show(leida);
                 EXPECT_TRUE(leida.text.contains(QStringLiteral("U+0000")))
+                    << leida.text.toStdString();
+            }
+        }
+    }
+}
+
+// A reference past U+10FFFF names no character: the XML reader would wrap its sum to another one
+// ("&#4294967361;" is "A") or write bytes that are not UTF-8, or that are another character.
+// Each one makes the cell unreadable for that reason, as a reference to a surrogate does naming
+// it; the last character of Unicode and one past U+FFFF still read.
+TEST_F(WorkbookTest, AReferenceBeyondUnicodeIsRefusedForWhatItIsNeverWrapped) {
+    const char* const kMasAlla = "más allá de U+10FFFF";
+    const struct {
+        const char* xml;
+        const char* why;   // what the unreadable cell's reason names; nullptr: read as `read`
+        const char* read;  // UTF-8
+    } cases[] = {
+        {"A&#4294967361;GU", kMasAlla, nullptr},
+        {"AU&#4294967296;", kMasAlla, nullptr},
+        {"A&#x110000;U", kMasAlla, nullptr},
+        {"A&#xFFFFFFFF;U", kMasAlla, nullptr},
+        {"A&#x4010000;U", kMasAlla, nullptr},
+        {"A&#1114112;U", kMasAlla, nullptr},
+        {"A&#99999999999999999999999999;U", kMasAlla, nullptr},
+        {"A&#x000000000000041;U", nullptr, "AAU"},
+        {"A&#xD800;U", "U+D800", nullptr},
+        {"A&#57343;U", "U+DFFF", nullptr},
+        {"A&#x10FFFF;U&#65536;", nullptr, "A\xF4\x8F\xBF\xBFU\xF0\x90\x80\x80"},
+        {"A&#x110000U", nullptr, "A&#x110000U"},  // no reference without its semicolon
+        {"<![CDATA[A&#x110000;U]]>", nullptr, "A&#x110000;U"},
+    };
+    for (const auto& c : cases) {
+        for (const char* form : {"str", "inlineStr", "s"}) {
+            SCOPED_TRACE(std::string(c.xml) + " as " + form);
+            const Cell leida = cellSpelt(c.xml, form);
+            if (c.read) {
+                EXPECT_EQ(show(leida), show(T(c.read)));
+            } else {
+                EXPECT_EQ(leida.type, Cell::Type::Unreadable) << show(leida);
+                EXPECT_TRUE(leida.text.contains(QString::fromUtf8(c.why)))
+                    << leida.text.toStdString();
+                EXPECT_TRUE(leida.text.contains(QStringLiteral("que un CFDI no puede llevar")))
                     << leida.text.toStdString();
             }
         }

@@ -334,12 +334,25 @@ TEST_F(LibrosDanadosTest, EachGivesItsMessageAndNoTableChanges) {
              p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG&#x0000;U</t>"));
          },
          {"columna c_Estado (celda B3)", "U+0000"}},
-        {"a decimal reference that wraps to NUL",
+        // A reference past U+10FFFF names no character: refused for that, never wrapped to
+        // another one ("&#4294967361;" would be "A") nor called text that is not UTF-8.
+        {"a decimal reference that would wrap to NUL",
          [&](Partes& p) {
              p[kTextos] =
                  guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AGU&#4294967296;</t>"));
          },
-         {"columna c_Estado (celda B3)", "U+0000"}},
+         {"columna c_Estado (celda B3)", "más allá de U+10FFFF", "que un CFDI no puede llevar"}},
+        {"a decimal reference that would wrap to a letter",
+         [&](Partes& p) {
+             p[kTextos] =
+                 guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>A&#4294967361;GU</t>"));
+         },
+         {"columna c_Estado (celda B3)", "más allá de U+10FFFF", "que un CFDI no puede llevar"}},
+        {"a reference to the first value past Unicode",
+         [&](Partes& p) {
+             p[kTextos] = guardada(cambia(plano.at(kTextos), "<t>AGU</t>", "<t>AG&#x110000;U</t>"));
+         },
+         {"columna c_Estado (celda B3)", "más allá de U+10FFFF", "que un CFDI no puede llevar"}},
         {"a reference to NUL right after an escape",
          [&](Partes& p) {
              p[kTextos] =
