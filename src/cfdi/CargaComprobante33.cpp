@@ -82,9 +82,10 @@ bool sinJubilacionNiSeparacion(db::Connection& db, const QString& serie, long lo
     return true;
 }
 
-// An other payment stored without a key is left out of the document, as a 3.3 receipt was
-// written; one with an amount cannot be, since the receipt's totals would lose it, nor can a
-// wage earner's (regime 02) last one: the receipt would state their total without any of them.
+// An other payment stored without a key (NULL, or blank once cleaned, which the schema refuses
+// as well) is left out of the document, as a 3.3 receipt was written; one with an amount cannot
+// be, since the receipt's totals would lose it, nor can a wage earner's (regime 02) last one: the
+// receipt would state their total without any of them.
 bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long folio,
                            bool asalariado, nomina12::Nomina& nomina, QString* error) {
     if (!nomina.otrosPagos) return true;
@@ -98,7 +99,7 @@ bool sinOtrosPagosSinClave(db::Connection& db, const QString& serie, long long f
     size_t i = 0;
     for (; c.next() && i < nomina.otrosPagos->otrosPagos.size(); ++i) {
         nomina12::OtroPago& pago = nomina.otrosPagos->otrosPagos[i];
-        if (!c.isNull(QStringLiteral("CLAVE"))) {
+        if (!c.isNull(QStringLiteral("CLAVE")) && !pago.Clave.isEmpty()) {
             quedan.push_back(std::move(pago));
             continue;
         }

@@ -158,6 +158,13 @@ std::optional<ReciboNomina> CargaReciboNomina(db::Connection& db, const QString&
 
     auto nomina = CargaNomina12(db, n, serie, folio, rfcEmpresa, error);
     if (!nomina) return std::nullopt;
+    // A blank key would be written as Clave="", which the SAT's schema refuses.
+    if (const QString motivo =
+            revisaReceptor ? MotivoOtroPagoSinClave(*nomina, serie, folio) : QString();
+        !motivo.isEmpty()) {
+        falla(error, motivo);
+        return std::nullopt;
+    }
     c.complemento.nomina = std::move(*nomina);
     // The document's amounts follow the complement's totals, so every rendering of the receipt
     // (XML, original string, QR, print) shows the same figures.

@@ -20,8 +20,9 @@ struct ReciboNomina {
     QString rfc, fechaPago;               // NOMINAS.RFC and FECHAPAGO as stored
     bool tieneDatosElectronicos = false;  // its DATOSELECTRONICA row existed when it was read
 };
-// A receiver whose RFC or name the SAT cannot take refuses the load, so nothing is sealed or named
-// after it; `revisaReceptor` false skips that for what only needs the figures (the stored totals).
+// A receiver whose RFC or name the SAT cannot take, or an other payment without a key, refuses
+// the load, so nothing is sealed or named after it; `revisaReceptor` false skips those checks for
+// what only needs the figures (the stored totals).
 std::optional<ReciboNomina> CargaReciboNomina(platform::db::Connection& db, const QString& serie,
                                               long long folio, QString* error,
                                               bool revisaReceptor = true);

@@ -325,4 +325,17 @@ std::optional<nomina12::Nomina> CargaNomina12(db::Connection& db, const db::Curs
     return nomina;
 }
 
+QString MotivoOtroPagoSinClave(const nomina12::Nomina& nomina, const QString& serie,
+                               long long folio) {
+    if (!nomina.otrosPagos) return {};
+    for (const nomina12::OtroPago& o : nomina.otrosPagos->otrosPagos)
+        if (o.Clave.isEmpty())
+            return QStringLiteral(
+                       "El otro pago %1 (\"%2\") del recibo %3%4 no tiene clave; "
+                       "captúrela antes de generar el recibo.")
+                .arg(o.TipoOtroPago, o.Concepto, serie)
+                .arg(folio);
+    return {};
+}
+
 }  // namespace cfdi

@@ -18,4 +18,9 @@ std::optional<nomina12::Nomina> CargaNomina12(platform::db::Connection& db,
                                               const QString& serie, long long folio,
                                               const QString& rfcEmpresa, QString* error);
 
+// Why the SAT cannot take the other payments as loaded: one whose key is blank once cleaned
+// (older receipts were saved with such keys). Empty when every one has a key.
+QString MotivoOtroPagoSinClave(const nomina12::Nomina& nomina, const QString& serie,
+                               long long folio);
+
 }  // namespace cfdi

@@ -214,7 +214,8 @@ bool clsCDOmail::Enviar_Backup() {
         case mail::Failure::InvalidPort:
             return falla(resultado.message, 0, TipoFalla::PuertoInvalido);
         case mail::Failure::TimedOut:
-            return falla(resultado.message, resultado.code, TipoFalla::TiempoAgotado);
+            // The program's own sentence, as its other checks' (no libcurl number beside it).
+            return falla(resultado.message, 0, TipoFalla::TiempoAgotado);
         case mail::Failure::TooManyRecipients:
             return falla(resultado.message, resultado.code, TipoFalla::DemasiadosDestinatarios);
         case mail::Failure::Other:

@@ -460,19 +460,30 @@ Result send(const Server& server, const Message& message, const Progress& progre
     QString text = QString::fromUtf8(curl_easy_strerror(code));
     if (detail[0] && QString::fromUtf8(detail) != text)
         text += QStringLiteral(": ") + QString::fromUtf8(detail);
+    const auto noAnswer = [](int seconds) {
+        return QStringLiteral("El servidor de correo no respondió en %1 segundos.").arg(seconds);
+    };
     // Whatever libcurl made of the connection it lost when the time ran out.
     if (deadline.expired() && code != CURLE_OPERATION_TIMEDOUT)
         return fail(Failure::TimedOut, CURLE_OPERATION_TIMEDOUT,
-                    QStringLiteral("El servidor de correo no respondió en %1 segundos.")
-                        .arg(server.totalTimeoutSeconds));
+                    noAnswer(server.totalTimeoutSeconds));
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT:
             return fail(Failure::Unreachable, code, text);
         case CURLE_OPERATION_TIMEDOUT: {
-            curl_off_t connected = 0;
+            curl_off_t connected = 0, elapsed = 0;
             curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
-            return fail(connected == 0 ? Failure::Unreachable : Failure::TimedOut, code, text);
+            curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &elapsed);
+            // The connection's own bound covers the greeting too; ended before the whole
+            // time-out, it was that bound that ran out.
+            const bool connectBound =
+                server.connectTimeoutSeconds > 0 &&
+                server.connectTimeoutSeconds < server.totalTimeoutSeconds &&
+                elapsed < static_cast<curl_off_t>(server.totalTimeoutSeconds) * 1000000;
+            return fail(
+                connected == 0 ? Failure::Unreachable : Failure::TimedOut, code,
+                noAnswer(connectBound ? server.connectTimeoutSeconds : server.totalTimeoutSeconds));
         }
         case CURLE_LOGIN_DENIED:
             return fail(Failure::LoginRefused, code, text);

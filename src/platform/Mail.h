@@ -62,7 +62,7 @@ enum class Failure {
 struct Result {
     Failure failure = Failure::None;
     int code = 0;     // libcurl's code, 0 on success or for our own checks
-    QString message;  // libcurl's text with its detail; never the password
+    QString message;  // libcurl's text and detail, or our own for a time-out; never the password
     bool ok() const { return failure == Failure::None; }
 };
 

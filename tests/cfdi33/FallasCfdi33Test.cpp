@@ -109,6 +109,24 @@ TEST_F(FallasCfdi33Test, EachFailureSaysWhyWritesNothingAndLeavesTheFileThere) {
                  {r.serie, r.folio});
          },
          "no tiene clave"},
+        {"an other payment with an amount and a key of blanks",
+         [this](const Recibo& r) {
+             ejecuta(
+                 "INSERT INTO DETNOMINAPERCEPCIONESOTROSPAGOS (SERIE, FOLIO, PARTIDA, "
+                 "TIPOOTROPAGO, CLAVE, CONCEPTO, IMPORTE) VALUES (?, ?, 2, '999', ' \t ', "
+                 "'Clave en blanco', 12.5)",
+                 {r.serie, r.folio});
+         },
+         "no tiene clave"},
+        {"a wage earner's only other payment with a key of blanks, rounding to nothing",
+         [this](const Recibo& r) {
+             ejecuta(
+                 "UPDATE DETNOMINAPERCEPCIONESOTROSPAGOS SET CLAVE = '   ', IMPORTE = 0.004 "
+                 "WHERE SERIE = ? AND FOLIO = ?",
+                 {r.serie, r.folio});
+         },
+         "El otro pago 002 del recibo no tiene clave y sin él este recibo de régimen 02 no "
+         "tendría otros pagos"},
         {"a wage earner's only other payment without a key, rounding to nothing",
          [this](const Recibo& r) {
              // Left out, the receipt would state TotalOtrosPagos with no other payment.

@@ -1,6 +1,7 @@
 // The SAT's own tools judge every CFDI 3.3 document the writers make: the sealed file that goes
 // to stamping and the stamped rewrite, over a rich receipt, a minimal one, one whose lines were
-// typed with four decimals, one with an other payment stored without a key and one whose
+// typed with four decimals, one with an other payment stored without a key or with a key of
+// blanks, and one whose
 // currency the capture stored as "MXN".
 #include "Cfdi33Prueba.h"
 #include "cfdi33/GeneraArchivoXML33.h"
@@ -32,6 +33,13 @@ Recibo otroPagoSinClave33(const QString& serie, long long folio) {
                            {"CLAVE", QVariant()},
                            {"CONCEPTO", "Sin clave"},
                            {"IMPORTE", "0"}}});
+    return r;
+}
+
+// The same other payment with a key of blanks, as older captures saved it: left out as well.
+Recibo otroPagoClaveEnBlanco33(const QString& serie, long long folio) {
+    Recibo r = otroPagoSinClave33(serie, folio);
+    pon(r.detalles.back().second, "CLAVE", "   ");
     return r;
 }
 
@@ -109,13 +117,13 @@ TEST_P(JuezCfdi33Test, TheStoredStringIsTheSatTransformationOfTheFile) {
     juzga(rutaXml(r), r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Recibos, JuezCfdi33Test,
-                         ::testing::Values(Caso{"Rico", &rico33, "NOM"},
-                                           Caso{"Minimo", &minimo33, "A"},
-                                           Caso{"MinimoSinSerie", &minimo33, ""},
-                                           Caso{"Centavos", &centavos33, "CEN"},
-                                           Caso{"OtroPagoSinClave", &otroPagoSinClave33, "S"},
-                                           Caso{"MonedaMXN", &mxn33, "M"}),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(
+    Recibos, JuezCfdi33Test,
+    ::testing::Values(Caso{"Rico", &rico33, "NOM"}, Caso{"Minimo", &minimo33, "A"},
+                      Caso{"MinimoSinSerie", &minimo33, ""}, Caso{"Centavos", &centavos33, "CEN"},
+                      Caso{"OtroPagoSinClave", &otroPagoSinClave33, "S"},
+                      Caso{"OtroPagoClaveEnBlanco", &otroPagoClaveEnBlanco33, "B"},
+                      Caso{"MonedaMXN", &mxn33, "M"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Mailing one receipt: the values read from the company's settings, the browser's mail through
 // its progress window, and the offer after generation with the receipt marked as mailed.
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -8,6 +9,7 @@
 #include "documents/forms/frmEMail.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "platform/Secrets.h"
+#include "platform/Settings.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -180,6 +182,51 @@ INSTANTIATE_TEST_SUITE_P(
             "Posible error : nombre del Servidor incorrecto o número de puerto incorrecto",
             "-2147220973", platform::Icon::Critical}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// The whole time one mail may take, short for these tests; the default again afterwards.
+class ServidorCalladoTest : public BaseCorreo {
+protected:
+    void SetUp() override {
+        BaseCorreo::SetUp();
+        platform::Settings::setValue("VELSARIO", "MailTimeoutSeconds", "2");
+    }
+    void TearDown() override {
+        platform::Settings::setValue("VELSARIO", "MailTimeoutSeconds", "");
+        BaseCorreo::TearDown();
+    }
+};
+
+// A server silent in its greeting, or after the recipient, is cut at the time-out and told in
+// the program's own sentence, in a box titled as the program's own checks are; nothing is sent
+// and the receipt is left as it was.
+TEST_F(ServidorCalladoTest, TheBrowsersMailTellsAServerThatStoppedAnsweringInItsOwnWords) {
+    const QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
+    ServidorMudo mudo;
+    ServidorSmtp::Opciones opciones(Modo::Plano);
+    opciones.callaTrasRcpt = true;
+    ServidorSmtp trasRcpt(opciones);
+    const std::pair<const char*, int> casos[] = {{"silent in its greeting", mudo.puerto()},
+                                                 {"silent after RCPT", trasRcpt.puerto()}};
+    for (const auto& [caso, puerto] : casos) {
+        SCOPED_TRACE(caso);
+        configuraCorreo("127.0.0.1", puerto, false, false);
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget*) { return 0; });
+        prompt.answer(platform::Answer::Ok);
+        QElapsedTimer reloj;
+        reloj.start();
+        documents::EnviaCorreoDocumento("ana.perez@escuela.mx", "NOMINAS/A15 Ana Pérez", "",
+                                        base + ".pdf", base + ".xml");
+        EXPECT_LT(reloj.elapsed(), 8000);
+        ASSERT_EQ(prompt.shown().size(), 2u);
+        EXPECT_EQ(prompt.last().text, "El servidor de correo no respondió en 2 segundos.");
+        EXPECT_EQ(prompt.last().title, "0");
+        EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+        EXPECT_EQ(facelec("A", 15), "0");
+    }
+    EXPECT_GE(trasRcpt.conexiones(), 1);
+    EXPECT_TRUE(trasRcpt.recibidos(false).empty());
+}
 
 class OfertaCorreoTest : public BaseCorreo {};
 

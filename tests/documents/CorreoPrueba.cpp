@@ -99,6 +99,9 @@ ServidorSmtp::ServidorSmtp(const Opciones& o) {
     if (!o.rechaza.isEmpty()) argumentos << "--rechaza" << o.rechaza;
     if (!o.sinRelay.isEmpty()) argumentos << "--sin-relay" << o.sinRelay;
     if (!o.trasPunto.isEmpty()) argumentos << "--tras-punto" << o.trasPunto;
+    if (o.callaTrasRcpt)
+        argumentos << "--tras-rcpt"
+                   << "callar";
     // The server's own log stays beside its messages.
     proceso_.setStandardErrorFile(QDir(dir_.path()).filePath("servidor.log"));
     proceso_.start(QStringLiteral("/usr/bin/python3"), argumentos);

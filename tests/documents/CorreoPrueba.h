@@ -37,6 +37,7 @@ public:
         // "gotear" sends a "250-" continuation line every second and never ends its reply,
         // "deletrear" sends its final reply one byte a second.
         QString trasPunto;
+        bool callaTrasRcpt = false;  // never answers RCPT TO
     };
     explicit ServidorSmtp(const Opciones& opciones);
     ~ServidorSmtp();

@@ -1,5 +1,6 @@
 // The day's mailing after an import: exactly the receipts stamped today and not yet mailed, with
 // an address and both files, go out and are marked; a failed one is listed at the end.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include "CorreoPrueba.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -122,6 +124,50 @@ TEST_F(EnvioAutomaticoTest, MailsAndMarksExactlyTheDaysUnmailedReceiptsAndListsT
         "documento A14"))
         << prompt.last().text.toStdString();
     EXPECT_FALSE(prompt.last().text.contains("Folio 15"));
+}
+
+// A server silent in its greeting, or after the recipient, is cut at the time-out: the list and
+// the closing box tell it in the program's own sentence, without libcurl's number or words.
+TEST_F(EnvioAutomaticoTest, AServerThatStoppedAnsweringIsListedInTheProgramsOwnWords) {
+    platform::Settings::setValue("VELSARIO", "MailTimeoutSeconds", "2");
+    ServidorMudo mudo;
+    ServidorSmtp::Opciones opciones(ServidorSmtp::Modo::Plano);
+    opciones.callaTrasRcpt = true;
+    ServidorSmtp trasRcpt(opciones);
+    const QString kSentencia = QStringLiteral("El servidor de correo no respondió en 2 segundos.");
+    const std::pair<const char*, int> casos[] = {{"silent in its greeting", mudo.puerto()},
+                                                 {"silent after RCPT", trasRcpt.puerto()}};
+    long long folio = 14;
+    for (const auto& [caso, puerto] : casos) {
+        SCOPED_TRACE(caso);
+        reciboTimbrado("A", ++folio, "W", "ana@escuela.mx", folio);
+        configuraCorreo("127.0.0.1", puerto, false, false);
+        QStringList lineas;
+        test::ScriptedPrompt prompt;
+        prompt.onModal([&](QWidget* w) {
+            pulsa(w, "CmdEnviarDocumentos");
+            for (int i = 0; i < control<QListWidget>(w, "lstStatus")->count(); ++i)
+                lineas << control<QListWidget>(w, "lstStatus")->item(i)->text();
+            return 0;
+        });
+        prompt.answer(platform::Answer::Ok);
+        QElapsedTimer reloj;
+        reloj.start();
+        FrmEnvioAutomatico::Muestra();
+        EXPECT_LT(reloj.elapsed(), 8000);
+        ASSERT_FALSE(lineas.isEmpty());
+        EXPECT_EQ(lineas.last(), "Error: " + kSentencia);
+        ASSERT_EQ(prompt.shown().size(), 2u);
+        EXPECT_TRUE(prompt.last().text.contains(
+            QStringLiteral("Serie A Folio %1 - W: ").arg(folio) + kSentencia))
+            << prompt.last().text.toStdString();
+        EXPECT_FALSE(prompt.last().text.contains("28")) << prompt.last().text.toStdString();
+        EXPECT_FALSE(prompt.last().text.contains("Timeout")) << prompt.last().text.toStdString();
+        // Marked all the same, as any failed mail of the run.
+        EXPECT_EQ(facelec("A", folio), "2");
+    }
+    EXPECT_TRUE(trasRcpt.recibidos(false).empty());
+    platform::Settings::setValue("VELSARIO", "MailTimeoutSeconds", "");
 }
 
 TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) {

@@ -346,4 +346,45 @@ TEST(EnvioTrasElPuntoTest, TheTotalTimeOutBoundsEveryWaitAndARefusalIsQuoted) {
     EXPECT_EQ(QString::fromUtf8(casos[3].texto), kRechazoFinal);
 }
 
+// Silent in its greeting, a server is cut by the connection's own bound, which covers the
+// greeting, or by the whole time-out when that comes first; silent after the recipient, by the
+// whole time-out. Each is told in the program's sentence with the bound that ran out.
+TEST(EnvioCalladoTest, AServerThatStopsAnsweringIsToldWithTheBoundThatRanOut) {
+    ServidorMudo mudo;
+    ServidorSmtp::Opciones opciones(Modo::Plano);
+    opciones.callaTrasRcpt = true;
+    ServidorSmtp trasRcpt(opciones);
+    const struct {
+        const char* caso;
+        int puerto, conexion, total, segundos;
+    } casos[] = {{"greeting, the connection's bound first", mudo.puerto(), 2, 30, 2},
+                 {"greeting, the whole time-out first", mudo.puerto(), 10, 2, 2},
+                 {"after RCPT", trasRcpt.puerto(), 10, 3, 3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        platform::mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = c.puerto;
+        s.security = platform::mail::Security::Plain;
+        s.connectTimeoutSeconds = c.conexion;
+        s.totalTimeoutSeconds = c.total;
+        platform::mail::Message m;
+        m.from = kRemitente;
+        m.to = {QStringLiteral("ana@escuela.mx")};
+        m.subject = kAsunto;
+        m.body = kCuerpo;
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto r = platform::mail::send(s, m);
+        const qint64 ms = reloj.elapsed();
+        EXPECT_GE(ms, c.segundos * 1000 - 100);
+        EXPECT_LT(ms, (c.segundos + 2) * 1000);
+        EXPECT_EQ(r.failure, platform::mail::Failure::TimedOut) << r.message.toStdString();
+        EXPECT_EQ(
+            r.message,
+            QStringLiteral("El servidor de correo no respondió en %1 segundos.").arg(c.segundos));
+    }
+    EXPECT_TRUE(trasRcpt.recibidos(false).empty());
+}
+
 }  // namespace

@@ -4,12 +4,14 @@ receives, and a reader that parses a stored message with Python's email package.
 
   smtp_prueba.py servir CARPETA MODO [--cert C --key K] [--usuario U --password P]
                        [--rechaza DIRECCION] [--sin-relay DIRECCION] [--tras-punto callar|rechazar|gotear|deletrear]
+                       [--tras-rcpt callar]
       MODO: plano (no STARTTLS offered), starttls, tls (TLS from the first byte).
       --rechaza: that recipient is refused as an unknown mailbox; --sin-relay: refused with
       "550 Relay ...", as a server that sends only for its own accounts. --tras-punto: after
       the message's final dot the server says nothing (callar), refuses it with a 554 line
       (rechazar), sends a "250-" continuation line every second without ever ending its reply
       (gotear), or sends its final reply one byte a second (deletrear); none stores it.
+      --tras-rcpt callar: the server never answers a RCPT TO command.
       Prints "PUERTO n" once listening; runs until its standard input closes.
       Each message: CARPETA/N.eml exactly as received and CARPETA/N.json (envelope).
       CARPETA/conexiones.log gets one line per connection, CARPETA/auth.log one per AUTH.
@@ -30,7 +32,8 @@ import sys
 RECHAZO_FINAL = "554 5.7.1 Mensaje rechazado: contenido no permitido"
 
 
-def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=None, tras_punto=None):
+def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=None, tras_punto=None,
+           tras_rcpt=None):
     from aiosmtpd.controller import Controller
     from aiosmtpd.smtp import SMTP, AuthResult
 
@@ -45,6 +48,9 @@ def servir(carpeta, modo, cert, key, usuario, password, rechaza=None, sin_relay=
 
     class Manejador:
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if tras_rcpt == "callar":
+                import asyncio
+                await asyncio.sleep(3600)
             if rechaza and address.lower() == rechaza.lower():
                 return "550 5.1.1 Buzon inexistente: <%s>" % address
             if sin_relay and address.lower() == sin_relay.lower():
@@ -193,7 +199,8 @@ def main():
         opciones = dict(zip(sys.argv[4::2], sys.argv[5::2]))
         servir(carpeta, modo, opciones.get("--cert"), opciones.get("--key"),
                opciones.get("--usuario"), opciones.get("--password"),
-               opciones.get("--rechaza"), opciones.get("--sin-relay"), opciones.get("--tras-punto"))
+               opciones.get("--rechaza"), opciones.get("--sin-relay"), opciones.get("--tras-punto"),
+               opciones.get("--tras-rcpt"))
     elif sys.argv[1] == "leer":
         leer(sys.argv[2])
     elif sys.argv[1] == "uudecodificar":

@@ -200,6 +200,8 @@ private:
     void llenaTrabajador(QComboBox* combo, const QString& columna);
     void cambioTrabajador(QComboBox* combo);
     void dejaTrabajador(QComboBox* combo);
+    // Every list's entry shown from its start (its key) rather than its end.
+    void muestraInicioListas();
     // Sets a combo's text; the same text runs nothing.
     void ponTexto(QComboBox* combo, const QString& texto);
     void ponTexto(const QString& caja, const QString& texto);

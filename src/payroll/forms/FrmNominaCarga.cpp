@@ -186,6 +186,10 @@ void FrmNomina::LlenaCombosNomina() {
     }
     cmbDocumento->setCurrentIndex(0);
     cmbTipoMoneda->setCurrentIndex(0);
+    muestraInicioListas();
+}
+
+void FrmNomina::muestraInicioListas() {
     // Narrow combos show the start of their entry, where the key is.
     for (auto* lista : findChildren<QComboBox*>())
         if (lista->lineEdit()) lista->lineEdit()->setCursorPosition(0);

@@ -161,4 +161,6 @@ void FrmNomina::CmdCargarDatosNomina_Click() {
     TDBNImporteISR->setValue(numero("IMPORTERETISR").value_or(Decimal()));
     txtImporteLetra->setText(texto("TOTALCONLETRA"));
     txtconceptoisr->setText(texto("CONCEPTORETISR"));
+    // The texts set above left their lists showing their ends.
+    muestraInicioListas();
 }

@@ -317,6 +317,42 @@ TEST_F(PruebaCaptura, ElRFCSeCompletaLlenaAlTrabajadorYVaciarloLimpiaAmbos) {
     EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
 }
 
+// After "Cargar Datos Nomina" the reloaded regime, in the SAT's long wording, and the kind of
+// payroll are shown from their start, where the key is, as the window's load shows its lists.
+TEST_F(PruebaCaptura, CargarDatosNominaMuestraLasListasDesdeSuClave) {
+    abre();
+    ventana->resize(1360, 600);
+    ventana->show();
+    QApplication::processEvents();
+    const QString regimen = QStringLiteral(
+        "02 Sueldos (Incluye ingresos señalados en la fracción I del artículo 94 de LISR)");
+    ejecuta(QStringLiteral("INSERT INTO NOMINAS (SUCURSAL, SERIE, FOLIO, RFC, NOMBRE, MONEDA, "
+                           "TOTAL, TIPOREGIMEN, TIPONOMINA) VALUES ('MATRIZ', 'NOM', 7, "
+                           "'LUPX800303PQ3', 'LUCIA PEREZ', 'P', 1000, ?, 'E')"),
+            {regimen});
+    control<QComboBox>(ventana, QStringLiteral("txtRFC"))
+        ->setEditText(QStringLiteral("LUPX800303PQ3"));
+    pulsa(ventana, QStringLiteral("CmdCargarDatosNomina"));
+    QApplication::processEvents();
+    ASSERT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
+    const struct {
+        const char* lista;
+        QString texto;
+        const char* clave;
+    } casos[] = {{"CmbTipoRegimen", regimen, "02"},
+                 {"CmbTNomi", QStringLiteral("Extraordinaria"), "Ex"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lista);
+        auto* lista = control<QComboBox>(ventana, QLatin1String(c.lista));
+        ASSERT_TRUE(lista && lista->lineEdit());
+        EXPECT_EQ(lista->currentText(), c.texto);
+        EXPECT_EQ(lista->lineEdit()->cursorPosition(), 0);
+        // The key is drawn at the box's left edge, where the text starts.
+        EXPECT_LT(lista->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+                  lista->lineEdit()->fontMetrics().horizontalAdvance(QLatin1String(c.clave)));
+    }
+}
+
 TEST_F(PruebaCaptura, CargarDatosNominaTraeElUltimoReciboDelTrabajador) {
     abre();
     auto* rfc = control<QComboBox>(ventana, QStringLiteral("txtRFC"));

@@ -377,6 +377,93 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
     copiaMuestra(archivo, "DFACTURE");
 }
 
+// A worker's last receipt saved by an older capture with an other payment whose key is blanks:
+// reloaded with "Cargar Datos Nomina", Generar refuses it before the seal, in words, and the PAC
+// is never asked (it would refuse Clave=""); once the line has its key it is stamped.
+TEST_F(PruebaGeneracion, UnOtroPagoRecargadoConClaveEnBlancoSeRechazaAntesDeSellar) {
+    nominaprueba::Recibo r = nominaprueba::reciboRico("NOM", 5);
+    nominaprueba::pon(r.nomina, "FECHA", "2025-05-15 10:00:00");
+    for (auto& [tabla, fila] : r.detalles)
+        if (tabla == "DETNOMINACOMPENSACIONES") nominaprueba::pon(fila, "ANIO", 2024);
+    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                          {{"PARTIDA", 3},
+                           {"TIPOOTROPAGO", "999"},
+                           {"CLAVE", " \t "},
+                           {"CONCEPTO", "Viaticos"},
+                           {"IMPORTE", "50"}}});
+    const auto inserta = [&](const QString& tabla, nominaprueba::Fila f) {
+        nominaprueba::pon(f, "SERIE", "NOM");
+        nominaprueba::pon(f, "FOLIO", 5);
+        QStringList columnas, marcas;
+        platform::db::Params valores;
+        for (const auto& [c, v] : f) {
+            columnas << c;
+            marcas << "?";
+            valores.emplace_back(v);
+        }
+        ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(tabla, columnas.join(','), marcas.join(',')),
+                valores);
+    };
+    inserta("NOMINAS", r.nomina);
+    inserta("DETNOMINA", r.concepto);
+    for (const auto& [tabla, fila] : r.detalles) inserta(tabla, fila);
+    for (const QString& u : r.relacionados)
+        inserta("COMP_RELACIONADOS", {{"TIPORELACION", "04"}, {"UUID", u}});
+    const QString rfc = QStringLiteral("NUPJ800101AB1");
+    const QString archivo =
+        QDir(salida).filePath(QStringLiteral("NOM6_%1_%2.xml").arg(rfc, kFechaPago));
+    QJsonObject espera = esperado(6);
+    espera["archivo"] = archivo;
+    pruebapac::ServidorPac pac("DFACTURE", espera, QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    control<QComboBox>(ventana, QStringLiteral("txtRFC"))->setEditText(rfc);
+    pulsa(ventana, QStringLiteral("CmdCargarDatosNomina"));
+    ASSERT_EQ(ventana->captura.partidaOtrosPagos(), 3);
+    for (const char* caja : {"txtDireccion", "txtColonia", "txtCiudad", "txtEstado"})
+        escribe(ventana, QLatin1String(caja), QStringLiteral("Centro"));
+    control<QComboBox>(ventana, QStringLiteral("txtMetodoPago"))
+        ->setEditText(QStringLiteral("PUE"));
+    prompt.clear();
+    prompt.answer(platform::Answer::Ok);
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion) << str(prompt.messages().join('\n'));
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Eliminado);
+    const QString motivo = QStringLiteral(
+        "El otro pago 999 (\"Viaticos\") del recibo NOM6 no tiene clave; captúrela antes de "
+        "generar el recibo.");
+    EXPECT_TRUE(ventana->UltimaGeneracion->mensaje.contains(motivo))
+        << str(ventana->UltimaGeneracion->mensaje);
+    EXPECT_TRUE(prompt.messages().join('\n').contains(motivo)) << str(prompt.messages().join('\n'));
+    EXPECT_TRUE(pac.peticiones().empty());
+    EXPECT_EQ(filas(6), 0);
+    EXPECT_FALSE(QFileInfo::exists(archivo));
+    EXPECT_FALSE(QDir(dir.filePath("XmlErrores")).exists() &&
+                 !QDir(dir.filePath("XmlErrores")).isEmpty());
+    // The capture stays for correction: the line takes its key through its dialog.
+    ASSERT_EQ(ventana->captura.partidaOtrosPagos(), 3);
+    selecciona(QStringLiteral("MSFlexGridOtrosPagos"), 2);
+    ventana->CmdModificarOtrosPagos_Click();
+    auto* dialogo = ventana->findChild<FrmDetalleOtrosPagos*>();
+    ASSERT_NE(dialogo, nullptr);
+    control<QLineEdit>(dialogo, QStringLiteral("TxtClaveOpago"))->setText(QStringLiteral("999"));
+    pulsa(dialogo, QStringLiteral("cmdAceptar"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prompt.clear();
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion) << str(prompt.messages().join('\n'));
+    ASSERT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado)
+        << str(prompt.messages().join('\n'));
+    EXPECT_EQ(pac.peticiones().size(), 1u);
+    ASSERT_TRUE(QFileInfo::exists(archivo));
+    EXPECT_TRUE(contenido(archivo).contains(QStringLiteral("Clave=\"999\" Concepto=\"Viaticos\"")))
+        << str(contenido(archivo));
+    juzga(archivo);
+    copiaMuestra(archivo, "DFACTURE");
+}
+
 namespace {
 
 // The receipt of the walk, as the window hands it to the save.
