@@ -39,7 +39,9 @@ std::map<QString, Pac>& ClientesPac();
 
 // Stamps the sealed document at `rutaXml`: at most four attempts over the active PACs. One
 // process at a time dispatches a document (TurnoTimbrado): while another session holds it,
-// nothing is sent and the result says so (NoEnviado). Nothing is sent for a receipt cancelled
+// nothing is sent and the result says so (NoEnviado). The turn is asked inside each mark's
+// transaction and each clearing's: lost (a server session, its lock file), it is taken again and
+// the mark read afresh, or nothing more is sent and no mark is cleared on its strength. Nothing is sent for a receipt cancelled
 // internally, one without a stored seal, or a file whose Sello is not the stored seal. Before
 // each request the PAC and the pending mark (DATOS_RESPONSE.TIMBRADOPENDIENTE 1) are committed
 // durably, as one compare-and-set: set only where no other PAC's mark is, no stamp is stored and
