@@ -127,7 +127,8 @@ namespace {
 // Whether the open file `fd` is the file that `path` names now: not one removed or replaced
 // under it. ENOENT when the path names none.
 bool sameFile(int fd, const QString& path, int* error) {
-    struct stat open {}, named {};
+    struct stat open;
+    struct stat named;
     *error = 0;
     if (::fstat(fd, &open) != 0) {
         *error = errno;

@@ -75,8 +75,7 @@ QStringList Connection::openReads() const {
     sqlite3* engine = server_ ? nullptr : sqliteHandle(handle());
     if (!engine) return open;
     for (sqlite3_stmt* s = sqlite3_next_stmt(engine, nullptr); s; s = sqlite3_next_stmt(engine, s))
-        if (sqlite3_stmt_busy(s))
-            open << QString::fromUtf8(sqlite3_sql(s));
+        if (sqlite3_stmt_busy(s)) open << QString::fromUtf8(sqlite3_sql(s));
     return open;
 }
 

@@ -161,8 +161,8 @@ struct Marca {
 // The turn is asked inside the transaction: on the server its session is the one BEGIN found
 // (reopened silently when the one that took the turn was lost), which must be the one holding
 // it; on the embedded engine the lock file must still be the one at its path.
-Marca marcaPendiente(platform::db::Connection& db, const TurnoTimbrado& turno,
-                     const QString& serie, long long folio, const QString& pac) {
+Marca marcaPendiente(platform::db::Connection& db, const TurnoTimbrado& turno, const QString& serie,
+                     long long folio, const QString& pac) {
     Marca m;
     const auto falla = [&] {
         m.estado = Marca::Estado::Falla;
@@ -282,9 +282,10 @@ bool liberaMarca(platform::db::Connection& db, const TurnoTimbrado& turno, const
     // Not cleared, it stays: the document is kept, which loses nothing.
     if (!tx.ok()) return true;
     if (!turno.sinInterrupcion()) return false;
-    if (db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
-                               "TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"),
-                {pac, mensaje, serie, folio}))
+    if (db.exec(
+            QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
+                           "TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"),
+            {pac, mensaje, serie, folio}))
         tx.commit();
     return true;
 }
@@ -572,8 +573,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (!turno.sinInterrupcion()) pacDudoso = pac;
         const bool respondio = intento.alcance == Reach::Answered && intento.estatus == 200;
         // The turn is asked again where the mark is cleared, in the same transaction.
-        if (respondio && pacDudoso.isEmpty() &&
-            !liberaMarca(db, turno, serie, folio, pac, mensaje))
+        if (respondio && pacDudoso.isEmpty() && !liberaMarca(db, turno, serie, folio, pac, mensaje))
             pacDudoso = pac;
         if (respondio) {
             if (!pacDudoso.isEmpty()) {

@@ -376,9 +376,10 @@ TEST_F(AccionesTest, ARetryAnsweredAfterAnotherSessionCommittedAsksThatPacAgain)
         ASSERT_EQ(pac.peticiones().size(), 1u);
         EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
         EXPECT_FALSE(uuidGuardado("A", c.folio).isEmpty());
-        EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = ?",
-                      {c.folio}),
-                  "0");
+        EXPECT_EQ(
+            uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = ?",
+                {c.folio}),
+            "0");
         juzga(xml);
         EXPECT_TRUE(QFile::exists(pdfDe(xml)));
     }

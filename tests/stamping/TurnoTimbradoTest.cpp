@@ -26,8 +26,8 @@
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
 #include "stamping/Mod_MultiPac.h"
-#include "support/ProcesoPropio.h"
 #include "support/MotorPrueba.h"
+#include "support/ProcesoPropio.h"
 #include "support/QuienDonde.h"
 
 namespace {
@@ -539,7 +539,8 @@ TEST_F(TurnoTimbradoTest, ATurnLostWithItsSessionBeforeTheMarkSendsNothing) {
         if (caminoA == kNavegador)
             EXPECT_EQ(hechoA["estado"].toInt(), static_cast<int>(Estado::NoEnviado));
         else
-            EXPECT_EQ(hechoA["desenlace"].toInt(), static_cast<int>(Desenlace::ConservadoSinTimbre));
+            EXPECT_EQ(hechoA["desenlace"].toInt(),
+                      static_cast<int>(Desenlace::ConservadoSinTimbre));
         EXPECT_EQ(hechoB["desenlace"].toInt(), static_cast<int>(Desenlace::Eliminado))
             << hechoB["mensaje"].toString().toStdString();
         EXPECT_FALSE(existe(r));
