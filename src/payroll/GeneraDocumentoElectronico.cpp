@@ -58,7 +58,7 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
                            stamping::TurnoTimbrado* turno = nullptr) {
     ResultadoGeneracion r;
     r.mensaje = motivo;
-    if (turno && !turno->sigue()) {
+    const auto sinTurno = [&] {
         r.desenlace = Desenlace::ConservadoSinTimbre;
         r.mensaje =
             unir(motivo, QStringLiteral("El documento %1 no se timbró y no se elimina: otra "
@@ -66,7 +66,9 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
                                         "timbrar, con su folio.")
                              .arg(documento(serie, folio)));
         return r;
-    }
+    };
+    // Lost with a server session or its lock file: taken again, its rows are read afresh below.
+    if (turno && !turno->sigue()) return sinTurno();
     const Conservacion c = conservacion(cn, serie, folio);
     if (c.conserva()) {
         // Never reached through this road; kept all the same rather than lose a stamp.
@@ -91,7 +93,18 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
     }
     fila = {};
     QString error;
-    if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error)) {
+    // The turn is asked again inside the deletes' transaction, whose session (on the server) is
+    // the one that must hold it: lost between here and there, another process may have marked
+    // and sent the document meanwhile.
+    bool turnoPerdido = false;
+    ModEstandar::Permiso conTurno;
+    if (turno)
+        conTurno = [&](QString*) {
+            turnoPerdido = !turno->vigente();
+            return !turnoPerdido;
+        };
+    if (!ModEstandar::BorraNomina(cn, serie, QString::number(folio), &error, conTurno)) {
+        if (turnoPerdido) return sinTurno();
         r.desenlace = Desenlace::ConservadoSinTimbre;
         r.mensaje =
             unir(motivo, QStringLiteral("El documento %1 no se timbró y no se pudo eliminar: "
@@ -237,6 +250,10 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
                                   "No se sabe si el PAC timbró el documento %1. El documento se "
                                   "conserva con su XML y su folio; su timbrado queda pendiente.")
                                   .arg(documento(serie, folio));
+            // The doubt is an earlier request's, not one of this attempt.
+            if (timbrado.peticiones == 0)
+                r.mensaje = unir(r.mensaje, QStringLiteral("En este intento no se envió nada al "
+                                                           "PAC."));
             return r;
         case ResultadoTimbrado::Estado::Rechazado:
         case ResultadoTimbrado::Estado::NoEnviado: {

@@ -26,17 +26,30 @@ QString errorText(const QSqlError& e) {
     QString t = e.databaseText();
     if (t.isEmpty()) t = e.text();
     t = t.trimmed();
-    // SQLITE_BUSY and SQLITE_LOCKED, extended codes included: another writer held the file past
-    // the wait, which the engine's own words do not tell the operator.
+    // SQLITE_BUSY and SQLITE_LOCKED, extended codes included, in words the operator can act on.
+    // A wait is named only when one ran out: the engine refuses some at once.
     bool numeric = false;
     const int code = e.nativeErrorCode().toInt(&numeric);
-    if (numeric && ((code & 0xff) == 5 || (code & 0xff) == 6))
+    if (!numeric || ((code & 0xff) != 5 && (code & 0xff) != 6)) return t;
+    // SQLITE_BUSY_SNAPSHOT: this connection still read an older state of the file, which another
+    // session changed since; nothing waited, and a new read sees the change.
+    if (code == 517) {
+        takeExhaustedWaitMs();
+        return QStringLiteral(
+                   "Otro usuario o proceso cambió la base de datos mientras esta sesión "
+                   "leía un estado anterior, y no se pudo escribir sobre él; intente de nuevo "
+                   "(%1)")
+            .arg(t);
+    }
+    if (const int ms = takeExhaustedWaitMs(); ms > 0 && (code & 0xff) == 5)
         return QStringLiteral(
                    "La base de datos está ocupada por otro usuario o proceso y no se "
                    "liberó en %1 segundos; intente de nuevo (%2)")
-            .arg(kBusyTimeoutMs / 1000)
+            .arg((ms + 500) / 1000)
             .arg(t);
-    return t;
+    return QStringLiteral(
+               "La base de datos está ocupada por otro usuario o proceso; intente de nuevo (%1)")
+        .arg(t);
 }
 
 bool configure(QSqlDatabase& db, QString* error, bool wal = true) {

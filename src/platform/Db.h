@@ -328,6 +328,11 @@ public:
     bool commitUnknown() const { return commitUnknown_; }
     bool rollback();
     bool inTransaction() const { return depth_ > 0; }
+    // The statements whose read is still open on this connection (a cursor neither read to its
+    // end nor let go), as written: on the embedded engine each keeps the connection on its
+    // snapshot, so that a write begun meanwhile is refused at once once another session has
+    // committed. None on the server, whose reads end with their statement.
+    QStringList openReads() const;
     // Whether the open transaction will reach the disk at its outermost commit.
     bool inDurableTransaction() const {
         return depth_ > 0 && (synchronousFull_ || durableRequested_);

@@ -20,5 +20,8 @@ sqlite3* sqliteHandle(const QSqlDatabase& db);
 // While another connection holds the write lock, waits for it in short steps up to `timeoutMs`
 // (the engine's own wait sleeps whole milliseconds, growing to a hundred).
 void waitWhenBusy(const QSqlDatabase& db, int timeoutMs);
+// How long this thread's last wait for the write lock waited before it ran out, in
+// milliseconds, when it ran out just now; else 0. Forgotten once asked.
+int takeExhaustedWaitMs();
 
 }  // namespace platform::db

@@ -2,6 +2,7 @@
 #include "platform/DbLock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAtomicInt>
@@ -122,32 +123,62 @@ ItemLock::ItemLock(Connection& db, const QString& purpose, const QString& item) 
 
 ItemLock::~ItemLock() { unlock(); }
 
+namespace {
+// Whether the open file `fd` is the file that `path` names now: not one removed or replaced
+// under it. ENOENT when the path names none.
+bool sameFile(int fd, const QString& path, int* error) {
+    struct stat open;
+    struct stat named;
+    *error = 0;
+    if (::fstat(fd, &open) != 0) {
+        *error = errno;
+        return false;
+    }
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0) {
+        *error = errno;
+        return false;
+    }
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+}  // namespace
+
 bool ItemLock::tryLock() {
     if (locked_) return true;
     heldElsewhere_ = false;
     error_.clear();
     if (!db_.isServer()) {
-        fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            error_ =
-                QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        // A lock of the open file, not of the process: another connection of this process is
-        // another holder too, and closing the file lets it go.
-        struct flock f {};
-        f.l_type = F_WRLCK;
-        f.l_whence = SEEK_SET;
-        f.l_start = offset_;
-        f.l_len = 1;
-        if (::fcntl(fd_, F_OFD_SETLK, &f) == 0) return locked_ = true;
-        const int why = errno;
-        ::close(fd_);
-        fd_ = -1;
-        heldElsewhere_ = why == EAGAIN || why == EACCES;
-        if (!heldElsewhere_)
+        const auto fails = [this](int why) {
             error_ =
                 QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(why)));
+            return false;
+        };
+        // The byte holds others off only through the file at the path: one removed or replaced
+        // between the open and the lock leaves the lock on a file nobody else opens, and the new
+        // one's byte is taken instead.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd_ < 0) return fails(errno);
+            // A lock of the open file, not of the process: another connection of this process
+            // is another holder too, and closing the file lets it go.
+            struct flock f {};
+            f.l_type = F_WRLCK;
+            f.l_whence = SEEK_SET;
+            f.l_start = offset_;
+            f.l_len = 1;
+            if (::fcntl(fd_, F_OFD_SETLK, &f) != 0) {
+                const int why = errno;
+                ::close(fd_);
+                fd_ = -1;
+                heldElsewhere_ = why == EAGAIN || why == EACCES;
+                return heldElsewhere_ ? false : fails(why);
+            }
+            int why = 0;
+            if (sameFile(fd_, file_, &why)) return locked_ = true;
+            ::close(fd_);
+            fd_ = -1;
+            if (why != 0 && why != ENOENT) return fails(why);
+        }
+        error_ = QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file_);
         return false;
     }
     Cursor c = db_.query(kTryItem, {key_});
@@ -161,20 +192,34 @@ bool ItemLock::tryLock() {
     return locked_;
 }
 
-bool ItemLock::unbroken() const {
-    if (!locked_ || broken_) return false;
-    if (!db_.isServer()) return true;
+bool ItemLock::held() const {
+    if (!locked_) return false;
+    if (!db_.isServer()) {
+        int why = 0;
+        return fd_ >= 0 && sameFile(fd_, file_, &why);
+    }
     // A session lost and opened again answers with another process.
     const auto pid = db_.scalar(QStringLiteral("SELECT pg_catalog.pg_backend_pid()"));
     return pid && pid->toLongLong() == session_;
 }
 
+bool ItemLock::unbroken() const {
+    if (!locked_ || broken_) return false;
+    if (!held()) broken_ = true;
+    return !broken_;
+}
+
 bool ItemLock::keep() {
-    if (unbroken()) return true;
+    if (held()) return true;
     if (!locked_) return false;
-    // The session that held it is gone, and the lock with it.
+    // The session that held it is gone, and the lock with it; or its file is no longer the one
+    // at the path, and the byte held on it keeps nobody out.
     broken_ = true;
     locked_ = false;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     return tryLock();
 }
 

@@ -59,12 +59,18 @@ public:
     bool isLocked() const { return locked_; }
     bool heldElsewhere() const { return heldElsewhere_; }
     const QString& error() const { return error_; }
-    // Held without a break since it was taken: on the server, not once the session that took
-    // it was lost (the connection goes on in another session, which holds nothing); asking
-    // costs a round trip there.
+    // Held now by this connection: on the server by the session it is in now (inside a
+    // transaction, the transaction's, which keeps it to the end), on the embedded engine
+    // through the file that the lock file's path names now (a file removed or replaced under
+    // it holds nobody off). Asking costs a round trip on the server, two system calls here.
+    bool held() const;
+    // Held without a break since it was taken: not once the session that took it was lost (the
+    // connection goes on in another session, which holds nothing), nor once its file was
+    // removed or replaced.
     bool unbroken() const;
-    // Still held, or taken again in the connection's new session; false when another holder
-    // has it now or it cannot be asked for. It stays broken all the same.
+    // Still held, or taken again (in the connection's new session, or on the file now at the
+    // path); false when another holder has it now or it cannot be asked for. It stays broken
+    // all the same.
     bool keep();
 
 private:
@@ -75,7 +81,7 @@ private:
     QString key_;            // the server's
     long long session_ = 0;  // the server's process of the session that took it
     bool locked_ = false;
-    bool broken_ = false;
+    mutable bool broken_ = false;
     bool heldElsewhere_ = false;
     QString error_;
 };

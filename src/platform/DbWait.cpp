@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
+#include "platform/Db.h"
 #include "platform/DbFiles.h"
 
 namespace platform::db {
@@ -26,6 +28,11 @@ using Reloj = std::chrono::steady_clock;
 [[maybe_unused]] const bool sinCuentaDeMemoria =
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
+// The last wait of this thread that ran out: when, and how long it waited. The engine's busy
+// answer follows it at once; one that comes without it waited for nothing.
+thread_local Reloj::time_point agotadaEn;
+thread_local Reloj::duration agotadaTras{};
+
 // `limite`: the milliseconds to wait, carried in the pointer.
 int espera(void* limite, int intento) {
     // A connection is used by one thread at a time, and a wait ends before the next begins.
@@ -33,8 +40,11 @@ int espera(void* limite, int intento) {
     const auto ahora = Reloj::now();
     if (intento == 0) desde = ahora;
     const auto transcurrido = ahora - desde;
-    if (transcurrido >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limite)))
+    if (transcurrido >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limite))) {
+        agotadaEn = ahora;
+        agotadaTras = transcurrido;
         return 0;
+    }
     using std::chrono::microseconds;
     using std::chrono::milliseconds;
     const microseconds paso = transcurrido < milliseconds(20)     ? microseconds(50)
@@ -52,6 +62,21 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
+}
+
+int takeExhaustedWaitMs() {
+    const auto tras = std::exchange(agotadaTras, Reloj::duration{});
+    if (tras == Reloj::duration{} || Reloj::now() - agotadaEn > std::chrono::seconds(1)) return 0;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(tras).count());
+}
+
+QStringList Connection::openReads() const {
+    QStringList open;
+    sqlite3* engine = server_ ? nullptr : sqliteHandle(handle());
+    if (!engine) return open;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(engine, nullptr); s; s = sqlite3_next_stmt(engine, s))
+        if (sqlite3_stmt_busy(s)) open << QString::fromUtf8(sqlite3_sql(s));
+    return open;
 }
 
 void waitWhenBusy(const QSqlDatabase& db, int timeoutMs) {

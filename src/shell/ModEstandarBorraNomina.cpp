@@ -44,7 +44,7 @@ std::optional<QString> PacPendiente(platform::db::Connection& cn, const QString&
 }
 
 bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QString& folio,
-                 QString* error) {
+                 QString* error, const Permiso& permitido) {
     // The reason is taken before a rollback can replace it.
     const auto falla = [&] {
         if (error) *error = cn.lastError();
@@ -52,6 +52,13 @@ bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QStri
     };
     platform::db::Transaction tx(cn);
     if (!tx.ok()) return falla();
+    if (permitido) {
+        QString motivo;
+        if (!permitido(&motivo)) {
+            if (error) *error = motivo;
+            return false;
+        }
+    }
     // A stamped document is never removed, whoever asks.
     auto timbre =
         cn.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "platform/Db.h"
@@ -18,8 +19,12 @@ const QStringList& TablasNomina();
 // of it. A document without rows is no failure. A document with a stored UUID is never
 // removed, nor one whose stamping is pending at a PAC (DATOS_RESPONSE.TIMBRADOPENDIENTE 1):
 // false, saying so.
+// `permitido`, when given, is asked first inside the transaction (on the server, in the session
+// that will make the deletes): false, with its reason, removes nothing. For a condition that must
+// hold until the commit, such as the document's stamping turn.
+using Permiso = std::function<bool(QString* motivo)>;
 bool BorraNomina(platform::db::Connection& cn, const QString& serie, const QString& folio,
-                 QString* error = nullptr);
+                 QString* error = nullptr, const Permiso& permitido = {});
 // Whether the document's stamping is pending at a PAC (DATOS_RESPONSE.TIMBRADOPENDIENTE 1), and
 // at which (trimmed; empty when the row names none). nullopt when it is not pending, when the
 // database predates the mark, or when the lookup failed: then `error` holds the reason.

@@ -147,6 +147,7 @@ struct Marca {
         Timbrado,   // a stamp is stored (`uuid`)
         Cancelado,  // cancelled internally meanwhile
         SinSello,   // its seal is no longer stored
+        SinTurno,   // the document's turn is no longer this session's: nothing was read
         Falla,      // it could not be made sure (`error`)
     };
     Estado estado = Estado::Falla;
@@ -157,8 +158,11 @@ struct Marca {
 // disk before the request leaves, so that a crash while the PAC holds it leaves the document
 // pending there; set only where no other PAC's mark is, no stamp is stored, the seal is and the
 // receipt is not cancelled internally.
-Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long long folio,
-                     const QString& pac) {
+// The turn is asked inside the transaction: on the server its session is the one BEGIN found
+// (reopened silently when the one that took the turn was lost), which must be the one holding
+// it; on the embedded engine the lock file must still be the one at its path.
+Marca marcaPendiente(platform::db::Connection& db, const TurnoTimbrado& turno, const QString& serie,
+                     long long folio, const QString& pac) {
     Marca m;
     const auto falla = [&] {
         m.estado = Marca::Estado::Falla;
@@ -167,6 +171,10 @@ Marca marcaPendiente(platform::db::Connection& db, const QString& serie, long lo
     };
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return falla();
+    if (!turno.vigente()) {
+        m.estado = Marca::Estado::SinTurno;
+        return m;
+    }
     // On the server the receipt's rows are held until the commit: its NOMINAS row, which the
     // internal cancellation holds too, then those of the storing of a stamp in its order, so
     // that a stamp, a mark or a cancellation committed meanwhile is read below, each in a
@@ -262,6 +270,24 @@ bool registra(platform::db::Connection& db, const QString& serie, long long foli
                               "WHERE SERIE = ? AND FOLIO = ?"),
                {pac, mensaje, serie, folio}) ||
            db.rowsAffected() > 0;
+}
+
+// A refusal, or a request that certainly did not leave, clears the mark with the attempt's PAC
+// and message: only while the turn is held without a break, asked in the same transaction, so
+// that no request of another process can be at a PAC under it. False when the turn was broken:
+// nothing is written, and the attempt is a doubt.
+bool liberaMarca(platform::db::Connection& db, const TurnoTimbrado& turno, const QString& serie,
+                 long long folio, const QString& pac, const QString& mensaje) {
+    platform::db::Transaction tx(db, true);
+    // Not cleared, it stays: the document is kept, which loses nothing.
+    if (!tx.ok()) return true;
+    if (!turno.sinInterrupcion()) return false;
+    if (db.exec(
+            QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
+                           "TIMBRADOPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"),
+            {pac, mensaje, serie, folio}))
+        tx.commit();
+    return true;
 }
 
 // What a pending document's message says when its rows are gone (another session removed them):
@@ -439,7 +465,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     };
 
     QStringList omitidos;
-    int intentos = 0, fila = 0, seguidosOmitidos = 0;
+    int intentos = 0, fila = 0, seguidosOmitidos = 0, retomas = 0;
     bool detenido = false;
     while (intentos < 4) {
         const QString pac = pacDudoso.isEmpty() ? orden.at(fila % orden.size()) : pacDudoso;
@@ -455,7 +481,21 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         }
         seguidosOmitidos = 0;
         if (const auto& gancho = AntesDeMarcarPendiente()) gancho();
-        const Marca m = marcaPendiente(db, serie, folio, pac);
+        const Marca m = marcaPendiente(db, turno, serie, folio, pac);
+        if (m.estado == Marca::Estado::SinTurno) {
+            // Lost with a server session, or its lock file replaced: another process may have
+            // taken it and sent meanwhile. Taken again, the mark is read afresh; else nothing
+            // more leaves from here.
+            if (++retomas <= 2 && turno.sigue()) continue;
+            mensaje = QStringLiteral(
+                          "Esta sesión perdió el turno de timbrado del documento %1 (se "
+                          "interrumpió su conexión con la base de datos o se quitó su archivo "
+                          "de bloqueo) y no lo pudo recuperar: otra sesión puede estar "
+                          "timbrándolo. Desde esta no se envía a ningún PAC.")
+                          .arg(documento(serie, folio));
+            detenido = true;
+            break;
+        }
         if (m.estado == Marca::Estado::Falla) {
             mensaje =
                 QStringLiteral("No se pudo registrar el envío al PAC %1: %2").arg(pac, m.error);
@@ -465,6 +505,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (m.estado == Marca::Estado::Timbrado) {
             ResultadoTimbrado r = yaTimbrado(db, serie, folio, m.uuid, true, mensaje);
             r.cajas = std::move(resultado.cajas);
+            r.peticiones = intentos;
             return r;
         }
         // Taken away since it was read: no mark was set, nothing is sent.
@@ -491,6 +532,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (m.estado == Marca::Estado::YaPuesta) pacDudoso = pac;
         PuntoDeCorte("antes-de-enviar");
         ++intentos;
+        resultado.peticiones = intentos;
         if (!primeraPeticion.count(pac))
             primeraPeticion.emplace(pac, QDeadlineTimer(std::chrono::seconds(tiempoTotal)));
         IntentoPac intento;
@@ -507,10 +549,8 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             // Nothing left this process in this attempt; with the turn broken another may
             // have sent under this mark meanwhile.
             detenido = true;
-            if (pacDudoso.isEmpty() && !turno.sinInterrupcion())
+            if (pacDudoso.isEmpty() && !liberaMarca(db, turno, serie, folio, pac, mensaje))
                 pacDudoso = pac;
-            else if (pacDudoso.isEmpty())
-                registra(db, serie, folio, pac, mensaje, false);
             break;
         }
         if (intento.timbreGuardado) {
@@ -531,7 +571,11 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         // With the turn broken (a server session lost), another process may have sent under
         // this mark: the attempt is a doubt like an earlier one.
         if (!turno.sinInterrupcion()) pacDudoso = pac;
-        if (intento.alcance == Reach::Answered && intento.estatus == 200) {
+        const bool respondio = intento.alcance == Reach::Answered && intento.estatus == 200;
+        // The turn is asked again where the mark is cleared, in the same transaction.
+        if (respondio && pacDudoso.isEmpty() && !liberaMarca(db, turno, serie, folio, pac, mensaje))
+            pacDudoso = pac;
+        if (respondio) {
             if (!pacDudoso.isEmpty()) {
                 // The refusal answers this request only: an earlier one may have been stamped.
                 mensaje = QStringLiteral(
@@ -546,14 +590,13 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                 resultado.mensaje = mensaje;
                 return resultado;
             }
-            registra(db, serie, folio, pac, mensaje, false);
             resultado.estado = ResultadoTimbrado::Estado::Rechazado;
             resultado.mensaje = mensaje;
             return resultado;
         }
-        if (intento.alcance == Reach::NotReached && pacDudoso.isEmpty()) {
+        if (intento.alcance == Reach::NotReached && pacDudoso.isEmpty() &&
+            liberaMarca(db, turno, serie, folio, pac, mensaje)) {
             // Certainly not received: the mark goes, and the next PAC may be asked.
-            registra(db, serie, folio, pac, mensaje, false);
             ++fila;
         } else {
             registra(db, serie, folio, pac, mensaje, std::nullopt);

@@ -39,25 +39,26 @@ std::map<QString, Pac>& ClientesPac();
 
 // Stamps the sealed document at `rutaXml`: at most four attempts over the active PACs. One
 // process at a time dispatches a document (TurnoTimbrado): while another session holds it,
-// nothing is sent and the result says so (NoEnviado). Nothing is sent for a receipt cancelled
-// internally, one without a stored seal, or a file whose Sello is not the stored seal. Before
-// each request the PAC and the pending mark (DATOS_RESPONSE.TIMBRADOPENDIENTE 1) are committed
-// durably, as one compare-and-set: set only where no other PAC's mark is, no stamp is stored and
-// the receipt is not cancelled internally; a mark of another PAC found then sends the document
-// to that PAC alone. Nothing is sent when the mark cannot be made sure, nor while the connection
-// has a transaction open. A stored stamp, or a request that certainly did not reach the PAC,
-// clears the mark; so does a refusal the PAC answered (HTTP 200), but only when no earlier
-// request of the document may have reached that PAC (no mark of it found, no doubtful attempt
-// before in this dispatch, the turn held without a break). Anything else leaves the document
-// pending at that PAC, which alone is asked from then on (it answers the same sealed document
-// with its earlier stamp), whatever the order of the PACs; its retries in one dispatch share one
-// overall limit, the total time-out. Only a PAC that was certainly not reached gives way to the
-// next. A document whose stamp is stored is never sent again. Each attempt is recorded in
-// DATOS_RESPONSE.
-// A stamp counts for `estacion` (RegistraConsumoTimbrado): the program's windows give the
-// signed-in computer and company, a run the values its calling thread read.
-// The clients' boxes for the operator travel in the result, in the order of the attempts: this
-// runs on worker threads too and shows nothing.
+// nothing is sent and the result says so (NoEnviado). The turn is asked inside each mark's
+// transaction and each clearing's: lost (a server session, its lock file), it is taken again and
+// the mark read afresh, or nothing more is sent and no mark is cleared on its strength. Nothing is
+// sent for a receipt cancelled internally, one without a stored seal, or a file whose Sello is not
+// the stored seal. Before each request the PAC and the pending mark
+// (DATOS_RESPONSE.TIMBRADOPENDIENTE 1) are committed durably, as one compare-and-set: set only
+// where no other PAC's mark is, no stamp is stored and the receipt is not cancelled internally; a
+// mark of another PAC found then sends the document to that PAC alone. Nothing is sent when the
+// mark cannot be made sure, nor while the connection has a transaction open. A stored stamp, or a
+// request that certainly did not reach the PAC, clears the mark; so does a refusal the PAC answered
+// (HTTP 200), but only when no earlier request of the document may have reached that PAC (no mark
+// of it found, no doubtful attempt before in this dispatch, the turn held without a break).
+// Anything else leaves the document pending at that PAC, which alone is asked from then on (it
+// answers the same sealed document with its earlier stamp), whatever the order of the PACs; its
+// retries in one dispatch share one overall limit, the total time-out. Only a PAC that was
+// certainly not reached gives way to the next. A document whose stamp is stored is never sent
+// again. Each attempt is recorded in DATOS_RESPONSE. A stamp counts for `estacion`
+// (RegistraConsumoTimbrado): the program's windows give the signed-in computer and company, a run
+// the values its calling thread read. The clients' boxes for the operator travel in the result, in
+// the order of the attempts: this runs on worker threads too and shows nothing.
 stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
                                            const QString& serie, long long folio,
                                            const Estacion& estacion);

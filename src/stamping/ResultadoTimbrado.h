@@ -16,6 +16,8 @@ struct ResultadoTimbrado {
     };
     Estado estado = Estado::NoEnviado;
     QString uuid, mensaje, estatusHttp;
+    // The requests this dispatch sent to a PAC: none means a doubt it reports is an earlier one.
+    int peticiones = 0;
     // The stamp and its QR image were both stored (a stored stamp without its image still counts
     // as Timbrado).
     bool completo = false;

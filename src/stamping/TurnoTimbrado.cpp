@@ -60,6 +60,8 @@ QString TurnoTimbrado::mensaje() const {
 
 bool TurnoTimbrado::sinInterrupcion() const { return cerrojo_ && cerrojo_->unbroken(); }
 
+bool TurnoTimbrado::vigente() const { return cerrojo_ && cerrojo_->held(); }
+
 bool TurnoTimbrado::sigue() { return cerrojo_ && cerrojo_->keep(); }
 
 }  // namespace stamping

@@ -13,8 +13,10 @@ namespace stamping {
 // its outcome, and by the generation road until a receipt that came out unstamped is removed,
 // so that no request of another process can be at a PAC when a refusal clears the mark or the
 // receipt goes. Nobody waits for it: another session holding it is told in words. It goes with
-// its holder (a process that dies, a server session lost). Taken again on the same thread and
-// connection for the same document, it is the same turn.
+// its holder (a process that dies, a server session lost), and with its lock file when that is
+// removed or replaced. Each step that relies on it (the mark, clearing the mark, the removal)
+// asks for it inside its own transaction. Taken again on the same thread and connection for the
+// same document, it is the same turn.
 class TurnoTimbrado {
 public:
     TurnoTimbrado(platform::db::Connection& db, const QString& serie, long long folio);
@@ -29,7 +31,11 @@ public:
     // Held without a break since taken: only then may a refusal or a request that certainly
     // did not leave clear the mark.
     bool sinInterrupcion() const;
-    // Still held, or taken again now: enough for a step that decides on what the rows say.
+    // Held now through the connection's session (inside a transaction, the transaction's, which
+    // keeps it to its end) or the lock file now at its path: asked inside the transaction of a
+    // step that relies on it, which then reads the rows afresh.
+    bool vigente() const;
+    // Still held, or taken again now: enough for a step that then reads the rows afresh.
     bool sigue();
 
 private:

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
+#include <utility>
 
 #include "DocumentosPrueba.h"
 #include "cfdi33/Cfdi33Prueba.h"
@@ -17,6 +19,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "stamping/AjustesPac.h"
+#include "stamping/Mod_MultiPac.h"
 #include "stamping/ServidorPac.h"
 #include "support/QuienDonde.h"
 
@@ -284,6 +287,102 @@ TEST_F(AccionesTest, AStampingLeftPendingSaysSoAndPrintsNothing) {
     EXPECT_FALSE(QFile::exists(pdfDe(xml)));
     EXPECT_EQ(uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = 21"),
               "1");
+}
+
+// Runs `antes` at the first box, before the scripted prompt under it answers.
+class AntesDeResponder final : public platform::Prompt {
+public:
+    explicit AntesDeResponder(std::function<void()> antes)
+        : antes_(std::move(antes)), debajo_(&platform::prompt()) {
+        platform::installPrompt(this);
+    }
+    ~AntesDeResponder() override { platform::installPrompt(debajo_); }
+    AntesDeResponder(const AntesDeResponder&) = delete;
+    AntesDeResponder& operator=(const AntesDeResponder&) = delete;
+
+    Answer message(const QString& text, const QString& title, platform::Icon icon,
+                   platform::Buttons buttons) override {
+        if (auto antes = std::exchange(antes_, nullptr)) antes();
+        return debajo_->message(text, title, icon, buttons);
+    }
+    std::optional<QString> input(const QString& text, const QString& title,
+                                 const QString& defaultText) override {
+        return debajo_->input(text, title, defaultText);
+    }
+    QString openFile(const QString& title, const QString& directory,
+                     const QString& filter) override {
+        return debajo_->openFile(title, directory, filter);
+    }
+    QString saveFile(const QString& title, const QString& directory,
+                     const QString& filter) override {
+        return debajo_->saveFile(title, directory, filter);
+    }
+    QString folder(const QString& title, const QString& directory) override {
+        return debajo_->folder(title, directory);
+    }
+    int showModal(QWidget* window) override { return debajo_->showModal(window); }
+
+private:
+    std::function<void()> antes_;
+    platform::Prompt* debajo_;
+};
+
+// While this session's question is open another one commits, as a capture whose PAC did not
+// answer in time leaves the receipt pending there. The retry let its reads go before it asked,
+// so its mark waits for the file as any write does: it asks that PAC again and stores the stamp.
+// No sentence claims the database was busy.
+TEST_F(AccionesTest, ARetryAnsweredAfterAnotherSessionCommittedAsksThatPacAgain) {
+    struct Caso {
+        const char* caso;
+        long long folio;
+        bool corto;  // the short-named XML is sent; else the one written from the stored rows
+    };
+    const Caso casos[] = {{"short-named XML", 31, true}, {"XML from the stored rows", 32, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString xml = reciboSinTimbre("A", c.folio);
+        const QString enviado =
+            c.corto ? QDir(salida).filePath(QStringLiteral("A%1.xml").arg(c.folio)) : xml;
+        if (c.corto) ASSERT_TRUE(QFile::rename(xml, enviado));
+        pruebapac::ServidorPac pac("DFACTURE", esperado(enviado),
+                                   QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
+        dfacture(pac);
+        eligeDocumento("A", c.folio);
+        // What this session still had open as it was about to mark the document.
+        std::vector<QStringList> abiertas;
+        stamping::AntesDeMarcarPendiente() = [&abiertas] {
+            abiertas.push_back(shell::session().cnBaseDatos.openReads());
+        };
+        test::ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes).answer(Answer::Ok);
+        {
+            AntesDeResponder otraSesion([&] {
+                ejecuta(
+                    "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'DFACTURE', ERRORTIMBRADO = "
+                    "'Tiempo de espera agotado', TIMBRADOPENDIENTE = 1 WHERE SERIE = 'A' AND "
+                    "FOLIO = ?",
+                    {c.folio});
+            });
+            pulsa(ventana, "cmdVisualizarPDF");
+        }
+        stamping::AntesDeMarcarPendiente() = nullptr;
+        ASSERT_EQ(abiertas.size(), 1u);
+        EXPECT_EQ(abiertas[0], QStringList());
+        for (const QString& m : prompt.messages()) {
+            EXPECT_FALSE(m.contains("ocupada")) << m.toStdString();
+            EXPECT_FALSE(m.contains("segundos")) << m.toStdString();
+        }
+        ASSERT_EQ(pac.peticiones().size(), 1u);
+        EXPECT_EQ(pac.peticiones()[0].problemas, QStringList());
+        EXPECT_FALSE(uuidGuardado("A", c.folio).isEmpty());
+        EXPECT_EQ(
+            uno("SELECT TIMBRADOPENDIENTE FROM DATOS_RESPONSE WHERE SERIE = 'A' AND FOLIO = ?",
+                {c.folio}),
+            "0");
+        juzga(xml);
+        EXPECT_TRUE(QFile::exists(pdfDe(xml)));
+    }
 }
 
 // A receipt pending at a PAC keeps the list's status word; its row says at which PAC it waits.

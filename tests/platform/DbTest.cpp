@@ -303,13 +303,45 @@ TEST_F(DbTest, WritersWaitForTheLockAndSayWhyWhenItNeverComes) {
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_FALSE(db.begin());
     EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(9));
-    EXPECT_TRUE(
-        db.lastError().startsWith("La base de datos está ocupada por otro usuario o proceso"))
+    EXPECT_TRUE(db.lastError().startsWith(
+        "La base de datos está ocupada por otro usuario o proceso y no se liberó en 10 segundos"))
         << db.lastError().toStdString();
     EXPECT_FALSE(db.inTransaction());
     ASSERT_TRUE(duena.commit());
     EXPECT_TRUE(db.begin()) << db.lastError().toStdString();
     EXPECT_TRUE(db.commit());
+}
+
+// A read left open keeps the connection on the file as it was; once another connection commits,
+// the engine refuses this one's write at once, without waiting. Its sentence says what happened
+// and claims no wait; the read let go, the write goes through.
+TEST_F(DbTest, AWriteOverAStaleReadIsRefusedAtOnceAndSaysSo) {
+    SOLO_MOTOR_EMBEBIDO("las lecturas del servidor no retienen el archivo");
+    run("CREATE TABLE T (A int)");
+    run("INSERT INTO T (A) VALUES (1)");
+    run("INSERT INTO T (A) VALUES (2)");
+    Connection otra("otra-escritora");
+    otra.setDataFolder(dir.path());
+    ASSERT_TRUE(otra.open("CFDIKESTA"));
+    {
+        auto c = db.query("SELECT A FROM T ORDER BY A");
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(db.openReads(), QStringList{"SELECT A FROM T ORDER BY A"});
+        ASSERT_TRUE(otra.exec("INSERT INTO T (A) VALUES (3)")) << otra.lastError().toStdString();
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_FALSE(db.begin());
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
+        EXPECT_TRUE(db.lastError().startsWith(
+            "Otro usuario o proceso cambió la base de datos mientras esta sesión leía"))
+            << db.lastError().toStdString();
+        EXPECT_FALSE(db.lastError().contains("segundos")) << db.lastError().toStdString();
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(db.openReads(), QStringList());
+    ASSERT_TRUE(db.begin()) << db.lastError().toStdString();
+    EXPECT_TRUE(db.exec("INSERT INTO T (A) VALUES (4)"));
+    EXPECT_TRUE(db.commit());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T")->toInt(), 4);
 }
 
 // Connections of one program take turns at the writer for a commit of a few milliseconds each:

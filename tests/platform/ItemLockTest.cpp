@@ -3,6 +3,7 @@
 // under it breaks it, and it is taken again only when nobody else took it meanwhile.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,6 +87,62 @@ TEST(ItemLock, ASessionLostUnderItBreaksItAndItIsTakenAgainOnlyWhenFree) {
     EXPECT_TRUE(quien.tryLock()) << "the lost session's lock went with it";
     EXPECT_FALSE(segundo.keep()) << "another holder has it now";
     EXPECT_FALSE(segundo.isLocked());
+
+    // Kept again and again after a break, it is held once: let go, it is free.
+    ItemLock tercero(a, "timbrado", "NOM:3");
+    ASSERT_TRUE(tercero.tryLock());
+    termina();
+    EXPECT_TRUE(tercero.keep());
+    EXPECT_TRUE(tercero.keep());
+    EXPECT_TRUE(tercero.held());
+    tercero.unlock();
+    ItemLock libre(b, "timbrado", "NOM:3");
+    EXPECT_TRUE(libre.tryLock()) << "a lock kept twice was let go once";
+}
+
+// The embedded engine's lock is a byte of the file at the lock file's path: a file removed or
+// replaced under its holder holds nobody off, so the holder's lock counts as broken, and another
+// holder takes the byte of the file now there.
+TEST(ItemLock, ALockFileRemovedOrReplacedBreaksItsHoldersLock) {
+    if (test::enServidor()) GTEST_SKIP() << "Solo en el motor embebido: el archivo de bloqueo";
+    QTemporaryDir dir;
+    Connection a("item-archivo-a"), b("item-archivo-b");
+    abre(a, dir.path());
+    abre(b, dir.path());
+    const QString archivo = a.fileFor("CFDIKESTA") + ".timbrado.lock";
+    struct Caso {
+        const char* caso;
+        bool reemplazado;  // else removed
+    };
+    for (const Caso& c : {Caso{"removed", false}, Caso{"replaced", true}}) {
+        SCOPED_TRACE(c.caso);
+        ItemLock primero(a, "timbrado", "NOM:1");
+        ASSERT_TRUE(primero.tryLock()) << primero.error().toStdString();
+        EXPECT_TRUE(primero.unbroken());
+        ASSERT_TRUE(QFile::remove(archivo));
+        if (c.reemplazado) {
+            QFile nuevo(archivo);
+            ASSERT_TRUE(nuevo.open(QIODevice::WriteOnly));
+        }
+        EXPECT_FALSE(primero.held());
+        EXPECT_FALSE(primero.unbroken());
+        ItemLock segundo(b, "timbrado", "NOM:1");
+        ASSERT_TRUE(segundo.tryLock()) << "the file now at the path is free";
+        EXPECT_TRUE(segundo.unbroken());
+        EXPECT_FALSE(primero.keep()) << "another holder has the new file's byte";
+        EXPECT_FALSE(primero.isLocked());
+        segundo.unlock();
+    }
+    // Removed and taken by nobody meanwhile: kept on the new file, broken all the same.
+    ItemLock solo(a, "timbrado", "NOM:2");
+    ASSERT_TRUE(solo.tryLock());
+    ASSERT_TRUE(QFile::remove(archivo));
+    EXPECT_TRUE(solo.keep());
+    EXPECT_TRUE(solo.held());
+    EXPECT_FALSE(solo.unbroken());
+    ItemLock ajeno(b, "timbrado", "NOM:2");
+    EXPECT_FALSE(ajeno.tryLock());
+    EXPECT_TRUE(ajeno.heldElsewhere());
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "TimbradoPrueba.h"
 #include "documents/BusquedaDocumentos.h"
@@ -23,6 +26,7 @@
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
 #include "stamping/Mod_MultiPac.h"
+#include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/QuienDonde.h"
 
@@ -71,6 +75,17 @@ QJsonObject recorre(platform::db::Connection& db, const QString& datos, const QS
         platform::db::Connection db{QStringLiteral("otra-sesion")};
         db.setDataFolder(entrada["datos"].toString());
         if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
+        // With "enMarca": once its turn is taken, before its mark, it says so with that file and
+        // waits for the file "marca" to go on.
+        if (entrada.contains("enMarca"))
+            stamping::AntesDeMarcarPendiente() = [entrada, primera = true]() mutable {
+                if (!std::exchange(primera, false)) return;
+                QFile(entrada["enMarca"].toString()).open(QIODevice::WriteOnly);
+                QElapsedTimer reloj;
+                reloj.start();
+                while (!QFile::exists(entrada["marca"].toString()) && reloj.elapsed() < 60000)
+                    QThread::msleep(20);
+            };
         const QJsonObject hecho =
             recorre(db, entrada["datos"].toString(), entrada["camino"].toString(),
                     entrada["serie"].toString(), entrada["folio"].toInteger());
@@ -98,16 +113,41 @@ void toca(const QString& archivo) {
 
 class TurnoTimbradoTest : public BaseTimbrado {
 protected:
-    std::unique_ptr<QProcess> otraSesion(const QString& camino, const Recibo& r) {
+    std::unique_ptr<QProcess> otraSesion(const QString& camino, const Recibo& r,
+                                         const QJsonObject& mas = {}) {
         platform::Settings::sync();
-        const QJsonObject entrada{{"ajustes", dir.filePath("ajustes.ini")},
-                                  {"clave", dir.filePath("clave")},
-                                  {"ca", carpetaCa() + "/ca.pem"},
-                                  {"datos", datos},
-                                  {"camino", camino},
-                                  {"serie", r.serie},
-                                  {"folio", r.folio}};
+        QJsonObject entrada{{"ajustes", dir.filePath("ajustes.ini")},
+                            {"clave", dir.filePath("clave")},
+                            {"ca", carpetaCa() + "/ca.pem"},
+                            {"datos", datos},
+                            {"camino", camino},
+                            {"serie", r.serie},
+                            {"folio", r.folio}};
+        for (auto it = mas.begin(); it != mas.end(); ++it) entrada[it.key()] = it.value();
         return test::arrancaProcesoPropio("despacho-otra-sesion", QJsonDocument(entrada).toJson());
+    }
+    // Ends this connection's server session from outside, as an administrator would; the
+    // connection finds out at its next statement and goes on in a new one.
+    void terminaSesion(long long pid) {
+        {
+            QSqlDatabase admin = test::abrePostgres("turno-admin", *db.server());
+            QSqlQuery q(admin);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)))
+                << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase("turno-admin");
+    }
+    long long sesion() {
+        return db.scalar("SELECT pg_catalog.pg_backend_pid()").value_or(QVariant()).toLongLong();
+    }
+    // Until `archivo` exists; false when the process ended first or time ran out.
+    static bool esperaArchivo(const QString& archivo, QProcess& p) {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!QFile::exists(archivo) && reloj.elapsed() < 60000 &&
+               p.state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        return QFile::exists(archivo);
     }
     static QJsonObject fin(QProcess& p) {
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -441,6 +481,160 @@ TEST_F(TurnoTimbradoTest, ACancellationDuringTheMarkWaitsAndIsRefused) {
         uno("SELECT CANCELADA FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?", {r.serie, r.folio}),
         "0");
     EXPECT_EQ(pac->uuidsEmitidos(), QStringList{columna(r, "UUID")});
+}
+
+}  // namespace
+
+namespace {
+
+// `respuesta` held by the service for `segundos`, unless the test lets it go first.
+QJsonObject tardia(QJsonObject respuesta, const QString& suelta, int segundos) {
+    respuesta = retenida(std::move(respuesta), suelta);
+    respuesta["maximo"] = segundos;
+    return respuesta;
+}
+
+// A's server session ends between taking the document's turn and its mark, and B, another
+// process by the generation road, takes the freed turn and sends. A must not send on the strength
+// of the turn it lost (B still holds it): B's refusal then removes a receipt of which no other
+// request is at the PAC, and DFACTURE holds no stamp that nobody knows.
+TEST_F(TurnoTimbradoTest, ATurnLostWithItsSessionBeforeTheMarkSendsNothing) {
+    if (!test::enServidor())
+        GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    int n = 0;
+    for (const QString& caminoA : {kNavegador, kGeneracion}) {
+        SCOPED_TRACE(caminoA.toStdString());
+        const Recibo r = sellado(QStringLiteral("S%1").arg(++n), 1);
+        const QString sueltaB = dir.filePath(QStringLiteral("suelta-sb%1").arg(n));
+        // B's refusal waits while A goes on; A's stamp, were it asked for, comes after B is done.
+        const auto pac =
+            dfacture(r, {retenida(kRechazo, sueltaB), tardia(kTimbre, dir.filePath("nunca"), 8)});
+        const auto otro = ateb(r);
+        activa({"DFACTURE", "ATEB"});
+        std::unique_ptr<QProcess> procesoB;
+        std::thread suelta;
+        int llamadas = 0;
+        stamping::AntesDeMarcarPendiente() = [&] {
+            if (llamadas++ > 0) return;
+            terminaSesion(sesion());
+            procesoB = otraSesion(kGeneracion, r);
+            EXPECT_TRUE(esperaPeticiones(*pac, 1, *procesoB)) << "B sent";
+            // B's answer goes once A has sent too, or has had the time to.
+            suelta = std::thread([&pac, sueltaB] {
+                QElapsedTimer reloj;
+                reloj.start();
+                while (pac->peticiones().size() < 2 && reloj.elapsed() < 3000) QThread::msleep(20);
+                toca(sueltaB);
+            });
+        };
+        const QJsonObject hechoA = recorre(db, datos, caminoA, r.serie, r.folio);
+        stamping::AntesDeMarcarPendiente() = nullptr;
+        if (suelta.joinable()) suelta.join();
+        ASSERT_TRUE(procesoB);
+        const QJsonObject hechoB = fin(*procesoB);
+
+        const QString mensajeA = hechoA["mensaje"].toString();
+        EXPECT_EQ(pac->peticiones().size(), 1u) << "A sent on a turn it had lost";
+        EXPECT_TRUE(mensajeA.contains("perdió el turno de timbrado")) << mensajeA.toStdString();
+        if (caminoA == kNavegador)
+            EXPECT_EQ(hechoA["estado"].toInt(), static_cast<int>(Estado::NoEnviado));
+        else
+            EXPECT_EQ(hechoA["desenlace"].toInt(),
+                      static_cast<int>(Desenlace::ConservadoSinTimbre));
+        EXPECT_EQ(hechoB["desenlace"].toInt(), static_cast<int>(Desenlace::Eliminado))
+            << hechoB["mensaje"].toString().toStdString();
+        EXPECT_FALSE(existe(r));
+        revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
+    }
+}
+
+// The same at the removal: after a refusal A (the generation road) has checked its turn, and its
+// server session ends before the removal's transaction; B takes the turn and, once A's removal
+// has read that no mark is there, marks and sends. A removes nothing: its turn is asked inside
+// the removal's transaction, whose session is not the one that held it.
+TEST_F(TurnoTimbradoTest, ATurnLostWithItsSessionBeforeTheRemovalRemovesNothing) {
+    if (!test::enServidor())
+        GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    const Recibo r = sellado("SR", 1);
+    const QString sueltaB = dir.filePath("suelta-sr");
+    const QString enMarca = dir.filePath("b-en-marca");
+    const QString marca = dir.filePath("b-marca");
+    const auto pac = dfacture(r, {kRechazo, retenida(kTimbre, sueltaB)});
+    const auto otro = ateb(r);
+    activa({"DFACTURE", "ATEB"});
+    long long pid = 0;
+    stamping::AntesDeMarcarPendiente() = [&] {
+        if (pid == 0) pid = sesion();
+    };
+    std::unique_ptr<QProcess> procesoB;
+    bool borrando = false;
+    db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
+        // The removal has checked the turn and looks for the files: its rows go next.
+        if (!procesoB && sql.startsWith("SELECT n.RFC, n.FECHAPAGO")) {
+            terminaSesion(pid);
+            procesoB = otraSesion(kGeneracion, r, {{"enMarca", enMarca}, {"marca", marca}});
+            EXPECT_TRUE(esperaArchivo(enMarca, *procesoB)) << "B took the turn";
+        }
+        // Inside the removal's transaction, its reads done: B marks and sends now.
+        if (procesoB && !borrando && db.inTransaction() && sql.startsWith("DELETE FROM")) {
+            borrando = true;
+            toca(marca);
+            EXPECT_TRUE(esperaPeticiones(*pac, 2, *procesoB));
+        }
+    });
+    const QJsonObject hechoA = recorre(db, datos, kGeneracion, r.serie, r.folio);
+    db.setStatementObserver({});
+    stamping::AntesDeMarcarPendiente() = nullptr;
+    ASSERT_TRUE(procesoB);
+    toca(marca);
+    EXPECT_TRUE(esperaPeticiones(*pac, 2, *procesoB));
+    toca(sueltaB);
+    const QJsonObject hechoB = fin(*procesoB);
+
+    const QString mensajeA = hechoA["mensaje"].toString();
+    EXPECT_EQ(hechoA["desenlace"].toInt(), static_cast<int>(Desenlace::ConservadoSinTimbre))
+        << mensajeA.toStdString();
+    EXPECT_TRUE(mensajeA.contains("no se elimina")) << mensajeA.toStdString();
+    EXPECT_EQ(hechoB["desenlace"].toInt(), static_cast<int>(Desenlace::Generado))
+        << hechoB["mensaje"].toString().toStdString();
+    EXPECT_TRUE(existe(r));
+    EXPECT_FALSE(columna(r, "UUID").isEmpty());
+    revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
+    juzgaTimbrado(rutaXml(r));
+}
+
+// The lock file is removed while DFACTURE holds A's request (A by the generation road, B by the
+// browser's, each a process of its own). B takes the turn on the new file, finds A's mark and asks
+// DFACTURE; A's turn is gone with its file, so A takes DFACTURE's refusal as a doubt and removes
+// nothing, and B's stamp is stored.
+TEST_F(TurnoTimbradoTest, ALockFileRemovedDuringADispatchLeavesTheRefusalInDoubt) {
+    SOLO_MOTOR_EMBEBIDO("el turno vive en un archivo de bloqueo solo en el motor embebido");
+    const Recibo r = sellado("LF", 1);
+    const QString sueltaA = dir.filePath("suelta-lfa");
+    const QString sueltaB = dir.filePath("suelta-lfb");
+    const auto pac = dfacture(r, {retenida(kRechazo, sueltaA), retenida(kTimbre, sueltaB)});
+    const auto otro = ateb(r);
+    activa({"DFACTURE", "ATEB"});
+    const QString candado = db.fileFor(db.databaseName()) + ".timbrado.lock";
+    const auto procesoA = otraSesion(kGeneracion, r);
+    ASSERT_TRUE(esperaPeticiones(*pac, 1, *procesoA));
+    ASSERT_TRUE(QFile::remove(candado));
+    const auto procesoB = otraSesion(kNavegador, r);
+    EXPECT_TRUE(esperaPeticiones(*pac, 2, *procesoB)) << "B asked the PAC of A's mark";
+    toca(sueltaA);
+    const QJsonObject hechoA = fin(*procesoA);
+    toca(sueltaB);
+    const QJsonObject hechoB = fin(*procesoB);
+
+    const QString mensajeA = hechoA["mensaje"].toString();
+    EXPECT_EQ(hechoA["desenlace"].toInt(), static_cast<int>(Desenlace::Pendiente))
+        << mensajeA.toStdString();
+    EXPECT_EQ(hechoB["estado"].toInt(), static_cast<int>(Estado::Timbrado))
+        << hechoB["mensaje"].toString().toStdString();
+    EXPECT_TRUE(existe(r));
+    EXPECT_FALSE(columna(r, "UUID").isEmpty());
+    revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
+    juzgaTimbrado(rutaXml(r));
 }
 
 }  // namespace

@@ -75,8 +75,11 @@ struct Accion {
 };
 
 void avisaPendiente(const stamping::ResultadoTimbrado& r) {
+    // A doubt left by an earlier request, this session's or another's, is not this one's.
     aviso(QStringLiteral("No se sabe aún si el PAC timbró el documento; queda pendiente y se le "
                          "preguntará de nuevo en el siguiente intento de timbrado.") +
+          (r.peticiones == 0 ? QStringLiteral(" En este intento no se envió nada al PAC.")
+                             : QString()) +
           (r.mensaje.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensaje));
 }
 
@@ -147,14 +150,19 @@ bool esElSellado(const QString& ruta, const QString& serie, long long folio) {
 
 void ReintentaTimbrado(Accion& a) {
     // Days from the generation's date to today; an unknown date asks with the plain wording.
-    auto fecha =
-        cn().query(QStringLiteral("SELECT FECHA FROM %1 WHERE folio=? and serie=?").arg(a.tabla),
-                   {a.folio, a.serie});
-    if (!fecha.ok()) return error(fecha.error());
+    // Each read is let go once read: one left open across the question and the dispatch keeps
+    // this connection on a snapshot that another session's commit makes stale, and the engine
+    // then refuses the mark's write at once, without waiting.
     long long dias = 0;
-    if (fecha.next()) {
-        const QDate generado = QDate::fromString(fecha.text(0).left(10), Qt::ISODate);
-        if (generado.isValid()) dias = generado.daysTo(platform::Clock::today());
+    {
+        auto fecha = cn().query(
+            QStringLiteral("SELECT FECHA FROM %1 WHERE folio=? and serie=?").arg(a.tabla),
+            {a.folio, a.serie});
+        if (!fecha.ok()) return error(fecha.error());
+        if (fecha.next()) {
+            const QDate generado = QDate::fromString(fecha.text(0).left(10), Qt::ISODate);
+            if (generado.isValid()) dias = generado.daysTo(platform::Clock::today());
+        }
     }
     const QString pregunta = QStringLiteral(
         " , ¿Desea Intentar Timbrarlo? Presione Si para Intentar Timbrarlo ó Presione No para "
@@ -169,12 +177,16 @@ void ReintentaTimbrado(Accion& a) {
         sIntentoTimbrado = QStringLiteral("NO");
         return;
     }
-    auto ruta =
-        cn().query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE=?"), {a.serie.trimmed()});
-    if (!ruta.ok()) return error(ruta.error());
-    if (!ruta.next()) return;
+    QString carpeta;
+    {
+        auto ruta = cn().query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE=?"),
+                               {a.serie.trimmed()});
+        if (!ruta.ok()) return error(ruta.error());
+        if (!ruta.next()) return;
+        carpeta = ruta.text(0);
+    }
     const QString corto =
-        QDir(ruta.text(0)).filePath(a.serie + QString::number(a.folio) + QStringLiteral(".xml"));
+        QDir(carpeta).filePath(a.serie + QString::number(a.folio) + QStringLiteral(".xml"));
     if (a.version != QLatin1String("4.0"))
         return aviso(QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3"));
     // A file of that name is sent only when it is the document that was sealed and stored; any
