@@ -20,6 +20,7 @@
 
 #include "NominasEstacionadas.h"
 #include "PacLocal.h"
+#include "import/FilasImportadas.h"
 #include "import/GeneraNominasImportadas.h"
 #include "platform/Etapas.h"
 #include "platform/PkiCertificate.h"
@@ -27,6 +28,7 @@
 #include "schema/ActualizaBaseDatosEmpresa.h"
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
+#include "schema/StagingTablesLock.h"
 #include "seal/Base64SinRelleno.h"
 #include "shell/Session.h"
 #include "stamping/Mod_MultiPac.h"
@@ -190,6 +192,85 @@ void BM_BulkRun(benchmark::State& state) {
 // One worker: the run's documents one after another while the calling thread saves the next
 // ones; two: each stamps one while the other seals and prints another.
 BENCHMARK(BM_BulkRun)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
+// Staged receipts per second through the bulk run's insertion phase alone, over a staged
+// payroll of the argument's size: each receipt saved from its staged rows in a transaction of its
+// own with its record marked saved, as the run saves it (header, concept line, every detail row,
+// the stored totals); nothing sealed, nothing sent. The stored receipts of earlier rounds stay, so
+// the larger payroll is saved beside more stored rows as well.
+void BM_BulkInsert(benchmark::State& state) {
+    static std::unique_ptr<Empresa> empresa;
+    if (!empresa) {
+        empresa = std::make_unique<Empresa>();
+        qAddPostRoutine([] { empresa.reset(); });
+    }
+    Empresa& e = *empresa;
+    if (!e.listo() || !schema::StagingTablesLock::ensureRunTable(e.db())) {
+        state.SkipWithError("the fixture company could not be built");
+        return;
+    }
+    db::Connection& cn = e.db();
+    const long long recibos = state.range(0);
+    static long long ultimo = 0;  // the last folio staged, by any round
+    const importacion::Auditoria auditoria{QDateTime::currentDateTime(), QStringLiteral("BENCH"),
+                                           QStringLiteral("EQUIPO1")};
+    long long guardados = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool estacionado = false;
+        std::vector<long long> folios;
+        {
+            db::Transaction tx(cn);
+            QString error;
+            bool ok = tx.ok();
+            for (long long i = 0; ok && i < recibos; ++i) {
+                folios.push_back(++ultimo);
+                ok = estacionada::inserta(cn, estacionada::valida(kSerie, ultimo), &error);
+            }
+            // The run's record, as the run lists it.
+            estacionado =
+                ok &&
+                cn.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
+                                       "SELECT FOLIO, SERIE, FOLIO, 'N' FROM IMPNOMI")) &&
+                tx.commit();
+        }
+        state.ResumeTiming();
+        if (!estacionado) {
+            state.SkipWithError(
+                ("the round could not be staged: " + cn.lastError()).toStdString().c_str());
+            break;
+        }
+        QString error;
+        for (long long folio : folios) {
+            db::Transaction tx(cn);
+            error = importacion::InsertaDocumentoImportado(cn, kSerie, folio, auditoria);
+            if (error.isEmpty() &&
+                (!cn.exec(QStringLiteral("UPDATE IMPCORRIDA SET ESTADO = 'S', LINEA = NULL "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          {kSerie, folio}) ||
+                 !tx.commit()))
+                error = cn.lastError();
+            if (!error.isEmpty()) break;
+        }
+        state.PauseTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+        guardados += recibos;
+        for (const char* tabla : {"IMPNOMI", "IMPCORRIDA"})
+            cn.exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(guardados);
+    if (guardados > 0)
+        state.counters["ms_per_receipt"] =
+            benchmark::Counter(static_cast<double>(guardados) * 1e-3,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// A payroll of a thousand receipts, then one of a hundred thousand: the same rate for both.
+BENCHMARK(BM_BulkInsert)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BulkInsert)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -237,12 +237,9 @@ public:
             cuenta += c_.REGERRORES.get(ordinal_, b).toInt();
         if (cuenta > 0) c_.REGERRORES.set(ordinal_, 1, cuenta);
         InsertaImportacionExporta(cuenta);
-        if (!errores_.isEmpty()) {
-            const QString entrada =
-                QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) + errores_;
-            c_.Mensaje += entrada;
-            c_.Entradas << entrada;
-        }
+        if (!errores_.isEmpty())
+            c_.AgregaEntrada(QStringLiteral("Folio %1 posicion %2 ").arg(folio).arg(ordinal_) +
+                             errores_);
     }
 
     void termina() { insercion_->termina(); }

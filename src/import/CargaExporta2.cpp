@@ -64,12 +64,8 @@ void CorridaImportacion::CargarDatos4(platform::db::Connection& db,
                 for (int p = 1; p <= 190; ++p)
                     valores[static_cast<size_t>(p - 1)] = &REGEXCEL.get(r, p);
                 insercion->inserta(valores, *lector, columnas);
-                if (!nota.isEmpty()) {
-                    const QString entrada =
-                        QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota;
-                    Mensaje += entrada;
-                    Entradas << entrada;
-                }
+                if (!nota.isEmpty())
+                    AgregaEntrada(QStringLiteral("Folio 0 posicion %1 ").arg(numero) + nota);
                 return true;
             },
             &error);

@@ -61,6 +61,14 @@ void CorridaImportacion::IniciaCorrida() {
     libroDanado_ = false;
 }
 
+void CorridaImportacion::AgregaEntrada(const QString& entrada) {
+    Mensaje += entrada;
+    // Each phrase ends in a comma, which only parts it from the next one in Mensaje.
+    QString linea = entrada.trimmed();
+    while (linea.endsWith(QLatin1Char(','))) linea = linea.chopped(1).trimmed();
+    Entradas << linea;
+}
+
 const std::vector<int>& CorridaImportacion::banderasContadas() {
     static const std::vector<int> b = {4,  8,  11, 33, 35, 36, 37, 38, 42, 43, 44, 45,
                                        46, 47, 48, 50, 52, 53, 54, 55, 56, 57, 59, 61};

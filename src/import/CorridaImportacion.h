@@ -39,6 +39,9 @@ public:
 
     // Start of a run: counters at 0, Mensaje and Entradas empty, opi 0.
     void IniciaCorrida();
+    // A row's entry of the report: appended to Mensaje as it stands, its phrases' separators
+    // included; in Entradas without the separator that ends it.
+    void AgregaEntrada(const QString& entrada);
 
     // The sheet checks. Each opens the workbook at `ruta` (a path that names no file ends it
     // silently), requires its sheet (exact name) and every listed column (exact capitals, any

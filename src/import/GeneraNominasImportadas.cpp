@@ -743,12 +743,20 @@ bool HayCorridaPendiente(db::Connection& cn) {
 
 CorridaPendiente DescribeCorridaPendiente(db::Connection& cn) {
     CorridaPendiente p;
-    QString error;
-    for (const Documento& d : documentos(cn, &error)) {
+    // A saved receipt may have been stamped or deleted from the documents browser since the
+    // stop: it is no longer the finish's to generate.
+    auto c = cn.query(QStringLiteral(
+        "SELECT c.ESTADO, "
+        "CASE WHEN EXISTS (SELECT 1 FROM NOMINAS n WHERE n.SERIE = c.SERIE AND n.FOLIO = c.FOLIO) "
+        "AND NOT EXISTS (SELECT 1 FROM DATOSELECTRONICA d WHERE d.SERIE = c.SERIE AND "
+        "d.FOLIO = c.FOLIO AND TRIM(COALESCE(d.UUID, '')) <> '') THEN 1 ELSE 0 END "
+        "FROM IMPCORRIDA c"));
+    while (c.ok() && c.next()) {
+        const QString estado = c.text(0).trimmed();
         ++p.documentos;
-        if (d.estado != QLatin1String("N") && d.estado != QLatin1String("E")) ++p.guardados;
-        if (d.estado == QLatin1String("N") || d.estado == QLatin1String("S") ||
-            d.estado == QLatin1String("K"))
+        if (estado != QLatin1String("N") && estado != QLatin1String("E")) ++p.guardados;
+        if (estado == QLatin1String("N") ||
+            ((estado == QLatin1String("S") || estado == QLatin1String("K")) && c.integer(1) > 0))
             ++p.porGenerar;
     }
     return p;

@@ -47,13 +47,20 @@ QString stagedRfcKey(const QString& column) {
 }
 
 std::vector<StagingIndex> importStagingIndexes(const QString& table) {
-    if (table.compare(QLatin1String("IMPNOMIEXPORTA"), Qt::CaseInsensitive) != 0 &&
-        table.compare(QLatin1String("IMPNOMIEXPORTA2"), Qt::CaseInsensitive) != 0)
-        return {};
-    // Names and table come from the fixed list above.
-    const QString name = QStringLiteral("IX_%1_LLAVERFC").arg(table.toUpper());
+    // Names and tables come from the fixed list above.
+    const QString t = table.toUpper();
+    if (t == QLatin1String("IMPNOMI")) {
+        // The bulk generation reads a receipt's staged rows by series and folio, several times
+        // per receipt: without it each read goes through the whole payroll.
+        const QString name = QStringLiteral("IX_IMPNOMI_SERIE_FOLIO");
+        return {
+            {name,
+             QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON IMPNOMI (SERIE, FOLIO)").arg(name)}};
+    }
+    if (t != QLatin1String("IMPNOMIEXPORTA") && t != QLatin1String("IMPNOMIEXPORTA2")) return {};
+    const QString name = QStringLiteral("IX_%1_LLAVERFC").arg(t);
     return {{name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                       .arg(name, table.toUpper(), stagedRfcKey(QStringLiteral("RFC")))}};
+                       .arg(name, t, stagedRfcKey(QStringLiteral("RFC")))}};
 }
 
 }  // namespace schema

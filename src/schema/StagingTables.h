@@ -21,8 +21,9 @@ const std::vector<TableDef>& importStagingTables();
 // index that serves them, since an engine only uses an index on an expression written as its own.
 QString stagedRfcKey(const QString& column);
 
-// The indexes of a staging table (none for IMPNOMI): one on the RFC key, so that joining or
-// pairing the sheets reads one row of the other sheet per row rather than all of them.
+// The indexes of a staging table: on the sheets' tables one on the RFC key, so that joining or
+// pairing the sheets reads one row of the other sheet per row rather than all of them; on
+// IMPNOMI one on series and folio, so that saving a receipt reads only its own staged rows.
 struct StagingIndex {
     QString name;
     QString statement;  // CREATE INDEX IF NOT EXISTS ...

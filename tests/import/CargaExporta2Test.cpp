@@ -29,6 +29,8 @@ TEST_F(CargaExporta2Test, StagesEachFlaggedRowWithItsAmounts) {
                      "XAXX010101000|10000|499.5|12.25|0.01|0|0|0|1",
                      "PEGJ800101AB1|10000|499.5|12.25|0.01|0|1.5|2.75|1"}));
     EXPECT_EQ(corrida.Mensaje, "Folio 0 posicion 2 No tiene RFC se utiliza el generico,");
+    EXPECT_EQ(corrida.Entradas,
+              QStringList({"Folio 0 posicion 2 No tiene RFC se utiliza el generico"}));
     // A text amount is stored as a number: the embedded engine keeps the type a value comes
     // with, the server's column holds its declared one.
     if (!test::enServidor())

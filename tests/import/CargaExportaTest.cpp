@@ -85,6 +85,12 @@ TEST_F(CargaExportaTest, StagesFlaggedRowsAfterTheSeriesHighestFolio) {
               "Folio 122 posicion 2 No tiene Nombre del Trabajador,No tiene CURP,Debe tener "
               "FechaRelLaboral,"
               "Verifique los campos \"Fecha de pago\" y \"Fecha Rel Laboral\", ");
+    // The report's entry for the row: its phrases as they are, without the separator that ends
+    // them.
+    EXPECT_EQ(corrida.Entradas,
+              QStringList({"Folio 122 posicion 2 No tiene Nombre del Trabajador,No tiene "
+                           "CURP,Debe tener FechaRelLaboral,Verifique los campos \"Fecha de "
+                           "pago\" y \"Fecha Rel Laboral\""}));
     EXPECT_EQ(corrida.REGERRORES.get(2, 1).toInt(), 4);
     for (int b : {4, 42, 52, 53}) EXPECT_EQ(corrida.REGERRORES.get(2, b).toInt(), 1) << b;
     EXPECT_EQ(corrida.REGERRORES.get(1, 1).toInt(), 0);

@@ -19,6 +19,8 @@
 #include <thread>
 
 #include "CorridaPrueba.h"
+#include "import/FilasImportadas.h"
+#include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraDocumentoElectronico.h"
 #include "payroll/GuardaNomina.h"
 #include "platform/Clock.h"
@@ -32,6 +34,7 @@
 #include "schema/CreaTablasTemporales.h"
 #include "schema/StagingTablesLock.h"
 #include "seal/Base64SinRelleno.h"
+#include "seal/ContextoSello.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
@@ -543,6 +546,56 @@ TEST_F(CorridaTest, AKilledRunIsFinishedWithOneStampPerReceiptOrAbandonedKeeping
         }
         base += 10;
     }
+}
+
+// The offer to finish counts what the finish still has to generate: a saved receipt stamped or
+// deleted from the documents browser since the stop is not counted, and the finish stamps each
+// of the others once.
+TEST_F(CorridaTest, TheOfferToFinishCountsOnlyTheReceiptsLeftToGenerate) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    // A run of six receipts stopped after saving five, as its record leaves it.
+    for (long long f = 1; f <= 6; ++f) estacionaValido(f);
+    ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+    ejecuta(
+        "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
+        "SELECT FOLIO, SERIE, FOLIO, 'N' FROM IMPNOMI");
+    for (long long f = 1; f <= 5; ++f) {
+        platform::db::Transaction tx(db);
+        ASSERT_EQ(importacion::InsertaDocumentoImportado(
+                      db, kSerie, f, {platform::Clock::now(), "PRUEBAS", "EQUIPO1"}),
+                  "");
+        ASSERT_TRUE(db.exec("UPDATE IMPCORRIDA SET ESTADO = 'S' WHERE FOLIO = ?", {f}));
+        ASSERT_TRUE(tx.commit());
+    }
+    auto p = importacion::DescribeCorridaPendiente(db);
+    EXPECT_EQ(p.documentos, 6);
+    EXPECT_EQ(p.guardados, 5);
+    EXPECT_EQ(p.porGenerar, 6);
+
+    // Meanwhile, from the documents browser: folio 2 sealed and stamped, folio 4 deleted.
+    {
+        seal::ContextoSello contexto(db, datos, kSerie, test::kAutoria);
+        stamping::ResultadoTimbrado timbrado;
+        const auto escrito = payroll::GeneraReciboSellado(
+            contexto, 2, {}, stamping::Timbrador(db, kSerie, 2, test::kEstacion), &timbrado);
+        ASSERT_TRUE(escrito.ok) << escrito.mensaje.toStdString();
+        ASSERT_TRUE(timbrado.timbrado());
+    }
+    QString error;
+    ASSERT_TRUE(ModEstandar::BorraNomina(db, kSerie, "4", &error)) << error.toStdString();
+    p = importacion::DescribeCorridaPendiente(db);
+    EXPECT_EQ(p.documentos, 6);
+    EXPECT_EQ(p.guardados, 5);
+    EXPECT_EQ(p.porGenerar, 4) << "folios 1, 3 and 5 saved unstamped, 6 not saved yet";
+
+    const auto r = importacion::TerminaCorridaPendiente(db, servicios());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    for (long long f : {1, 2, 3, 5, 6}) revisaTimbrado(f);
+    EXPECT_EQ(pac.emitidos(), 5) << "one stamp per receipt";
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 4"), 0);
+    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
 }
 
 }  // namespace

@@ -148,6 +148,24 @@ TEST_F(CreaTablasTemporalesTest, EveryLoadLeavesTheStagingTablesEmptyInTheCurren
     EXPECT_FALSE(db.tableExists("IMPTEXTO"));
 }
 
+// IMPNOMI gets an index on series and folio, no key; a later load only reads the catalogue.
+TEST_F(CreaTablasTemporalesTest, TheStagedReceiptsAreIndexedBySeriesAndFolioOnce) {
+    runStep();
+    QStringList indices;
+    for (const auto& i : db.indexes("IMPNOMI"))
+        indices << i.columns.join(',') + (i.primary ? " primary" : "") +
+                       (i.unique ? " unique" : "");
+    EXPECT_EQ(indices, QStringList({"SERIE,FOLIO"}));
+    QStringList cambios;
+    db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
+        const QString inicio = sql.trimmed().section(' ', 0, 0).toUpper();
+        if (inicio == "CREATE" || inicio == "DROP" || inicio == "ALTER") cambios << sql;
+    });
+    runStep();
+    db.setStatementObserver({});
+    EXPECT_EQ(cambios, QStringList());
+}
+
 TEST_F(CreaTablasTemporalesTest, AnImportInProgressKeepsItsStagingRows) {
     runStep();
     for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"}) fill(table, "x");

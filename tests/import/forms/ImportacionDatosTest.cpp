@@ -485,9 +485,10 @@ TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherIm
 TEST_F(ImportacionDatosTest,
        AnUnfinishedRunIsOfferedWhenTheWindowOpensUnlessAnotherSessionIsRunningIt) {
     ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+    // The run saved the fixture's receipt and stopped before generating it.
     ASSERT_TRUE(
         db.exec(QStringLiteral(
-                    "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 121, 'S')"),
+                    "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, ?, 120, 'S')"),
                 {kSerie}));
     const auto abre = [&] {
         ventana->Form_Activate();
