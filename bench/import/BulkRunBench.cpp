@@ -264,8 +264,8 @@ void BM_BulkInsert(benchmark::State& state) {
     }
     state.SetItemsProcessed(guardados);
     if (guardados > 0)
-        state.counters["ms_per_receipt"] =
-            benchmark::Counter(static_cast<double>(guardados) * 1e-3,
+        state.counters["per_receipt"] =
+            benchmark::Counter(static_cast<double>(guardados),
                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // A payroll of a thousand receipts, then one of a hundred thousand: the same rate for both.
