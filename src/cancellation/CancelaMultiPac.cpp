@@ -98,12 +98,9 @@ SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const
     }
     p.estado = E::NoVista;
     if (sat.resultado != EstatusSat::Resultado::Guardado) return p;
-    auto c = db.query(QStringLiteral("SELECT COALESCE(CODIGOCANCELACION, '') FROM "
-                                     "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
-    if (!c.ok()) return error(c.error());
-    const QString codigo = c.next() ? c.text(0) : QString();
-    if (codigo == QStringLiteral("211") || codigo == QStringLiteral("214")) {
+    const auto codigo = CodigoCancelacion(db, serie, folio, &falla);
+    if (!codigo) return error(falla);
+    if (*codigo == QStringLiteral("211") || *codigo == QStringLiteral("214")) {
         p.estado = E::EnProceso;
         p.texto = QStringLiteral(
                       "La solicitud de cancelación anterior del documento %1%2 está En Proceso "
@@ -141,16 +138,11 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     // An earlier request still open (in process, or its answer outstanding) is what the SAT may
     // have taken: a refusal of this one must not wipe out its trace.
     const bool marcaPrevia = TieneMarcaSinRespuesta(db, serie, folio);
-    bool conservaAnterior = marcaPrevia;
-    {
-        auto c = db.query(QStringLiteral("SELECT COALESCE(CODIGOCANCELACION, '') FROM "
-                                         "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                          {serie, folio});
-        if (!c.ok()) return noEnviada(c.error());
-        if (c.next())
-            conservaAnterior = conservaAnterior || c.text(0) == QStringLiteral("211") ||
-                               c.text(0) == QStringLiteral("214");
-    }
+    QString fallaCodigo;
+    const auto codigoPrevio = CodigoCancelacion(db, serie, folio, &fallaCodigo);
+    if (!codigoPrevio) return noEnviada(fallaCodigo);
+    const bool conservaAnterior = marcaPrevia || *codigoPrevio == QStringLiteral("211") ||
+                                  *codigoPrevio == QStringLiteral("214");
     // The mark goes on before anything goes out, so that not even a crash loses the doubt.
     QString error;
     const auto marca = [&] {

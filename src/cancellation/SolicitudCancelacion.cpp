@@ -13,9 +13,10 @@ QVariant valor(const platform::db::Cursor& c, const QString& columna) {
     return c.isNull(columna) ? QVariant() : QVariant(c.text(columna));
 }
 
-// The state read as it stands: cancelled or not; nullopt with the reason when it cannot be read.
-std::optional<bool> cancelado(Connection& db, const QString& serie, long long folio,
-                              QString* error) {
+}  // namespace
+
+std::optional<QString> CodigoCancelacion(Connection& db, const QString& serie, long long folio,
+                                         QString* error) {
     auto c = db.query(
         QStringLiteral("SELECT COALESCE(CODIGOCANCELACION, '') FROM DATOSELECTRONICA WHERE "
                        "SERIE = ? AND FOLIO = ?"),
@@ -24,9 +25,17 @@ std::optional<bool> cancelado(Connection& db, const QString& serie, long long fo
         if (error) *error = c.error();
         return std::nullopt;
     }
-    const QString codigo = c.next() ? c.text(0).trimmed() : QString();
-    c = platform::db::Cursor();
-    if (codigo == QStringLiteral("201") || codigo == QStringLiteral("202")) return true;
+    return c.next() ? c.text(0).trimmed() : QString();
+}
+
+namespace {
+
+// The state read as it stands: cancelled or not; nullopt with the reason when it cannot be read.
+std::optional<bool> cancelado(Connection& db, const QString& serie, long long folio,
+                              QString* error) {
+    const auto codigo = CodigoCancelacion(db, serie, folio, error);
+    if (!codigo) return std::nullopt;
+    if (*codigo == QStringLiteral("201") || *codigo == QStringLiteral("202")) return true;
     // A NULL CANCELADA is a live document, as the lists show it.
     auto n = db.query(
         QStringLiteral("SELECT COALESCE(CANCELADA, 0) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),

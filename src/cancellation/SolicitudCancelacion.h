@@ -39,6 +39,11 @@ struct RegistroSolicitud {
     SolicitudAnterior anterior;  // the row as this send found it
 };
 
+// The document's stored cancellation code (CODIGOCANCELACION), trimmed; empty when it has none.
+// nullopt with the reason when it cannot be read.
+std::optional<QString> CodigoCancelacion(platform::db::Connection& db, const QString& serie,
+                                         long long folio, QString* error = nullptr);
+
 // Whether the stored state says the document is cancelled: CANCELADA set, or its code "201" or
 // "202". nullopt with the reason when it cannot be read.
 std::optional<bool> DocumentoCancelado(platform::db::Connection& db, const QString& serie,

@@ -311,13 +311,14 @@ TEST_F(PruebaGeneracion, VistaPreviaMuestraNoDejaFilasNiArchivosYElFolioSigueLib
     EXPECT_TRUE(QFileInfo::exists(xml(1)));
 }
 
-TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
-    // The worker's last receipt, stored with every section, reloaded and generated again.
+void PruebaGeneracion::guardaUltimoRecibo(
+    const std::vector<std::pair<QString, nominaprueba::Fila>>& mas) {
     nominaprueba::Recibo r = nominaprueba::reciboRico("NOM", 5);
     nominaprueba::pon(r.nomina, "FECHA", "2025-05-15 10:00:00");
     // The compensation belongs to the year before the new pay date.
     for (auto& [tabla, fila] : r.detalles)
         if (tabla == "DETNOMINACOMPENSACIONES") nominaprueba::pon(fila, "ANIO", 2024);
+    r.detalles.insert(r.detalles.end(), mas.begin(), mas.end());
     const auto inserta = [&](const QString& tabla, nominaprueba::Fila f) {
         nominaprueba::pon(f, "SERIE", "NOM");
         nominaprueba::pon(f, "FOLIO", 5);
@@ -337,23 +338,32 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
     for (const auto& [tabla, fila] : r.detalles) inserta(tabla, fila);
     for (const QString& u : r.relacionados)
         inserta("COMP_RELACIONADOS", {{"TIPORELACION", "04"}, {"UUID", u}});
-    const QString rfc = QStringLiteral("NUPJ800101AB1");
-    const QString archivo =
-        QDir(salida).filePath(QStringLiteral("NOM6_%1_%2.xml").arg(rfc, kFechaPago));
-    QJsonObject espera = esperado(6);
-    espera["archivo"] = archivo;
-    pruebapac::ServidorPac pac("DFACTURE", espera, QJsonArray{QJsonObject{{"tipo", "100"}}},
-                               pruebapac::carpetaCa());
-    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+}
+
+void PruebaGeneracion::recargaUltimoRecibo() {
     abre();
-    control<QComboBox>(ventana, QStringLiteral("txtRFC"))->setEditText(rfc);
+    control<QComboBox>(ventana, QStringLiteral("txtRFC"))
+        ->setEditText(QStringLiteral("NUPJ800101AB1"));
     pulsa(ventana, QStringLiteral("CmdCargarDatosNomina"));
-    ASSERT_EQ(ventana->captura.partidaPercepciones(), 7);
     // The stored receipt had no address; the operator types it.
     for (const char* caja : {"txtDireccion", "txtColonia", "txtCiudad", "txtEstado"})
         escribe(ventana, QLatin1String(caja), QStringLiteral("Centro"));
     control<QComboBox>(ventana, QStringLiteral("txtMetodoPago"))
         ->setEditText(QStringLiteral("PUE"));
+}
+
+TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
+    // The worker's last receipt, stored with every section, reloaded and generated again.
+    guardaUltimoRecibo();
+    const QString archivo = QDir(salida).filePath(
+        QStringLiteral("NOM6_%1_%2.xml").arg(QStringLiteral("NUPJ800101AB1"), kFechaPago));
+    QJsonObject espera = esperado(6);
+    espera["archivo"] = archivo;
+    pruebapac::ServidorPac pac("DFACTURE", espera, QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    recargaUltimoRecibo();
+    ASSERT_EQ(ventana->captura.partidaPercepciones(), 7);
     prompt.clear();
     genera();
     ASSERT_TRUE(ventana->UltimaGeneracion) << str(prompt.messages().join('\n'));
@@ -381,51 +391,21 @@ TEST_F(PruebaGeneracion, UnReciboRecargadoSeGeneraConJubilacionEIndemnizacion) {
 // reloaded with "Cargar Datos Nomina", Generar refuses it before the seal, in words, and the PAC
 // is never asked (it would refuse Clave=""); once the line has its key it is stamped.
 TEST_F(PruebaGeneracion, UnOtroPagoRecargadoConClaveEnBlancoSeRechazaAntesDeSellar) {
-    nominaprueba::Recibo r = nominaprueba::reciboRico("NOM", 5);
-    nominaprueba::pon(r.nomina, "FECHA", "2025-05-15 10:00:00");
-    for (auto& [tabla, fila] : r.detalles)
-        if (tabla == "DETNOMINACOMPENSACIONES") nominaprueba::pon(fila, "ANIO", 2024);
-    r.detalles.push_back({"DETNOMINAPERCEPCIONESOTROSPAGOS",
-                          {{"PARTIDA", 3},
-                           {"TIPOOTROPAGO", "999"},
-                           {"CLAVE", " \t "},
-                           {"CONCEPTO", "Viaticos"},
-                           {"IMPORTE", "50"}}});
-    const auto inserta = [&](const QString& tabla, nominaprueba::Fila f) {
-        nominaprueba::pon(f, "SERIE", "NOM");
-        nominaprueba::pon(f, "FOLIO", 5);
-        QStringList columnas, marcas;
-        platform::db::Params valores;
-        for (const auto& [c, v] : f) {
-            columnas << c;
-            marcas << "?";
-            valores.emplace_back(v);
-        }
-        ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(tabla, columnas.join(','), marcas.join(',')),
-                valores);
-    };
-    inserta("NOMINAS", r.nomina);
-    inserta("DETNOMINA", r.concepto);
-    for (const auto& [tabla, fila] : r.detalles) inserta(tabla, fila);
-    for (const QString& u : r.relacionados)
-        inserta("COMP_RELACIONADOS", {{"TIPORELACION", "04"}, {"UUID", u}});
-    const QString rfc = QStringLiteral("NUPJ800101AB1");
-    const QString archivo =
-        QDir(salida).filePath(QStringLiteral("NOM6_%1_%2.xml").arg(rfc, kFechaPago));
+    guardaUltimoRecibo({{"DETNOMINAPERCEPCIONESOTROSPAGOS",
+                         {{"PARTIDA", 3},
+                          {"TIPOOTROPAGO", "999"},
+                          {"CLAVE", " \t "},
+                          {"CONCEPTO", "Viaticos"},
+                          {"IMPORTE", "50"}}}});
+    const QString archivo = QDir(salida).filePath(
+        QStringLiteral("NOM6_%1_%2.xml").arg(QStringLiteral("NUPJ800101AB1"), kFechaPago));
     QJsonObject espera = esperado(6);
     espera["archivo"] = archivo;
     pruebapac::ServidorPac pac("DFACTURE", espera, QJsonArray{QJsonObject{{"tipo", "100"}}},
                                pruebapac::carpetaCa());
     configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
-    abre();
-    control<QComboBox>(ventana, QStringLiteral("txtRFC"))->setEditText(rfc);
-    pulsa(ventana, QStringLiteral("CmdCargarDatosNomina"));
+    recargaUltimoRecibo();
     ASSERT_EQ(ventana->captura.partidaOtrosPagos(), 3);
-    for (const char* caja : {"txtDireccion", "txtColonia", "txtCiudad", "txtEstado"})
-        escribe(ventana, QLatin1String(caja), QStringLiteral("Centro"));
-    control<QComboBox>(ventana, QStringLiteral("txtMetodoPago"))
-        ->setEditText(QStringLiteral("PUE"));
     prompt.clear();
     prompt.answer(platform::Answer::Ok);
     genera();

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include "PruebaCaptura.h"
+#include "payroll/RecibosPrueba.h"
 #include "payroll/SatTools.h"
 #include "stamping/ServidorPac.h"
 
@@ -46,6 +47,12 @@ protected:
     // What DFACTURE's service expects of the request for the folio.
     QJsonObject esperado(long long folio) const;
     void configuraDfacture(const QString& direccion);
+    // The worker's last receipt (NUPJ800101AB1, folio 5, every section) as an older capture
+    // stored it, with `mas` rows besides its own; the next receipt is folio 6.
+    void guardaUltimoRecibo(const std::vector<std::pair<QString, nominaprueba::Fila>>& mas = {});
+    // The window opened, that receipt reloaded with "Cargar Datos Nomina", and what it lacks
+    // for a 4.0 receipt typed (an address, the payment method).
+    void recargaUltimoRecibo();
     // The SAT's judge of a CFDI: schema, original string, seal and the payroll rules.
     void juzga(const QString& archivo);
     // Copies a document and its PDF under VELSARIO_SAMPLE_DIR, and the document under pac/<pac>/
