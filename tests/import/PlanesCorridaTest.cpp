@@ -254,6 +254,9 @@ TEST_F(PlanesCorridaTest, NoStatementOfAReceiptReadsAWholeTableThatGrowsWithTheP
     EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(),
                             [](const QString& sql) { return sql.contains("FROM IMPNOMI WHERE"); }));
     EXPECT_EQ(completos, QStringList());
+    // What the runs stamped of the valid receipts is each a sound receipt (7005 carries every
+    // hanging row for its statements, amounts the SAT's payroll rules would not take together).
+    for (long long folio : {7002, 7003, 7004, 7006}) revisaTimbrado(folio);
 }
 
 }  // namespace
