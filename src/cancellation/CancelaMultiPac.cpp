@@ -96,8 +96,18 @@ SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const
         p.estado = E::Cancelada;
         return p;
     }
+    // Another request goes out only once the SAT has shown where the earlier one stands.
+    if (sat.resultado != EstatusSat::Resultado::Guardado) {
+        p.estado = E::SinConsulta;
+        p.texto = QStringLiteral(
+                      "La solicitud anterior del documento %1%2 sigue sin respuesta y no se pudo "
+                      "consultar al SAT; no se envía otra solicitud hasta que el SAT responda.")
+                      .arg(serie)
+                      .arg(folio);
+        if (!sat.texto.isEmpty()) p.texto += u'\n' + sat.texto;
+        return p;
+    }
     p.estado = E::NoVista;
-    if (sat.resultado != EstatusSat::Resultado::Guardado) return p;
     const auto codigo = CodigoCancelacion(db, serie, folio, &falla);
     if (!codigo) return error(falla);
     if (*codigo == QStringLiteral("211") || *codigo == QStringLiteral("214")) {
@@ -195,6 +205,9 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     } else {
         return noEnviada(QStringLiteral("No hay un PAC activo para cancelar el documento."));
     }
+    r.entrega = respuesta.entrega;
+    r.tomada = respuesta.entrega == Entrega::Respondida && !respuesta.rechazada &&
+               !respuesta.codigo.isEmpty() && respuesta.codigo != QStringLiteral("214");
     if (respuesta.entrega == Entrega::NoEnviada) {
         // Nothing went out: an earlier request's mark stays.
         if (!marcaPrevia) PonMarcaSinRespuesta(db, serie, folio, false, nullptr);

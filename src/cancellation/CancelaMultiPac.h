@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "cancellation/RegistroCancelacion.h"
 #include "cancellation/Resultado.h"
 #include "platform/Db.h"
 #include "stamping/EsperaPeticion.h"
@@ -26,6 +27,10 @@ struct ResultadoCancelacion {
     Desenlace desenlace = Desenlace::NoEnviada;
     QString texto;  // the outcome's one box
     Cajas avisos;   // shown before it: an answer kept aside, a file that could not be written
+    Entrega entrega = Entrega::NoEnviada;  // what became of this request at the PAC
+    // The PAC took this very request: it answered a code that is neither a refusal nor "already
+    // in process" (214).
+    bool tomada = false;
     bool enProceso() const {
         return codigo == QStringLiteral("211") || codigo == QStringLiteral("214");
     }
@@ -45,11 +50,12 @@ struct SolicitudPendiente {
         SinPendiente,  // no mark: the send goes ahead
         Cancelada,     // the SAT cancelled the document: settled with the earlier request's row
         EnProceso,     // the earlier request is in process: nothing is sent
-        NoVista,       // the SAT has not seen it (or could not be asked): the send goes ahead
+        NoVista,       // the SAT shows it live with no cancellation: the send goes ahead
+        SinConsulta,   // the SAT could not be asked: nothing is sent until it answers
         Error,         // its answer could not be stored: nothing is sent, the reason in `texto`
     };
     Estado estado = Estado::SinPendiente;
-    QString texto;  // for EnProceso and Error, the one box
+    QString texto;  // for EnProceso, SinConsulta and Error, the one box
     Cajas cajas;    // what happened beside the answer, shown first
 };
 SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const QString& serie,

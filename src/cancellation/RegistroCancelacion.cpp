@@ -33,18 +33,45 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
     }
     QString texto = acuse ? QString::fromUtf8(*acuse) : QString();
     if (texto.isNull()) texto = QStringLiteral("");
+    // Only a cancellation's code may stand over a stored cancellation: an answer of in process, a
+    // refusal or a failure that arrives after the document was settled (another workstation's
+    // status query) leaves it settled, decided by each statement against the row as it stands
+    // then, whatever was read before. A request taken in process still brings the SAT's
+    // acknowledgement: kept where the settled row has none.
+    const bool asienta = valor == QStringLiteral("201") || valor == QStringLiteral("202");
+    const bool recibida = valor == QStringLiteral("211") || valor == QStringLiteral("214");
+    const QString cancelado = QStringLiteral("COALESCE(CODIGOCANCELACION, '') IN ('201', '202')");
     platform::db::Transaction tx(db, true);
     const auto actualiza = [&](const QString& tabla) {
-        if (acuse)
+        if (asienta && acuse)
             return db.exec(
                 QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? "
                                "WHERE SERIE = ? AND FOLIO = ?")
                     .arg(tabla),
                 {valor, texto, serie, folio});
-        return db.exec(
-            QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?")
-                .arg(tabla),
-            {valor, serie, folio});
+        if (asienta)
+            return db.exec(
+                QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?")
+                    .arg(tabla),
+                {valor, serie, folio});
+        if (recibida && acuse)
+            return db.exec(
+                QStringLiteral("UPDATE %1 SET ACUSECANCELACION = CASE WHEN %2 AND "
+                               "COALESCE(ACUSECANCELACION, '') <> '' THEN ACUSECANCELACION ELSE ? "
+                               "END, CODIGOCANCELACION = CASE WHEN %2 THEN CODIGOCANCELACION ELSE "
+                               "? END WHERE SERIE = ? AND FOLIO = ?")
+                    .arg(tabla, cancelado),
+                {texto, valor, serie, folio});
+        if (acuse)
+            return db.exec(
+                QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? "
+                               "WHERE SERIE = ? AND FOLIO = ? AND NOT %2")
+                    .arg(tabla, cancelado),
+                {valor, texto, serie, folio});
+        return db.exec(QStringLiteral("UPDATE %1 SET CODIGOCANCELACION = ? WHERE SERIE = ? AND "
+                                      "FOLIO = ? AND NOT %2")
+                           .arg(tabla, cancelado),
+                       {valor, serie, folio});
     };
     if (!tx.ok() || !actualiza(QStringLiteral("DATOSELECTRONICA")) ||
         (cancelacion && !actualiza(QStringLiteral("CANCELACION"))) || !tx.commit()) {

@@ -16,7 +16,8 @@ namespace cancellation {
 QByteArray DesdePrimerMenor(const QByteArray& acuse);
 
 // Writes the code (and, when given, the acknowledgement as text) into DATOSELECTRONICA and, with
-// `cancelacion`, into CANCELACION, all or nothing. False with the database's reason.
+// `cancelacion`, into CANCELACION, all or nothing. False with the database's reason. A code other
+// than "201" or "202" leaves a document whose stored code is one of those as it is.
 bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie, long long folio,
                              const QString& codigo, const std::optional<QByteArray>& acuse,
                              bool cancelacion, QString* error);

@@ -1,6 +1,7 @@
 // Recording a cancellation request against the stored state.
 #include "cancellation/SolicitudCancelacion.h"
 
+#include "cancellation/RegistroCancelacion.h"
 #include "platform/DbLock.h"
 
 namespace cancellation {
@@ -54,7 +55,16 @@ std::optional<bool> DocumentoCancelado(Connection& db, const QString& serie, lon
     return cancelado(db, serie, folio, error);
 }
 
-RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d) {
+QString TurnoPerdido(const QString& serie, long long folio) {
+    return QStringLiteral(
+               "Se perdió el turno de cancelación del documento %1%2: otra estación pudo "
+               "tomarlo.")
+        .arg(serie)
+        .arg(folio);
+}
+
+RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d,
+                                    const platform::db::ItemLock* turno) {
     RegistroSolicitud r;
     const auto falla = [&](const QString& error) {
         r.estado = RegistroSolicitud::Estado::Error;
@@ -63,6 +73,9 @@ RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d) {
     };
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return falla(db.lastError());
+    if (turno && !turno->held())
+        return falla(TurnoPerdido(d.serie, d.folio) +
+                     QStringLiteral(" No se registró ni se envió nada."));
     // Another workstation's cancellation of this document waits for this transaction, or this for
     // it.
     if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
@@ -90,6 +103,12 @@ RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d) {
             r.anterior.cuando = c.dateTime(QStringLiteral("CUANDO"));
     }
     c = platform::db::Cursor();
+    if (r.anterior.existe) {
+        const auto codigo = CodigoCancelacion(db, d.serie, d.folio, &error);
+        if (!codigo) return falla(error);
+        r.anteriorAbierta = *codigo == QStringLiteral("211") || *codigo == QStringLiteral("214") ||
+                            TieneMarcaSinRespuesta(db, d.serie, d.folio);
+    }
     const bool ok =
         r.anterior.existe
             ? db.exec(
@@ -113,16 +132,26 @@ RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d) {
 }
 
 bool RestauraSolicitud(Connection& db, const QString& serie, long long folio,
-                       const SolicitudAnterior& a, QString* error) {
+                       const SolicitudAnterior& a, QString* error,
+                       const platform::db::ItemLock* turno) {
     if (!a.existe) return true;
-    if (db.exec(QStringLiteral(
+    platform::db::Transaction tx(db, true);
+    if (tx.ok() && turno && !turno->held()) {
+        if (error) *error = TurnoPerdido(serie, folio);
+        return false;
+    }
+    if (tx.ok() &&
+        db.exec(QStringLiteral(
                     "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ?, QUIEN = ?, CUANDO = ?, "
                     "DONDE = ? WHERE SERIE = ? AND FOLIO = ?"),
                 {a.motivo, a.sustituye, a.quien,
                  a.cuando.isValid() ? platform::db::Param(a.cuando) : platform::db::Param(nullptr),
-                 a.donde, serie, folio}))
+                 a.donde, serie, folio}) &&
+        tx.commitDurable())
         return true;
-    if (error) *error = db.lastError();
+    if (error)
+        *error = db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar")
+                                          : db.lastError();
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/Db.h"
+#include "platform/DbLock.h"
 
 namespace cancellation {
 
@@ -37,6 +38,9 @@ struct RegistroSolicitud {
     Estado estado = Estado::Error;
     QString error;
     SolicitudAnterior anterior;  // the row as this send found it
+    // An earlier request was still open when this one was recorded (its code 211 or 214, or its
+    // answer outstanding): the SAT may have taken that one.
+    bool anteriorAbierta = false;
 };
 
 // The document's stored cancellation code (CODIGOCANCELACION), trimmed; empty when it has none.
@@ -51,13 +55,21 @@ std::optional<bool> DocumentoCancelado(platform::db::Connection& db, const QStri
 
 // In one transaction, holding the document's electronic row: reads its state and, unless it is
 // cancelled, inserts the request (PARTIDA 1, QUE 'A', empty code and acknowledgement) or updates
-// the row already there (QUE 'C'), whichever the store holds now.
-RegistroSolicitud RegistraSolicitud(platform::db::Connection& db, const DatosSolicitud& datos);
+// the row already there (QUE 'C'), whichever the store holds now. With `turno`, the document's
+// cancellation turn must still be this connection's inside that transaction.
+RegistroSolicitud RegistraSolicitud(platform::db::Connection& db, const DatosSolicitud& datos,
+                                    const platform::db::ItemLock* turno = nullptr);
 
-// A send answered "already cancelled" (another request won): the row gets back the reason,
-// substitute, who, when and where it held before, so that it still says why the SAT cancelled
-// the document. Nothing to do for a row that did not exist.
+// A send that did not replace the request the SAT holds (answered "already cancelled", or refused
+// or stopped over an earlier open one): the row gets back the reason, substitute, who, when and
+// where it held before, so that it still says why the SAT cancelled the document. Nothing to do
+// for a row that did not exist. With `turno`, as RegistraSolicitud.
 bool RestauraSolicitud(platform::db::Connection& db, const QString& serie, long long folio,
-                       const SolicitudAnterior& anterior, QString* error = nullptr);
+                       const SolicitudAnterior& anterior, QString* error = nullptr,
+                       const platform::db::ItemLock* turno = nullptr);
+
+// Why a step that writes the row stops when the document's cancellation turn is no longer this
+// connection's.
+QString TurnoPerdido(const QString& serie, long long folio);
 
 }  // namespace cancellation

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "cancellation/CancelaMultiPac.h"
+#include "cancellation/EnvioSolicitud.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/ValidacionPatrones.h"
@@ -491,24 +492,6 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
         platform::prompt().message(motivo, QStringLiteral("VELSARIO"), Icon::Warning);
         return;
     }
-    // An earlier request whose answer never came may be the one the SAT took: asked first, so that
-    // nothing goes out over it and its row goes on saying why the document was cancelled.
-    {
-        using P = cancellation::SolicitudPendiente::Estado;
-        const auto previa =
-            cancellation::AsientaSolicitudPendiente(db, serie, FolioCan, servicios_.EsperaPac);
-        cancellation::forms::MuestraCajas(previa.cajas);
-        if (previa.estado == P::Error) return errorBaseDatos(previa.texto);
-        if (previa.estado == P::Cancelada) return yaCancelado();
-        if (previa.estado == P::EnProceso) {
-            platform::prompt().message(previa.texto, QStringLiteral("VELSARIO"), Icon::Warning);
-            documents::RefrescaDocumentos();
-            close();
-            return;
-        }
-    }
-    // DFACTURE's request has no place for the reason: the operator decides before anything is kept.
-    if (!ConfirmaSinMotivo(cancellation::PacPrincipalCancelacion(db))) return;
     const auto& s = shell::session();
     cancellation::DatosSolicitud datos;
     datos.sucursal = txtSucursal->text().trimmed();
@@ -522,32 +505,38 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     datos.quien = s.sUsuario;
     datos.donde = s.sNombrePc;
     datos.cuando = platform::Clock::now();
-    // Written only when the store, read in the same transaction, does not say cancelled.
-    const auto registro = cancellation::RegistraSolicitud(db, datos);
-    using E = cancellation::RegistroSolicitud::Estado;
-    if (registro.estado == E::Error) return errorBaseDatos(registro.error);
-    if (registro.estado == E::YaCancelada) return yaCancelado();
+    // An earlier request whose answer never came may be the one the SAT took: asked first, so that
+    // nothing goes out over it and its row goes on saying why the document was cancelled.
+    // DFACTURE's request has no place for the reason: the operator decides before anything is kept.
+    auto envio =
+        cancellation::EnviaSolicitud(db, datos, TipoDocumentoCan, servicios_.EsperaPac,
+                                     [this](const cancellation::Cajas& cajas, const QString& pac) {
+                                         cancellation::forms::MuestraCajas(cajas);
+                                         return ConfirmaSinMotivo(pac);
+                                     });
+    cancellation::forms::MuestraCajas(envio.cajas);
+    using E = cancellation::EnvioSolicitud::Estado;
+    switch (envio.estado) {
+        case E::Desistida:
+            return;
+        case E::Error:
+            return errorBaseDatos(envio.texto);
+        case E::YaCancelada:
+            return yaCancelado();
+        case E::OtraEstacion:
+        case E::SinSat:
+            platform::prompt().message(envio.texto, QStringLiteral("VELSARIO"), Icon::Warning);
+            return;
+        case E::EnProceso:
+            platform::prompt().message(envio.texto, QStringLiteral("VELSARIO"), Icon::Warning);
+            documents::RefrescaDocumentos();
+            close();
+            return;
+        case E::Enviada:
+            break;
+    }
     PartidaCancelacion = 1;
-
-    auto c = db.query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
-    if (!c.ok()) return errorBaseDatos(c.error());
-    if (!c.next() || c.text(0).trimmed().isEmpty())
-        return errorBaseDatos(
-            QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA).").arg(serie));
-    const QString ruta = QDir(c.text(0).trimmed())
-                             .filePath(QStringLiteral("CancelXML") + serie +
-                                       QString::number(FolioCan) + QStringLiteral(".xml"));
-    c = platform::db::Cursor();
-
-    auto r = cancellation::CancelaMultiPac(db, ruta, serie, FolioCan, TipoDocumentoCan,
-                                           servicios_.EsperaPac);
-    // Another request was taken first: the row goes on saying what the SAT cancelled it for.
-    if (r.codigo == QStringLiteral("202") &&
-        !cancellation::RestauraSolicitud(db, serie, FolioCan, registro.anterior, &error))
-        r.texto +=
-            QStringLiteral(
-                "\nNo se pudo conservar en la solicitud el motivo de la cancelación anterior: ") +
-            error;
+    auto& r = envio.resultado;
     cancellation::forms::MuestraCajas(r.avisos);
     // One box tells the outcome.
     using cancellation::Desenlace;

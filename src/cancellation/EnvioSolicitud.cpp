@@ -1,0 +1,99 @@
+// Sending a cancellation request under the document's turn.
+#include "cancellation/EnvioSolicitud.h"
+
+#include <QDir>
+
+#include "platform/DbLock.h"
+
+namespace cancellation {
+
+EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud& datos,
+                              const QString& tabla, const stamping::Espera& espera,
+                              const AntesDeEnviar& antes) {
+    using E = EnvioSolicitud::Estado;
+    EnvioSolicitud e;
+    const QString& serie = datos.serie;
+    const long long folio = datos.folio;
+    const QString documento = serie + QString::number(folio);
+    const auto termina = [&](E estado, const QString& texto = {}) {
+        e.estado = estado;
+        e.texto = texto;
+        return e;
+    };
+    // Series compare case-blind in the database: one document, one turn.
+    platform::db::ItemLock turno(db, QStringLiteral("cancelacion"),
+                                 serie.trimmed().toUpper() + u':' + QString::number(folio));
+    if (!turno.tryLock()) {
+        if (turno.heldElsewhere())
+            return termina(E::OtraEstacion,
+                           QStringLiteral("Otra estación está cancelando el documento %1 en este "
+                                          "momento; desde esta no se envió ni se registró nada.")
+                               .arg(documento));
+        return termina(E::Error,
+                       QStringLiteral("No se pudo tomar el turno de cancelación del documento "
+                                      "%1: %2")
+                           .arg(documento, turno.error()));
+    }
+
+    using P = SolicitudPendiente::Estado;
+    const auto previa = AsientaSolicitudPendiente(db, serie, folio, espera);
+    e.cajas = previa.cajas;
+    switch (previa.estado) {
+        case P::Error:
+            return termina(E::Error, previa.texto);
+        case P::Cancelada:
+            return termina(E::YaCancelada);
+        case P::EnProceso:
+            return termina(E::EnProceso, previa.texto);
+        case P::SinConsulta:
+            return termina(E::SinSat, previa.texto);
+        case P::SinPendiente:
+        case P::NoVista:
+            break;
+    }
+    const Cajas previas = std::move(e.cajas);
+    e.cajas.clear();
+    if (antes && !antes(previas, PacPrincipalCancelacion(db))) return termina(E::Desistida);
+
+    // Written only when the store, read in the same transaction, does not say cancelled.
+    const auto registro = RegistraSolicitud(db, datos, &turno);
+    using R = RegistroSolicitud::Estado;
+    if (registro.estado == R::Error) return termina(E::Error, registro.error);
+    if (registro.estado == R::YaCancelada) return termina(E::YaCancelada);
+    // The row as it was before this request, with the reason when it could not be put back.
+    const auto devuelve = [&] {
+        QString error;
+        if (RestauraSolicitud(db, serie, folio, registro.anterior, &error, &turno)) return QString();
+        return QStringLiteral(
+                   "\nNo se pudo conservar en la solicitud el motivo de la cancelación anterior: ") +
+               error;
+    };
+
+    auto c = db.query(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
+    QString ruta;
+    if (c.ok() && c.next()) ruta = c.text(0).trimmed();
+    const QString falla =
+        !c.ok() ? c.error()
+        : ruta.isEmpty()
+            ? QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA).").arg(serie)
+            : QString();
+    c = platform::db::Cursor();
+    if (!falla.isEmpty())
+        return termina(E::Error, registro.anteriorAbierta ? falla + devuelve() : falla);
+    ruta = QDir(ruta).filePath(QStringLiteral("CancelXML") + serie + QString::number(folio) +
+                               QStringLiteral(".xml"));
+
+    e.resultado = CancelaMultiPac(db, ruta, serie, folio, tabla, espera);
+    auto& r = e.resultado;
+    // Answered "already cancelled" (another request was taken first), or, over an earlier open
+    // request, refused, already in process or never sent: the row goes on saying what the SAT
+    // cancelled it for. A request whose own answer was lost may be the one the SAT took: its
+    // row stays.
+    const bool noReemplaza =
+        registro.anteriorAbierta && !r.tomada && r.entrega != Entrega::SinRespuesta;
+    if (r.codigo == QStringLiteral("202") || noReemplaza) r.texto += devuelve();
+    e.estado = E::Enviada;
+    return e;
+}
+
+}  // namespace cancellation
