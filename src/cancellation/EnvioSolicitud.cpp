@@ -63,9 +63,11 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
     // The row as it was before this request, with the reason when it could not be put back.
     const auto devuelve = [&] {
         QString error;
-        if (RestauraSolicitud(db, serie, folio, registro.anterior, &error, &turno)) return QString();
+        if (RestauraSolicitud(db, serie, folio, registro.anterior, &error, &turno))
+            return QString();
         return QStringLiteral(
-                   "\nNo se pudo conservar en la solicitud el motivo de la cancelación anterior: ") +
+                   "\nNo se pudo conservar en la solicitud el motivo de la cancelación "
+                   "anterior: ") +
                error;
     };
 

@@ -16,6 +16,7 @@
 
 #include "CancelacionPrueba.h"
 #include "cancellation/CancelaMultiPac.h"
+#include "cancellation/EnvioSolicitud.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/forms/RegistraCancelacion.h"
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
@@ -683,8 +684,9 @@ protected:
     // "Cancelar Documento" on the receipt and "Enviar" with the list's `motivo` (01 with
     // `sustituye`). `enProceso`: the row is listed in process, and the operator declines the
     // query the browser offers first. `pregunta`: DFACTURE's question comes and is answered Yes.
+    // `cajas`: boxes shown before the outcome's.
     void cancela(long long folio, int motivo, bool enProceso, bool pregunta,
-                 const QString& sustituye = {}) {
+                 const QString& sustituye = {}, int cajas = 0) {
         lista();
         selecciona(folio);
         if (enProceso) prompt->answer(Answer::No);
@@ -696,7 +698,7 @@ protected:
         if (!sustituye.isEmpty()) control<QLineEdit>(forma, "txtUUIDSustituye")->setText(sustituye);
         etapa();
         if (pregunta) prompt->answer(Answer::Yes);
-        prompt->answer(Answer::Ok);
+        for (int i = 0; i <= cajas; ++i) prompt->answer(Answer::Ok);
         test::pulsa(forma, "cmdEnviarCancelacion");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(frmCancelacionMotivoV20::Abierta(), nullptr) << "the window closes";
@@ -935,6 +937,303 @@ TEST_F(RecorridoAnterior, ASecondSendWhileTheFirstAnswerIsOutstandingAsksTheSatF
         for (const auto& p : s->peticiones())
             EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         ++folio;
+    }
+}
+
+// The first request (reason 02) is in process (211) or its answer was lost (marked); a retry from
+// another workstation half an hour later (01 with a substitute) that the PAC refuses, answers
+// "already in process" (214), or that stops before anything goes out (the series' certificate is
+// not the company's) leaves the row's reason, substitute, who, where and when as they were; once
+// the SAT settles the document the row still names the first request. Each PAC.
+TEST_F(RecorridoAnterior, ARetryThatDoesNotReplaceTheOpenRequestLeavesItsRow) {
+    enum Forma { Rechazo, YaEnProceso, Detenida };
+    const struct {
+        const char* caso;
+        bool marcado;
+        Forma forma;
+    } formas[] = {
+        {"211 y rechazo", false, Rechazo},
+        {"211 y 214", false, YaEnProceso},
+        {"marcado, SAT desfasado y rechazo", true, Rechazo},
+        {"211 y envío detenido", false, Detenida},
+        {"marcado y envío detenido", true, Detenida},
+    };
+    const QJsonObject perdida{{"tipo", "html"}};
+    const QJsonObject enProceso = sat("Vigente", "En proceso", "Cancelable con aceptación");
+    const QJsonObject cancelado = sat("Cancelado", "Cancelado con aceptación");
+    const QDateTime primera = platform::Clock::now();
+    long long folio = 150;
+    abre();
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        const bool dfacture = QString(pac.nombre) == "DFACTURE";
+        const QJsonObject ya214 = QString(pac.nombre) == "ATEB"
+                                      ? QJsonObject{{"EstatusUUID", "214"}}
+                                  : dfacture ? QJsonObject{{"codigo", "214"}}
+                                             : QJsonObject{{"statusOk", "true"}, {"codigo", "214"}};
+        for (const auto& f : formas) {
+            SCOPED_TRACE(std::string(pac.nombre) + " " + f.caso);
+            shell::session().sUsuario = QStringLiteral("PRUEBAS");
+            shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+            platform::Clock::set(primera);
+            prompt->clear();
+            timbrado("NOM", folio, kUuid);
+            const QJsonObject reintento = f.forma == YaEnProceso ? ya214 : pac.rechaza;
+            // The SAT: after the first send; before the retry when marked (lagging); after the
+            // retry, or at "Estatus SAT" when it stopped.
+            QJsonArray estados{f.marcado ? sat("Vigente") : enProceso};
+            if (f.marcado) estados.append(sat("Vigente"));
+            estados.append(cancelado);
+            auto s = serviciosDe(pac,
+                                 f.marcado ? QJsonArray{perdida, perdida, reintento}
+                                           : QJsonArray{pac.acepta, reintento},
+                                 estados);
+            cancela(folio, 1, false, dfacture);
+            ASSERT_EQ(marca(folio), f.marcado ? "1" : "0");
+            const QString antes = fila(folio);
+            ASSERT_EQ(antes, "02||PRUEBAS|EQUIPO-A");
+            ASSERT_EQ(cuando(folio), primera);
+            const int enviadas = cuenta(*s, pac.operacion);
+
+            shell::session().sUsuario = QStringLiteral("OTRO");
+            shell::session().sNombrePc = QStringLiteral("EQUIPO-B");
+            platform::Clock::set(primera.addSecs(1800));
+            if (f.forma == Detenida) ejecuta("UPDATE VARSIS SET RFC = 'AAA010101AAA'");
+            prompt->clear();
+            // ATEB says first why its request was not signed.
+            cancela(folio, 0, !f.marcado, dfacture, kUuidNuevo,
+                    f.forma == Detenida && QString(pac.nombre) == "ATEB" ? 1 : 0);
+            if (f.forma == Detenida) {
+                ejecuta("UPDATE VARSIS SET RFC = 'EKU9003173C9'");
+                EXPECT_EQ(cuenta(*s, pac.operacion), enviadas) << "nothing went out";
+                EXPECT_TRUE(prompt->messages().join('\n').contains("no se firmó ni se envió nada"))
+                    << prompt->messages().join('\n').toStdString();
+            } else {
+                EXPECT_EQ(cuenta(*s, pac.operacion), enviadas + 1) << "the retry went out";
+            }
+            EXPECT_EQ(fila(folio), antes) << "the first request's row";
+            EXPECT_EQ(cuando(folio), primera);
+
+            if (f.forma == Detenida) {
+                lista();
+                selecciona(folio);
+                prompt->answer(Answer::Ok);
+                test::pulsa(navegador, "cmdStatusXML");
+            }
+            EXPECT_EQ(codigo("NOM", folio), "201") << "settled by the SAT";
+            EXPECT_EQ(cancelada("NOM", folio), "1");
+            EXPECT_EQ(fila(folio), antes) << "still the first request's row";
+            EXPECT_EQ(cuando(folio), primera);
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            ++folio;
+        }
+    }
+}
+
+// The first request's answer was lost (marked) and the SAT cannot be asked at the second "Enviar":
+// nothing is sent, the row stays and the box says why; once the SAT answers, the settling keeps
+// the first request's row. Each PAC.
+TEST_F(RecorridoAnterior, AMarkedDocumentIsNotSentAgainWhileTheSatCannotBeAsked) {
+    const QJsonObject perdida{{"tipo", "html"}};
+    const QString cerrado = QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl")
+                                .arg(pruebapac::puertoCerrado());
+    const QDateTime primera = platform::Clock::now();
+    long long folio = 170;
+    abre();
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        SCOPED_TRACE(pac.nombre);
+        shell::session().sUsuario = QStringLiteral("PRUEBAS");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+        platform::Clock::set(primera);
+        prompt->clear();
+        timbrado("NOM", folio, kUuid);
+        auto s = serviciosDe(pac, {perdida, perdida, pac.acepta},
+                             {sat("Vigente"), sat("Cancelado", "Cancelado con aceptación")});
+        cancela(folio, 1, false, QString(pac.nombre) == "DFACTURE");
+        ASSERT_EQ(marca(folio), "1");
+        const QString antes = fila(folio);
+        const int enviadas = cuenta(*s, pac.operacion);
+
+        shell::session().sUsuario = QStringLiteral("OTRO");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO-B");
+        platform::Clock::set(primera.addSecs(1800));
+        apuntaSat(cerrado);
+        lista();
+        selecciona(folio);
+        prompt->clear();
+        prompt->answer(Answer::Yes);
+        test::pulsa(navegador, "cmdCancelarXML");
+        auto* forma = frmCancelacionMotivoV20::Abierta();
+        ASSERT_NE(forma, nullptr);
+        control<QComboBox>(forma, "cmbMotivoCancelacion")->setCurrentIndex(0);
+        control<QLineEdit>(forma, "txtUUIDSustituye")->setText(kUuidNuevo);
+        prompt->answer(Answer::Ok);
+        test::pulsa(forma, "cmdEnviarCancelacion");
+        ASSERT_FALSE(prompt->shown().empty());
+        EXPECT_TRUE(prompt->last().text.startsWith(
+            QStringLiteral("La solicitud anterior del documento NOM%1 sigue sin respuesta y no se "
+                           "pudo consultar al SAT; no se envía otra solicitud hasta que el SAT "
+                           "responda.")
+                .arg(folio)))
+            << prompt->last().text.toStdString();
+        EXPECT_EQ(prompt->last().icon, platform::Icon::Warning);
+        EXPECT_EQ(cuenta(*s, pac.operacion), enviadas) << "nothing sent";
+        EXPECT_EQ(fila(folio), antes);
+        EXPECT_EQ(cuando(folio), primera);
+        EXPECT_EQ(marca(folio), "1");
+        delete forma;
+
+        // The SAT answers again: "Estatus SAT" settles it with the first request's row.
+        apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
+        lista();
+        selecciona(folio);
+        prompt->answer(Answer::Ok);
+        test::pulsa(navegador, "cmdStatusXML");
+        EXPECT_EQ(codigo("NOM", folio), "201");
+        EXPECT_EQ(cancelada("NOM", folio), "1");
+        EXPECT_EQ(marca(folio), "0");
+        EXPECT_EQ(fila(folio), antes);
+        EXPECT_EQ(cuando(folio), primera);
+        ++folio;
+    }
+}
+
+// Two workstations press "Enviar" on a marked document while the SAT lags (it shows the document
+// in force without a cancellation status): while the first one's request is out, the second is
+// told that another workstation is cancelling the document, asks nothing and sends and writes
+// nothing. Each PAC.
+TEST_F(RecorridoAnterior, OneWorkstationAtATimeSendsACancellationForADocument) {
+    const QDateTime hora = platform::Clock::now();
+    long long folio = 180;
+    abre();
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        SCOPED_TRACE(pac.nombre);
+        shell::session().sUsuario = QStringLiteral("PRUEBAS");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+        prompt->clear();
+        timbrado("NOM", folio, kUuid);
+        solicitud("NOM", folio, "02");
+        ejecuta(
+            "UPDATE CANCELACION SET QUIEN = 'PRIMERO', DONDE = 'EQUIPO-C', CUANDO = ? WHERE "
+            "SERIE = 'NOM' AND FOLIO = ?",
+            {hora.addSecs(-3600), folio});
+        ejecuta(
+            "UPDATE DATOSELECTRONICA SET CANCELACIONSINRESPUESTA = 1 WHERE SERIE = 'NOM' AND "
+            "FOLIO = ?",
+            {folio});
+        auto s = serviciosDe(pac, {pac.acepta},
+                             {sat("Vigente"), sat("Vigente"),
+                              sat("Vigente", "En proceso", "Cancelable con aceptación")});
+
+        platform::db::Connection otra{QStringLiteral("otra-estacion")};
+        otra.setDataFolder(datos);
+        ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+        cancellation::DatosSolicitud d;
+        d.sucursal = nominaprueba::kSucursal;
+        d.serie = "NOM";
+        d.folio = folio;
+        d.rfcReceptor = kRfcTrabajador;
+        d.motivo = "01";
+        d.uuid = kUuid;
+        d.sustituye = kUuidNuevo;
+        d.total = "1500";
+        d.quien = "OTRO";
+        d.donde = "EQUIPO-B";
+        d.cuando = hora;
+        int consultasAqui = -1, enviadasAqui = -1;
+        QString filaAqui;
+        const stamping::Espera espera = [&](const QString& leyenda,
+                                            const std::function<void()>& peticion) {
+            if (enviadasAqui < 0 && leyenda.contains("Enviando")) {
+                const int consultas = cuenta(*s, "Consulta");
+                lista();
+                selecciona(folio);
+                prompt->answer(Answer::Yes);
+                test::pulsa(navegador, "cmdCancelarXML");
+                auto* forma = frmCancelacionMotivoV20::Abierta();
+                if (forma) {
+                    control<QComboBox>(forma, "cmbMotivoCancelacion")->setCurrentIndex(2);
+                    prompt->answer(Answer::Ok);
+                    test::pulsa(forma, "cmdEnviarCancelacion");
+                    delete forma;
+                }
+                consultasAqui = cuenta(*s, "Consulta") - consultas;
+                enviadasAqui = cuenta(*s, pac.operacion);
+                filaAqui = fila(folio);
+            }
+            peticion();
+        };
+        const auto e = cancellation::EnviaSolicitud(otra, d, "NOMINAS", espera, {});
+        otra.close();
+        EXPECT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada) << e.texto.toStdString();
+        ASSERT_FALSE(prompt->shown().empty());
+        EXPECT_EQ(prompt->last().text,
+                  QStringLiteral("Otra estación está cancelando el documento NOM%1 en este "
+                                 "momento; desde esta no se envió ni se registró nada.")
+                      .arg(folio));
+        EXPECT_EQ(prompt->last().icon, platform::Icon::Warning);
+        EXPECT_EQ(enviadasAqui, 0) << "this workstation sent nothing";
+        EXPECT_EQ(consultasAqui, 0) << "nor asked the SAT";
+        EXPECT_EQ(filaAqui, "01|" + kUuidNuevo + "|OTRO|EQUIPO-B") << "nor wrote the row";
+        EXPECT_EQ(cuenta(*s, pac.operacion), 1) << "one request went out";
+        EXPECT_EQ(fila(folio), "01|" + kUuidNuevo + "|OTRO|EQUIPO-B");
+        EXPECT_EQ(cuando(folio), hora);
+        EXPECT_EQ(codigo("NOM", folio), "211");
+        EXPECT_EQ(marca(folio), "0");
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        ++folio;
+    }
+}
+
+// The PAC's answer to a request arrives after another workstation's status query settled the
+// document (201, CANCELADA 1) and this one's status query fails: an answer of in process or a
+// refusal leaves it settled. Each PAC.
+TEST_F(RecorridoAnterior, ALateAnswerNeverLowersASettledDocument) {
+    long long folio = 190;
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        for (const bool rechazo : {false, true}) {
+            SCOPED_TRACE(std::string(pac.nombre) + (rechazo ? " rechazo" : " en proceso"));
+            timbrado("NOM", folio, kUuid);
+            solicitud("NOM", folio, "02");
+            auto s = serviciosDe(pac, {rechazo ? pac.rechaza : pac.acepta},
+                                 {QJsonObject{{"tipo", "html"}}});
+            bool asentado = false;
+            const stamping::Espera espera = [&](const QString& leyenda,
+                                                const std::function<void()>& peticion) {
+                peticion();
+                if (!asentado && leyenda.contains("Enviando")) {
+                    asentado = true;
+                    ejecuta(
+                        "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '201' WHERE SERIE = "
+                        "'NOM' AND FOLIO = ?",
+                        {folio});
+                    ejecuta(
+                        "UPDATE CANCELACION SET CODIGOCANCELACION = '201' WHERE SERIE = "
+                        "'NOM' AND FOLIO = ?",
+                        {folio});
+                    ejecuta("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = 'NOM' AND FOLIO = ?",
+                            {folio});
+                }
+            };
+            const auto r = cancellation::CancelaMultiPac(
+                db, QDir(salida).filePath(QStringLiteral("CancelXMLNOM%1.xml").arg(folio)), "NOM",
+                folio, "NOMINAS", espera);
+            EXPECT_TRUE(asentado);
+            EXPECT_EQ(cuenta(*s, pac.operacion), 1);
+            EXPECT_EQ(codigo("NOM", folio), "201");
+            EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE SERIE = 'NOM' AND "
+                          "FOLIO = ?",
+                          {folio}),
+                      "201");
+            EXPECT_EQ(cancelada("NOM", folio), "1");
+            EXPECT_TRUE(r.cancelada) << r.texto.toStdString();
+            ++folio;
+        }
     }
 }
 
