@@ -248,15 +248,21 @@ Marca marcaPendiente(platform::db::Connection& db, const TurnoTimbrado& turno, c
     return m;
 }
 
-// The attempt's PAC and message. False when the document's row was certainly not there to take
-// them.
-bool registra(platform::db::Connection& db, const QString& serie, long long folio,
-              const QString& pac, const QString& mensaje) {
-    return !db.exec(
-               QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
-                              "WHERE SERIE = ? AND FOLIO = ?"),
-               {pac, mensaje, serie, folio}) ||
-           db.rowsAffected() > 0;
+// The attempt's PAC and message. With `soloSinTimbre`, not over a stamp stored meanwhile: an
+// attempt in doubt whose turn broke may end after another session stored the stamp.
+void registra(platform::db::Connection& db, const QString& serie, long long folio,
+              const QString& pac, const QString& mensaje, bool soloSinTimbre = false) {
+    QString sql = QStringLiteral(
+        "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? WHERE SERIE = ? AND "
+        "FOLIO = ?");
+    platform::db::Params params{pac, mensaje, serie, folio};
+    if (soloSinTimbre) {
+        sql += QStringLiteral(
+            " AND NOT EXISTS (SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND "
+            "TRIM(COALESCE(UUID, '')) <> '')");
+        params.insert(params.end(), {serie, folio});
+    }
+    db.exec(sql, params);
 }
 
 // What writing a doubt's mark found.
@@ -307,10 +313,10 @@ Duda marcaDuda(platform::db::Connection& db, const QString& serie, long long fol
                                 QStringLiteral("SERIE = ? AND FOLIO = ?"), clave) ||
         !db.exec(QStringLiteral(
                      "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
-                     "TIMBRADOPENDIENTE = 1 WHERE SERIE = ? AND FOLIO = ? AND NOT EXISTS (SELECT "
+                     "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ? AND NOT EXISTS (SELECT "
                      "1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND "
                      "TRIM(COALESCE(UUID, '')) <> '')"),
-                 {pac, mensaje, serie, folio, serie, folio}))
+                 {pac, mensaje, 1, serie, folio, serie, folio}))
         return d;
     if (db.rowsAffected() == 0) {
         d.estado = Duda::Estado::SinRenglones;
@@ -574,13 +580,15 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                                     "elimina. Desde esta no se envía a ningún PAC ni se registra "
                                     "nada en él.")
                                     .arg(documento(serie, folio));
-            // A request of this dispatch may be at the PAC: its mark, set before it left, stays.
+            // A request of this dispatch may be at the PAC: the mark set before it left tells the
+            // holder.
             if (intentos > 0 && !pacDudoso.isEmpty()) {
                 resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-                resultado.mensaje += QStringLiteral(
-                                         "\nUna petición que esta sesión envió antes al PAC %1 "
-                                         "pudo llegarle; su marca queda en el documento.")
-                                         .arg(pacDudoso);
+                resultado.mensaje +=
+                    QStringLiteral(
+                        "\nUna petición que esta sesión envió antes al PAC %1 pudo "
+                        "llegarle.")
+                        .arg(pacDudoso);
             }
             return resultado;
         }
@@ -683,7 +691,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             // Certainly not received: the mark goes, and the next PAC may be asked.
             ++fila;
         } else {
-            registra(db, serie, folio, pac, mensaje);
+            registra(db, serie, folio, pac, mensaje, true);
             pacDudoso = pac;
         }
     }

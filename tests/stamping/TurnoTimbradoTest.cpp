@@ -25,6 +25,7 @@
 #include "platform/TlsTrust.h"
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
+#include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TurnoTimbrado.h"
 #include "support/MotorPrueba.h"
@@ -720,41 +721,56 @@ TEST_F(TurnoPerdidoTest, ALostTurnLeavesNothingForTheNextTurnOfTheSameSession) {
 }
 
 // A's request is held by DFACTURE and A's turn breaks; B (this process) takes the turn, finds A's
-// mark, asks DFACTURE and stores the stamp; then A's request is refused. A writes no pending mark
-// over B's stamp: the receipt keeps the stamp and the row as B left it, and A says that another
-// session stored it.
-TEST_F(TurnoPerdidoTest, ARefusalAfterAnotherSessionStoredTheStampMarksNothing) {
-    const Recibo r = sellado("OS", 1);
-    const QString sueltaA = dir.filePath("suelta-os");
-    const auto pac = dfacture(r, {retenida(kRechazo, sueltaA), kTimbre});
-    const auto otro = ateb(r);
-    activa({"DFACTURE", "ATEB"});
-    const auto procesoA = otraSesion(kNavegador, r);
-    ASSERT_TRUE(esperaPeticiones(*pac, 1, *procesoA));
-    quiebraTurnoAjeno();
-    const QJsonObject hechoB = recorre(db, datos, kNavegador, r.serie, r.folio);
-    EXPECT_EQ(hechoB["estado"].toInt(), static_cast<int>(Estado::Timbrado))
-        << hechoB["mensaje"].toString().toStdString();
-    const QString uuid = columna(r, "UUID");
-    ASSERT_FALSE(uuid.isEmpty());
-    const QStringList fila = respuesta(r);
-    EXPECT_EQ(fila.value(2), "0");
-    toca(sueltaA);
-    const QJsonObject hechoA = fin(*procesoA);
+// mark, asks DFACTURE and stores the stamp; then A's request is refused, or A gives up waiting for
+// it. A writes no pending mark (nor its attempt) over B's stamp: the receipt keeps the stamp and
+// the row as B left it, and A says that another session stored it.
+TEST_F(TurnoPerdidoTest, ADoubtAfterAnotherSessionStoredTheStampMarksNothing) {
+    const struct {
+        const char* caso;
+        bool rechazo;     // DFACTURE refuses A's request once B is done; else it never answers
+        int tiempoTotal;  // RedTiempoTotal, seconds
+    } casos[] = {{"A's request refused", true, 30}, {"A's request timed out", false, 8}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        platform::Settings::setValue(stamping::kSeccionAjustes, "RedTiempoTotal",
+                                     QString::number(c.tiempoTotal));
+        const Recibo r = sellado(QStringLiteral("OS%1").arg(++n), 1);
+        const QString sueltaA = dir.filePath(QStringLiteral("suelta-os%1").arg(n));
+        const auto pac = dfacture(r, {c.rechazo ? retenida(kRechazo, sueltaA)
+                                                : tardia(kRechazo, sueltaA, c.tiempoTotal + 4),
+                                      kTimbre});
+        const auto otro = ateb(r);
+        activa({"DFACTURE", "ATEB"});
+        const auto procesoA = otraSesion(kNavegador, r);
+        ASSERT_TRUE(esperaPeticiones(*pac, 1, *procesoA));
+        quiebraTurnoAjeno();
+        const QJsonObject hechoB = recorre(db, datos, kNavegador, r.serie, r.folio);
+        EXPECT_EQ(hechoB["estado"].toInt(), static_cast<int>(Estado::Timbrado))
+            << hechoB["mensaje"].toString().toStdString();
+        const QString uuid = columna(r, "UUID");
+        ASSERT_FALSE(uuid.isEmpty());
+        const QStringList fila = respuesta(r);
+        EXPECT_EQ(fila.value(2), "0");
+        if (c.rechazo) toca(sueltaA);
+        const QJsonObject hechoA = fin(*procesoA);
+        toca(sueltaA);
 
-    const QString mensajeA = hechoA["mensaje"].toString();
-    EXPECT_EQ(hechoA["estado"].toInt(), static_cast<int>(Estado::Timbrado))
-        << mensajeA.toStdString();
-    EXPECT_TRUE(mensajeA.contains(
-        QStringLiteral("Otra sesión ya guardó el timbre del documento OS1 (UUID %1)").arg(uuid)))
-        << mensajeA.toStdString();
-    EXPECT_FALSE(mensajeA.contains("pendiente")) << mensajeA.toStdString();
-    EXPECT_EQ(respuesta(r), fila) << "A wrote over the stamped receipt's row";
-    EXPECT_EQ(columna(r, "UUID"), uuid);
-    EXPECT_EQ(pac->peticiones().size(), 2u);
-    EXPECT_EQ(pac->uuidsEmitidos(), QStringList{uuid});
-    revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
-    juzgaTimbrado(rutaXml(r));
+        const QString mensajeA = hechoA["mensaje"].toString();
+        EXPECT_EQ(hechoA["estado"].toInt(), static_cast<int>(Estado::Timbrado))
+            << mensajeA.toStdString();
+        EXPECT_TRUE(mensajeA.contains(
+            QStringLiteral("Otra sesión ya guardó el timbre del documento %1 (UUID %2)")
+                .arg(r.serie + "1", uuid)))
+            << mensajeA.toStdString();
+        EXPECT_FALSE(mensajeA.contains("pendiente")) << mensajeA.toStdString();
+        EXPECT_EQ(respuesta(r), fila) << "A wrote over the stamped receipt's row";
+        EXPECT_EQ(columna(r, "UUID"), uuid);
+        EXPECT_EQ(pac->peticiones().size(), 2u);
+        EXPECT_EQ(pac->uuidsEmitidos(), QStringList{uuid});
+        revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
+        juzgaTimbrado(rutaXml(r));
+    }
 }
 
 // A (this process) loses its turn before its mark and B (another process) takes it, marks and
