@@ -61,9 +61,9 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
     const auto sinTurno = [&] {
         r.desenlace = Desenlace::ConservadoSinTimbre;
         r.mensaje =
-            unir(motivo, QStringLiteral("El documento %1 no se timbró y no se elimina: otra "
-                                        "sesión pudo tomarlo para timbrarlo. Se conserva sin "
-                                        "timbrar, con su folio.")
+            unir(motivo, QStringLiteral("El documento %1 no se timbró en esta sesión y no se "
+                                        "elimina desde ella: otra sesión pudo tomarlo y decide "
+                                        "si se timbra o se elimina.")
                              .arg(documento(serie, folio)));
         return r;
     };

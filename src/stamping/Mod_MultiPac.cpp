@@ -248,28 +248,82 @@ Marca marcaPendiente(platform::db::Connection& db, const TurnoTimbrado& turno, c
     return m;
 }
 
-// The attempt's PAC and message; with `pendiente`, the mark too, durably: clearing it lets the
-// document be deleted, setting it keeps it. False when the document's row was certainly not
-// there to take them.
-bool registra(platform::db::Connection& db, const QString& serie, long long folio,
-              const QString& pac, const QString& mensaje, std::optional<bool> pendiente) {
-    if (pendiente) {
-        platform::db::Transaction tx(db, true);
-        if (!tx.ok()) return true;
-        if (!db.exec(QStringLiteral(
-                         "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
-                         "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ?"),
-                     {pac, mensaje, *pendiente ? 1 : 0, serie, folio}))
-            return true;
-        const bool fila = db.rowsAffected() > 0;
-        tx.commit();
-        return fila;
+// The attempt's PAC and message. With `soloSinTimbre`, not over a stamp stored meanwhile: an
+// attempt in doubt whose turn broke may end after another session stored the stamp.
+void registra(platform::db::Connection& db, const QString& serie, long long folio,
+              const QString& pac, const QString& mensaje, bool soloSinTimbre = false) {
+    QString sql = QStringLiteral(
+        "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? WHERE SERIE = ? AND "
+        "FOLIO = ?");
+    platform::db::Params params{pac, mensaje, serie, folio};
+    if (soloSinTimbre) {
+        sql += QStringLiteral(
+            " AND NOT EXISTS (SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND "
+            "TRIM(COALESCE(UUID, '')) <> '')");
+        params.insert(params.end(), {serie, folio});
     }
-    return !db.exec(
-               QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? "
-                              "WHERE SERIE = ? AND FOLIO = ?"),
-               {pac, mensaje, serie, folio}) ||
-           db.rowsAffected() > 0;
+    db.exec(sql, params);
+}
+
+// What writing a doubt's mark found.
+struct Duda {
+    enum class Estado {
+        Escrita,       // the mark and the message are stored
+        Timbrado,      // a stamp is stored (`uuid`): nothing was written
+        SinRenglones,  // the receipt is gone: nothing was written
+        Falla,         // it could not be written; the mark as it was stays
+    };
+    Estado estado = Estado::Falla;
+    QString uuid;
+};
+
+// A doubt's PAC, message and mark, durably, as one compare-and-set: only where the receipt is
+// and no stamp is stored. With its turn broken, another session may have taken it meanwhile and
+// stored the stamp, which no mark may then lie over, or removed the receipt.
+Duda marcaDuda(platform::db::Connection& db, const QString& serie, long long folio,
+               const QString& pac, const QString& mensaje) {
+    Duda d;
+    platform::db::Transaction tx(db, true);
+    if (!tx.ok()) return d;
+    // On the server the receipt's rows are held in the order the mark holds them.
+    const platform::db::Params clave{serie, folio};
+    if (!platform::db::lockRows(db,
+                                QStringLiteral("NOMINAS N JOIN DATOSELECTRONICA D ON D.SERIE = "
+                                               "N.SERIE AND D.FOLIO = N.FOLIO"),
+                                QStringLiteral("N.SERIE = ? AND N.FOLIO = ?"), clave))
+        return d;
+    auto c = db.query(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?), "
+                       "(SELECT COALESCE(MAX(TRIM(COALESCE(UUID, ''))), '') FROM "
+                       "DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?)"),
+        {serie, folio, serie, folio});
+    if (!c.next()) return d;
+    const bool recibo = c.integer(0) > 0;
+    d.uuid = c.text(1).trimmed();
+    c = {};
+    if (!d.uuid.isEmpty()) {
+        d.estado = Duda::Estado::Timbrado;
+        return d;
+    }
+    if (!recibo) {
+        d.estado = Duda::Estado::SinRenglones;
+        return d;
+    }
+    if (!platform::db::lockRows(db, QStringLiteral("DATOS_RESPONSE"),
+                                QStringLiteral("SERIE = ? AND FOLIO = ?"), clave) ||
+        !db.exec(QStringLiteral(
+                     "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ?, "
+                     "TIMBRADOPENDIENTE = ? WHERE SERIE = ? AND FOLIO = ? AND NOT EXISTS (SELECT "
+                     "1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND "
+                     "TRIM(COALESCE(UUID, '')) <> '')"),
+                 {pac, mensaje, 1, serie, folio, serie, folio}))
+        return d;
+    if (db.rowsAffected() == 0) {
+        d.estado = Duda::Estado::SinRenglones;
+        return d;
+    }
+    if (tx.commit()) d.estado = Duda::Estado::Escrita;
+    return d;
 }
 
 // A refusal, or a request that certainly did not leave, clears the mark with the attempt's PAC
@@ -422,7 +476,15 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         QString error;
         const auto sello = SelloGuardado(db, serie, folio, &error);
         if (!sello) return noEnviado(QStringLiteral("no se pudo leer su sello guardado: ") + error);
-        if (sello->isEmpty()) return noEnviado(QStringLiteral("no tiene sello guardado."));
+        if (sello->isEmpty()) {
+            // Removed by another session meanwhile: there is nothing left to seal.
+            const auto recibo = db.scalar(
+                QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+                {serie, folio});
+            if (recibo && recibo->toInt() == 0)
+                return noEnviado(QStringLiteral("ya no está en la base de datos."));
+            return noEnviado(QStringLiteral("no tiene sello guardado."));
+        }
         QFile archivo(rutaXml);
         // A file that cannot be read, or has no seal, is the client's to report; it sends
         // nothing either.
@@ -464,6 +526,27 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                                            : QDeadlineTimer(std::chrono::seconds(tiempoTotal));
     };
 
+    // A doubt this dispatch leaves, with `mensaje` as its message: the mark goes only where the
+    // receipt is and no stamp is stored, which another session may have stored meanwhile.
+    const auto queda = [&](const QString& pac, const QString& motivo) {
+        const Duda d = marcaDuda(db, serie, folio, pac, mensaje);
+        if (d.estado == Duda::Estado::Timbrado) {
+            resultado.estado = ResultadoTimbrado::Estado::Timbrado;
+            resultado.uuid = d.uuid;
+            resultado.completo = tieneImagenQR(db, serie, folio);
+            resultado.mensaje = QStringLiteral(
+                                    "Otra sesión ya guardó el timbre del documento %1 (UUID %2). "
+                                    "Desde esta no se marca nada; el PAC %3 le respondió: %4")
+                                    .arg(documento(serie, folio), d.uuid, pac, motivo);
+            return resultado;
+        }
+        resultado.estado = ResultadoTimbrado::Estado::Pendiente;
+        resultado.mensaje = d.estado == Duda::Estado::SinRenglones
+                                ? sinRenglones(serie, folio, pac, motivo)
+                                : mensaje;
+        return resultado;
+    };
+
     QStringList omitidos;
     int intentos = 0, fila = 0, seguidosOmitidos = 0, retomas = 0;
     bool detenido = false;
@@ -487,14 +570,27 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             // taken it and sent meanwhile. Taken again, the mark is read afresh; else nothing
             // more leaves from here.
             if (++retomas <= 2 && turno.sigue()) continue;
-            mensaje = QStringLiteral(
-                          "Esta sesión perdió el turno de timbrado del documento %1 (se "
-                          "interrumpió su conexión con la base de datos o se quitó su archivo "
-                          "de bloqueo) y no lo pudo recuperar: otra sesión puede estar "
-                          "timbrándolo. Desde esta no se envía a ningún PAC.")
-                          .arg(documento(serie, folio));
-            detenido = true;
-            break;
+            // The session that holds it now decides what becomes of the receipt (its stamp, its
+            // mark, its removal): nothing more is sent or written from here.
+            resultado.mensaje = QStringLiteral(
+                                    "Esta sesión perdió el turno de timbrado del documento %1 (se "
+                                    "interrumpió su conexión con la base de datos o se quitó su "
+                                    "archivo de bloqueo) y no lo pudo recuperar: el documento "
+                                    "está en manos de otra sesión, que decide si se timbra o se "
+                                    "elimina. Desde esta no se envía a ningún PAC ni se registra "
+                                    "nada en él.")
+                                    .arg(documento(serie, folio));
+            // A request of this dispatch may be at the PAC: the mark set before it left tells the
+            // holder.
+            if (intentos > 0 && !pacDudoso.isEmpty()) {
+                resultado.estado = ResultadoTimbrado::Estado::Pendiente;
+                resultado.mensaje +=
+                    QStringLiteral(
+                        "\nUna petición que esta sesión envió antes al PAC %1 pudo "
+                        "llegarle.")
+                        .arg(pacDudoso);
+            }
+            return resultado;
         }
         if (m.estado == Marca::Estado::Falla) {
             mensaje =
@@ -556,7 +652,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         if (intento.timbreGuardado) {
             PuntoDeCorte("timbre-guardado");
             // The mark went durably with the stamp; the attempt's message needs no sync of its own.
-            registra(db, serie, folio, pac, mensaje, std::nullopt);
+            registra(db, serie, folio, pac, mensaje);
             resultado.estado = ResultadoTimbrado::Estado::Timbrado;
             resultado.uuid = intento.uuid;
             resultado.completo = intento.resultado;
@@ -584,11 +680,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                               "ni se reutiliza su folio, y su timbrado se pedirá "
                               "solo a %2.")
                               .arg(documento(serie, folio), pac, mensaje);
-                if (!registra(db, serie, folio, pac, mensaje, true))
-                    mensaje = sinRenglones(serie, folio, pac, intento.mensaje);
-                resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-                resultado.mensaje = mensaje;
-                return resultado;
+                return queda(pac, intento.mensaje);
             }
             resultado.estado = ResultadoTimbrado::Estado::Rechazado;
             resultado.mensaje = mensaje;
@@ -599,7 +691,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             // Certainly not received: the mark goes, and the next PAC may be asked.
             ++fila;
         } else {
-            registra(db, serie, folio, pac, mensaje, std::nullopt);
+            registra(db, serie, folio, pac, mensaje, true);
             pacDudoso = pac;
         }
     }
@@ -620,14 +712,13 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                 .arg(pacDudoso, serie)
                 .arg(folio)
                 .arg(motivo);
-        if (!registra(db, serie, folio, pacDudoso, mensaje, true))
-            mensaje = sinRenglones(serie, folio, pacDudoso, motivo);
-        resultado.estado = ResultadoTimbrado::Estado::Pendiente;
-    } else if (detenido) {
+        return queda(pacDudoso, motivo);
+    }
+    if (detenido) {
         // Stopped before anything was sent in this attempt, with no earlier doubt.
     } else if (intentos == 0) {
         mensaje = omitidos.join(QLatin1Char('\n'));
-        registra(db, serie, folio, orden.value(0), mensaje, std::nullopt);
+        registra(db, serie, folio, orden.value(0), mensaje);
     } else if (!omitidos.isEmpty()) {
         mensaje += QLatin1Char('\n') + omitidos.join(QLatin1Char('\n'));
     }

@@ -41,7 +41,10 @@ std::map<QString, Pac>& ClientesPac();
 // process at a time dispatches a document (TurnoTimbrado): while another session holds it,
 // nothing is sent and the result says so (NoEnviado). The turn is asked inside each mark's
 // transaction and each clearing's: lost (a server session, its lock file), it is taken again and
-// the mark read afresh, or nothing more is sent and no mark is cleared on its strength. Nothing is
+// the mark read afresh, or nothing more is sent or written and the result says that the document
+// is in another session's hands; no mark is cleared on its strength. A doubt's mark is written
+// only where the receipt is and no stamp is stored: a stamp another session stored meanwhile is
+// the result (Timbrado), with nothing written over it. Nothing is
 // sent for a receipt cancelled internally, one without a stored seal, or a file whose Sello is not
 // the stored seal. Before each request the PAC and the pending mark
 // (DATOS_RESPONSE.TIMBRADOPENDIENTE 1) are committed durably, as one compare-and-set: set only

@@ -34,11 +34,13 @@ TurnoTimbrado::TurnoTimbrado(platform::db::Connection& db, const QString& serie,
 }
 
 TurnoTimbrado::~TurnoTimbrado() {
-    if (!propio_ || !propio_->isLocked()) return;
+    if (!propio_) return;
+    // Its record goes with its lock, held or lost: a later turn of this thread must ask afresh,
+    // never borrow a lock that is gone.
     const auto mio = std::find_if(tomados.begin(), tomados.end(),
                                   [this](const Tomado& t) { return t.cerrojo == propio_.get(); });
     if (mio != tomados.end()) tomados.erase(mio);
-    propio_->unlock();
+    if (propio_->isLocked()) propio_->unlock();
 }
 
 bool TurnoTimbrado::tomado() const { return cerrojo_ != nullptr; }

@@ -25,7 +25,9 @@
 #include "platform/TlsTrust.h"
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
+#include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
+#include "stamping/TurnoTimbrado.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/QuienDonde.h"
@@ -635,6 +637,214 @@ TEST_F(TurnoTimbradoTest, ALockFileRemovedDuringADispatchLeavesTheRefusalInDoubt
     EXPECT_FALSE(columna(r, "UUID").isEmpty());
     revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
     juzgaTimbrado(rutaXml(r));
+}
+
+}  // namespace
+
+namespace {
+
+// A turn that is gone leaves nothing behind: a process whose turn was lost (its server session
+// ended, its lock file removed) while another took it sends nothing and writes nothing more, and
+// says that the document is in the other's hands.
+class TurnoPerdidoTest : public TurnoTimbradoTest {
+protected:
+    // This process's turn goes: its server session ends, or its lock file is removed.
+    void quiebraTurno() {
+        if (db.isServer())
+            terminaSesion(sesion());
+        else
+            EXPECT_TRUE(QFile::remove(db.fileFor(db.databaseName()) + ".timbrado.lock"));
+    }
+    // The turn of another process goes the same way: the session holding it ends.
+    void quiebraTurnoAjeno() {
+        if (!db.isServer()) {
+            EXPECT_TRUE(QFile::remove(db.fileFor(db.databaseName()) + ".timbrado.lock"));
+            return;
+        }
+        const long long pid =
+            db.scalar(
+                  "SELECT MIN(pid) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND "
+                  "granted AND database = (SELECT oid FROM pg_catalog.pg_database WHERE "
+                  "datname = pg_catalog.current_database())")
+                .value_or(QVariant())
+                .toLongLong();
+        ASSERT_NE(pid, 0) << "the other process holds the turn";
+        terminaSesion(pid);
+    }
+};
+
+// The turn is lost before the mark and not taken back, another connection holding it (on the
+// embedded engine the new lock file's byte, on the server the advisory lock). While the other
+// holds it, a new turn of this session for the document is refused in words and nothing is sent;
+// once the other lets go, the retry stamps once.
+TEST_F(TurnoPerdidoTest, ALostTurnLeavesNothingForTheNextTurnOfTheSameSession) {
+    int n = 0;
+    for (const QString& camino : {kNavegador, kGeneracion}) {
+        SCOPED_TRACE(camino.toStdString());
+        const Recibo r = sellado(QStringLiteral("P%1").arg(++n), 1);
+        const auto pac = dfacture(r, {kTimbre});
+        activa({"DFACTURE"});
+        platform::db::Connection otra{QStringLiteral("otra-turno")};
+        ASSERT_TRUE(otra.openLike(db.place()));
+        std::unique_ptr<stamping::TurnoTimbrado> ajeno;
+        int llamadas = 0;
+        stamping::AntesDeMarcarPendiente() = [&] {
+            if (llamadas++ > 0) return;
+            quiebraTurno();
+            ajeno = std::make_unique<stamping::TurnoTimbrado>(otra, r.serie, r.folio);
+            EXPECT_TRUE(ajeno->tomado()) << ajeno->mensaje().toStdString();
+        };
+        const QJsonObject perdido = recorre(db, datos, camino, r.serie, r.folio);
+        stamping::AntesDeMarcarPendiente() = nullptr;
+        ASSERT_TRUE(ajeno);
+        EXPECT_TRUE(perdido["mensaje"].toString().contains("perdió el turno de timbrado"))
+            << perdido["mensaje"].toString().toStdString();
+        EXPECT_TRUE(existe(r));
+
+        const QJsonObject mientras = recorre(db, datos, kNavegador, r.serie, r.folio);
+        EXPECT_EQ(mientras["estado"].toInt(), static_cast<int>(Estado::NoEnviado));
+        EXPECT_TRUE(mientras["mensaje"].toString().contains(kOtraSesion))
+            << mientras["mensaje"].toString().toStdString();
+        EXPECT_TRUE(pac->peticiones().empty()) << "nothing is sent while the other holds it";
+
+        ajeno.reset();
+        otra.close();
+        const QJsonObject reintento = recorre(db, datos, kNavegador, r.serie, r.folio);
+        EXPECT_EQ(reintento["estado"].toInt(), static_cast<int>(Estado::Timbrado))
+            << reintento["mensaje"].toString().toStdString();
+        EXPECT_EQ(pac->peticiones().size(), 1u);
+        EXPECT_EQ(pac->uuidsEmitidos(), QStringList{columna(r, "UUID")});
+        EXPECT_EQ(respuesta(r).value(2), "0");
+        juzgaTimbrado(rutaXml(r));
+        copiaMuestra(rutaXml(r), "DFACTURE");
+    }
+}
+
+// A's request is held by DFACTURE and A's turn breaks; B (this process) takes the turn, finds A's
+// mark, asks DFACTURE and stores the stamp; then A's request is refused, or A gives up waiting for
+// it. A writes no pending mark (nor its attempt) over B's stamp: the receipt keeps the stamp and
+// the row as B left it, and A says that another session stored it.
+TEST_F(TurnoPerdidoTest, ADoubtAfterAnotherSessionStoredTheStampMarksNothing) {
+    const struct {
+        const char* caso;
+        bool rechazo;     // DFACTURE refuses A's request once B is done; else it never answers
+        int tiempoTotal;  // RedTiempoTotal, seconds
+    } casos[] = {{"A's request refused", true, 30}, {"A's request timed out", false, 8}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        platform::Settings::setValue(stamping::kSeccionAjustes, "RedTiempoTotal",
+                                     QString::number(c.tiempoTotal));
+        const Recibo r = sellado(QStringLiteral("OS%1").arg(++n), 1);
+        const QString sueltaA = dir.filePath(QStringLiteral("suelta-os%1").arg(n));
+        const auto pac = dfacture(r, {c.rechazo ? retenida(kRechazo, sueltaA)
+                                                : tardia(kRechazo, sueltaA, c.tiempoTotal + 4),
+                                      kTimbre});
+        const auto otro = ateb(r);
+        activa({"DFACTURE", "ATEB"});
+        const auto procesoA = otraSesion(kNavegador, r);
+        ASSERT_TRUE(esperaPeticiones(*pac, 1, *procesoA));
+        quiebraTurnoAjeno();
+        const QJsonObject hechoB = recorre(db, datos, kNavegador, r.serie, r.folio);
+        EXPECT_EQ(hechoB["estado"].toInt(), static_cast<int>(Estado::Timbrado))
+            << hechoB["mensaje"].toString().toStdString();
+        const QString uuid = columna(r, "UUID");
+        ASSERT_FALSE(uuid.isEmpty());
+        const QStringList fila = respuesta(r);
+        EXPECT_EQ(fila.value(2), "0");
+        if (c.rechazo) toca(sueltaA);
+        const QJsonObject hechoA = fin(*procesoA);
+        toca(sueltaA);
+
+        const QString mensajeA = hechoA["mensaje"].toString();
+        EXPECT_EQ(hechoA["estado"].toInt(), static_cast<int>(Estado::Timbrado))
+            << mensajeA.toStdString();
+        EXPECT_TRUE(mensajeA.contains(
+            QStringLiteral("Otra sesión ya guardó el timbre del documento %1 (UUID %2)")
+                .arg(r.serie + "1", uuid)))
+            << mensajeA.toStdString();
+        EXPECT_FALSE(mensajeA.contains("pendiente")) << mensajeA.toStdString();
+        EXPECT_EQ(respuesta(r), fila) << "A wrote over the stamped receipt's row";
+        EXPECT_EQ(columna(r, "UUID"), uuid);
+        EXPECT_EQ(pac->peticiones().size(), 2u);
+        EXPECT_EQ(pac->uuidsEmitidos(), QStringList{uuid});
+        revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
+        juzgaTimbrado(rutaXml(r));
+    }
+}
+
+// A (this process) loses its turn before its mark and B (another process) takes it, marks and
+// sends; A sends nothing, writes nothing to the receipt's row, says that the document is in
+// another session's hands and promises nothing about its folio or its PAC. B then decides: with
+// an earlier mark of DFACTURE it stores DFACTURE's stamp; without one, DFACTURE refuses and B
+// removes the receipt.
+TEST_F(TurnoPerdidoTest, ATurnLostBeforeTheMarkWritesNothingAndPromisesNothing) {
+    struct Caso {
+        const char* caso;
+        bool marcaAnterior;  // DFACTURE's mark of an earlier request is on the receipt
+        QString caminoA, caminoB;
+        QJsonObject respuestaB;
+        bool existe;
+    };
+    const Caso casos[] = {
+        {"an earlier mark, B stamps", true, kNavegador, kNavegador, kTimbre, true},
+        {"no earlier mark, B is refused", false, kGeneracion, kGeneracion, kRechazo, false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Recibo r = sellado(QStringLiteral("M%1").arg(++n), 1);
+        const QString sueltaB = dir.filePath(QStringLiteral("suelta-m%1").arg(n));
+        const auto pac = dfacture(r, {retenida(c.respuestaB, sueltaB)});
+        const auto otro = ateb(r);
+        activa({"DFACTURE", "ATEB"});
+        if (c.marcaAnterior)
+            ejecuta(
+                "UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'DFACTURE', ERRORTIMBRADO = "
+                "'sin respuesta', TIMBRADOPENDIENTE = 1 WHERE SERIE = ? AND FOLIO = ?",
+                {r.serie, r.folio});
+        std::unique_ptr<QProcess> procesoB;
+        QStringList filaB;
+        int llamadas = 0;
+        stamping::AntesDeMarcarPendiente() = [&] {
+            if (llamadas++ > 0) return;
+            quiebraTurno();
+            procesoB = otraSesion(c.caminoB, r);
+            EXPECT_TRUE(esperaPeticiones(*pac, 1, *procesoB)) << "B sent";
+            filaB = respuesta(r);
+        };
+        const QJsonObject hechoA = recorre(db, datos, c.caminoA, r.serie, r.folio);
+        stamping::AntesDeMarcarPendiente() = nullptr;
+        ASSERT_TRUE(procesoB);
+        const QStringList filaTrasA = respuesta(r);
+        toca(sueltaB);
+        const QJsonObject hechoB = fin(*procesoB);
+
+        const QString mensajeA = hechoA["mensaje"].toString();
+        const std::string textoA = mensajeA.toStdString();
+        EXPECT_EQ(filaB.value(0), "DFACTURE");
+        EXPECT_EQ(filaB.value(2), "1");
+        EXPECT_EQ(filaTrasA, filaB) << "A wrote to the row B holds";
+        EXPECT_EQ(pac->peticiones().size(), 1u) << "A sent nothing";
+        EXPECT_TRUE(mensajeA.contains("en manos de otra sesión")) << textoA;
+        for (const char* promesa : {"folio", "se pedirá", "queda pendiente", "se conserva"})
+            EXPECT_FALSE(mensajeA.contains(promesa, Qt::CaseInsensitive))
+                << promesa << ": " << textoA;
+        if (c.caminoA == kNavegador)
+            EXPECT_EQ(hechoA["estado"].toInt(), static_cast<int>(Estado::NoEnviado)) << textoA;
+        else
+            EXPECT_EQ(hechoA["desenlace"].toInt(), static_cast<int>(Desenlace::ConservadoSinTimbre))
+                << textoA;
+        EXPECT_EQ(existe(r), c.existe) << hechoB["mensaje"].toString().toStdString();
+        if (c.existe) {
+            EXPECT_EQ(hechoB["estado"].toInt(), static_cast<int>(Estado::Timbrado));
+            EXPECT_EQ(respuesta(r).value(2), "0");
+            juzgaTimbrado(rutaXml(r));
+        } else {
+            EXPECT_EQ(hechoB["desenlace"].toInt(), static_cast<int>(Desenlace::Eliminado));
+        }
+        revisaTimbres(r, *pac, *otro, {mensajeA, hechoB["mensaje"].toString()});
+    }
 }
 
 }  // namespace
