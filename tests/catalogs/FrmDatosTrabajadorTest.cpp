@@ -13,6 +13,7 @@
 #include "TrabajadoresPrueba.h"
 #include "catalogs/forms/CheckableDateEdit.h"
 #include "catalogs/forms/NumberBox.h"
+#include "support/Rueda.h"
 #include "support/ScriptedPrompt.h"
 
 namespace pruebatrabajadores {
@@ -116,6 +117,34 @@ TEST_F(EditorPrueba, TheSatsLongRegimeWordingLeavesEveryBoxWideEnoughForAnEighte
     }
     EXPECT_LE(f->frameGeometry().width(), 1366);
     EXPECT_LE(f->frameGeometry().height(), 768);
+}
+
+// The editor's lists and boxes stand in no scrolled panel: the wheel over one the operator has not
+// entered changes nothing at all (no value, no tab); one entered steps as ever.
+TEST_F(EditorPrueba, TheWheelStepsOnlyTheBoxWithTheFocusAndMovesNothingElse) {
+    test::ScriptedPrompt prompt;
+    auto f = abreActiva();
+    auto* pestanas = control<QTabWidget>(f.get(), "SSTab1");
+    struct Caso {
+        const char* caja;
+        bool tomaLaRueda;
+    };
+    const Caso casos[] = {
+        {"txtMetodoPago", true},          {"TxtRiesgoPuesto", true},
+        {"CmbTipoContrato", true},        {"TxtBanco", true},
+        {"TDBSalarioBaseCotApor", false}, {"DTPFechaInicioRelLaboral", true},
+    };
+    for (const Caso& caso : casos) {
+        QWidget* caja = control(f.get(), caso.caja);
+        ASSERT_TRUE(caja);
+        if (auto* fecha = qobject_cast<CheckableDateEdit*>(caja)) caja = fecha->dateEdit();
+        for (int t = 0; t < pestanas->count(); ++t)
+            if (pestanas->widget(t)->isAncestorOf(caja)) pestanas->setCurrentIndex(t);
+        QApplication::processEvents();
+        ASSERT_TRUE(caja->isVisible()) << caso.caja;
+        EXPECT_FALSE(test::compruebaRueda(caja, caso.tomaLaRueda)) << caso.caja;
+    }
+    EXPECT_TRUE(prompt.shown().empty());
 }
 
 // A regime longer than its box shows its start, the key, whether the load chose it or the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include "shell/forms/MDITOLVEX.h"
 #include "support/ClusterPropio.h"
 #include "support/MotorPrueba.h"
+#include "support/Rueda.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -292,6 +294,35 @@ TEST_F(MDITOLVEXPrueba, SignInWindowsFitTheClientAreaAndTheLastIsInFront) {
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(area->subWindowList().size(), 1);
+}
+
+// A child window too tall for the client area scrolls in its frame under the wheel, also with
+// the pointer on one of its lists; the list changes only once the operator has entered it.
+TEST_F(MDITOLVEXPrueba, TheWheelOverAListOfAScrolledChildScrollsItsFrame) {
+    MDITOLVEX w;
+    w.setGeometry(0, 0, 1366, 768);
+    w.show();
+    QApplication::processEvents();
+    QPointer<QComboBox> lista;
+    shell::Ventanas::registra("frmAlta", shell::Ventanas::Tipo::Hija, [&]() -> QWidget* {
+        auto* ventana = new QWidget(shell::session().frmPrincipal);
+        ventana->setWindowTitle(QStringLiteral("frmAlta"));
+        ventana->setMinimumSize(600, 1400);
+        lista = new QComboBox(ventana);
+        lista->setObjectName(QStringLiteral("lista"));
+        lista->addItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("09")});
+        lista->move(20, 700);
+        ventana->show();
+        return ventana;
+    });
+    ASSERT_TRUE(shell::Ventanas::abre("frmAlta"));
+    QApplication::processEvents();
+    ASSERT_TRUE(lista);
+    auto* desliza = qobject_cast<QScrollArea*>(w.areaHijas()->subWindowList().first()->widget());
+    ASSERT_NE(desliza, nullptr);
+    desliza->ensureWidgetVisible(lista);
+    QApplication::processEvents();
+    EXPECT_TRUE(test::compruebaRueda(lista, true));
 }
 
 TEST_F(MDITOLVEXPrueba, CerrarAsksFirstWhileTheFramesCloseBoxEndsAtOnce) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/ui/WheelGuard.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // The wheel over the boxes of the windows under test behaves as in the program.
+    platform::ui::installWheelGuard(app);
     QApplication::setOrganizationName("TOLVEX-TEST");
     QApplication::setApplicationName("VELSARIO-TEST");
     QString error;

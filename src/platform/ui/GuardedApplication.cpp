@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/Prompt.h"
+#include "platform/ui/WheelGuard.h"
 
 namespace platform::ui {
 
@@ -42,6 +43,10 @@ bool deliverGuarded(const std::function<bool()>& deliver) {
         report(QStringLiteral("Error desconocido."));
     }
     return false;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    installWheelGuard(*this);
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,5 +1,6 @@
 // The application object whose event delivery is the last line against an exception: one that
 // escapes an event handler is shown to the operator and the program goes on with its windows.
+// It also holds the program's one rule for the mouse wheel over a box (WheelGuard.h).
 #pragma once
 
 #include <QApplication>
@@ -13,7 +14,7 @@ bool deliverGuarded(const std::function<bool()>& deliver);
 
 class GuardedApplication : public QApplication {
 public:
-    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

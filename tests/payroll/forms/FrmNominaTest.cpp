@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "PruebaCaptura.h"
@@ -13,6 +15,7 @@
 #include "payroll/forms/BuscadorConceptos.h"
 #include "payroll/forms/FrmDetalleDeduccion.h"
 #include "payroll/forms/FrmDetallePercepcion.h"
+#include "support/Rueda.h"
 
 using namespace pruebacaptura;
 using platform::Decimal;
@@ -101,6 +104,35 @@ TEST_F(PruebaCaptura, CabeEnUnaPantallaDe1366x768YLasFechasSeTeclean) {
     QApplication::processEvents();
     test::teclea(inicial, QStringLiteral("28/11/2026"));
     EXPECT_EQ(inicial->date(), QDate(2026, 11, 28));
+}
+
+// At 1366x768 the fiscal data scroll inside their tab: the wheel over a list, a number or a date
+// box the clerk has not entered scrolls them and changes no value that "Generar Documento" would
+// stamp; a box entered steps as ever.
+TEST_F(PruebaCaptura, LaRuedaDesplazaLosDatosFiscalesYSoloCambiaLaCajaConElFoco) {
+    abre();
+    ventana->resize(1360, 600);
+    ventana->show();
+    QApplication::processEvents();
+    auto* fiscales = control<QScrollArea>(ventana, QStringLiteral("desplazaFiscales"));
+    ASSERT_TRUE(fiscales);
+    ASSERT_GT(fiscales->verticalScrollBar()->maximum(), 0) << "the panel has somewhere to scroll";
+    struct Caso {
+        const char* caja;
+        bool tomaLaRueda;
+    };
+    const Caso casos[] = {
+        {"TxtRiesgoPuesto", true}, {"CmbTipoContrato", true}, {"CmbPeriodicidadPago", true},
+        {"TDBPorTiempo", false},   {"DTPFechaPago", true},    {"DTPFechaInicialPago", true},
+    };
+    for (const Caso& caso : casos) {
+        auto* caja = control<QWidget>(ventana, QLatin1String(caso.caja));
+        ASSERT_TRUE(caja);
+        fiscales->ensureWidgetVisible(caja);
+        QApplication::processEvents();
+        EXPECT_TRUE(test::compruebaRueda(caja, caso.tomaLaRueda)) << caso.caja;
+    }
+    EXPECT_TRUE(prompt.messages().isEmpty()) << str(prompt.messages().join('\n'));
 }
 
 TEST_F(PruebaCaptura, SinSucursalOSinSerieLoDiceYAbreLasSeries) {
