@@ -95,6 +95,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         sobre(direccion.espacio, usuario, password, platform::pki::toBase64(solicitud));
     BorraMemoria(password);
 
+    // One attempt, one request at the PAC: the transport sends none of them again on its own.
+    const stamping::EnvioUnico unaVez;
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(

@@ -151,6 +151,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     const QString carpeta =
         datos.ruta.isEmpty() ? QFileInfo(rutaSolicitud).absolutePath() : datos.ruta;
 
+    // One attempt, one request at the PAC: the transport sends none of them again on its own.
+    const stamping::EnvioUnico unaVez;
     UltimoIntento ultimo;
     const bool respondio = RepiteAcotado([&] {
         const auto http = stamping::EnviaSoap(

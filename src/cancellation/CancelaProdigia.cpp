@@ -110,6 +110,8 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     pon("keyPass", material->password);
     BorraMemoria(material->password);
 
+    // One attempt, one request at the PAC: the transport sends none of them again on its own.
+    const stamping::EnvioUnico unaVez;
     UltimoIntento ultimo;
     pugi::xml_document interior;
     QByteArray respuestaPac;

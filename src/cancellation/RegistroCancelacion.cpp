@@ -3,12 +3,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "platform/Clock.h"
 #include "stamping/TimbrePac.h"
 
 namespace cancellation {
+
+namespace {
+
+// How many names one instant's refusals of one document may take.
+constexpr int kNombresRechazo = 1000;
+
+}  // namespace
 
 QByteArray DesdePrimerMenor(const QByteArray& acuse) {
     const qsizetype i = acuse.indexOf('<');
@@ -112,15 +120,29 @@ Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
 
 QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
                             const QByteArray& respuesta, Cajas& cajas) {
-    const QString ruta = QDir(carpeta).filePath(
-        QStringLiteral("CancelXMLRechazo%1%2_%3.xml")
+    const QString nombre =
+        QStringLiteral("CancelXMLRechazo%1%2_%3")
             .arg(serie)
             .arg(folio)
-            .arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
-    QSaveFile archivo(ruta);
-    if (archivo.open(QIODevice::WriteOnly) && archivo.write(respuesta) == respuesta.size() &&
-        archivo.commit())
-        return ruta;
+            .arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
+    // Two refusals within one millisecond share the time: the second takes the next free
+    // numbered name. Each file is created here or not at all, never in another's place.
+    QString ruta;
+    for (int n = 1; n <= kNombresRechazo; ++n) {
+        ruta = QDir(carpeta).filePath(nombre + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) +
+                                      QStringLiteral(".xml"));
+        QFile archivo(ruta);
+        if (!archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(ruta)) continue;
+            break;
+        }
+        if (archivo.write(respuesta) == respuesta.size() && archivo.flush()) {
+            archivo.close();
+            if (archivo.error() == QFileDevice::NoError) return ruta;
+        }
+        archivo.remove();
+        break;
+    }
     AgregaCaja(cajas,
                QStringLiteral("No se pudo guardar la respuesta del PAC que rechazó la solicitud "
                               "de cancelación del documento %1%2 en %3.")

@@ -37,8 +37,9 @@ Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
 // A refusal of a request sent while an earlier one is open (its code 211 or 214, or its answer
 // outstanding) leaves the earlier request's code, acknowledgement and mark as they are: the refused
 // request's answer goes to a file of its own in `carpeta`, "CancelXMLRechazo" + serie + folio +
-// "_" + the time + ".xml". Its path comes back; empty, with the box that says so in `cajas`, when
-// it could not be written.
+// "_" + the time + ".xml", or when that name is taken the first free one with "_2", "_3"...
+// before ".xml": no file is ever replaced. Its path comes back; empty, with the box that says so
+// in `cajas`, when it could not be written.
 QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
                             const QByteArray& respuesta, Cajas& cajas);
 

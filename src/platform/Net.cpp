@@ -271,6 +271,10 @@ Response perform(const Request& request, bool isPost) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    if (request.sendOnce) {
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
     bool started = false;
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, requestStarted);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &started);

@@ -33,6 +33,10 @@ struct Request {
     qint64 maxBodyBytes = 0;
     // A CA file trusted besides the system's; empty: the system's alone.
     QString extraCaFile;
+    // A request that must go out at most once (a cancellation): it gets a new connection, closed
+    // after it. On a kept connection the peer has closed meanwhile, libcurl sends the request
+    // again on a new one without telling anyone; on a new connection it never does.
+    bool sendOnce = false;
 };
 
 struct Response {

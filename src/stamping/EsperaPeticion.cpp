@@ -11,6 +11,7 @@ namespace stamping {
 namespace {
 
 thread_local std::optional<QDeadlineTimer> limiteActual;
+thread_local bool envioUnico = false;
 
 }  // namespace
 
@@ -27,6 +28,10 @@ LimiteTiempoPac::LimiteTiempoPac(QDeadlineTimer limite) : anterior_(limiteActual
 
 LimiteTiempoPac::~LimiteTiempoPac() { limiteActual = anterior_; }
 
+EnvioUnico::EnvioUnico() : anterior_(envioUnico) { envioUnico = true; }
+
+EnvioUnico::~EnvioUnico() { envioUnico = anterior_; }
+
 platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda,
                                   const QString& direccion, const QString& soapAction,
                                   const QByteArray& sobre) {
@@ -35,6 +40,7 @@ platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda,
                         {"SOAPAction", soapAction.toUtf8()}};
     peticion.body = sobre;
     peticion.maxBodyBytes = kRespuestaPacMaxima;
+    peticion.sendOnce = envioUnico;
     if (limiteActual) {
         const qint64 resta = std::max<qint64>(1, limiteActual->remainingTime());
         peticion.totalTimeoutMs =

@@ -36,9 +36,24 @@ private:
     std::optional<QDeadlineTimer> anterior_;
 };
 
+// While one lives, each of this thread's PAC requests goes out at most once
+// (platform::net::Request::sendOnce): for a request the PAC acts on, such as a cancellation, the
+// caller's attempts are the requests the PAC received.
+class EnvioUnico {
+public:
+    EnvioUnico();
+    ~EnvioUnico();
+    EnvioUnico(const EnvioUnico&) = delete;
+    EnvioUnico& operator=(const EnvioUnico&) = delete;
+
+private:
+    bool anterior_;
+};
+
 // Posts a SOAP 1.1 request ("text/xml; charset=utf-8" and the SOAPAction given, an empty one
-// too) with the settings' time-outs (within the thread's LimiteTiempoPac), reading at most
-// kRespuestaPacMaxima bytes of the answer, while `leyenda` is shown under `espera` (EsperaEn).
+// too) with the settings' time-outs (within the thread's LimiteTiempoPac; once under EnvioUnico),
+// reading at most kRespuestaPacMaxima bytes of the answer, while `leyenda` is shown under
+// `espera` (EsperaEn).
 platform::net::Response EnviaSoap(const Espera& espera, const QString& leyenda,
                                   const QString& direccion, const QString& soapAction,
                                   const QByteArray& sobre);

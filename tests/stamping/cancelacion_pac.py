@@ -118,6 +118,8 @@ class Cancelacion:
             problemas.append("Content-Type %r" % cabeceras.get("Content-Type"))
         r, n = siguiente(nombre)
         guarda("%s_%d.peticion" % (nombre, n), cuerpo)
+        # {"tipo": "corta"}: this request's connection is closed unanswered (servidor_pac.py).
+        self.corta = r.get("tipo") == "corta"
         revisor = getattr(self, "revisa_" + nombre, None)
         datos = {"operacion": nombre, "n": n, "r": r, "cuerpo": cuerpo}
         if revisor is None:

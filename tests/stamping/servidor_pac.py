@@ -25,7 +25,9 @@ PRODIGIA, "datos" (children of servicioTimbrado replaced). "falla" answers HTTP 
 fault. "suelta" holds an answer, once made, until that file exists ("maximo" seconds at most).
 A hostile answer is given as scripted, repeat or not; a hostile "recuperacion" only once,
 the recovery then being the PAC's own. "muere" ends the server once it has read the request,
-without answering; an answer with "cierra" closes its connection once it is sent.
+without answering; "corta" closes the request's connection once it has read it, without answering
+(a kept connection dropped under a request: a client's transport may send it again, and the log
+shows it); an answer with "cierra" closes its connection once it is sent.
 
 Connections are kept open between requests, as a PAC's service does; "conexiones" in CONFIG
 names a file that holds how many connections it accepted (each one a TLS handshake). Each logged
@@ -537,6 +539,10 @@ class Manejador(BaseHTTPRequestHandler):
         if r["tipo"] == "muere":
             anota()
             os._exit(0)
+        if r["tipo"] == "corta" or getattr(cliente, "corta", False):
+            anota()
+            self.close_connection = True
+            return
         if r["tipo"] == "enorme":
             # An answer of "bytes" bytes, written as the client reads it, until it hangs up.
             anota()
