@@ -150,8 +150,16 @@ public:
     bool eachRow(const QString& name, const std::function<bool(const Sheet&)>& header,
                  const std::function<bool(const Row&)>& row, QString* error);
 
+    // What the caller holds, in bytes, of the sheets it has read from this workbook (a
+    // catalogue in parts keeps each part's rows while it reads the next): every later read of an
+    // .xlsx counts it with its own against kMaxWorkbookBytes, as one read of the whole.
+    void setHeldByCaller(long long bytes) { heldByCaller_ = bytes; }
+    long long heldByCaller() const { return heldByCaller_; }
+
 private:
     static std::unique_ptr<Workbook> openChecked(const QString& path, QString* error);
+
+    long long heldByCaller_ = 0;
 
 protected:
     // What each format implements; the public calls turn anything thrown into an error.

@@ -632,8 +632,9 @@ struct Tally {
 
 class XlsxWorkbook final : public Workbook {
     // Memory a read holds while the charge lives, counted with every other live charge of the
-    // workbook against kMaxWorkbookBytes. Past it `add` is false and the reason, naming the
-    // part, is left in heavy_; `keep` leaves the bytes charged for the workbook's life.
+    // workbook and what the caller holds of earlier reads against kMaxWorkbookBytes. Past it `add`
+    // is false and the reason, naming the part, is left in heavy_; `keep` leaves the bytes charged
+    // for the workbook's life.
     class Charge {
     public:
         explicit Charge(XlsxWorkbook* wb) : wb_(wb) {}
@@ -643,7 +644,7 @@ class XlsxWorkbook final : public Workbook {
         bool add(long long n, const QString& part) {
             bytes_ += n;
             wb_->used_ += n;
-            if (wb_->used_ <= kMaxWorkbookBytes) return true;
+            if (wb_->used_ + wb_->heldByCaller() <= kMaxWorkbookBytes) return true;
             if (wb_->heavy_.isEmpty()) wb_->heavy_ = tooHeavy(part);
             return false;
         }

@@ -135,6 +135,29 @@ int distancia(const QString& a, const QString& b) {
     return previa.back();
 }
 
+// What one row of the row table takes, and what the writer builds of it besides before anything
+// is stored (each value again as it is bound, and the row's repeat key): what an import keeps of
+// a row it has read. A text shared with the workbook's strings costs the row nothing of its own.
+long long pesoGuardado(const RowTable& tabla, int r) {
+    constexpr long long kBloque = 16;  // what the allocator adds to each block
+    constexpr long long kValorEscrito = sizeof(platform::db::BulkRows::Value) + 8;
+    const int n = tabla.columnCount();
+    long long w = static_cast<long long>(sizeof(std::vector<QVariant>) + sizeof(RowTable::Origin)) +
+                  n * static_cast<long long>(sizeof(QVariant) + kValorEscrito) + kBloque +
+                  48;  // the key's place, hash and slot
+    for (int c = 1; c <= n; ++c) {
+        const QVariant& v = tabla.get(r, c);
+        if (v.typeId() != QMetaType::QString) {
+            w += 16;  // a number's digits as written and in the key
+            continue;
+        }
+        const QString& t = *static_cast<const QString*>(v.constData());
+        if (t.isDetached() && t.capacity() > 0) w += 2 * t.capacity() + 16 + kBloque;
+        w += 3 * t.size();  // as UTF-8 to be bound, in upper case in the key
+    }
+    return w;
+}
+
 // Digits of the whole part of a decimal.
 int digitosEnteros(const Decimal& d) {
     QString s = d.toString();
@@ -306,9 +329,17 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
         *leido = false;
         return false;
     };
+    // What the rows of the parts read so far keep counts against the bound of the workbook's
+    // read, also while the next part is read: a catalogue in parts weighs as one read.
+    long long guardado = 0;
+    struct Suelta {
+        Workbook& libro;
+        ~Suelta() { libro.setHeldByCaller(0); }
+    } suelta{libro};
     for (const QString& nombreHoja : catalogo.hojas) {
         QString error;
-        const auto hoja = libro.sheet(nombreHoja, &error);
+        libro.setHeldByCaller(guardado);
+        auto hoja = libro.sheet(nombreHoja, &error);
         if (!hoja) return falla(error);
         if (hoja->rows.empty()) {
             // A catalogue in parts is replaced whole or not at all: one empty part stops it, so
@@ -339,7 +370,7 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
             indices.push_back(i);
         }
         tabla.reserve(tabla.rowCount() + static_cast<int>(hoja->rows.size()));
-        for (const auto& fila : hoja->rows) {
+        for (auto& fila : hoja->rows) {
             if (fila.cells.empty()) continue;  // a blank row between data rows is no row
             const int r = tabla.appendRow({hoja->name, fila.number});
             for (int c = 0; c < n; ++c) {
@@ -398,6 +429,19 @@ bool leeHojas(Workbook& libro, const Catalogo& catalogo,
                     }
                 }
             }
+            // The sheet's row is spent: what the table keeps of it takes its place.
+            std::vector<std::pair<int, Cell>>().swap(fila.cells);
+            guardado += pesoGuardado(tabla, r);
+            if (guardado > platform::workbook::kMaxWorkbookBytes)
+                return falla(
+                    QStringLiteral("Hoja %1, renglón %2: con los renglones ya leídos, el Catálogo "
+                                   "%3 ocuparía más de %4 MB de memoria al importarse, el límite "
+                                   "de la lectura de un libro; el archivo no es un Catálogo que "
+                                   "el sistema lea.")
+                        .arg(hoja->name)
+                        .arg(fila.number)
+                        .arg(catalogo.nombre)
+                        .arg(platform::workbook::kMaxWorkbookBytes / (1024 * 1024)));
         }
         *leido = true;
     }

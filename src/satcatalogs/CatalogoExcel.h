@@ -98,7 +98,9 @@ std::optional<QStringList> columnasTabla(platform::db::Connection& db, const QSt
 // Reads the catalogue's sheets into `tabla`; false after the reader's box. A sheet without data
 // rows shows "No Existen registros " naming it and ends the read: a catalogue in parts is read
 // only when every part has rows. A cell that cannot be read fails with its sheet, row and
-// column. `leido` tells whether every sheet was read.
+// column. What the rows kept take (with the writer's copy of them) counts against the bound of
+// the workbook's read, also while a later part is read; past it the read fails in words.
+// `leido` tells whether every sheet was read.
 bool leeHojas(platform::workbook::Workbook& libro, const Catalogo& catalogo,
               const std::function<QString(const QString&)>& limpia, platform::RowTable& tabla,
               bool* leido, const QString& tituloVacio = QStringLiteral("TOLVEXCFDI"));

@@ -81,9 +81,9 @@ void renewStagingTables(Upgrade& up) {
     // Held by an import run: its tables stay. A folder where no lock file can be written has no
     // import run either.
     StagingTablesLock lock(up.db());
+    const bool noLiveImport = lock.tryLock() || !lock.heldElsewhere();
     // An unfinished bulk generation keeps its staged rows for the operator to finish or abandon.
-    const bool mayDrop =
-        (lock.tryLock() || !lock.heldElsewhere()) && !StagingTablesLock::hasUnfinishedRun(up.db());
+    const bool mayDrop = noLiveImport && !StagingTablesLock::hasUnfinishedRun(up.db());
     // The same box names IMPNOMI for all three tables.
     const CreateReport report{{}, {}, createText(QStringLiteral("IMPNOMI")), kTitle, true};
     for (const TableDef& t : importStagingTables()) {
@@ -111,6 +111,11 @@ void renewStagingTables(Upgrade& up) {
                 reportCreate(up, report);
             else
                 up.dismiss();
+            addStagingIndexes(up, t);
+        } else if (noLiveImport) {
+            // Kept rows still get their indexes, which change no row: the finish of the run
+            // they belong to reads them by series and folio. A live import's table is left to a
+            // later sign-in, since on the server the index would wait for its writes.
             addStagingIndexes(up, t);
         }
     }

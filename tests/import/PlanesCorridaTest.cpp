@@ -13,9 +13,11 @@
 
 #include "CorridaPrueba.h"
 #include "NominasEstacionadas.h"
+#include "schema/ActualizaBaseDatosEmpresa.h"
 #include "schema/IndicesSerieFolio.h"
 #include "schema/StagingTablesLock.h"
 #include "support/MotorPrueba.h"
+#include "support/ScriptedPrompt.h"
 
 namespace {
 
@@ -160,6 +162,71 @@ protected:
             if (deRecibo(s, folio)) delRecibo.push_back(s);
     }
 
+    // The statements of the receipts seen (each once) that read whole a table growing with the
+    // payroll (the staging tables, the run's record and every table that holds a document's
+    // rows), as "TABLE: statement". `vistas` gets the statements looked at, `sobreCrecientes`
+    // how many of them name such a table.
+    QStringList leenEnteras(QSet<QString>* vistas, int* sobreCrecientes) {
+        QSet<QString> crecen = {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2", "IMPCORRIDA"};
+        for (const QString& t : schema::TablasSerieFolio()) crecen.insert(t.toUpper());
+        QStringList completos;
+        *sobreCrecientes = 0;
+        for (const Sentencia& s : delRecibo) {
+            const QString inicio = s.sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (!QStringList{"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"}.contains(inicio) ||
+                vistas->contains(s.sql))
+                continue;
+            vistas->insert(s.sql);
+            bool creciente = false;
+            for (const QString& t : crecen)
+                creciente =
+                    creciente || s.sql.contains(QRegularExpression(
+                                     "\\b" + t + "\\b", QRegularExpression::CaseInsensitiveOption));
+            *sobreCrecientes += creciente;
+            for (const QString& t : recorridos(s))
+                if (crecen.contains(t) || t.startsWith(QLatin1String("sin plan")))
+                    completos << t + QStringLiteral(": ") + s.sql.left(160);
+        }
+        return completos;
+    }
+
+    static bool leeEstacionadas(const QSet<QString>& vistas) {
+        return std::any_of(vistas.begin(), vistas.end(),
+                           [](const QString& sql) { return sql.contains("FROM IMPNOMI WHERE"); });
+    }
+
+    // A pending run of one staged receipt that was never saved, as a stop leaves it.
+    void dejaCorridaPendiente(long long folio) {
+        QString error;
+        ASSERT_TRUE(estacionada::inserta(db, estacionada::valida(kSerie, folio), &error))
+            << error.toStdString();
+        ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+        ejecuta("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, 'NOM', ?, 'N')",
+                {folio});
+    }
+
+    void terminaPendiente(long long folio) {
+        observa(folio, [&] {
+            const auto r = importacion::TerminaCorridaPendiente(db, servicios());
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.timbrados, 1) << r.lineas.join('\n').toStdString();
+        });
+    }
+
+    // The sign-in's schema steps, with no box.
+    void entra() {
+        test::ScriptedPrompt callado;
+        schema::ActualizaBaseDatosEmpresa(db, {});
+        EXPECT_TRUE(callado.shown().empty()) << callado.messages().join('\n').toStdString();
+    }
+
+    // IMPNOMI's indexes as their columns.
+    QStringList indices() {
+        QStringList r;
+        for (const auto& i : db.indexes("IMPNOMI")) r << i.columns.join(',').toUpper();
+        return r;
+    }
+
     std::vector<Sentencia> delRecibo;
 };
 
@@ -213,50 +280,54 @@ TEST_F(PlanesCorridaTest, NoStatementOfAReceiptReadsAWholeTableThatGrowsWithTheP
     // The finish of a run stopped before its receipt was saved.
     {
         const long long folio = 7006;
-        QString error;
-        ASSERT_TRUE(estacionada::inserta(db, estacionada::valida(kSerie, folio), &error))
-            << error.toStdString();
-        ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
-        ejecuta("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) VALUES (1, 'NOM', ?, 'N')",
-                {folio});
-        observa(folio, [&] {
-            const auto r = importacion::TerminaCorridaPendiente(db, servicios());
-            ASSERT_TRUE(r.ok) << r.error.toStdString();
-            EXPECT_EQ(r.timbrados, 1) << r.lineas.join('\n').toStdString();
-        });
+        dejaCorridaPendiente(folio);
+        terminaPendiente(folio);
     }
 
-    // The tables that grow with the payroll: the staging tables, the run's record and every
-    // table that holds a document's rows.
-    QSet<QString> crecen = {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2", "IMPCORRIDA"};
-    for (const QString& t : schema::TablasSerieFolio()) crecen.insert(t.toUpper());
     QSet<QString> vistas;
-    QStringList completos;
     int sobreCrecientes = 0;
-    for (const Sentencia& s : delRecibo) {
-        const QString inicio = s.sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-        if (!QStringList{"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"}.contains(inicio) ||
-            vistas.contains(s.sql))
-            continue;
-        vistas.insert(s.sql);
-        bool creciente = false;
-        for (const QString& t : crecen)
-            creciente =
-                creciente || s.sql.contains(QRegularExpression(
-                                 "\\b" + t + "\\b", QRegularExpression::CaseInsensitiveOption));
-        sobreCrecientes += creciente;
-        for (const QString& t : recorridos(s))
-            if (crecen.contains(t) || t.startsWith(QLatin1String("sin plan")))
-                completos << t + QStringLiteral(": ") + s.sql.left(160);
-    }
+    const QStringList completos = leenEnteras(&vistas, &sobreCrecientes);
     // The run's statements were seen: the staged receipt's reads among them.
     EXPECT_GT(sobreCrecientes, 20);
-    EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(),
-                            [](const QString& sql) { return sql.contains("FROM IMPNOMI WHERE"); }));
+    EXPECT_TRUE(leeEstacionadas(vistas));
     EXPECT_EQ(completos, QStringList());
     // What the runs stamped of the valid receipts is each a sound receipt (7005 carries every
     // hanging row for its statements, amounts the SAT's payroll rules would not take together).
     for (long long folio : {7002, 7003, 7004, 7006}) revisaTimbrado(folio);
+}
+
+// A run left unfinished in a staging table of the layout from before its index (none): the
+// sign-in indexes it and keeps its rows, a second sign-in changes nothing, and its finish reads
+// the staged receipt by its index.
+TEST_F(PlanesCorridaTest, TheSignInIndexesTheStagedRowsOfAnUnfinishedRun) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    ejecuta("DROP INDEX IX_IMPNOMI_SERIE_FOLIO");
+    ASSERT_EQ(indices(), QStringList());
+    const long long folio = 7009;
+    dejaCorridaPendiente(folio);
+
+    entra();
+    EXPECT_EQ(indices(), QStringList{"SERIE,FOLIO"});
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI WHERE FOLIO = ?", {folio}), 1);
+    QStringList cambios;
+    db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
+        const QString inicio = sql.trimmed().section(' ', 0, 0).toUpper();
+        if (inicio == "CREATE" || inicio == "DROP" || inicio == "ALTER") cambios << sql;
+    });
+    entra();
+    db.setStatementObserver({});
+    EXPECT_EQ(cambios, QStringList());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI WHERE FOLIO = ?", {folio}), 1);
+
+    terminaPendiente(folio);
+    QSet<QString> vistas;
+    int sobreCrecientes = 0;
+    const QStringList completos = leenEnteras(&vistas, &sobreCrecientes);
+    EXPECT_TRUE(leeEstacionadas(vistas));
+    EXPECT_EQ(completos, QStringList());
+    revisaTimbrado(folio);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <map>
 
+#include "platform/CollectingPrompt.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
 #include "satcatalogs/LibroSat.h"
@@ -17,6 +19,7 @@
 #include "schema/ActualizaBaseDatosEmpresa.h"
 #include "schema/BaseSchema.h"
 #include "schema/CreaBaseDeDatos.h"
+#include "support/ProcesoPropio.h"
 #include "support/ScriptedPrompt.h"
 
 using namespace librosat;
@@ -87,12 +90,12 @@ Entrada bomba(const QByteArray& hoja, int megas, uint32_t declarado = 0) {
             declarado ? declarado : static_cast<uint32_t>(real)};
 }
 
-// A part deflated whole, then its compressed stream cut in half.
-Entrada deflateCortado(const QByteArray& plano) {
+// A part deflated whole.
+Entrada desinflada(const QByteArray& plano, int nivel = 9) {
     QByteArray datos(static_cast<qsizetype>(compressBound(static_cast<uLong>(plano.size()))) + 64,
                      '\0');
     z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, nivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plano.constData()));
     z.avail_in = static_cast<uInt>(plano.size());
     z.next_out = reinterpret_cast<Bytef*>(datos.data());
@@ -102,7 +105,14 @@ Entrada deflateCortado(const QByteArray& plano) {
     deflateEnd(&z);
     Entrada e = guardada(plano);
     e.metodo = 8;
-    e.datos = datos.left(datos.size() / 2);
+    e.datos = datos;
+    return e;
+}
+
+// A part deflated whole, then its compressed stream cut in half.
+Entrada deflateCortado(const QByteArray& plano) {
+    Entrada e = desinflada(plano);
+    e.datos = e.datos.left(e.datos.size() / 2);
     return e;
 }
 
@@ -185,7 +195,33 @@ QByteArray cambia(QByteArray texto, const QByteArray& de, const QByteArray& a) {
     return texto;
 }
 
+// In the child: imports the postal-code catalogue of a workbook into the company database of a
+// folder, and answers "importado" or "rechazado", the process's peak memory in kB, then the
+// boxes shown, one a line.
+[[maybe_unused]] const bool kImportaAparte =
+    test::registraTrabajoPropio("catalogo-aparte", [](const QByteArray& e) {
+        const QStringList entrada = QString::fromUtf8(e).split(QLatin1Char('\n'));
+        platform::Settings::useFile(entrada[0]);
+        platform::db::Connection db(QStringLiteral("hijo"));
+        db.setDataFolder(entrada[1]);
+        if (!db.open(schema::kMasterDatabase)) return QByteArray("sin base de datos");
+        platform::CollectingPrompt cajas;
+        platform::installPrompt(&cajas);
+        const bool importado = ImportaCatalogo33(db, entrada[2], QStringLiteral("CodigoPostal"));
+        platform::installPrompt(nullptr);
+        db.close();
+        QByteArray pico = "-1";
+        QFile estado(QStringLiteral("/proc/self/status"));
+        if (estado.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : estado.readAll().split('\n'))
+                if (l.startsWith("VmHWM:")) pico = l.mid(6).trimmed().split(' ').first();
+        QByteArray r = (importado ? "importado\n" : "rechazado\n") + pico;
+        for (const auto& c : cajas.take()) r += '\n' + c.text.simplified().toUtf8();
+        return r;
+    });
+
 const char* const kHoja1 = "xl/worksheets/sheet1.xml";
+const char* const kHoja2 = "xl/worksheets/sheet2.xml";
 const char* const kTextos = "xl/sharedStrings.xml";
 
 class LibrosDanadosTest : public ::testing::Test {
@@ -445,6 +481,73 @@ TEST_F(LibrosDanadosTest, ALimitStoredAs1E18ReadsAsTheSatsMaximum) {
     EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("2E+18 no cabe en la columna")))
         << str(prompt.last().text);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_TIPODECOMPROBANTE"))->toInt(), 3);
+}
+
+// A postal-code catalogue in two parts of 550,000 rows each, as the writer gives them: each part
+// alone is read within the bound of a workbook read, but what the import keeps of the first
+// counts while the second is read. It is refused in words naming the bound, in a process that
+// stays under 400 MB, and no table changes.
+TEST_F(LibrosDanadosTest, ACatalogueInPartsIsBoundedAsOneRead) {
+    const auto plano = partesDe(bueno);
+    ASSERT_TRUE(plano.count(kHoja1) && plano.count(kHoja2) && plano.count(kTextos));
+    const QByteArray textos = plano.at(kTextos);
+    const qsizetype agu = textos.indexOf("<t>AGU</t>");
+    ASSERT_GE(agu, 0) << textos.toStdString();
+    const QByteArray estado = QByteArray::number(textos.left(agu).count("<si>") - 1);
+    constexpr int kFilas = 550000;
+    // The part's header row and its close as written, the rows between them made here.
+    const auto grande = [&](const QByteArray& modelo, int primera) {
+        const qsizetype encabezado = modelo.indexOf("</row>") + 6;
+        const qsizetype cierre = modelo.indexOf("</sheetData>");
+        EXPECT_GT(encabezado, 6);
+        EXPECT_GT(cierre, encabezado);
+        QByteArray hoja = modelo.left(encabezado);
+        hoja.reserve(kFilas * 140LL);
+        for (int n = 2; n <= kFilas + 1; ++n) {
+            const QByteArray r = QByteArray::number(n);
+            const int clave = primera + n;
+            hoja += "<row r=\"" + r + "\" spans=\"1:4\"><c r=\"A" + r + "\"><v>" +
+                    QByteArray::number(clave % 100000) + "</v></c><c r=\"B" + r + "\" t=\"s\"><v>" +
+                    estado + "</v></c><c r=\"C" + r + "\"><v>1</v></c><c r=\"D" + r + "\"><v>" +
+                    QByteArray::number(clave) + "</v></c></row>";
+        }
+        hoja += modelo.mid(cierre);
+        if (const qsizetype d = hoja.indexOf("<dimension ref=\""); d >= 0) {
+            const qsizetype desde = d + 16;
+            hoja.replace(desde, hoja.indexOf('"', desde) - desde,
+                         "A1:D" + QByteArray::number(kFilas + 1));
+        }
+        return desinflada(hoja, 1);
+    };
+    Partes partes;
+    for (const auto& [nombre, datos] : plano) partes[nombre] = guardada(datos);
+    partes[kHoja1] = grande(plano.at(kHoja1), 0);
+    partes[kHoja2] = grande(plano.at(kHoja2), kFilas);
+    const QString ruta = guarda("en_partes.xlsx", zipDe(partes));
+    partes.clear();
+    const QString antes = volcado();
+
+    const auto salida = test::correEnProcesoPropio(
+        "catalogo-aparte", (dir.filePath(QStringLiteral("ajustes.ini")) + QLatin1Char('\n') +
+                            dir.path() + QLatin1Char('\n') + ruta)
+                               .toUtf8());
+    ASSERT_TRUE(salida);
+    const QStringList lineas = QString::fromUtf8(*salida).split(QLatin1Char('\n'));
+    ASSERT_GE(lineas.size(), 2) << salida->toStdString();
+    const long long megas = lineas[1].toLongLong() / 1024;
+    const QStringList cajas = lineas.mid(2);
+    std::printf("  peak %lld MB: %s\n", megas, qPrintable(cajas.join('\n')));
+    EXPECT_EQ(str(lineas[0]), "rechazado");
+    EXPECT_EQ(cajas.size(), 1) << str(cajas.join('\n'));
+    for (const QString& d :
+         {QStringLiteral("c_CodigoPostal_Parte_2"),
+          QStringLiteral("%1 MB").arg(platform::workbook::kMaxWorkbookBytes / (1024 * 1024)),
+          QStringLiteral("el límite de la lectura de un libro")})
+        EXPECT_TRUE(cajas.join('\n').contains(d))
+            << "missing: " << str(d) << "\nshown: " << str(cajas.join('\n'));
+    EXPECT_LT(megas, 400);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_CODIGOPOSTAL"))->toInt(), 4);
+    EXPECT_TRUE(volcado() == antes) << "a table changed";
 }
 
 }  // namespace

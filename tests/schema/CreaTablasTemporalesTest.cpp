@@ -166,20 +166,25 @@ TEST_F(CreaTablasTemporalesTest, TheStagedReceiptsAreIndexedBySeriesAndFolioOnce
     EXPECT_EQ(cambios, QStringList());
 }
 
+// Its tables are not touched, not even by an index they lack: on the server the index would wait
+// for the import's writes. A later load makes it.
 TEST_F(CreaTablasTemporalesTest, AnImportInProgressKeepsItsStagingRows) {
     runStep();
     for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"}) fill(table, "x");
+    exec("DROP INDEX IX_IMPNOMI_SERIE_FOLIO");
     schema::StagingTablesLock importRun(db);
     ASSERT_TRUE(importRun.tryLock());
 
     runStep();
     for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
         EXPECT_EQ(count(table), 1) << table;
+    EXPECT_TRUE(db.indexes("IMPNOMI").empty());
 
     importRun.unlock();
     runStep();
     for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
         EXPECT_EQ(count(table), 0) << table;
+    EXPECT_EQ(db.indexes("IMPNOMI").size(), 1u);
 }
 
 TEST_F(CreaTablasTemporalesTest, MissingWorkTablesAreMadeAndPresentOnesKeepTheirRows) {
