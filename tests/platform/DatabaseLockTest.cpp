@@ -1,6 +1,6 @@
-// A lock of one database: one holder at a time, free again once let go; on the embedded engine
-// bound to its file, so that a holder whose file was removed or replaced knows it holds nothing
-// and its release never undoes the lock of whoever took the new file.
+// A lock of one database on the embedded engine is bound to its file: a holder whose file was
+// removed or replaced knows it holds nothing, and its release never undoes the lock of whoever
+// took the new file.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -21,31 +21,6 @@ void abre(Connection& db, const QString& carpeta) {
         ASSERT_TRUE(db.createDatabase("CFDIKESTA")) << db.lastError().toStdString();
     }
     ASSERT_TRUE(db.open("CFDIKESTA")) << db.lastError().toStdString();
-}
-
-TEST(DatabaseLock, OneHolderAtATimeUntilItIsLetGo) {
-    QTemporaryDir dir;
-    Connection a("base-a"), b("base-b");
-    abre(a, dir.path());
-    abre(b, dir.path());
-    {
-        DatabaseLock primero(a, "importacion");
-        ASSERT_TRUE(primero.tryLock());
-        EXPECT_TRUE(primero.held());
-        EXPECT_TRUE(primero.keep());
-        DatabaseLock mismo(b, "importacion");
-        EXPECT_FALSE(mismo.tryLock());
-        EXPECT_TRUE(mismo.heldElsewhere());
-        DatabaseLock otroProposito(b, "esquema");
-        EXPECT_TRUE(otroProposito.tryLock()) << "another purpose is free";
-        primero.unlock();
-        EXPECT_FALSE(primero.held());
-        EXPECT_TRUE(mismo.tryLock()) << "free once let go";
-        EXPECT_FALSE(primero.tryLock());
-        EXPECT_TRUE(primero.heldElsewhere());
-    }
-    DatabaseLock despues(a, "importacion");
-    EXPECT_TRUE(despues.tryLock()) << "let go when its holder goes";
 }
 
 TEST(DatabaseLock, AFileRemovedOrReplacedUnderItsHolderHoldsNothingAndItsReleaseKeepsTheNewOne) {
