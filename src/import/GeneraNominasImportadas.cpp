@@ -58,6 +58,12 @@ public:
         schema::StagingTablesLock* l = externo_ ? externo_ : propio_.get();
         return !l->isLocked() || l->keep();
     }
+    // Not lost with its file removed or replaced, after which another session may hold the run.
+    // From any thread.
+    bool vigente() const {
+        const schema::StagingTablesLock* l = externo_ ? externo_ : propio_.get();
+        return !l->isLocked() || l->held();
+    }
 
 private:
     schema::StagingTablesLock* externo_;
@@ -92,6 +98,30 @@ bool anota(db::Connection& cn, const Documento& d) {
 }
 
 QString documento(const QString& serie, long long folio) { return serie + QString::number(folio); }
+
+// Why a run stops once its lock's file was removed or replaced: another session may have taken
+// the run since, so this one writes nothing more of it.
+QString sinBloqueo(const QString& donde) {
+    return donde + QStringLiteral(
+                       ": el archivo de bloqueo de la importación se borró o se reemplazó y otra "
+                       "sesión puede haber tomado esta generación; esta sesión ya no escribe nada "
+                       "de ella. Vuelva a abrir la importación para terminarla o abandonarla.");
+}
+
+// The run's record of a document, written only while the run is still this session's: on the
+// embedded engine its lock's file is asked inside the write's transaction, which no other
+// session's write can pass until it ends. The reason when it was not written.
+QString anotaEnTurno(db::Connection& cn, const Documento& d, const Candado* candado) {
+    const QString sinRegistro = QStringLiteral("No se pudo registrar el avance de la corrida: ");
+    if (!candado || cn.isServer()) return anota(cn, d) ? QString() : sinRegistro + cn.lastError();
+    db::Transaction tx(cn);
+    if (!tx.ok()) return sinRegistro + cn.lastError();
+    if (!candado->vigente())
+        return sinBloqueo(QStringLiteral("La generación se detuvo en el documento %1")
+                              .arg(documento(d.serie, d.folio)));
+    if (!anota(cn, d) || !tx.commit()) return sinRegistro + cn.lastError();
+    return {};
+}
 
 // A status line is one line: a message's own line breaks become blanks.
 QString unaLinea(QString texto) {
@@ -146,8 +176,8 @@ public:
     // the context is opened here.
     using Bases = std::function<const seal::ContextoSello*(const QString& serie)>;
     Puesto(db::Connection& cn, const ServiciosCorrida& s, const DeLaSesion& sesion,
-           Bases bases = {})
-        : cn_(cn), s_(s), sesion_(sesion), bases_(std::move(bases)) {
+           const Candado* candado, Bases bases = {})
+        : cn_(cn), s_(s), sesion_(sesion), candado_(candado), bases_(std::move(bases)) {
         generacion_.timbra = [this](const QString& ruta, const QString& serie, long long folio) {
             return s_.timbra ? s_.timbra(cn_, ruta, serie, folio)
                              : stamping::TimbraMultiPac(cn_, ruta, serie, folio, sesion_.estacion);
@@ -191,6 +221,9 @@ public:
     // could not be kept (the run stops), empty otherwise.
     QString genera(Documento& d) {
         d.cajas.clear();
+        if (candado_ && !candado_->vigente())
+            return sinBloqueo(QStringLiteral("La generación se detuvo antes del documento %1")
+                                  .arg(documento(d.serie, d.folio)));
         auto existe =
             cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
                        {d.serie, d.folio});
@@ -244,8 +277,7 @@ public:
                     break;
             }
         }
-        if (anota(cn_, d)) return {};
-        return QStringLiteral("No se pudo registrar el avance de la corrida: ") + cn_.lastError();
+        return anotaEnTurno(cn_, d, candado_);
     }
 
 private:
@@ -289,6 +321,7 @@ private:
     db::Connection& cn_;
     const ServiciosCorrida& s_;
     const DeLaSesion& sesion_;
+    const Candado* candado_;  // the run's lock, asked before each step and in its record's write
     Bases bases_;
     bool sinServidor_ = false;  // this receipt's step was kept for a lost connection
     payroll::ServiciosGeneracion generacion_;
@@ -306,7 +339,7 @@ public:
           s_(s),
           r_(r),
           sesion_(DeLaSesion::lee()),
-          local_(cn, s, sesion_),
+          local_(cn, s, sesion_, candado),
           candado_(candado) {}
 
     // Both phases over the run's record, then the staging tables emptied.
@@ -339,6 +372,8 @@ public:
     // Every staged row and the run's record go together.
     void termina() {
         db::Transaction tx(cn_);
+        if (tx.ok() && candado_ && !candado_->vigente())
+            return falla(sinBloqueo(QStringLiteral("No se vaciaron las tablas de importación")));
         for (const char* tabla : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2", "IMPCORRIDA"})
             if (cn_.tableExists(QLatin1String(tabla)) &&
                 !cn_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabla)))
@@ -445,7 +480,7 @@ private:
                         "no generó documentos: ") +
                     unaLinea(cn.lastError());
             } else {
-                Puesto puesto(cn, s_, sesion_,
+                Puesto puesto(cn, s_, sesion_, candado_,
                               [&rp](const QString& serie) -> const seal::ContextoSello* {
                                   std::lock_guard<std::mutex> g(rp.m);
                                   const auto it = rp.bases.find(serie);
@@ -630,7 +665,7 @@ private:
     // The document's rows all at once, or none: a failure leaves its line and its folio free.
     bool guarda(Documento& d) {
         // Without the import's lock another run could take the staging tables: none is saved.
-        if (candado_ && !candado_->sigue()) {
+        if (candado_ && cn_.isServer() && !candado_->sigue()) {
             falla(QStringLiteral(
                       "La generación se detuvo antes del documento %1: se perdió la conexión que "
                       "guardaba el bloqueo de la importación y no se pudo tomar de nuevo; "
@@ -645,6 +680,13 @@ private:
         bool sinRespuesta = false;  // the commit's answer was lost with the server's session
         {
             db::Transaction tx(cn_);
+            // Its file removed or replaced: asked here, where no other session writes until
+            // this one ends.
+            if (tx.ok() && candado_ && !candado_->vigente()) {
+                falla(sinBloqueo(QStringLiteral("La generación se detuvo antes del documento %1")
+                                     .arg(documento(d.serie, d.folio))));
+                return false;
+            }
             error = tx.ok()
                         ? InsertaDocumentoImportado(cn_, d.serie, d.folio, a)
                         : QStringLiteral("No se pudo iniciar la transacción: ") + cn_.lastError();
@@ -678,8 +720,9 @@ private:
         }
         d.estado = QStringLiteral("E");
         d.linea = LineaError(d.serie, d.folio, error);
-        if (anota(cn_, d)) return true;
-        falla(QStringLiteral("No se pudo registrar el avance de la corrida: ") + cn_.lastError());
+        error = anotaEnTurno(cn_, d, candado_);
+        if (error.isEmpty()) return true;
+        falla(error);
         return false;
     }
 
@@ -782,6 +825,10 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
     // stop leaves a run to finish or abandon.
     {
         db::Transaction tx(cn, true);
+        if (tx.ok() && !lock.vigente()) {
+            r.error = sinBloqueo(QStringLiteral("No se registró la corrida"));
+            return r;
+        }
         bool ok = tx.ok() && ReservaFoliosCorrida(cn) &&
                   cn.exec(QStringLiteral(
                       "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
@@ -822,7 +869,7 @@ bool AbandonaCorridaPendiente(db::Connection& cn, QString* error,
     }
     ResultadoCorrida r;
     ServiciosCorrida nada;
-    Corrida(cn, nada, r).termina();
+    Corrida(cn, nada, r, &lock).termina();
     if (!r.ok && error) *error = r.error;
     return r.ok;
 }

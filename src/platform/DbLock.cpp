@@ -34,13 +34,42 @@ const QString kTryItem = QStringLiteral(
 const QString kUnlockItem = QStringLiteral(
     "SELECT CASE WHEN pg_catalog.pg_backend_pid() = ? THEN "
     "pg_catalog.pg_advisory_unlock(pg_catalog.hashtextextended(?, 0)) END");
+
+bool sameFile(int fd, const QString& path, int* error);
+
+// A byte of the file at `path`, locked through an open file of its own that is the file at the
+// path once locked; -1 when another holder has it (`heldElsewhere`) or it cannot be asked for.
+int lockByte(const QString& path, long long offset, bool* heldElsewhere) {
+    *heldElsewhere = false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        struct flock f {};
+        f.l_type = F_WRLCK;
+        f.l_whence = SEEK_SET;
+        f.l_start = offset;
+        f.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &f) != 0) {
+            const int why = errno;
+            ::close(fd);
+            *heldElsewhere = why == EAGAIN || why == EACCES;
+            return -1;
+        }
+        // Removed or replaced between the open and the lock: the new file's byte is asked for.
+        int why = 0;
+        if (sameFile(fd, path, &why)) return fd;
+        ::close(fd);
+        if (why != 0 && why != ENOENT) return -1;
+    }
+    return -1;
+}
 }  // namespace
 
-DatabaseLock::DatabaseLock(const Connection& db, const QString& purpose, int staleMs) {
+DatabaseLock::DatabaseLock(const Connection& db, const QString& purpose) {
     if (!db.isServer()) {
-        file_ = std::make_unique<QLockFile>(db.fileFor(db.databaseName()) + QLatin1Char('.') +
-                                            purpose + QStringLiteral(".lock"));
-        file_->setStaleLockTime(staleMs);
+        file_ =
+            db.fileFor(db.databaseName()) + QLatin1Char('.') + purpose + QStringLiteral(".lock");
         return;
     }
     key_ = QStringLiteral("velsario:%1:%2").arg(db.databaseName().toLower(), purpose);
@@ -61,10 +90,9 @@ DatabaseLock::~DatabaseLock() {
 bool DatabaseLock::tryLock() {
     if (locked_) return true;
     heldElsewhere_ = false;
-    if (file_) {
-        locked_ = file_->tryLock(0);
-        heldElsewhere_ = !locked_ && file_->error() == QLockFile::LockFailedError;
-        return locked_;
+    if (!file_.isEmpty()) {
+        fd_ = lockByte(file_, 0, &heldElsewhere_);
+        return locked_ = fd_ >= 0;
     }
     QSqlDatabase session = QSqlDatabase::database(sessionName_, false);
     if (!session.isOpen() && !session.open()) return false;
@@ -80,7 +108,7 @@ bool DatabaseLock::tryLock() {
 
 bool DatabaseLock::keep() {
     if (!locked_) return false;
-    if (file_) return true;
+    if (!file_.isEmpty()) return held();
     QSqlDatabase session = QSqlDatabase::database(sessionName_, false);
     {
         QSqlQuery q(session);
@@ -100,11 +128,20 @@ bool lockRows(Connection& db, const QString& table, const QString& where, const 
     return c.ok();
 }
 
+bool DatabaseLock::held() const {
+    if (!locked_) return false;
+    if (file_.isEmpty()) return true;
+    int why = 0;
+    return fd_ >= 0 && sameFile(fd_, file_, &why);
+}
+
 void DatabaseLock::unlock() {
     if (!locked_) return;
     locked_ = false;
-    if (file_) {
-        file_->unlock();
+    if (!file_.isEmpty()) {
+        // Only this file's byte goes: the file stays, whoever made the one at the path now.
+        ::close(fd_);
+        fd_ = -1;
         return;
     }
     // Closing the session lets the lock go with it.

@@ -2,9 +2,7 @@
 // the database's file on the embedded engine, an advisory lock of the server on the server.
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-#include <memory>
 
 #include "platform/Db.h"
 
@@ -12,10 +10,11 @@ namespace platform::db {
 
 class DatabaseLock {
 public:
-    // The lock called `purpose` of `db`'s current database. A file lock left by a holder that
-    // died is taken over: on this computer at once, from another after `staleMs`; the server
-    // drops a dead holder's lock with its session.
-    DatabaseLock(const Connection& db, const QString& purpose, int staleMs);
+    // The lock called `purpose` of `db`'s current database. On the embedded engine a byte of the
+    // lock file beside the database's file, locked through this open file: the system lets it go
+    // when its holder dies, and letting it go never removes the file. The server drops a dead
+    // holder's lock with its session.
+    DatabaseLock(const Connection& db, const QString& purpose);
     ~DatabaseLock();
     DatabaseLock(const DatabaseLock&) = delete;
     DatabaseLock& operator=(const DatabaseLock&) = delete;
@@ -26,13 +25,20 @@ public:
     bool isLocked() const { return locked_; }
     // Whether the lock is still this holder's. The server's lock goes with its session: a
     // session lost under it (the server restarted) is opened again and the lock asked for
-    // again; false when another holder took it meanwhile or it cannot be asked for.
+    // again; false when another holder took it meanwhile or it cannot be asked for. On the
+    // embedded engine, held().
     bool keep();
+    // Still this holder's as far as can be told without a round trip: on the embedded engine
+    // through the file that the lock file's path names now (a file removed or replaced under it
+    // holds nobody off, and another holder may have the new one: it is not taken again); on the
+    // server, taken and not let go (keep() asks its session). Two system calls, from any thread.
+    bool held() const;
     // After a failed tryLock: true when a live holder has the lock.
     bool heldElsewhere() const { return heldElsewhere_; }
 
 private:
-    std::unique_ptr<QLockFile> file_;
+    QString file_;  // the embedded engine's lock file
+    int fd_ = -1;
     // The server's: a session of its own holds the lock for as long as it lives.
     QString sessionName_;
     QString key_;

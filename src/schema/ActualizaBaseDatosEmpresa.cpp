@@ -41,10 +41,7 @@ constexpr int kEsperaTurnoMs = 120000;
 // ask the operator or a PAC's directory service).
 class Turno {
 public:
-    explicit Turno(platform::db::Connection& db)
-        : lock_(db, QStringLiteral("esquema"), kEsperaTurnoMs) {
-        toma();
-    }
+    explicit Turno(platform::db::Connection& db) : lock_(db, QStringLiteral("esquema")) { toma(); }
     void run(const std::function<void()>& hook) {
         if (!hook) return;
         lock_.unlock();

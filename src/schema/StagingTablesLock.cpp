@@ -4,7 +4,7 @@
 namespace schema {
 
 StagingTablesLock::StagingTablesLock(const platform::db::Connection& db)
-    : lock_(db, QStringLiteral("importacion"), 24 * 60 * 60 * 1000) {}
+    : lock_(db, QStringLiteral("importacion")) {}
 
 bool StagingTablesLock::tryLock() { return lock_.tryLock(); }
 

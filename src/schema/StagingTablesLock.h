@@ -9,7 +9,7 @@ namespace schema {
 // A lock file beside the database file (on the server, an advisory lock): the import holds it from
 // loading the workbook to the end of the bulk generation, and the staging step does not drop the
 // staging tables while any run (of this or another process, on this or another computer) holds it.
-// A lock left by a run that died is taken over: on this computer at once, from another after a day.
+// A lock left by a run that died is taken over at once.
 class StagingTablesLock {
 public:
     explicit StagingTablesLock(const platform::db::Connection& db);
@@ -19,6 +19,9 @@ public:
     bool isLocked() const { return lock_.isLocked(); }
     // Still held, or taken again after its server session was lost (DatabaseLock::keep).
     bool keep() { return lock_.keep(); }
+    // Not lost with its file removed or replaced (DatabaseLock::held); from any thread. Asked
+    // inside each write of the run's, where no other session writes until it commits.
+    bool held() const { return lock_.held(); }
     // After a failed tryLock: true when a live holder has the lock, false when the lock file
     // could not be written at all.
     bool heldElsewhere() const { return lock_.heldElsewhere(); }

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -596,6 +598,115 @@ TEST_F(CorridaTest, TheOfferToFinishCountsOnlyTheReceiptsLeftToGenerate) {
     EXPECT_EQ(pac.emitidos(), 5) << "one stamp per receipt";
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO = 4"), 0);
     EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+}
+
+// The import's lock file removed or replaced while a run holds it, and the lock then taken by
+// another session: from its next step on the run writes nothing more of itself (the receipt at
+// the PAC meanwhile keeps its stamp, its outcome is not recorded), and its release leaves the
+// other's file, so that a third session is refused while the other holds it. The other finishes
+// the run, each receipt stamped once.
+TEST_F(CorridaTest, ARunWhoseLockFileIsRemovedOrReplacedWritesNothingMoreAndLeavesTheNewOne) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    struct Caso {
+        const char* nombre;
+        bool reemplaza;
+    };
+    const Caso casos[] = {{"removed", false}, {"replaced", true}};
+    const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
+    long long base = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
+        apunta(pac.direccion(""));
+        const QList<long long> folios = {base + 1, base + 2, base + 3};
+        for (long long f : folios) estacionaValido(f);
+        platform::db::Connection otra(QStringLiteral("corrida-otra"));
+        ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+        std::optional<schema::StagingTablesLock> suyo;
+
+        auto s = servicios();
+        s.trabajadores = 1;
+        std::mutex m;
+        std::condition_variable cambio;
+        bool enPac = false, tomado = false, loTomo = false;
+        // The first receipt waits at its request until the other session has the lock.
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                       long long folio) {
+            if (folio == folios[0]) {
+                std::unique_lock<std::mutex> g(m);
+                enPac = true;
+                cambio.notify_all();
+                cambio.wait_for(g, std::chrono::seconds(60), [&] { return tomado; });
+            }
+            return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
+        };
+        int guardando = 0;
+        QStringList alPerderlo;
+        // Saving the second, outside its transaction.
+        s.reloj = [&] {
+            if (++guardando == 2) {
+                std::unique_lock<std::mutex> g(m);
+                EXPECT_TRUE(cambio.wait_for(g, std::chrono::seconds(60), [&] { return enPac; }));
+                if (caso.reemplaza) {
+                    QFile nuevo(archivo + ".nuevo");
+                    EXPECT_TRUE(nuevo.open(QIODevice::WriteOnly));
+                    nuevo.close();
+                    EXPECT_EQ(std::rename(QFile::encodeName(nuevo.fileName()).constData(),
+                                          QFile::encodeName(archivo).constData()),
+                              0);
+                } else {
+                    EXPECT_TRUE(QFile::remove(archivo));
+                }
+                suyo.emplace(otra);
+                loTomo = suyo->tryLock();
+                alPerderlo = estadoCorrida();
+                tomado = true;
+                cambio.notify_all();
+            }
+            return platform::Clock::now();
+        };
+        const auto r = importacion::GeneraNominasImportadas(db, s);
+        EXPECT_TRUE(loTomo);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith(
+            QStringLiteral("La generación se detuvo antes del documento NOM%1: el archivo de "
+                           "bloqueo de la importación se borró o se reemplazó")
+                .arg(folios[1])))
+            << r.error.toStdString();
+        EXPECT_EQ(alPerderlo,
+                  (QStringList{QString::number(folios[0]) + "S", QString::number(folios[1]) + "N",
+                               QString::number(folios[2]) + "N"}));
+        EXPECT_EQ(estadoCorrida(), alPerderlo) << "nothing more of the run is written";
+        EXPECT_EQ(
+            cuenta("SELECT COUNT(*) FROM NOMINAS WHERE FOLIO IN (?, ?)", {folios[1], folios[2]}),
+            0);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI"), 3);
+
+        // Its release left the other's file: a third session is refused.
+        EXPECT_TRUE(QFile::exists(archivo));
+        {
+            platform::db::Connection tercera(QStringLiteral("corrida-tercera"));
+            ASSERT_TRUE(tercera.openLike(db.place())) << tercera.lastError().toStdString();
+            schema::StagingTablesLock otroMas(tercera);
+            EXPECT_FALSE(otroMas.tryLock());
+            EXPECT_TRUE(otroMas.heldElsewhere());
+            tercera.close();
+        }
+
+        const auto fin = importacion::TerminaCorridaPendiente(otra, servicios(), &*suyo);
+        ASSERT_TRUE(fin.ok) << fin.error.toStdString();
+        QStringList esperadas;
+        for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
+        EXPECT_EQ(fin.lineas, esperadas);
+        for (long long f : folios) revisaTimbrado(f);
+        EXPECT_EQ(pac.emitidos(), folios.size()) << "one stamp per receipt";
+        EXPECT_EQ(estacionados(), 0);
+        EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        suyo.reset();
+        otra.close();
+        base += 10;
+    }
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST(DbServer, ASessionEndedUnderTheProgramIsOpenedAgainAsAtSignIn) {
     Connection db("reconecta");
     db.setDataFolder(dir.path());
     preparaBase(db);
-    platform::db::DatabaseLock candado(db, "importacion", 1000);
+    platform::db::DatabaseLock candado(db, "importacion");
     ASSERT_TRUE(candado.tryLock());
     const auto termina = [&db] {
         const qint64 pid = db.scalar("SELECT pg_backend_pid()").value_or(QVariant()).toLongLong();
@@ -320,7 +320,7 @@ TEST(DbServer, ASessionEndedUnderTheProgramIsOpenedAgainAsAtSignIn) {
     Connection otra("reconecta-otra");
     otra.setDataFolder(dir.path());
     ASSERT_TRUE(otra.open("CFDIKESTA"));
-    platform::db::DatabaseLock ajeno(otra, "importacion", 1000);
+    platform::db::DatabaseLock ajeno(otra, "importacion");
     EXPECT_FALSE(ajeno.tryLock());
     EXPECT_TRUE(ajeno.heldElsewhere());
 }

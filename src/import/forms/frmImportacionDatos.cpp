@@ -534,7 +534,7 @@ void frmImportacionDatos::ImportaNominasExcel() {
     const QString ruta = txtNomArchivo->text().trimmed();
     const QString sucursal = cmbsucursal->currentText().trimmed();
     const QString serie = txtSerie->currentText().trimmed();
-    bool exportaBien = false, exporta2Bien = false;
+    bool exportaBien = false, exporta2Bien = false, perdido = false;
     import::UnionHojas union_;
     {
         // Both loads and the join are one transaction: all staged, or nothing.
@@ -547,6 +547,11 @@ void frmImportacionDatos::ImportaNominasExcel() {
         corrida.ValidaHojaExporta2(cn(), ruta);
         exporta2Bien = corrida.opi == 1;
         if (enTransaccion && exportaBien && exporta2Bien) union_ = import::UneHojasImportadas(cn());
+        // Its file removed or replaced meanwhile, another session may hold the staging tables
+        // now: nothing of this run is written. Asked inside the transaction, which no other
+        // session's write passes until it ends.
+        perdido = enTransaccion && !candado.held();
+        if (perdido) union_.ok = false;
         if (union_.ok) {
             if (!cn().commit()) {
                 union_.ok = false;
@@ -556,7 +561,7 @@ void frmImportacionDatos::ImportaNominasExcel() {
         } else if (enTransaccion) {
             cn().rollback();
         }
-        if (!union_.ok || union_.unidos == 0) {
+        if (!perdido && (!union_.ok || union_.unidos == 0)) {
             // Nothing half-staged, nor a run left with nothing to generate, stays for a later run.
             for (const char* t : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
                 cn().exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -564,6 +569,12 @@ void frmImportacionDatos::ImportaNominasExcel() {
         cajas.muestra();
         if (!enTransaccion)
             caja(QStringLiteral("No se pudo iniciar la importación: %1").arg(cn().lastError()),
+                 kDatos, platform::Icon::Critical);
+        else if (perdido)
+            caja(QStringLiteral("La importación se detuvo: el archivo de bloqueo de la importación "
+                                "se borró o se reemplazó mientras se leía el libro y otra sesión "
+                                "puede haberla tomado; no se guardó nada del archivo. Inténtelo "
+                                "de nuevo cuando no haya otra importación en curso."),
                  kDatos, platform::Icon::Critical);
         else if (exportaBien && exporta2Bien && !union_.ok)
             caja(QStringLiteral("Ocurrio un error intentelo mas tarde\n\nNo se pudieron unir las "
@@ -573,15 +584,18 @@ void frmImportacionDatos::ImportaNominasExcel() {
                  kDatos, platform::Icon::Critical);
     }
     corrida.totalduplicados = union_.duplicados;
-    if (union_.duplicados > 0) {
+    if (!perdido && union_.duplicados > 0) {
         agregaAlReporte(
             QStringLiteral("RFC repetido en el libro; sus renglones no se generaron: %1")
                 .arg(union_.rfcsDuplicados.join(QStringLiteral(", "))));
     }
 
-    for (const QString& linea : union_.sinPareja) agregaAlReporte(linea);
+    if (!perdido)
+        for (const QString& linea : union_.sinPareja) agregaAlReporte(linea);
 
-    if (union_.ok && union_.unidos > 0) {
+    if (perdido) {
+        QApplication::restoreOverrideCursor();
+    } else if (union_.ok && union_.unidos > 0) {
         resultado = generacion(cn(), servicios(), &candado);
         if (!resultado.ok)
             caja(QStringLiteral("No se pudo generar la nómina importada: %1").arg(resultado.error),

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
+#include <cstdio>
+#include <optional>
 
 #include "ImportacionPrueba.h"
 #include "import/UneHojasImportadas.h"
@@ -414,6 +416,62 @@ TEST_F(ImportacionDatosTest, ARunWhileAnotherHoldsTheStagingTablesReadsNothing) 
     EXPECT_EQ(staging(), 0);
     EXPECT_EQ(generaciones, 0);
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+}
+
+// The lock file removed or replaced while the workbook is read, and the lock taken meanwhile by
+// another session: nothing of the workbook is staged nor generated, the window says why, and the
+// other's file stays, so a third session is refused while the other holds it.
+TEST_F(ImportacionDatosTest, ALockFileLostWhileTheWorkbookIsReadStagesNothingAndStaysTheOthers) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
+    for (const bool reemplaza : {false, true}) {
+        SCOPED_TRACE(reemplaza ? "replaced" : "removed");
+        platform::db::Connection otra(QStringLiteral("importa-otra"));
+        ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+        std::optional<schema::StagingTablesLock> suyo;
+        bool loTomo = false;
+        db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
+            if (suyo || !db.inTransaction() || !sql.contains(QLatin1String("IMPNOMIEXPORTA2")))
+                return;
+            if (reemplaza) {
+                QFile nuevo(archivo + ".nuevo");
+                EXPECT_TRUE(nuevo.open(QIODevice::WriteOnly));
+                nuevo.close();
+                EXPECT_EQ(std::rename(QFile::encodeName(nuevo.fileName()).constData(),
+                                      QFile::encodeName(archivo).constData()),
+                          0);
+            } else {
+                EXPECT_TRUE(QFile::remove(archivo));
+            }
+            suyo.emplace(otra);
+            loTomo = suyo->tryLock();
+        });
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
+        elige(kSerie, libro({filaExporta()}, {filaExporta2()}));
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        db.setStatementObserver({});
+        ASSERT_TRUE(suyo);
+        EXPECT_TRUE(loTomo);
+        ASSERT_EQ(p.messages().size(), 1);
+        EXPECT_TRUE(p.messages().front().startsWith(
+            "La importación se detuvo: el archivo de bloqueo de la importación se borró o se "
+            "reemplazó"))
+            << p.messages().front().toStdString();
+        EXPECT_EQ(staging(), 0);
+        EXPECT_EQ(generaciones, 0);
+        EXPECT_TRUE(QFile::exists(archivo)) << "the window's release left the other's file";
+        {
+            platform::db::Connection tercera(QStringLiteral("importa-tercera"));
+            ASSERT_TRUE(tercera.openLike(db.place())) << tercera.lastError().toStdString();
+            schema::StagingTablesLock otroMas(tercera);
+            EXPECT_FALSE(otroMas.tryLock());
+            EXPECT_TRUE(otroMas.heldElsewhere());
+            tercera.close();
+        }
+        suyo.reset();
+        otra.close();
+    }
 }
 
 TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherImport) {
