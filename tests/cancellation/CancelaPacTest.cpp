@@ -820,7 +820,8 @@ TEST_F(CaminoCancelacion, AnUnreadableSatAnswerIsNamedInTheBox) {
     configuraProdigia(*s);
     const QString direccion = s->direccion("/ConsultaCFDIService.svc?wsdl");
     apuntaSat(direccion);
-    const auto r = cancellation::CancelaMultiPac(db, {}, "NOM", 95, "NOMINAS", {});
+    const auto r = cancellation::CancelaMultiPac(db, QDir(salida).filePath("CancelXMLNOM95.xml"),
+                                                 "NOM", 95, "NOMINAS", {});
     EXPECT_EQ(r.desenlace, cancellation::Desenlace::Recibida);
     EXPECT_TRUE(r.texto.startsWith(kRecibidaPuede)) << r.texto.toStdString();
     EXPECT_TRUE(r.texto.contains(
