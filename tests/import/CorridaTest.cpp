@@ -41,6 +41,7 @@
 #include "shell/Session.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
+#include "support/ArchivoPerdido.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/QuienDonde.h"
@@ -648,16 +649,7 @@ TEST_F(CorridaTest, ARunWhoseLockFileIsRemovedOrReplacedWritesNothingMoreAndLeav
             if (++guardando == 2) {
                 std::unique_lock<std::mutex> g(m);
                 EXPECT_TRUE(cambio.wait_for(g, std::chrono::seconds(60), [&] { return enPac; }));
-                if (caso.reemplaza) {
-                    QFile nuevo(archivo + ".nuevo");
-                    EXPECT_TRUE(nuevo.open(QIODevice::WriteOnly));
-                    nuevo.close();
-                    EXPECT_EQ(std::rename(QFile::encodeName(nuevo.fileName()).constData(),
-                                          QFile::encodeName(archivo).constData()),
-                              0);
-                } else {
-                    EXPECT_TRUE(QFile::remove(archivo));
-                }
+                EXPECT_TRUE(test::pierdeArchivo(archivo, caso.reemplaza));
                 suyo.emplace(otra);
                 loTomo = suyo->tryLock();
                 alPerderlo = estadoCorrida();

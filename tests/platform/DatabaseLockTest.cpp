@@ -9,6 +9,7 @@
 
 #include "platform/Db.h"
 #include "platform/DbLock.h"
+#include "support/ArchivoPerdido.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ TEST(DatabaseLock, AFileRemovedOrReplacedUnderItsHolderHoldsNothingAndItsRelease
         DatabaseLock primero(a, "importacion");
         ASSERT_TRUE(primero.tryLock());
         ASSERT_TRUE(QFile::exists(archivo));
-        if (reemplaza) {
-            QFile nuevo(archivo + ".nuevo");
-            ASSERT_TRUE(nuevo.open(QIODevice::WriteOnly));
-            nuevo.close();
-            ASSERT_EQ(std::rename(QFile::encodeName(nuevo.fileName()).constData(),
-                                  QFile::encodeName(archivo).constData()),
-                      0);
-        } else {
-            ASSERT_TRUE(QFile::remove(archivo));
-        }
+        ASSERT_TRUE(test::pierdeArchivo(archivo, reemplaza));
         EXPECT_FALSE(primero.held());
         EXPECT_FALSE(primero.keep()) << "not taken again: another may hold the run now";
 

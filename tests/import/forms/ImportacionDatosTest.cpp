@@ -24,6 +24,7 @@
 #include "platform/Workbook.h"
 #include "schema/StagingTablesLock.h"
 #include "shell/Servicios.h"
+#include "support/ArchivoPerdido.h"
 #include "support/Controles.h"
 #include "support/Lectores.h"
 #include "support/ProcesoPropio.h"
@@ -433,16 +434,7 @@ TEST_F(ImportacionDatosTest, ALockFileLostWhileTheWorkbookIsReadStagesNothingAnd
         db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
             if (suyo || !db.inTransaction() || !sql.contains(QLatin1String("IMPNOMIEXPORTA2")))
                 return;
-            if (reemplaza) {
-                QFile nuevo(archivo + ".nuevo");
-                EXPECT_TRUE(nuevo.open(QIODevice::WriteOnly));
-                nuevo.close();
-                EXPECT_EQ(std::rename(QFile::encodeName(nuevo.fileName()).constData(),
-                                      QFile::encodeName(archivo).constData()),
-                          0);
-            } else {
-                EXPECT_TRUE(QFile::remove(archivo));
-            }
+            EXPECT_TRUE(test::pierdeArchivo(archivo, reemplaza));
             suyo.emplace(otra);
             loTomo = suyo->tryLock();
         });
