@@ -35,16 +35,39 @@ const QString kUnlockItem = QStringLiteral(
     "SELECT CASE WHEN pg_catalog.pg_backend_pid() = ? THEN "
     "pg_catalog.pg_advisory_unlock(pg_catalog.hashtextextended(?, 0)) END");
 
-bool sameFile(int fd, const QString& path, int* error);
+// Whether the open file `fd` is the file that `path` names now: not one removed or replaced
+// under it. ENOENT when the path names none.
+bool sameFile(int fd, const QString& path, int* error) {
+    struct stat open;
+    struct stat named;
+    *error = 0;
+    if (::fstat(fd, &open) != 0) {
+        *error = errno;
+        return false;
+    }
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0) {
+        *error = errno;
+        return false;
+    }
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
 
-// A byte of the file at `path`, locked through an open file of its own that is the file at the
-// path once locked; -1 when another holder has it (`heldElsewhere`) or it cannot be asked for.
-int lockByte(const QString& path, long long offset, bool* heldElsewhere) {
+// A byte of the file at `path`, locked through an open file of its own (a lock of the open file,
+// not of the process: another connection of this process is another holder too, and closing the
+// file lets it go). The byte holds others off only through the file at the path: one removed or
+// replaced between the open and the lock leaves the lock on a file nobody else opens, and the
+// new one's byte is taken instead. -1 when another holder has it (`heldElsewhere`), or it could
+// not be asked for (`error`: errno, or 0 when the file was replaced at every attempt).
+int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* error) {
     *heldElsewhere = false;
+    *error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd =
             ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return -1;
+        if (fd < 0) {
+            *error = errno;
+            return -1;
+        }
         struct flock f {};
         f.l_type = F_WRLCK;
         f.l_whence = SEEK_SET;
@@ -54,13 +77,16 @@ int lockByte(const QString& path, long long offset, bool* heldElsewhere) {
             const int why = errno;
             ::close(fd);
             *heldElsewhere = why == EAGAIN || why == EACCES;
+            if (!*heldElsewhere) *error = why;
             return -1;
         }
-        // Removed or replaced between the open and the lock: the new file's byte is asked for.
         int why = 0;
         if (sameFile(fd, path, &why)) return fd;
         ::close(fd);
-        if (why != 0 && why != ENOENT) return -1;
+        if (why != 0 && why != ENOENT) {
+            *error = why;
+            return -1;
+        }
     }
     return -1;
 }
@@ -91,7 +117,8 @@ bool DatabaseLock::tryLock() {
     if (locked_) return true;
     heldElsewhere_ = false;
     if (!file_.isEmpty()) {
-        fd_ = lockByte(file_, 0, &heldElsewhere_);
+        int why = 0;
+        fd_ = lockByte(file_, 0, &heldElsewhere_, &why);
         return locked_ = fd_ >= 0;
     }
     QSqlDatabase session = QSqlDatabase::database(sessionName_, false);
@@ -160,62 +187,19 @@ ItemLock::ItemLock(Connection& db, const QString& purpose, const QString& item) 
 
 ItemLock::~ItemLock() { unlock(); }
 
-namespace {
-// Whether the open file `fd` is the file that `path` names now: not one removed or replaced
-// under it. ENOENT when the path names none.
-bool sameFile(int fd, const QString& path, int* error) {
-    struct stat open;
-    struct stat named;
-    *error = 0;
-    if (::fstat(fd, &open) != 0) {
-        *error = errno;
-        return false;
-    }
-    if (::stat(QFile::encodeName(path).constData(), &named) != 0) {
-        *error = errno;
-        return false;
-    }
-    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-}  // namespace
-
 bool ItemLock::tryLock() {
     if (locked_) return true;
     heldElsewhere_ = false;
     error_.clear();
     if (!db_.isServer()) {
-        const auto fails = [this](int why) {
-            error_ =
-                QStringLiteral("%1: %2").arg(file_, QString::fromLocal8Bit(std::strerror(why)));
-            return false;
-        };
-        // The byte holds others off only through the file at the path: one removed or replaced
-        // between the open and the lock leaves the lock on a file nobody else opens, and the new
-        // one's byte is taken instead.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd_ < 0) return fails(errno);
-            // A lock of the open file, not of the process: another connection of this process
-            // is another holder too, and closing the file lets it go.
-            struct flock f {};
-            f.l_type = F_WRLCK;
-            f.l_whence = SEEK_SET;
-            f.l_start = offset_;
-            f.l_len = 1;
-            if (::fcntl(fd_, F_OFD_SETLK, &f) != 0) {
-                const int why = errno;
-                ::close(fd_);
-                fd_ = -1;
-                heldElsewhere_ = why == EAGAIN || why == EACCES;
-                return heldElsewhere_ ? false : fails(why);
-            }
-            int why = 0;
-            if (sameFile(fd_, file_, &why)) return locked_ = true;
-            ::close(fd_);
-            fd_ = -1;
-            if (why != 0 && why != ENOENT) return fails(why);
-        }
-        error_ = QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file_);
+        int why = 0;
+        fd_ = lockByte(file_, offset_, &heldElsewhere_, &why);
+        if (fd_ >= 0) return locked_ = true;
+        if (!heldElsewhere_)
+            error_ = why != 0
+                         ? QStringLiteral("%1: %2").arg(file_,
+                                                        QString::fromLocal8Bit(std::strerror(why)))
+                         : QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file_);
         return false;
     }
     Cursor c = db_.query(kTryItem, {key_});
