@@ -116,6 +116,7 @@ TEST_F(EnvioCancelacion, ALostAnswersBoxCountsTheRequestsThePacReceived) {
                       {perdido}),
                   "1");
         sinProblemas(*s);
+        copiaSolicitudes(*s, QStringLiteral("respuesta_perdida_%1").arg(folio));
         folio += 2;
     }
 }
@@ -153,6 +154,7 @@ TEST_F(EnvioCancelacion, TwoRefusalsAtOneInstantLeaveTwoFiles) {
         }
         EXPECT_EQ(codigo("NOM", folio), "211") << "the earlier request's code stays";
         sinProblemas(*s);
+        copiaSolicitudes(*s, QStringLiteral("dos_rechazos_%1").arg(folio));
         ++folio;
     }
 }

@@ -1026,6 +1026,7 @@ TEST_F(RecorridoAnterior, ARetryThatDoesNotReplaceTheOpenRequestLeavesItsRow) {
             EXPECT_EQ(cuando(folio), primera);
             for (const auto& p : s->peticiones())
                 EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            copiaSolicitudes(*s, QStringLiteral("reintento_sin_reemplazo_%1").arg(folio));
             ++folio;
         }
     }
@@ -1096,6 +1097,7 @@ TEST_F(RecorridoAnterior, AMarkedDocumentIsNotSentAgainWhileTheSatCannotBeAsked)
         EXPECT_EQ(marca(folio), "0");
         EXPECT_EQ(fila(folio), antes);
         EXPECT_EQ(cuando(folio), primera);
+        copiaSolicitudes(*s, QStringLiteral("marcado_sin_sat_%1").arg(folio));
         ++folio;
     }
 }
@@ -1185,6 +1187,7 @@ TEST_F(RecorridoAnterior, OneWorkstationAtATimeSendsACancellationForADocument) {
         EXPECT_EQ(marca(folio), "0");
         for (const auto& p : s->peticiones())
             EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        copiaSolicitudes(*s, QStringLiteral("una_estacion_%1").arg(folio));
         ++folio;
     }
 }
@@ -1232,6 +1235,7 @@ TEST_F(RecorridoAnterior, ALateAnswerNeverLowersASettledDocument) {
                       "201");
             EXPECT_EQ(cancelada("NOM", folio), "1");
             EXPECT_TRUE(r.cancelada) << r.texto.toStdString();
+            copiaSolicitudes(*s, QStringLiteral("respuesta_tardia_%1").arg(folio));
             ++folio;
         }
     }

@@ -2,7 +2,6 @@
 #include "cancellation/forms/frmCancelacionMotivoV20.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
