@@ -154,6 +154,15 @@ struct Marca {
     QString pac, uuid, error;
 };
 
+// On the server, holds the receipt's NOMINAS and DATOSELECTRONICA rows until the commit, in the
+// order the internal cancellation and the storing of a stamp hold them.
+bool sujetaRecibo(platform::db::Connection& db, const platform::db::Params& clave) {
+    return platform::db::lockRows(db,
+                                  QStringLiteral("NOMINAS N JOIN DATOSELECTRONICA D ON D.SERIE = "
+                                                 "N.SERIE AND D.FOLIO = N.FOLIO"),
+                                  QStringLiteral("N.SERIE = ? AND N.FOLIO = ?"), clave);
+}
+
 // The write-ahead, as one compare-and-set: the PAC about to be asked and the pending mark, on the
 // disk before the request leaves, so that a crash while the PAC holds it leaves the document
 // pending there; set only where no other PAC's mark is, no stamp is stored, the seal is and the
@@ -180,11 +189,7 @@ Marca marcaPendiente(platform::db::Connection& db, const TurnoTimbrado& turno, c
     // that a stamp, a mark or a cancellation committed meanwhile is read below, each in a
     // statement of its own, and two processes never open two rows of responses.
     const platform::db::Params clave{serie, folio};
-    if (!platform::db::lockRows(db,
-                                QStringLiteral("NOMINAS N JOIN DATOSELECTRONICA D ON D.SERIE = "
-                                               "N.SERIE AND D.FOLIO = N.FOLIO"),
-                                QStringLiteral("N.SERIE = ? AND N.FOLIO = ?"), clave))
-        return falla();
+    if (!sujetaRecibo(db, clave)) return falla();
     if (const auto& gancho = DentroDeLaMarca()) gancho();
     auto estado = db.query(
         QStringLiteral("SELECT (SELECT COALESCE(MAX(TRIM(COALESCE(UUID, ''))), '') FROM "
@@ -287,11 +292,7 @@ Duda marcaDuda(platform::db::Connection& db, const QString& serie, long long fol
     if (!tx.ok()) return d;
     // On the server the receipt's rows are held in the order the mark holds them.
     const platform::db::Params clave{serie, folio};
-    if (!platform::db::lockRows(db,
-                                QStringLiteral("NOMINAS N JOIN DATOSELECTRONICA D ON D.SERIE = "
-                                               "N.SERIE AND D.FOLIO = N.FOLIO"),
-                                QStringLiteral("N.SERIE = ? AND N.FOLIO = ?"), clave))
-        return d;
+    if (!sujetaRecibo(db, clave)) return d;
     auto c = db.query(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?), "
                        "(SELECT COALESCE(MAX(TRIM(COALESCE(UUID, ''))), '') FROM "
