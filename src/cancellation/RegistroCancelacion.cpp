@@ -126,21 +126,23 @@ QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long l
             .arg(folio)
             .arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
     // Two refusals within one millisecond share the time: the second takes the next free
-    // numbered name. Each file is created here or not at all, never in another's place.
+    // numbered name. The name is taken by creating it empty, never over another's file; the
+    // answer then replaces that empty file whole, so the name never holds part of an answer.
     QString ruta;
     for (int n = 1; n <= kNombresRechazo; ++n) {
         ruta = QDir(carpeta).filePath(nombre + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) +
                                       QStringLiteral(".xml"));
-        QFile archivo(ruta);
-        if (!archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        QFile reserva(ruta);
+        if (!reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(ruta)) continue;
             break;
         }
-        if (archivo.write(respuesta) == respuesta.size() && archivo.flush()) {
-            archivo.close();
-            if (archivo.error() == QFileDevice::NoError) return ruta;
-        }
-        archivo.remove();
+        reserva.close();
+        QSaveFile archivo(ruta);
+        if (archivo.open(QIODevice::WriteOnly) && archivo.write(respuesta) == respuesta.size() &&
+            archivo.commit())
+            return ruta;
+        QFile::remove(ruta);
         break;
     }
     AgregaCaja(cajas,
