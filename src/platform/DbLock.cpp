@@ -7,6 +7,7 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
@@ -90,6 +91,12 @@ int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* er
     }
     return -1;
 }
+
+// The lock file and the system's reason why its byte could not be asked for.
+QString lockFileError(const QString& file, int why) {
+    return why != 0 ? QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(why)))
+                    : QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file);
+}
 }  // namespace
 
 DatabaseLock::DatabaseLock(const Connection& db, const QString& purpose) {
@@ -116,18 +123,29 @@ DatabaseLock::~DatabaseLock() {
 bool DatabaseLock::tryLock() {
     if (locked_) return true;
     heldElsewhere_ = false;
+    error_.clear();
     if (!file_.isEmpty()) {
         int why = 0;
         fd_ = lockByte(file_, 0, &heldElsewhere_, &why);
+        if (fd_ < 0 && !heldElsewhere_) error_ = lockFileError(file_, why);
         return locked_ = fd_ >= 0;
     }
+    const QString where = QStringLiteral("bloqueo %1 del servidor").arg(key_);
     QSqlDatabase session = QSqlDatabase::database(sessionName_, false);
-    if (!session.isOpen() && !session.open()) return false;
+    if (!session.isOpen() && !session.open()) {
+        error_ = QStringLiteral("%1: %2").arg(where, session.lastError().text());
+        return false;
+    }
     QSqlQuery q(session);
     q.prepare(QStringLiteral(
         "SELECT pg_catalog.pg_try_advisory_lock(pg_catalog.hashtextextended(?, 0))"));
     q.addBindValue(key_);
-    if (!q.exec() || !q.next()) return false;
+    if (!q.exec() || !q.next()) {
+        error_ = QStringLiteral("%1: %2").arg(where, q.lastError().isValid()
+                                                         ? q.lastError().text()
+                                                         : QStringLiteral("sin respuesta"));
+        return false;
+    }
     locked_ = q.value(0).toBool();
     heldElsewhere_ = !locked_;
     return locked_;
@@ -195,11 +213,7 @@ bool ItemLock::tryLock() {
         int why = 0;
         fd_ = lockByte(file_, offset_, &heldElsewhere_, &why);
         if (fd_ >= 0) return locked_ = true;
-        if (!heldElsewhere_)
-            error_ = why != 0
-                         ? QStringLiteral("%1: %2").arg(file_,
-                                                        QString::fromLocal8Bit(std::strerror(why)))
-                         : QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file_);
+        if (!heldElsewhere_) error_ = lockFileError(file_, why);
         return false;
     }
     Cursor c = db_.query(kTryItem, {key_});

@@ -35,6 +35,9 @@ public:
     bool held() const;
     // After a failed tryLock: true when a live holder has the lock.
     bool heldElsewhere() const { return heldElsewhere_; }
+    // After a failed tryLock with no holder seen: the lock file (on the server, the lock) and
+    // the system's reason. Such a lock is not free: it could not be asked for.
+    const QString& error() const { return error_; }
 
 private:
     QString file_;  // the embedded engine's lock file
@@ -44,6 +47,7 @@ private:
     QString key_;
     bool locked_ = false;
     bool heldElsewhere_ = false;
+    QString error_;
 };
 
 // A lock of one item of `db`'s current database (a document) for this connection, that every
