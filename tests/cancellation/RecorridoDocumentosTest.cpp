@@ -1400,7 +1400,7 @@ TEST_F(RecorridoAnterior, AnAnswerThatFindsItsTurnGoneStoresNothingOverTheNewHol
                 lee(QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio))),
                 recibido(*s, QStringLiteral("%1_1.acuse").arg(pac.operacion)));
         } else {
-            EXPECT_EQ(acuseB, "");
+            EXPECT_EQ(acuseB, "<null>") << "no acknowledgement was stored";
             EXPECT_FALSE(QFile::exists(
                 QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio))));
         }
