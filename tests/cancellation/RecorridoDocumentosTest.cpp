@@ -1413,8 +1413,8 @@ TEST_F(RecorridoAnterior, AnAnswerThatFindsItsTurnGoneStoresNothingOverTheNewHol
         // answer is and that another workstation holds the document.
         const QStringList archivos =
             QDir(salida).entryList({QStringLiteral("CancelXMLRespuestaNOM%1_*.xml").arg(folio)});
-        ASSERT_EQ(archivos.size(), 1) << archivos.join(", ").toStdString();
-        const QString ruta = QDir(salida).filePath(archivos[0]);
+        EXPECT_EQ(archivos.size(), 1) << archivos.join(", ").toStdString();
+        const QString ruta = archivos.isEmpty() ? QString() : QDir(salida).filePath(archivos[0]);
         EXPECT_TRUE(lee(ruta).contains(QByteArray(pac.operacion) + "Response"));
         EXPECT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada) << e.texto.toStdString();
         const auto& r = e.resultado;
