@@ -7,6 +7,7 @@
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/MaterialFirma.h"
 #include "cancellation/RegistroCancelacion.h"
+#include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
 #include "platform/PkiEncoding.h"
 #include "platform/Secrets.h"
@@ -63,7 +64,7 @@ QString RestauraCaracteresXML(const QString& texto) {
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
                              const DireccionAteb& direccion, const stamping::Espera& espera,
-                             bool conservaAnterior) {
+                             bool conservaAnterior, const platform::db::ItemLock* turno) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
     QFile archivo(rutaSolicitud);
@@ -119,20 +120,37 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             return false;
         }
         QString error;
+        CodigoGuardado guardado = CodigoGuardado::Escrito;
+        // What storing found: a turn gone meanwhile keeps the answer apart, over nothing another
+        // workstation wrote; a settled document kept its code.
+        const auto guarda = [&](bool ok) {
+            if (ok)
+                r.asentada = guardado == CodigoGuardado::Asentado;
+            else if (guardado == CodigoGuardado::SinTurno) {
+                r.sinTurno = true;
+                r.respuestaAparte =
+                    GuardaRespuestaAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+            } else
+                r.cajas.push_back(
+                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+            return ok;
+        };
         if (!codigo.texto.isEmpty()) {
             // ATEB's refusal is its last word on this request.
             r.rechazada = true;
             r.codigo = codigo.texto;
             r.texto = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") +
                       codigo.texto + QStringLiteral(" Mensaje: ") + mensaje.texto;
-            if (conservaAnterior)
+            r.dicho = DichoPac(codigo.texto, mensaje.texto);
+            if (conservaAnterior) {
                 r.rechazoAparte =
                     GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
-            else if (!GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
-                                              RestauraCaracteresXML(respuesta).toUtf8(), true,
-                                              &error))
-                r.cajas.push_back(
-                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+                r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
+            } else {
+                guarda(GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
+                                               RestauraCaracteresXML(respuesta).toUtf8(), true,
+                                               &error, turno, &guardado));
+            }
             return true;
         }
         const Campo acuse = campo(d, "XmlAcuseSAT");
@@ -155,26 +173,30 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         if (estatus == QStringLiteral("201") || estatus == QStringLiteral("202")) {
             r.codigo = estatus == QStringLiteral("201") ? QStringLiteral("211") : estatus;
             r.aceptada = estatus == QStringLiteral("201");
-            if (!GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, true, &error)) {
-                r.cajas.push_back(
-                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+            r.dicho =
+                DichoPac(estatus, estatus == QStringLiteral("201")
+                                      ? QStringLiteral("solicitud de cancelación recibida")
+                                      : QStringLiteral("el Folio Fiscal ya estaba cancelado"));
+            if (!guarda(GuardaCodigoCancelacion(db, serie, folio, r.codigo, bytes, true, &error,
+                                                turno, &guardado)))
                 return true;
-            }
             GuardaAcuseCancelacion(RutaAcuse(carpetaAcuse, serie, folio), bytes, r.cajas);
         } else if (estatus == QStringLiteral("203") || estatus == QStringLiteral("205")) {
             r.rechazada = true;
             r.codigo = estatus;
-            r.texto = QStringLiteral("Código %1: %2")
-                          .arg(estatus, estatus == QStringLiteral("203")
-                                            ? QStringLiteral("UUID No aplicable para cancelación")
-                                            : QStringLiteral("UUID No existe"));
-            if (conservaAnterior)
+            const QString aviso = estatus == QStringLiteral("203")
+                                      ? QStringLiteral("UUID No aplicable para cancelación")
+                                      : QStringLiteral("UUID No existe");
+            r.texto = QStringLiteral("Código %1: %2").arg(estatus, aviso);
+            r.dicho = DichoPac(estatus, aviso);
+            if (conservaAnterior) {
                 r.rechazoAparte =
                     GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
-            else if (!GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,
-                                              &error))
-                r.cajas.push_back(
-                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+                r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
+            } else {
+                guarda(GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,
+                                               &error, turno, &guardado));
+            }
         } else {
             r.texto = QStringLiteral(
                           "Error al procesar la cancelacion, consulte soporte tecnico "

@@ -22,10 +22,13 @@ struct DireccionAteb {
 // 203 and 205 alone (refused), an error answer with the whole answer (refused). An answer without
 // an EstatusUUID or with an empty one is a failed attempt. Nothing is shown: the outcome comes
 // back for the window to tell. The request file is deleted at the end. With `conservaAnterior`
-// (an earlier request is still open) a refusal stores nothing: GuardaRechazoAparte.
+// (an earlier request is still open) a refusal stores nothing: GuardaRechazoAparte. With `turno`
+// (the send's), an answer that finds it gone stores nothing and is kept apart:
+// GuardaRespuestaAparte.
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
                              const DireccionAteb& direccion, const stamping::Espera& espera,
-                             bool conservaAnterior = false);
+                             bool conservaAnterior = false,
+                             const platform::db::ItemLock* turno = nullptr);
 
 }  // namespace cancellation

@@ -9,6 +9,7 @@
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/MaterialFirma.h"
 #include "cancellation/RegistroCancelacion.h"
+#include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/XML_MakeSig.h"
 #include "platform/PkiEncoding.h"
@@ -103,7 +104,8 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
 RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
                                  const QString& serie, long long folio, const QString& tabla,
                                  const QString& soapAction, const QString& endpoint,
-                                 const stamping::Espera& espera, bool conservaAnterior) {
+                                 const stamping::Espera& espera, bool conservaAnterior,
+                                 const platform::db::ItemLock* turno) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
     const auto detiene = [&](const QString& texto) {
@@ -179,11 +181,25 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             texto(d, "/s:Envelope/s:Body/CancelarCFDIResponse/CancelarCFDIResult/a:mensaje");
         QString falla;
         r.codigo = codigo;
+        CodigoGuardado guardado = CodigoGuardado::Escrito;
+        // A turn gone meanwhile: the answer is kept apart, over nothing another workstation wrote.
+        const auto aparte = [&](const QByteArray& respuesta) {
+            r.sinTurno = true;
+            r.respuestaAparte = GuardaRespuestaAparte(carpeta, serie, folio, respuesta, r.cajas);
+        };
         if (codigo == QStringLiteral("201") || codigo == QStringLiteral("202")) {
+            r.dicho = DichoPac(codigo, !mensaje.trimmed().isEmpty() ? mensaje
+                                       : codigo == QStringLiteral("201")
+                                           ? QStringLiteral("cancelado")
+                                           : QStringLiteral("ya estaba cancelado"));
             const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
-            if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla)) {
-                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio,
-                                                    http.body + "\n" + acuse, falla));
+            if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla, turno,
+                                         &guardado)) {
+                if (guardado == CodigoGuardado::SinTurno)
+                    aparte(http.body + "\n" + acuse);
+                else
+                    r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie,
+                                                        folio, http.body + "\n" + acuse, falla));
                 return true;
             }
             GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, r.cajas);
@@ -192,20 +208,34 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         std::optional<QByteArray> acuse;
         if (codigo == QStringLiteral("211") || codigo == QStringLiteral("214")) {
             // In process: the receiver must still accept it.
+            r.dicho = DichoPac(codigo, !mensaje.trimmed().isEmpty() ? mensaje
+                                       : codigo == QStringLiteral("211")
+                                           ? QStringLiteral("en proceso de cancelación")
+                                           : QString());
         } else if (const auto aviso = avisoDe(codigo)) {
             r.rechazada = true;
             r.texto = QStringLiteral("Código %1: %2").arg(codigo, *aviso);
+            r.dicho = DichoPac(codigo, *aviso);
         } else {
             r.rechazada = true;
             r.texto = QStringLiteral("Error al Procesar la Cancelacion.\nDetalles:\nCódigo ") +
                       codigo + QStringLiteral(": ") + mensaje;
+            r.dicho = DichoPac(codigo, mensaje);
             acuse = QByteArray();
         }
-        if (r.rechazada && conservaAnterior)
+        if (r.rechazada && conservaAnterior) {
             r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body, r.cajas);
-        else if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla))
-            r.cajas.push_back(
-                ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio, http.body, falla));
+            r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
+        } else if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla, turno,
+                                            &guardado)) {
+            if (guardado == CodigoGuardado::SinTurno)
+                aparte(http.body);
+            else
+                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio,
+                                                    http.body, falla));
+        } else {
+            r.asentada = guardado == CodigoGuardado::Asentado;
+        }
         return true;
     });
     envio.fill('\0');
@@ -220,7 +250,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
 }
 
 bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
-                           QString* error, Cajas& cajas, const stamping::Espera& espera) {
+                           QString* error, Cajas& cajas, const stamping::Espera& espera,
+                           const platform::db::ItemLock* turno) {
     const auto falla = [&](const QString& t) {
         if (error) *error = t;
         return false;
@@ -245,7 +276,8 @@ bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, l
     const QByteArray acuse = AcuseCancelacionDfacture(*cuenta, datos.uuid);
     if (acuse.isEmpty())
         return falla(QStringLiteral("DFACTURE no entregó el acuse de cancelación"));
-    if (!GuardaCodigoCancelacion(db, serie, folio, datos.codigo, acuse, true, &e)) return falla(e);
+    if (!GuardaCodigoCancelacion(db, serie, folio, datos.codigo, acuse, true, &e, turno))
+        return falla(e);
     if (!datos.ruta.isEmpty())
         GuardaAcuseCancelacion(RutaAcuse(datos.ruta, serie, folio), acuse, cajas);
     return true;

@@ -32,17 +32,21 @@ QByteArray AcuseCancelacionDfacture(const stamping::CuentaPac& cuenta, const QSt
 // An empty, nil or missing code is a failed attempt and stores nothing. Nothing is shown: the
 // outcome comes back for the window to tell. The request file at `rutaSolicitud` is deleted when
 // there is one. With `conservaAnterior` (an earlier request is still open) a refusal stores
-// nothing: GuardaRechazoAparte.
+// nothing: GuardaRechazoAparte. With `turno` (the send's), an answer that finds it gone stores
+// nothing and is kept apart: GuardaRespuestaAparte.
 RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& rutaSolicitud,
                                  const QString& serie, long long folio, const QString& tabla,
                                  const QString& soapAction, const QString& endpoint,
-                                 const stamping::Espera& espera, bool conservaAnterior = false);
+                                 const stamping::Espera& espera, bool conservaAnterior = false,
+                                 const platform::db::ItemLock* turno = nullptr);
 
 // For a document the SAT now reports cancelled whose acknowledgement was never kept: fetches it
 // from DFACTURE (the account and addresses of its PACS row) and stores it, column and file. True
 // when one was stored; false with the reason otherwise, or with none when DFACTURE has no account.
 // A file that could not be written adds its box to `cajas`.
+// With `turno`, as GuardaCodigoCancelacion.
 bool CompletaAcuseDfacture(platform::db::Connection& db, const QString& serie, long long folio,
-                           QString* error, Cajas& cajas, const stamping::Espera& espera);
+                           QString* error, Cajas& cajas, const stamping::Espera& espera,
+                           const platform::db::ItemLock* turno = nullptr);
 
 }  // namespace cancellation

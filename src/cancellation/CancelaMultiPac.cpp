@@ -2,6 +2,7 @@
 #include "cancellation/CancelaMultiPac.h"
 
 #include <QDir>
+#include <functional>
 
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/CancelaAteb.h"
@@ -34,6 +35,20 @@ QString notaSat(const EstatusSat& sat) {
 QString noCancelado(const QString& texto) {
     if (texto.startsWith(QStringLiteral("Error al"))) return texto;
     return texto.isEmpty() ? kNoCancelado : kNoCancelado + u'\n' + texto;
+}
+
+// One write of a send, in a durable transaction of its own that asks the turn first (with none,
+// as it stands).
+enum class Escritura { Hecha, SinTurno, Falla };
+Escritura escribe(platform::db::Connection& db, const platform::db::ItemLock* turno,
+                  const std::function<bool()>& cambio, QString* error) {
+    platform::db::Transaction tx(db, true);
+    if (tx.ok() && turno && !turno->held()) return Escritura::SinTurno;
+    if (tx.ok() && cambio() && tx.commitDurable()) return Escritura::Hecha;
+    if (error && error->isEmpty())
+        *error = db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar")
+                                          : db.lastError();
+    return Escritura::Falla;
 }
 
 QString estadoSat(const EstatusSat& sat) {
@@ -77,17 +92,21 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
 }
 
 SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const QString& serie,
-                                             long long folio, const stamping::Espera& espera) {
+                                             long long folio, const stamping::Espera& espera,
+                                             const platform::db::ItemLock* turno) {
     using E = SolicitudPendiente::Estado;
     SolicitudPendiente p;
     if (!TieneMarcaSinRespuesta(db, serie, folio)) return p;
-    const EstatusSat sat = ConsultaSat(db, serie, folio, espera);
+    const EstatusSat sat = ConsultaSat(db, serie, folio, espera, turno);
     p.cajas = sat.cajas;
     const auto error = [&](const QString& texto) {
         p.estado = E::Error;
         p.texto = texto;
         return p;
     };
+    if (sat.sinTurno)
+        return error(TurnoPerdido(serie, folio) +
+                     QStringLiteral(" No se registró ni se envió nada."));
     if (sat.resultado == EstatusSat::Resultado::NoGuardado) return error(sat.texto);
     QString falla;
     const auto cancelado = DocumentoCancelado(db, serie, folio, &falla);
@@ -124,8 +143,10 @@ SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const
 
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla,
-                                     const stamping::Espera& espera) {
+                                     const stamping::Espera& espera,
+                                     const platform::db::ItemLock* turno) {
     ResultadoCancelacion r;
+    const QString documento = serie + QString::number(folio);
     const auto noEnviada = [&](const QString& texto) {
         r.desenlace = Desenlace::NoEnviada;
         r.texto = kNoCancelado + u'\n' + texto;
@@ -153,10 +174,20 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     if (!codigoPrevio) return noEnviada(fallaCodigo);
     const bool conservaAnterior = marcaPrevia || *codigoPrevio == QStringLiteral("211") ||
                                   *codigoPrevio == QStringLiteral("214");
-    // The mark goes on before anything goes out, so that not even a crash loses the doubt.
+    // The mark goes on before anything goes out, so that not even a crash loses the doubt; a
+    // send whose turn is gone sends nothing.
     QString error;
     const auto marca = [&] {
-        if (PonMarcaSinRespuesta(db, serie, folio, true, &error)) return true;
+        error.clear();
+        const auto hecha = escribe(
+            db, turno, [&] { return PonMarcaSinRespuesta(db, serie, folio, true, &error); },
+            &error);
+        if (hecha == Escritura::Hecha) return true;
+        if (hecha == Escritura::SinTurno) {
+            r.sinTurno = true;
+            error = TurnoPerdido(serie, folio) + QStringLiteral(" No se envió la solicitud.");
+            return false;
+        }
         error = QStringLiteral(
                     "No se pudo registrar la solicitud del documento %1%2 antes de enviarla: %3")
                     .arg(serie)
@@ -193,15 +224,15 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             return noEnviada(error);
         }
         respuesta = CancelaCFDIAteb(db, solicitud.ruta, solicitud.carpeta, serie, folio, d, espera,
-                                    conservaAnterior);
+                                    conservaAnterior, turno);
     } else if (pac == QStringLiteral("DFACTURE")) {
         if (!marca()) return noEnviada(error);
         respuesta = CancelaCFDIDfacture(db, rutaSolicitud, serie, folio, tabla, soapAction,
-                                        endpoint, espera, conservaAnterior);
+                                        endpoint, espera, conservaAnterior, turno);
     } else if (pac == QStringLiteral("PRODIGIA")) {
         if (!marca()) return noEnviada(error);
-        respuesta =
-            CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint, espera, conservaAnterior);
+        respuesta = CancelaProdigia(db, rutaSolicitud, serie, folio, endpoint, espera,
+                                    conservaAnterior, turno);
     } else {
         return noEnviada(QStringLiteral("No hay un PAC activo para cancelar el documento."));
     }
@@ -210,26 +241,74 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
                !respuesta.codigo.isEmpty() && respuesta.codigo != QStringLiteral("214");
     if (respuesta.entrega == Entrega::NoEnviada) {
         // Nothing went out: an earlier request's mark stays.
-        if (!marcaPrevia) PonMarcaSinRespuesta(db, serie, folio, false, nullptr);
+        if (!marcaPrevia)
+            escribe(
+                db, turno, [&] { return PonMarcaSinRespuesta(db, serie, folio, false, nullptr); },
+                nullptr);
         return noEnviada(respuesta.texto);
     }
     r.avisos = respuesta.cajas;
+    // The turn found gone once the request was out: what the workstation holding it now wrote
+    // stands; nothing more of this send is stored, and the box says what the PAC answered and
+    // where its answer is.
+    const auto sinTurno = [&] {
+        r.sinTurno = true;
+        r.desenlace = Desenlace::OtraEstacion;
+        r.texto = QStringLiteral(
+                      "Se perdió el turno de cancelación del documento %1 durante el envío de su "
+                      "solicitud al PAC %2: otra estación tiene ahora el documento.")
+                      .arg(documento, pac);
+        const QString archivo = QDir::toNativeSeparators(
+            respuesta.sinTurno ? respuesta.respuestaAparte : respuesta.rechazoAparte);
+        if (respuesta.entrega != Entrega::Respondida)
+            r.texto += u'\n' + respuesta.texto;
+        else if (respuesta.sinTurno)
+            r.texto +=
+                QStringLiteral(
+                    "\nEl PAC respondió a esta solicitud %1; para no escribir sobre lo que "
+                    "registró la otra estación, no se registró nada de esa respuesta. ")
+                    .arg(respuesta.dicho) +
+                (archivo.isEmpty() ? QStringLiteral("Tampoco se pudo guardar en un archivo.")
+                                   : QStringLiteral("La respuesta se guardó en %1.").arg(archivo));
+        else if (!archivo.isEmpty())
+            r.texto += QStringLiteral(
+                           "\nEl PAC respondió a esta solicitud %1; la respuesta se "
+                           "guardó en %2.")
+                           .arg(respuesta.dicho, archivo);
+        else
+            r.texto += QStringLiteral(
+                           "\nEl PAC respondió a esta solicitud %1 y su respuesta quedó "
+                           "registrada.")
+                           .arg(respuesta.dicho);
+        r.texto += QStringLiteral(" No se registró nada más de este envío.");
+        return r;
+    };
+    if (respuesta.sinTurno || (turno && !turno->held())) return sinTurno();
     QString nota;
     // An answer that took nothing (a refusal) says nothing of an earlier request's lost answer.
     const bool tomada = !respuesta.rechazada && !respuesta.codigo.isEmpty();
-    if (respuesta.entrega == Entrega::Respondida && (tomada || !marcaPrevia) &&
-        !PonMarcaSinRespuesta(db, serie, folio, false, &error))
-        nota = QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
+    if (respuesta.entrega == Entrega::Respondida && (tomada || !marcaPrevia)) {
+        error.clear();
+        const auto hecha = escribe(
+            db, turno, [&] { return PonMarcaSinRespuesta(db, serie, folio, false, &error); },
+            &error);
+        if (hecha == Escritura::SinTurno) return sinTurno();
+        if (hecha == Escritura::Falla)
+            nota =
+                QStringLiteral("\nNo se pudo quitar la marca de solicitud sin respuesta: ") + error;
+    }
     if (!respuesta.rechazoAparte.isEmpty())
-        nota += QStringLiteral(
-                    "\nSe conserva lo registrado de la solicitud anterior; la respuesta del PAC a "
-                    "esta solicitud se guardó en %1.")
+        nota += (respuesta.asentada
+                     ? QStringLiteral("\nLa respuesta del PAC a esta solicitud se guardó en %1.")
+                     : QStringLiteral("\nSe conserva lo registrado de la solicitud anterior; la "
+                                      "respuesta del PAC a esta solicitud se guardó en %1."))
                     .arg(QDir::toNativeSeparators(respuesta.rechazoAparte));
 
     // Answered or not, refused or not, the SAT says where the document stands (an earlier
     // request may still be in process).
-    const EstatusSat sat = ConsultaSat(db, serie, folio, espera);
+    const EstatusSat sat = ConsultaSat(db, serie, folio, espera, turno);
     r.avisos.insert(r.avisos.end(), sat.cajas.begin(), sat.cajas.end());
+    if (sat.sinTurno) return sinTurno();
     nota += notaSat(sat);
 
     auto c = db.query(
@@ -250,19 +329,40 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     const bool satCancelado = sat.resultado == EstatusSat::Resultado::Guardado &&
                               sat.estado == QStringLiteral("Cancelado");
     if (r.codigo == QStringLiteral("201") || r.codigo == QStringLiteral("202")) {
-        if (!db.exec(
-                QStringLiteral("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
-                {serie, folio})) {
+        QString falla;
+        const auto hecha = escribe(
+            db, turno,
+            [&] {
+                return db.exec(
+                    QStringLiteral(
+                        "UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                    {serie, folio});
+            },
+            &falla);
+        if (hecha == Escritura::SinTurno) return sinTurno();
+        if (hecha == Escritura::Falla) {
             r.desenlace = Desenlace::NoCancelada;
-            r.texto = kNoCancelado + u'\n' + db.lastError();
+            r.texto = kNoCancelado + u'\n' + falla;
             return r;
         }
         r.cancelada = true;
         r.desenlace = Desenlace::Cancelada;
+        // An answer that came once the document stood cancelled (another workstation settled it)
+        // says what it was: the document is not cancelled by it.
+        const QString tardia =
+            respuesta.asentada
+                ? QStringLiteral(
+                      "El PAC %1 respondió a esta solicitud %2, pero el documento %3 ya "
+                      "estaba cancelado y así sigue.")
+                      .arg(pac, respuesta.dicho, documento)
+                : QString();
         // Only a 202 says it was cancelled before; a 201 the SAT has not confirmed is the PAC's.
         QString quien;
         if (satCancelado)
-            quien = QStringLiteral("El SAT reporta cancelado el Folio Fiscal %1.").arg(sat.uuid);
+            quien = QStringLiteral("El SAT reporta cancelado el Folio Fiscal %1.").arg(sat.uuid) +
+                    (tardia.isEmpty() ? QString() : u'\n' + tardia);
+        else if (!tardia.isEmpty())
+            quien = tardia + estadoSat(sat);
         else if (r.codigo == QStringLiteral("201"))
             quien =
                 QStringLiteral("El PAC %1 reporta cancelado el Folio Fiscal %2.").arg(pac, uuid) +

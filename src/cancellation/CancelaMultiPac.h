@@ -7,6 +7,7 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/Resultado.h"
 #include "platform/Db.h"
+#include "platform/DbLock.h"
 #include "stamping/EsperaPeticion.h"
 
 namespace cancellation {
@@ -19,6 +20,8 @@ enum class Desenlace {
     Rechazada,  // the PAC refused the UUID: its code and text
     SinRespuesta,  // no answer came: the request may have arrived, the document stays marked
     NoCancelada,   // answered, but the document is not cancelled
+    OtraEstacion,  // the send's turn was lost to another workstation while its request was out:
+                   // nothing more of it was stored, its answer kept in a file
 };
 
 struct ResultadoCancelacion {
@@ -31,6 +34,9 @@ struct ResultadoCancelacion {
     // The PAC took this very request: it answered a code that is neither a refusal nor "already
     // in process" (214).
     bool tomada = false;
+    // The send's turn was found gone: nothing more of it was written (OtraEstacion once its
+    // request was out, NoEnviada before).
+    bool sinTurno = false;
     bool enProceso() const {
         return codigo == QStringLiteral("211") || codigo == QStringLiteral("214");
     }
@@ -58,8 +64,10 @@ struct SolicitudPendiente {
     QString texto;  // for EnProceso, SinConsulta and Error, the one box
     Cajas cajas;    // what happened beside the answer, shown first
 };
+// With `turno` (the send's), its status query stores under it, as ConsultaSat.
 SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const QString& serie,
-                                             long long folio, const stamping::Espera& espera);
+                                             long long folio, const stamping::Espera& espera,
+                                             const platform::db::ItemLock* turno = nullptr);
 
 // Cancels the document of `tabla` ("NOMINAS") through the principal PAC, its addresses from its
 // PACS row (URLSOAPCAN, URLPOSTCAN) or else from the settings, then asks the SAT for its status,
@@ -68,9 +76,12 @@ SolicitudPendiente AsientaSolicitudPendiente(platform::db::Connection& db, const
 // sent for a document MotivoSinEnvio refuses or a PAC without addresses. ATEB signs the request
 // written at `rutaSolicitud` first. While a request is out the document carries the unanswered
 // mark; an answer clears it. Shows nothing: the outcome and its text come back. Its requests wait
-// under `espera` (stamping::EsperaEn).
+// under `espera` (stamping::EsperaEn). With `turno` (the document's cancellation turn the send
+// holds), every write asks it inside its own transaction: a send that finds it gone sends
+// nothing, or once its request is out stores nothing more and keeps the PAC's answer in a file.
 ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString& rutaSolicitud,
                                      const QString& serie, long long folio, const QString& tabla,
-                                     const stamping::Espera& espera);
+                                     const stamping::Espera& espera,
+                                     const platform::db::ItemLock* turno = nullptr);
 
 }  // namespace cancellation

@@ -8,6 +8,7 @@
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/MaterialFirma.h"
 #include "cancellation/RegistroCancelacion.h"
+#include "cancellation/SolicitudCancelacion.h"
 #include "cfdi/TotalesRecibo.h"
 #include "platform/NumberFormat.h"
 #include "platform/PkiEncoding.h"
@@ -48,7 +49,8 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
 
 RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& serie, long long folio, const QString& endpoint,
-                             const stamping::Espera& espera, bool conservaAnterior) {
+                             const stamping::Espera& espera, bool conservaAnterior,
+                             const platform::db::ItemLock* turno) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac resultado;
     const auto detiene = [&](const QString& t) {
@@ -173,22 +175,47 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     }
     resultado.entrega = Entrega::Respondida;
     const auto servicio = interior.child("servicioCancel");
+    const QString carpeta = QFileInfo(rutaSolicitud).absolutePath();
     QString error2;
+    CodigoGuardado guardado = CodigoGuardado::Escrito;
+    // A turn gone meanwhile: the answer is kept apart, over nothing another workstation wrote.
+    const auto aparte = [&] {
+        resultado.sinTurno = true;
+        resultado.respuestaAparte =
+            GuardaRespuestaAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
+        return resultado;
+    };
     if (texto(servicio, "statusOk").trimmed() == QStringLiteral("true")) {
         QString codigo = texto(servicio, "cancelaciones/cancelacion/codigo").trimmed();
         static const QStringList aceptados = {QStringLiteral("201"), QStringLiteral("202"),
                                               QStringLiteral("211"), QStringLiteral("214")};
         if (aceptados.contains(codigo)) {
+            const QString mensaje = texto(servicio, "cancelaciones/cancelacion/mensaje");
+            resultado.dicho = DichoPac(
+                codigo, !mensaje.trimmed().isEmpty()      ? mensaje
+                        : codigo == QStringLiteral("201") ? QStringLiteral("solicitud recibida")
+                        : codigo == QStringLiteral("202")
+                            ? QStringLiteral("el Folio Fiscal ya estaba cancelado")
+                        : codigo == QStringLiteral("211")
+                            ? QStringLiteral("en proceso de cancelación")
+                            : QString());
+            // The file comes before the row; not over what the workstation holding the turn now
+            // kept.
+            if (turno && !turno->held()) return aparte();
             const QByteArray acuse = DesdePrimerMenor(
                 platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
-            GuardaAcuseCancelacion(RutaAcuse(QFileInfo(rutaSolicitud).absolutePath(), serie, folio),
-                                   acuse, resultado.cajas);
+            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, resultado.cajas);
             if (codigo == QStringLiteral("201")) {
                 codigo = QStringLiteral("211");
                 resultado.aceptada = true;
             }
             resultado.codigo = codigo;
-            if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2))
+            if (GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2, turno,
+                                        &guardado))
+                resultado.asentada = guardado == CodigoGuardado::Asentado;
+            else if (guardado == CodigoGuardado::SinTurno)
+                return aparte();
+            else
                 resultado.cajas.push_back(
                     ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2));
             return resultado;
@@ -204,20 +231,28 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         resultado.rechazada = true;
         resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") + codigo +
                           QStringLiteral(".\n Mensaje de respuesta: ") + mensaje;
+        resultado.dicho = DichoPac(codigo, mensaje);
     } else {
         resultado.codigo = texto(servicio, "codigo");
         resultado.rechazada = true;
         resultado.texto = QStringLiteral("Error al cancelar\nCódigo de respuesta: ") +
                           resultado.codigo + QStringLiteral(".\n Mensaje de respuesta: ") +
                           texto(servicio, "mensaje");
+        resultado.dicho = DichoPac(resultado.codigo, texto(servicio, "mensaje"));
     }
-    if (conservaAnterior)
-        resultado.rechazoAparte = GuardaRechazoAparte(QFileInfo(rutaSolicitud).absolutePath(),
-                                                      serie, folio, respuestaPac, resultado.cajas);
-    else if (!GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true,
-                                      &error2))
+    if (conservaAnterior) {
+        resultado.rechazoAparte =
+            GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
+        resultado.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
+    } else if (GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true,
+                                       &error2, turno, &guardado)) {
+        resultado.asentada = guardado == CodigoGuardado::Asentado;
+    } else if (guardado == CodigoGuardado::SinTurno) {
+        return aparte();
+    } else {
         resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio,
                                                     resultado.texto.toUtf8(), error2));
+    }
     return resultado;
 }
 

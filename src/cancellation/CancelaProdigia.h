@@ -24,9 +24,12 @@ QString ArmaArregloUUID(const QString& uuid, const QString& rfcReceptor, const Q
 // empty or missing statusOk or code is a failed attempt; no readable answer after the bounded
 // attempts stores nothing. Nothing is shown: the outcome comes back for the window to tell. The
 // request file is deleted when there is one. With `conservaAnterior` (an earlier request is still
-// open) a refusal stores nothing: GuardaRechazoAparte.
+// open) a refusal stores nothing: GuardaRechazoAparte. With `turno` (the send's), an answer that
+// finds it gone stores nothing, writes no acknowledgement file and is kept apart:
+// GuardaRespuestaAparte.
 RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& serie, long long folio, const QString& endpoint,
-                             const stamping::Espera& espera, bool conservaAnterior = false);
+                             const stamping::Espera& espera, bool conservaAnterior = false,
+                             const platform::db::ItemLock* turno = nullptr);
 
 }  // namespace cancellation

@@ -9,6 +9,7 @@
 #include "cancellation/AjustesCancelacion.h"
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/RegistroCancelacion.h"
+#include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/XML_MakeSig.h"
 #include "cfdi/NombreArchivo.h"
 #include "cfdi/TotalesRecibo.h"
@@ -68,10 +69,15 @@ std::optional<bool> solicitudReciente(platform::db::Connection& db, const QStrin
 // unanswered-request mark, in one transaction. Empty when stored; else the reason, nothing kept.
 // `quedaCancelado` tells whether the document stands cancelled afterwards (its code 201 or 202).
 QString aplicaReglas(platform::db::Connection& db, const QString& serie, long long folio,
-                     const EstatusSat& r, bool* quedaCancelado) {
+                     const EstatusSat& r, bool* quedaCancelado, const platform::db::ItemLock* turno,
+                     bool* sinTurno) {
     *quedaCancelado = false;
     platform::db::Transaction tx(db, true);
     if (!tx.ok()) return db.lastError();
+    if (turno && !turno->held()) {
+        *sinTurno = true;
+        return TurnoPerdido(serie, folio);
+    }
     auto c = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = "
                                      "? AND FOLIO = ?"),
                       {serie, folio});
@@ -139,7 +145,7 @@ QString ExpresionImpresa(const QString& re, const QString& rr, const platform::D
 }
 
 EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio,
-                       const stamping::Espera& espera) {
+                       const stamping::Espera& espera, const platform::db::ItemLock* turno) {
     using R = EstatusSat::Resultado;
     EstatusSat e;
     // The series must be registered as it is written.
@@ -235,7 +241,8 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         return e;
     }
     bool cancelado = false;
-    if (const QString error = aplicaReglas(db, serie, folio, e, &cancelado); !error.isEmpty()) {
+    if (const QString error = aplicaReglas(db, serie, folio, e, &cancelado, turno, &e.sinTurno);
+        !error.isEmpty()) {
         e.resultado = R::NoGuardado;
         e.texto = QStringLiteral("No se pudo guardar el estatus del SAT del documento %1%2: %3")
                       .arg(serie)
@@ -251,9 +258,12 @@ EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long 
         QString falla;
         if (stamping::ListaPacsActivos.value(0) == QStringLiteral("DFACTURE") &&
             AcuseFaltante(db, serie, folio) &&
-            !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas, espera) && !falla.isEmpty())
+            !CompletaAcuseDfacture(db, serie, folio, &falla, e.cajas, espera, turno) &&
+            !falla.isEmpty()) {
+            e.sinTurno = turno && !turno->held();
             e.aviso =
                 QStringLiteral("No se pudo obtener el acuse de cancelación de DFACTURE: ") + falla;
+        }
     }
     return e;
 }

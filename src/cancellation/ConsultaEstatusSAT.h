@@ -6,6 +6,7 @@
 
 #include "cancellation/Resultado.h"
 #include "platform/Db.h"
+#include "platform/DbLock.h"
 #include "platform/Decimal.h"
 #include "stamping/EsperaPeticion.h"
 
@@ -34,6 +35,10 @@ struct EstatusSat {
     QString aviso;    // a note beside a stored answer (an acknowledgement that could not be had)
     QString mensaje;  // "Sin conexión a internet" when no answer came
     Cajas cajas;      // the boxes for the window, in order
+    // Asked under a cancellation turn that was no longer this connection's when the answer was
+    // to be stored: nothing stored (resultado NoGuardado), or, once the rules were stored,
+    // DFACTURE's acknowledgement not fetched or not stored.
+    bool sinTurno = false;
     bool respondio() const {
         return resultado != Resultado::SinDatos && resultado != Resultado::SinRespuesta;
     }
@@ -50,9 +55,11 @@ struct EstatusSat {
 // stands cancelled while DFACTURE is the principal PAC gets its acknowledgement fetched and
 // stored whenever it is missing. Its boxes hold only what happened beside the answer (an
 // acknowledgement file that could not be written). Its requests wait under `espera`
-// (stamping::EsperaEn).
+// (stamping::EsperaEn). With `turno` (a send's own query), the document's cancellation turn must
+// still be this connection's inside each transaction that stores.
 EstatusSat ConsultaSat(platform::db::Connection& db, const QString& serie, long long folio,
-                       const stamping::Espera& espera);
+                       const stamping::Espera& espera,
+                       const platform::db::ItemLock* turno = nullptr);
 
 // ConsultaSat with the boxes a window shows after it: "PASIVA" the answer; any mode the failures.
 // respondio() tells whether an answer came (whatever it said): not when the document's data was

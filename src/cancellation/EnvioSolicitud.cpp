@@ -36,7 +36,7 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
     }
 
     using P = SolicitudPendiente::Estado;
-    const auto previa = AsientaSolicitudPendiente(db, serie, folio, espera);
+    const auto previa = AsientaSolicitudPendiente(db, serie, folio, espera, &turno);
     e.cajas = previa.cajas;
     switch (previa.estado) {
         case P::Error:
@@ -85,8 +85,13 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
     ruta = QDir(ruta).filePath(QStringLiteral("CancelXML") + serie + QString::number(folio) +
                                QStringLiteral(".xml"));
 
-    e.resultado = CancelaMultiPac(db, ruta, serie, folio, tabla, espera);
+    e.resultado = CancelaMultiPac(db, ruta, serie, folio, tabla, espera, &turno);
     auto& r = e.resultado;
+    // The row is the business of the workstation that holds the turn now.
+    if (r.sinTurno) {
+        e.estado = E::Enviada;
+        return e;
+    }
     // Answered "already cancelled" (another request was taken first), or, over an earlier open
     // request, refused, already in process or never sent: the row goes on saying what the SAT
     // cancelled it for. A request whose own answer was lost may be the one the SAT took: its

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "cancellation/SolicitudCancelacion.h"
 #include "platform/Clock.h"
 #include "stamping/TimbrePac.h"
 
@@ -25,7 +26,9 @@ QByteArray DesdePrimerMenor(const QByteArray& acuse) {
 
 bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie, long long folio,
                              const QString& codigo, const std::optional<QByteArray>& acuse,
-                             bool cancelacion, QString* error) {
+                             bool cancelacion, QString* error, const platform::db::ItemLock* turno,
+                             CodigoGuardado* guardado) {
+    if (guardado) *guardado = CodigoGuardado::Escrito;
     // An empty text is stored as such, never as Null.
     const QString valor = codigo.isNull() ? QStringLiteral("") : codigo;
     // A code wider than its column is refused here, the same on every engine, rather than
@@ -81,11 +84,41 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
                            .arg(tabla, cancelado),
                        {valor, serie, folio});
     };
-    if (!tx.ok() || !actualiza(QStringLiteral("DATOSELECTRONICA")) ||
+    if (!tx.ok()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    // Asked inside the transaction: another workstation that took the turn wrote what stands.
+    if (turno && !turno->held()) {
+        if (error) *error = TurnoPerdido(serie, folio);
+        if (guardado) *guardado = CodigoGuardado::SinTurno;
+        return false;
+    }
+    // Whether a settled code stays over this one, read with the row held until the commit, as
+    // each statement below decides it.
+    bool queda = false;
+    if (!asienta) {
+        if (!platform::db::lockRows(db, QStringLiteral("DATOSELECTRONICA"),
+                                    QStringLiteral("SERIE = ? AND FOLIO = ?"), {serie, folio})) {
+            if (error) *error = db.lastError();
+            return false;
+        }
+        auto c = db.query(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? "
+                                         "AND FOLIO = ? AND ") +
+                              cancelado,
+                          {serie, folio});
+        if (!c.next()) {
+            if (error) *error = c.ok() ? db.lastError() : c.error();
+            return false;
+        }
+        queda = c.integer(0) > 0;
+    }
+    if (!actualiza(QStringLiteral("DATOSELECTRONICA")) ||
         (cancelacion && !actualiza(QStringLiteral("CANCELACION"))) || !tx.commit()) {
         if (error) *error = db.lastError();
         return false;
     }
+    if (guardado && queda) *guardado = CodigoGuardado::Asentado;
     return true;
 }
 
@@ -118,14 +151,17 @@ Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
                 QStringLiteral("TOLVEXFAC"), Tono::Error};
 }
 
-QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
-                            const QByteArray& respuesta, Cajas& cajas) {
+namespace {
+
+// `base` + serie + folio + "_" + the time + ".xml" in `carpeta`, at a free name; empty, with
+// `falla` (its %1 the document, %2 the path) in `cajas`, when it could not be written.
+QString guardaAparte(const QString& carpeta, const QString& base, const QString& serie,
+                     long long folio, const QByteArray& respuesta, Cajas& cajas,
+                     const QString& falla) {
     const QString nombre =
-        QStringLiteral("CancelXMLRechazo%1%2_%3")
-            .arg(serie)
-            .arg(folio)
-            .arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
-    // Two refusals within one millisecond share the time: the second takes the next free
+        base + QStringLiteral("%1%2_%3").arg(serie).arg(folio).arg(
+                   platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
+    // Two answers kept within one millisecond share the time: the second takes the next free
     // numbered name. The name is taken by creating it empty, never over another's file; the
     // answer then replaces that empty file whole, so the name never holds part of an answer.
     QString ruta;
@@ -145,14 +181,31 @@ QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long l
         QFile::remove(ruta);
         break;
     }
-    AgregaCaja(cajas,
-               QStringLiteral("No se pudo guardar la respuesta del PAC que rechazó la solicitud "
-                              "de cancelación del documento %1%2 en %3.")
-                   .arg(serie)
-                   .arg(folio)
-                   .arg(ruta),
-               Tono::Error);
+    AgregaCaja(cajas, falla.arg(serie + QString::number(folio), ruta), Tono::Error);
     return {};
+}
+
+}  // namespace
+
+QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
+                            const QByteArray& respuesta, Cajas& cajas) {
+    return guardaAparte(carpeta, QStringLiteral("CancelXMLRechazo"), serie, folio, respuesta, cajas,
+                        QStringLiteral("No se pudo guardar la respuesta del PAC que rechazó la "
+                                       "solicitud de cancelación del documento %1 en %2."));
+}
+
+QString GuardaRespuestaAparte(const QString& carpeta, const QString& serie, long long folio,
+                              const QByteArray& respuesta, Cajas& cajas) {
+    return guardaAparte(carpeta, QStringLiteral("CancelXMLRespuesta"), serie, folio, respuesta,
+                        cajas,
+                        QStringLiteral("No se pudo guardar la respuesta del PAC a la solicitud de "
+                                       "cancelación del documento %1 en %2."));
+}
+
+QString DichoPac(const QString& codigo, const QString& texto) {
+    const QString t = texto.simplified();
+    return t.isEmpty() ? QStringLiteral("con el código %1").arg(codigo.trimmed())
+                       : QStringLiteral("con el código %1 (%2)").arg(codigo.trimmed(), t);
 }
 
 void BorraSolicitud(const QString& ruta) {

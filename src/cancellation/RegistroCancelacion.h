@@ -8,6 +8,7 @@
 
 #include "cancellation/Resultado.h"
 #include "platform/Db.h"
+#include "platform/DbLock.h"
 
 namespace cancellation {
 
@@ -15,12 +16,23 @@ namespace cancellation {
 // not part of the SAT's document); unchanged when it has none.
 QByteArray DesdePrimerMenor(const QByteArray& acuse);
 
+// What storing a PAC's code found.
+enum class CodigoGuardado {
+    Escrito,   // written as given
+    Asentado,  // the document stood cancelled (201 or 202): its code was kept over this one
+    SinTurno,  // the document's cancellation turn was no longer this connection's: nothing written
+};
+
 // Writes the code (and, when given, the acknowledgement as text) into DATOSELECTRONICA and, with
 // `cancelacion`, into CANCELACION, all or nothing. False with the database's reason. A code other
-// than "201" or "202" leaves a document whose stored code is one of those as it is.
+// than "201" or "202" leaves a document whose stored code is one of those as it is. With `turno`,
+// the document's cancellation turn must still be this connection's inside that transaction (false,
+// nothing written, with TurnoPerdido's reason). `guardado`, when given, tells which.
 bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie, long long folio,
                              const QString& codigo, const std::optional<QByteArray>& acuse,
-                             bool cancelacion, QString* error);
+                             bool cancelacion, QString* error,
+                             const platform::db::ItemLock* turno = nullptr,
+                             CodigoGuardado* guardado = nullptr);
 
 // The acknowledgement file, replaced whole; on failure the box "Fallo la Creacion del Archivo de
 // Acuse de Cancelacion" goes into `cajas` and false comes back.
@@ -42,6 +54,15 @@ Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
 // in `cajas`, when it could not be written.
 QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
                             const QByteArray& respuesta, Cajas& cajas);
+// An answer that came after the send's turn was lost (another workstation holds the document):
+// nothing of it is stored; it goes to a file of its own in `carpeta` as a refusal above does,
+// "CancelXMLRespuesta" + serie + folio + "_" + the time + ".xml".
+QString GuardaRespuestaAparte(const QString& carpeta, const QString& serie, long long folio,
+                              const QByteArray& respuesta, Cajas& cajas);
+
+// What a PAC answered, as a box says it after "respondió a esta solicitud": "con el código 211
+// (En proceso de cancelación)"; the code alone when there is no text.
+QString DichoPac(const QString& codigo, const QString& texto);
 
 // Deletes the request file when there is one.
 void BorraSolicitud(const QString& ruta);
@@ -64,6 +85,15 @@ struct RespuestaPac {
     // Where a refusal's answer was kept, apart from an earlier request still open; empty when it
     // was stored as usual.
     QString rechazoAparte;
+    // What the PAC answered, for a box that goes on "El PAC X respondió a esta solicitud ".
+    QString dicho;
+    // The document stood cancelled when the answer came (another workstation settled it): its
+    // code was kept and this answer not stored over it.
+    bool asentada = false;
+    // The send's turn was gone when the answer was to be stored: nothing of it was stored, and it
+    // was kept in `respuestaAparte` (empty, with a box, when it could not be written).
+    bool sinTurno = false;
+    QString respuestaAparte;
     Cajas cajas;  // boxes to show before the outcome's (an answer kept aside, a file not written)
 };
 

@@ -16,6 +16,7 @@
 
 #include "CancelacionPrueba.h"
 #include "cancellation/CancelaMultiPac.h"
+#include "cancellation/ConsultaEstatusSAT.h"
 #include "cancellation/EnvioSolicitud.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/forms/RegistraCancelacion.h"
@@ -27,6 +28,7 @@
 #include "schema/BaseSchema.h"
 #include "shell/CargaPermisosUsuario.h"
 #include "shell/Session.h"
+#include "support/ArchivoPerdido.h"
 #include "support/Controles.h"
 
 namespace {
@@ -1298,6 +1300,237 @@ TEST_F(RecorridoAnterior, ASendWhileAnotherWorkstationsRequestIsHeldSendsNothing
     for (const auto& p : s->peticiones())
         EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
     copiaSolicitudes(*s, "ateb_otra_estacion");
+}
+
+// A's request is at the PAC when A's turn goes (its lock file removed, or its server session
+// ended: the connection goes on in a new one); B takes the turn and sends with another reason,
+// then A's answer arrives. A stores nothing over what B's send left (code, acknowledgement, mark,
+// CANCELADA, the row), asks the SAT nothing more, keeps its answer in a file of its own and says
+// so. B's answers lost and A's request taken; B's taken and A's refused. Each PAC.
+TEST_F(RecorridoAnterior, AnAnswerThatFindsItsTurnGoneStoresNothingOverTheNewHolder) {
+    const QJsonObject perdida{{"tipo", "html"}};
+    struct Caso {
+        int pac;
+        bool bTomada;         // B's request is taken (211); else its answers are lost
+        const char* codigoA;  // what the PAC answers A, as A's box says it
+    };
+    const Caso casos[] = {
+        {0, false, "201"}, {1, false, "211"}, {2, false, "201"},
+        {0, true, "300"},  {1, true, "300"},  {2, true, "300"},
+    };
+    const QDateTime hora = platform::Clock::now();
+    long long folio = 300;
+    for (const Caso& caso : casos) {
+        const Pac& pac = pacs()[caso.pac];
+        SCOPED_TRACE(std::string(pac.nombre) + (caso.bTomada ? " B tomada" : " B sin respuesta"));
+        timbrado("NOM", folio, kUuid);
+        auto s = caso.bTomada ? serviciosDe(pac, {pac.rechaza, pac.acepta},
+                                            {sat("Vigente"), sat("Vigente", "En proceso",
+                                                                 "Cancelable con aceptación")})
+                              : serviciosDe(pac, {pac.acepta, perdida, perdida},
+                                            {sat("Vigente"), sat("Vigente")});
+        const QString candado = db.fileFor(db.databaseName()) + ".cancelacion.lock";
+
+        platform::db::Connection otra{QStringLiteral("estacion-a")};
+        otra.setDataFolder(datos);
+        ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+        const long long sesionA =
+            otra.isServer()
+                ? otra.scalar("SELECT pg_catalog.pg_backend_pid()").value_or(0).toLongLong()
+                : 0;
+        const auto datosDe = [&](const QString& motivo, const QString& sustituye,
+                                 const QString& quien, const QString& donde, const QDateTime& t) {
+            cancellation::DatosSolicitud d;
+            d.sucursal = nominaprueba::kSucursal;
+            d.serie = "NOM";
+            d.folio = folio;
+            d.rfcReceptor = kRfcTrabajador;
+            d.motivo = motivo;
+            d.uuid = kUuid;
+            d.sustituye = sustituye;
+            d.total = "1500";
+            d.quien = quien;
+            d.donde = donde;
+            d.cuando = t;
+            return d;
+        };
+        const QDateTime horaB = hora.addSecs(60);
+        cancellation::EnvioSolicitud enviadaB;
+        bool quebrado = false;
+        const stamping::Espera espera = [&](const QString& leyenda,
+                                            const std::function<void()>& peticion) {
+            peticion();
+            if (quebrado || !leyenda.contains("Enviando")) return;
+            quebrado = true;
+            // A's answer is in, not yet stored: A's turn goes now, and B sends.
+            if (otra.isServer())
+                EXPECT_TRUE(db.scalar("SELECT pg_catalog.pg_terminate_backend(?, 5000)", {sesionA})
+                                .value_or(false)
+                                .toBool())
+                    << db.lastError().toStdString();
+            else
+                EXPECT_TRUE(test::pierdeArchivo(candado, false));
+            enviadaB = cancellation::EnviaSolicitud(
+                db, datosDe("03", {}, "BETO", "EQUIPO-B", horaB), "NOMINAS", {}, {});
+        };
+        const auto e = cancellation::EnviaSolicitud(
+            otra, datosDe("01", kUuidNuevo, "ANA", "EQUIPO-A", hora), "NOMINAS", espera, {});
+        otra.close();
+        ASSERT_TRUE(quebrado);
+        ASSERT_EQ(enviadaB.estado, cancellation::EnvioSolicitud::Estado::Enviada)
+            << enviadaB.texto.toStdString();
+        EXPECT_EQ(enviadaB.resultado.desenlace, caso.bTomada
+                                                    ? cancellation::Desenlace::Recibida
+                                                    : cancellation::Desenlace::SinRespuesta)
+            << enviadaB.resultado.texto.toStdString();
+        const QString codigoB = caso.bTomada ? "211" : "";
+        const QString acuseB = acuseGuardado("NOM", folio);
+        const QString marcaB = caso.bTomada ? "0" : "1";
+
+        EXPECT_EQ(cuenta(*s, pac.operacion), caso.bTomada ? 2 : 3);
+        EXPECT_EQ(cuenta(*s, "Consulta"), 2) << "A asked the SAT nothing after B";
+        EXPECT_EQ(codigo("NOM", folio), codigoB);
+        EXPECT_EQ(uno("SELECT CODIGOCANCELACION FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+                      {folio}),
+                  codigoB);
+        if (caso.bTomada && QString(pac.nombre) != "DFACTURE") {
+            EXPECT_EQ(acuseB, QString::fromUtf8(
+                                  recibido(*s, QStringLiteral("%1_1.acuse").arg(pac.operacion))));
+            EXPECT_EQ(
+                lee(QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio))),
+                recibido(*s, QStringLiteral("%1_1.acuse").arg(pac.operacion)));
+        } else {
+            EXPECT_EQ(acuseB, "<null>") << "no acknowledgement was stored";
+            EXPECT_FALSE(QFile::exists(
+                QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio))));
+        }
+        EXPECT_EQ(marca(folio), marcaB);
+        EXPECT_EQ(cancelada("NOM", folio), "0");
+        EXPECT_EQ(fila(folio), "03||BETO|EQUIPO-B");
+        EXPECT_EQ(cuando(folio), horaB);
+
+        // A's answer in a file of its own, and A's box says what the PAC answered, where the
+        // answer is and that another workstation holds the document.
+        const QStringList archivos =
+            QDir(salida).entryList({QStringLiteral("CancelXMLRespuestaNOM%1_*.xml").arg(folio)});
+        EXPECT_EQ(archivos.size(), 1) << archivos.join(", ").toStdString();
+        const QString ruta = archivos.isEmpty() ? QString() : QDir(salida).filePath(archivos[0]);
+        EXPECT_TRUE(lee(ruta).contains(QByteArray(pac.operacion) + "Response"));
+        EXPECT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada) << e.texto.toStdString();
+        const auto& r = e.resultado;
+        EXPECT_EQ(r.desenlace, cancellation::Desenlace::OtraEstacion) << r.texto.toStdString();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_TRUE(r.texto.startsWith(
+            QStringLiteral("Se perdió el turno de cancelación del documento NOM%1 durante el envío "
+                           "de su solicitud al PAC %2: otra estación tiene ahora el documento.")
+                .arg(folio)
+                .arg(pac.nombre)))
+            << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(
+            QStringLiteral("El PAC respondió a esta solicitud con el código ") + caso.codigoA))
+            << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(QDir::toNativeSeparators(ruta))) << r.texto.toStdString();
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        copiaSolicitudes(*s, QStringLiteral("turno_perdido_%1").arg(folio));
+        ++folio;
+    }
+}
+
+// A's request is at the PAC when another workstation's "Estatus SAT" settles the document (201,
+// CANCELADA 1); A's own status query then gets no readable answer. A's in-process answer or
+// refusal leaves it settled, and A's box says what the PAC answered and that the document stands
+// cancelled, not that the PAC cancelled it. Over nothing open and over an earlier request in
+// process (the refusal then kept in a file). Each PAC.
+TEST_F(RecorridoAnterior, ALateAnswerSaysWhatThePacAnsweredOverASettledDocument) {
+    long long folio = 320;
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        for (const bool rechazo : {false, true}) {
+            for (const bool anterior : {false, true}) {
+                SCOPED_TRACE(std::string(pac.nombre) + (rechazo ? " rechazo" : " en proceso") +
+                             (anterior ? " sobre 211" : ""));
+                timbrado("NOM", folio, kUuid);
+                if (anterior) {
+                    solicitud("NOM", folio, "02");
+                    ejecuta(
+                        "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE SERIE = "
+                        "'NOM' AND FOLIO = ?",
+                        {folio});
+                    ejecuta(
+                        "UPDATE CANCELACION SET CODIGOCANCELACION = '211' WHERE SERIE = "
+                        "'NOM' AND FOLIO = ?",
+                        {folio});
+                }
+                auto s = serviciosDe(
+                    pac, {rechazo ? pac.rechaza : pac.acepta},
+                    {sat("Cancelado", "Cancelado sin aceptación"), QJsonObject{{"tipo", "html"}}});
+                platform::db::Connection otra{QStringLiteral("otra-estacion")};
+                otra.setDataFolder(datos);
+                ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+                bool asentado = false;
+                const stamping::Espera espera = [&](const QString& leyenda,
+                                                    const std::function<void()>& peticion) {
+                    peticion();
+                    if (asentado || !leyenda.contains("Enviando")) return;
+                    asentado = true;
+                    const auto e =
+                        cancellation::ConsultaEstatusSAT(otra, "NOM", folio, "PASIVA", {});
+                    EXPECT_TRUE(e.respondio()) << e.texto.toStdString();
+                };
+                cancellation::DatosSolicitud d;
+                d.sucursal = nominaprueba::kSucursal;
+                d.serie = "NOM";
+                d.folio = folio;
+                d.rfcReceptor = kRfcTrabajador;
+                d.motivo = "01";
+                d.uuid = kUuid;
+                d.sustituye = kUuidNuevo;
+                d.total = "1500";
+                d.quien = "PRUEBAS";
+                d.donde = "EQUIPO-A";
+                d.cuando = platform::Clock::now();
+                const auto e = cancellation::EnviaSolicitud(db, d, "NOMINAS", espera, {});
+                otra.close();
+                ASSERT_TRUE(asentado);
+                EXPECT_EQ(cuenta(*s, pac.operacion), 1);
+                EXPECT_EQ(codigo("NOM", folio), "201");
+                EXPECT_EQ(cancelada("NOM", folio), "1");
+                ASSERT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada)
+                    << e.texto.toStdString();
+                const auto& r = e.resultado;
+                EXPECT_TRUE(r.cancelada);
+                const QString dicho =
+                    rechazo ? QStringLiteral(
+                                  "con el código 300 (Usuario no válido o sin permiso "
+                                  "para cancelar)")
+                            : QStringLiteral("con el código %1")
+                                  .arg(QString(pac.nombre) == "DFACTURE" ? "211" : "201");
+                EXPECT_TRUE(r.texto.startsWith(
+                    QStringLiteral("Documento Electrónico Cancelado\nEl PAC %1 respondió a esta "
+                                   "solicitud %2")
+                        .arg(pac.nombre, dicho)))
+                    << r.texto.toStdString();
+                EXPECT_TRUE(
+                    r.texto.contains(QStringLiteral(", pero el documento NOM%1 ya estaba cancelado "
+                                                    "y así sigue.")
+                                         .arg(folio)))
+                    << r.texto.toStdString();
+                EXPECT_FALSE(r.texto.contains("reporta cancelado")) << r.texto.toStdString();
+                const bool aparte = rechazo && anterior;
+                EXPECT_EQ(r.texto.contains("La respuesta del PAC a esta solicitud se guardó en"),
+                          aparte)
+                    << r.texto.toStdString();
+                EXPECT_FALSE(r.texto.contains("Se conserva lo registrado de la solicitud anterior"))
+                    << r.texto.toStdString();
+                if (aparte) EXPECT_TRUE(rechazoAparte(folio).contains("300"));
+                for (const auto& p : s->peticiones())
+                    EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+                copiaSolicitudes(*s, QStringLiteral("tardia_asentada_%1").arg(folio));
+                ++folio;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -540,11 +540,12 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     // One box tells the outcome.
     using cancellation::Desenlace;
     const bool bien = r.desenlace == Desenlace::Cancelada || r.desenlace == Desenlace::Recibida;
-    const Icon icono =
-        r.desenlace == Desenlace::Cancelada ? Icon::Information
-        : r.desenlace == Desenlace::Recibida || r.desenlace == Desenlace::SinRespuesta
-            ? Icon::Warning
-            : Icon::Critical;
+    const Icon icono = r.desenlace == Desenlace::Cancelada ? Icon::Information
+                       : r.desenlace == Desenlace::Recibida ||
+                               r.desenlace == Desenlace::SinRespuesta ||
+                               r.desenlace == Desenlace::OtraEstacion
+                           ? Icon::Warning
+                           : Icon::Critical;
     platform::prompt().message(
         r.texto,
         bien ? QStringLiteral("Cancelación de ") + TipoDocumentoCan : QStringLiteral("VELSARIO"),
