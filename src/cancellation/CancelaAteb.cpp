@@ -175,6 +175,9 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                                               &error))
                 r.cajas.push_back(
                     ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+        } else if (estatus == QStringLiteral("214")) {
+            // Stored as any other status is: not at all.
+            r.yaEnProceso = true;
         } else {
             r.texto = QStringLiteral(
                           "Error al procesar la cancelacion, consulte soporte tecnico "

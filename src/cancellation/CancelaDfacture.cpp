@@ -191,7 +191,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         }
         std::optional<QByteArray> acuse;
         if (codigo == QStringLiteral("211") || codigo == QStringLiteral("214")) {
-            // In process: the receiver must still accept it.
+            // In process: the receiver must still accept it; 214 says so of an earlier request.
+            r.yaEnProceso = codigo == QStringLiteral("214");
         } else if (const auto aviso = avisoDe(codigo)) {
             r.rechazada = true;
             r.texto = QStringLiteral("Código %1: %2").arg(codigo, *aviso);
