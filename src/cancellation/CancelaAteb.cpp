@@ -197,6 +197,10 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                 guarda(GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,
                                                &error, turno, &guardado));
             }
+        } else if (estatus == QStringLiteral("214")) {
+            // Stored as any other status is: not at all.
+            r.yaEnProceso = true;
+            r.dicho = DichoPac(estatus, QString());
         } else {
             r.texto = QStringLiteral(
                           "Error al procesar la cancelacion, consulte soporte tecnico "

@@ -207,7 +207,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         }
         std::optional<QByteArray> acuse;
         if (codigo == QStringLiteral("211") || codigo == QStringLiteral("214")) {
-            // In process: the receiver must still accept it.
+            // In process: the receiver must still accept it; 214 says so of an earlier request.
+            r.yaEnProceso = codigo == QStringLiteral("214");
             r.dicho = DichoPac(codigo, !mensaje.trimmed().isEmpty() ? mensaje
                                        : codigo == QStringLiteral("211")
                                            ? QStringLiteral("en proceso de cancelación")

@@ -238,7 +238,7 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     }
     r.entrega = respuesta.entrega;
     r.tomada = respuesta.entrega == Entrega::Respondida && !respuesta.rechazada &&
-               !respuesta.codigo.isEmpty() && respuesta.codigo != QStringLiteral("214");
+               !respuesta.codigo.isEmpty() && !respuesta.yaEnProceso;
     if (respuesta.entrega == Entrega::NoEnviada) {
         // Nothing went out: an earlier request's mark stays.
         if (!marcaPrevia)
@@ -393,6 +393,17 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             : QString();
     const QString quedaEnProceso = QStringLiteral(
         "\nEl documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+    // Whatever the SAT shows now, the PAC's word on this request is that it did not take it.
+    if (respuesta.yaEnProceso) {
+        r.desenlace = Desenlace::NoCancelada;
+        r.texto = QStringLiteral(
+                      "El PAC %1 respondió 214: una solicitud anterior de cancelación del "
+                      "documento %2 ya está en proceso en el SAT; esta solicitud no fue tomada.")
+                      .arg(pac, serie + QString::number(folio)) +
+                  (r.enProceso() ? quedaEnProceso : QString()) + estadoSat(sat) +
+                  anteriorSinRespuesta + nota;
+        return r;
+    }
     if (respuesta.rechazada) {
         r.desenlace = Desenlace::Rechazada;
         r.texto = noCancelado(respuesta.texto) + estadoSat(sat) +

@@ -32,7 +32,7 @@ struct ResultadoCancelacion {
     Cajas avisos;   // shown before it: an answer kept aside, a file that could not be written
     Entrega entrega = Entrega::NoEnviada;  // what became of this request at the PAC
     // The PAC took this very request: it answered a code that is neither a refusal nor "already
-    // in process" (214).
+    // in process" (214, at ATEB any status but 201, 202, 203 and 205).
     bool tomada = false;
     // The send's turn was found gone: nothing more of it was written (OtraEstacion once its
     // request was out, NoEnviada before).

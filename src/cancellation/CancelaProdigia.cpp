@@ -209,6 +209,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                 codigo = QStringLiteral("211");
                 resultado.aceptada = true;
             }
+            resultado.yaEnProceso = codigo == QStringLiteral("214");
             resultado.codigo = codigo;
             if (GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2, turno,
                                         &guardado))

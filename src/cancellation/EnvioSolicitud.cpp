@@ -80,8 +80,7 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
             ? QStringLiteral("La serie %1 no tiene carpeta de salida (RUTA).").arg(serie)
             : QString();
     c = platform::db::Cursor();
-    if (!falla.isEmpty())
-        return termina(E::Error, registro.anteriorAbierta ? falla + devuelve() : falla);
+    if (!falla.isEmpty()) return termina(E::Error, falla + devuelve());
     ruta = QDir(ruta).filePath(QStringLiteral("CancelXML") + serie + QString::number(folio) +
                                QStringLiteral(".xml"));
 
@@ -92,13 +91,13 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
         e.estado = E::Enviada;
         return e;
     }
-    // Answered "already cancelled" (another request was taken first), or, over an earlier open
-    // request, refused, already in process or never sent: the row goes on saying what the SAT
-    // cancelled it for. A request whose own answer was lost may be the one the SAT took: its
-    // row stays.
-    const bool noReemplaza =
-        registro.anteriorAbierta && !r.tomada && r.entrega != Entrega::SinRespuesta;
-    if (r.codigo == QStringLiteral("202") || noReemplaza) r.texto += devuelve();
+    // Never sent, refused, already in process or "already cancelled" (another request was taken
+    // first): the row goes on naming the request the SAT may hold, even where nothing looked open
+    // (the SAT's status may still show an earlier refusal). A request whose own answer was lost
+    // may be the one the SAT took: its row stays.
+    const bool noTomada =
+        r.entrega == Entrega::NoEnviada || (r.entrega == Entrega::Respondida && !r.tomada);
+    if (r.codigo == QStringLiteral("202") || noTomada) r.texto += devuelve();
     e.estado = E::Enviada;
     return e;
 }

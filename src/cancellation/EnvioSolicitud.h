@@ -1,6 +1,6 @@
 // One send of a cancellation request as the request form starts it: under the document's
 // cancellation turn, the earlier request settled first, the row recorded, the request dispatched
-// and the row put back when this request did not replace the one the SAT holds.
+// and the row put back when the PAC did not take this request.
 #pragma once
 
 #include <QString>
@@ -37,10 +37,11 @@ struct EnvioSolicitud {
 using AntesDeEnviar = std::function<bool(const Cajas& cajas, const QString& pac)>;
 
 // Sends the request `datos` for the document of `tabla` ("NOMINAS"). Nobody waits for the turn:
-// a workstation that finds it taken is told so. A request over an earlier open one (in process,
-// or its answer outstanding) that the PAC refused, answered "already in process", or that
-// stopped before it went out leaves the row's reason, substitute, who, when and where as they
-// were, and so does one answered "already cancelled".
+// a workstation that finds it taken is told so. A request the PAC did not take (it stopped before
+// it went out, or the PAC refused it, answered "already in process" or "already cancelled") leaves
+// the row's reason, substitute, QUE, who, when and where as they were, whatever looked open
+// before it: the status rules may show a document free while the SAT holds a request. One that
+// was or may have been taken keeps its row, and so does the first request of a document.
 EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud& datos,
                               const QString& tabla, const stamping::Espera& espera,
                               const AntesDeEnviar& antes);

@@ -81,6 +81,9 @@ struct RespuestaPac {
     // The PAC answered 201, kept as 211: it took the request, and the SAT may still wait for the
     // receiver's acceptance.
     bool aceptada = false;
+    // The PAC answered 214: an earlier request of the document is in process at the SAT, and this
+    // one was not taken.
+    bool yaEnProceso = false;
     QString texto;  // why nothing went out, why no answer came, or the refusal's code and text
     // Where a refusal's answer was kept, apart from an earlier request still open; empty when it
     // was stored as usual.

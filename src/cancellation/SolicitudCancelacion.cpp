@@ -89,14 +89,15 @@ RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d,
         return r;
     }
     auto c = db.query(
-        QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE, QUIEN, CUANDO, DONDE FROM CANCELACION WHERE "
-                       "SERIE = ? AND FOLIO = ?"),
+        QStringLiteral("SELECT MOTIVO, UUIDSUSTITUYE, QUE, QUIEN, CUANDO, DONDE FROM CANCELACION "
+                       "WHERE SERIE = ? AND FOLIO = ?"),
         {d.serie, d.folio});
     if (!c.ok()) return falla(c.error());
     if (c.next()) {
         r.anterior.existe = true;
         r.anterior.motivo = valor(c, QStringLiteral("MOTIVO"));
         r.anterior.sustituye = valor(c, QStringLiteral("UUIDSUSTITUYE"));
+        r.anterior.que = valor(c, QStringLiteral("QUE"));
         r.anterior.quien = valor(c, QStringLiteral("QUIEN"));
         r.anterior.donde = valor(c, QStringLiteral("DONDE"));
         if (!c.isNull(QStringLiteral("CUANDO")))
@@ -142,9 +143,9 @@ bool RestauraSolicitud(Connection& db, const QString& serie, long long folio,
     }
     if (tx.ok() &&
         db.exec(QStringLiteral(
-                    "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ?, QUIEN = ?, CUANDO = ?, "
-                    "DONDE = ? WHERE SERIE = ? AND FOLIO = ?"),
-                {a.motivo, a.sustituye, a.quien,
+                    "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ?, QUE = ?, QUIEN = ?, "
+                    "CUANDO = ?, DONDE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {a.motivo, a.sustituye, a.que, a.quien,
                  a.cuando.isValid() ? platform::db::Param(a.cuando) : platform::db::Param(nullptr),
                  a.donde, serie, folio}) &&
         tx.commitDurable())

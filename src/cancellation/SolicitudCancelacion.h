@@ -22,11 +22,12 @@ struct DatosSolicitud {
     QDateTime cuando;
 };
 
-// The reason, substitute, who, when and where a row held before a send (NULLs kept as such).
+// The request a row held before a send: reason, substitute, QUE, who, when and where (NULLs kept
+// as such).
 struct SolicitudAnterior {
     bool existe = false;
-    QVariant motivo, sustituye, quien, donde;  // texts, or invalid for NULL
-    QDateTime cuando;                          // invalid for NULL
+    QVariant motivo, sustituye, que, quien, donde;  // texts, or invalid for NULL
+    QDateTime cuando;                               // invalid for NULL
 };
 
 struct RegistroSolicitud {
@@ -60,10 +61,10 @@ std::optional<bool> DocumentoCancelado(platform::db::Connection& db, const QStri
 RegistroSolicitud RegistraSolicitud(platform::db::Connection& db, const DatosSolicitud& datos,
                                     const platform::db::ItemLock* turno = nullptr);
 
-// A send that did not replace the request the SAT holds (answered "already cancelled", or refused
-// or stopped over an earlier open one): the row gets back the reason, substitute, who, when and
-// where it held before, so that it still says why the SAT cancelled the document. Nothing to do
-// for a row that did not exist. With `turno`, as RegistraSolicitud.
+// A send the PAC did not take (nothing went out, refused, answered "already in process" or
+// "already cancelled"): the row gets back the reason, substitute, QUE, who, when and where it held
+// before, so that it still names the request the SAT may hold. Nothing to do for a row that did
+// not exist. With `turno`, as RegistraSolicitud.
 bool RestauraSolicitud(platform::db::Connection& db, const QString& serie, long long folio,
                        const SolicitudAnterior& anterior, QString* error = nullptr,
                        const platform::db::ItemLock* turno = nullptr);

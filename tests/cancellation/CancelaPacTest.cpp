@@ -396,7 +396,17 @@ TEST_F(CaminoCancelacion, DfactureAnswersTable) {
          "0",
          {}},
         {"211", {{"codigo", "211"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
-        {"214", {{"codigo", "214"}}, sat("Vigente", "En proceso"), kRecibida, "211", "0", {}},
+        // An earlier request is in process at the SAT: this one was not taken.
+        {"214",
+         {{"codigo", "214"}},
+         sat("Vigente", "En proceso"),
+         "El PAC DFACTURE respondió 214: una solicitud anterior de cancelación del documento "
+         "NOM%1 ya está en proceso en el SAT; esta solicitud no fue tomada.\nEl documento queda En "
+         "Proceso de Cancelación hasta que el SAT lo reporte cancelado.\nEl SAT reporta el "
+         "documento Vigente (estado de cancelación: En proceso).",
+         "211",
+         "0",
+         {}},
         // The SAT's service has not seen the request yet: the receiver's term has only begun.
         {"211 y el SAT aún sin estatus",
          {{"codigo", "211"}},

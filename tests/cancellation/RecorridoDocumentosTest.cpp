@@ -729,6 +729,60 @@ protected:
             {folio});
         return c.next() ? c.dateTime("CUANDO") : QDateTime();
     }
+    // The request columns a send writes: reason, substitute, QUE, who and where (`cuando` apart).
+    QString pedido(long long folio) {
+        return uno(
+            "SELECT COALESCE(MOTIVO, '') || '|' || COALESCE(UUIDSUSTITUYE, '') || '|' || "
+            "COALESCE(QUE, '') || '|' || COALESCE(QUIEN, '') || '|' || COALESCE(DONDE, '') FROM "
+            "CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?",
+            {folio});
+    }
+    QString codigoSolicitud(long long folio) {
+        return uno(
+            "SELECT COALESCE(CODIGOCANCELACION, '<null>') FROM CANCELACION WHERE SERIE = 'NOM' "
+            "AND FOLIO = ?",
+            {folio});
+    }
+    // The PAC's "already in process" answer.
+    static QJsonObject ya214(const Pac& pac) {
+        const QString nombre = pac.nombre;
+        return nombre == "ATEB"       ? QJsonObject{{"EstatusUUID", "214"}}
+               : nombre == "DFACTURE" ? QJsonObject{{"codigo", "214"}}
+                                      : QJsonObject{{"statusOk", "true"}, {"codigo", "214"}};
+    }
+    // The first line of the box of a 214.
+    static QString caja214(const Pac& pac, long long folio) {
+        return QStringLiteral(
+                   "El PAC %1 respondió 214: una solicitud anterior de cancelación del documento "
+                   "NOM%2 ya está en proceso en el SAT; esta solicitud no fue tomada.")
+            .arg(pac.nombre)
+            .arg(folio);
+    }
+    // The reason in the `n`-th request the PAC received; empty for DFACTURE, whose request has
+    // none.
+    static QString motivoRecibido(const pruebapac::ServidorPac& s, const Pac& pac, int n) {
+        const QJsonObject c = campos(s, pac.operacion, n);
+        if (QString(pac.nombre) == "ATEB")
+            return c["Folios"].toArray()[0].toObject()["Motivo"].toString();
+        return c["Motivo"].toString();
+    }
+    static cancellation::DatosSolicitud datosDe(long long folio, const QString& motivo,
+                                                const QString& sustituye, const QString& quien,
+                                                const QString& donde, const QDateTime& cuando) {
+        cancellation::DatosSolicitud d;
+        d.sucursal = nominaprueba::kSucursal;
+        d.serie = "NOM";
+        d.folio = folio;
+        d.rfcReceptor = kRfcTrabajador;
+        d.motivo = motivo;
+        d.uuid = kUuid;
+        d.sustituye = sustituye;
+        d.total = "1500";
+        d.quien = quien;
+        d.donde = donde;
+        d.cuando = cuando;
+        return d;
+    }
     // The refused request's answer, kept apart from the earlier request's: its one file.
     QByteArray rechazoAparte(long long folio) {
         const QStringList archivos =
@@ -1031,6 +1085,229 @@ TEST_F(RecorridoAnterior, ARetryThatDoesNotReplaceTheOpenRequestLeavesItsRow) {
             copiaSolicitudes(*s, QStringLiteral("reintento_sin_reemplazo_%1").arg(folio));
             ++folio;
         }
+    }
+}
+
+// An earlier request the receiver refused: its row stays, with no code and no mark, so nothing
+// looks open. A send the PAC did not take (answered "already in process", refused, or stopped
+// before it went out: the series' certificate is not the company's, or the series has no output
+// folder) puts the row's request back as it was; the code is the one the answer stores (none when
+// the SAT cannot be asked afterwards), and the PAC got the reason of the row written before the
+// send. Each PAC.
+TEST_F(RecorridoAnterior, ASendThePacDidNotTakePutsBackTheEarlierRequestOverNothingOpen) {
+    enum Forma { YaEnProceso, Rechazo, CertificadoAjeno, SinCarpeta };
+    const struct {
+        const char* caso;
+        Forma forma;
+        const char* codigo[3];  // stored afterwards at ATEB, DFACTURE, PRODIGIA
+    } formas[] = {
+        {"214", YaEnProceso, {"", "214", "214"}},
+        {"rechazo", Rechazo, {"300", "300", "300"}},
+        {"certificado ajeno", CertificadoAjeno, {"", "", ""}},
+        {"sin carpeta de salida", SinCarpeta, {"", "", ""}},
+    };
+    const QString cerrado = QStringLiteral("https://127.0.0.1:%1/ConsultaCFDIService.svc?wsdl")
+                                .arg(pruebapac::puertoCerrado());
+    const QString ruta = uno("SELECT RUTA FROM CLAFIEL WHERE SERIE = 'NOM'");
+    long long folio = 200;
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        for (const auto& f : formas) {
+            SCOPED_TRACE(std::string(pac.nombre) + " " + f.caso);
+            timbrado("NOM", folio, kUuid);
+            solicitud("NOM", folio, "01", kUuidNuevo);
+            ejecuta(
+                "UPDATE CANCELACION SET QUIEN = 'PRIMERO', DONDE = 'EQUIPO-C', CUANDO = ? WHERE "
+                "SERIE = 'NOM' AND FOLIO = ?",
+                {horaAjena(), folio});
+            const QString antes = pedido(folio);
+            ASSERT_EQ(antes, "01|" + kUuidNuevo + "|A|PRIMERO|EQUIPO-C");
+            auto s = serviciosDe(pac, {f.forma == YaEnProceso ? ya214(pac) : pac.rechaza},
+                                 {sat("Vigente")});
+            apuntaSat(cerrado);
+            if (f.forma == CertificadoAjeno) ejecuta("UPDATE VARSIS SET RFC = 'AAA010101AAA'");
+            if (f.forma == SinCarpeta) ejecuta("UPDATE CLAFIEL SET RUTA = '' WHERE SERIE = 'NOM'");
+            const auto e = cancellation::EnviaSolicitud(
+                db, datosDe(folio, "02", {}, "OTRO", "EQUIPO-B", platform::Clock::now()), "NOMINAS",
+                {}, {});
+            ejecuta("UPDATE VARSIS SET RFC = 'EKU9003173C9'");
+            ejecuta("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'NOM'", {ruta});
+
+            const bool sale = f.forma == YaEnProceso || f.forma == Rechazo;
+            ASSERT_EQ(cuenta(*s, pac.operacion), sale ? 1 : 0);
+            if (sale && QString(pac.nombre) != "DFACTURE")
+                EXPECT_EQ(motivoRecibido(*s, pac, 0), "02") << "the row written before the send";
+            if (f.forma == SinCarpeta) {
+                EXPECT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Error);
+                EXPECT_EQ(e.texto, "La serie NOM no tiene carpeta de salida (RUTA).");
+            } else {
+                EXPECT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada)
+                    << e.texto.toStdString();
+            }
+            if (f.forma == YaEnProceso)
+                EXPECT_TRUE(e.resultado.texto.startsWith(caja214(pac, folio)))
+                    << e.resultado.texto.toStdString();
+            EXPECT_EQ(pedido(folio), antes) << "the earlier request's row";
+            EXPECT_EQ(cuando(folio), horaAjena());
+            EXPECT_EQ(codigo("NOM", folio), f.codigo[i]);
+            EXPECT_EQ(codigoSolicitud(folio), f.codigo[i]);
+            EXPECT_EQ(cancelada("NOM", folio), "0");
+            EXPECT_EQ(marca(folio), "0");
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            copiaSolicitudes(*s, QStringLiteral("no_tomada_%1").arg(folio));
+            ++folio;
+        }
+    }
+}
+
+// The receiver refuses a first request (02). A clerk retries with 01 and a substitute and the
+// PAC takes it, but the SAT, asked right after, still shows the refusal: the code and the mark
+// are cleared and nothing looks open. A third "Enviar" (02) goes out without asking the SAT and
+// the PAC answers "already in process" (214): the box says that this request was not taken, and
+// the row goes on naming the retry, which the SAT then reports cancelled. Each PAC.
+TEST_F(RecorridoAnterior, AnAlreadyInProcessAnswerLeavesTheRowOfTheRetryTheSatCancels) {
+    const QJsonObject enProceso = sat("Vigente", "En proceso", "Cancelable con aceptación");
+    const QJsonObject rechazada =
+        sat("Vigente", "Solicitud rechazada", "Cancelable con aceptación");
+    const QDateTime primera = platform::Clock::now();
+    const QDateTime reintento = primera.addSecs(1800);
+    long long folio = 220;
+    abre();
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        const bool dfacture = QString(pac.nombre) == "DFACTURE";
+        SCOPED_TRACE(pac.nombre);
+        timbrado("NOM", folio, kUuid);
+        auto s = serviciosDe(
+            pac, {pac.acepta, pac.acepta, ya214(pac)},
+            {enProceso, rechazada, enProceso, sat("Cancelado", "Cancelado con aceptación")});
+        shell::session().sUsuario = QStringLiteral("PRUEBAS");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+        platform::Clock::set(primera);
+        prompt->clear();
+        cancela(folio, 1, false, dfacture);
+        ASSERT_EQ(codigo("NOM", folio), "211");
+
+        // The receiver refused it; the retry, from another workstation.
+        shell::session().sUsuario = QStringLiteral("OTRO");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO-B");
+        platform::Clock::set(reintento);
+        prompt->clear();
+        cancela(folio, 0, true, dfacture, kUuidNuevo);
+        ASSERT_EQ(cuenta(*s, pac.operacion), 2);
+        ASSERT_FALSE(prompt->messages().isEmpty());
+        EXPECT_TRUE(prompt->messages().last().startsWith("No se pudo Cancelar el Documento"))
+            << prompt->messages().last().toStdString();
+        EXPECT_EQ(codigo("NOM", folio), "");
+        EXPECT_EQ(marca(folio), "0");
+        const QString tomada = pedido(folio);
+        EXPECT_EQ(tomada, "01|" + kUuidNuevo + "|C|OTRO|EQUIPO-B");
+
+        shell::session().sUsuario = QStringLiteral("TERCERO");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO-C");
+        platform::Clock::set(primera.addSecs(3600));
+        prompt->clear();
+        cancela(folio, 1, false, dfacture);
+        EXPECT_EQ(cuenta(*s, pac.operacion), 3) << "sent without asking the SAT";
+        EXPECT_EQ(cuenta(*s, "Consulta"), 3);
+        if (!dfacture) {
+            EXPECT_EQ(motivoRecibido(*s, pac, 1), "01");
+            EXPECT_EQ(motivoRecibido(*s, pac, 2), "02");
+        }
+        ASSERT_FALSE(prompt->shown().empty());
+        const QString caja = prompt->last().text;
+        EXPECT_TRUE(caja.startsWith(caja214(pac, folio))) << caja.toStdString();
+        EXPECT_FALSE(caja.contains("fue recibida")) << caja.toStdString();
+        EXPECT_FALSE(caja.contains("Envelope")) << caja.toStdString();
+        EXPECT_EQ(pedido(folio), tomada) << "the retry's row";
+        EXPECT_EQ(cuando(folio), reintento);
+
+        lista();
+        selecciona(folio);
+        prompt->answer(Answer::Ok);
+        test::pulsa(navegador, "cmdStatusXML");
+        EXPECT_EQ(codigo("NOM", folio), "201");
+        EXPECT_EQ(cancelada("NOM", folio), "1");
+        EXPECT_EQ(pedido(folio), tomada) << "settled with the retry's reason and substitute";
+        EXPECT_EQ(cuando(folio), reintento);
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        copiaSolicitudes(*s, QStringLiteral("reintento_tomado_214_%1").arg(folio));
+        ++folio;
+    }
+}
+
+// A retry (01 with a substitute) over a request the receiver refused goes out from another
+// workstation and its answer is lost; while it is out, "Estatus SAT" here still shows the earlier
+// refusal and clears the mark. Nothing looks open, so the next "Enviar" (02) goes out without
+// asking the SAT; the PAC refuses it and the row goes on naming the retry, which the SAT may hold.
+// Each PAC.
+TEST_F(RecorridoAnterior, ARefusalAfterTheMarkWasClearedLeavesTheRowOfTheLostRequest) {
+    const QJsonObject perdida{{"tipo", "html"}};
+    const QJsonObject rechazada =
+        sat("Vigente", "Solicitud rechazada", "Cancelable con aceptación");
+    const QDateTime reintento = platform::Clock::now();
+    long long folio = 230;
+    abre();
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        SCOPED_TRACE(pac.nombre);
+        timbrado("NOM", folio, kUuid);
+        solicitud("NOM", folio, "02");
+        ejecuta(
+            "UPDATE CANCELACION SET QUIEN = 'PRIMERO', DONDE = 'EQUIPO-C', CUANDO = ? WHERE "
+            "SERIE = 'NOM' AND FOLIO = ?",
+            {horaAjena(), folio});
+        auto s =
+            serviciosDe(pac, {perdida, perdida, pac.rechaza}, {rechazada, rechazada, rechazada});
+
+        platform::db::Connection otra{QStringLiteral("otra-estacion")};
+        otra.setDataFolder(datos);
+        ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+        QString marcaDurante;
+        const stamping::Espera espera = [&](const QString& leyenda,
+                                            const std::function<void()>& peticion) {
+            peticion();
+            if (marcaDurante.isEmpty() && leyenda.contains("Enviando")) {
+                lista();
+                selecciona(folio);
+                prompt->answer(Answer::Ok);
+                test::pulsa(navegador, "cmdStatusXML");
+                marcaDurante = marca(folio);
+            }
+        };
+        prompt->clear();
+        const auto e = cancellation::EnviaSolicitud(
+            otra, datosDe(folio, "01", kUuidNuevo, "OTRO", "EQUIPO-B", reintento), "NOMINAS",
+            espera, {});
+        otra.close();
+        ASSERT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada) << e.texto.toStdString();
+        EXPECT_EQ(e.resultado.desenlace, cancellation::Desenlace::SinRespuesta)
+            << e.resultado.texto.toStdString();
+        EXPECT_EQ(marcaDurante, "0") << "cleared by the status query during the send";
+        EXPECT_EQ(marca(folio), "0");
+        EXPECT_EQ(codigo("NOM", folio), "");
+        const QString perdido = pedido(folio);
+        EXPECT_EQ(perdido, "01|" + kUuidNuevo + "|C|OTRO|EQUIPO-B");
+
+        shell::session().sUsuario = QStringLiteral("TERCERO");
+        shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+        platform::Clock::set(reintento.addSecs(600));
+        prompt->clear();
+        cancela(folio, 1, false, QString(pac.nombre) == "DFACTURE");
+        EXPECT_EQ(cuenta(*s, pac.operacion), 3) << "the refused send went out";
+        ASSERT_FALSE(prompt->messages().isEmpty());
+        EXPECT_TRUE(prompt->messages().last().contains("300"))
+            << prompt->messages().last().toStdString();
+        EXPECT_EQ(pedido(folio), perdido) << "the row of the request the SAT may hold";
+        EXPECT_EQ(cuando(folio), reintento);
+        EXPECT_EQ(codigo("NOM", folio), "300");
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        copiaSolicitudes(*s, QStringLiteral("marca_borrada_rechazo_%1").arg(folio));
+        platform::Clock::set(reintento);
+        ++folio;
     }
 }
 

@@ -147,11 +147,13 @@ TEST_F(FormaCancelacion, AStoredRequestIsShownAndASendUpdatesIt) {
     timbrado("NOM", 7, kUuid);
     auto s = servicios(
         {{"dfacture", esperadoDfacture(kUuid, "1500")},
-         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "203"}}}},
-                               {"Consulta", QJsonArray{QJsonObject{{"CodigoEstatus",
-                                                                    "S - Comprobante obtenido "
-                                                                    "satisfactoriamente."},
-                                                                   {"Estado", "Vigente"}}}}}}});
+         {"guion", QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "211"}}}},
+                               {"Consulta",
+                                QJsonArray{QJsonObject{{"CodigoEstatus",
+                                                        "S - Comprobante obtenido "
+                                                        "satisfactoriamente."},
+                                                       {"Estado", "Vigente"},
+                                                       {"EstatusCancelacion", "En proceso"}}}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     inserta("CANCELACION", {{"SUCURSAL", nominaprueba::kSucursal},
@@ -175,10 +177,11 @@ TEST_F(FormaCancelacion, AStoredRequestIsShownAndASendUpdatesIt) {
         "Comprobante emitido con errores con relación.) ni el Folio Fiscal "
         "de sustitución"))
         << prompt->messages()[0].toStdString();
-    // The refusal, then what the SAT said when asked after it.
+    // The PAC took it: the row names this request.
     EXPECT_EQ(prompt->messages()[1],
-              "No se pudo Cancelar el Documento\nCódigo 203: UUID No aplicable para cancelación"
-              "\nEl SAT reporta el documento Vigente.");
+              "La solicitud de cancelación fue recibida; el receptor del documento aún debe "
+              "aceptarla.\nEl documento queda En Proceso de Cancelación hasta que el SAT lo "
+              "reporte cancelado.");
     EXPECT_EQ(uno("SELECT COUNT(*) FROM CANCELACION"), "1");
     EXPECT_EQ(uno("SELECT QUE || '|' || QUIEN || '|' || DONDE || '|' || MOTIVO FROM CANCELACION"),
               "C|PRUEBAS|EQUIPO1|01");
