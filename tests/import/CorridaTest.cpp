@@ -44,6 +44,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "support/ArchivoPerdido.h"
+#include "support/BloqueoServidor.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/QuienDonde.h"
@@ -939,38 +940,6 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItStopsWithItsLockLos
     EXPECT_FALSE(importacion::HayCorridaPendiente(db));
 }
 
-namespace {
-
-// The server sessions holding the import lock of `cn`'s database, found in the server's lock
-// table by the lock's key as every workstation names it; with `termina` each is ended (and waited
-// for). How many there were, -1 when the server could not be asked.
-int sesionesDelBloqueo(const platform::db::Connection& cn, bool termina) {
-    static std::atomic<int> siguiente{0};
-    const QString nombre = QStringLiteral("bloqueo-admin-%1").arg(siguiente.fetch_add(1));
-    int n = -1;
-    {
-        QSqlDatabase admin = test::abrePostgres(nombre, *cn.server());
-        QSqlQuery q(admin);
-        q.prepare(QStringLiteral("SELECT count(*), bool_and(%1) FROM pg_catalog.pg_locks l, "
-                                 "(SELECT pg_catalog.hashtextextended(?, 0) AS k) h "
-                                 "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
-                                 "AND l.classid::bigint = (h.k >> 32) & 4294967295 "
-                                 "AND l.objid::bigint = h.k & 4294967295")
-                      .arg(termina ? QStringLiteral("pg_catalog.pg_terminate_backend(l.pid, 5000)")
-                                   : QStringLiteral("true")));
-        q.addBindValue(QStringLiteral("velsario:%1:importacion").arg(cn.databaseName().toLower()));
-        if (q.exec() && q.next()) {
-            n = q.value(0).toInt();
-            if (termina) EXPECT_TRUE(n == 0 || q.value(1).toBool()) << "each one ended";
-        }
-        EXPECT_GE(n, 0) << q.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase(nombre);
-    return n;
-}
-
-}  // namespace
-
 // The server session that holds the import lock ends alone while a run goes on (a server
 // restarted, an administrator ending it), once while the run saves a receipt and once while a
 // receipt is at the PAC: the run writes nothing more of itself from its next write on, says why,
@@ -999,7 +968,7 @@ TEST_F(CorridaTest, ARunWhoseLockSessionEndsWritesNothingMoreAndAnotherSessionFi
         // The import window's lock, as it holds it for the run.
         schema::StagingTablesLock propio(db);
         ASSERT_TRUE(propio.tryLock());
-        ASSERT_EQ(sesionesDelBloqueo(db, false), 1);
+        ASSERT_EQ(test::sesionesDelBloqueo(db, false), 1);
 
         auto s = servicios();
         s.trabajadores = 1;
@@ -1012,7 +981,7 @@ TEST_F(CorridaTest, ARunWhoseLockSessionEndsWritesNothingMoreAndAnotherSessionFi
                 espera.start();
                 while (estadoCorrida() != registro("GGNN") && espera.elapsed() < 60000)
                     QThread::msleep(20);
-                terminadas = sesionesDelBloqueo(db, true);
+                terminadas = test::sesionesDelBloqueo(db, true);
             }
             return platform::Clock::now();
         };
@@ -1027,7 +996,7 @@ TEST_F(CorridaTest, ARunWhoseLockSessionEndsWritesNothingMoreAndAnotherSessionFi
                                .toInt() > 0 &&
                        espera.elapsed() < 60000)
                     QThread::msleep(20);
-                terminadas = sesionesDelBloqueo(cn, true);
+                terminadas = test::sesionesDelBloqueo(cn, true);
             }
             return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
         };
@@ -1049,7 +1018,7 @@ TEST_F(CorridaTest, ARunWhoseLockSessionEndsWritesNothingMoreAndAnotherSessionFi
         EXPECT_EQ(pac.emitidos(), caso.alGuardar ? 2 : 3);
         EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI"), folios.size()) << "not emptied";
         EXPECT_FALSE(propio.keep()) << "not taken again: another session may have the run";
-        EXPECT_EQ(sesionesDelBloqueo(db, false), 0) << "nobody holds it";
+        EXPECT_EQ(test::sesionesDelBloqueo(db, false), 0) << "nobody holds it";
 
         platform::db::Connection otra(QStringLiteral("corrida-otra"));
         ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
