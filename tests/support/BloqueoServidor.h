@@ -14,8 +14,9 @@
 
 namespace test {
 
-// How many sessions hold the import lock of `cn`'s database; with `termina` each is ended (and
-// waited for). -1 when the server could not be asked. From any thread.
+// How many sessions hold the import lock of `cn`'s database (the one `cn` is in: other tests'
+// databases may bear its name); with `termina` each is ended (and waited for). -1 when the
+// server could not be asked. From any thread.
 inline int sesionesDelBloqueo(const platform::db::Connection& cn, bool termina) {
     static std::atomic<int> siguiente{0};
     const QString nombre = QStringLiteral("bloqueo-admin-%1").arg(siguiente.fetch_add(1));
@@ -26,6 +27,8 @@ inline int sesionesDelBloqueo(const platform::db::Connection& cn, bool termina) 
         q.prepare(QStringLiteral("SELECT count(*), bool_and(%1) FROM pg_catalog.pg_locks l, "
                                  "(SELECT pg_catalog.hashtextextended(?, 0) AS k) h "
                                  "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                                 "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
+                                 "WHERE datname = pg_catalog.current_database()) "
                                  "AND l.classid::bigint = (h.k >> 32) & 4294967295 "
                                  "AND l.objid::bigint = h.k & 4294967295")
                       .arg(termina ? QStringLiteral("pg_catalog.pg_terminate_backend(l.pid, 5000)")
