@@ -53,16 +53,11 @@ public:
         if (propio_) propio_->unlock();
     }
     bool ok() const { return externo_ || ok_; }
-    // Held still, or taken again after the server's session that held it was lost.
-    bool sigue() {
-        schema::StagingTablesLock* l = externo_ ? externo_ : propio_.get();
-        return !l->isLocked() || l->keep();
-    }
-    // Not lost with its file removed or replaced, after which another session may hold the run.
-    // From any thread.
-    bool vigente() const {
+    // Not lost with its file removed or replaced, nor with the server's session that held it,
+    // after which another session may hold the run. Asked through `cn`, the calling thread's.
+    bool vigente(db::Connection& cn) const {
         const schema::StagingTablesLock* l = externo_ ? externo_ : propio_.get();
-        return !l->isLocked() || l->held();
+        return !l->isLocked() || l->held(cn);
     }
 
 private:
@@ -99,26 +94,36 @@ bool anota(db::Connection& cn, const Documento& d) {
 
 QString documento(const QString& serie, long long folio) { return serie + QString::number(folio); }
 
-// Why a run stops once its lock's file was removed or replaced: another session may have taken
-// the run since, so this one writes nothing more of it.
-QString sinBloqueo(const QString& donde) {
-    return donde + QStringLiteral(
-                       ": el archivo de bloqueo de la importación se borró o se reemplazó y otra "
-                       "sesión puede haber tomado esta generación; esta sesión ya no escribe nada "
-                       "de ella. Vuelva a abrir la importación para terminarla o abandonarla.");
+// Why a run stops once its lock was lost (its file removed or replaced; on the server, the
+// session that held it ended): another session may have taken the run since, so this one writes
+// nothing more of it.
+QString sinBloqueo(const db::Connection& cn, const QString& donde) {
+    return donde +
+           (cn.isServer()
+                ? QStringLiteral(": la sesión del servidor que guardaba el bloqueo de la "
+                                 "importación terminó (o no se pudo comprobar que siga) y otra "
+                                 "sesión puede haber tomado esta generación; esta sesión ya no "
+                                 "escribe nada de ella. Vuelva a abrir la importación para "
+                                 "terminarla o abandonarla.")
+                : QStringLiteral(": el archivo de bloqueo de la importación se borró o se "
+                                 "reemplazó y otra sesión puede haber tomado esta generación; "
+                                 "esta sesión ya no escribe nada de ella. Vuelva a abrir la "
+                                 "importación para terminarla o abandonarla."));
 }
 
-// The run's record of a document, written only while the run is still this session's: on the
-// embedded engine its lock's file is asked inside the write's transaction, which no other
-// session's write can pass until it ends. The reason when it was not written.
+// The run's record of a document, written only while the run is still this session's: its lock
+// is asked inside the write's transaction. On the embedded engine no other session's write can
+// pass that transaction until it ends; on the server the lock is another session's, which may end
+// between the question and the commit: only that one write can follow its loss. The reason when
+// it was not written.
 QString anotaEnTurno(db::Connection& cn, const Documento& d, const Candado* candado) {
     const QString sinRegistro = QStringLiteral("No se pudo registrar el avance de la corrida: ");
-    if (!candado || cn.isServer()) return anota(cn, d) ? QString() : sinRegistro + cn.lastError();
+    if (!candado) return anota(cn, d) ? QString() : sinRegistro + cn.lastError();
     db::Transaction tx(cn);
     if (!tx.ok()) return sinRegistro + cn.lastError();
-    if (!candado->vigente())
-        return sinBloqueo(QStringLiteral("La generación se detuvo en el documento %1")
-                              .arg(documento(d.serie, d.folio)));
+    if (!candado->vigente(cn))
+        return sinBloqueo(cn, QStringLiteral("La generación se detuvo en el documento %1")
+                                  .arg(documento(d.serie, d.folio)));
     if (!anota(cn, d) || !tx.commit()) return sinRegistro + cn.lastError();
     return {};
 }
@@ -221,9 +226,9 @@ public:
     // could not be kept (the run stops), empty otherwise.
     QString genera(Documento& d) {
         d.cajas.clear();
-        if (candado_ && !candado_->vigente())
-            return sinBloqueo(QStringLiteral("La generación se detuvo antes del documento %1")
-                                  .arg(documento(d.serie, d.folio)));
+        if (candado_ && !candado_->vigente(cn_))
+            return sinBloqueo(cn_, QStringLiteral("La generación se detuvo antes del documento %1")
+                                       .arg(documento(d.serie, d.folio)));
         auto existe =
             cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
                        {d.serie, d.folio});
@@ -372,8 +377,9 @@ public:
     // Every staged row and the run's record go together.
     void termina() {
         db::Transaction tx(cn_);
-        if (tx.ok() && candado_ && !candado_->vigente())
-            return falla(sinBloqueo(QStringLiteral("No se vaciaron las tablas de importación")));
+        if (tx.ok() && candado_ && !candado_->vigente(cn_))
+            return falla(
+                sinBloqueo(cn_, QStringLiteral("No se vaciaron las tablas de importación")));
         for (const char* tabla : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2", "IMPCORRIDA"})
             if (cn_.tableExists(QLatin1String(tabla)) &&
                 !cn_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabla)))
@@ -664,15 +670,6 @@ private:
 
     // The document's rows all at once, or none: a failure leaves its line and its folio free.
     bool guarda(Documento& d) {
-        // Without the import's lock another run could take the staging tables: none is saved.
-        if (candado_ && cn_.isServer() && !candado_->sigue()) {
-            falla(QStringLiteral(
-                      "La generación se detuvo antes del documento %1: se perdió la conexión que "
-                      "guardaba el bloqueo de la importación y no se pudo tomar de nuevo; "
-                      "termine la generación desde la importación.")
-                      .arg(documento(d.serie, d.folio)));
-            return false;
-        }
         const auto& sesion = shell::session();
         const Auditoria a{s_.reloj ? s_.reloj() : platform::Clock::now(), sesion.sUsuario,
                           sesion.sNombrePc};
@@ -680,11 +677,12 @@ private:
         bool sinRespuesta = false;  // the commit's answer was lost with the server's session
         {
             db::Transaction tx(cn_);
-            // Its file removed or replaced: asked here, where no other session writes until
-            // this one ends.
-            if (tx.ok() && candado_ && !candado_->vigente()) {
-                falla(sinBloqueo(QStringLiteral("La generación se detuvo antes del documento %1")
-                                     .arg(documento(d.serie, d.folio))));
+            // Without the import's lock another session may hold the run and its staging
+            // tables: asked here, inside the save's transaction, nothing of it is saved.
+            if (tx.ok() && candado_ && !candado_->vigente(cn_)) {
+                falla(
+                    sinBloqueo(cn_, QStringLiteral("La generación se detuvo antes del documento %1")
+                                        .arg(documento(d.serie, d.folio))));
                 return false;
             }
             error = tx.ok()
@@ -825,8 +823,8 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
     // stop leaves a run to finish or abandon.
     {
         db::Transaction tx(cn, true);
-        if (tx.ok() && !lock.vigente()) {
-            r.error = sinBloqueo(QStringLiteral("No se registró la corrida"));
+        if (tx.ok() && !lock.vigente(cn)) {
+            r.error = sinBloqueo(cn, QStringLiteral("No se registró la corrida"));
             return r;
         }
         bool ok = tx.ok() && ReservaFoliosCorrida(cn) &&

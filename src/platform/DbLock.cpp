@@ -35,6 +35,14 @@ const QString kTryItem = QStringLiteral(
 const QString kUnlockItem = QStringLiteral(
     "SELECT CASE WHEN pg_catalog.pg_backend_pid() = ? THEN "
     "pg_catalog.pg_advisory_unlock(pg_catalog.hashtextextended(?, 0)) END");
+// Whether the server process `pid` holds the advisory lock of key `?` (the key's 64 bits as the
+// server shows them: high half, low half, 1 for a single key), asked from any session.
+const QString kHeldBy = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l, "
+    "(SELECT pg_catalog.hashtextextended(?, 0) AS k) h "
+    "WHERE l.locktype = 'advisory' AND l.pid = ? AND l.granted AND l.objsubid = 1 "
+    "AND l.classid::bigint = (h.k >> 32) & 4294967295 "
+    "AND l.objid::bigint = h.k & 4294967295)");
 
 // Whether the open file `fd` is the file that `path` names now: not one removed or replaced
 // under it. ENOENT when the path names none.
@@ -137,8 +145,9 @@ bool DatabaseLock::tryLock() {
         return false;
     }
     QSqlQuery q(session);
-    q.prepare(QStringLiteral(
-        "SELECT pg_catalog.pg_try_advisory_lock(pg_catalog.hashtextextended(?, 0))"));
+    q.prepare(
+        QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(pg_catalog.hashtextextended(?, 0)), "
+                       "pg_catalog.pg_backend_pid()"));
     q.addBindValue(key_);
     if (!q.exec() || !q.next()) {
         error_ = QStringLiteral("%1: %2").arg(where, q.lastError().isValid()
@@ -148,20 +157,21 @@ bool DatabaseLock::tryLock() {
     }
     locked_ = q.value(0).toBool();
     heldElsewhere_ = !locked_;
+    sessionPid_ = q.value(1).toLongLong();
     return locked_;
 }
 
 bool DatabaseLock::keep() {
     if (!locked_) return false;
-    if (!file_.isEmpty()) return held();
+    if (!file_.isEmpty()) return fileHeld();
+    // A session that ended is not opened again here: the lock went with it.
     QSqlDatabase session = QSqlDatabase::database(sessionName_, false);
-    {
-        QSqlQuery q(session);
-        if (session.isOpen() && q.exec(QStringLiteral("SELECT 1"))) return true;
-    }
-    session.close();
-    locked_ = false;
-    return tryLock();
+    if (!session.isOpen()) return false;
+    QSqlQuery q(session);
+    q.prepare(kHeldBy);
+    q.addBindValue(key_);
+    q.addBindValue(sessionPid_);
+    return q.exec() && q.next() && q.value(0).toBool();
 }
 
 bool lockRows(Connection& db, const QString& table, const QString& where, const Params& params) {
@@ -173,9 +183,16 @@ bool lockRows(Connection& db, const QString& table, const QString& where, const 
     return c.ok();
 }
 
-bool DatabaseLock::held() const {
+bool DatabaseLock::held(Connection& asking) const {
     if (!locked_) return false;
-    if (file_.isEmpty()) return true;
+    if (!file_.isEmpty()) return fileHeld();
+    // The lock's session belongs to the thread that took it: another thread asks about it
+    // through its own connection, by the process noted when it was taken.
+    const auto held = asking.scalar(kHeldBy, {key_, sessionPid_});
+    return held && held->toBool();
+}
+
+bool DatabaseLock::fileHeld() const {
     int why = 0;
     return fd_ >= 0 && sameFile(fd_, file_, &why);
 }

@@ -23,16 +23,16 @@ public:
     bool tryLock();
     void unlock();
     bool isLocked() const { return locked_; }
-    // Whether the lock is still this holder's. The server's lock goes with its session: a
-    // session lost under it (the server restarted) is opened again and the lock asked for
-    // again; false when another holder took it meanwhile or it cannot be asked for. On the
-    // embedded engine, held().
+    // Whether the lock is still this holder's, asked through the lock's own session (from the
+    // thread that took it). A lock lost is not taken again: another holder may have it now.
     bool keep();
-    // Still this holder's as far as can be told without a round trip: on the embedded engine
-    // through the file that the lock file's path names now (a file removed or replaced under it
-    // holds nobody off, and another holder may have the new one: it is not taken again); on the
-    // server, taken and not let go (keep() asks its session). Two system calls, from any thread.
-    bool held() const;
+    // Still this holder's. On the embedded engine through the file that the lock file's path
+    // names now (a file removed or replaced under it holds nobody off), two system calls;
+    // `asking` is not used. On the server the lock goes with its session: asked through `asking`
+    // (a connection of the calling thread; inside its transaction, just before its write)
+    // whether the lock's own session, as it was when it took the lock, still holds it, a round
+    // trip; false when that cannot be asked. From any thread.
+    bool held(Connection& asking) const;
     // After a failed tryLock: true when a live holder has the lock.
     bool heldElsewhere() const { return heldElsewhere_; }
     // After a failed tryLock with no holder seen: the lock file (on the server, the lock) and
@@ -40,11 +40,14 @@ public:
     const QString& error() const { return error_; }
 
 private:
+    bool fileHeld() const;
+
     QString file_;  // the embedded engine's lock file
     int fd_ = -1;
     // The server's: a session of its own holds the lock for as long as it lives.
     QString sessionName_;
     QString key_;
+    long long sessionPid_ = 0;  // the server's process of that session, when it took the lock
     bool locked_ = false;
     bool heldElsewhere_ = false;
     QString error_;

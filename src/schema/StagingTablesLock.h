@@ -17,11 +17,13 @@ public:
     bool tryLock();
     void unlock();
     bool isLocked() const { return lock_.isLocked(); }
-    // Still held, or taken again after its server session was lost (DatabaseLock::keep).
+    // Still held, asked through the lock's own session; a lost lock is not taken again
+    // (DatabaseLock::keep).
     bool keep() { return lock_.keep(); }
-    // Not lost with its file removed or replaced (DatabaseLock::held); from any thread. Asked
-    // inside each write of the run's, where no other session writes until it commits.
-    bool held() const { return lock_.held(); }
+    // Not lost with its file removed or replaced, nor with its server session
+    // (DatabaseLock::held), asked through `asking`, a connection of the calling thread. Asked
+    // inside each write of the run's.
+    bool held(platform::db::Connection& asking) const { return lock_.held(asking); }
     // After a failed tryLock: true when a live holder has the lock, false when the lock file
     // could not be written at all.
     bool heldElsewhere() const { return lock_.heldElsewhere(); }

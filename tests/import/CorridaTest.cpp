@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,6 +44,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "support/ArchivoPerdido.h"
+#include "support/BloqueoServidor.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
 #include "support/QuienDonde.h"
@@ -857,9 +860,11 @@ TEST_F(CorridaTest, AReceiptWhoseSaveAnswerWasLostIsFoundAndTheRunGoesOnWithIt) 
 }
 
 // The server's administrator ends the run's, its lock's and its worker's sessions while a
-// receipt is at the PAC: each is opened again, the lock taken again before the next receipt, the
-// request asked once, and every receipt saved and stamped once.
-TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTakenAgain) {
+// receipt is at the PAC: each is opened again, but the lock went with its session and is not
+// taken again, so the run stops before its next save and says why; the request at the PAC is
+// asked once. Another workstation then takes the lock and finishes the run, every receipt saved
+// and stamped once.
+TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItStopsWithItsLockLost) {
     if (!db.isServer())
         GTEST_SKIP() << "Solo en el servidor: sesiones terminadas por su administrador";
     pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
@@ -886,7 +891,6 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
         return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
     };
     int guardando = 0;
-    bool tomadoDeNuevo = false, ajenoLoTomo = true;
     s.reloj = [&] {
         ++guardando;
         if (guardando == 4) {
@@ -896,28 +900,34 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
             terminaSesiones(db);
             terminadas = true;
             cambio.notify_all();
-        } else if (guardando == 5) {
-            // Before this save the run took its lock again: another workstation cannot have it.
-            platform::db::Connection otra(QStringLiteral("corrida-otra"));
-            if (otra.openLike(db.place())) {
-                schema::StagingTablesLock ajeno(otra);
-                ajenoLoTomo = ajeno.tryLock();
-                tomadoDeNuevo = !ajenoLoTomo && ajeno.heldElsewhere();
-                if (ajenoLoTomo) ajeno.unlock();
-                otra.close();
-            }
         }
         return platform::Clock::now();
     };
     const auto r = importacion::GeneraNominasImportadas(db, s);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(
+        "La generación se detuvo antes del documento NOM4: la sesión del servidor que guardaba el "
+        "bloqueo de la importación terminó"))
+        << r.error.toStdString();
+    EXPECT_EQ(guardando, 4) << "nothing saved after the loss";
     EXPECT_TRUE(terminadas);
     EXPECT_TRUE(fueraDeTransaccion);
-    EXPECT_FALSE(ajenoLoTomo);
-    EXPECT_TRUE(tomadoDeNuevo);
+    EXPECT_EQ(pac.peticiones().size(), 2) << "the second's request went on, once";
+
+    // Another workstation: the lock is free, and the run is its to finish.
+    platform::db::Connection otra(QStringLiteral("corrida-otra"));
+    ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+    importacion::ResultadoCorrida fin;
+    {
+        schema::StagingTablesLock ajeno(otra);
+        ASSERT_TRUE(ajeno.tryLock());
+        fin = importacion::TerminaCorridaPendiente(otra, servicios(), &ajeno);
+    }
+    otra.close();
+    ASSERT_TRUE(fin.ok) << fin.error.toStdString();
     QStringList esperadas;
     for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
-    EXPECT_EQ(r.lineas, esperadas);
+    EXPECT_EQ(fin.lineas, esperadas);
     for (long long f : folios) revisaTimbrado(f);
     EXPECT_EQ(pac.emitidos(), folios.size()) << "no request asked twice";
     EXPECT_EQ(pac.peticiones().size(), folios.size());
@@ -928,6 +938,116 @@ TEST_F(CorridaTest, SessionsEndedUnderARunAreOpenedAgainAndItGoesOnWithItsLockTa
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
     EXPECT_EQ(estacionados(), 0);
     EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+}
+
+// The server session that holds the import lock ends alone while a run goes on (a server
+// restarted, an administrator ending it), once while the run saves a receipt and once while a
+// receipt is at the PAC: the run writes nothing more of itself from its next write on, says why,
+// and does not take the lock again; another workstation then takes it and finishes the run, each
+// receipt stamped once and no folio used twice.
+TEST_F(CorridaTest, ARunWhoseLockSessionEndsWritesNothingMoreAndAnotherSessionFinishesIt) {
+    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: el bloqueo es de una sesión suya";
+    struct Caso {
+        const char* nombre;
+        bool alGuardar;  // ended while the third is saved; else while the third is at the PAC
+    };
+    const Caso casos[] = {{"while it saves", true}, {"while it stamps", false}};
+    long long base = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
+        apunta(pac.direccion(""));
+        const QList<long long> folios = {base + 1, base + 2, base + 3, base + 4};
+        for (long long f : folios) estacionaValido(f);
+        const auto registro = [&](const QString& estados) {
+            QStringList r;
+            for (int k = 0; k < folios.size(); ++k) r << QString::number(folios[k]) + estados.at(k);
+            return r;
+        };
+        // The import window's lock, as it holds it for the run.
+        schema::StagingTablesLock propio(db);
+        ASSERT_TRUE(propio.tryLock());
+        ASSERT_EQ(test::sesionesDelBloqueo(db, false), 1);
+
+        auto s = servicios();
+        s.trabajadores = 1;
+        int terminadas = -1;
+        int guardando = 0;
+        // The third receipt's save, outside its transaction, once the first two are done.
+        s.reloj = [&] {
+            if (++guardando == 3 && caso.alGuardar) {
+                QElapsedTimer espera;
+                espera.start();
+                while (estadoCorrida() != registro("GGNN") && espera.elapsed() < 60000)
+                    QThread::msleep(20);
+                terminadas = test::sesionesDelBloqueo(db, true);
+            }
+            return platform::Clock::now();
+        };
+        // The third receipt before its request, once every receipt is saved.
+        s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                       long long folio) {
+            if (folio == folios[2] && !caso.alGuardar) {
+                QElapsedTimer espera;
+                espera.start();
+                while (cn.scalar("SELECT COUNT(*) FROM IMPCORRIDA WHERE ESTADO = 'N'")
+                               .value_or(QVariant(1))
+                               .toInt() > 0 &&
+                       espera.elapsed() < 60000)
+                    QThread::msleep(20);
+                terminadas = test::sesionesDelBloqueo(cn, true);
+            }
+            return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
+        };
+        const auto r = importacion::GeneraNominasImportadas(db, s, &propio);
+        EXPECT_EQ(terminadas, 1) << "the lock's session alone";
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith(
+            QStringLiteral("La generación se detuvo %1 documento NOM%2: la sesión del servidor "
+                           "que guardaba el bloqueo de la importación terminó")
+                .arg(caso.alGuardar ? "antes del" : "en el")
+                .arg(folios[2])))
+            << r.error.toStdString();
+        // The receipt at the PAC keeps its stamp; its outcome is not recorded.
+        EXPECT_EQ(estadoCorrida(), registro(caso.alGuardar ? "GGNN" : "GGSS"))
+            << "nothing more of the run is written";
+        EXPECT_EQ(
+            cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO >= ?", {folios[0]}),
+            caso.alGuardar ? 2 : 4);
+        EXPECT_EQ(pac.emitidos(), caso.alGuardar ? 2 : 3);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI"), folios.size()) << "not emptied";
+        EXPECT_FALSE(propio.keep()) << "not taken again: another session may have the run";
+        EXPECT_EQ(test::sesionesDelBloqueo(db, false), 0) << "nobody holds it";
+
+        platform::db::Connection otra(QStringLiteral("corrida-otra"));
+        ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+        {
+            schema::StagingTablesLock suyo(otra);
+            ASSERT_TRUE(suyo.tryLock());
+            const auto fin = importacion::TerminaCorridaPendiente(otra, servicios(), &suyo);
+            ASSERT_TRUE(fin.ok) << fin.error.toStdString();
+            QStringList esperadas;
+            for (long long f : folios) esperadas << importacion::LineaTimbrado(kSerie, f);
+            EXPECT_EQ(fin.lineas, esperadas);
+            EXPECT_FALSE(propio.keep()) << "the other's now";
+        }
+        for (long long f : folios) revisaTimbrado(f);
+        EXPECT_EQ(pac.emitidos(), folios.size()) << "one stamp per receipt";
+        EXPECT_EQ(
+            cuenta("SELECT COUNT(*) FROM NOMINAS WHERE SERIE = 'NOM' AND FOLIO >= ?", {folios[0]}),
+            folios.size())
+            << "each receipt at its own folio, none at another";
+        EXPECT_EQ(cuenta("SELECT COUNT(DISTINCT UUID) FROM DATOSELECTRONICA WHERE SERIE = 'NOM' "
+                         "AND FOLIO >= ? AND length(UUID) = 36",
+                         {folios[0]}),
+                  folios.size());
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE TIMBRADOPENDIENTE <> 0"), 0);
+        EXPECT_EQ(estacionados(), 0);
+        EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+        otra.close();
+        base += 10;
+    }
 }
 
 namespace {

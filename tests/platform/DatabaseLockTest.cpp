@@ -38,7 +38,7 @@ TEST(DatabaseLock, AFileRemovedOrReplacedUnderItsHolderHoldsNothingAndItsRelease
         ASSERT_TRUE(primero.tryLock());
         ASSERT_TRUE(QFile::exists(archivo));
         ASSERT_TRUE(test::pierdeArchivo(archivo, reemplaza));
-        EXPECT_FALSE(primero.held());
+        EXPECT_FALSE(primero.held(a));
         EXPECT_FALSE(primero.keep()) << "not taken again: another may hold the run now";
 
         DatabaseLock segundo(b, "importacion");
@@ -46,7 +46,7 @@ TEST(DatabaseLock, AFileRemovedOrReplacedUnderItsHolderHoldsNothingAndItsRelease
         EXPECT_FALSE(primero.keep()) << "the new file is the other's";
         primero.unlock();
         EXPECT_TRUE(QFile::exists(archivo)) << "the first's release leaves the second's file";
-        EXPECT_TRUE(segundo.held());
+        EXPECT_TRUE(segundo.held(b));
         DatabaseLock tercero(c, "importacion");
         EXPECT_FALSE(tercero.tryLock()) << "refused while the second holds it";
         EXPECT_TRUE(tercero.heldElsewhere());

@@ -255,9 +255,10 @@ bool guarda(Connection& db, int n) {
            tx.commit();
 }
 
-// The program's session ended under it by the server's administrator: the next save, read or
-// lock works again on a new session set up as at sign-in; a write that may or may not have been
-// done is not sent again, and a transaction cut by the loss keeps nothing.
+// The program's session ended under it by the server's administrator: the next save or read
+// works again on a new session set up as at sign-in; a write that may or may not have been done
+// is not sent again, and a transaction cut by the loss keeps nothing. A database lock goes with
+// its own session and is not taken again: another holder may take it.
 TEST(DbServer, ASessionEndedUnderTheProgramIsOpenedAgainAsAtSignIn) {
     if (!test::enServidor())
         GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
@@ -291,7 +292,7 @@ TEST(DbServer, ASessionEndedUnderTheProgramIsOpenedAgainAsAtSignIn) {
         << "set up as at sign-in";
     EXPECT_EQ(db.scalar("SELECT CUANDO FROM T WHERE N = 1").value_or(QVariant()).toDateTime(),
               QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
-    EXPECT_TRUE(candado.keep()) << "the lock is taken again on a session of its own";
+    EXPECT_FALSE(candado.keep()) << "the lock went with its session and is not taken again";
 
     termina();
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").value_or(QVariant()).toInt(), 1)
@@ -315,14 +316,16 @@ TEST(DbServer, ASessionEndedUnderTheProgramIsOpenedAgainAsAtSignIn) {
     QStringList guardados;
     for (auto c = db.query("SELECT N FROM T ORDER BY N"); c.next();) guardados << c.text(0);
     EXPECT_EQ(guardados, (QStringList{"1", "3", "6"}));
-    // A second holder cannot take the lock the first took again.
-    EXPECT_TRUE(candado.keep());
+    // The lock the first lost is a second holder's to take, and stays the second's.
+    EXPECT_FALSE(candado.keep());
     Connection otra("reconecta-otra");
     otra.setDataFolder(dir.path());
     ASSERT_TRUE(otra.open("CFDIKESTA"));
     platform::db::DatabaseLock ajeno(otra, "importacion");
-    EXPECT_FALSE(ajeno.tryLock());
-    EXPECT_TRUE(ajeno.heldElsewhere());
+    EXPECT_TRUE(ajeno.tryLock());
+    EXPECT_FALSE(candado.keep());
+    EXPECT_FALSE(candado.held(db));
+    EXPECT_TRUE(ajeno.held(db));
 }
 
 // A server stopped under a signed-in program: each action says so in the program's words, and

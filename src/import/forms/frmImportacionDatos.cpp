@@ -547,10 +547,10 @@ void frmImportacionDatos::ImportaNominasExcel() {
         corrida.ValidaHojaExporta2(cn(), ruta);
         exporta2Bien = corrida.opi == 1;
         if (enTransaccion && exportaBien && exporta2Bien) union_ = import::UneHojasImportadas(cn());
-        // Its file removed or replaced meanwhile, another session may hold the staging tables
-        // now: nothing of this run is written. Asked inside the transaction, which no other
-        // session's write passes until it ends.
-        perdido = enTransaccion && !candado.held();
+        // Its file removed or replaced meanwhile (on the server, its session ended), another
+        // session may hold the staging tables now: nothing of this run is written. Asked inside
+        // the transaction.
+        perdido = enTransaccion && !candado.held(cn());
         if (perdido) union_.ok = false;
         if (union_.ok) {
             if (!cn().commit()) {
@@ -571,10 +571,17 @@ void frmImportacionDatos::ImportaNominasExcel() {
             caja(QStringLiteral("No se pudo iniciar la importación: %1").arg(cn().lastError()),
                  kDatos, platform::Icon::Critical);
         else if (perdido)
-            caja(QStringLiteral("La importación se detuvo: el archivo de bloqueo de la importación "
-                                "se borró o se reemplazó mientras se leía el libro y otra sesión "
-                                "puede haberla tomado; no se guardó nada del archivo. Inténtelo "
-                                "de nuevo cuando no haya otra importación en curso."),
+            caja(cn().isServer()
+                     ? QStringLiteral("La importación se detuvo: la sesión del servidor que "
+                                      "guardaba el bloqueo de la importación terminó mientras se "
+                                      "leía el libro y otra sesión puede haberla tomado; no se "
+                                      "guardó nada del archivo. Inténtelo de nuevo cuando no haya "
+                                      "otra importación en curso.")
+                     : QStringLiteral("La importación se detuvo: el archivo de bloqueo de la "
+                                      "importación se borró o se reemplazó mientras se leía el "
+                                      "libro y otra sesión puede haberla tomado; no se guardó "
+                                      "nada del archivo. Inténtelo de nuevo cuando no haya otra "
+                                      "importación en curso."),
                  kDatos, platform::Icon::Critical);
         else if (exportaBien && exporta2Bien && !union_.ok)
             caja(QStringLiteral("Ocurrio un error intentelo mas tarde\n\nNo se pudieron unir las "

@@ -25,6 +25,7 @@
 #include "schema/StagingTablesLock.h"
 #include "shell/Servicios.h"
 #include "support/ArchivoPerdido.h"
+#include "support/BloqueoServidor.h"
 #include "support/Controles.h"
 #include "support/Lectores.h"
 #include "support/ProcesoPropio.h"
@@ -464,6 +465,51 @@ TEST_F(ImportacionDatosTest, ALockFileLostWhileTheWorkbookIsReadStagesNothingAnd
         suyo.reset();
         otra.close();
     }
+}
+
+// The server session that holds the window's lock ends while the workbook is read, and another
+// session takes the lock meanwhile: nothing of the workbook is staged nor generated, the window
+// says why, and the lock stays the other's, so a third session is refused while it holds it.
+TEST_F(ImportacionDatosTest,
+       ALockSessionEndedWhileTheWorkbookIsReadStagesNothingAndStaysTheOthers) {
+    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: el bloqueo es de una sesión suya";
+    platform::db::Connection otra(QStringLiteral("importa-otra"));
+    ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+    std::optional<schema::StagingTablesLock> suyo;
+    int terminadas = -1;
+    bool loTomo = false;
+    db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
+        if (suyo || !db.inTransaction() || !sql.contains(QLatin1String("IMPNOMIEXPORTA2"))) return;
+        terminadas = test::sesionesDelBloqueo(db, true);
+        suyo.emplace(otra);
+        loTomo = suyo->tryLock();
+    });
+    test::ScriptedPrompt p;
+    p.answer(platform::Answer::Ok);
+    elige(kSerie, libro({filaExporta()}, {filaExporta2()}));
+    test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+    db.setStatementObserver({});
+    ASSERT_TRUE(suyo);
+    EXPECT_EQ(terminadas, 1) << "the window's lock session alone";
+    EXPECT_TRUE(loTomo);
+    ASSERT_EQ(p.messages().size(), 1);
+    EXPECT_TRUE(p.messages().front().startsWith(
+        "La importación se detuvo: la sesión del servidor que guardaba el bloqueo de la "
+        "importación terminó"))
+        << p.messages().front().toStdString();
+    EXPECT_EQ(staging(), 0);
+    EXPECT_EQ(generaciones, 0);
+    {
+        platform::db::Connection tercera(QStringLiteral("importa-tercera"));
+        ASSERT_TRUE(tercera.openLike(db.place())) << tercera.lastError().toStdString();
+        schema::StagingTablesLock otroMas(tercera);
+        EXPECT_FALSE(otroMas.tryLock()) << "the window took nothing back from the other";
+        EXPECT_TRUE(otroMas.heldElsewhere());
+        tercera.close();
+    }
+    EXPECT_EQ(test::sesionesDelBloqueo(db, false), 1);
+    suyo.reset();
+    otra.close();
 }
 
 TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherImport) {
