@@ -39,6 +39,8 @@ const QString kCorridaPendiente = QStringLiteral(
     "importar otra nómina.");
 const QString kCorridaOcupada = QStringLiteral(
     "Otra importación de nómina está en curso con esta empresa; espere a que termine.");
+const QString kSinCandado =
+    QStringLiteral("No se pudo apartar la importación de nómina (%1); no se escribió nada.");
 
 // The staging lock for the run: the caller's, or one taken here for its length.
 class Candado {
@@ -46,13 +48,17 @@ public:
     Candado(db::Connection& cn, schema::StagingTablesLock* delLlamador) : externo_(delLlamador) {
         if (externo_) return;
         propio_ = std::make_unique<schema::StagingTablesLock>(cn);
-        // A folder where no lock file can be written has no other run either.
-        ok_ = propio_->tryLock() || !propio_->heldElsewhere();
+        // A lock that cannot be taken is not free: a run may hold it unseen.
+        ok_ = propio_->tryLock();
     }
     ~Candado() {
         if (propio_) propio_->unlock();
     }
     bool ok() const { return externo_ || ok_; }
+    // Why it was not taken: another session's run, or a lock that could not be asked for.
+    QString porQue() const {
+        return propio_->heldElsewhere() ? kCorridaOcupada : kSinCandado.arg(propio_->error());
+    }
     // Not lost with its file removed or replaced, nor with the server's session that held it,
     // after which another session may hold the run. Asked through `cn`, the calling thread's.
     bool vigente(db::Connection& cn) const {
@@ -816,7 +822,7 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
     }
     Candado lock(cn, candado);
     if (!lock.ok()) {
-        r.error = kCorridaOcupada;
+        r.error = lock.porQue();
         return r;
     }
     // The run's documents, in folio order, recorded before the first is saved: from here on a
@@ -847,7 +853,7 @@ ResultadoCorrida TerminaCorridaPendiente(db::Connection& cn, const ServiciosCorr
     ResultadoCorrida r;
     Candado lock(cn, candado);
     if (!lock.ok()) {
-        r.error = kCorridaOcupada;
+        r.error = lock.porQue();
         return r;
     }
     if (!HayCorridaPendiente(cn)) {
@@ -862,7 +868,7 @@ bool AbandonaCorridaPendiente(db::Connection& cn, QString* error,
                               schema::StagingTablesLock* candado) {
     Candado lock(cn, candado);
     if (!lock.ok()) {
-        if (error) *error = kCorridaOcupada;
+        if (error) *error = lock.porQue();
         return false;
     }
     ResultadoCorrida r;

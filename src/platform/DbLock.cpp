@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace platform::db {
 
@@ -61,22 +63,78 @@ bool sameFile(int fd, const QString& path, int* error) {
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+std::mutex refusalsGuard;
+std::map<QString, int> refusals;
+
+// The read-write open of a lock file, unless a test made it fail.
+int openForWriting(const QString& path) {
+    {
+        const std::lock_guard<std::mutex> hold(refusalsGuard);
+        const auto it = refusals.find(path);
+        if (it != refusals.end()) {
+            errno = it->second;
+            return -1;
+        }
+    }
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// The database file that the lock file at `path` guards: its name without ".purpose.lock".
+QString guardedFile(const QString& path) {
+    QString file = path.chopped(5);
+    return file.left(file.lastIndexOf(QLatin1Char('.')));
+}
+
+// A lock file has the permission bits of the database it guards (owner-only when it has none),
+// whatever the umask: whoever may write the database may take its locks, and the lock file
+// tells nobody more than the database does. Only its owner can change them; one left narrower by
+// an older build is widened here.
+void matchDatabaseBits(int fd, const QString& path) {
+    struct stat database;
+    mode_t bits = S_IRUSR | S_IWUSR;
+    if (::stat(QFile::encodeName(guardedFile(path)).constData(), &database) == 0)
+        bits = database.st_mode & 0777;
+    struct stat lock;
+    if (::fstat(fd, &lock) == 0 && lock.st_uid == ::geteuid() && (lock.st_mode & 0777) != bits)
+        ::fchmod(fd, bits);
+}
+
+// Whether another open file holds the byte of the file at `path` that this session may not open
+// for writing: asked through a read-only open, which can test for a lock but not take one. False
+// when that cannot be asked either.
+bool heldThroughReadOnlyOpen(const QString& path, long long offset) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    f.l_start = offset;
+    f.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &f) == 0 && f.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 // A byte of the file at `path`, locked through an open file of its own (a lock of the open file,
 // not of the process: another connection of this process is another holder too, and closing the
 // file lets it go). The byte holds others off only through the file at the path: one removed or
 // replaced between the open and the lock leaves the lock on a file nobody else opens, and the
 // new one's byte is taken instead. -1 when another holder has it (`heldElsewhere`), or it could
-// not be asked for (`error`: errno, or 0 when the file was replaced at every attempt).
+// not be asked for (`error`: errno, or 0 when the file was replaced at every attempt). A file this
+// session cannot open for writing is asked whether another holds its byte: such a lock is never
+// free to this session, held or not.
 int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* error) {
     *heldElsewhere = false;
     *error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = openForWriting(path);
         if (fd < 0) {
-            *error = errno;
+            const int why = errno;
+            *heldElsewhere = heldThroughReadOnlyOpen(path, offset);
+            if (!*heldElsewhere) *error = why;
             return -1;
         }
+        matchDatabaseBits(fd, path);
         struct flock f {};
         f.l_type = F_WRLCK;
         f.l_whence = SEEK_SET;
@@ -106,6 +164,14 @@ QString lockFileError(const QString& file, int why) {
                     : QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file);
 }
 }  // namespace
+
+void refuseLockFileWrites(const QString& path, int error) {
+    const std::lock_guard<std::mutex> hold(refusalsGuard);
+    if (error == 0)
+        refusals.erase(path);
+    else
+        refusals[path] = error;
+}
 
 DatabaseLock::DatabaseLock(const Connection& db, const QString& purpose) {
     if (!db.isServer()) {

@@ -19,7 +19,8 @@ public:
     DatabaseLock(const DatabaseLock&) = delete;
     DatabaseLock& operator=(const DatabaseLock&) = delete;
 
-    // False when another holder has it, or the lock could not be asked for at all.
+    // False when another holder has it, or the lock could not be taken. A lock file this session
+    // cannot open for writing is asked through a read-only open whether another holds it.
     bool tryLock();
     void unlock();
     bool isLocked() const { return locked_; }
@@ -104,5 +105,10 @@ private:
 // `table` and `where` come from code; values are bound. The embedded engine's write
 // transaction already holds the whole file, so only the server takes row locks.
 bool lockRows(Connection& db, const QString& table, const QString& where, const Params& params);
+
+// For tests, which may run as a user whom no permission bit stops: the embedded engine's
+// read-write open of the lock file at `path` fails with `error` (0: opens again), as it does for
+// a file this OS user may not write. The read-only open that then asks for a holder still works.
+void refuseLockFileWrites(const QString& path, int error);
 
 }  // namespace platform::db

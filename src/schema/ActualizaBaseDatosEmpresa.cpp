@@ -48,15 +48,27 @@ public:
         hook();
         toma();
     }
+    // Whether this session runs the steps. Not once the turn could not be taken with no holder
+    // seen: another workstation may be running them unseen, and two at once fail each other's.
+    bool pasos() const { return pasos_; }
 
 private:
     void toma() {
+        if (!pasos_) return;
         // A holder that never lets go (a box left open at its sign-in) does not keep this one
         // out for good: after the wait the steps run anyway, each checking what is due.
         for (int ms = 0; !lock_.tryLock() && lock_.heldElsewhere() && ms < kEsperaTurnoMs; ms += 50)
             QThread::msleep(50);
+        if (lock_.isLocked() || lock_.heldElsewhere()) return;
+        pasos_ = false;
+        platform::prompt().message(
+            QStringLiteral("No se actualizó la estructura de la base de datos desde esta sesión: "
+                           "no se pudo tomar el turno de actualización (%1).")
+                .arg(lock_.error()),
+            QStringLiteral("VELSARIO"), platform::Icon::Warning, platform::Buttons::Ok);
     }
     platform::db::DatabaseLock lock_;
+    bool pasos_ = true;
 };
 
 }  // namespace
@@ -64,42 +76,51 @@ private:
 void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& hooks) {
     Turno turno(db);
     const auto run = [&turno](const std::function<void()>& hook) { turno.run(hook); };
-    CreaTablaTrabajadores(db);
-    ActualizaEstructuraBD(db);
-    CreaTablasTemporales(db);
+    // The steps run only in the turn; the hooks run all the same, as the load needs them.
+    const auto paso = [&turno](const auto& step) {
+        if (turno.pasos()) step();
+    };
+    paso([&] { CreaTablaTrabajadores(db); });
+    paso([&] { ActualizaEstructuraBD(db); });
+    paso([&] { CreaTablasTemporales(db); });
     run(hooks.loadCompanyRow);
-    CreaTablasCFDI33(db);
-    ActualizaTablasCFDI33(db);
-    AmpliaMaximosComprobante(db);
-    AnchaPasswordsEmpresa(db);
-    // Only the foreign-trade step's failures lead to this box.
-    if (CreaTablasComercioExterior(db))
-        platform::prompt().message(kForeignTradeFailed, QStringLiteral("VELSARIO"),
-                                   platform::Icon::Critical, platform::Buttons::Ok);
+    paso([&] {
+        CreaTablasCFDI33(db);
+        ActualizaTablasCFDI33(db);
+        AmpliaMaximosComprobante(db);
+        AnchaPasswordsEmpresa(db);
+        // Only the foreign-trade step's failures lead to this box.
+        if (CreaTablasComercioExterior(db))
+            platform::prompt().message(kForeignTradeFailed, QStringLiteral("VELSARIO"),
+                                       platform::Icon::Critical, platform::Buttons::Ok);
+    });
     run(hooks.showCompany);
     run(hooks.ReportaActualizacion);
     run(hooks.AsignaFormatoCliente);
     // The PAC refreshes fill the tables this step makes.
-    CreaTablasMultiPac(db);
+    paso([&] { CreaTablasMultiPac(db); });
     run(hooks.ActualizaListaPacs);
     run(hooks.ActualizaUrlsPacs);
-    CreaTablasCatalogosNomina(db);
+    paso([&] { CreaTablasCatalogosNomina(db); });
     run(hooks.ActualizaUsuariosPacs);
-    DepuraTablasConsultaCancelacion(db);
-    CreaTablasConsultaCancelacion(db);
-    CreaTablaCancelacion(db);
-    AgregaMarcaCancelacionSinRespuesta(db);
-    CreaTablasCatalogos40(db);
-    ActualizaTablaUsuarios(db);
-    AgregaColumnas40(db);
-    ActualizaTipoDocumentoClaFiel(db);
-    // The series' files are named relative to the data folder unless the shell says otherwise.
-    ActualizaCertificadoClaFiel(
-        db, hooks.programFolder.isEmpty() ? db.dataFolder() : hooks.programFolder);
-    ActualizaRegimenSucursales(db);
-    AnchaQuienDonde(db);
-    CreaIndicesSerieFolio(db);
-    CreaIndiceUnicoUuid(db);
+    paso([&] {
+        DepuraTablasConsultaCancelacion(db);
+        CreaTablasConsultaCancelacion(db);
+        CreaTablaCancelacion(db);
+        AgregaMarcaCancelacionSinRespuesta(db);
+        CreaTablasCatalogos40(db);
+        ActualizaTablaUsuarios(db);
+        AgregaColumnas40(db);
+        ActualizaTipoDocumentoClaFiel(db);
+        // The series' files are named relative to the data folder unless the shell says
+        // otherwise.
+        ActualizaCertificadoClaFiel(
+            db, hooks.programFolder.isEmpty() ? db.dataFolder() : hooks.programFolder);
+        ActualizaRegimenSucursales(db);
+        AnchaQuienDonde(db);
+        CreaIndicesSerieFolio(db);
+        CreaIndiceUnicoUuid(db);
+    });
     run(hooks.VerificaCatalogos40);
     run(hooks.VerificaDenominacion);
 }

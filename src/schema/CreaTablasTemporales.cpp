@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Prompt.h"
 #include "schema/ColumnList.h"
 #include "schema/CreateIfMissing.h"
 #include "schema/StagingTables.h"
@@ -78,10 +79,16 @@ void addStagingIndexes(Upgrade& up, const TableDef& t) {
 // of an older layout is dropped and created again in one transaction, so that a failure leaves
 // it as it was rather than missing.
 void renewStagingTables(Upgrade& up) {
-    // Held by an import run: its tables stay. A folder where no lock file can be written has no
-    // import run either.
+    // Held by an import run: its tables stay. So do they when the lock cannot be taken, since a
+    // run may hold it unseen; that alone is told, as nobody else says why they were kept.
     StagingTablesLock lock(up.db());
-    const bool noLiveImport = lock.tryLock() || !lock.heldElsewhere();
+    const bool noLiveImport = lock.tryLock();
+    if (!noLiveImport && !lock.heldElsewhere())
+        platform::prompt().message(
+            QStringLiteral("No se renovaron las tablas de importación: no se pudo apartar la "
+                           "importación de nómina (%1). Quedan como estaban.")
+                .arg(lock.error()),
+            kTitle, platform::Icon::Warning, platform::Buttons::Ok);
     // An unfinished bulk generation keeps its staged rows for the operator to finish or abandon.
     const bool mayDrop = noLiveImport && !StagingTablesLock::hasUnfinishedRun(up.db());
     // The same box names IMPNOMI for all three tables.

@@ -13,7 +13,8 @@ namespace schema {
 class StagingTablesLock {
 public:
     explicit StagingTablesLock(const platform::db::Connection& db);
-    // False when another run holds the lock, or when the lock file cannot be written.
+    // False when another run holds the lock, or when it cannot be taken (the lock file cannot
+    // be opened for writing, the server's lock cannot be asked for): never free then.
     bool tryLock();
     void unlock();
     bool isLocked() const { return lock_.isLocked(); }
@@ -24,9 +25,12 @@ public:
     // (DatabaseLock::held), asked through `asking`, a connection of the calling thread. Asked
     // inside each write of the run's.
     bool held(platform::db::Connection& asking) const { return lock_.held(asking); }
-    // After a failed tryLock: true when a live holder has the lock, false when the lock file
-    // could not be written at all.
+    // After a failed tryLock: true when a live holder has the lock (also one seen through a
+    // lock file this session may only read).
     bool heldElsewhere() const { return lock_.heldElsewhere(); }
+    // After a failed tryLock with no holder seen: the lock file (on the server, the lock) and
+    // the system's reason.
+    const QString& error() const { return lock_.error(); }
 
     // A bulk generation run that began and did not end (the program stopped in it) keeps its
     // record in this table, one row per document, until it is finished or abandoned; while it

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "CancelacionPrueba.h"
 #include "cancellation/CancelaMultiPac.h"
+#include "cancellation/EnvioSolicitud.h"
 #include "platform/Clock.h"
+#include "platform/DbLock.h"
+#include "stamping/TurnoTimbrado.h"
 
 namespace {
 
@@ -156,6 +163,89 @@ TEST_F(EnvioCancelacion, TwoRefusalsAtOneInstantLeaveTwoFiles) {
         sinProblemas(*s);
         copiaSolicitudes(*s, QStringLiteral("dos_rechazos_%1").arg(folio));
         ++folio;
+    }
+}
+
+// A document's stamping or cancellation turn whose lock file this session cannot take: held by
+// another session (seen through a file this session may only read) it says that session has it;
+// otherwise, its write refused or a folder at its path, it names the file and the reason. Nothing
+// goes to a PAC either way.
+TEST_F(EnvioCancelacion, ATurnThisSessionCannotTakeNamesItsHolderOnlyWhenOneIsSeen) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const auto razon = [](const QString& archivo, int e) {
+        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
+    };
+    enum class Camino { Timbrado, Cancelacion };
+    struct Caso {
+        const char* nombre;
+        Camino camino;
+        bool retenido;  // another session holds the turn
+        bool carpeta;   // a folder at the lock file's path, else its write refused
+    };
+    const Caso casos[] = {
+        {"stamping, held", Camino::Timbrado, true, false},
+        {"stamping, free", Camino::Timbrado, false, false},
+        {"stamping, folder", Camino::Timbrado, false, true},
+        {"cancellation, held", Camino::Cancelacion, true, false},
+        {"cancellation, free", Camino::Cancelacion, false, false},
+        {"cancellation, folder", Camino::Cancelacion, false, true},
+    };
+    const long long folio = 7;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const bool timbrado = caso.camino == Camino::Timbrado;
+        const QString archivo =
+            db.fileFor(db.databaseName()) + (timbrado ? ".timbrado.lock" : ".cancelacion.lock");
+        QFile::remove(archivo);
+        platform::db::Connection otra(QStringLiteral("turno-ajeno"));
+        ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+        std::optional<stamping::TurnoTimbrado> suTimbrado;
+        std::optional<platform::db::ItemLock> suCancelacion;
+        if (caso.retenido && timbrado) {
+            suTimbrado.emplace(otra, "NOM", folio);
+            ASSERT_TRUE(suTimbrado->tomado()) << suTimbrado->mensaje().toStdString();
+        } else if (caso.retenido) {
+            suCancelacion.emplace(otra, "cancelacion", "NOM:" + QString::number(folio));
+            ASSERT_TRUE(suCancelacion->tryLock()) << suCancelacion->error().toStdString();
+        }
+        if (caso.carpeta)
+            ASSERT_TRUE(QDir().mkdir(archivo));
+        else
+            platform::db::refuseLockFileWrites(archivo, EACCES);
+        const QString espera =
+            caso.retenido
+                ? (timbrado ? QStringLiteral("El documento NOM%1 se está timbrando en otra sesión")
+                            : QStringLiteral("Otra estación está cancelando el documento NOM%1"))
+                      .arg(folio)
+                : razon(archivo, caso.carpeta ? EISDIR : EACCES);
+        QString dijo;
+        if (timbrado) {
+            stamping::TurnoTimbrado turno(db, "NOM", folio);
+            EXPECT_FALSE(turno.tomado());
+            EXPECT_EQ(turno.enOtraSesion(), caso.retenido);
+            dijo = turno.mensaje();
+        } else {
+            cancellation::DatosSolicitud d;
+            d.serie = "NOM";
+            d.folio = folio;
+            d.uuid = kUuid;
+            bool enviada = false;
+            const auto e = cancellation::EnviaSolicitud(
+                db, d, "NOMINAS", {}, [&](const platform::Cajas&, const QString&) {
+                    enviada = true;
+                    return false;
+                });
+            EXPECT_FALSE(enviada) << "nothing goes to a PAC";
+            EXPECT_EQ(e.estado, caso.retenido ? cancellation::EnvioSolicitud::Estado::OtraEstacion
+                                              : cancellation::EnvioSolicitud::Estado::Error);
+            dijo = e.texto;
+        }
+        EXPECT_TRUE(dijo.contains(espera)) << dijo.toStdString();
+        platform::db::refuseLockFileWrites(archivo, 0);
+        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        suTimbrado.reset();
+        suCancelacion.reset();
+        otra.close();
     }
 }
 

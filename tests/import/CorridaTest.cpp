@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -701,6 +702,77 @@ TEST_F(CorridaTest, ARunWhoseLockFileIsRemovedOrReplacedWritesNothingMoreAndLeav
         suyo.reset();
         otra.close();
         base += 10;
+    }
+}
+
+// An import lock this session cannot take is never free: held by another session (seen through
+// a lock file this session may only read) the finish, the abandon and a generation called
+// without its caller's lock say a run is going on; held by nobody, or a folder at the lock
+// file's path, they name the file and the reason. Either way nothing is written: the pending run
+// keeps its record and its staged rows, and nothing is saved.
+TEST_F(CorridaTest, AnImportLockThisSessionCannotTakeIsNeverTakenAsFree) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
+    const QString ocupada = QStringLiteral("Otra importación de nómina está en curso");
+    const auto razon = [](const QString& ruta, int e) {
+        return ruta + ": " + QString::fromLocal8Bit(std::strerror(e));
+    };
+    struct Caso {
+        const char* nombre;
+        bool retenido;  // another session holds the lock
+        bool carpeta;   // a folder at the lock file's path, else its write refused
+        QString espera;
+    };
+    const Caso casos[] = {
+        {"held, its file not writable here", true, false, ocupada},
+        {"free, its file not writable here", false, false, razon(archivo, EACCES)},
+        {"a folder at its path", false, true, razon(archivo, EISDIR)},
+    };
+    for (long long f : {1, 2}) estacionaValido(f);
+    ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QFile::remove(archivo);
+        platform::db::Connection otra(QStringLiteral("candado-ajeno"));
+        ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+        std::optional<schema::StagingTablesLock> suyo;
+        if (caso.retenido) {
+            suyo.emplace(otra);
+            ASSERT_TRUE(suyo->tryLock()) << suyo->error().toStdString();
+        }
+        if (caso.carpeta)
+            ASSERT_TRUE(QDir().mkdir(archivo));
+        else
+            platform::db::refuseLockFileWrites(archivo, EACCES);
+        const auto revisaNadaEscrito = [&](const QStringList& corrida) {
+            EXPECT_EQ(estadoCorrida(), corrida);
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI"), 2);
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMINAS"), 0);
+        };
+
+        // No run pending yet: a generation without its caller's lock.
+        ejecuta("DELETE FROM IMPCORRIDA");
+        const auto generada = importacion::GeneraNominasImportadas(db, servicios());
+        EXPECT_FALSE(generada.ok);
+        EXPECT_TRUE(generada.error.contains(caso.espera)) << generada.error.toStdString();
+        revisaNadaEscrito({});
+
+        ejecuta(
+            "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
+            "SELECT FOLIO, SERIE, FOLIO, 'N' FROM IMPNOMI");
+        const auto terminada = importacion::TerminaCorridaPendiente(db, servicios());
+        EXPECT_FALSE(terminada.ok);
+        EXPECT_TRUE(terminada.error.contains(caso.espera)) << terminada.error.toStdString();
+        revisaNadaEscrito({"1N", "2N"});
+        QString error;
+        EXPECT_FALSE(importacion::AbandonaCorridaPendiente(db, &error));
+        EXPECT_TRUE(error.contains(caso.espera)) << error.toStdString();
+        revisaNadaEscrito({"1N", "2N"});
+
+        platform::db::refuseLockFileWrites(archivo, 0);
+        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        suyo.reset();
+        otra.close();
     }
 }
 

@@ -1,11 +1,18 @@
 // A lock of one database on the embedded engine is bound to its file: a holder whose file was
 // removed or replaced knows it holds nothing, and its release never undoes the lock of whoever
 // took the new file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "platform/Db.h"
 #include "platform/DbLock.h"
@@ -15,6 +22,7 @@ namespace {
 
 using platform::db::Connection;
 using platform::db::DatabaseLock;
+using platform::db::ItemLock;
 
 void abre(Connection& db, const QString& carpeta) {
     db.setDataFolder(carpeta);
@@ -53,6 +61,122 @@ TEST(DatabaseLock, AFileRemovedOrReplacedUnderItsHolderHoldsNothingAndItsRelease
         segundo.unlock();
         EXPECT_TRUE(tercero.tryLock());
     }
+}
+
+// A lock file this session cannot open for writing is asked through a read-only open: another
+// holder is seen as such, and with none seen the lock is not taken either, and the error names
+// the file and the system's reason. The same for a database's lock and an item's.
+TEST(DatabaseLock, AFileThisSessionCannotWriteIsHeldElsewhereOrRefusedNeverFree) {
+    QTemporaryDir dir;
+    Connection a("base-escribe"), b("base-solo-lee");
+    abre(a, dir.path());
+    if (a.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    abre(b, dir.path());
+    const QString base = a.fileFor("CFDIKESTA");
+    const auto razon = [](const QString& archivo, int e) {
+        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
+    };
+    struct Caso {
+        const char* nombre;
+        bool item;      // an item's lock, else the database's
+        bool retenido;  // another holder has it
+        bool carpeta;   // a folder at the lock file's path, else its write refused
+    };
+    const Caso casos[] = {
+        {"database, held", false, true, false},   {"database, free", false, false, false},
+        {"database, folder", false, false, true}, {"item, held", true, true, false},
+        {"item, free", true, false, false},       {"item, folder", true, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString archivo = base + (c.item ? ".timbrado.lock" : ".importacion.lock");
+        QFile::remove(archivo);
+        std::optional<DatabaseLock> suyo;
+        std::optional<ItemLock> suyoItem;
+        if (c.retenido && c.item) {
+            suyoItem.emplace(a, "timbrado", "NOM:1");
+            ASSERT_TRUE(suyoItem->tryLock()) << suyoItem->error().toStdString();
+        } else if (c.retenido) {
+            suyo.emplace(a, "importacion");
+            ASSERT_TRUE(suyo->tryLock()) << suyo->error().toStdString();
+        }
+        if (c.carpeta)
+            ASSERT_TRUE(QDir().mkdir(archivo));
+        else
+            platform::db::refuseLockFileWrites(archivo, EACCES);
+        bool tomado = false, ajeno = false;
+        QString error;
+        if (c.item) {
+            ItemLock mio(b, "timbrado", "NOM:1");
+            tomado = mio.tryLock();
+            ajeno = mio.heldElsewhere();
+            error = mio.error();
+            ItemLock otro(b, "timbrado", "NOM:2");
+            EXPECT_FALSE(otro.tryLock()) << "nor is another item's byte free";
+            EXPECT_FALSE(otro.heldElsewhere());
+        } else {
+            DatabaseLock mio(b, "importacion");
+            tomado = mio.tryLock();
+            ajeno = mio.heldElsewhere();
+            error = mio.error();
+        }
+        EXPECT_FALSE(tomado);
+        EXPECT_EQ(ajeno, c.retenido);
+        EXPECT_EQ(error, c.retenido ? QString() : razon(archivo, c.carpeta ? EISDIR : EACCES));
+        platform::db::refuseLockFileWrites(archivo, 0);
+        if (c.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+    }
+}
+
+// A lock file has its database file's permission bits whatever the umask, so that whoever may
+// write the database may take its locks and nobody reads more than the database shows: made so,
+// and one this process owns set so when opened (narrower, as an older build left them, or wider).
+TEST(DatabaseLock, ALockFileHasItsDatabasesPermissionBitsWhateverTheUmask) {
+    QTemporaryDir dir;
+    Connection a("base-permisos");
+    abre(a, dir.path());
+    if (a.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QByteArray base = QFile::encodeName(a.fileFor("CFDIKESTA"));
+    const mode_t mascara = ::umask(022);
+    struct Caso {
+        const char* nombre;
+        mode_t base;  // the database file's bits
+        int previo;   // the lock file's bits before it is opened; -1: none
+    };
+    const Caso casos[] = {
+        {"made beside a 0660 database", 0660, -1},
+        {"an owner-only one beside a 0660 database", 0660, 0600},
+        {"made beside a 0600 database", 0600, -1},
+        {"a wider one beside a 0600 database", 0600, 0664},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_EQ(::chmod(base.constData(), c.base), 0);
+        for (const bool item : {false, true}) {
+            SCOPED_TRACE(item ? "item" : "database");
+            const QByteArray archivo = base + (item ? ".timbrado.lock" : ".importacion.lock");
+            ::unlink(archivo.constData());
+            if (c.previo >= 0) {
+                const int fd = ::open(archivo.constData(), O_RDWR | O_CREAT, 0600);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::fchmod(fd, static_cast<mode_t>(c.previo)), 0);
+                ::close(fd);
+            }
+            bool tomado = false;
+            if (item) {
+                ItemLock mio(a, "timbrado", "NOM:1");
+                tomado = mio.tryLock();
+            } else {
+                DatabaseLock mio(a, "importacion");
+                tomado = mio.tryLock();
+            }
+            EXPECT_TRUE(tomado);
+            struct stat st;
+            ASSERT_EQ(::stat(archivo.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.base);
+        }
+    }
+    ::umask(mascara);
 }
 
 }  // namespace

@@ -2,7 +2,20 @@
 // box, a second run that changes nothing, and the migration's steps on another database.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "CompanyLoadDatabase.h"
+#include "platform/DbLock.h"
+#include "platform/Prompt.h"
+#include "platform/Settings.h"
 #include "schema/ActualizaEstructuraBD.h"
 #include "schema/ActualizaTablasCFDI33.h"
 #include "schema/CreaTablaTrabajadores.h"
@@ -10,6 +23,7 @@
 #include "schema/CreaTablasTemporales.h"
 #include "support/Catalogo.h"
 #include "support/MotorPrueba.h"
+#include "support/ProcesoPropio.h"
 
 namespace {
 
@@ -65,6 +79,119 @@ TEST_F(CompanyLoadOrderTest, HooksRunBetweenTheStepsInTheLoadOrder) {
                                    "AsignaFormatoCliente 5", "ActualizaListaPacs 6",
                                    "ActualizaUrlsPacs 6", "ActualizaUsuariosPacs 7",
                                    "VerificaCatalogos40 11", "VerificaDenominacion 11"}));
+}
+
+// A schema turn this session cannot take while no holder is seen may be another workstation's
+// unseen: no step runs from here (two at once fail each other's statements), one box names the
+// lock file and the reason, and the load goes on with every hook. Each sign-in says so once.
+TEST_F(CompanyLoadOrderTest, ATurnThatCannotBeTakenRunsNoStepAndSaysWhyOnce) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QString archivo = db.fileFor(db.databaseName()) + ".esquema.lock";
+    const auto razon = [&archivo](int e) {
+        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
+    };
+    struct Caso {
+        const char* nombre;
+        bool carpeta;  // a folder at the lock file's path, else its write refused
+        QString caja;
+    };
+    const Caso casos[] = {{"its file not writable here", false, razon(EACCES)},
+                          {"a folder at its path", true, razon(EISDIR)}};
+    const int antes = progress();
+    const QStringList definiciones = dump();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QFile::remove(archivo);
+        if (caso.carpeta)
+            ASSERT_TRUE(QDir().mkdir(archivo));
+        else
+            platform::db::refuseLockFileWrites(archivo, EACCES);
+        for (int sesion = 0; sesion < 3; ++sesion) {
+            QStringList events;
+            const auto record = [&](const char* name) { return [&, name] { events << name; }; };
+            schema::LoadHooks hooks;
+            hooks.loadCompanyRow = record("loadCompanyRow");
+            hooks.showCompany = record("showCompany");
+            hooks.ActualizaUsuariosPacs = record("ActualizaUsuariosPacs");
+            hooks.VerificaDenominacion = record("VerificaDenominacion");
+            test::ScriptedPrompt prompt;
+            prompt.answer(platform::Answer::Ok);
+            schema::ActualizaBaseDatosEmpresa(db, hooks);
+            ASSERT_EQ(prompt.messages().size(), 1) << prompt.messages().join('\n').toStdString();
+            EXPECT_TRUE(prompt.messages().front().contains(caso.caja))
+                << prompt.messages().front().toStdString();
+            EXPECT_EQ(events, (QStringList{"loadCompanyRow", "showCompany", "ActualizaUsuariosPacs",
+                                           "VerificaDenominacion"}));
+            EXPECT_EQ(progress(), antes) << "no step ran";
+        }
+        EXPECT_EQ(dump(), definiciones);
+        platform::db::refuseLockFileWrites(archivo, 0);
+        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+    }
+    loadQuietly();
+    EXPECT_EQ(progress(), 11) << "the next sign-in that takes the turn runs every step";
+}
+
+// Boxes answered OK and kept, in a process where no test runs.
+class CajasAnotadas : public platform::Prompt {
+public:
+    platform::Answer message(const QString& text, const QString&, platform::Icon,
+                             platform::Buttons) override {
+        textos << text;
+        return platform::Answer::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+    int showModal(QWidget*) override { return 0; }
+    QStringList textos;
+};
+
+// The schema side of one sign-in to the company EMPRESA of the data folder `datos`, in a process
+// of its own; what its boxes said, one a line.
+[[maybe_unused]] const bool kEntraRegistrado =
+    test::registraTrabajoPropio("entra-empresa", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::Settings::useFile(entrada["ajustes"].toString());
+        platform::db::Connection db{QStringLiteral("entra")};
+        db.setDataFolder(entrada["datos"].toString());
+        if (!db.open(QStringLiteral("EMPRESA"))) return QByteArray("sin base de datos");
+        CajasAnotadas cajas;
+        platform::installPrompt(&cajas);
+        schema::ActualizaBaseDatosEmpresa(db, {});
+        platform::installPrompt(nullptr);
+        db.close();
+        return cajas.textos.join('\n').toUtf8();
+    });
+
+// Several sign-ins at once that cannot take the schema turn, a folder at its lock file's path:
+// none runs a step beside the others, so none shows an upgrade error; each says why in one box.
+TEST_F(CompanyLoadOrderTest, SignInsAtOnceWithoutTheTurnShowNoUpgradeErrorAndOneBoxEach) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QString archivo = db.fileFor(db.databaseName()) + ".esquema.lock";
+    ASSERT_TRUE(QDir().mkdir(archivo));
+    const int antes = progress();
+    const QByteArray entrada =
+        QJsonDocument(QJsonObject{{"datos", dir.path()}, {"ajustes", dir.filePath("settings.ini")}})
+            .toJson();
+    std::vector<std::unique_ptr<QProcess>> sesiones;
+    for (int i = 0; i < 6; ++i)
+        sesiones.push_back(test::arrancaProcesoPropio("entra-empresa", entrada));
+    for (auto& sesion : sesiones) {
+        ASSERT_TRUE(sesion->waitForFinished(180000));
+        const auto dijo = test::leeProcesoPropio(*sesion);
+        ASSERT_TRUE(dijo.has_value()) << sesion->readAllStandardError().toStdString();
+        const QStringList cajas = QString::fromUtf8(*dijo).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(cajas.size(), 1) << dijo->toStdString();
+        EXPECT_TRUE(
+            cajas.front().contains(archivo + ": " + QString::fromLocal8Bit(std::strerror(EISDIR))))
+            << cajas.front().toStdString();
+    }
+    EXPECT_EQ(progress(), antes) << "no step ran";
+    ASSERT_TRUE(QDir().rmdir(archivo));
 }
 
 TEST_F(CompanyLoadOrderTest, OnlyAForeignTradeFailureShowsTheAlterTableBoxBeforeTheStatusBar) {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <cstring>
+#include <optional>
 
 #include "CompanyLoadDatabase.h"
+#include "platform/DbLock.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/StagingTablesLock.h"
 
@@ -185,6 +190,67 @@ TEST_F(CreaTablasTemporalesTest, AnImportInProgressKeepsItsStagingRows) {
     for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
         EXPECT_EQ(count(table), 0) << table;
     EXPECT_EQ(db.indexes("IMPNOMI").size(), 1u);
+}
+
+// A lock this session cannot take may be held unseen: the staging tables stay as they are, as
+// for a live import. Only when no holder was seen is it told, in one box naming the lock file and
+// the reason.
+TEST_F(CreaTablasTemporalesTest, AnImportLockThisSessionCannotTakeKeepsTheStagingRows) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
+    const auto razon = [&archivo](int e) {
+        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
+    };
+    struct Caso {
+        const char* nombre;
+        bool retenido;  // another session holds the lock
+        bool carpeta;   // a folder at the lock file's path, else its write refused
+        QString caja;   // empty: no box
+    };
+    const Caso casos[] = {
+        {"held, its file not writable here", true, false, {}},
+        {"free, its file not writable here", false, false, razon(EACCES)},
+        {"a folder at its path", false, true, razon(EISDIR)},
+    };
+    runStep();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"}) fill(table, "x");
+        exec("DROP INDEX IX_IMPNOMI_SERIE_FOLIO");
+        QFile::remove(archivo);
+        std::optional<schema::StagingTablesLock> importRun;
+        if (caso.retenido) {
+            importRun.emplace(db);
+            ASSERT_TRUE(importRun->tryLock());
+        }
+        if (caso.carpeta)
+            ASSERT_TRUE(QDir().mkdir(archivo));
+        else
+            platform::db::refuseLockFileWrites(archivo, EACCES);
+        {
+            test::ScriptedPrompt prompt;
+            if (!caso.caja.isEmpty()) prompt.answer(platform::Answer::Ok);
+            schema::CreaTablasTemporales(db);
+            if (caso.caja.isEmpty()) {
+                EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+            } else {
+                ASSERT_EQ(prompt.messages().size(), 1)
+                    << prompt.messages().join('\n').toStdString();
+                EXPECT_TRUE(prompt.messages().front().contains(caso.caja))
+                    << prompt.messages().front().toStdString();
+            }
+        }
+        for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
+            EXPECT_EQ(count(table), 1) << table;
+        EXPECT_TRUE(db.indexes("IMPNOMI").empty()) << "not even indexed";
+
+        platform::db::refuseLockFileWrites(archivo, 0);
+        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        importRun.reset();
+        runStep();
+        for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})
+            EXPECT_EQ(count(table), 0) << table;
+    }
 }
 
 TEST_F(CreaTablasTemporalesTest, MissingWorkTablesAreMadeAndPresentOnesKeepTheirRows) {

@@ -431,17 +431,22 @@ importacion::ServiciosCorrida frmImportacionDatos::servicios() {
 bool frmImportacionDatos::atiendeCorridaPendiente() {
     if (!importacion::HayCorridaPendiente(cn())) return true;
     // Held for the choice, so that no other session takes the run meanwhile; a live holder is
-    // running it now, and it is that session's to end.
+    // running it now, and it is that session's to end. One that cannot be taken may be held
+    // unseen: nothing is offered.
     schema::StagingTablesLock candado(cn());
-    if (!candado.tryLock() && candado.heldElsewhere()) {
-        caja(QStringLiteral("Otra sesión está generando una importación de nómina con esta "
-                            "empresa. Espere a que "
-                            "termine para importar otro archivo; desde aquí no se puede terminar "
-                            "ni abandonar."),
+    if (!candado.tryLock()) {
+        caja(candado.heldElsewhere()
+                 ? QStringLiteral("Otra sesión está generando una importación de nómina con esta "
+                                  "empresa. Espere a que "
+                                  "termine para importar otro archivo; desde aquí no se puede "
+                                  "terminar ni abandonar.")
+                 : QStringLiteral("No se pudo apartar la importación pendiente (%1); no se "
+                                  "terminó ni se abandonó nada.")
+                       .arg(candado.error()),
              kDatos, platform::Icon::Warning);
         return false;
     }
-    schema::StagingTablesLock* propio = candado.isLocked() ? &candado : nullptr;
+    schema::StagingTablesLock* propio = &candado;
     const auto p = importacion::DescribeCorridaPendiente(cn());
     const auto r = platform::prompt().message(
         QStringLiteral(
@@ -514,16 +519,9 @@ void frmImportacionDatos::ImportaNominasExcel() {
                  ? QStringLiteral(
                        "Otra importación de nómina está en curso con esta empresa. Espere a que "
                        "termine e inténtelo de nuevo; no se leyó el archivo.")
-             : cn().isServer()
-                 // The lock's own session could not reach the server: the connection says how.
-                 ? (cn().exec(QStringLiteral("SELECT 1"))
-                        ? QStringLiteral("No se pudo apartar la importación de nómina en el "
-                                         "servidor de base de "
-                                         "datos; no se leyó el archivo.")
-                        : cn().lastError())
-                 : QStringLiteral("No se pudo apartar la importación de nómina (no se pudo "
-                                  "escribir en la carpeta "
-                                  "de datos); no se leyó el archivo."),
+                 : QStringLiteral("No se pudo apartar la importación de nómina (%1); no se leyó el "
+                                  "archivo.")
+                       .arg(candado.error()),
              kDatos, platform::Icon::Warning);
         habilita(true);
         return;

@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "ImportacionPrueba.h"
 #include "import/UneHojasImportadas.h"
 #include "import/forms/frmImportacionDatos.h"
 #include "platform/Clock.h"
+#include "platform/DbLock.h"
 #include "platform/Workbook.h"
 #include "schema/StagingTablesLock.h"
 #include "shell/Servicios.h"
@@ -633,6 +635,82 @@ TEST_F(ImportacionDatosTest,
     otro->waitForFinished();
     EXPECT_EQ(cuenta(QStringLiteral("IMPCORRIDA")), 1) << "nothing finished or abandoned";
     EXPECT_EQ(generaciones, 0);
+}
+
+// An import lock this session cannot take is never free. Held by another session (seen through
+// a lock file this session may only read): the pending run is not offered, and a new import is
+// refused, in the words of a live holder. Held by nobody, or a folder at the lock file's path:
+// both name the file and the reason. Nothing is finished, abandoned, read or generated.
+TEST_F(ImportacionDatosTest, AnImportLockThisSessionCannotTakeOffersNothingAndReadsNothing) {
+    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
+    const auto razon = [&archivo](int e) {
+        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
+    };
+    struct Caso {
+        const char* nombre;
+        bool retenido;  // another session holds the lock
+        bool carpeta;   // a folder at the lock file's path, else its write refused
+        QString oferta, nueva;
+    };
+    const Caso casos[] = {
+        {"held, its file not writable here", true, false,
+         "Otra sesión está generando una importación de nómina con esta empresa.",
+         "Otra importación de nómina está en curso con esta empresa."},
+        {"free, its file not writable here", false, false, razon(EACCES), razon(EACCES)},
+        {"a folder at its path", false, true, razon(EISDIR), razon(EISDIR)},
+    };
+    ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+    const QString ruta = libro({filaExporta(QStringLiteral("NUEV800101AA1"))},
+                               {filaExporta2(QStringLiteral("NUEV800101AA1"))});
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QFile::remove(archivo);
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
+                                           "VALUES (1, ?, 120, 'S')"),
+                            {kSerie}));
+        platform::db::Connection otra(QStringLiteral("importa-ajena"));
+        ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
+        std::optional<schema::StagingTablesLock> suyo;
+        if (caso.retenido) {
+            suyo.emplace(otra);
+            ASSERT_TRUE(suyo->tryLock()) << suyo->error().toStdString();
+        }
+        if (caso.carpeta)
+            ASSERT_TRUE(QDir().mkdir(archivo));
+        else
+            platform::db::refuseLockFileWrites(archivo, EACCES);
+        const long long antes = staging();
+        {
+            test::ScriptedPrompt p;
+            p.answer(platform::Answer::Ok);
+            ventana->Form_Activate();
+            QTest::qWait(50);
+            ASSERT_EQ(p.messages().size(), 1) << p.messages().join('\n').toStdString();
+            EXPECT_TRUE(p.messages().front().contains(caso.oferta))
+                << p.messages().front().toStdString();
+            EXPECT_EQ(p.last().buttons, platform::Buttons::Ok);
+        }
+        EXPECT_EQ(cuenta(QStringLiteral("IMPCORRIDA")), 1) << "nothing finished or abandoned";
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM IMPCORRIDA")));
+        {
+            test::ScriptedPrompt p;
+            p.answer(platform::Answer::Ok);
+            elige(kSerie, ruta);
+            test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+            ASSERT_EQ(p.messages().size(), 1) << p.messages().join('\n').toStdString();
+            EXPECT_TRUE(p.messages().front().contains(caso.nueva))
+                << p.messages().front().toStdString();
+            EXPECT_TRUE(p.messages().front().endsWith("no se leyó el archivo."))
+                << p.messages().front().toStdString();
+        }
+        EXPECT_EQ(staging(), antes) << "nothing read";
+        EXPECT_EQ(generaciones, 0);
+        platform::db::refuseLockFileWrites(archivo, 0);
+        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        suyo.reset();
+        otra.close();
+    }
 }
 
 // The join on its own, over rows staged directly.
