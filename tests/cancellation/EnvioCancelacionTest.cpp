@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/DbLock.h"
 #include "stamping/TurnoTimbrado.h"
+#include "support/ArchivoPerdido.h"
 
 namespace {
 
@@ -172,9 +173,6 @@ TEST_F(EnvioCancelacion, TwoRefusalsAtOneInstantLeaveTwoFiles) {
 // goes to a PAC either way.
 TEST_F(EnvioCancelacion, ATurnThisSessionCannotTakeNamesItsHolderOnlyWhenOneIsSeen) {
     if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
-    const auto razon = [](const QString& archivo, int e) {
-        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
-    };
     enum class Camino { Timbrado, Cancelacion };
     struct Caso {
         const char* nombre;
@@ -208,16 +206,13 @@ TEST_F(EnvioCancelacion, ATurnThisSessionCannotTakeNamesItsHolderOnlyWhenOneIsSe
             suCancelacion.emplace(otra, "cancelacion", "NOM:" + QString::number(folio));
             ASSERT_TRUE(suCancelacion->tryLock()) << suCancelacion->error().toStdString();
         }
-        if (caso.carpeta)
-            ASSERT_TRUE(QDir().mkdir(archivo));
-        else
-            platform::db::refuseLockFileWrites(archivo, EACCES);
+        ASSERT_TRUE(test::vedaEscritura(archivo, caso.carpeta));
         const QString espera =
             caso.retenido
                 ? (timbrado ? QStringLiteral("El documento NOM%1 se está timbrando en otra sesión")
                             : QStringLiteral("Otra estación está cancelando el documento NOM%1"))
                       .arg(folio)
-                : razon(archivo, caso.carpeta ? EISDIR : EACCES);
+                : test::razonArchivo(archivo, caso.carpeta ? EISDIR : EACCES);
         QString dijo;
         if (timbrado) {
             stamping::TurnoTimbrado turno(db, "NOM", folio);
@@ -241,8 +236,7 @@ TEST_F(EnvioCancelacion, ATurnThisSessionCannotTakeNamesItsHolderOnlyWhenOneIsSe
             dijo = e.texto;
         }
         EXPECT_TRUE(dijo.contains(espera)) << dijo.toStdString();
-        platform::db::refuseLockFileWrites(archivo, 0);
-        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        ASSERT_TRUE(test::devuelveEscritura(archivo, caso.carpeta));
         suTimbrado.reset();
         suCancelacion.reset();
         otra.close();

@@ -714,9 +714,6 @@ TEST_F(CorridaTest, AnImportLockThisSessionCannotTakeIsNeverTakenAsFree) {
     if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
     const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
     const QString ocupada = QStringLiteral("Otra importación de nómina está en curso");
-    const auto razon = [](const QString& ruta, int e) {
-        return ruta + ": " + QString::fromLocal8Bit(std::strerror(e));
-    };
     struct Caso {
         const char* nombre;
         bool retenido;  // another session holds the lock
@@ -725,8 +722,8 @@ TEST_F(CorridaTest, AnImportLockThisSessionCannotTakeIsNeverTakenAsFree) {
     };
     const Caso casos[] = {
         {"held, its file not writable here", true, false, ocupada},
-        {"free, its file not writable here", false, false, razon(archivo, EACCES)},
-        {"a folder at its path", false, true, razon(archivo, EISDIR)},
+        {"free, its file not writable here", false, false, test::razonArchivo(archivo, EACCES)},
+        {"a folder at its path", false, true, test::razonArchivo(archivo, EISDIR)},
     };
     for (long long f : {1, 2}) estacionaValido(f);
     ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
@@ -740,10 +737,7 @@ TEST_F(CorridaTest, AnImportLockThisSessionCannotTakeIsNeverTakenAsFree) {
             suyo.emplace(otra);
             ASSERT_TRUE(suyo->tryLock()) << suyo->error().toStdString();
         }
-        if (caso.carpeta)
-            ASSERT_TRUE(QDir().mkdir(archivo));
-        else
-            platform::db::refuseLockFileWrites(archivo, EACCES);
+        ASSERT_TRUE(test::vedaEscritura(archivo, caso.carpeta));
         const auto revisaNadaEscrito = [&](const QStringList& corrida) {
             EXPECT_EQ(estadoCorrida(), corrida);
             EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI"), 2);
@@ -769,8 +763,7 @@ TEST_F(CorridaTest, AnImportLockThisSessionCannotTakeIsNeverTakenAsFree) {
         EXPECT_TRUE(error.contains(caso.espera)) << error.toStdString();
         revisaNadaEscrito({"1N", "2N"});
 
-        platform::db::refuseLockFileWrites(archivo, 0);
-        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        ASSERT_TRUE(test::devuelveEscritura(archivo, caso.carpeta));
         suyo.reset();
         otra.close();
     }

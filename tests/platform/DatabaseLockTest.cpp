@@ -73,9 +73,6 @@ TEST(DatabaseLock, AFileThisSessionCannotWriteIsHeldElsewhereOrRefusedNeverFree)
     if (a.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
     abre(b, dir.path());
     const QString base = a.fileFor("CFDIKESTA");
-    const auto razon = [](const QString& archivo, int e) {
-        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
-    };
     struct Caso {
         const char* nombre;
         bool item;      // an item's lock, else the database's
@@ -100,10 +97,7 @@ TEST(DatabaseLock, AFileThisSessionCannotWriteIsHeldElsewhereOrRefusedNeverFree)
             suyo.emplace(a, "importacion");
             ASSERT_TRUE(suyo->tryLock()) << suyo->error().toStdString();
         }
-        if (c.carpeta)
-            ASSERT_TRUE(QDir().mkdir(archivo));
-        else
-            platform::db::refuseLockFileWrites(archivo, EACCES);
+        ASSERT_TRUE(test::vedaEscritura(archivo, c.carpeta));
         bool tomado = false, ajeno = false;
         QString error;
         if (c.item) {
@@ -122,9 +116,9 @@ TEST(DatabaseLock, AFileThisSessionCannotWriteIsHeldElsewhereOrRefusedNeverFree)
         }
         EXPECT_FALSE(tomado);
         EXPECT_EQ(ajeno, c.retenido);
-        EXPECT_EQ(error, c.retenido ? QString() : razon(archivo, c.carpeta ? EISDIR : EACCES));
-        platform::db::refuseLockFileWrites(archivo, 0);
-        if (c.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        EXPECT_EQ(error, c.retenido ? QString()
+                                    : test::razonArchivo(archivo, c.carpeta ? EISDIR : EACCES));
+        ASSERT_TRUE(test::devuelveEscritura(archivo, c.carpeta));
     }
 }
 

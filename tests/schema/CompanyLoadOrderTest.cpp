@@ -21,6 +21,7 @@
 #include "schema/CreaTablaTrabajadores.h"
 #include "schema/CreaTablasCFDI33.h"
 #include "schema/CreaTablasTemporales.h"
+#include "support/ArchivoPerdido.h"
 #include "support/Catalogo.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
@@ -87,25 +88,20 @@ TEST_F(CompanyLoadOrderTest, HooksRunBetweenTheStepsInTheLoadOrder) {
 TEST_F(CompanyLoadOrderTest, ATurnThatCannotBeTakenRunsNoStepAndSaysWhyOnce) {
     if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
     const QString archivo = db.fileFor(db.databaseName()) + ".esquema.lock";
-    const auto razon = [&archivo](int e) {
-        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
-    };
     struct Caso {
         const char* nombre;
         bool carpeta;  // a folder at the lock file's path, else its write refused
         QString caja;
     };
-    const Caso casos[] = {{"its file not writable here", false, razon(EACCES)},
-                          {"a folder at its path", true, razon(EISDIR)}};
+    const Caso casos[] = {
+        {"its file not writable here", false, test::razonArchivo(archivo, EACCES)},
+        {"a folder at its path", true, test::razonArchivo(archivo, EISDIR)}};
     const int antes = progress();
     const QStringList definiciones = dump();
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         QFile::remove(archivo);
-        if (caso.carpeta)
-            ASSERT_TRUE(QDir().mkdir(archivo));
-        else
-            platform::db::refuseLockFileWrites(archivo, EACCES);
+        ASSERT_TRUE(test::vedaEscritura(archivo, caso.carpeta));
         for (int sesion = 0; sesion < 3; ++sesion) {
             QStringList events;
             const auto record = [&](const char* name) { return [&, name] { events << name; }; };
@@ -125,8 +121,7 @@ TEST_F(CompanyLoadOrderTest, ATurnThatCannotBeTakenRunsNoStepAndSaysWhyOnce) {
             EXPECT_EQ(progress(), antes) << "no step ran";
         }
         EXPECT_EQ(dump(), definiciones);
-        platform::db::refuseLockFileWrites(archivo, 0);
-        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        ASSERT_TRUE(test::devuelveEscritura(archivo, caso.carpeta));
     }
     loadQuietly();
     EXPECT_EQ(progress(), 11) << "the next sign-in that takes the turn runs every step";
@@ -186,8 +181,7 @@ TEST_F(CompanyLoadOrderTest, SignInsAtOnceWithoutTheTurnShowNoUpgradeErrorAndOne
         ASSERT_TRUE(dijo.has_value()) << sesion->readAllStandardError().toStdString();
         const QStringList cajas = QString::fromUtf8(*dijo).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(cajas.size(), 1) << dijo->toStdString();
-        EXPECT_TRUE(
-            cajas.front().contains(archivo + ": " + QString::fromLocal8Bit(std::strerror(EISDIR))))
+        EXPECT_TRUE(cajas.front().contains(test::razonArchivo(archivo, EISDIR)))
             << cajas.front().toStdString();
     }
     EXPECT_EQ(progress(), antes) << "no step ran";

@@ -13,6 +13,7 @@
 #include "platform/DbLock.h"
 #include "schema/CreaTablasTemporales.h"
 #include "schema/StagingTablesLock.h"
+#include "support/ArchivoPerdido.h"
 
 namespace {
 
@@ -198,9 +199,6 @@ TEST_F(CreaTablasTemporalesTest, AnImportInProgressKeepsItsStagingRows) {
 TEST_F(CreaTablasTemporalesTest, AnImportLockThisSessionCannotTakeKeepsTheStagingRows) {
     if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
     const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
-    const auto razon = [&archivo](int e) {
-        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
-    };
     struct Caso {
         const char* nombre;
         bool retenido;  // another session holds the lock
@@ -209,8 +207,8 @@ TEST_F(CreaTablasTemporalesTest, AnImportLockThisSessionCannotTakeKeepsTheStagin
     };
     const Caso casos[] = {
         {"held, its file not writable here", true, false, {}},
-        {"free, its file not writable here", false, false, razon(EACCES)},
-        {"a folder at its path", false, true, razon(EISDIR)},
+        {"free, its file not writable here", false, false, test::razonArchivo(archivo, EACCES)},
+        {"a folder at its path", false, true, test::razonArchivo(archivo, EISDIR)},
     };
     runStep();
     for (const Caso& caso : casos) {
@@ -223,10 +221,7 @@ TEST_F(CreaTablasTemporalesTest, AnImportLockThisSessionCannotTakeKeepsTheStagin
             importRun.emplace(db);
             ASSERT_TRUE(importRun->tryLock());
         }
-        if (caso.carpeta)
-            ASSERT_TRUE(QDir().mkdir(archivo));
-        else
-            platform::db::refuseLockFileWrites(archivo, EACCES);
+        ASSERT_TRUE(test::vedaEscritura(archivo, caso.carpeta));
         {
             test::ScriptedPrompt prompt;
             if (!caso.caja.isEmpty()) prompt.answer(platform::Answer::Ok);
@@ -244,8 +239,7 @@ TEST_F(CreaTablasTemporalesTest, AnImportLockThisSessionCannotTakeKeepsTheStagin
             EXPECT_EQ(count(table), 1) << table;
         EXPECT_TRUE(db.indexes("IMPNOMI").empty()) << "not even indexed";
 
-        platform::db::refuseLockFileWrites(archivo, 0);
-        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        ASSERT_TRUE(test::devuelveEscritura(archivo, caso.carpeta));
         importRun.reset();
         runStep();
         for (const char* table : {"IMPNOMI", "IMPNOMIEXPORTA", "IMPNOMIEXPORTA2"})

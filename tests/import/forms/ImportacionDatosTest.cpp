@@ -644,9 +644,6 @@ TEST_F(ImportacionDatosTest,
 TEST_F(ImportacionDatosTest, AnImportLockThisSessionCannotTakeOffersNothingAndReadsNothing) {
     if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
     const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
-    const auto razon = [&archivo](int e) {
-        return archivo + ": " + QString::fromLocal8Bit(std::strerror(e));
-    };
     struct Caso {
         const char* nombre;
         bool retenido;  // another session holds the lock
@@ -657,8 +654,10 @@ TEST_F(ImportacionDatosTest, AnImportLockThisSessionCannotTakeOffersNothingAndRe
         {"held, its file not writable here", true, false,
          "Otra sesión está generando una importación de nómina con esta empresa.",
          "Otra importación de nómina está en curso con esta empresa."},
-        {"free, its file not writable here", false, false, razon(EACCES), razon(EACCES)},
-        {"a folder at its path", false, true, razon(EISDIR), razon(EISDIR)},
+        {"free, its file not writable here", false, false, test::razonArchivo(archivo, EACCES),
+         test::razonArchivo(archivo, EACCES)},
+        {"a folder at its path", false, true, test::razonArchivo(archivo, EISDIR),
+         test::razonArchivo(archivo, EISDIR)},
     };
     ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
     const QString ruta = libro({filaExporta(QStringLiteral("NUEV800101AA1"))},
@@ -676,10 +675,7 @@ TEST_F(ImportacionDatosTest, AnImportLockThisSessionCannotTakeOffersNothingAndRe
             suyo.emplace(otra);
             ASSERT_TRUE(suyo->tryLock()) << suyo->error().toStdString();
         }
-        if (caso.carpeta)
-            ASSERT_TRUE(QDir().mkdir(archivo));
-        else
-            platform::db::refuseLockFileWrites(archivo, EACCES);
+        ASSERT_TRUE(test::vedaEscritura(archivo, caso.carpeta));
         const long long antes = staging();
         {
             test::ScriptedPrompt p;
@@ -706,8 +702,7 @@ TEST_F(ImportacionDatosTest, AnImportLockThisSessionCannotTakeOffersNothingAndRe
         }
         EXPECT_EQ(staging(), antes) << "nothing read";
         EXPECT_EQ(generaciones, 0);
-        platform::db::refuseLockFileWrites(archivo, 0);
-        if (caso.carpeta) ASSERT_TRUE(QDir().rmdir(archivo));
+        ASSERT_TRUE(test::devuelveEscritura(archivo, caso.carpeta));
         suyo.reset();
         otra.close();
     }
