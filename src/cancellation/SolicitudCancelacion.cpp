@@ -104,12 +104,6 @@ RegistroSolicitud RegistraSolicitud(Connection& db, const DatosSolicitud& d,
             r.anterior.cuando = c.dateTime(QStringLiteral("CUANDO"));
     }
     c = platform::db::Cursor();
-    if (r.anterior.existe) {
-        const auto codigo = CodigoCancelacion(db, d.serie, d.folio, &error);
-        if (!codigo) return falla(error);
-        r.anteriorAbierta = *codigo == QStringLiteral("211") || *codigo == QStringLiteral("214") ||
-                            TieneMarcaSinRespuesta(db, d.serie, d.folio);
-    }
     const bool ok =
         r.anterior.existe
             ? db.exec(

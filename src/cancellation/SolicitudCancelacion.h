@@ -39,9 +39,6 @@ struct RegistroSolicitud {
     Estado estado = Estado::Error;
     QString error;
     SolicitudAnterior anterior;  // the row as this send found it
-    // An earlier request was still open when this one was recorded (its code 211 or 214, or its
-    // answer outstanding): the SAT may have taken that one.
-    bool anteriorAbierta = false;
 };
 
 // The document's stored cancellation code (CODIGOCANCELACION), trimmed; empty when it has none.
