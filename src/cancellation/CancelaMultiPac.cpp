@@ -399,7 +399,7 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         r.texto = QStringLiteral(
                       "El PAC %1 respondió 214: una solicitud anterior de cancelación del "
                       "documento %2 ya está en proceso en el SAT; esta solicitud no fue tomada.")
-                      .arg(pac, serie + QString::number(folio)) +
+                      .arg(pac, documento) +
                   (r.enProceso() ? quedaEnProceso : QString()) + estadoSat(sat) +
                   anteriorSinRespuesta + nota;
         return r;

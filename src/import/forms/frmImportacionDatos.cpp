@@ -446,7 +446,6 @@ bool frmImportacionDatos::atiendeCorridaPendiente() {
              kDatos, platform::Icon::Warning);
         return false;
     }
-    schema::StagingTablesLock* propio = &candado;
     const auto p = importacion::DescribeCorridaPendiente(cn());
     const auto r = platform::prompt().message(
         QStringLiteral(
@@ -465,7 +464,7 @@ bool frmImportacionDatos::atiendeCorridaPendiente() {
         habilita(false);
         corriendo_ = true;
         ListStatus->clear();
-        resultado = importacion::TerminaCorridaPendiente(cn(), servicios(), propio);
+        resultado = importacion::TerminaCorridaPendiente(cn(), servicios(), &candado);
         candado.unlock();
         corriendo_ = false;
         if (!resultado.ok)
@@ -479,7 +478,7 @@ bool frmImportacionDatos::atiendeCorridaPendiente() {
     }
     if (r == platform::Answer::No) {
         QString error;
-        if (!importacion::AbandonaCorridaPendiente(cn(), &error, propio))
+        if (!importacion::AbandonaCorridaPendiente(cn(), &error, &candado))
             caja(QStringLiteral("No se pudo abandonar la importación pendiente: %1").arg(error),
                  kDatos, platform::Icon::Critical);
         else
