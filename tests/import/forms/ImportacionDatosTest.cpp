@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "ImportacionPrueba.h"
 #include "import/UneHojasImportadas.h"
@@ -422,22 +423,40 @@ TEST_F(ImportacionDatosTest, ARunWhileAnotherHoldsTheStagingTablesReadsNothing) 
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
 }
 
-// The lock file removed or replaced while the workbook is read, and the lock taken meanwhile by
-// another session: nothing of the workbook is staged nor generated, the window says why, and the
-// other's file stays, so a third session is refused while the other holds it.
-TEST_F(ImportacionDatosTest, ALockFileLostWhileTheWorkbookIsReadStagesNothingAndStaysTheOthers) {
-    if (db.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+// The window's lock lost while the workbook is read (its file removed or replaced; on the
+// server, its session ended), and the lock taken meanwhile by another session: nothing of the
+// workbook is staged nor generated, the window says why, and the lock stays the other's, so a
+// third session is refused while it holds it.
+TEST_F(ImportacionDatosTest, ALockLostWhileTheWorkbookIsReadStagesNothingAndStaysTheOthers) {
     const QString archivo = db.fileFor(db.databaseName()) + ".importacion.lock";
-    for (const bool reemplaza : {false, true}) {
-        SCOPED_TRACE(reemplaza ? "replaced" : "removed");
+    struct Caso {
+        const char* nombre;
+        bool reemplaza;  // the embedded engine's file replaced, else removed
+    };
+    const std::vector<Caso> casos = db.isServer()
+                                        ? std::vector<Caso>{{"session ended", false}}
+                                        : std::vector<Caso>{{"removed", false}, {"replaced", true}};
+    const QString motivo =
+        db.isServer() ? QStringLiteral(
+                            "La importación se detuvo: la sesión del servidor que guardaba el "
+                            "bloqueo de la importación terminó")
+                      : QStringLiteral(
+                            "La importación se detuvo: el archivo de bloqueo de la importación "
+                            "se borró o se reemplazó");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
         platform::db::Connection otra(QStringLiteral("importa-otra"));
         ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
         std::optional<schema::StagingTablesLock> suyo;
+        int terminadas = -1;
         bool loTomo = false;
         db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
             if (suyo || !db.inTransaction() || !sql.contains(QLatin1String("IMPNOMIEXPORTA2")))
                 return;
-            EXPECT_TRUE(test::pierdeArchivo(archivo, reemplaza));
+            if (db.isServer())
+                terminadas = test::sesionesDelBloqueo(db, true);
+            else
+                EXPECT_TRUE(test::pierdeArchivo(archivo, caso.reemplaza));
             suyo.emplace(otra);
             loTomo = suyo->tryLock();
         });
@@ -449,69 +468,26 @@ TEST_F(ImportacionDatosTest, ALockFileLostWhileTheWorkbookIsReadStagesNothingAnd
         ASSERT_TRUE(suyo);
         EXPECT_TRUE(loTomo);
         ASSERT_EQ(p.messages().size(), 1);
-        EXPECT_TRUE(p.messages().front().startsWith(
-            "La importación se detuvo: el archivo de bloqueo de la importación se borró o se "
-            "reemplazó"))
-            << p.messages().front().toStdString();
+        EXPECT_TRUE(p.messages().front().startsWith(motivo)) << p.messages().front().toStdString();
         EXPECT_EQ(staging(), 0);
         EXPECT_EQ(generaciones, 0);
-        EXPECT_TRUE(QFile::exists(archivo)) << "the window's release left the other's file";
+        if (db.isServer()) {
+            EXPECT_EQ(terminadas, 1) << "the window's lock session alone";
+        } else {
+            EXPECT_TRUE(QFile::exists(archivo)) << "the window's release left the other's file";
+        }
         {
             platform::db::Connection tercera(QStringLiteral("importa-tercera"));
             ASSERT_TRUE(tercera.openLike(db.place())) << tercera.lastError().toStdString();
             schema::StagingTablesLock otroMas(tercera);
-            EXPECT_FALSE(otroMas.tryLock());
+            EXPECT_FALSE(otroMas.tryLock()) << "the window took nothing back from the other";
             EXPECT_TRUE(otroMas.heldElsewhere());
             tercera.close();
         }
+        if (db.isServer()) EXPECT_EQ(test::sesionesDelBloqueo(db, false), 1);
         suyo.reset();
         otra.close();
     }
-}
-
-// The server session that holds the window's lock ends while the workbook is read, and another
-// session takes the lock meanwhile: nothing of the workbook is staged nor generated, the window
-// says why, and the lock stays the other's, so a third session is refused while it holds it.
-TEST_F(ImportacionDatosTest,
-       ALockSessionEndedWhileTheWorkbookIsReadStagesNothingAndStaysTheOthers) {
-    if (!db.isServer()) GTEST_SKIP() << "Solo en el servidor: el bloqueo es de una sesión suya";
-    platform::db::Connection otra(QStringLiteral("importa-otra"));
-    ASSERT_TRUE(otra.openLike(db.place())) << otra.lastError().toStdString();
-    std::optional<schema::StagingTablesLock> suyo;
-    int terminadas = -1;
-    bool loTomo = false;
-    db.setStatementObserver([&](const QString& sql, const platform::db::Params&) {
-        if (suyo || !db.inTransaction() || !sql.contains(QLatin1String("IMPNOMIEXPORTA2"))) return;
-        terminadas = test::sesionesDelBloqueo(db, true);
-        suyo.emplace(otra);
-        loTomo = suyo->tryLock();
-    });
-    test::ScriptedPrompt p;
-    p.answer(platform::Answer::Ok);
-    elige(kSerie, libro({filaExporta()}, {filaExporta2()}));
-    test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
-    db.setStatementObserver({});
-    ASSERT_TRUE(suyo);
-    EXPECT_EQ(terminadas, 1) << "the window's lock session alone";
-    EXPECT_TRUE(loTomo);
-    ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_TRUE(p.messages().front().startsWith(
-        "La importación se detuvo: la sesión del servidor que guardaba el bloqueo de la "
-        "importación terminó"))
-        << p.messages().front().toStdString();
-    EXPECT_EQ(staging(), 0);
-    EXPECT_EQ(generaciones, 0);
-    {
-        platform::db::Connection tercera(QStringLiteral("importa-tercera"));
-        ASSERT_TRUE(tercera.openLike(db.place())) << tercera.lastError().toStdString();
-        schema::StagingTablesLock otroMas(tercera);
-        EXPECT_FALSE(otroMas.tryLock()) << "the window took nothing back from the other";
-        EXPECT_TRUE(otroMas.heldElsewhere());
-        tercera.close();
-    }
-    EXPECT_EQ(test::sesionesDelBloqueo(db, false), 1);
-    suyo.reset();
-    otra.close();
 }
 
 TEST_F(ImportacionDatosTest, AnUnfinishedRunIsFinishedOrAbandonedBeforeAnotherImport) {
