@@ -104,6 +104,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             espera, QStringLiteral(" Enviando cancelación, espere un momento... "),
             direccion.endpoint, direccion.soapAction, envio);
         if (!http.answered()) {
+            r.intentoPerdido |= http.reach != platform::net::Reach::NotReached;
             ultimo = {false, http.status,
                       QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;
@@ -113,6 +114,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()), kComoVino);
         const Campo codigo = campo(d, "CodigoError"), mensaje = campo(d, "Mensaje");
         if (!codigo.hay || !mensaje.hay) {
+            r.intentoPerdido = true;
             ultimo = {
                 true, http.status,
                 QStringLiteral("su respuesta (HTTP %1) no trae el código de error ni el mensaje")
@@ -155,6 +157,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         }
         const Campo acuse = campo(d, "XmlAcuseSAT");
         if (!acuse.hay) {
+            r.intentoPerdido = true;
             ultimo = {true, http.status, QStringLiteral("su respuesta no trae el acuse del SAT")};
             return false;
         }
@@ -166,6 +169,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                 .trimmed();
         // No status, or an empty one, says nothing about the request: another attempt.
         if (estatus.isEmpty()) {
+            r.intentoPerdido = true;
             ultimo = {true, http.status,
                       QStringLiteral("el acuse del SAT no trae el estatus del Folio Fiscal")};
             return false;

@@ -161,6 +161,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             espera, QStringLiteral(" Enviando cancelación, espere un momento... "),
             cuenta->direccion, cuenta->soapAction, envio);
         if (!http.answered()) {
+            r.intentoPerdido |= http.reach != platform::net::Reach::NotReached;
             ultimo = {false, http.status,
                       QStringLiteral("Error: %1: %2").arg(http.status).arg(http.statusText)};
             return false;
@@ -172,6 +173,7 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         // A missing, nil or empty code says nothing of the request: another attempt, nothing
         // stored.
         if (codigo.isEmpty()) {
+            r.intentoPerdido = true;
             ultimo = {true, http.status,
                       QStringLiteral("su respuesta (HTTP %1) no trae el código de cancelación")
                           .arg(http.status)};

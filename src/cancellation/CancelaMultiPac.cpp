@@ -237,8 +237,13 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         return noEnviada(QStringLiteral("No hay un PAC activo para cancelar el documento."));
     }
     r.entrega = respuesta.entrega;
-    r.tomada = respuesta.entrega == Entrega::Respondida && !respuesta.rechazada &&
-               !respuesta.codigo.isEmpty() && !respuesta.yaEnProceso;
+    // Each attempt is a request of its own at the PAC: with nothing open before, a 214 or 202
+    // after an attempt whose answer was lost may answer that attempt, which the PAC took.
+    const bool yaCancelado = respuesta.codigo == QStringLiteral("202");
+    r.propia = respuesta.entrega == Entrega::Respondida && !conservaAnterior &&
+               respuesta.intentoPerdido && (respuesta.yaEnProceso || yaCancelado);
+    r.tomada = r.propia || (respuesta.entrega == Entrega::Respondida && !respuesta.rechazada &&
+                            !respuesta.codigo.isEmpty() && !respuesta.yaEnProceso && !yaCancelado);
     if (respuesta.entrega == Entrega::NoEnviada) {
         // Nothing went out: an earlier request's mark stays.
         if (!marcaPrevia)
@@ -287,7 +292,9 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
     QString nota;
     // An answer that took nothing (a refusal) says nothing of an earlier request's lost answer.
     const bool tomada = !respuesta.rechazada && !respuesta.codigo.isEmpty();
-    if (respuesta.entrega == Entrega::Respondida && (tomada || !marcaPrevia)) {
+    // This send's own request in process: its doubt lasts until the SAT shows where it stands.
+    const bool enDuda = r.propia && respuesta.yaEnProceso;
+    if (respuesta.entrega == Entrega::Respondida && (tomada || !marcaPrevia) && !enDuda) {
         error.clear();
         const auto hecha = escribe(
             db, turno, [&] { return PonMarcaSinRespuesta(db, serie, folio, false, &error); },
@@ -371,6 +378,10 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             quien =
                 QStringLiteral("El acuse del SAT dice que el Folio Fiscal ya estaba cancelado.") +
                 estadoSat(sat);
+        if (r.propia && !respuesta.asentada)
+            quien += QStringLiteral(
+                "\nUn intento anterior de esta solicitud quedó sin respuesta y pudo ser el que "
+                "lo canceló: se conserva como la solicitud del documento.");
         r.texto = QStringLiteral("Documento Electrónico Cancelado\n") + quien + nota;
         return r;
     }
@@ -393,6 +404,20 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
             : QString();
     const QString quedaEnProceso = QStringLiteral(
         "\nEl documento queda En Proceso de Cancelación hasta que el SAT lo reporte cancelado.");
+    // An earlier attempt of this send may be the request in process: it stays this send's, and
+    // the document marked.
+    if (enDuda) {
+        r.desenlace = Desenlace::SinRespuesta;
+        r.texto = QStringLiteral(
+                      "El PAC %1 respondió 214: una solicitud de cancelación del documento %2 ya "
+                      "está en proceso en el SAT. Un intento anterior de esta solicitud quedó sin "
+                      "respuesta y pudo ser esa: se conserva como la solicitud del documento. No "
+                      "la envíe de nuevo; su estatus en el SAT se volverá a consultar al abrir la "
+                      "consulta de documentos.")
+                      .arg(pac, documento) +
+                  (r.enProceso() ? quedaEnProceso : QString()) + estadoSat(sat) + nota;
+        return r;
+    }
     // Whatever the SAT shows now, the PAC's word on this request is that it did not take it.
     if (respuesta.yaEnProceso) {
         r.desenlace = Desenlace::NoCancelada;

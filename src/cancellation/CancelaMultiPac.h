@@ -31,9 +31,14 @@ struct ResultadoCancelacion {
     QString texto;  // the outcome's one box
     Cajas avisos;   // shown before it: an answer kept aside, a file that could not be written
     Entrega entrega = Entrega::NoEnviada;  // what became of this request at the PAC
-    // The PAC took this very request: it answered a code that is neither a refusal nor "already
-    // in process" (214, at ATEB any status but 201, 202, 203 and 205).
+    // The PAC took this very request: it answered a code that is neither a refusal, "already in
+    // process" (214, at ATEB any status but 201, 202, 203 and 205) nor "already cancelled" (202),
+    // or the answer is `propia`.
     bool tomada = false;
+    // Nothing was open when the send began, an attempt that may have reached the PAC got no
+    // readable answer, and a later one was answered 214 or 202: that answer may be about the
+    // attempt the PAC took, this send's own request.
+    bool propia = false;
     // The send's turn was found gone: nothing more of it was written (OtraEstacion once its
     // request was out, NoEnviada before).
     bool sinTurno = false;

@@ -86,19 +86,32 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
 
     e.resultado = CancelaMultiPac(db, ruta, serie, folio, tabla, espera, &turno);
     auto& r = e.resultado;
-    // The row is the business of the workstation that holds the turn now.
+    e.estado = E::Enviada;
+    // The turn lost once the request was out: the row is the business of the workstation that
+    // holds it now. An answer that took nothing puts back only a row still exactly this send's.
     if (r.sinTurno) {
-        e.estado = E::Enviada;
+        if (r.entrega == Entrega::Respondida && !r.tomada) {
+            QString error;
+            const auto puesta = RestauraSolicitudPropia(db, datos, registro.anterior, &error);
+            if (!puesta)
+                r.texto += QStringLiteral(
+                               "\nNo se pudo devolver a la solicitud del documento lo que "
+                               "registraba antes de este envío: ") +
+                           error;
+            else if (*puesta)
+                r.texto += QStringLiteral(
+                    "\nLa solicitud del documento vuelve a ser la registrada antes de este "
+                    "envío.");
+        }
         return e;
     }
     // Never sent, refused, already in process or "already cancelled" (another request was taken
     // first): the row goes on naming the request the SAT may hold, even where nothing looked open
     // (the SAT's status may still show an earlier refusal). A request whose own answer was lost
-    // may be the one the SAT took: its row stays.
+    // may be the one the SAT took, and so may an earlier attempt of this send: its row stays.
     const bool noTomada =
         r.entrega == Entrega::NoEnviada || (r.entrega == Entrega::Respondida && !r.tomada);
-    if (r.codigo == QStringLiteral("202") || noTomada) r.texto += devuelve();
-    e.estado = E::Enviada;
+    if ((r.codigo == QStringLiteral("202") && !r.propia) || noTomada) r.texto += devuelve();
     return e;
 }
 

@@ -97,6 +97,10 @@ struct RespuestaPac {
     // was kept in `respuestaAparte` (empty, with a box, when it could not be written).
     bool sinTurno = false;
     QString respuestaAparte;
+    // An attempt of this send may have reached the PAC and got no readable answer: each attempt
+    // is a request of its own there, so the PAC may have taken that one, whatever it answered
+    // a later attempt.
+    bool intentoPerdido = false;
     Cajas cajas;  // boxes to show before the outcome's (an answer kept aside, a file not written)
 };
 

@@ -150,4 +150,30 @@ bool RestauraSolicitud(Connection& db, const QString& serie, long long folio,
     return false;
 }
 
+std::optional<bool> RestauraSolicitudPropia(Connection& db, const DatosSolicitud& d,
+                                            const SolicitudAnterior& a, QString* error) {
+    if (!a.existe) return false;
+    const auto cuando = [](const QDateTime& t) {
+        return t.isValid() ? platform::db::Param(t) : platform::db::Param(nullptr);
+    };
+    // The values bound as RegistraSolicitud bound them, compared so that NULL matches NULL.
+    platform::db::Transaction tx(db, true);
+    if (tx.ok() &&
+        db.exec(QStringLiteral(
+                    "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ?, QUE = ?, QUIEN = ?, "
+                    "CUANDO = ?, DONDE = ? WHERE SERIE = ? AND FOLIO = ? AND MOTIVO IS NOT "
+                    "DISTINCT FROM ? AND UUIDSUSTITUYE IS NOT DISTINCT FROM ? AND QUE = 'C' AND "
+                    "QUIEN IS NOT DISTINCT FROM ? AND CUANDO IS NOT DISTINCT FROM ? AND DONDE IS "
+                    "NOT DISTINCT FROM ?"),
+                {a.motivo, a.sustituye, a.que, a.quien, cuando(a.cuando), a.donde, d.serie, d.folio,
+                 d.motivo, d.sustituye, d.quien, cuando(d.cuando), d.donde})) {
+        const bool puesta = db.rowsAffected() > 0;
+        if (tx.commitDurable()) return puesta;
+    }
+    if (error)
+        *error = db.lastError().isEmpty() ? QStringLiteral("la transacción no se pudo confirmar")
+                                          : db.lastError();
+    return std::nullopt;
+}
+
 }  // namespace cancellation

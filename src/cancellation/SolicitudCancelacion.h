@@ -66,6 +66,16 @@ bool RestauraSolicitud(platform::db::Connection& db, const QString& serie, long 
                        const SolicitudAnterior& anterior, QString* error = nullptr,
                        const platform::db::ItemLock* turno = nullptr);
 
+// The same without the turn, for a send that lost it once its request was out: the row is put
+// back only while its request columns are still exactly what `escrita` wrote, compared and written
+// in one transaction, so that no other workstation's request is written over. True when put back,
+// false when the row changed meanwhile (or there was none before) and nothing was written; nullopt
+// with the reason when it could not be done.
+std::optional<bool> RestauraSolicitudPropia(platform::db::Connection& db,
+                                            const DatosSolicitud& escrita,
+                                            const SolicitudAnterior& anterior,
+                                            QString* error = nullptr);
+
 // Why a step that writes the row stops when the document's cancellation turn is no longer this
 // connection's.
 QString TurnoPerdido(const QString& serie, long long folio);

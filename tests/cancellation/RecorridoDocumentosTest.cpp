@@ -1238,6 +1238,134 @@ TEST_F(RecorridoAnterior, AnAlreadyInProcessAnswerLeavesTheRowOfTheRetryTheSatCa
     }
 }
 
+// Over an earlier request the receiver refused (nothing open), a retry (01 with a substitute)
+// whose first attempt gets no readable answer and whose second is answered 214 or 202: the first
+// attempt may be the request the PAC took, so the row stays the retry's before and after the SAT's
+// "Cancelado", and a 214 keeps the mark until then. A refusal at the first attempt, and a 214 or
+// 202 after a lost attempt while an earlier request was in process (211), put the earlier row
+// back. Each PAC.
+TEST_F(RecorridoAnterior, ARetryWhoseFirstAttemptWasLostIsTheRequestItsLaterAnswerSpeaksOf) {
+    enum Respuesta { YaEnProceso, YaCancelado, Rechazo };
+    const struct {
+        const char* caso;
+        bool abierta;  // the earlier request is in process (211)
+        bool perdida;  // the first attempt gets no readable answer
+        Respuesta respuesta;
+        bool propia;  // the row stays the retry's
+    } casos[] = {
+        {"sin respuesta y 214", false, true, YaEnProceso, true},
+        {"sin respuesta y 202", false, true, YaCancelado, true},
+        {"rechazo", false, false, Rechazo, false},
+        {"211, sin respuesta y 214", true, true, YaEnProceso, false},
+        {"211, sin respuesta y 202", true, true, YaCancelado, false},
+    };
+    const QJsonObject perdida{{"tipo", "html"}};
+    const QJsonObject enProceso = sat("Vigente", "En proceso", "Cancelable con aceptación");
+    const QJsonObject cancelado = sat("Cancelado", "Cancelado con aceptación");
+    const QDateTime reintento = platform::Clock::now();
+    long long folio = 240;
+    abre();
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        const QString nombre = pac.nombre;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(pac.nombre) + " " + c.caso);
+            prompt->clear();
+            timbrado("NOM", folio, kUuid);
+            solicitud("NOM", folio, "02");
+            ejecuta(
+                "UPDATE CANCELACION SET QUIEN = 'PRIMERO', DONDE = 'EQUIPO-C', CUANDO = ? WHERE "
+                "SERIE = 'NOM' AND FOLIO = ?",
+                {horaAjena(), folio});
+            if (c.abierta) {
+                ejecuta(
+                    "UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211' WHERE SERIE = 'NOM' "
+                    "AND FOLIO = ?",
+                    {folio});
+                ejecuta(
+                    "UPDATE CANCELACION SET CODIGOCANCELACION = '211' WHERE SERIE = 'NOM' AND "
+                    "FOLIO = ?",
+                    {folio});
+            }
+            const QString anterior = pedido(folio);
+            ASSERT_EQ(anterior, "02||A|PRIMERO|EQUIPO-C");
+            const QJsonObject respuesta =
+                c.respuesta == Rechazo       ? pac.rechaza
+                : c.respuesta == YaEnProceso ? ya214(pac)
+                : nombre == "ATEB"           ? QJsonObject{{"EstatusUUID", "202"}}
+                : nombre == "DFACTURE"       ? QJsonObject{{"codigo", "202"}}
+                                             : QJsonObject{{"statusOk", "true"}, {"codigo", "202"}};
+            QJsonArray respuestas;
+            if (c.perdida) respuestas.append(perdida);
+            respuestas.append(respuesta);
+            // The SAT: right after the send (lagging, or the earlier request in process), then at
+            // "Estatus SAT".
+            auto s =
+                serviciosDe(pac, respuestas, {c.abierta ? enProceso : sat("Vigente"), cancelado});
+            const auto e = cancellation::EnviaSolicitud(
+                db, datosDe(folio, "01", kUuidNuevo, "OTRO", "EQUIPO-B", reintento), "NOMINAS", {},
+                {});
+            ASSERT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada)
+                << e.texto.toStdString();
+            EXPECT_EQ(cuenta(*s, pac.operacion), c.perdida ? 2 : 1);
+            if (nombre != "DFACTURE")
+                EXPECT_EQ(motivoRecibido(*s, pac, 0), "01") << "the row written before the send";
+            const QString propia = "01|" + kUuidNuevo + "|C|OTRO|EQUIPO-B";
+            const QString queda = c.propia ? propia : anterior;
+            EXPECT_EQ(pedido(folio), queda);
+            EXPECT_EQ(cuando(folio), c.propia ? reintento : horaAjena());
+
+            // The code and the mark the send leaves, and its box.
+            const auto& r = e.resultado;
+            const QString texto = r.texto;
+            const bool en214 = c.respuesta == YaEnProceso;
+            const QString codigoEnvio = c.respuesta == YaCancelado ? "202"
+                                        : c.abierta                ? "211"
+                                        : c.respuesta == Rechazo   ? "300"
+                                        : nombre == "ATEB"         ? ""
+                                                                   : "214";
+            EXPECT_EQ(codigo("NOM", folio), codigoEnvio);
+            EXPECT_EQ(cancelada("NOM", folio), c.respuesta == YaCancelado ? "1" : "0");
+            EXPECT_EQ(marca(folio), c.propia && en214 ? "1" : "0") << "the doubt lasts";
+            EXPECT_FALSE(c.propia && texto.contains("no fue tomada")) << texto.toStdString();
+            if (c.propia && en214) {
+                EXPECT_EQ(r.desenlace, cancellation::Desenlace::SinRespuesta);
+                EXPECT_TRUE(texto.startsWith(
+                    QStringLiteral("El PAC %1 respondió 214: una solicitud de cancelación del "
+                                   "documento NOM%2 ya está en proceso en el SAT. Un intento "
+                                   "anterior de esta solicitud quedó sin respuesta y pudo ser esa: "
+                                   "se conserva como la solicitud del documento.")
+                        .arg(nombre)
+                        .arg(folio)))
+                    << texto.toStdString();
+            } else if (en214) {
+                EXPECT_TRUE(texto.startsWith(caja214(pac, folio))) << texto.toStdString();
+            }
+            if (c.respuesta == YaCancelado)
+                EXPECT_EQ(r.desenlace, cancellation::Desenlace::Cancelada) << texto.toStdString();
+            EXPECT_EQ(texto.contains("pudo ser el que lo canceló"),
+                      c.propia && c.respuesta == YaCancelado)
+                << texto.toStdString();
+            if (c.respuesta == Rechazo) EXPECT_TRUE(texto.contains("300")) << texto.toStdString();
+
+            // The SAT's "Cancelado" at "Estatus SAT" settles it under the same row.
+            lista();
+            selecciona(folio);
+            prompt->answer(Answer::Ok);
+            test::pulsa(navegador, "cmdStatusXML");
+            EXPECT_EQ(codigo("NOM", folio), c.respuesta == YaCancelado ? "202" : "201");
+            EXPECT_EQ(cancelada("NOM", folio), "1");
+            EXPECT_EQ(marca(folio), "0");
+            EXPECT_EQ(pedido(folio), queda) << "the row the document was cancelled under";
+            EXPECT_EQ(cuando(folio), c.propia ? reintento : horaAjena());
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            copiaSolicitudes(*s, QStringLiteral("intento_perdido_%1").arg(folio));
+            ++folio;
+        }
+    }
+}
+
 // A retry (01 with a substitute) over a request the receiver refused goes out from another
 // workstation and its answer is lost; while it is out, "Estatus SAT" here still shows the earlier
 // refusal and clears the mark. Nothing looks open, so the next "Enviar" (02) goes out without
@@ -1711,6 +1839,137 @@ TEST_F(RecorridoAnterior, AnAnswerThatFindsItsTurnGoneStoresNothingOverTheNewHol
             EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         copiaSolicitudes(*s, QStringLiteral("turno_perdido_%1").arg(folio));
         ++folio;
+    }
+}
+
+// Over an earlier request the receiver refused (nothing open), A's retry (01 with a substitute)
+// loses its turn once it is out (the lock file replaced; on the server A's session ended). An
+// answer that took nothing (a refusal, 214, 202) puts the earlier row back while the row is still
+// A's, also once B's refused send put back A's row; B's request taken meanwhile keeps B's row, and
+// so do A's own request taken and one whose answers were all lost. Each PAC.
+TEST_F(RecorridoAnterior, ASendThatLostItsTurnPutsBackOnlyItsOwnRow) {
+    enum Otra { Nadie, BTomada, BRechazada };
+    const QJsonObject perdida{{"tipo", "html"}};
+    const struct {
+        const char* caso;
+        Otra otra;
+        const char* respuestaA;  // "acepta", "rechaza", "214", "202" or "perdida"
+        bool devuelta;           // the earlier row is back at the end
+    } casos[] = {
+        {"rechazo", Nadie, "rechaza", true},
+        {"214", Nadie, "214", true},
+        {"202", Nadie, "202", true},
+        {"B tomada, rechazo", BTomada, "rechaza", false},
+        {"B rechazada, rechazo", BRechazada, "rechaza", true},
+        {"tomada", Nadie, "acepta", false},
+        {"sin respuesta", Nadie, "perdida", false},
+    };
+    const QDateTime hora = platform::Clock::now();
+    const QDateTime horaB = hora.addSecs(60);
+    const QString candado = db.fileFor(db.databaseName()) + ".cancelacion.lock";
+    long long folio = 260;
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        const QString nombre = pac.nombre;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(pac.nombre) + " " + c.caso);
+            timbrado("NOM", folio, kUuid);
+            solicitud("NOM", folio, "02");
+            ejecuta(
+                "UPDATE CANCELACION SET QUIEN = 'PRIMERO', DONDE = 'EQUIPO-C', CUANDO = ? WHERE "
+                "SERIE = 'NOM' AND FOLIO = ?",
+                {horaAjena(), folio});
+            const QString anterior = pedido(folio);
+            ASSERT_EQ(anterior, "02||A|PRIMERO|EQUIPO-C");
+            const QString a = c.respuestaA;
+            QJsonArray respuestas;
+            if (a == "perdida")
+                respuestas = {perdida, perdida, perdida};
+            else
+                respuestas.append(a == "acepta"      ? pac.acepta
+                                  : a == "rechaza"   ? pac.rechaza
+                                  : a == "214"       ? ya214(pac)
+                                  : nombre == "ATEB" ? QJsonObject{{"EstatusUUID", "202"}}
+                                  : nombre == "DFACTURE"
+                                      ? QJsonObject{{"codigo", "202"}}
+                                      : QJsonObject{{"statusOk", "true"}, {"codigo", "202"}});
+            if (c.otra == BTomada) respuestas.append(pac.acepta);
+            if (c.otra == BRechazada) respuestas.append(pac.rechaza);
+            // The SAT: at B's settling of A's mark, and after B's send.
+            auto s = serviciosDe(
+                pac, respuestas,
+                {sat("Vigente"), c.otra == BTomada
+                                     ? sat("Vigente", "En proceso", "Cancelable con aceptación")
+                                     : sat("Vigente")});
+
+            platform::db::Connection otra{QStringLiteral("estacion-a")};
+            otra.setDataFolder(datos);
+            ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+            const long long sesionA =
+                otra.isServer()
+                    ? otra.scalar("SELECT pg_catalog.pg_backend_pid()").value_or(0).toLongLong()
+                    : 0;
+            cancellation::EnvioSolicitud enviadaB;
+            bool quebrado = false;
+            const stamping::Espera espera = [&](const QString& leyenda,
+                                                const std::function<void()>& peticion) {
+                peticion();
+                if (quebrado || !leyenda.contains("Enviando")) return;
+                quebrado = true;
+                // A's answer is in, not yet stored: A's turn goes now.
+                if (otra.isServer())
+                    EXPECT_TRUE(
+                        db.scalar("SELECT pg_catalog.pg_terminate_backend(?, 5000)", {sesionA})
+                            .value_or(false)
+                            .toBool())
+                        << db.lastError().toStdString();
+                else
+                    EXPECT_TRUE(test::pierdeArchivo(candado, true));
+                if (c.otra != Nadie)
+                    enviadaB = cancellation::EnviaSolicitud(
+                        db, datosDe(folio, "03", {}, "BETO", "EQUIPO-B", horaB), "NOMINAS", {}, {});
+            };
+            const auto e = cancellation::EnviaSolicitud(
+                otra, datosDe(folio, "01", kUuidNuevo, "ANA", "EQUIPO-A", hora), "NOMINAS", espera,
+                {});
+            otra.close();
+            ASSERT_TRUE(quebrado);
+            if (c.otra != Nadie) {
+                ASSERT_EQ(enviadaB.estado, cancellation::EnvioSolicitud::Estado::Enviada)
+                    << enviadaB.texto.toStdString();
+                EXPECT_EQ(enviadaB.resultado.desenlace, c.otra == BTomada
+                                                            ? cancellation::Desenlace::Recibida
+                                                            : cancellation::Desenlace::Rechazada)
+                    << enviadaB.resultado.texto.toStdString();
+            }
+            EXPECT_EQ(cuenta(*s, pac.operacion), respuestas.size());
+            ASSERT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada)
+                << e.texto.toStdString();
+            const auto& r = e.resultado;
+            EXPECT_EQ(r.desenlace, cancellation::Desenlace::OtraEstacion) << r.texto.toStdString();
+
+            const QString queda = c.devuelta          ? anterior
+                                  : c.otra == BTomada ? "03||C|BETO|EQUIPO-B"
+                                                      : "01|" + kUuidNuevo + "|C|ANA|EQUIPO-A";
+            EXPECT_EQ(pedido(folio), queda);
+            EXPECT_EQ(cuando(folio), c.devuelta ? horaAjena() : c.otra == BTomada ? horaB : hora);
+            // A's own put-back is said; nothing is said of a row A did not write back.
+            EXPECT_EQ(
+                r.texto.contains("La solicitud del documento vuelve a ser la registrada antes "
+                                 "de este envío."),
+                c.devuelta)
+                << r.texto.toStdString();
+            EXPECT_FALSE(r.texto.contains("No se pudo devolver")) << r.texto.toStdString();
+            // Nothing of A's answer was stored; A's mark stays unless B's taken request cleared
+            // it.
+            EXPECT_EQ(codigo("NOM", folio), c.otra == BTomada ? "211" : "");
+            EXPECT_EQ(marca(folio), c.otra == BTomada ? "0" : "1");
+            EXPECT_EQ(cancelada("NOM", folio), "0");
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            copiaSolicitudes(*s, QStringLiteral("turno_perdido_devuelta_%1").arg(folio));
+            ++folio;
+        }
     }
 }
 
