@@ -203,18 +203,18 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                         : codigo == QStringLiteral("211")
                             ? QStringLiteral("en proceso de cancelación")
                             : QString());
-            // The file comes before the row; not over what the workstation holding the turn now
-            // kept.
-            if (turno && !turno->held()) return aparte();
-            const QByteArray acuse = DesdePrimerMenor(
-                platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
-            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, resultado.cajas);
             if (codigo == QStringLiteral("201")) {
                 codigo = QStringLiteral("211");
                 resultado.aceptada = true;
             }
             resultado.yaEnProceso = codigo == QStringLiteral("214");
             resultado.codigo = codigo;
+            // The file comes before the row; not over what the workstation holding the turn now
+            // kept.
+            if (turno && !turno->held()) return aparte();
+            const QByteArray acuse = DesdePrimerMenor(
+                platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
+            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, resultado.cajas);
             if (GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2, turno,
                                         &guardado))
                 resultado.asentada = guardado == CodigoGuardado::Asentado;

@@ -1298,10 +1298,12 @@ TEST_F(RecorridoAnterior, ARetryWhoseFirstAttemptWasLostIsTheRequestItsLaterAnsw
             QJsonArray respuestas;
             if (c.perdida) respuestas.append(perdida);
             respuestas.append(respuesta);
-            // The SAT: right after the send (lagging, or the earlier request in process), then at
-            // "Estatus SAT".
-            auto s =
-                serviciosDe(pac, respuestas, {c.abierta ? enProceso : sat("Vigente"), cancelado});
+            // The SAT: right after the send (lagging, or where the earlier request stands), then
+            // at "Estatus SAT".
+            const QJsonObject satEnvio = !c.abierta                   ? sat("Vigente")
+                                         : c.respuesta == YaEnProceso ? enProceso
+                                                                      : cancelado;
+            auto s = serviciosDe(pac, respuestas, {satEnvio, cancelado});
             const auto e = cancellation::EnviaSolicitud(
                 db, datosDe(folio, "01", kUuidNuevo, "OTRO", "EQUIPO-B", reintento), "NOMINAS", {},
                 {});
@@ -1884,7 +1886,7 @@ TEST_F(RecorridoAnterior, ASendThatLostItsTurnPutsBackOnlyItsOwnRow) {
             const QString a = c.respuestaA;
             QJsonArray respuestas;
             if (a == "perdida")
-                respuestas = {perdida, perdida, perdida};
+                respuestas = {perdida, perdida};
             else
                 respuestas.append(a == "acepta"      ? pac.acepta
                                   : a == "rechaza"   ? pac.rechaza
