@@ -199,26 +199,44 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                         : codigo == QStringLiteral("211")
                             ? QStringLiteral("en proceso de cancelación")
                             : QString());
-            // The file comes before the row; not over what the workstation holding the turn now
-            // kept.
-            if (turno && !turno->held()) return aparte();
-            const QByteArray acuse = DesdePrimerMenor(
-                platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
-            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, resultado.cajas);
             if (codigo == QStringLiteral("201")) {
                 codigo = QStringLiteral("211");
                 resultado.aceptada = true;
             }
             resultado.yaEnProceso = codigo == QStringLiteral("214");
             resultado.codigo = codigo;
-            if (GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2, turno,
-                                        &guardado))
+            // The file comes before the row; not over what the workstation holding the turn now
+            // kept.
+            if (turno && !turno->held()) return aparte();
+            const QByteArray acuse = DesdePrimerMenor(
+                platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
+            const QString rutaAcuse = RutaAcuse(carpeta, serie, folio);
+            // "Already in process" did not take this request: its acknowledgement replaces none
+            // already kept, in the rows or in the file, and then goes to a file of its own; the
+            // file comes after the rows, which decide it.
+            const bool archivo = resultado.yaEnProceso && QFileInfo::exists(rutaAcuse);
+            if (!resultado.yaEnProceso) GuardaAcuseCancelacion(rutaAcuse, acuse, resultado.cajas);
+            bool conservado = false;
+            if (resultado.yaEnProceso
+                    ? GuardaCodigoNoTomada(db, serie, folio, codigo,
+                                           archivo ? std::nullopt : std::optional(acuse), &error2,
+                                           turno, &guardado, &conservado)
+                    : GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2, turno,
+                                              &guardado)) {
                 resultado.asentada = guardado == CodigoGuardado::Asentado;
-            else if (guardado == CodigoGuardado::SinTurno)
+                resultado.registrada = !resultado.asentada;
+                if (archivo || conservado)
+                    resultado.rechazoAparte =
+                        GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
+                else if (resultado.yaEnProceso)
+                    GuardaAcuseCancelacion(rutaAcuse, acuse, resultado.cajas);
+            } else if (guardado == CodigoGuardado::SinTurno) {
                 return aparte();
-            else
-                resultado.cajas.push_back(
-                    ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2));
+            } else {
+                resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie,
+                                                            folio, acuse, error2,
+                                                            &resultado.errores));
+            }
             return resultado;
         }
         // The request was taken but this UUID refused: no acknowledgement of a cancellation.
@@ -241,18 +259,25 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                           texto(servicio, "mensaje");
         resultado.dicho = DichoPac(resultado.codigo, texto(servicio, "mensaje"));
     }
+    // A refusal empties no acknowledgement already kept: its answer then goes to a file of its own.
+    bool conservado = false;
     if (conservaAnterior) {
         resultado.rechazoAparte =
             GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
         resultado.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
-    } else if (GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true,
-                                       &error2, turno, &guardado)) {
+    } else if (GuardaCodigoNoTomada(db, serie, folio, resultado.codigo, QByteArray(), &error2,
+                                    turno, &guardado, &conservado)) {
         resultado.asentada = guardado == CodigoGuardado::Asentado;
+        resultado.registrada = !resultado.asentada;
+        if (conservado)
+            resultado.rechazoAparte =
+                GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
     } else if (guardado == CodigoGuardado::SinTurno) {
         return aparte();
     } else {
         resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio,
-                                                    resultado.texto.toUtf8(), error2));
+                                                    resultado.texto.toUtf8(), error2,
+                                                    &resultado.errores));
     }
     return resultado;
 }
