@@ -119,8 +119,9 @@ bool guardaCodigo(platform::db::Connection& db, const QString& serie, long long 
         queda = c.integer(0) > 0;
     }
     // An acknowledgement already kept, in either table, is the one of a request the SAT may hold:
-    // an answer that took nothing leaves it whole, read with the row held as above.
-    if (noTomada && acuse) {
+    // an answer that took nothing leaves it whole, read with the row held as above (over a
+    // settled document nothing of it is written anyway).
+    if (noTomada && acuse && !queda) {
         const QString lleno = QStringLiteral("COALESCE(ACUSECANCELACION, '') <> ''");
         auto a = db.query(
             QStringLiteral("SELECT (SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND "

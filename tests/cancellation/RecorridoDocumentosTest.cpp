@@ -1827,11 +1827,11 @@ TEST_F(RecorridoAnterior, ARequestThePacDidNotTakeLeavesTheStoredAcknowledgement
     const struct {
         int pac;
         bool en214;          // the PAC answers "already in process"; else it refuses
-        const char* codigo;  // stored afterwards
+        const char* codigo;  // stored afterwards (a 214 cleared by the status rules)
         bool aparte;         // the answer would have replaced the acknowledgement: kept apart
     } casos[] = {
         {0, false, "300", true}, {1, false, "300", true}, {2, false, "300", true},
-        {0, true, "", false},    {1, true, "214", false}, {2, true, "214", true},
+        {0, true, "", false},    {1, true, "", false},    {2, true, "", true},
     };
     const QDateTime hora = platform::Clock::now();
     long long folio = 340;
