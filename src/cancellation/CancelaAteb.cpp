@@ -126,15 +126,16 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
         // What storing found: a turn gone meanwhile keeps the answer apart, over nothing another
         // workstation wrote; a settled document kept its code.
         const auto guarda = [&](bool ok) {
-            if (ok)
+            if (ok) {
                 r.asentada = guardado == CodigoGuardado::Asentado;
-            else if (guardado == CodigoGuardado::SinTurno) {
+                r.registrada = !r.asentada;
+            } else if (guardado == CodigoGuardado::SinTurno) {
                 r.sinTurno = true;
                 r.respuestaAparte =
                     GuardaRespuestaAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
             } else
-                r.cajas.push_back(
-                    ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio, http.body, error));
+                r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("ATEB"), serie, folio,
+                                                    http.body, error, &r.errores));
             return ok;
         };
         if (!codigo.texto.isEmpty()) {
@@ -149,9 +150,14 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                     GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
                 r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
             } else {
-                guarda(GuardaCodigoCancelacion(db, serie, folio, codigo.texto,
-                                               RestauraCaracteresXML(respuesta).toUtf8(), true,
-                                               &error, turno, &guardado));
+                // Over an acknowledgement already kept, the answer goes to a file of its own.
+                bool conservado = false;
+                if (guarda(GuardaCodigoNoTomada(db, serie, folio, codigo.texto,
+                                                RestauraCaracteresXML(respuesta).toUtf8(), &error,
+                                                turno, &guardado, &conservado)) &&
+                    conservado)
+                    r.rechazoAparte =
+                        GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
             }
             return true;
         }
@@ -201,15 +207,22 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                 guarda(GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,
                                                &error, turno, &guardado));
             }
-        } else if (estatus == QStringLiteral("214")) {
-            // Stored as any other status is: not at all.
-            r.yaEnProceso = true;
-            r.dicho = DichoPac(estatus, QString());
         } else {
-            r.texto = QStringLiteral(
-                          "Error al procesar la cancelacion, consulte soporte tecnico "
-                          "TOLVEX: Detalles: ") +
-                      respuesta;
+            // Stored as any other status is: not at all.
+            if (estatus == QStringLiteral("214"))
+                r.yaEnProceso = true;
+            else
+                r.texto = QStringLiteral(
+                              "Error al procesar la cancelacion, consulte soporte tecnico "
+                              "TOLVEX: Detalles: ") +
+                          respuesta;
+            r.dicho = DichoPac(estatus, QString());
+            // With the turn gone it is the one trace of this answer: kept apart, as any other.
+            if (turno && !turno->held()) {
+                r.sinTurno = true;
+                r.respuestaAparte =
+                    GuardaRespuestaAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+            }
         }
         return true;
     });

@@ -201,9 +201,11 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
                     aparte(http.body + "\n" + acuse);
                 else
                     r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie,
-                                                        folio, http.body + "\n" + acuse, falla));
+                                                        folio, http.body + "\n" + acuse, falla,
+                                                        &r.errores));
                 return true;
             }
+            r.registrada = true;
             GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, r.cajas);
             return true;
         }
@@ -226,18 +228,26 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             r.dicho = DichoPac(codigo, mensaje);
             acuse = QByteArray();
         }
+        // An answer that took nothing writes over no acknowledgement already kept.
+        bool conservado = false;
         if (r.rechazada && conservaAnterior) {
             r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body, r.cajas);
             r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
-        } else if (!GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla, turno,
-                                            &guardado)) {
+        } else if (!(r.rechazada || r.yaEnProceso
+                         ? GuardaCodigoNoTomada(db, serie, folio, codigo, acuse, &falla, turno,
+                                                &guardado, &conservado)
+                         : GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &falla,
+                                                   turno, &guardado))) {
             if (guardado == CodigoGuardado::SinTurno)
                 aparte(http.body);
             else
                 r.cajas.push_back(ConservaRespuesta(db, QStringLiteral("DFACTURE"), serie, folio,
-                                                    http.body, falla));
+                                                    http.body, falla, &r.errores));
         } else {
             r.asentada = guardado == CodigoGuardado::Asentado;
+            r.registrada = !r.asentada;
+            if (conservado)
+                r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body, r.cajas);
         }
         return true;
     });

@@ -263,28 +263,46 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
                       "Se perdió el turno de cancelación del documento %1 durante el envío de su "
                       "solicitud al PAC %2: otra estación tiene ahora el documento.")
                       .arg(documento, pac);
-        const QString archivo = QDir::toNativeSeparators(
-            respuesta.sinTurno ? respuesta.respuestaAparte : respuesta.rechazoAparte);
-        if (respuesta.entrega != Entrega::Respondida)
+        if (respuesta.entrega != Entrega::Respondida) {
             r.texto += u'\n' + respuesta.texto;
-        else if (respuesta.sinTurno)
-            r.texto +=
-                QStringLiteral(
-                    "\nEl PAC respondió a esta solicitud %1; para no escribir sobre lo que "
-                    "registró la otra estación, no se registró nada de esa respuesta. ")
-                    .arg(respuesta.dicho) +
-                (archivo.isEmpty() ? QStringLiteral("Tampoco se pudo guardar en un archivo.")
-                                   : QStringLiteral("La respuesta se guardó en %1.").arg(archivo));
-        else if (!archivo.isEmpty())
-            r.texto += QStringLiteral(
-                           "\nEl PAC respondió a esta solicitud %1; la respuesta se "
-                           "guardó en %2.")
-                           .arg(respuesta.dicho, archivo);
-        else
-            r.texto += QStringLiteral(
-                           "\nEl PAC respondió a esta solicitud %1 y su respuesta quedó "
-                           "registrada.")
-                           .arg(respuesta.dicho);
+        } else {
+            // What the PAC did with this request, and where its answer is, as the client kept it.
+            const QString tomada =
+                respuesta.yaEnProceso
+                    ? QStringLiteral(
+                          "esta solicitud no fue tomada: una solicitud anterior del "
+                          "documento ya está en proceso en el SAT")
+                : r.tomada && respuesta.codigo != QStringLiteral("202")
+                    ? QStringLiteral("esta solicitud fue tomada")
+                    : QStringLiteral("esta solicitud no fue tomada");
+            const auto ruta = [](const QString& archivo) {
+                return QDir::toNativeSeparators(archivo);
+            };
+            QString donde;
+            if (respuesta.sinTurno)
+                donde = QStringLiteral(
+                            "Para no escribir sobre lo que registró la otra estación, no se "
+                            "registró nada de esa respuesta. ") +
+                        (respuesta.respuestaAparte.isEmpty()
+                             ? QStringLiteral("Tampoco se pudo guardar en un archivo.")
+                             : QStringLiteral("La respuesta se guardó en %1.")
+                                   .arg(ruta(respuesta.respuestaAparte)));
+            else if (!respuesta.rechazoAparte.isEmpty())
+                donde = QStringLiteral("La respuesta se guardó en %1.")
+                            .arg(ruta(respuesta.rechazoAparte));
+            else if (!respuesta.errores.isEmpty())
+                donde = QStringLiteral("La respuesta no se pudo registrar; se guardó en %1.")
+                            .arg(ruta(respuesta.errores));
+            else if (respuesta.asentada)
+                donde = QStringLiteral(
+                    "El documento ya estaba cancelado y así sigue: la respuesta no se registró.");
+            else if (respuesta.registrada)
+                donde = QStringLiteral("La respuesta quedó registrada.");
+            else
+                donde = QStringLiteral("La respuesta no se registró ni se guardó en un archivo.");
+            r.texto += QStringLiteral("\nEl PAC respondió a esta solicitud %1; %2. %3")
+                           .arg(respuesta.dicho, tomada, donde);
+        }
         r.texto += QStringLiteral(" No se registró nada más de este envío.");
         return r;
     };

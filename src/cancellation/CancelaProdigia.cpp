@@ -123,7 +123,6 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         const QString respuesta = stamping::EnviaPeticionProdigia(espera, cuenta->direccion,
                                                                   QString(), peticion, e, &http);
         if (!e.isEmpty()) {
-            resultado.intentoPerdido |= http.reach != platform::net::Reach::NotReached;
             ultimo = {http.answered(), http.status, QStringLiteral("No se pudo Cancelar: ") + e};
             return false;
         }
@@ -131,7 +130,6 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         const auto leido =
             d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
         if (!leido) {
-            resultado.intentoPerdido = true;
             ultimo.respondio = true;
             ultimo.http = http.status;
             ultimo.detalle =
@@ -146,7 +144,6 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         const std::string contenido = r.text().get();
         if (!r || !interior.load_buffer(contenido.data(), contenido.size()) ||
             !interior.child("servicioCancel")) {
-            resultado.intentoPerdido = true;
             ultimo.respondio = true;
             ultimo.http = http.status;
             ultimo.detalle = QStringLiteral(
@@ -161,7 +158,6 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                                    ? texto(servicio, "cancelaciones/cancelacion/codigo").trimmed()
                                    : texto(servicio, "codigo").trimmed();
         if (estado.isEmpty() || codigo.isEmpty()) {
-            resultado.intentoPerdido = true;
             ultimo = {true, http.status,
                       QStringLiteral("su respuesta no trae el resultado (statusOk) o su código")};
             return false;
@@ -214,15 +210,33 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
             if (turno && !turno->held()) return aparte();
             const QByteArray acuse = DesdePrimerMenor(
                 platform::pki::fromBase64Unpadded(texto(servicio, "acuseCancelBase64")));
-            GuardaAcuseCancelacion(RutaAcuse(carpeta, serie, folio), acuse, resultado.cajas);
-            if (GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2, turno,
-                                        &guardado))
+            const QString rutaAcuse = RutaAcuse(carpeta, serie, folio);
+            // "Already in process" did not take this request: its acknowledgement replaces none
+            // already kept, in the rows or in the file, and then goes to a file of its own; the
+            // file comes after the rows, which decide it.
+            const bool archivo = resultado.yaEnProceso && QFileInfo::exists(rutaAcuse);
+            if (!resultado.yaEnProceso) GuardaAcuseCancelacion(rutaAcuse, acuse, resultado.cajas);
+            bool conservado = false;
+            if (resultado.yaEnProceso
+                    ? GuardaCodigoNoTomada(db, serie, folio, codigo,
+                                           archivo ? std::nullopt : std::optional(acuse), &error2,
+                                           turno, &guardado, &conservado)
+                    : GuardaCodigoCancelacion(db, serie, folio, codigo, acuse, true, &error2, turno,
+                                              &guardado)) {
                 resultado.asentada = guardado == CodigoGuardado::Asentado;
-            else if (guardado == CodigoGuardado::SinTurno)
+                resultado.registrada = !resultado.asentada;
+                if (archivo || conservado)
+                    resultado.rechazoAparte =
+                        GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
+                else if (resultado.yaEnProceso)
+                    GuardaAcuseCancelacion(rutaAcuse, acuse, resultado.cajas);
+            } else if (guardado == CodigoGuardado::SinTurno) {
                 return aparte();
-            else
-                resultado.cajas.push_back(
-                    ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio, acuse, error2));
+            } else {
+                resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie,
+                                                            folio, acuse, error2,
+                                                            &resultado.errores));
+            }
             return resultado;
         }
         // The request was taken but this UUID refused: no acknowledgement of a cancellation.
@@ -245,18 +259,25 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                           texto(servicio, "mensaje");
         resultado.dicho = DichoPac(resultado.codigo, texto(servicio, "mensaje"));
     }
+    // A refusal empties no acknowledgement already kept: its answer then goes to a file of its own.
+    bool conservado = false;
     if (conservaAnterior) {
         resultado.rechazoAparte =
             GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
         resultado.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
-    } else if (GuardaCodigoCancelacion(db, serie, folio, resultado.codigo, QByteArray(), true,
-                                       &error2, turno, &guardado)) {
+    } else if (GuardaCodigoNoTomada(db, serie, folio, resultado.codigo, QByteArray(), &error2,
+                                    turno, &guardado, &conservado)) {
         resultado.asentada = guardado == CodigoGuardado::Asentado;
+        resultado.registrada = !resultado.asentada;
+        if (conservado)
+            resultado.rechazoAparte =
+                GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
     } else if (guardado == CodigoGuardado::SinTurno) {
         return aparte();
     } else {
         resultado.cajas.push_back(ConservaRespuesta(db, QStringLiteral("PRODIGIA"), serie, folio,
-                                                    resultado.texto.toUtf8(), error2));
+                                                    resultado.texto.toUtf8(), error2,
+                                                    &resultado.errores));
     }
     return resultado;
 }

@@ -24,11 +24,16 @@ QByteArray DesdePrimerMenor(const QByteArray& acuse) {
     return i < 0 ? acuse : acuse.mid(i);
 }
 
-bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie, long long folio,
-                             const QString& codigo, const std::optional<QByteArray>& acuse,
-                             bool cancelacion, QString* error, const platform::db::ItemLock* turno,
-                             CodigoGuardado* guardado) {
+namespace {
+
+// `noTomada`: the answer of a request the PAC did not take, whose acknowledgement is written only
+// where neither table holds one (`conservado` then true).
+bool guardaCodigo(platform::db::Connection& db, const QString& serie, long long folio,
+                  const QString& codigo, std::optional<QByteArray> acuse, bool cancelacion,
+                  QString* error, const platform::db::ItemLock* turno, CodigoGuardado* guardado,
+                  bool noTomada, bool* conservado) {
     if (guardado) *guardado = CodigoGuardado::Escrito;
+    if (conservado) *conservado = false;
     // An empty text is stored as such, never as Null.
     const QString valor = codigo.isNull() ? QStringLiteral("") : codigo;
     // A code wider than its column is refused here, the same on every engine, rather than
@@ -113,6 +118,26 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
         }
         queda = c.integer(0) > 0;
     }
+    // An acknowledgement already kept, in either table, is the one of a request the SAT may hold:
+    // an answer that took nothing leaves it whole, read with the row held as above (over a
+    // settled document nothing of it is written anyway).
+    if (noTomada && acuse && !queda) {
+        const QString lleno = QStringLiteral("COALESCE(ACUSECANCELACION, '') <> ''");
+        auto a = db.query(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+                           "FOLIO = ? AND %1) + (SELECT COUNT(*) FROM CANCELACION WHERE SERIE = ? "
+                           "AND FOLIO = ? AND %1)")
+                .arg(lleno),
+            {serie, folio, serie, folio});
+        if (!a.next()) {
+            if (error) *error = a.ok() ? db.lastError() : a.error();
+            return false;
+        }
+        if (a.integer(0) > 0) {
+            acuse.reset();
+            if (conservado) *conservado = true;
+        }
+    }
     if (!actualiza(QStringLiteral("DATOSELECTRONICA")) ||
         (cancelacion && !actualiza(QStringLiteral("CANCELACION"))) || !tx.commit()) {
         if (error) *error = db.lastError();
@@ -120,6 +145,24 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
     }
     if (guardado && queda) *guardado = CodigoGuardado::Asentado;
     return true;
+}
+
+}  // namespace
+
+bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie, long long folio,
+                             const QString& codigo, const std::optional<QByteArray>& acuse,
+                             bool cancelacion, QString* error, const platform::db::ItemLock* turno,
+                             CodigoGuardado* guardado) {
+    return guardaCodigo(db, serie, folio, codigo, acuse, cancelacion, error, turno, guardado, false,
+                        nullptr);
+}
+
+bool GuardaCodigoNoTomada(platform::db::Connection& db, const QString& serie, long long folio,
+                          const QString& codigo, const std::optional<QByteArray>& acuse,
+                          QString* error, const platform::db::ItemLock* turno,
+                          CodigoGuardado* guardado, bool* conservado) {
+    return guardaCodigo(db, serie, folio, codigo, acuse, true, error, turno, guardado, true,
+                        conservado);
 }
 
 bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse, Cajas& cajas) {
@@ -138,8 +181,10 @@ QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio)
 }
 
 Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
-                       long long folio, const QByteArray& respuesta, const QString& error) {
+                       long long folio, const QByteArray& respuesta, const QString& error,
+                       QString* guardada) {
     const QString archivo = stamping::GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
+    if (guardada) *guardada = archivo;
     const QString donde =
         archivo.isEmpty() ? QStringLiteral("La respuesta tampoco se pudo guardar en XmlErrores.")
                           : QStringLiteral("La respuesta se guardó en %1.").arg(archivo);

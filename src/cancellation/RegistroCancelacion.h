@@ -33,6 +33,14 @@ bool GuardaCodigoCancelacion(platform::db::Connection& db, const QString& serie,
                              bool cancelacion, QString* error,
                              const platform::db::ItemLock* turno = nullptr,
                              CodigoGuardado* guardado = nullptr);
+// As GuardaCodigoCancelacion, for the answer of a request the PAC did not take (a refusal, an
+// "already in process"): `acuse` is written only where neither table holds an acknowledgement
+// already, decided inside the same transaction; `conservado` tells when one was held, and so kept
+// with nothing of this answer over it (the code is stored all the same).
+bool GuardaCodigoNoTomada(platform::db::Connection& db, const QString& serie, long long folio,
+                          const QString& codigo, const std::optional<QByteArray>& acuse,
+                          QString* error, const platform::db::ItemLock* turno,
+                          CodigoGuardado* guardado, bool* conservado);
 
 // The acknowledgement file, replaced whole; on failure the box "Fallo la Creacion del Archivo de
 // Acuse de Cancelacion" goes into `cajas` and false comes back.
@@ -42,13 +50,15 @@ QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio)
 
 // A PAC answered but its outcome could not be stored: the answer goes under XmlErrores and the
 // box that tells the operator where, with the database's reason, comes back. The request is not
-// sent again.
+// sent again. `archivo`, when given, gets the file's path (empty when it could not be written).
 Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
-                       long long folio, const QByteArray& respuesta, const QString& error);
+                       long long folio, const QByteArray& respuesta, const QString& error,
+                       QString* archivo = nullptr);
 
 // A refusal of a request sent while an earlier one is open (its code 211 or 214, or its answer
-// outstanding) leaves the earlier request's code, acknowledgement and mark as they are: the refused
-// request's answer goes to a file of its own in `carpeta`, "CancelXMLRechazo" + serie + folio +
+// outstanding) leaves the earlier request's code, acknowledgement and mark as they are, and an
+// answer that did not take the request leaves an acknowledgement already stored: that answer goes
+// to a file of its own in `carpeta`, "CancelXMLRechazo" + serie + folio +
 // "_" + the time + ".xml", or when that name is taken the first free one with "_2", "_3"...
 // before ".xml": no file is ever replaced. Its path comes back; empty, with the box that says so
 // in `cajas`, when it could not be written.
@@ -85,9 +95,15 @@ struct RespuestaPac {
     // one was not taken.
     bool yaEnProceso = false;
     QString texto;  // why nothing went out, why no answer came, or the refusal's code and text
-    // Where a refusal's answer was kept, apart from an earlier request still open; empty when it
-    // was stored as usual.
+    // Where the answer of a request the PAC did not take was kept, apart from an earlier request
+    // still open or from an acknowledgement already stored; empty when it was stored as usual.
     QString rechazoAparte;
+    // The answer's code (and its acknowledgement or text, where one was written) is stored in the
+    // document's rows.
+    bool registrada = false;
+    // It could not be stored: the file under XmlErrores that keeps it (empty when none could be
+    // written either).
+    QString errores;
     // What the PAC answered, for a box that goes on "El PAC X respondió a esta solicitud ".
     QString dicho;
     // The document stood cancelled when the answer came (another workstation settled it): its

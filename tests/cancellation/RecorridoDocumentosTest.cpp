@@ -660,18 +660,22 @@ protected:
         return lista;
     }
 
-    // The services for `pac`: its cancellation answering `respuestas` in turn, the SAT `estados`.
+    // The services for `pac`: its cancellation answering `respuestas` in turn, the SAT `estados`;
+    // `otras`, the answers of another PAC's operations.
     std::unique_ptr<pruebapac::ServidorPac> serviciosDe(const Pac& pac,
                                                         const QJsonArray& respuestas,
-                                                        const QJsonArray& estados) {
+                                                        const QJsonArray& estados,
+                                                        const QJsonObject& otras = {}) {
         QJsonObject prodigia = esperadoProdigia({});
         prodigia.remove("arregloUUID");
+        QJsonObject guion = otras;
+        guion[pac.operacion] = respuestas;
+        guion["AcuseCancelacion"] = QJsonArray{QJsonObject{}};
+        guion["Consulta"] = estados;
         auto s = servicios({{"ateb", esperadoAteb(kUuid)},
                             {"dfacture", esperadoDfacture(kUuid, "1500")},
                             {"prodigia", prodigia},
-                            {"guion", QJsonObject{{pac.operacion, respuestas},
-                                                  {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
-                                                  {"Consulta", estados}}}});
+                            {"guion", guion}});
         if (QString(pac.nombre) == "ATEB") configuraAteb(*s);
         if (QString(pac.nombre) == "DFACTURE") configuraDfacture(*s);
         if (QString(pac.nombre) == "PRODIGIA") configuraProdigia(*s);
@@ -2069,6 +2073,240 @@ TEST_F(RecorridoAnterior, ALateAnswerSaysWhatThePacAnsweredOverASettledDocument)
             }
         }
     }
+}
+
+// The SAT took a request and its acknowledgement is kept (both rows and CancelXMLAcuse), but its
+// status service still shows the receiver's earlier refusal, so the code is cleared and nothing
+// looks open. A send the PAC does not take (refused, or "already in process") stores its code as
+// its answer has it and leaves the acknowledgement whole in both rows and in the file: an answer
+// that would have replaced it goes to a file of its own, which the box names. The SAT's
+// "Cancelado" then settles the document with the taken request's acknowledgement. Each PAC; the
+// acknowledgement DFACTURE finds is that of a request taken at ATEB, the principal before it.
+TEST_F(RecorridoAnterior, ARequestThePacDidNotTakeLeavesTheStoredAcknowledgement) {
+    const QJsonObject rechazada =
+        sat("Vigente", "Solicitud rechazada", "Cancelable con aceptación");
+    const struct {
+        int pac;
+        bool en214;          // the PAC answers "already in process"; else it refuses
+        const char* codigo;  // stored afterwards (a 214 cleared by the status rules)
+        bool aparte;         // the answer would have replaced the acknowledgement: kept apart
+    } casos[] = {
+        {0, false, "300", true}, {1, false, "300", true}, {2, false, "300", true},
+        {0, true, "", false},    {1, true, "", false},    {2, true, "", true},
+    };
+    const QDateTime hora = platform::Clock::now();
+    long long folio = 340;
+    for (const auto& caso : casos) {
+        const Pac& pac = pacs()[caso.pac];
+        const Pac& primero = pacs()[caso.pac == 1 ? 0 : caso.pac];
+        SCOPED_TRACE(std::string(pac.nombre) + (caso.en214 ? " 214" : " rechazo"));
+        timbrado("NOM", folio, kUuid);
+        const QJsonObject segunda = caso.en214 ? ya214(pac) : pac.rechaza;
+        auto s =
+            &pac == &primero
+                ? serviciosDe(pac, {pac.acepta, segunda},
+                              {rechazada, rechazada, sat("Cancelado", "Cancelado")})
+                : serviciosDe(pac, {segunda}, {rechazada, rechazada, sat("Cancelado", "Cancelado")},
+                              {{primero.operacion, QJsonArray{primero.acepta}}});
+        if (&pac != &primero) configuraAteb(*s);
+
+        const auto uno_ = cancellation::EnviaSolicitud(
+            db, datosDe(folio, "01", kUuidNuevo, "ANA", "EQUIPO-A", hora), "NOMINAS", {}, {});
+        ASSERT_EQ(uno_.estado, cancellation::EnvioSolicitud::Estado::Enviada)
+            << uno_.texto.toStdString();
+        ASSERT_EQ(codigo("NOM", folio), "") << "cleared by the lagging status";
+        const QString acuseDatos = acuseGuardado("NOM", folio);
+        const QString acuseSolicitud = uno(
+            "SELECT COALESCE(ACUSECANCELACION, '<null>') FROM CANCELACION WHERE SERIE = 'NOM' AND "
+            "FOLIO = ?",
+            {folio});
+        const QString rutaAcuse =
+            QDir(salida).filePath(QStringLiteral("CancelXMLAcuseNOM%1.xml").arg(folio));
+        const QByteArray archivo = lee(rutaAcuse);
+        ASSERT_TRUE(acuseDatos.contains("<EstatusUUID>201</EstatusUUID>"))
+            << acuseDatos.toStdString();
+        ASSERT_EQ(acuseSolicitud, acuseDatos);
+        ASSERT_EQ(archivo, acuseDatos.toUtf8());
+        const QString tomada = pedido(folio);
+
+        if (&pac != &primero) configuraDfacture(*s);
+        const auto e = cancellation::EnviaSolicitud(
+            db, datosDe(folio, "02", {}, "OTRO", "EQUIPO-B", hora.addSecs(600)), "NOMINAS", {}, {});
+        ASSERT_EQ(e.estado, cancellation::EnvioSolicitud::Estado::Enviada) << e.texto.toStdString();
+        EXPECT_EQ(cuenta(*s, pac.operacion), &pac == &primero ? 2 : 1);
+        EXPECT_EQ(codigo("NOM", folio), caso.codigo);
+        EXPECT_EQ(codigoSolicitud(folio), caso.codigo);
+        EXPECT_EQ(acuseGuardado("NOM", folio), acuseDatos);
+        EXPECT_EQ(uno("SELECT COALESCE(ACUSECANCELACION, '<null>') FROM CANCELACION WHERE SERIE = "
+                      "'NOM' AND FOLIO = ?",
+                      {folio}),
+                  acuseSolicitud);
+        EXPECT_EQ(lee(rutaAcuse), archivo) << "the acknowledgement file";
+        EXPECT_EQ(pedido(folio), tomada) << "the taken request's row";
+        const QStringList apartes =
+            QDir(salida).entryList({QStringLiteral("CancelXMLRechazoNOM%1_*.xml").arg(folio)});
+        EXPECT_EQ(apartes.size(), caso.aparte ? 1 : 0) << apartes.join(", ").toStdString();
+        if (caso.aparte && !apartes.isEmpty()) {
+            const QString ruta = QDir(salida).filePath(apartes[0]);
+            EXPECT_TRUE(lee(ruta).contains(QByteArray(pac.operacion) + "Response"));
+            EXPECT_TRUE(e.resultado.texto.contains(
+                QStringLiteral("Se conserva lo registrado de la solicitud anterior; la respuesta "
+                               "del PAC a esta solicitud se guardó en %1.")
+                    .arg(QDir::toNativeSeparators(ruta))))
+                << e.resultado.texto.toStdString();
+        }
+
+        // The SAT's word settles it, with the acknowledgement of the request it took.
+        const auto estatus = cancellation::ConsultaEstatusSAT(db, "NOM", folio, "PASIVA", {});
+        EXPECT_TRUE(estatus.respondio()) << estatus.texto.toStdString();
+        EXPECT_EQ(codigo("NOM", folio), "201");
+        EXPECT_EQ(cancelada("NOM", folio), "1");
+        EXPECT_EQ(acuseGuardado("NOM", folio), acuseDatos);
+        EXPECT_EQ(lee(rutaAcuse), archivo);
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        copiaSolicitudes(*s, QStringLiteral("acuse_conservado_%1").arg(folio));
+        ++folio;
+    }
+}
+
+// A's turn goes while its request is at the PAC (its lock file removed, or its server session
+// ended). A's box says what the PAC answered, whether this request was taken and where its
+// answer is, and never that the answer was registered: nothing of it was. "Already in process"
+// (stored nowhere at ATEB), a refusal and a request taken: each answer in a file of its own.
+// Each PAC.
+TEST_F(RecorridoAnterior, TheLostTurnBoxSaysWhetherTheRequestWasTakenAndWhereItsAnswerIs) {
+    enum Respuesta { YaEnProceso, Rechazo, Acepta };
+    const struct {
+        Respuesta respuesta;
+        const char* tomada;
+    } formas[] = {
+        {YaEnProceso,
+         "esta solicitud no fue tomada: una solicitud anterior del documento ya está en proceso "
+         "en el SAT."},
+        {Rechazo, "esta solicitud no fue tomada."},
+        {Acepta, "esta solicitud fue tomada."},
+    };
+    long long folio = 360;
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        for (const auto& f : formas) {
+            SCOPED_TRACE(std::string(pac.nombre) + " " + f.tomada);
+            timbrado("NOM", folio, kUuid);
+            auto s = serviciosDe(pac,
+                                 {f.respuesta == YaEnProceso ? ya214(pac)
+                                  : f.respuesta == Rechazo   ? pac.rechaza
+                                                             : pac.acepta},
+                                 {sat("Vigente")});
+            const QString candado = db.fileFor(db.databaseName()) + ".cancelacion.lock";
+            platform::db::Connection otra{QStringLiteral("estacion-a")};
+            otra.setDataFolder(datos);
+            ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+            const long long sesion =
+                otra.isServer()
+                    ? otra.scalar("SELECT pg_catalog.pg_backend_pid()").value_or(0).toLongLong()
+                    : 0;
+            bool quebrado = false;
+            const stamping::Espera espera = [&](const QString& leyenda,
+                                                const std::function<void()>& peticion) {
+                peticion();
+                if (quebrado || !leyenda.contains("Enviando")) return;
+                quebrado = true;
+                if (otra.isServer())
+                    EXPECT_TRUE(
+                        db.scalar("SELECT pg_catalog.pg_terminate_backend(?, 5000)", {sesion})
+                            .value_or(false)
+                            .toBool())
+                        << db.lastError().toStdString();
+                else
+                    EXPECT_TRUE(test::pierdeArchivo(candado, false));
+            };
+            const auto e = cancellation::EnviaSolicitud(
+                otra, datosDe(folio, "01", kUuidNuevo, "ANA", "EQUIPO-A", platform::Clock::now()),
+                "NOMINAS", espera, {});
+            otra.close();
+            ASSERT_TRUE(quebrado);
+            EXPECT_EQ(cuenta(*s, pac.operacion), 1);
+            EXPECT_EQ(codigo("NOM", folio), "") << "nothing of the answer was stored";
+            EXPECT_EQ(acuseGuardado("NOM", folio), "<null>");
+            const QStringList archivos = QDir(salida).entryList(
+                {QStringLiteral("CancelXMLRespuestaNOM%1_*.xml").arg(folio)});
+            ASSERT_EQ(archivos.size(), 1) << archivos.join(", ").toStdString();
+            const QString ruta = QDir(salida).filePath(archivos[0]);
+            EXPECT_TRUE(lee(ruta).contains(QByteArray(pac.operacion) + "Response"));
+            const auto& r = e.resultado;
+            EXPECT_EQ(r.desenlace, cancellation::Desenlace::OtraEstacion) << r.texto.toStdString();
+            EXPECT_TRUE(
+                r.texto.contains(QStringLiteral("El PAC respondió a esta solicitud con el "
+                                                "código ")))
+                << r.texto.toStdString();
+            EXPECT_TRUE(r.texto.contains(QString::fromUtf8(f.tomada))) << r.texto.toStdString();
+            EXPECT_TRUE(r.texto.contains(QStringLiteral("La respuesta se guardó en %1.")
+                                             .arg(QDir::toNativeSeparators(ruta))))
+                << r.texto.toStdString();
+            EXPECT_FALSE(r.texto.contains("registrada")) << r.texto.toStdString();
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            copiaSolicitudes(*s, QStringLiteral("turno_perdido_palabras_%1").arg(folio));
+            ++folio;
+        }
+    }
+}
+
+// On the server, the session that holds A's turn ends inside A's own write of the PAC's answer:
+// nothing is stored, the answer is kept under XmlErrores (the box before says so), and A's box
+// says that it could not be registered and where it is, never that it was. A refusal and a request
+// taken. Each PAC.
+TEST_F(RecorridoAnterior, ASessionEndedInsideTheAnswersWriteSaysItWasNotRegistered) {
+    if (!db.isServer()) GTEST_SKIP() << "the server's sessions";
+    ejecuta(
+        "CREATE OR REPLACE FUNCTION termina_sesion() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+        "PERFORM pg_catalog.pg_terminate_backend(pg_catalog.pg_backend_pid()); RETURN NEW; "
+        "END$$");
+    ejecuta(
+        "CREATE TRIGGER termina_sesion BEFORE UPDATE ON DATOSELECTRONICA FOR EACH ROW WHEN "
+        "(NEW.CODIGOCANCELACION IN ('211', '300')) EXECUTE FUNCTION termina_sesion()");
+    long long folio = 380;
+    for (int i = 0; i < 3; ++i) {
+        const Pac& pac = pacs()[i];
+        for (const bool rechazo : {true, false}) {
+            SCOPED_TRACE(std::string(pac.nombre) + (rechazo ? " rechazo" : " tomada"));
+            timbrado("NOM", folio, kUuid);
+            auto s = serviciosDe(pac, {rechazo ? pac.rechaza : pac.acepta}, {sat("Vigente")});
+            platform::db::Connection otra{QStringLiteral("estacion-a")};
+            otra.setDataFolder(datos);
+            ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+            const auto e = cancellation::EnviaSolicitud(
+                otra, datosDe(folio, "01", kUuidNuevo, "ANA", "EQUIPO-A", platform::Clock::now()),
+                "NOMINAS", {}, {});
+            otra.close();
+            EXPECT_EQ(cuenta(*s, pac.operacion), 1);
+            EXPECT_EQ(codigo("NOM", folio), "");
+            const QStringList errores =
+                QDir(QDir(datos).filePath("XmlErrores"))
+                    .entryList({QStringLiteral("NOM%1_%2_*.xml").arg(folio).arg(pac.nombre)});
+            ASSERT_EQ(errores.size(), 1) << errores.join(", ").toStdString();
+            const QString ruta = QDir(QDir(datos).filePath("XmlErrores")).filePath(errores[0]);
+            const auto& r = e.resultado;
+            EXPECT_EQ(r.desenlace, cancellation::Desenlace::OtraEstacion) << r.texto.toStdString();
+            ASSERT_EQ(r.avisos.size(), 1u);
+            EXPECT_TRUE(r.avisos[0].texto.contains(ruta)) << r.avisos[0].texto.toStdString();
+            EXPECT_TRUE(r.texto.contains(rechazo ? QStringLiteral("esta solicitud no fue tomada.")
+                                                 : QStringLiteral("esta solicitud fue tomada.")))
+                << r.texto.toStdString();
+            EXPECT_TRUE(r.texto.contains(
+                QStringLiteral("La respuesta no se pudo registrar; se guardó en %1.")
+                    .arg(QDir::toNativeSeparators(ruta))))
+                << r.texto.toStdString();
+            EXPECT_FALSE(r.texto.contains("registrada")) << r.texto.toStdString();
+            for (const auto& p : s->peticiones())
+                EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+            copiaSolicitudes(*s, QStringLiteral("sesion_terminada_%1").arg(folio));
+            ++folio;
+        }
+    }
+    ejecuta("DROP TRIGGER termina_sesion ON DATOSELECTRONICA");
+    ejecuta("DROP FUNCTION termina_sesion()");
 }
 
 }  // namespace
