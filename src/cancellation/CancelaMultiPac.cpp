@@ -268,7 +268,10 @@ ResultadoCancelacion CancelaMultiPac(platform::db::Connection& db, const QString
         } else {
             // What the PAC did with this request, and where its answer is, as the client kept it.
             const QString tomada =
-                respuesta.yaEnProceso
+                r.propia ? QStringLiteral(
+                               "un intento anterior de esta solicitud quedó sin respuesta y pudo "
+                               "ser el que el PAC tomó")
+                : respuesta.yaEnProceso
                     ? QStringLiteral(
                           "esta solicitud no fue tomada: una solicitud anterior del "
                           "documento ya está en proceso en el SAT")
