@@ -256,7 +256,8 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
 
 // Another workstation cancels a document after this one's list was loaded (or while its operator
 // answers DFACTURE's question): the stale "Timbrada" row still opens the request form, but
-// "Enviar" reads the stored state, says the document is cancelled and sends nothing; the other
+// "Enviar" reads the stored state, says the document is cancelled and sends nothing to the PAC (a
+// stored code without CANCELADA asks the SAT first, whose "Cancelado" sets it); the other
 // workstation's request row stays as it was.
 TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
     const struct {
@@ -266,18 +267,24 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
         bool durantePregunta;
     } casos[] = {
         {"201 y cancelada", "201", 1, false},
+        // Stored cancelled but never settled: the SAT is asked under the turn and its
+        // "Cancelado" settles it.
         {"202 sin marca en la tabla", "202", 0, false},
         {"cancelada sin código", "", 1, false},
         {"201 y cancelada mientras se contesta la pregunta", "201", 1, true},
     };
     QJsonObject esperado = esperadoDfacture(kUuid, "1500");
     esperado.remove("uuid");
-    auto s = servicios({{"dfacture", esperado}, {"guion", QJsonObject{}}});
+    auto s = servicios({{"dfacture", esperado},
+                        {"guion", QJsonObject{{"Consulta", QJsonArray{sat("Cancelado",
+                                                                          "Cancelado sin "
+                                                                          "aceptación")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     shell::session().sUsuario = QStringLiteral("PRUEBAS");
     shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
     long long folio = 30;
+    qsizetype consultas = 0;  // the SAT's queries before the case
     for (size_t i = 0; i < std::size(casos); ++i)
         timbrado("NOM", folio + static_cast<long long>(i),
                  QStringLiteral("A1B2C3D4-0000-4000-8000-0000000000%1").arg(30 + i));
@@ -319,7 +326,14 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
         EXPECT_EQ(prompt->last().title, shell::session().sAplicacion);
         EXPECT_EQ(prompt->messages().size(), c.durantePregunta ? 3 : 2)
             << prompt->messages().join('\n').toStdString();
-        EXPECT_TRUE(s->peticiones().empty()) << "nothing sent";
+        const auto enviadas = [&](const QString& operacion) {
+            return QDir(s->carpeta()).entryList({operacion + "_*.peticion"}).size();
+        };
+        EXPECT_EQ(enviadas("CancelarCFDI"), 0) << "nothing sent";
+        const auto alSat = enviadas("Consulta");
+        EXPECT_EQ(alSat - consultas, c.cancelada == 0 ? 1 : 0)
+            << "the SAT asked only about the one not settled";
+        consultas = alSat;
         EXPECT_EQ(
             uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}),
             "1");
@@ -329,7 +343,8 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
                       {folio}),
                   "01|" + kUuidNuevo + "|" + c.codigo + "|OTRO|EQUIPO-B|A");
         EXPECT_EQ(codigo("NOM", folio), c.codigo);
-        if (c.cancelada == 1) {
+        EXPECT_EQ(cancelada("NOM", folio), "1");
+        {
             const auto& m = navegador->Modelo();
             for (int r = 0; r < m.rowCount(); ++r) {
                 if (m.celda(r, 1) == QString::number(folio)) {
