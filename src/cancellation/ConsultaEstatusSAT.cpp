@@ -113,6 +113,16 @@ QString aplicaReglas(platform::db::Connection& db, const QString& serie, long lo
     if (cancelado && ((!nulo && !asentado) || marca)) {
         ok = registra(db, serie, folio, QStringLiteral("201"), 1);
         queda = QStringLiteral("201");
+    } else if (cancelado && asentado) {
+        // A send cut short after storing its 201 or 202 left the flag unset: the SAT's word
+        // completes it, the stored code kept.
+        auto n = db.query(QStringLiteral("SELECT COALESCE(CANCELADA, 0) FROM NOMINAS WHERE SERIE = "
+                                         "? AND FOLIO = ?"),
+                          {serie, folio});
+        if (!n.ok()) return n.error();
+        const bool sinBandera = n.next() && n.integer(0) == 0;
+        n = platform::db::Cursor();
+        if (sinBandera) ok = registra(db, serie, folio, guardado, 1);
     }
     if (ok && enProceso && r.estado == QStringLiteral("Vigente") && !procesando &&
         !(marca && desfasado) && !aTiempo) {

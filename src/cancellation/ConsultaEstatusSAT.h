@@ -47,7 +47,7 @@ struct EstatusSat {
 // Asks the service (setting SatConsultaDireccion) for the document's state and, on a readable
 // success, applies the three rules in one transaction, all or nothing. "Cancelado" settles a
 // document whatever code it holds but 201, 202 and an unmarked Null (a refusal of a later request
-// included). A document marked with an
+// included); a 201 or 202 without CANCELADA gets the flag, its code kept. A document marked with an
 // unanswered cancellation request keeps its mark on "Vigente" without a cancellation status (the
 // service lags) while its request (CANCELACION.CUANDO) is within the receiver's 72 hours, and
 // loses it when the answer shows the outcome, says "No cancelable", or still says that past the

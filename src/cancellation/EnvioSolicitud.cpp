@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "cancellation/ConsultaEstatusSAT.h"
 #include "platform/DbLock.h"
 
 namespace cancellation {
@@ -33,6 +34,54 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
                        QStringLiteral("No se pudo tomar el turno de cancelación del documento "
                                       "%1: %2")
                            .arg(documento, turno.error()));
+    }
+
+    // A cancellation stored (201, 202) but never settled (CANCELADA unset): the SAT says whether
+    // it holds, and nothing is sent either way.
+    QString problema;
+    const auto sinAsentar = CancelacionSinAsentar(db, serie, folio, &problema);
+    if (!sinAsentar) return termina(E::Error, problema);
+    if (*sinAsentar) {
+        const auto antes = CodigoCancelacion(db, serie, folio, &problema);
+        if (!antes) return termina(E::Error, problema);
+        const EstatusSat sat = ConsultaSat(db, serie, folio, espera, &turno);
+        e.cajas = sat.cajas;
+        if (!sat.aviso.isEmpty()) AgregaCaja(e.cajas, sat.aviso, Tono::Aviso);
+        if (sat.sinTurno)
+            return termina(E::Error, TurnoPerdido(serie, folio) +
+                                         QStringLiteral(" No se registró ni se envió nada."));
+        if (sat.resultado == EstatusSat::Resultado::NoGuardado) return termina(E::Error, sat.texto);
+        const auto codigo = CodigoCancelacion(db, serie, folio, &problema);
+        const auto cancelado = DocumentoCancelado(db, serie, folio, &problema);
+        const auto pendiente = CancelacionSinAsentar(db, serie, folio, &problema);
+        if (!codigo || !cancelado || !pendiente) return termina(E::Error, problema);
+        if (*cancelado && !*pendiente) return termina(E::YaCancelada);
+        if (sat.resultado != EstatusSat::Resultado::Guardado) {
+            QString texto = QStringLiteral(
+                                "La cancelación del documento %1 está registrada (código %2) "
+                                "pero no asentada, y no se pudo consultar al SAT; no se envió "
+                                "otra solicitud.")
+                                .arg(documento, *antes);
+            if (!sat.texto.isEmpty()) texto += u'\n' + sat.texto;
+            return termina(E::SinSat, texto);
+        }
+        // Only the SAT's "En proceso" moves the code (to 211), as its rules say.
+        const QString queda =
+            *codigo == *antes
+                ? QStringLiteral("no se cambió nada ni se envió otra solicitud.")
+                : QStringLiteral("su código queda en %1 y no se envió otra solicitud.")
+                      .arg(codigo->isEmpty() ? QStringLiteral("blanco") : *codigo);
+        return termina(
+            E::SatNoCancelado,
+            QStringLiteral("La cancelación del documento %1 está registrada (código %2), pero el "
+                           "SAT lo reporta %3%4: %5")
+                .arg(documento, *antes,
+                     sat.estado.isEmpty() ? QStringLiteral("sin estado") : sat.estado,
+                     sat.estatusCancelacion.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (estado de cancelación: %1)")
+                               .arg(sat.estatusCancelacion),
+                     queda));
     }
 
     using P = SolicitudPendiente::Estado;

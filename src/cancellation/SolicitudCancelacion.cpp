@@ -55,6 +55,21 @@ std::optional<bool> DocumentoCancelado(Connection& db, const QString& serie, lon
     return cancelado(db, serie, folio, error);
 }
 
+std::optional<bool> CancelacionSinAsentar(Connection& db, const QString& serie, long long folio,
+                                          QString* error) {
+    const auto codigo = CodigoCancelacion(db, serie, folio, error);
+    if (!codigo) return std::nullopt;
+    if (*codigo != QStringLiteral("201") && *codigo != QStringLiteral("202")) return false;
+    auto n = db.query(
+        QStringLiteral("SELECT COALESCE(CANCELADA, 0) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio});
+    if (!n.ok()) {
+        if (error) *error = n.error();
+        return std::nullopt;
+    }
+    return n.next() && n.integer(0) == 0;
+}
+
 QString TurnoPerdido(const QString& serie, long long folio) {
     return QStringLiteral(
                "Se perdió el turno de cancelación del documento %1%2: otra estación pudo "

@@ -51,6 +51,12 @@ std::optional<QString> CodigoCancelacion(platform::db::Connection& db, const QSt
 std::optional<bool> DocumentoCancelado(platform::db::Connection& db, const QString& serie,
                                        long long folio, QString* error = nullptr);
 
+// Whether the stored code says cancelled ("201" or "202") while CANCELADA is not set: a send cut
+// short before it settled the document, which the SAT's word settles. nullopt with the reason
+// when it cannot be read.
+std::optional<bool> CancelacionSinAsentar(platform::db::Connection& db, const QString& serie,
+                                          long long folio, QString* error = nullptr);
+
 // In one transaction, holding the document's electronic row: reads its state and, unless it is
 // cancelled, inserts the request (PARTIDA 1, QUE 'A', empty code and acknowledgement) or updates
 // the row already there (QUE 'C'), whichever the store holds now. With `turno`, the document's

@@ -104,6 +104,8 @@ struct DocumentoEnProceso {
     long long folio = 0;
     // Not in process: its request was sent without an answer (listed "Timbrada" meanwhile).
     bool sinRespuesta = false;
+    // Its stored code says cancelled (201, 202) but CANCELADA is unset (listed "Timbrada").
+    bool sinAsentar = false;
 };
 // The start-up offer's question for a document whose request got no answer.
 QString PreguntaSolicitudSinRespuesta(const DocumentoEnProceso& documento);

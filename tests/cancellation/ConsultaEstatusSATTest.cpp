@@ -65,7 +65,11 @@ TEST_F(ConsultaSat, RulesABAndCSettleTheStoredCode) {
         {"A: sin respuesta legible y Cancelado", QString("No se pudo cancelar"), "Cancelado", "",
          "201", "1"},
         {"A no toca un código nulo", std::nullopt, "Cancelado", "", "<null>", "0"},
-        {"A no toca un 201", QString("201"), "Cancelado", "", "201", "0"},
+        // A send cut short after storing its 201 or 202 left CANCELADA unset: the SAT's word
+        // settles it, the code kept; any other word leaves it.
+        {"A asienta un 201 sin CANCELADA", QString("201"), "Cancelado", "", "201", "1"},
+        {"A asienta un 202 sin CANCELADA", QString("202"), "Cancelado", "", "202", "1"},
+        {"un 201 sin CANCELADA y Vigente", QString("201"), "Vigente", "", "201", "0"},
         {"B: 211 vigente sin proceso", QString("211"), "Vigente", "", "", "0"},
         {"B: 214 vigente rechazada", QString("214"), "Vigente", "Solicitud rechazada", "", "0"},
         {"B no toca un código vacío", QString(""), "Vigente", "", "", "0"},

@@ -256,7 +256,8 @@ TEST_F(Recorrido, AnOperatorCancelsQueriesAndFindsTheReceiptInProcessAgain) {
 
 // Another workstation cancels a document after this one's list was loaded (or while its operator
 // answers DFACTURE's question): the stale "Timbrada" row still opens the request form, but
-// "Enviar" reads the stored state, says the document is cancelled and sends nothing; the other
+// "Enviar" reads the stored state, says the document is cancelled and sends nothing to the PAC (a
+// stored code without CANCELADA asks the SAT first, whose "Cancelado" sets it); the other
 // workstation's request row stays as it was.
 TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
     const struct {
@@ -266,18 +267,24 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
         bool durantePregunta;
     } casos[] = {
         {"201 y cancelada", "201", 1, false},
+        // Stored cancelled but never settled: the SAT is asked under the turn and its
+        // "Cancelado" settles it.
         {"202 sin marca en la tabla", "202", 0, false},
         {"cancelada sin código", "", 1, false},
         {"201 y cancelada mientras se contesta la pregunta", "201", 1, true},
     };
     QJsonObject esperado = esperadoDfacture(kUuid, "1500");
     esperado.remove("uuid");
-    auto s = servicios({{"dfacture", esperado}, {"guion", QJsonObject{}}});
+    auto s = servicios({{"dfacture", esperado},
+                        {"guion", QJsonObject{{"Consulta", QJsonArray{sat("Cancelado",
+                                                                          "Cancelado sin "
+                                                                          "aceptación")}}}}});
     configuraDfacture(*s);
     apuntaSat(s->direccion("/ConsultaCFDIService.svc?wsdl"));
     shell::session().sUsuario = QStringLiteral("PRUEBAS");
     shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
     long long folio = 30;
+    qsizetype consultas = 0;  // the SAT's queries before the case
     for (size_t i = 0; i < std::size(casos); ++i)
         timbrado("NOM", folio + static_cast<long long>(i),
                  QStringLiteral("A1B2C3D4-0000-4000-8000-0000000000%1").arg(30 + i));
@@ -319,7 +326,14 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
         EXPECT_EQ(prompt->last().title, shell::session().sAplicacion);
         EXPECT_EQ(prompt->messages().size(), c.durantePregunta ? 3 : 2)
             << prompt->messages().join('\n').toStdString();
-        EXPECT_TRUE(s->peticiones().empty()) << "nothing sent";
+        const auto enviadas = [&](const QString& operacion) {
+            return QDir(s->carpeta()).entryList({operacion + "_*.peticion"}).size();
+        };
+        EXPECT_EQ(enviadas("CancelarCFDI"), 0) << "nothing sent";
+        const auto alSat = enviadas("Consulta");
+        EXPECT_EQ(alSat - consultas, c.cancelada == 0 ? 1 : 0)
+            << "the SAT asked only about the one not settled";
+        consultas = alSat;
         EXPECT_EQ(
             uno("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = 'NOM' AND FOLIO = ?", {folio}),
             "1");
@@ -329,7 +343,8 @@ TEST_F(Recorrido, ASecondRequestForADocumentCancelledElsewhereSendsNothing) {
                       {folio}),
                   "01|" + kUuidNuevo + "|" + c.codigo + "|OTRO|EQUIPO-B|A");
         EXPECT_EQ(codigo("NOM", folio), c.codigo);
-        if (c.cancelada == 1) {
+        EXPECT_EQ(cancelada("NOM", folio), "1");
+        {
             const auto& m = navegador->Modelo();
             for (int r = 0; r < m.rowCount(); ++r) {
                 if (m.celda(r, 1) == QString::number(folio)) {
@@ -2166,6 +2181,140 @@ TEST_F(RecorridoAnterior, ARequestThePacDidNotTakeLeavesTheStoredAcknowledgement
         for (const auto& p : s->peticiones())
             EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
         copiaSolicitudes(*s, QStringLiteral("acuse_conservado_%1").arg(folio));
+        ++folio;
+    }
+}
+
+// DFACTURE cancels (201) and the send's turn goes while its own status query is out: the 201 and
+// its acknowledgement are stored, CANCELADA is not, and the list shows it "Timbrada". The next
+// "Enviar", "Estatus SAT" and the start-up offer each ask the SAT and send no request: "Cancelado"
+// sets CANCELADA (the code kept); "Vigente" changes nothing and the box says what the SAT
+// answered.
+TEST_F(RecorridoAnterior, AStoredCancellationCutShortIsSettledByTheSat) {
+    enum class Via { Enviar, EstatusSat, Inicio };
+    const struct {
+        Via via;
+        bool cancelado;  // what the SAT answers then
+        const char* nombre;
+    } casos[] = {
+        {Via::Enviar, true, "Enviar, Cancelado"},
+        {Via::Enviar, false, "Enviar, Vigente"},
+        {Via::EstatusSat, true, "Estatus SAT, Cancelado"},
+        {Via::EstatusSat, false, "Estatus SAT, Vigente"},
+        {Via::Inicio, true, "inicio, Cancelado"},
+        {Via::Inicio, false, "inicio, Vigente"},
+    };
+    shell::session().sUsuario = QStringLiteral("PRUEBAS");
+    shell::session().sNombrePc = QStringLiteral("EQUIPO-A");
+    const Pac& pac = pacs()[1];
+    const QDateTime hora = platform::Clock::now();
+    long long folio = 340;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        timbrado("NOM", folio, kUuid);
+        const QJsonObject dice = caso.cancelado ? sat("Cancelado", "Cancelado sin aceptación")
+                                                : sat("Vigente", "", "Cancelable sin aceptación");
+        auto s = serviciosDe(pac, {QJsonObject{{"codigo", "201"}}},
+                             {sat("Cancelado", "Cancelado sin aceptación"), dice});
+        const QString candado = db.fileFor(db.databaseName()) + ".cancelacion.lock";
+
+        // The send, from a connection of its own whose turn goes once the SAT's answer is in.
+        platform::db::Connection otra{QStringLiteral("estacion-a")};
+        otra.setDataFolder(datos);
+        ASSERT_TRUE(otra.open(schema::kMasterDatabase)) << otra.lastError().toStdString();
+        const long long sesion =
+            otra.isServer()
+                ? otra.scalar("SELECT pg_catalog.pg_backend_pid()").value_or(0).toLongLong()
+                : 0;
+        bool quebrado = false;
+        const stamping::Espera espera = [&](const QString& leyenda,
+                                            const std::function<void()>& peticion) {
+            peticion();
+            if (quebrado || !leyenda.contains("Consultando el estatus")) return;
+            quebrado = true;
+            if (otra.isServer())
+                EXPECT_TRUE(db.scalar("SELECT pg_catalog.pg_terminate_backend(?, 5000)", {sesion})
+                                .value_or(false)
+                                .toBool())
+                    << db.lastError().toStdString();
+            else
+                EXPECT_TRUE(test::pierdeArchivo(candado, false));
+        };
+        const auto e = cancellation::EnviaSolicitud(
+            otra, datosDe(folio, "02", {}, "ANA", "EQUIPO-A", hora), "NOMINAS", espera, {});
+        otra.close();
+        ASSERT_TRUE(quebrado);
+        EXPECT_EQ(e.resultado.desenlace, cancellation::Desenlace::OtraEstacion)
+            << e.resultado.texto.toStdString();
+        ASSERT_EQ(codigo("NOM", folio), "201");
+        ASSERT_EQ(cancelada("NOM", folio), "0");
+        const QString acuse = acuseGuardado("NOM", folio);
+        EXPECT_NE(acuse, "<null>");
+        const QString solicitud = pedido(folio);
+        const QString codigoFila = codigoSolicitud(folio);
+        EXPECT_EQ(marca(folio), "0");
+        EXPECT_EQ(cuenta(*s, "Consulta"), 1);
+
+        // The browser's offer names it; Yes on the start-up road only.
+        prompt->clear();
+        prompt->answer(caso.via == Via::Inicio ? Answer::Yes : Answer::No);
+        if (caso.via == Via::Inicio && !caso.cancelado) prompt->answer(Answer::Ok);
+        abre();
+        ASSERT_FALSE(prompt->messages().isEmpty());
+        EXPECT_EQ(prompt->messages()[0],
+                  QStringLiteral("La cancelación del documento NOM%1 quedó registrada sin "
+                                 "asentarse: se lista como \"Timbrada\" mientras el SAT no la "
+                                 "confirme.\n¿Desea Consultar su Estatus en el SAT?")
+                      .arg(folio));
+        if (caso.via == Via::Enviar) {
+            EXPECT_EQ(estado(folio), "Timbrada");
+            prompt->clear();
+            cancela(folio, 1, false, false);
+            ASSERT_EQ(prompt->messages().size(), 2) << prompt->messages().join('\n').toStdString();
+            EXPECT_EQ(prompt->messages()[1],
+                      caso.cancelado
+                          ? kYaCancelado
+                          : QStringLiteral("La cancelación del documento NOM%1 está registrada "
+                                           "(código 201), pero el SAT lo reporta Vigente: no se "
+                                           "cambió nada ni se envió otra solicitud.")
+                                .arg(folio));
+        } else if (caso.via == Via::EstatusSat) {
+            lista();
+            selecciona(folio);
+            prompt->clear();
+            prompt->answer(Answer::Ok);
+            test::pulsa(navegador, "cmdStatusXML");
+            EXPECT_EQ(prompt->messages(),
+                      QStringList{"Comprobante: " + kUuid +
+                                  (caso.cancelado
+                                       ? QStringLiteral("\r\nEstado: Cancelado.\r\nEstado de "
+                                                        "cancelación: Cancelado sin aceptación.")
+                                       : QStringLiteral("\r\nEstado: Vigente.")) +
+                                  "\r\nInformacion del comprobante: Cancelable sin aceptación."});
+        } else {
+            ASSERT_EQ(prompt->messages().size(), caso.cancelado ? 1 : 2)
+                << prompt->messages().join('\n').toStdString();
+            if (!caso.cancelado)
+                EXPECT_EQ(prompt->messages()[1],
+                          QStringLiteral("La cancelación del documento NOM%1 está registrada, "
+                                         "pero el SAT lo reporta Vigente; su código queda en 201.")
+                              .arg(folio));
+        }
+        EXPECT_EQ(cuenta(*s, "Consulta"), 2) << "the SAT was asked once more";
+        EXPECT_EQ(cuenta(*s, pac.operacion), 1) << "no other request went out";
+        EXPECT_EQ(codigo("NOM", folio), "201");
+        EXPECT_EQ(cancelada("NOM", folio), caso.cancelado ? "1" : "0");
+        EXPECT_EQ(estado(folio), caso.cancelado ? "Cancelada" : "Timbrada");
+        EXPECT_EQ(codigoSolicitud(folio), caso.cancelado ? QStringLiteral("201") : codigoFila);
+        EXPECT_EQ(acuseGuardado("NOM", folio), acuse);
+        EXPECT_EQ(pedido(folio), solicitud);
+        EXPECT_EQ(marca(folio), "0");
+        for (const auto& p : s->peticiones())
+            EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
+        copiaSolicitudes(*s, QStringLiteral("cancelacion_sin_asentar_%1").arg(folio));
+        cierra();
+        // Out of the next case's offer.
+        ejecuta("UPDATE NOMINAS SET CANCELADA = 1 WHERE SERIE = 'NOM' AND FOLIO = ?", {folio});
         ++folio;
     }
 }

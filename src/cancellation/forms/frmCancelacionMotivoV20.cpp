@@ -484,7 +484,10 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
     QString error;
     const auto cancelado = cancellation::DocumentoCancelado(db, serie, FolioCan, &error);
     if (!cancelado) return errorBaseDatos(error);
-    if (*cancelado) return yaCancelado();
+    // A stored 201 or 202 without CANCELADA goes on: the send asks the SAT whether it holds.
+    const auto sinAsentar = cancellation::CancelacionSinAsentar(db, serie, FolioCan, &error);
+    if (!sinAsentar) return errorBaseDatos(error);
+    if (*cancelado && !*sinAsentar) return yaCancelado();
     // A document without UUID, or still pending at a PAC, has nothing to cancel before the SAT.
     if (const QString motivo = cancellation::MotivoSinEnvio(db, serie, FolioCan);
         !motivo.isEmpty()) {
@@ -527,6 +530,7 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click() {
             platform::prompt().message(envio.texto, QStringLiteral("VELSARIO"), Icon::Warning);
             return;
         case E::EnProceso:
+        case E::SatNoCancelado:
             platform::prompt().message(envio.texto, QStringLiteral("VELSARIO"), Icon::Warning);
             documents::RefrescaDocumentos();
             close();
