@@ -40,16 +40,17 @@ QByteArray igualaYDice(const QString& archivo, const QString& base) {
 }
 
 // As another user: each line of `entrada` is a file and its database, split by a tab.
-const bool igualaComoOtro = test::registraTrabajoPropio("iguala-modo-y-grupo", [](const QByteArray&
-                                                                                      entrada) {
-    QByteArray salida;
-    for (const QByteArray& linea : entrada.split('\n')) {
-        const QList<QByteArray> partes = linea.split('\t');
-        if (partes.size() == 2)
-            salida += igualaYDice(QFile::decodeName(partes[0]), QFile::decodeName(partes[1])) + '\n';
-    }
-    return salida;
-});
+const bool igualaComoOtro =
+    test::registraTrabajoPropio("iguala-modo-y-grupo", [](const QByteArray& entrada) {
+        QByteArray salida;
+        for (const QByteArray& linea : entrada.split('\n')) {
+            const QList<QByteArray> partes = linea.split('\t');
+            if (partes.size() == 2)
+                salida +=
+                    igualaYDice(QFile::decodeName(partes[0]), QFile::decodeName(partes[1])) + '\n';
+        }
+        return salida;
+    });
 
 // Run as root, who may give any group: the database's bits and group, or owner-only without a
 // readable database; a file of another user is left as it is.
@@ -116,7 +117,8 @@ TEST(DatabaseFileMode, AUserGivesItsFileTheDatabasesGroupOnlyWhenItBelongsToIt) 
     const gid_t ajeno = test::kGrupoOficina + 99;
     const QString suya = d.filePath(QStringLiteral("SUYA.db"));
     const QString otra = d.filePath(QStringLiteral("OTRA.db"));
-    for (const auto& [base, grupo] : {std::pair{suya, test::kGrupoOficina}, std::pair{otra, ajeno}}) {
+    for (const auto& [base, grupo] :
+         {std::pair{suya, test::kGrupoOficina}, std::pair{otra, ajeno}}) {
         QFile f(base);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.close();
