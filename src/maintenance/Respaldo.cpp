@@ -196,9 +196,11 @@ Resultado CreaRespaldo(platform::db::Connection& cn, const QString& db) {
     if (cn.databaseName().compare(db, Qt::CaseInsensitive) != 0 && !cn.use(db))
         return falla(cn.lastError());
     const QString carpeta = CarpetaRespaldoSQL(cn);
+    // Made owner-only; another user of a shared folder may make it at the same moment.
     if (!QFileInfo(carpeta).isDir() &&
         (!QDir().mkpath(cn.dataFolder()) ||
-         !QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
+         (!QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+          !QFileInfo(carpeta).isDir())))
         return falla(QStringLiteral("No se pudo crear la carpeta %1").arg(carpeta));
     // Open to the data folder's group where that folder is shared with it, so that any of its
     // users may replace another's backup; each backup file has its database's bits.

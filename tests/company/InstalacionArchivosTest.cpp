@@ -219,7 +219,7 @@ TEST(InstalacionCompartida, TheSeriesFilesTakeTheDatabasesBitsAndGroup) {
             ASSERT_EQ(::chown(base.constData(), test::kUsuarioA, g), 0);
             ASSERT_EQ(::chmod(base.constData(), c.base), 0);
         }
-        EXPECT_EQ(a.corre("instala-serie", ruta).value_or("sin respuesta"), "ok");
+        EXPECT_EQ(a.corre("instala-serie", ruta).value_or("sin respuesta").toStdString(), "ok");
         for (const char* nombre : {"csd.key", "previa.cer"}) {
             SCOPED_TRACE(nombre);
             struct stat st {};

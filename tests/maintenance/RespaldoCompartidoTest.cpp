@@ -18,14 +18,14 @@ namespace {
 using platform::db::Connection;
 
 // Backs up the database CFDIKESTA of the folder given, as the user it runs as: "ok", or why not.
-const bool respalda = test::registraTrabajoPropio("respalda-compartido", [](const QByteArray&
-                                                                                 entrada) {
-    Connection cn("respaldo-otro-usuario");
-    cn.setDataFolder(QFile::decodeName(entrada));
-    if (!cn.open(QStringLiteral("CFDIKESTA"))) return cn.lastError().toUtf8();
-    const maintenance::Resultado r = maintenance::CreaRespaldo(cn, QStringLiteral("CFDIKESTA"));
-    return r.ok ? QByteArray("ok") : r.error.toUtf8();
-});
+const bool respalda =
+    test::registraTrabajoPropio("respalda-compartido", [](const QByteArray& entrada) {
+        Connection cn("respaldo-otro-usuario");
+        cn.setDataFolder(QFile::decodeName(entrada));
+        if (!cn.open(QStringLiteral("CFDIKESTA"))) return cn.lastError().toUtf8();
+        const maintenance::Resultado r = maintenance::CreaRespaldo(cn, QStringLiteral("CFDIKESTA"));
+        return r.ok ? QByteArray("ok") : r.error.toUtf8();
+    });
 
 struct Estado {
     uid_t dueno = 0;
@@ -86,9 +86,9 @@ TEST(RespaldoCompartido, EachUserOfTheGroupReplacesTheOthersBackup) {
             base = cn.fileFor(QStringLiteral("CFDIKESTA"));
         }
         const bool compartida = (c.carpeta & 0070) != 0;
-        ASSERT_EQ(::chown(QFile::encodeName(base).constData(), test::kUsuarioA,
-                          compartida ? g : propio),
-                  0);
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(base).constData(), test::kUsuarioA, compartida ? g : propio),
+            0);
         ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), c.base), 0);
         if (!compartida) ASSERT_EQ(::chown(ruta.constData(), test::kUsuarioA, propio), 0);
         ASSERT_EQ(::chmod(ruta.constData(), c.carpeta), 0);
@@ -98,9 +98,11 @@ TEST(RespaldoCompartido, EachUserOfTheGroupReplacesTheOthersBackup) {
             ASSERT_EQ(::mkdir(r.constData(), 0700), 0);
             ASSERT_EQ(::chown(r.constData(), test::kUsuarioA, propio), 0);
         }
-        EXPECT_EQ(a.corre("respalda-compartido", ruta).value_or("sin respuesta"), "ok");
+        EXPECT_EQ(a.corre("respalda-compartido", ruta).value_or("sin respuesta").toStdString(),
+                  "ok");
         if (c.ambos)
-            EXPECT_EQ(b.corre("respalda-compartido", ruta).value_or("sin respuesta"), "ok");
+            EXPECT_EQ(b.corre("respalda-compartido", ruta).value_or("sin respuesta").toStdString(),
+                      "ok");
         const Estado carpetaRespaldos = estadoDe(respaldos);
         EXPECT_EQ(carpetaRespaldos.dueno, test::kUsuarioA);
         EXPECT_EQ(carpetaRespaldos.modo, c.respaldos);

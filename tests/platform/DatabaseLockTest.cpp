@@ -214,7 +214,7 @@ TEST(DatabaseLock, ALockFileMadeByOneUserOfTheGroupIsTakenByAnother) {
     ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0660), 0);
     (void)tomaBloqueos;
     const QByteArray entrada = QFile::encodeName(carpeta.path());
-    EXPECT_EQ(a.corre("toma-bloqueos", entrada).value_or("sin respuesta"), "ok");
+    EXPECT_EQ(a.corre("toma-bloqueos", entrada).value_or("sin respuesta").toStdString(), "ok");
     for (const char* proposito : {".importacion.lock", ".timbrado.lock"}) {
         SCOPED_TRACE(proposito);
         struct stat st {};
@@ -223,7 +223,7 @@ TEST(DatabaseLock, ALockFileMadeByOneUserOfTheGroupIsTakenByAnother) {
         EXPECT_EQ(st.st_gid, test::kGrupoOficina);
         EXPECT_EQ(st.st_mode & 07777, 0660u);
     }
-    EXPECT_EQ(b.corre("toma-bloqueos", entrada).value_or("sin respuesta"), "ok");
+    EXPECT_EQ(b.corre("toma-bloqueos", entrada).value_or("sin respuesta").toStdString(), "ok");
 }
 
 }  // namespace
