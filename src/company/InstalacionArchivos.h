@@ -22,10 +22,10 @@ public:
     InstalacionArchivos& operator=(const InstalacionArchivos&) = delete;
 
     // Copies `origen` beside the folder's file `nombre`, readable as the database is. A source
-    // that already is that file stays, with the database's bits and group where its owner
-    // is this process. With `conservaAnterior` (a certificate, which
-    // the documents it sealed keep needing) the replaced file is kept when the save is
-    // confirmed, named by its certificate number ("<number>.cer").
+    // that already is that file stays, given the database's bits and group when this process
+    // owns it. With `conservaAnterior` (a certificate, which the documents it sealed keep
+    // needing) the replaced file is kept when the save is confirmed, named by its certificate
+    // number ("<number>.cer").
     bool prepara(const QString& origen, const QString& nombre, QString* error = nullptr,
                  bool conservaAnterior = false);
     // Replaces the targets with the prepared copies, keeping the old files aside; on a failure
