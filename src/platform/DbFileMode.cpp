@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QFile>
+#include <cerrno>
 
 namespace platform::db {
 
@@ -14,18 +16,25 @@ namespace {
 // Gives the file open at `fd` the bits `bits` and the group `group`: narrowed first and widened
 // last, so that no moment opens it to more than both the old and the new bits and group allow.
 // The system refuses a group this process does not belong to: the file keeps its own then.
-void give(int fd, const struct stat& file, mode_t bits, gid_t group) {
-    const mode_t now = file.st_mode & 07777;
-    if ((now & ~bits) != 0) ::fchmod(fd, now & bits);
-    if (file.st_gid != group) ::fchown(fd, static_cast<uid_t>(-1), group);
-    struct stat after;
-    if (::fstat(fd, &after) == 0 && (after.st_mode & 07777) != bits) ::fchmod(fd, bits);
+// The bits of the file open at `fd`; a file opened for its path only takes them through the
+// system's name of that very open file.
+void setBits(int fd, mode_t bits) {
+    if (::fchmod(fd, bits) == 0 || errno != EBADF) return;
+    ::chmod(QByteArray("/proc/self/fd/").append(QByteArray::number(fd)).constData(), bits);
 }
 
-// Opens `path` for its bits and group only, without following a link.
+void give(int fd, const struct stat& file, mode_t bits, gid_t group) {
+    const mode_t now = file.st_mode & 07777;
+    if ((now & ~bits) != 0) setBits(fd, now & bits);
+    if (file.st_gid != group) ::fchownat(fd, "", static_cast<uid_t>(-1), group, AT_EMPTY_PATH);
+    struct stat after;
+    if (::fstat(fd, &after) == 0 && (after.st_mode & 07777) != bits) setBits(fd, bits);
+}
+
+// Opens `path` for its bits and group only, without following a link: an open for the path
+// alone, which reads nothing and which nobody watching the file's opens sees.
 int openToMatch(const QString& path, int kind) {
-    return ::open(QFile::encodeName(path).constData(),
-                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | kind);
+    return ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC | kind);
 }
 
 }  // namespace
