@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 
+#include "platform/DbFileMode.h"
 #include "platform/PkiCertificate.h"
 
 namespace company {
@@ -64,7 +65,8 @@ bool EsNombreBase(const QString& nombre) {
            !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\'));
 }
 
-InstalacionArchivos::InstalacionArchivos(QString carpeta) : carpeta_(std::move(carpeta)) {}
+InstalacionArchivos::InstalacionArchivos(QString carpeta, QString base)
+    : carpeta_(std::move(carpeta)), base_(std::move(base)) {}
 
 InstalacionArchivos::~InstalacionArchivos() {
     if (!confirmado_) deshace();
@@ -80,8 +82,12 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
     const QString destino = QDir(carpeta_).filePath(nombre.trimmed());
     const QFileInfo fuente(origen);
     if (!fuente.isFile()) return falla(error, QStringLiteral("No existe el archivo ") + origen);
-    // A file chosen in the program folder itself stays as it is.
-    if (fuente.canonicalFilePath() == QFileInfo(destino).canonicalFilePath()) return true;
+    // A file chosen in the program folder itself stays: one an earlier save left in its
+    // maker's group is opened to the database's users here.
+    if (fuente.canonicalFilePath() == QFileInfo(destino).canonicalFilePath()) {
+        if (!base_.isEmpty()) platform::db::matchDatabaseModeAndGroup(destino, base_);
+        return true;
+    }
 
     QFile entrada(origen);
     if (!entrada.open(QIODevice::ReadOnly))
@@ -95,9 +101,10 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
     const QString temporal = copia.fileName();
     const QByteArray datos = entrada.readAll();
     const bool escrito = copia.write(datos) == datos.size() && copia.flush();
+    // The temporary file is made owner-only: it is opened to the database's users, no further.
+    if (escrito) platform::db::matchDatabaseModeAndGroup(copia.handle(), base_);
     copia.close();
-    if (!escrito ||
-        !QFile::setPermissions(temporal, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!escrito) {
         QFile::remove(temporal);
         return falla(error, QStringLiteral("No se pudo copiar ") + origen);
     }

@@ -13,16 +13,19 @@ bool EsNombreBase(const QString& nombre);
 
 class InstalacionArchivos {
 public:
-    explicit InstalacionArchivos(QString carpeta);
+    // The copies take the read and write bits and the group of the database file `base` (the
+    // company's, whose users seal with them); owner-only without one.
+    explicit InstalacionArchivos(QString carpeta, QString base = {});
     // Whatever is not confirmed is undone: temporary copies removed, replaced files put back.
     ~InstalacionArchivos();
     InstalacionArchivos(const InstalacionArchivos&) = delete;
     InstalacionArchivos& operator=(const InstalacionArchivos&) = delete;
 
-    // Copies `origen` beside the folder's file `nombre`, readable by its owner only. A source
-    // that already is that file is left as it is. With `conservaAnterior` (a certificate, which
-    // the documents it sealed keep needing) the replaced file is kept when the save is
-    // confirmed, named by its certificate number ("<number>.cer").
+    // Copies `origen` beside the folder's file `nombre`, readable as the database is. A source
+    // that already is that file stays, given the database's bits and group when this process
+    // owns it. With `conservaAnterior` (a certificate, which the documents it sealed keep
+    // needing) the replaced file is kept when the save is confirmed, named by its certificate
+    // number ("<number>.cer").
     bool prepara(const QString& origen, const QString& nombre, QString* error = nullptr,
                  bool conservaAnterior = false);
     // Replaces the targets with the prepared copies, keeping the old files aside; on a failure
@@ -42,6 +45,7 @@ private:
         bool conservaAnterior = false;
     };
     QString carpeta_;
+    QString base_;
     std::vector<Archivo> archivos_;
     bool confirmado_ = false;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "maintenance/Adjunta.h"
+#include "platform/DbFileMode.h"
 #include "platform/DbServerBackup.h"
 #include "schema/BaseSchema.h"
 
@@ -195,9 +196,15 @@ Resultado CreaRespaldo(platform::db::Connection& cn, const QString& db) {
     if (cn.databaseName().compare(db, Qt::CaseInsensitive) != 0 && !cn.use(db))
         return falla(cn.lastError());
     const QString carpeta = CarpetaRespaldoSQL(cn);
-    if (!QDir().mkpath(carpeta))
+    // Made owner-only; another user of a shared folder may make it at the same moment.
+    if (!QFileInfo(carpeta).isDir() &&
+        (!QDir().mkpath(cn.dataFolder()) ||
+         (!QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+          !QFileInfo(carpeta).isDir())))
         return falla(QStringLiteral("No se pudo crear la carpeta %1").arg(carpeta));
-    QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Open to the data folder's group where that folder is shared with it, so that any of its
+    // users may replace another's backup; each backup file has its database's bits.
+    platform::db::matchDataFolderModeAndGroup(carpeta, cn.dataFolder());
     // The layer writes beside the file and renames: an older backup stays until a new one is whole.
     if (!cn.backup(RutaRespaldoSQL(cn, db))) return falla(cn.lastError());
     return {true, {}};

@@ -155,9 +155,11 @@ bool Connection::backup(const QString& file) {
     // Written beside the target first, so a failed backup never destroys an older one.
     const QString partial = file + QStringLiteral(".partial");
     QFile::remove(partial);
-    // A copy of the company's data is as private as the database itself; VACUUM INTO fills
-    // an empty file it is given.
-    if (!createPrivateFile(partial, &lastError_)) return false;
+    // A copy of the company's data is as private as the database itself: open to whoever may
+    // open the database's file, owner-only on a server. VACUUM INTO fills an empty file it is
+    // given.
+    if (!createFileLike(partial, isServer() ? QString() : fileFor(current_), &lastError_))
+        return false;
     if (isServer()) {
         if (!serverbackup::dump(signedInAddress(*this), schemaName(current_), partial,
                                 &lastError_)) {

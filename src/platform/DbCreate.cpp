@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/Db.h"
+#include "platform/DbFileMode.h"
 #include "platform/DbFiles.h"
 
 namespace platform::db {
@@ -57,6 +58,18 @@ bool createPrivateFile(const QString& file, QString* error) {
     ::close(fd);
     if (!ok) ::unlink(native(file).constData());
     return ok;
+}
+
+bool createFileLike(const QString& file, const QString& databaseFile, QString* error) {
+    const int fd = ::open(native(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *error = QStringLiteral("No se pudo crear el archivo %1: %2").arg(file, systemError());
+        return false;
+    }
+    matchDatabaseModeAndGroup(fd, databaseFile);
+    ::close(fd);
+    return true;
 }
 
 bool makePrivate(const QString& file, QString* error) {

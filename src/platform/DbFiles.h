@@ -10,6 +10,9 @@ namespace platform::db {
 
 // Creates `file` empty, readable and writable by its owner only; fails when it exists.
 bool createPrivateFile(const QString& file, QString* error);
+// Creates `file` empty with the read and write bits and the group of the database file
+// `databaseFile` (owner-only, as createPrivateFile, without one); fails when it exists.
+bool createFileLike(const QString& file, const QString& databaseFile, QString* error);
 // Makes `file` readable and writable by its owner only.
 bool makePrivate(const QString& file, QString* error);
 // The system's own words for the last failed call.

@@ -2,7 +2,9 @@
 #include "seal/ContextoSello.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include "platform/DbFileMode.h"
 #include "platform/PkiEncoding.h"
 #include "platform/PkiSign.h"
 #include "seal/ClaveLlave.h"
@@ -47,6 +49,14 @@ ContextoSello::ContextoSello(db::Connection& db, const QString& carpetaPrograma,
     const QString rutaCertificado = carpeta.filePath(c.text(2).trimmed());
     numeroCertificado_ = c.text(3).trimmed();
     carpetaSalida_ = c.text(4).trimmed();
+    // The copies beside the database that an earlier save left in its maker's group, or
+    // owner-only, are opened to the company's users when their owner seals.
+    if (!db.isServer()) {
+        const QString junto = QDir(db.dataFolder()).absolutePath();
+        for (const QString& ruta : {rutaLlave_, rutaCertificado})
+            if (QFileInfo(ruta).absolutePath() == junto)
+                platform::db::matchDatabaseModeAndGroup(ruta, db.fileFor(db.databaseName()));
+    }
 
     QString motivo;
     auto certificado = pki::readCertificateFile(rutaCertificado, &motivo);

@@ -1,5 +1,7 @@
 // Putting the chosen key and certificate into the program folder all or nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include "company/InstalacionArchivos.h"
 #include "platform/PkiCertificate.h"
 #include "seal/PruebaSat.h"
+#include "support/OtroUsuario.h"
+#include "support/ProcesoPropio.h"
 
 namespace {
 
@@ -138,6 +142,97 @@ TEST_F(Instalacion, RefusesNamesWithAFolderAndMissingSources) {
     EXPECT_FALSE(i.prepara(dir.filePath("noexiste.key"), "csd.key", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(archivos(), QStringList{"csd.key"});
+}
+
+// As the user it runs as, in the folder given: puts "nueva.key" of the folder's parent into the
+// folder as "csd.key" beside the database CFDIKESTA.sqlite3 and saves again "previa.cer", already
+// in the folder, as the series' certificate.
+const bool instalaComoOtro =
+    test::registraTrabajoPropio("instala-serie", [](const QByteArray& entrada) {
+        const QDir carpeta(QFile::decodeName(entrada));
+        InstalacionArchivos i(carpeta.path(), carpeta.filePath("CFDIKESTA.sqlite3"));
+        QString error;
+        if (!i.prepara(QFileInfo(carpeta.path()).dir().filePath("nueva.key"), "csd.key", &error) ||
+            !i.prepara(carpeta.filePath("previa.cer"), "previa.cer", &error, true) ||
+            !i.coloca(&error))
+            return error.toUtf8();
+        i.confirma();
+        return QByteArray("ok");
+    });
+
+// Reads the files named, one a line: their contents, one a line, or why not.
+const bool leeComoOtro = test::registraTrabajoPropio("lee-archivos", [](const QByteArray& entrada) {
+    QByteArray salida;
+    for (const QByteArray& ruta : entrada.split('\n')) {
+        QFile f(QFile::decodeName(ruta));
+        salida += (f.open(QIODevice::ReadOnly) ? f.readAll() : f.errorString().toUtf8()) + '\n';
+    }
+    return salida;
+});
+
+// A user of the office's group saves a series' files beside a database of the group, in a
+// folder opened to it without the set-group-ID bit: the copy, and a file an older build left
+// owner-only in its maker's group and saved again, take the database's bits and group, and
+// another user of the group reads them. Beside a database of one user they are owner-only;
+// beside none, owner-only in their maker's group.
+TEST(InstalacionCompartida, TheSeriesFilesTakeTheDatabasesBitsAndGroup) {
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString motivo = u->motivoParaOmitir(); !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+    const gid_t g = test::kGrupoOficina;
+    const gid_t propio = test::kUsuarioA;
+    struct Caso {
+        const char* nombre;
+        int base;  // the database's bits, in the group; -1: no database
+        mode_t modo;
+        gid_t grupo;
+        bool otroLee;
+    };
+    const Caso casos[] = {
+        {"a database of the group", 0660, 0660, g, true},
+        {"a database the group only reads", 0640, 0640, g, true},
+        {"a database of one user", 0600, 0600, g, false},
+        {"no database", -1, 0600, propio, false},
+    };
+    (void)instalaComoOtro;
+    (void)leeComoOtro;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const test::CarpetaDeGrupo arriba(g);
+        ASSERT_TRUE(arriba.isValid()) << arriba.error().toStdString();
+        const QDir d(QDir(arriba.path()).filePath("datos"));
+        ASSERT_TRUE(QDir().mkpath(d.path()));
+        const QByteArray ruta = QFile::encodeName(d.path());
+        ASSERT_EQ(::chown(ruta.constData(), 0, g), 0);
+        ASSERT_EQ(::chmod(ruta.constData(), 0770), 0);
+        ASSERT_TRUE(escribe(QDir(arriba.path()).filePath("nueva.key"), "llave nueva"));
+        ASSERT_TRUE(escribe(d.filePath("previa.cer"), "certificado previo"));
+        ASSERT_EQ(::chown(QFile::encodeName(d.filePath("previa.cer")).constData(), test::kUsuarioA,
+                          propio),
+                  0);
+        ASSERT_EQ(::chmod(QFile::encodeName(d.filePath("previa.cer")).constData(), 0600), 0);
+        if (c.base >= 0) {
+            const QByteArray base = QFile::encodeName(d.filePath("CFDIKESTA.sqlite3"));
+            ASSERT_TRUE(escribe(d.filePath("CFDIKESTA.sqlite3"), ""));
+            ASSERT_EQ(::chown(base.constData(), test::kUsuarioA, g), 0);
+            ASSERT_EQ(::chmod(base.constData(), c.base), 0);
+        }
+        EXPECT_EQ(a.corre("instala-serie", ruta).value_or("sin respuesta").toStdString(), "ok");
+        for (const char* nombre : {"csd.key", "previa.cer"}) {
+            SCOPED_TRACE(nombre);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(d.filePath(nombre)).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, test::kUsuarioA);
+            EXPECT_EQ(st.st_mode & 07777, c.modo);
+            EXPECT_EQ(st.st_gid, c.grupo);
+        }
+        const auto leido = b.corre("lee-archivos", QFile::encodeName(d.filePath("csd.key") + '\n' +
+                                                                     d.filePath("previa.cer")));
+        ASSERT_TRUE(leido.has_value());
+        EXPECT_EQ(*leido == "llave nueva\ncertificado previo\n", c.otroLee) << leido->constData();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The seal of a stored original string: made with the series' key, kept only when it verifies
 // against the series' certificate that the document names.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,8 @@
 #include "seal/Base64SinRelleno.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
+#include "support/MotorPrueba.h"
+#include "support/OtroUsuario.h"
 #include "support/QuienDonde.h"
 #include "support/ScriptedPrompt.h"
 
@@ -112,6 +117,30 @@ TEST_F(GeneraSelloTest, ADocumentWithoutItsStringIsNotSealed) {
     EXPECT_EQ(resultado.cajas[0].texto, "Aun no se genera la Cadena Original del documento");
     EXPECT_EQ(resultado.cajas[0].titulo, "Generador de Sellos");
     EXPECT_EQ(resultado.cajas[0].tono, platform::Tono::Informacion);
+}
+
+// The series' files that an older build copied owner-only, in their maker's group, are opened
+// to the company's users as its database is when their owner seals with them.
+TEST_F(GeneraSelloTest, SealingOpensTheSeriesFilesAsTheDatabaseIsOpened) {
+    SOLO_MOTOR_EMBEBIDO("la base es un archivo de la carpeta de datos");
+    if (::geteuid() != 0) GTEST_SKIP() << "Solo como root: da cualquier grupo";
+    const QByteArray base = QFile::encodeName(db.fileFor(db.databaseName()));
+    ASSERT_EQ(::chown(base.constData(), 0, test::kGrupoOficina), 0);
+    ASSERT_EQ(::chmod(base.constData(), 0660), 0);
+    const QStringList archivos{"EKU9003173C9.key", "EKU9003173C9.cer"};
+    for (const QString& a : archivos) {
+        const QByteArray ruta = QFile::encodeName(QDir(datos).filePath(a));
+        ASSERT_EQ(::chown(ruta.constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(ruta.constData(), 0600), 0);
+    }
+    ASSERT_TRUE(seal::GeneraSello(db, datos, "A", 1).ok);
+    for (const QString& a : archivos) {
+        SCOPED_TRACE(a.toStdString());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(datos).filePath(a)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(st.st_gid, test::kGrupoOficina);
+    }
 }
 
 }  // namespace

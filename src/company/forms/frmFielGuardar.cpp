@@ -171,7 +171,8 @@ bool frmFiel::guarda() {
         return false;
     }
 
-    company::InstalacionArchivos archivos(seal::CarpetaPrograma());
+    company::InstalacionArchivos archivos(
+        seal::CarpetaPrograma(), cn.isServer() ? QString() : cn.fileFor(cn.databaseName()));
     const QString llave = origenLlave();
     const QString certificado = origenCertificado();
     if ((llave != seal::RutaEnCarpetaPrograma(s.ARCHIVO) &&

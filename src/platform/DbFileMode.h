@@ -1,0 +1,23 @@
+// Files the program keeps beside the databases open to whoever may open the databases, and to
+// nobody else.
+#pragma once
+
+#include <QString>
+
+namespace platform::db {
+
+// Gives the file open at `fd`, when this process owns it, the read and write bits of
+// `databaseFile` whatever the umask, and the database file's group where this process may set it
+// (a group it belongs to; any, as root). Owner-only when `databaseFile` cannot be read. A file
+// that another user owns is left as it is: only its owner may change it.
+void matchDatabaseModeAndGroup(int fd, const QString& databaseFile);
+// The same for the regular file at `file`; a link is not followed.
+void matchDatabaseModeAndGroup(const QString& file, const QString& databaseFile);
+
+// Gives the folder `folder`, when this process owns it, the bits of the data folder
+// `dataFolder` for its owner (always whole) and, where the group may write the data folder, for
+// its group; the data folder's group where this process may set it, and the set-group-ID bit
+// when either folder has it. Nobody else's bits. Owner-only when `dataFolder` cannot be read.
+void matchDataFolderModeAndGroup(const QString& folder, const QString& dataFolder);
+
+}  // namespace platform::db
