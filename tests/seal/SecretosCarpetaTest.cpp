@@ -14,7 +14,8 @@
 #include "platform/CollectingPrompt.h"
 #include "platform/PkiCertificate.h"
 #include "schema/ActualizaBaseDatosEmpresa.h"
-#include "schema/CreaTablasMultiPac.h"
+#include "schema/AnchaPasswordsEmpresa.h"
+#include "schema/CreaTablasCFDI33.h"
 #include "seal/ClaveLlave.h"
 #include "seal/GeneraSello.h"
 
@@ -100,7 +101,13 @@ QJsonObject esperado(const Secretos& s) {
 // The company ready for its secrets: the series NOM with the SAT's test CSD, its receipt NOM1 to
 // seal, the mail and PAC rows.
 void preparaEmpresa(db::Connection& cn, const QString& datos) {
-    schema::CreaTablasMultiPac(cn);
+    schema::CreaTablasCFDI33(cn);
+    // Wide enough for a sealed value, as the program makes them before it stores one.
+    schema::AnchaPasswordsEmpresa(cn);
+    for (const char* tabla : {"PACS", "USUARIOSPACS"})
+        ASSERT_TRUE(cn.alterColumnType(QLatin1String(tabla), QStringLiteral("PASSWORDPAC"),
+                                       QStringLiteral("varchar(200)")))
+            << cn.lastError().toStdString();
     const auto certificado =
         platform::pki::readCertificateFile(pruebasat::csd(QStringLiteral("EKU9003173C9.cer")));
     ASSERT_TRUE(certificado);
