@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/DbFileMode.h"
+
 namespace platform::db {
 
 namespace {
@@ -85,20 +87,6 @@ QString guardedFile(const QString& path) {
     return file.left(file.lastIndexOf(QLatin1Char('.')));
 }
 
-// A lock file has the permission bits of the database it guards (owner-only when it has none),
-// whatever the umask: whoever may write the database may take its locks, and the lock file
-// tells nobody more than the database does. Only its owner can change them; one left narrower by
-// an older build is widened here.
-void matchDatabaseBits(int fd, const QString& path) {
-    struct stat database;
-    mode_t bits = S_IRUSR | S_IWUSR;
-    if (::stat(QFile::encodeName(guardedFile(path)).constData(), &database) == 0)
-        bits = database.st_mode & 0777;
-    struct stat lock;
-    if (::fstat(fd, &lock) == 0 && lock.st_uid == ::geteuid() && (lock.st_mode & 0777) != bits)
-        ::fchmod(fd, bits);
-}
-
 // Whether another open file holds the byte of the file at `path` that this session may not open
 // for writing: asked through a read-only open, which can test for a lock but not take one. False
 // when that cannot be asked either.
@@ -134,7 +122,10 @@ int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* er
             if (!*heldElsewhere) *error = why;
             return -1;
         }
-        matchDatabaseBits(fd, path);
+        // Whoever may write the database may take its locks, and the lock file tells nobody
+        // more than the database does; one an older build left narrower, or in its maker's
+        // group, is opened to them here by its owner.
+        matchDatabaseModeAndGroup(fd, guardedFile(path));
         struct flock f {};
         f.l_type = F_WRLCK;
         f.l_whence = SEEK_SET;

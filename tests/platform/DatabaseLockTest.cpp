@@ -17,6 +17,9 @@
 #include "platform/Db.h"
 #include "platform/DbLock.h"
 #include "support/ArchivoPerdido.h"
+#include "support/MotorPrueba.h"
+#include "support/OtroUsuario.h"
+#include "support/ProcesoPropio.h"
 
 namespace {
 
@@ -171,6 +174,56 @@ TEST(DatabaseLock, ALockFileHasItsDatabasesPermissionBitsWhateverTheUmask) {
         }
     }
     ::umask(mascara);
+}
+
+// Takes the database's lock and an item's in the database of the folder given, as the user it
+// runs as, and lets them go: "ok", or why not.
+const bool tomaBloqueos =
+    test::registraTrabajoPropio("toma-bloqueos", [](const QByteArray& entrada) {
+        Connection db("base-otro-usuario");
+        db.setDataFolder(QFile::decodeName(entrada));
+        if (!db.open("CFDIKESTA")) return db.lastError().toUtf8();
+        QByteArray salida;
+        DatabaseLock base(db, "importacion");
+        if (!base.tryLock()) salida += "importacion: " + base.error().toUtf8() + '\n';
+        ItemLock item(db, "timbrado", "NOM:1");
+        if (!item.tryLock()) salida += "timbrado: " + item.error().toUtf8() + '\n';
+        return salida.isEmpty() ? QByteArray("ok") : salida;
+    });
+
+// Two users of the office's group, in a folder opened to it without the set-group-ID bit (new
+// files there take their maker's own group): the lock files the first makes beside a database
+// of the group, group-writable, end in the database's group and bits, and the second takes them.
+TEST(DatabaseLock, ALockFileMadeByOneUserOfTheGroupIsTakenByAnother) {
+    SOLO_MOTOR_EMBEBIDO("el bloqueo es un archivo");
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString motivo = u->motivoParaOmitir(); !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+    const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
+    ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
+    QString base;
+    {
+        Connection db("base-de-la-oficina");
+        abre(db, carpeta.path());
+        base = db.fileFor("CFDIKESTA");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(base).constData(), test::kUsuarioA, test::kGrupoOficina),
+              0);
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0660), 0);
+    (void)tomaBloqueos;
+    const QByteArray entrada = QFile::encodeName(carpeta.path());
+    EXPECT_EQ(a.corre("toma-bloqueos", entrada).value_or("sin respuesta"), "ok");
+    for (const char* proposito : {".importacion.lock", ".timbrado.lock"}) {
+        SCOPED_TRACE(proposito);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(base + proposito).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, test::kUsuarioA) << "made by the first user";
+        EXPECT_EQ(st.st_gid, test::kGrupoOficina);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+    }
+    EXPECT_EQ(b.corre("toma-bloqueos", entrada).value_or("sin respuesta"), "ok");
 }
 
 }  // namespace

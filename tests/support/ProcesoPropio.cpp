@@ -27,7 +27,7 @@ bool registraTrabajoPropio(const char* nombre, TrabajoPropio trabajo) {
     return true;
 }
 
-std::unique_ptr<QProcess> arrancaProcesoPropio(const char* nombre, const QByteArray& entrada,
+std::unique_ptr<QProcess> preparaProcesoPropio(const char* nombre, const QByteArray& entrada,
                                                const QMap<QString, QString>& entorno) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,7 +36,14 @@ std::unique_ptr<QProcess> arrancaProcesoPropio(const char* nombre, const QByteAr
     for (auto it = entorno.begin(); it != entorno.end(); ++it) env.insert(it.key(), it.value());
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(), {});
+    p->setProgram(QCoreApplication::applicationFilePath());
+    return p;
+}
+
+std::unique_ptr<QProcess> arrancaProcesoPropio(const char* nombre, const QByteArray& entrada,
+                                               const QMap<QString, QString>& entorno) {
+    auto p = preparaProcesoPropio(nombre, entrada, entorno);
+    p->start();
     return p;
 }
 

@@ -26,6 +26,10 @@ std::optional<QByteArray> correEnProcesoPropio(const char* nombre, const QByteAr
 // it; what the work returned is then leeProcesoPropio()'s.
 std::unique_ptr<QProcess> arrancaProcesoPropio(const char* nombre, const QByteArray& entrada,
                                                const QMap<QString, QString>& entorno = {});
+// The process that arrancaProcesoPropio() starts, not started yet: for a caller that sets more
+// of it first (another user); start() runs it.
+std::unique_ptr<QProcess> preparaProcesoPropio(const char* nombre, const QByteArray& entrada,
+                                               const QMap<QString, QString>& entorno = {});
 // What the work of a finished process returned; nullopt when it did not return.
 std::optional<QByteArray> leeProcesoPropio(QProcess& proceso);
 
