@@ -91,8 +91,9 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     QString password = c.text(1);
     c = platform::db::Cursor();
     if (const QString porQue = platform::secrets::whyNotOpened(password); !porQue.isEmpty()) {
-        r.texto = QStringLiteral("La contraseña de timbrado de la empresa no se puede leer; no se "
-                                 "envió la solicitud.\n") +
+        r.texto = QStringLiteral(
+                      "La contraseña de timbrado de la empresa no se puede leer; no se "
+                      "envió la solicitud.\n") +
                   porQue;
         return r;
     }

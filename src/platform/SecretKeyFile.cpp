@@ -134,9 +134,9 @@ namespace {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-const QString whatItKeeps =
-    QStringLiteral("la clave con que se guardan las contraseñas de las empresas de esta carpeta "
-                   "de datos");
+const QString whatItKeeps = QStringLiteral(
+    "la clave con que se guardan las contraseñas de las empresas de esta carpeta "
+    "de datos");
 
 // A new key, written whole under another name and then linked at `path`, so that a sign-in
 // reading the file at the same moment finds either no file or the whole key. False with

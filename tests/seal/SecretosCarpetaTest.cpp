@@ -94,7 +94,7 @@ QJsonObject lee(db::Connection& cn, const QString& carpeta) {
 }
 
 QJsonObject esperado(const Secretos& s) {
-    return {{"clave", s.clave}, {"correo", s.correo},         {"pac", s.pac},
+    return {{"clave", s.clave},           {"correo", s.correo},   {"pac", s.pac},
             {"usuarioPac", s.usuarioPac}, {"pacs", s.usuarioPac}, {"sello", "ok"}};
 }
 
@@ -248,7 +248,8 @@ TEST_F(SecretosCarpeta, AKeyThatCannotBeReadOrIsAnotherFoldersIsRefusedInWords) 
     ASSERT_EQ(cajas.size(), 1) << cajas.join('\n').toStdString();
     EXPECT_TRUE(cajas.front().contains(clave)) << cajas.front().toStdString();
     const QJsonObject leido = lee(cn(), datos);
-    EXPECT_TRUE(leido["sello"].toString().contains(clave)) << leido["sello"].toString().toStdString();
+    EXPECT_TRUE(leido["sello"].toString().contains(clave))
+        << leido["sello"].toString().toStdString();
     EXPECT_EQ(leido["correo"].toString(), QStringLiteral("<no abre>"));
     db::Cursor antes = cn().query(QStringLiteral("SELECT PASSWORDCORREO FROM VARSIS"));
     ASSERT_TRUE(antes.next());
@@ -283,7 +284,8 @@ const bool kUsuarioRegistrado =
         platform::Settings::useFile(QDir::home().filePath(QStringLiteral("ajustes.ini")));
         db::Connection cn{QStringLiteral("usuario")};
         cn.setDataFolder(datos);
-        if (!cn.open(schema::kMasterDatabase)) return QByteArray("sin base: ") + cn.lastError().toUtf8();
+        if (!cn.open(schema::kMasterDatabase))
+            return QByteArray("sin base: ") + cn.lastError().toUtf8();
         QJsonObject r;
         const auto secretos = [&](const char* nombre) {
             const QJsonObject s = entrada[nombre].toObject();
@@ -347,8 +349,7 @@ TEST(SecretosCarpetaDeGrupo, TwoOsUsersOfOneGroupOpenTheCompanysSecrets) {
     // Under the first user's own key, as the earlier build stored it: the other reads it once
     // its owner has signed in.
     EXPECT_EQ(corre(a, {{"propia", comoJson(primeros)}})["guarda"], "");
-    EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject()["correo"],
-              "<no abre>");
+    EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject()["correo"], "<no abre>");
     corre(a, {{"entra", true}});
     EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject(), esperado(primeros));
 
@@ -358,8 +359,10 @@ TEST(SecretosCarpetaDeGrupo, TwoOsUsersOfOneGroupOpenTheCompanysSecrets) {
     ASSERT_EQ(::chmod(QFile::encodeName(clave).constData(), 0600), 0);
     const QJsonObject negado =
         corre(b, {{"entra", true}, {"lee", true}, {"guarda", comoJson(segundos)}});
-    EXPECT_TRUE(negado["cajas"].toString().contains(clave)) << negado["cajas"].toString().toStdString();
-    EXPECT_TRUE(negado["guarda"].toString().contains(clave)) << negado["guarda"].toString().toStdString();
+    EXPECT_TRUE(negado["cajas"].toString().contains(clave))
+        << negado["cajas"].toString().toStdString();
+    EXPECT_TRUE(negado["guarda"].toString().contains(clave))
+        << negado["guarda"].toString().toStdString();
     EXPECT_TRUE(negado["lee"].toObject()["sello"].toString().contains(clave));
     corre(a, {{"entra", true}});
     struct stat st {};
