@@ -49,11 +49,13 @@ std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, co
         return falla(
             QStringLiteral("La serie %1 no tiene certificado y llave para firmar.").arg(serie));
     auto password = seal::LeeClaveLlave(guardada.trimmed());
+    const QString porQue = password ? QString() : seal::PorQueNoSeLee(guardada.trimmed());
     BorraMemoria(guardada);
     if (!password)
         return falla(QStringLiteral("La contraseña de la llave de la serie %1 no se puede leer con "
                                     "la clave de este usuario.")
-                         .arg(serie));
+                         .arg(serie) +
+                     porQue);
     MaterialFirma m{serie, enCarpeta(db, certificado), enCarpeta(db, llave), password->trimmed()};
     BorraMemoria(*password);
     return m;

@@ -56,6 +56,14 @@ std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas,
     }
     s.usuario = c.text(0);
     s.password = c.text(1);
+    if (const QString porQue = platform::secrets::whyNotOpened(s.password); !porQue.isEmpty()) {
+        AgregaCaja(cajas,
+                   QStringLiteral("La contraseña de timbrado de la empresa no se puede leer; no se "
+                                  "envió la consulta.\n") +
+                       porQue,
+                   Tono::Error, kTitulo);
+        return std::nullopt;
+    }
     if (platform::secrets::isEncrypted(s.password))
         s.password = platform::secrets::decrypt(s.password).value_or(QString());
     return s;

@@ -168,7 +168,8 @@ bool clsCDOmail::Enviar_Backup() {
             if (!clara)
                 return falla(
                     QStringLiteral("La contraseña del correo guardada no se puede leer; vuelva a "
-                                   "capturarla en \"Datos de Contribuyente\"."),
+                                   "capturarla en \"Datos de Contribuyente\".\n") +
+                        platform::secrets::whyNotOpened(password_),
                     0);
             servidor.password = *clara;
         } else {

@@ -1,4 +1,5 @@
-// Reading and creating the owner-only key file of encrypted secrets.
+// Reading and creating the key files of encrypted secrets: the owner-only per-user one and a
+// data folder's.
 #include "platform/SecretKeyFile.h"
 
 #include <fcntl.h>
@@ -12,9 +13,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/DbFileMode.h"
 #include "platform/Secrets.h"
 
 namespace platform::secrets {
@@ -125,6 +128,96 @@ QByteArray loadKey(KeyUse use) {
     cachedKey = key;
     cachedPath = path;
     return cachedKey;
+}
+
+namespace {
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+const QString whatItKeeps = QStringLiteral(
+    "la clave con que se guardan las contraseñas de las empresas de esta carpeta "
+    "de datos");
+
+// A new key, written whole under another name and then linked at `path`, so that a sign-in
+// reading the file at the same moment finds either no file or the whole key. False with
+// `error` set when it cannot be made; true with `key` empty when another process made it first.
+bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray& key,
+                   QString* error) {
+    const QString building =
+        path + QStringLiteral(".%1.nueva").arg(static_cast<long long>(::getpid()));
+    const QByteArray native = QFile::encodeName(building);
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *error = QStringLiteral("No se pudo crear el archivo %1, %2: %3.")
+                     .arg(path, whatItKeeps, systemReason(errno));
+        return false;
+    }
+    QByteArray fresh(keySize, '\0');
+    bool ok = RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), keySize) == 1;
+    ok = ok && ::write(fd, fresh.constData(), keySize) == keySize && ::fsync(fd) == 0;
+    if (ok) platform::db::matchDatabaseModeAndGroup(fd, databaseFile);
+    int why = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (ok && ::link(native.constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        why = errno;
+    }
+    ::unlink(native.constData());
+    if (!ok) {
+        OPENSSL_cleanse(fresh.data(), keySize);
+        if (why == EEXIST) return true;  // another sign-in made it: read theirs
+        *error = QStringLiteral("No se pudo crear el archivo %1, %2: %3.")
+                     .arg(path, whatItKeeps, systemReason(why));
+        return false;
+    }
+    key = fresh;
+    return true;
+}
+
+}  // namespace
+
+QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error) {
+    error->clear();
+    const QByteArray native = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                *error = QStringLiteral("No se pudo leer el archivo %1, %2: %3.")
+                             .arg(path, whatItKeeps, systemReason(errno));
+                return {};
+            }
+            QByteArray key;
+            if (!makeFolderKey(path, databaseFile, key, error)) return {};
+            if (!key.isEmpty()) return key;
+            continue;
+        }
+        // Not the per-user key's owner-only rule: the file goes with the databases. One that an
+        // older build or an administrator left narrower, or in its maker's group, is put right by
+        // its owner.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
+            platform::db::matchDatabaseModeAndGroup(fd, databaseFile);
+        QByteArray key(keySize + 1, '\0');
+        const ssize_t got = ::read(fd, key.data(), keySize + 1);
+        const int why = errno;
+        ::close(fd);
+        if (got == keySize) {
+            key.truncate(keySize);
+            return key;
+        }
+        OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+        *error = got < 0 ? QStringLiteral("No se pudo leer el archivo %1, %2: %3.")
+                               .arg(path, whatItKeeps, systemReason(why))
+                         : QStringLiteral("El archivo %1 no contiene %2.").arg(path, whatItKeeps);
+        return {};
+    }
+    *error = QStringLiteral("No se pudo leer el archivo %1, %2.").arg(path, whatItKeeps);
+    return {};
 }
 
 }  // namespace platform::secrets

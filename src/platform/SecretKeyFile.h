@@ -1,7 +1,9 @@
-// The per-user key behind encrypted secrets (used by Secrets.cpp only).
+// The keys behind encrypted secrets: the per-user one and a data folder's (used by Secrets.cpp
+// only).
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace platform::secrets {
 
@@ -11,5 +13,12 @@ enum class KeyUse { CreateIfMissing, ExistingOnly };
 // CreateIfMissing writes a new owner-only key file, and throws std::runtime_error when
 // it cannot, or when the file there does not hold a key (overwriting it would lose every secret).
 QByteArray loadKey(KeyUse use);
+
+// The key of the secrets kept in a data folder's databases, in the file at `path`: read, or
+// made once (O_EXCL) when there is none. The file has the permission bits and group of
+// `databaseFile`: whoever may open the databases may open what they keep. Its owner widens
+// one made narrower (never below the database's). `error` names the file and the system's
+// reason when it cannot be read or made; the key is then empty.
+QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error);
 
 }  // namespace platform::secrets

@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
@@ -38,10 +39,22 @@ constexpr int keySize = 32;
 
 std::mutex sharedMutex;
 std::vector<QByteArray> sharedKeys;  // in the order adopted
+QString sharedRefusal;               // why the last adoption failed
 
 std::vector<QByteArray> adoptedKeys() {
     std::lock_guard lock(sharedMutex);
     return sharedKeys;
+}
+
+QString refusal() {
+    std::lock_guard lock(sharedMutex);
+    return sharedRefusal;
+}
+
+void adoptLocked(const QByteArray& key) {
+    std::erase(sharedKeys, key);
+    sharedKeys.push_back(key);
+    sharedRefusal.clear();
 }
 
 struct EvpDeleter {
@@ -197,6 +210,7 @@ QString encrypt(const QString& plain) {
 
 QString encryptStored(const QString& plain) {
     if (plain.isEmpty()) return {};
+    if (const QString why = refusal(); !why.isEmpty()) throw std::runtime_error(why.toStdString());
     const std::vector<QByteArray> keys = adoptedKeys();
     if (keys.empty()) return encrypt(plain);
     return seal(plain, keys.back(), sharedPrefix);
@@ -223,14 +237,52 @@ std::optional<QString> decrypt(const QString& stored) {
 void adoptSharedKey(const QByteArray& key) {
     if (key.size() != keySize) return;
     std::lock_guard lock(sharedMutex);
-    std::erase(sharedKeys, key);
-    sharedKeys.push_back(key);
+    adoptLocked(key);
 }
 
 void forgetSharedKeys() {
     std::lock_guard lock(sharedMutex);
     for (QByteArray& k : sharedKeys) OPENSSL_cleanse(k.data(), static_cast<size_t>(k.size()));
     sharedKeys.clear();
+    sharedRefusal.clear();
+}
+
+QString folderKeyFile(const QString& dataFolder) {
+    return QDir(dataFolder).filePath(QStringLiteral("secretos-empresas.key"));
+}
+
+QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile) {
+    QString error;
+    QByteArray key = loadFolderKey(folderKeyFile(dataFolder), databaseFile, &error);
+    std::lock_guard lock(sharedMutex);
+    if (key.size() == keySize) {
+        adoptLocked(key);
+        OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+        return {};
+    }
+    sharedRefusal = error;
+    return error;
+}
+
+std::optional<QString> resealStored(const QString& stored) {
+    if (!stored.startsWith(encryptedPrefix) || adoptedKeys().empty() || !refusal().isEmpty())
+        return std::nullopt;
+    const auto plain = decrypt(stored);
+    if (!plain) return std::nullopt;
+    return encryptStored(*plain);
+}
+
+QString whyNotOpened(const QString& stored) {
+    if (!isEncrypted(stored) || decrypt(stored)) return {};
+    if (stored.startsWith(encryptedPrefix))
+        return QStringLiteral(
+            "Se guardó con la clave propia de otro usuario del sistema (o con una que este ya no "
+            "tiene): se abrirá para todos cuando quien la guardó inicie sesión, o vuelva a "
+            "capturarla.");
+    if (const QString why = refusal(); !why.isEmpty()) return why;
+    return QStringLiteral(
+        "Se guardó con la clave de otra carpeta de datos o de otro servidor (un respaldo traído "
+        "de otro lugar): vuelva a capturarla.");
 }
 
 QByteArray newSharedKey() { return randomBytes(keySize); }

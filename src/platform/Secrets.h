@@ -36,8 +36,25 @@ void forgetSharedKeys();
 // A new random key for a server database that has none yet.
 QByteArray newSharedKey();
 // For a value stored in a database: under the last adopted shared key, or as encrypt() when
-// none was adopted (the embedded files, kept at one workstation).
+// none was adopted (a run that has not signed in). Throws std::runtime_error with the words of
+// the last adoption's failure: a value is then never sealed under the per-user key instead,
+// which the other users could not open.
 QString encryptStored(const QString& plain);
+
+// On the embedded engine the shared key is the data folder's: a file beside the databases
+// (never inside one, nor in the backups' folder, so that a backup does not carry the key with
+// the secrets and a restore does not lose it), with the databases' permission bits and group.
+QString folderKeyFile(const QString& dataFolder);
+// Adopts `dataFolder`'s key at sign-in, making it when there is none yet; `databaseFile` gives
+// its permission bits and group. Empty when adopted; else the words naming the file, and
+// encryptStored() refuses with them until a key is adopted.
+QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile);
+// A value stored under this OS user's own key, sealed again under the adopted shared key so
+// that every user of the databases opens it; nullopt when it is not such a value, does not open
+// with this user's key, or no shared key is adopted.
+std::optional<QString> resealStored(const QString& stored);
+// Why decrypt() does not open `stored`, in words for the clerk; empty when it opens.
+QString whyNotOpened(const QString& stored);
 
 // The key file (created on first use, owner-only); empty goes back to the default
 // in the application's data folder.

@@ -28,6 +28,7 @@
 #include "schema/IndiceUnicoUuid.h"
 #include "schema/IndicesSerieFolio.h"
 #include "schema/MarcaCancelacionSinRespuesta.h"
+#include "schema/SecretosEmpresa.h"
 
 namespace schema {
 
@@ -74,6 +75,8 @@ private:
 }  // namespace
 
 void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& hooks) {
+    // Before the turn: its box must not keep the other workstations waiting.
+    const bool secretos = AdoptaClaveSecretos(db);
     Turno turno(db);
     const auto run = [&turno](const std::function<void()>& hook) { turno.run(hook); };
     // The steps run only in the turn; the hooks run all the same, as the load needs them.
@@ -120,6 +123,7 @@ void ActualizaBaseDatosEmpresa(platform::db::Connection& db, const LoadHooks& ho
         AnchaQuienDonde(db);
         CreaIndicesSerieFolio(db);
         CreaIndiceUnicoUuid(db);
+        if (secretos) ResellaSecretosEmpresa(db);
     });
     run(hooks.VerificaCatalogos40);
     run(hooks.VerificaDenominacion);

@@ -15,4 +15,9 @@ std::optional<QString> LeeClaveLlave(const QString& guardada) {
     return DecodificaBase64SinRelleno(guardada);
 }
 
+QString PorQueNoSeLee(const QString& guardada) {
+    const QString motivo = platform::secrets::whyNotOpened(guardada);
+    return motivo.isEmpty() ? QString() : QStringLiteral("\n") + motivo;
+}
+
 }  // namespace seal

@@ -91,11 +91,13 @@ ContextoSello::ContextoSello(const ContextoSello& otro, db::Connection& db)
 bool ContextoSello::abreLlave(QString* error) {
     if (!llaveAbierta_) {
         auto password = LeeClaveLlave(claveGuardada_);
+        const QString porQue = password ? QString() : PorQueNoSeLee(claveGuardada_);
         claveGuardada_.fill(QLatin1Char(' '));
         if (!password) {
             llaveAbierta_ = Resultado::falla(
                 QStringLiteral("No se pudo leer la contraseña del archivo key de la serie \"%1\".")
-                    .arg(serie_));
+                    .arg(serie_) +
+                porQue);
         } else {
             pki::KeyReadError motivo;
             auto llave = LlavePrivadaDeArchivo(rutaLlave_, *password, &motivo);

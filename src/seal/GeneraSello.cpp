@@ -42,7 +42,8 @@ std::optional<ArchivosSerie> archivosSerie(db::Connection& db, const QString& ca
     const auto password = LeeClaveLlave(c.text(QStringLiteral("CLAVE")));
     if (!password) {
         *error = QStringLiteral("No se pudo leer la contraseña del archivo key de la serie \"%1\".")
-                     .arg(serie);
+                     .arg(serie) +
+                 PorQueNoSeLee(c.text(QStringLiteral("CLAVE")));
         return std::nullopt;
     }
     a.password = *password;

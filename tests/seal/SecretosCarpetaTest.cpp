@@ -1,0 +1,375 @@
+// The company's secrets (a series' key password, the mail and PAC accounts) open for every user
+// who may open the company: sealed with a key kept beside the databases, whoever stored them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "../support/MotorPrueba.h"
+#include "../support/OtroUsuario.h"
+#include "../support/ProcesoPropio.h"
+#include "PruebaSat.h"
+#include "platform/CollectingPrompt.h"
+#include "platform/PkiCertificate.h"
+#include "schema/ActualizaBaseDatosEmpresa.h"
+#include "schema/AnchaPasswordsEmpresa.h"
+#include "schema/CreaTablasCFDI33.h"
+#include "seal/ClaveLlave.h"
+#include "seal/GeneraSello.h"
+
+namespace {
+
+namespace db = platform::db;
+namespace secrets = platform::secrets;
+
+struct Secretos {
+    QString clave, correo, pac, usuarioPac;
+};
+
+// The secret columns and how each is read back.
+const char* const kLecturas[][2] = {{"correo", "SELECT PASSWORDCORREO FROM VARSIS"},
+                                    {"pac", "SELECT PASSWORDPAC FROM VARSIS"},
+                                    {"usuarioPac", "SELECT PASSWORDPAC FROM USUARIOSPACS"},
+                                    {"pacs", "SELECT PASSWORDPAC FROM PACS"},
+                                    {"clave", "SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'NOM'"}};
+
+// The company's sign-in: what its boxes said.
+QStringList entra(db::Connection& cn) {
+    // The server's key is adopted when its session opens, as at a workstation's sign-in.
+    if (cn.isServer()) {
+        const QString base = cn.databaseName();
+        cn.close();
+        if (!cn.open(base)) return {QStringLiteral("sin base: ") + cn.lastError()};
+    }
+    platform::CollectingPrompt cajas;
+    platform::installPrompt(&cajas);
+    schema::ActualizaBaseDatosEmpresa(cn, {});
+    platform::installPrompt(nullptr);
+    QStringList textos;
+    for (const auto& c : cajas.take()) textos << c.text;
+    return textos;
+}
+
+// Stores the secrets as the program does, or under the OS user's own key as the earlier build
+// did (`propia`); the refusal's words when they could not be stored.
+QString guarda(db::Connection& cn, const Secretos& s, bool propia) {
+    try {
+        const auto cifra = [propia](const QString& v) {
+            return propia ? secrets::encrypt(v) : secrets::encryptStored(v);
+        };
+        const QString clave = propia ? secrets::encrypt(s.clave) : seal::GuardaClaveLlave(s.clave);
+        const QString usuarioPac = cifra(s.usuarioPac);
+        if (!cn.exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'NOM'"), {clave}) ||
+            !cn.exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?, PASSWORDPAC = ?"),
+                     {cifra(s.correo), cifra(s.pac)}) ||
+            !cn.exec(QStringLiteral("UPDATE USUARIOSPACS SET PASSWORDPAC = ?"), {usuarioPac}) ||
+            !cn.exec(QStringLiteral("UPDATE PACS SET PASSWORDPAC = ?"), {usuarioPac}))
+            return cn.lastError();
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// What this user reads: each secret in the clear (or "<no abre>"), and the receipt NOM1 sealed
+// with the series ("sello": "ok" or the seal's reason).
+QJsonObject lee(db::Connection& cn, const QString& carpeta) {
+    QJsonObject r;
+    for (const auto& [nombre, sql] : kLecturas) {
+        db::Cursor c = cn.query(QLatin1String(sql));
+        const QString guardado = c.next() ? c.text(0) : QStringLiteral("<sin fila>");
+        const auto claro = QLatin1String(nombre) == QLatin1String("clave")
+                               ? seal::LeeClaveLlave(guardado)
+                               : secrets::decrypt(guardado);
+        r[QLatin1String(nombre)] = claro.value_or(QStringLiteral("<no abre>"));
+    }
+    cn.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = NULL"));
+    const seal::Resultado sello = seal::GeneraSello(cn, carpeta, QStringLiteral("NOM"), 1);
+    db::Cursor c = cn.query(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA"));
+    const bool guardado = c.next() && !c.text(0).isEmpty();
+    r["sello"] = sello.ok && guardado ? QStringLiteral("ok") : sello.mensaje;
+    return r;
+}
+
+QJsonObject esperado(const Secretos& s) {
+    return {{"clave", s.clave},           {"correo", s.correo},   {"pac", s.pac},
+            {"usuarioPac", s.usuarioPac}, {"pacs", s.usuarioPac}, {"sello", "ok"}};
+}
+
+// The company ready for its secrets: the series NOM with the SAT's test CSD, its receipt NOM1 to
+// seal, the mail and PAC rows.
+void preparaEmpresa(db::Connection& cn, const QString& datos) {
+    schema::CreaTablasCFDI33(cn);
+    // Wide enough for a sealed value, as the program makes them before it stores one.
+    schema::AnchaPasswordsEmpresa(cn);
+    for (const char* tabla : {"PACS", "USUARIOSPACS"})
+        ASSERT_TRUE(cn.alterColumnType(QLatin1String(tabla), QStringLiteral("PASSWORDPAC"),
+                                       QStringLiteral("varchar(200)")))
+            << cn.lastError().toStdString();
+    const auto certificado =
+        platform::pki::readCertificateFile(pruebasat::csd(QStringLiteral("EKU9003173C9.cer")));
+    ASSERT_TRUE(certificado);
+    for (const auto& [sql, params] : std::vector<std::pair<QString, db::Params>>{
+             {"INSERT INTO CLAFIEL (SERIE, ARCHIVO, ARCHIVOCER) VALUES ('NOM', ?, ?)",
+              {QStringLiteral("EKU9003173C9.key"), QStringLiteral("EKU9003173C9.cer")}},
+             {"INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG, NOCERTIFICADO) VALUES "
+              "('NOM', 1, '||4.0|NOM|1|2024-01-15T10:00:00||', ?)",
+              {certificado->number}},
+             {"INSERT INTO VARSIS (EMPRESA) VALUES ('KEMPER')", {}},
+             {"INSERT INTO PACS (ID, PAC) VALUES (1, 'ATEB')", {}},
+             {"INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC) VALUES ('EKU9003173C9', 'ATEB', "
+              "'usuario')",
+              {}}})
+        ASSERT_TRUE(cn.exec(sql, params)) << cn.lastError().toStdString();
+    for (const char* archivo : {"EKU9003173C9.key", "EKU9003173C9.cer"}) {
+        const QString destino = QDir(datos).filePath(QLatin1String(archivo));
+        ASSERT_TRUE(QFile::copy(pruebasat::csd(QLatin1String(archivo)), destino));
+        ASSERT_EQ(::chmod(QFile::encodeName(destino).constData(), 0640), 0);
+    }
+}
+
+class SecretosCarpeta : public pruebasat::EmpresaPrueba {
+protected:
+    void SetUp() override {
+        EmpresaPrueba::SetUp();
+        if (HasFatalFailure()) return;
+        secrets::forgetSharedKeys();
+        preparaEmpresa(cn(), datos);
+    }
+    void TearDown() override {
+        secrets::forgetSharedKeys();
+        EmpresaPrueba::TearDown();
+    }
+    // Another OS user of this workstation: a key of their own, nothing adopted yet.
+    void comoUsuario(const char* nombre) {
+        secrets::setKeyFile(ruta(QStringLiteral("%1/secret.key").arg(QLatin1String(nombre))));
+        secrets::forgetSharedKeys();
+    }
+    QString archivoClave() const { return secrets::folderKeyFile(datos); }
+
+    const Secretos primeros{"12345678a", "correo-1", "pac-1", "usuario-pac-1"};
+    const Secretos segundos{"12345678a", "correo-2", "pac-2", "usuario-pac-2"};
+};
+
+// Two OS users, each with a key of their own: what one stores the other reads and seals with, and
+// the other way round, on either engine.
+TEST_F(SecretosCarpeta, WhatOneUserStoresOpensForTheOther) {
+    comoUsuario("a");
+    entra(cn());
+    ASSERT_EQ(guarda(cn(), primeros, false), QString());
+    comoUsuario("b");
+    EXPECT_EQ(entra(cn()), QStringList());
+    EXPECT_EQ(lee(cn(), datos), esperado(primeros));
+    ASSERT_EQ(guarda(cn(), segundos, false), QString());
+    comoUsuario("a");
+    entra(cn());
+    EXPECT_EQ(lee(cn(), datos), esperado(segundos));
+}
+
+// A value an earlier build stored under its user's own key keeps opening for that user, and for
+// the others once that user has signed in; the others' sign-ins change nothing of it.
+TEST_F(SecretosCarpeta, AValueUnderAUsersOwnKeyOpensForAllAfterThatUsersSignIn) {
+    comoUsuario("a");
+    ASSERT_EQ(guarda(cn(), primeros, true), QString());
+    EXPECT_EQ(lee(cn(), datos), esperado(primeros));
+    comoUsuario("b");
+    entra(cn());
+    const QJsonObject antes = lee(cn(), datos);
+    for (const char* nombre : {"correo", "pac", "usuarioPac", "pacs", "clave"})
+        EXPECT_EQ(antes[nombre].toString(), QStringLiteral("<no abre>")) << nombre;
+    EXPECT_TRUE(antes["sello"].toString().contains(QStringLiteral("otro usuario del sistema")))
+        << antes["sello"].toString().toStdString();
+    comoUsuario("a");
+    entra(cn());
+    comoUsuario("b");
+    entra(cn());
+    EXPECT_EQ(lee(cn(), datos), esperado(primeros));
+}
+
+// On the embedded engine the key is a file of the data folder, beside the databases and not one
+// of them, with the permission bits of the databases whatever the umask (not the per-user
+// key's owner-only rule): made so, and put right by its owner.
+TEST_F(SecretosCarpeta, TheFolderKeyHasTheDatabasesPermissionBits) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    struct Caso {
+        const char* nombre;
+        mode_t base;
+        std::optional<mode_t> previa;  // the key file as found, nullopt: none yet
+        mode_t queda;
+    };
+    const Caso casos[] = {{"de un solo usuario", 0600, std::nullopt, 0600},
+                          {"compartida", 0660, std::nullopt, 0660},
+                          {"hecha solo para su dueño", 0660, 0600, 0660},
+                          {"más abierta que la base", 0660, 0664, 0660},
+                          {"de un solo usuario, hecha abierta", 0600, 0660, 0600}};
+    const mode_t umask = ::umask(022);
+    const QString base = cn().fileFor(schema::kMasterDatabase);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        comoUsuario("a");
+        QFile::remove(archivoClave());
+        entra(cn());
+        ASSERT_EQ(guarda(cn(), primeros, false), QString());
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), c.base), 0);
+        if (c.previa)
+            ASSERT_EQ(::chmod(QFile::encodeName(archivoClave()).constData(), *c.previa), 0);
+        else
+            QFile::remove(archivoClave());
+        comoUsuario("b");
+        entra(cn());
+        if (!c.previa) ASSERT_EQ(guarda(cn(), primeros, false), QString());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(archivoClave()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.queda);
+        EXPECT_EQ(lee(cn(), datos), esperado(primeros));
+    }
+    ::umask(umask);
+    EXPECT_EQ(QFileInfo(archivoClave()).absolutePath(), QFileInfo(base).absolutePath());
+    EXPECT_FALSE(cn().databases().join(',').contains(QFileInfo(archivoClave()).baseName()));
+}
+
+// A key this user cannot read refuses in words naming the file: at the sign-in, where a value
+// is read and where one is stored, which never falls back to the user's own key. A value sealed
+// under another folder's key (a backup brought from elsewhere) is refused in words too, and the
+// clerk types it again.
+TEST_F(SecretosCarpeta, AKeyThatCannotBeReadOrIsAnotherFoldersIsRefusedInWords) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    comoUsuario("a");
+    entra(cn());
+    ASSERT_EQ(guarda(cn(), primeros, false), QString());
+    const QString clave = archivoClave();
+    ASSERT_TRUE(QFile::rename(clave, clave + ".aparte"));
+    ASSERT_TRUE(QDir().mkdir(clave));  // unreadable as a key for any user, root too
+
+    comoUsuario("b");
+    const QStringList cajas = entra(cn());
+    ASSERT_EQ(cajas.size(), 1) << cajas.join('\n').toStdString();
+    EXPECT_TRUE(cajas.front().contains(clave)) << cajas.front().toStdString();
+    const QJsonObject leido = lee(cn(), datos);
+    EXPECT_TRUE(leido["sello"].toString().contains(clave))
+        << leido["sello"].toString().toStdString();
+    EXPECT_EQ(leido["correo"].toString(), QStringLiteral("<no abre>"));
+    db::Cursor antes = cn().query(QStringLiteral("SELECT PASSWORDCORREO FROM VARSIS"));
+    ASSERT_TRUE(antes.next());
+    const QString guardado = antes.text(0);
+    antes = {};
+    EXPECT_TRUE(guarda(cn(), segundos, false).contains(clave));
+    db::Cursor despues = cn().query(QStringLiteral("SELECT PASSWORDCORREO FROM VARSIS"));
+    ASSERT_TRUE(despues.next());
+    EXPECT_EQ(despues.text(0), guardado) << "nothing stored under this user's own key";
+    despues = {};
+
+    // Another folder's key: the values stay sealed, the words say to type them again.
+    ASSERT_TRUE(QDir().rmdir(clave));
+    comoUsuario("b");
+    EXPECT_EQ(entra(cn()), QStringList());
+    const QJsonObject ajeno = lee(cn(), datos);
+    EXPECT_EQ(ajeno["pac"].toString(), QStringLiteral("<no abre>"));
+    EXPECT_TRUE(ajeno["sello"].toString().contains(QStringLiteral("otra carpeta de datos")))
+        << ajeno["sello"].toString().toStdString();
+    ASSERT_EQ(guarda(cn(), segundos, false), QString());
+    comoUsuario("a");
+    entra(cn());
+    EXPECT_EQ(lee(cn(), datos), esperado(segundos));
+}
+
+// The same between two OS users of one group, each with a home of their own, on a folder an
+// administrator opened to the group without the set-group-ID bit.
+const bool kUsuarioRegistrado =
+    test::registraTrabajoPropio("secretos-usuario", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        const QString datos = entrada["datos"].toString();
+        platform::Settings::useFile(QDir::home().filePath(QStringLiteral("ajustes.ini")));
+        db::Connection cn{QStringLiteral("usuario")};
+        cn.setDataFolder(datos);
+        if (!cn.open(schema::kMasterDatabase))
+            return QByteArray("sin base: ") + cn.lastError().toUtf8();
+        QJsonObject r;
+        const auto secretos = [&](const char* nombre) {
+            const QJsonObject s = entrada[nombre].toObject();
+            return Secretos{s["clave"].toString(), s["correo"].toString(), s["pac"].toString(),
+                            s["usuarioPac"].toString()};
+        };
+        if (entrada.contains("propia")) r["guarda"] = guarda(cn, secretos("propia"), true);
+        if (entrada["entra"].toBool()) r["cajas"] = entra(cn).join('\n');
+        if (entrada.contains("guarda")) r["guarda"] = guarda(cn, secretos("guarda"), false);
+        if (entrada["lee"].toBool()) r["lee"] = lee(cn, datos);
+        cn.close();
+        return QJsonDocument(r).toJson();
+    });
+
+QJsonObject comoJson(const Secretos& s) {
+    return {{"clave", s.clave}, {"correo", s.correo}, {"pac", s.pac}, {"usuarioPac", s.usuarioPac}};
+}
+
+TEST(SecretosCarpetaDeGrupo, TwoOsUsersOfOneGroupOpenTheCompanysSecrets) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString por = u->motivoParaOmitir(); !por.isEmpty())
+            GTEST_SKIP() << por.toStdString();
+    const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
+    ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
+    const QString datos = carpeta.path();
+    {
+        // The administrator's company: the databases the first user's, group-writable.
+        db::Connection cn{QStringLiteral("administrador")};
+        cn.setDataFolder(datos);
+        ASSERT_TRUE(schema::CreaBaseDeDatos(cn).ok());
+        ASSERT_TRUE(cn.open(schema::kMasterDatabase)) << cn.lastError().toStdString();
+        schema::AgregaColumnas40(cn);
+        preparaEmpresa(cn, datos);
+        if (::testing::Test::HasFatalFailure()) return;
+        cn.close();
+        for (const QFileInfo& f : QDir(datos).entryInfoList(QDir::Files)) {
+            const QByteArray n = QFile::encodeName(f.absoluteFilePath());
+            ASSERT_EQ(::chown(n.constData(), test::kUsuarioA, test::kGrupoOficina), 0);
+            ASSERT_EQ(::chmod(n.constData(), f.suffix() == "sqlite3" ? 0660 : 0640), 0);
+        }
+    }
+    const auto corre = [&](const test::OtroUsuario& u, QJsonObject pide) {
+        pide["datos"] = datos;
+        const auto salida = u.corre("secretos-usuario", QJsonDocument(pide).toJson());
+        EXPECT_TRUE(salida.has_value());
+        return salida ? QJsonDocument::fromJson(*salida).object() : QJsonObject();
+    };
+    const Secretos primeros{"12345678a", "correo-1", "pac-1", "usuario-pac-1"};
+    const Secretos segundos{"12345678a", "correo-2", "pac-2", "usuario-pac-2"};
+
+    // Stored by one, sealed with and read by the other; stored again by the other, read by the
+    // first.
+    EXPECT_EQ(corre(a, {{"entra", true}, {"guarda", comoJson(primeros)}})["guarda"], "");
+    EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject(), esperado(primeros));
+    EXPECT_EQ(corre(b, {{"entra", true}, {"guarda", comoJson(segundos)}})["guarda"], "");
+    EXPECT_EQ(corre(a, {{"entra", true}, {"lee", true}})["lee"].toObject(), esperado(segundos));
+
+    // Under the first user's own key, as the earlier build stored it: the other reads it once
+    // its owner has signed in.
+    EXPECT_EQ(corre(a, {{"propia", comoJson(primeros)}})["guarda"], "");
+    EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject()["correo"], "<no abre>");
+    corre(a, {{"entra", true}});
+    EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject(), esperado(primeros));
+
+    // A key the other cannot read (left owner-only): refused in words naming it, nothing stored,
+    // until its owner's sign-in opens it to the databases' group again.
+    const QString clave = secrets::folderKeyFile(datos);
+    ASSERT_EQ(::chmod(QFile::encodeName(clave).constData(), 0600), 0);
+    const QJsonObject negado =
+        corre(b, {{"entra", true}, {"lee", true}, {"guarda", comoJson(segundos)}});
+    EXPECT_TRUE(negado["cajas"].toString().contains(clave))
+        << negado["cajas"].toString().toStdString();
+    EXPECT_TRUE(negado["guarda"].toString().contains(clave))
+        << negado["guarda"].toString().toStdString();
+    EXPECT_TRUE(negado["lee"].toObject()["sello"].toString().contains(clave));
+    corre(a, {{"entra", true}});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(clave).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, test::kGrupoOficina);
+    EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject(), esperado(primeros));
+}
+
+}  // namespace
