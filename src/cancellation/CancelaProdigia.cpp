@@ -123,6 +123,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         const QString respuesta = stamping::EnviaPeticionProdigia(espera, cuenta->direccion,
                                                                   QString(), peticion, e, &http);
         if (!e.isEmpty()) {
+            resultado.intentoPerdido |= http.reach != platform::net::Reach::NotReached;
             ultimo = {http.answered(), http.status, QStringLiteral("No se pudo Cancelar: ") + e};
             return false;
         }
@@ -130,6 +131,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         const auto leido =
             d.load_buffer(http.body.constData(), static_cast<size_t>(http.body.size()));
         if (!leido) {
+            resultado.intentoPerdido = true;
             ultimo.respondio = true;
             ultimo.http = http.status;
             ultimo.detalle =
@@ -144,6 +146,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         const std::string contenido = r.text().get();
         if (!r || !interior.load_buffer(contenido.data(), contenido.size()) ||
             !interior.child("servicioCancel")) {
+            resultado.intentoPerdido = true;
             ultimo.respondio = true;
             ultimo.http = http.status;
             ultimo.detalle = QStringLiteral(
@@ -158,6 +161,7 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                                    ? texto(servicio, "cancelaciones/cancelacion/codigo").trimmed()
                                    : texto(servicio, "codigo").trimmed();
         if (estado.isEmpty() || codigo.isEmpty()) {
+            resultado.intentoPerdido = true;
             ultimo = {true, http.status,
                       QStringLiteral("su respuesta no trae el resultado (statusOk) o su código")};
             return false;
