@@ -31,13 +31,9 @@ std::optional<QString> CodigoCancelacion(Connection& db, const QString& serie, l
 
 namespace {
 
-// The state read as it stands: cancelled or not; nullopt with the reason when it cannot be read.
-std::optional<bool> cancelado(Connection& db, const QString& serie, long long folio,
-                              QString* error) {
-    const auto codigo = CodigoCancelacion(db, serie, folio, error);
-    if (!codigo) return std::nullopt;
-    if (*codigo == QStringLiteral("201") || *codigo == QStringLiteral("202")) return true;
-    // A NULL CANCELADA is a live document, as the lists show it.
+// The document's CANCELADA flag; a NULL one is a live document, as the lists show it.
+std::optional<bool> marcadaCancelada(Connection& db, const QString& serie, long long folio,
+                                     QString* error) {
     auto n = db.query(
         QStringLiteral("SELECT COALESCE(CANCELADA, 0) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
         {serie, folio});
@@ -46,6 +42,15 @@ std::optional<bool> cancelado(Connection& db, const QString& serie, long long fo
         return std::nullopt;
     }
     return n.next() && n.integer(0) != 0;
+}
+
+// The state read as it stands: cancelled or not; nullopt with the reason when it cannot be read.
+std::optional<bool> cancelado(Connection& db, const QString& serie, long long folio,
+                              QString* error) {
+    const auto codigo = CodigoCancelacion(db, serie, folio, error);
+    if (!codigo) return std::nullopt;
+    if (*codigo == QStringLiteral("201") || *codigo == QStringLiteral("202")) return true;
+    return marcadaCancelada(db, serie, folio, error);
 }
 
 }  // namespace
@@ -60,14 +65,9 @@ std::optional<bool> CancelacionSinAsentar(Connection& db, const QString& serie, 
     const auto codigo = CodigoCancelacion(db, serie, folio, error);
     if (!codigo) return std::nullopt;
     if (*codigo != QStringLiteral("201") && *codigo != QStringLiteral("202")) return false;
-    auto n = db.query(
-        QStringLiteral("SELECT COALESCE(CANCELADA, 0) FROM NOMINAS WHERE SERIE = ? AND FOLIO = ?"),
-        {serie, folio});
-    if (!n.ok()) {
-        if (error) *error = n.error();
-        return std::nullopt;
-    }
-    return n.next() && n.integer(0) == 0;
+    const auto marcada = marcadaCancelada(db, serie, folio, error);
+    if (!marcada) return std::nullopt;
+    return !*marcada;
 }
 
 QString TurnoPerdido(const QString& serie, long long folio) {
