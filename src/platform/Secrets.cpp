@@ -272,6 +272,12 @@ std::optional<QString> resealStored(const QString& stored) {
     return encryptStored(*plain);
 }
 
+NotOpened whyNotOpenedKind(const QString& stored) {
+    if (!isEncrypted(stored) || decrypt(stored)) return NotOpened::Opens;
+    if (stored.startsWith(encryptedPrefix)) return NotOpened::OtherUsersKey;
+    return refusal().isEmpty() ? NotOpened::OtherKey : NotOpened::SharedKeyRefused;
+}
+
 QString whyNotOpened(const QString& stored) {
     if (!isEncrypted(stored) || decrypt(stored)) return {};
     if (stored.startsWith(encryptedPrefix))

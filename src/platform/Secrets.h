@@ -55,6 +55,11 @@ QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile);
 std::optional<QString> resealStored(const QString& stored);
 // Why decrypt() does not open `stored`, in words for the clerk; empty when it opens.
 QString whyNotOpened(const QString& stored);
+// The same as a kind, for callers whose advice depends on it: typing the value again helps only
+// when the shared key is at hand (OtherKey); an unreadable folder or server key is the place's
+// fault (SharedKeyRefused), to be mended by whoever keeps the folder.
+enum class NotOpened { Opens, OtherUsersKey, SharedKeyRefused, OtherKey };
+NotOpened whyNotOpenedKind(const QString& stored);
 
 // The key file (created on first use, owner-only); empty goes back to the default
 // in the application's data folder.
