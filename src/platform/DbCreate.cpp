@@ -14,6 +14,7 @@
 #include "platform/Db.h"
 #include "platform/DbFileMode.h"
 #include "platform/DbFiles.h"
+#include "platform/NoReplace.h"
 
 namespace platform::db {
 
@@ -136,14 +137,15 @@ bool Connection::buildDatabase(const QString& name,
         }
         builder.close();
     }
-    // Neither call replaces what is there: the name is taken only by the complete file.
-    if (ok && ::link(native(building).constData(), native(target).constData()) != 0 &&
-        (errno == EEXIST || ::renameat2(AT_FDCWD, native(building).constData(), AT_FDCWD,
-                                        native(target).constData(), RENAME_NOREPLACE) != 0)) {
-        ok = false;
-        error = errno == EEXIST
-                    ? QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name)
-                    : systemError();
+    // The name is taken only by the complete file, and never from one already there.
+    if (ok) {
+        const Published published = publishWithoutReplacing(building, target);
+        if (published != Published::Done) {
+            ok = false;
+            error = published == Published::Exists
+                        ? QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name)
+                        : systemError();
+        }
     }
     if (ok) syncFolder(dataFolder_);
     discard(building);

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "platform/DbFileMode.h"
+#include "platform/NoReplace.h"
 #include "platform/Secrets.h"
 
 namespace platform::secrets {
@@ -138,44 +139,96 @@ const QString whatItKeeps = QStringLiteral(
     "la clave con que se guardan las contraseñas de las empresas de esta carpeta "
     "de datos");
 
-// A new key, written whole under another name and then linked at `path`, so that a sign-in
-// reading the file at the same moment finds either no file or the whole key. False with
-// `error` set when it cannot be made; true with `key` empty when another process made it first.
-bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray& key,
-                   QString* error) {
-    const QString building =
-        path + QStringLiteral(".%1.nueva").arg(static_cast<long long>(::getpid()));
-    const QByteArray native = QFile::encodeName(building);
+QString cannotMake(const QString& file, int why) {
+    return QStringLiteral("No se pudo crear el archivo %1, %2: %3.")
+        .arg(file, whatItKeeps, systemReason(why));
+}
+
+// Writes a fresh key to `fd`, already with the databases' bits and group; 0 or errno.
+int writeFreshKey(int fd, const QString& databaseFile, QByteArray& fresh) {
+    fresh = QByteArray(keySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), keySize) != 1) return EIO;
+    platform::db::matchDatabaseModeAndGroup(fd, databaseFile);
+    errno = 0;
+    if (::write(fd, fresh.constData(), keySize) != keySize || ::fsync(fd) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// Where the file system has neither hard links nor a rename that does not replace: the name is
+// taken with O_EXCL, so a key there is still never replaced, and the key is written into it. A
+// reader that comes in between finds it short and waits for the rest (see loadFolderKey).
+bool makeFolderKeyInPlace(const QString& path, const QString& databaseFile, QByteArray& key,
+                          QString* error) {
+    const QByteArray native = QFile::encodeName(path);
     const int fd =
         ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        *error = QStringLiteral("No se pudo crear el archivo %1, %2: %3.")
-                     .arg(path, whatItKeeps, systemReason(errno));
+        if (errno == EEXIST) return true;  // another sign-in made it: read theirs
+        *error = cannotMake(path, errno);
         return false;
     }
-    QByteArray fresh(keySize, '\0');
-    bool ok = RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), keySize) == 1;
-    ok = ok && ::write(fd, fresh.constData(), keySize) == keySize && ::fsync(fd) == 0;
-    if (ok) platform::db::matchDatabaseModeAndGroup(fd, databaseFile);
-    int why = ok ? 0 : (errno != 0 ? errno : EIO);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = errno;
-    }
-    if (ok && ::link(native.constData(), QFile::encodeName(path).constData()) != 0) {
-        ok = false;
-        why = errno;
-    }
-    ::unlink(native.constData());
-    if (!ok) {
-        OPENSSL_cleanse(fresh.data(), keySize);
-        if (why == EEXIST) return true;  // another sign-in made it: read theirs
-        *error = QStringLiteral("No se pudo crear el archivo %1, %2: %3.")
-                     .arg(path, whatItKeeps, systemReason(why));
+    QByteArray fresh;
+    int why = writeFreshKey(fd, databaseFile, fresh);
+    if (::close(fd) != 0 && why == 0) why = errno;
+    if (why != 0) {
+        // Nobody sealed anything with a key not yet whole, and nobody else takes a name that is
+        // there: removing it loses nothing.
+        ::unlink(native.constData());
+        OPENSSL_cleanse(fresh.data(), static_cast<size_t>(fresh.size()));
+        *error = cannotMake(path, why);
         return false;
     }
     key = fresh;
     return true;
+}
+
+// One making of a key at a time in this process: the temporary of this process's id is then
+// either being written by this call or left by a process that ended.
+std::mutex makingMutex;
+
+// A new key, written whole under another name and then given its own without replacing (see
+// publishWithoutReplacing), so that a sign-in reading the file at the same moment finds either no
+// file or the whole key. False with `error` set when it cannot be made; true with `key` empty
+// when another process made it first.
+bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray& key,
+                   QString* error) {
+    std::lock_guard making(makingMutex);
+    const QString building =
+        path + QStringLiteral(".%1.nueva").arg(static_cast<long long>(::getpid()));
+    const QByteArray native = QFile::encodeName(building);
+    const auto create = [&native] {
+        return ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
+    };
+    int fd = create();
+    // Left by a process with this id that ended before it was done: nobody is writing it.
+    if (fd < 0 && errno == EEXIST && ::unlink(native.constData()) == 0) fd = create();
+    if (fd < 0) {
+        *error = cannotMake(building, errno);
+        return false;
+    }
+    QByteArray fresh;
+    int why = writeFreshKey(fd, databaseFile, fresh);
+    if (::close(fd) != 0 && why == 0) why = errno;
+    QString failed = building;
+    Published published = Published::Failed;
+    if (why == 0) {
+        published = publishWithoutReplacing(building, path);
+        why = published == Published::Done ? 0 : errno;
+        failed = path;
+    }
+    ::unlink(native.constData());
+    if (why == 0) {
+        key = fresh;
+        return true;
+    }
+    OPENSSL_cleanse(fresh.data(), static_cast<size_t>(fresh.size()));
+    if (published == Published::Exists) return true;  // another sign-in made it: read theirs
+    if (published == Published::Unsupported)
+        return makeFolderKeyInPlace(path, databaseFile, key, error);
+    *error = cannotMake(failed, why);
+    return false;
 }
 
 }  // namespace
@@ -183,7 +236,9 @@ bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray&
 QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error) {
     error->clear();
     const QByteArray native = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    int makings = 0;
+    int waits = 0;
+    while (makings < 3) {
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             if (errno != ENOENT) {
@@ -191,6 +246,7 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
                              .arg(path, whatItKeeps, systemReason(errno));
                 return {};
             }
+            ++makings;
             QByteArray key;
             if (!makeFolderKey(path, databaseFile, key, error)) return {};
             if (!key.isEmpty()) return key;
@@ -211,6 +267,12 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
             return key;
         }
         OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+        // Short: on a file system where the key is written in place, its maker may still be
+        // writing it. Two seconds at most.
+        if (got >= 0 && got < keySize && ++waits <= 40) {
+            ::usleep(50000);
+            continue;
+        }
         *error = got < 0 ? QStringLiteral("No se pudo leer el archivo %1, %2: %3.")
                                .arg(path, whatItKeeps, systemReason(why))
                          : QStringLiteral("El archivo %1 no contiene %2.").arg(path, whatItKeeps);

@@ -275,6 +275,135 @@ TEST_F(SecretosCarpeta, AKeyThatCannotBeReadOrIsAnotherFoldersIsRefusedInWords) 
     EXPECT_EQ(lee(cn(), datos), esperado(segundos));
 }
 
+// A data folder whose file system refuses hard links (vfat, exFAT, a share without them), in a
+// process of its own: a temporary of the key left by an earlier process with this process's id,
+// then the sign-in, the passwords stored and the receipt sealed. With the temporary of another
+// process's id too, which is not this one's to remove.
+const bool kSinEnlacesRegistrado =
+    test::registraTrabajoPropio("secretos-sin-enlaces", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        const QString datos = entrada["datos"].toString();
+        secrets::setKeyFile(entrada["clavePropia"].toString());
+        platform::Settings::useFile(entrada["ajustes"].toString());
+        const QString resto = secrets::folderKeyFile(datos) +
+                              QStringLiteral(".%1.nueva").arg(static_cast<long long>(::getpid()));
+        QFile dejado(resto);
+        if (!dejado.open(QIODevice::WriteOnly) || dejado.write("mitad") != 5) return QByteArray();
+        dejado.close();
+        db::Connection cn{QStringLiteral("sin-enlaces")};
+        cn.setDataFolder(datos);
+        if (!cn.open(schema::kMasterDatabase))
+            return QByteArray("sin base: ") + cn.lastError().toUtf8();
+        QJsonObject r;
+        r["cajas"] = entra(cn).join('\n');
+        r["guarda"] = guarda(cn, {"12345678a", "correo-1", "pac-1", "usuario-pac-1"}, false);
+        r["lee"] = lee(cn, datos);
+        r["resto"] = QFileInfo::exists(resto);
+        cn.close();
+        return QJsonDocument(r).toJson();
+    });
+
+// The ways a file system may refuse to give a whole file its name without replacing another.
+struct SinEnlaces {
+    const char* nombre;
+    QMap<QString, QString> entorno;
+};
+
+const SinEnlaces kFormas[] = {
+    {"con enlaces", {}},
+    {"sin enlaces", {{"LD_PRELOAD", VELSARIO_TEST_SIN_ENLACES}}},
+    {"sin enlaces ni renombre que no reemplace",
+     {{"LD_PRELOAD", VELSARIO_TEST_SIN_ENLACES}, {"VELSARIO_TEST_SIN_RENOMBRE_EXCLUSIVO", "1"}}}};
+
+// Where hard links are refused the first sign-in still makes the key, whole and once: a password
+// is stored and the series seals, and the other users open them. A temporary left over by a
+// process that had this one's id blocks nothing, with hard links or without.
+TEST_F(SecretosCarpeta, TheFirstSignInMakesTheKeyWhereHardLinksAreRefused) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    for (const SinEnlaces& c : kFormas) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(archivoClave());
+        const QJsonObject pide{{"datos", datos},
+                               {"clavePropia", ruta(QStringLiteral("hijo/secret.key"))},
+                               {"ajustes", ruta(QStringLiteral("hijo/ajustes.ini"))}};
+        const auto p = test::arrancaProcesoPropio("secretos-sin-enlaces",
+                                                  QJsonDocument(pide).toJson(), c.entorno);
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const auto salida = test::leeProcesoPropio(*p);
+        ASSERT_TRUE(salida.has_value());
+        const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+        EXPECT_EQ(r["cajas"].toString(), QString());
+        EXPECT_EQ(r["guarda"].toString(), QString());
+        EXPECT_EQ(r["lee"].toObject(), esperado(primeros));
+        EXPECT_FALSE(r["resto"].toBool()) << "the temporary left over stays";
+        EXPECT_EQ(QFileInfo(archivoClave()).size(), 32);
+        EXPECT_EQ(QDir(datos).entryList({QStringLiteral("*.nueva")}), QStringList());
+        comoUsuario("b");
+        EXPECT_EQ(entra(cn()), QStringList());
+        EXPECT_EQ(lee(cn(), datos), esperado(primeros));
+    }
+}
+
+// Many first sign-ins at once, each in a process of its own: one key, which opens what each of
+// them sealed; with hard links and without.
+const bool kClaveARegistrado =
+    test::registraTrabajoPropio("clave-de-carpeta", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        const QString datos = entrada["datos"].toString();
+        secrets::setKeyFile(entrada["clavePropia"].toString());
+        QFile listo(QDir(datos).filePath(QStringLiteral("listo.%1").arg(::getpid())));
+        if (!listo.open(QIODevice::WriteOnly)) return QByteArray();
+        listo.close();
+        const QString ya = QDir(datos).filePath(QStringLiteral("ya"));
+        for (int i = 0; i < 60000 && !QFileInfo::exists(ya); ++i) ::usleep(1000);
+        const QString error = secrets::adoptFolderKey(datos, entrada["base"].toString());
+        QJsonObject r{{"error", error}};
+        if (error.isEmpty()) r["sellado"] = secrets::encryptStored(QStringLiteral("de cada uno"));
+        return QJsonDocument(r).toJson();
+    });
+
+TEST_F(SecretosCarpeta, ManyFirstSignInsAtOnceLeaveOneKey) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    constexpr int kProcesos = 8;
+    for (const SinEnlaces& c : kFormas) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(archivoClave());
+        QFile::remove(QDir(datos).filePath(QStringLiteral("ya")));
+        for (const QString& f : QDir(datos).entryList({QStringLiteral("listo.*")}))
+            QFile::remove(QDir(datos).filePath(f));
+        const QJsonObject pide{{"datos", datos},
+                               {"base", cn().fileFor(schema::kMasterDatabase)},
+                               {"clavePropia", ruta(QStringLiteral("hijo/secret.key"))}};
+        std::vector<std::unique_ptr<QProcess>> procesos;
+        for (int i = 0; i < kProcesos; ++i)
+            procesos.push_back(test::arrancaProcesoPropio("clave-de-carpeta",
+                                                          QJsonDocument(pide).toJson(), c.entorno));
+        // All of them ready before any starts, so that they race.
+        for (int i = 0; i < 60000; ++i) {
+            if (QDir(datos).entryList({QStringLiteral("listo.*")}).size() == kProcesos) break;
+            ::usleep(1000);
+        }
+        QFile ya(QDir(datos).filePath(QStringLiteral("ya")));
+        ASSERT_TRUE(ya.open(QIODevice::WriteOnly));
+        ya.close();
+        std::vector<QJsonObject> salidas;
+        for (auto& p : procesos) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const auto salida = test::leeProcesoPropio(*p);
+            ASSERT_TRUE(salida.has_value());
+            salidas.push_back(QJsonDocument::fromJson(*salida).object());
+        }
+        comoUsuario("b");
+        ASSERT_EQ(secrets::adoptFolderKey(datos, cn().fileFor(schema::kMasterDatabase)), QString());
+        for (const QJsonObject& r : salidas) {
+            EXPECT_EQ(r["error"].toString(), QString());
+            EXPECT_EQ(secrets::decrypt(r["sellado"].toString()), QStringLiteral("de cada uno"));
+        }
+        EXPECT_EQ(QFileInfo(archivoClave()).size(), 32);
+        EXPECT_EQ(QDir(datos).entryList({QStringLiteral("*.nueva")}), QStringList());
+    }
+}
+
 // The same between two OS users of one group, each with a home of their own, on a folder an
 // administrator opened to the group without the set-group-ID bit.
 const bool kUsuarioRegistrado =
