@@ -15,19 +15,19 @@ Published publishWithoutReplacing(const QString& from, const QString& to) {
     const QByteArray target = QFile::encodeName(to);
     if (::link(source.constData(), target.constData()) == 0) return Published::Done;
     if (errno == EEXIST) return Published::Exists;
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                    RENAME_NOREPLACE) == 0)
-        return Published::Done;
+    const int renamed =
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (renamed == 0) return Published::Done;
     switch (errno) {
-    case EEXIST:
-        return Published::Exists;
-    // The flag is unknown to this file system (or the call to this kernel).
-    case EINVAL:
-    case ENOSYS:
-    case EOPNOTSUPP:
-        return Published::Unsupported;
-    default:
-        return Published::Failed;
+        case EEXIST:
+            return Published::Exists;
+        // The flag is unknown to this file system (or the call to this kernel).
+        case EINVAL:
+        case ENOSYS:
+        case EOPNOTSUPP:
+            return Published::Unsupported;
+        default:
+            return Published::Failed;
     }
 }
 

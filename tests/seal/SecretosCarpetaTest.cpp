@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <thread>
 
 #include "../support/MotorPrueba.h"
 #include "../support/OtroUsuario.h"
@@ -332,8 +333,8 @@ TEST_F(SecretosCarpeta, TheFirstSignInMakesTheKeyWhereHardLinksAreRefused) {
         const auto salida = test::leeProcesoPropio(*p);
         ASSERT_TRUE(salida.has_value());
         const QJsonObject r = QJsonDocument::fromJson(*salida).object();
-        EXPECT_EQ(r["cajas"].toString(), QString());
-        EXPECT_EQ(r["guarda"].toString(), QString());
+        EXPECT_EQ(r["cajas"].toString().toStdString(), "");
+        EXPECT_EQ(r["guarda"].toString().toStdString(), "");
         EXPECT_EQ(r["lee"].toObject(), esperado(primeros));
         EXPECT_FALSE(r["resto"].toBool()) << "the temporary left over stays";
         EXPECT_EQ(QFileInfo(archivoClave()).size(), 32);
@@ -342,6 +343,39 @@ TEST_F(SecretosCarpeta, TheFirstSignInMakesTheKeyWhereHardLinksAreRefused) {
         EXPECT_EQ(entra(cn()), QStringList());
         EXPECT_EQ(lee(cn(), datos), esperado(primeros));
     }
+}
+
+// Where the key is written in place (no hard link, no rename that does not replace), a sign-in
+// that finds it short waits for its maker to write the rest; one that stays short is refused in
+// words naming it, and is not replaced.
+TEST_F(SecretosCarpeta, AKeyStillBeingWrittenIsWaitedForAndAShortOneRefused) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    const QString base = cn().fileFor(schema::kMasterDatabase);
+    const QByteArray clave(32, 'k');
+    QFile archivo(archivoClave());
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    ASSERT_EQ(archivo.write(clave.left(10)), 10);
+    ASSERT_TRUE(archivo.flush());
+    std::thread resto([&archivo, &clave] {
+        ::usleep(300000);
+        archivo.write(clave.mid(10));
+        archivo.close();
+    });
+    const QString error = secrets::adoptFolderKey(datos, base);
+    resto.join();
+    ASSERT_EQ(error, QString()) << error.toStdString();
+    const QString sellado = secrets::encryptStored(QStringLiteral("de la clave entera"));
+    secrets::forgetSharedKeys();
+    ASSERT_EQ(secrets::adoptFolderKey(datos, base), QString());
+    EXPECT_EQ(secrets::decrypt(sellado), QStringLiteral("de la clave entera"));
+
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(archivo.write(clave.left(10)), 10);
+    archivo.close();
+    secrets::forgetSharedKeys();
+    const QString corta = secrets::adoptFolderKey(datos, base);
+    EXPECT_TRUE(corta.contains(archivoClave())) << corta.toStdString();
+    EXPECT_EQ(QFileInfo(archivoClave()).size(), 10) << "a short key is never replaced";
 }
 
 // Many first sign-ins at once, each in a process of its own: one key, which opens what each of
@@ -396,7 +430,7 @@ TEST_F(SecretosCarpeta, ManyFirstSignInsAtOnceLeaveOneKey) {
         comoUsuario("b");
         ASSERT_EQ(secrets::adoptFolderKey(datos, cn().fileFor(schema::kMasterDatabase)), QString());
         for (const QJsonObject& r : salidas) {
-            EXPECT_EQ(r["error"].toString(), QString());
+            EXPECT_EQ(r["error"].toString().toStdString(), "");
             EXPECT_EQ(secrets::decrypt(r["sellado"].toString()), QStringLiteral("de cada uno"));
         }
         EXPECT_EQ(QFileInfo(archivoClave()).size(), 32);
