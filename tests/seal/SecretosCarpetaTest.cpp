@@ -288,18 +288,27 @@ const bool kSinEnlacesRegistrado =
         platform::Settings::useFile(entrada["ajustes"].toString());
         const QString resto = secrets::folderKeyFile(datos) +
                               QStringLiteral(".%1.nueva").arg(static_cast<long long>(::getpid()));
-        QFile dejado(resto);
-        if (!dejado.open(QIODevice::WriteOnly) || dejado.write("mitad") != 5) return QByteArray();
-        dejado.close();
+        if (entrada["restoCarpeta"].toBool()) {
+            // A temporary this process cannot make, nor remove.
+            if (!QDir().mkdir(resto)) return QByteArray();
+        } else {
+            QFile dejado(resto);
+            if (!dejado.open(QIODevice::WriteOnly) || dejado.write("mitad") != 5)
+                return QByteArray();
+            dejado.close();
+        }
         db::Connection cn{QStringLiteral("sin-enlaces")};
         cn.setDataFolder(datos);
         if (!cn.open(schema::kMasterDatabase))
             return QByteArray("sin base: ") + cn.lastError().toUtf8();
         QJsonObject r;
         r["cajas"] = entra(cn).join('\n');
-        r["guarda"] = guarda(cn, {"12345678a", "correo-1", "pac-1", "usuario-pac-1"}, false);
-        r["lee"] = lee(cn, datos);
+        if (!entrada["restoCarpeta"].toBool()) {
+            r["guarda"] = guarda(cn, {"12345678a", "correo-1", "pac-1", "usuario-pac-1"}, false);
+            r["lee"] = lee(cn, datos);
+        }
         r["resto"] = QFileInfo::exists(resto);
+        r["rutaResto"] = resto;
         cn.close();
         return QJsonDocument(r).toJson();
     });
@@ -343,6 +352,25 @@ TEST_F(SecretosCarpeta, TheFirstSignInMakesTheKeyWhereHardLinksAreRefused) {
         EXPECT_EQ(entra(cn()), QStringList());
         EXPECT_EQ(lee(cn(), datos), esperado(primeros));
     }
+}
+
+// A temporary that cannot be made is the one the words name, not the key that is not there.
+TEST_F(SecretosCarpeta, TheWordsNameTheTemporaryThatCouldNotBeMade) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    QFile::remove(archivoClave());
+    const QJsonObject pide{{"datos", datos},
+                           {"clavePropia", ruta(QStringLiteral("hijo/secret.key"))},
+                           {"ajustes", ruta(QStringLiteral("hijo/ajustes.ini"))},
+                           {"restoCarpeta", true}};
+    const auto salida =
+        test::correEnProcesoPropio("secretos-sin-enlaces", QJsonDocument(pide).toJson());
+    ASSERT_TRUE(salida.has_value());
+    const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+    const QString cajas = r["cajas"].toString();
+    EXPECT_TRUE(cajas.contains(r["rutaResto"].toString() + QLatin1Char(',')))
+        << cajas.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archivoClave()));
+    QDir().rmdir(r["rutaResto"].toString());
 }
 
 // Where the key is written in place (no hard link, no rename that does not replace), a sign-in
