@@ -54,8 +54,9 @@ QString claveIlegible(const QString& serie, const QString& guardada) {
             .arg(serie) +
         secrets::whyNotOpened(guardada) + QLatin1Char('\n');
     if (tipo == secrets::NotOpened::SharedKeyRefused) return que + kAdministrador;
-    return que + QStringLiteral("Vuelva a capturar la contraseña de la serie en \"Sellos "
-                                "Digitales\".");
+    return que + QStringLiteral(
+                     "Vuelva a capturar la contraseña de la serie en \"Sellos "
+                     "Digitales\".");
 }
 
 }  // namespace
@@ -77,7 +78,8 @@ QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPr
 }
 
 bool VerificaMaterialSerie(const QString& serie) {
-    const QString motivo = MaterialQueNoAbre(shell::session().cnBaseDatos, CarpetaPrograma(), serie);
+    const QString motivo =
+        MaterialQueNoAbre(shell::session().cnBaseDatos, CarpetaPrograma(), serie);
     if (motivo.isEmpty()) return false;
     platform::prompt().message(
         motivo + QStringLiteral("\nNo se guardó nada ni se tomó ningún folio."),

@@ -61,24 +61,22 @@ protected:
 // its receipts, folios, record and staged rows. Once the password is typed again, the finish
 // stamps all three.
 TEST_F(MaterialIlegibleTest, ASeriesPasswordThisSessionCannotOpenLeavesTheRunToFinish) {
+    long long base = 0;
     for (const Caso& c : kCasos) {
         for (const bool terminar : {false, true}) {
             SCOPED_TRACE(std::string(c.nombre) + (terminar ? ", finishing" : ", new run"));
             if (omite(c)) continue;
-            ejecuta("DELETE FROM NOMINAS");
-            ejecuta("DELETE FROM DATOSELECTRONICA");
-            ejecuta("DELETE FROM IMPNOMI");
             pruebapac::ServidorPac pac("DFACTURE", esperado(),
                                        QJsonArray{QJsonObject{{"tipo", "100"}}},
                                        pruebapac::carpetaCa());
             apunta(pac.direccion(""));
-            for (long long f = 1; f <= 3; ++f) estacionaValido(f);
+            for (long long f = base + 1; f <= base + 3; ++f) estacionaValido(f);
             if (terminar) {
                 ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
                 ejecuta(
                     "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
                     "SELECT FOLIO, SERIE, FOLIO, 'N' FROM IMPNOMI");
-                for (long long f = 1; f <= 2; ++f) {
+                for (long long f = base + 1; f <= base + 2; ++f) {
                     platform::db::Transaction tx(db);
                     ASSERT_EQ(importacion::InsertaDocumentoImportado(
                                   db, kSerie, f, {platform::Clock::now(), "PRUEBAS", "EQUIPO1"}),
@@ -105,10 +103,12 @@ TEST_F(MaterialIlegibleTest, ASeriesPasswordThisSessionCannotOpenLeavesTheRunToF
             if (terminar)
                 EXPECT_EQ(corrida(), registro);
             else
-                EXPECT_EQ(corrida(), (QStringList{"1|N", "2|N", "3|N"}));
+                EXPECT_EQ(corrida(), (QStringList{QStringLiteral("%1|N").arg(base + 1),
+                                                  QStringLiteral("%1|N").arg(base + 2),
+                                                  QStringLiteral("%1|N").arg(base + 3)}));
             EXPECT_TRUE(importacion::HayCorridaPendiente(db));
             EXPECT_TRUE(pac.peticiones().empty());
-            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE"), 0);
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE FOLIO > ?", {base}), 0);
 
             // Typed again where the company's key opens it: the finish stamps each receipt once.
             fuera.deshace();
@@ -116,9 +116,10 @@ TEST_F(MaterialIlegibleTest, ASeriesPasswordThisSessionCannotOpenLeavesTheRunToF
                     {seal::GuardaClaveLlave(nominaprueba::kPassword), kSerie});
             const auto fin = importacion::TerminaCorridaPendiente(db, servicios());
             ASSERT_TRUE(fin.ok) << fin.error.toStdString();
-            for (long long f = 1; f <= 3; ++f) revisaTimbrado(f);
+            for (long long f = base + 1; f <= base + 3; ++f) revisaTimbrado(f);
             EXPECT_EQ(pac.emitidos(), 3);
             EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+            base += 10;
         }
     }
 }
@@ -136,8 +137,8 @@ TEST_F(MaterialIlegibleTest, AtebAloneWithAPasswordThisSessionCannotOpenKeepsThe
                                         pruebapac::carpetaCa());
             pruebapac::ServidorPac dfacture(
                 "DFACTURE", esperado(),
-                QJsonArray{QJsonObject{{"tipo", "rechazo"}, {"codigo", "301"},
-                                       {"mensaje", "XML mal formado"}}},
+                QJsonArray{QJsonObject{
+                    {"tipo", "rechazo"}, {"codigo", "301"}, {"mensaje", "XML mal formado"}}},
                 pruebapac::carpetaCa());
             configuraAteb(ateb.direccion(""));
             configuraDfacture(dfacture.direccion("/WSTimbradoSOAP.svc"));

@@ -33,7 +33,9 @@ protected:
         secrets::forgetSharedKeys();
         EmpresaPrueba::TearDown();
     }
-    QString enDatos(const char* nombre) const { return QDir(datos).filePath(QLatin1String(nombre)); }
+    QString enDatos(const char* nombre) const {
+        return QDir(datos).filePath(QLatin1String(nombre));
+    }
     // A folder in place of the file: unreadable for any user, root too.
     void ilegible(const char* nombre) {
         ASSERT_TRUE(QFile::remove(enDatos(nombre)));
@@ -60,11 +62,13 @@ TEST_F(MaterialSerie, OnlyWhatThisSessionCannotOpenIsToldWithWhyAndWhatToDo) {
     const Caso casos[] = {
         {"everything opens", [] {}, {}},
         {"the older program's Base64",
-         [&] { clave(seal::CodificaBase64SinRelleno(pruebasat::kPassword)); }, {}},
+         [&] { clave(seal::CodificaBase64SinRelleno(pruebasat::kPassword)); },
+         {}},
         {"a wrong password that opens", [&] { clave(seal::GuardaClaveLlave("otra")); }, {}},
         {"no password", [&] { clave({}); }, {}},
         {"the key file missing",
-         [&] { ASSERT_TRUE(QFile::remove(enDatos("EKU9003173C9.key"))); }, {}},
+         [&] { ASSERT_TRUE(QFile::remove(enDatos("EKU9003173C9.key"))); },
+         {}},
         {"the key copy cannot be read",
          [&] { ilegible("EKU9003173C9.key"); },
          {"No se puede sellar con la serie \"NOM\": su archivo key " + enDatos("EKU9003173C9.key") +

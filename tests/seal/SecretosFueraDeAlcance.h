@@ -69,8 +69,7 @@ private:
             cn_.open(base);
             return;
         }
-        platform::secrets::adoptFolderKey(cn_.dataFolder(),
-                                          cn_.fileFor(schema::kMasterDatabase));
+        platform::secrets::adoptFolderKey(cn_.dataFolder(), cn_.fileFor(schema::kMasterDatabase));
     }
 
     platform::db::Connection& cn_;

@@ -25,8 +25,8 @@
 #include "platform/Clock.h"
 #include "platform/DbLock.h"
 #include "platform/Workbook.h"
-#include "seal/SecretosFueraDeAlcance.h"
 #include "schema/StagingTablesLock.h"
+#include "seal/SecretosFueraDeAlcance.h"
 #include "shell/Servicios.h"
 #include "support/ArchivoPerdido.h"
 #include "support/BloqueoServidor.h"
@@ -288,10 +288,10 @@ TEST_F(ImportacionDatosTest, ASeriesPasswordThisSessionCannotOpenStopsBeforeStag
         const char* nombre;
         test::Alcance alcance;
         const char* dice;
-    } casos[] = {{"the folder key unreadable", test::Alcance::CarpetaIlegible,
-                  "Pida al administrador"},
-                 {"sealed under another folder's key", test::Alcance::OtraClave,
-                  "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""}};
+    } casos[] = {
+        {"the folder key unreadable", test::Alcance::CarpetaIlegible, "Pida al administrador"},
+        {"sealed under another folder's key", test::Alcance::OtraClave,
+         "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         if (c.alcance == test::Alcance::CarpetaIlegible && db.isServer()) continue;
@@ -305,8 +305,9 @@ TEST_F(ImportacionDatosTest, ASeriesPasswordThisSessionCannotOpenStopsBeforeStag
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         ASSERT_EQ(p.messages().size(), 1) << p.messages().join('\n').toStdString();
         const QString caja = p.messages().front();
-        EXPECT_TRUE(caja.contains(QStringLiteral("No se puede sellar con la serie \"NOM\": la "
-                                                 "contraseña de su archivo key no se puede leer")))
+        EXPECT_TRUE(
+            caja.contains(QStringLiteral("No se puede sellar con la serie \"NOM\": la "
+                                         "contraseña de su archivo key no se puede leer")))
             << caja.toStdString();
         EXPECT_TRUE(caja.contains(QLatin1String(c.dice))) << caja.toStdString();
         if (c.alcance == test::Alcance::CarpetaIlegible)

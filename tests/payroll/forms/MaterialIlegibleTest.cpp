@@ -16,10 +16,10 @@ TEST_F(PruebaGeneracion, UnaContrasenaQueEstaSesionNoAbreDetieneLaCapturaAntesDe
         const char* nombre;
         test::Alcance alcance;
         const char* dice;
-    } casos[] = {{"the folder key unreadable", test::Alcance::CarpetaIlegible,
-                  "Pida al administrador"},
-                 {"sealed under another folder's key", test::Alcance::OtraClave,
-                  "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""}};
+    } casos[] = {
+        {"the folder key unreadable", test::Alcance::CarpetaIlegible, "Pida al administrador"},
+        {"sealed under another folder's key", test::Alcance::OtraClave,
+         "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""}};
     long long folio = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -42,8 +42,9 @@ TEST_F(PruebaGeneracion, UnaContrasenaQueEstaSesionNoAbreDetieneLaCapturaAntesDe
         EXPECT_FALSE(ventana->UltimaGeneracion) << "nothing saved, sealed or deleted";
         ASSERT_EQ(prompt.messages().size(), 1) << str(prompt.messages().join('\n'));
         const QString caja = prompt.messages().front();
-        EXPECT_TRUE(caja.contains("No se puede sellar con la serie \"NOM\": la contraseña de su "
-                                  "archivo key no se puede leer"))
+        EXPECT_TRUE(
+            caja.contains("No se puede sellar con la serie \"NOM\": la contraseña de su "
+                          "archivo key no se puede leer"))
             << str(caja);
         EXPECT_TRUE(caja.contains(QLatin1String(c.dice))) << str(caja);
         EXPECT_TRUE(caja.contains("No se guardó nada ni se tomó ningún folio")) << str(caja);
