@@ -11,7 +11,6 @@
 #include "schema/StagingTablesLock.h"
 #include "seal/ClaveLlave.h"
 #include "seal/SecretosFueraDeAlcance.h"
-#include "stamping/TimbraAteb.h"
 
 namespace {
 
@@ -164,7 +163,8 @@ TEST_F(MaterialIlegibleTest, AtebAloneWithAPasswordThisSessionCannotOpenKeepsThe
                 }
                 EXPECT_TRUE(lineas[i].startsWith(importacion::LineaError(kSerie, f, {})))
                     << lineas[i].toStdString();
-                revisaMotivo(lineas[i], c, fuera, stamping::kClaveAtebIlegible);
+                revisaMotivo(lineas[i], c, fuera,
+                             "La contraseña de timbrado de la empresa no se puede leer");
                 EXPECT_TRUE(lineas[i].contains("se conserva sin timbrar, con su folio"))
                     << lineas[i].toStdString();
                 EXPECT_EQ(fila("SELECT GENNOMINA, COALESCE(UUID, '') FROM NOMINAS n JOIN "
