@@ -71,7 +71,6 @@ TEST_F(MaterialIlegibleTest, ASeriesPasswordThisSessionCannotOpenLeavesTheRunToF
             apunta(pac.direccion(""));
             for (long long f = base + 1; f <= base + 3; ++f) estacionaValido(f);
             if (terminar) {
-                ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
                 ejecuta(
                     "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
                     "SELECT FOLIO, SERIE, FOLIO, 'N' FROM IMPNOMI");
@@ -84,6 +83,7 @@ TEST_F(MaterialIlegibleTest, ASeriesPasswordThisSessionCannotOpenLeavesTheRunToF
                     ASSERT_TRUE(tx.commit());
                 }
             }
+            ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
             test::SecretosFueraDeAlcance fuera(db, c.alcance);
             ejecuta("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = ?",
                     {fuera.sella(nominaprueba::kPassword), kSerie});
@@ -136,8 +136,10 @@ TEST_F(MaterialIlegibleTest, AtebAloneWithAPasswordThisSessionCannotOpenKeepsThe
                                         pruebapac::carpetaCa());
             pruebapac::ServidorPac dfacture(
                 "DFACTURE", esperado(),
-                QJsonArray{QJsonObject{
-                    {"tipo", "rechazo"}, {"codigo", "301"}, {"mensaje", "XML mal formado"}}},
+                QJsonArray{QJsonObject{{"tipo", "rechazo"},
+                                       {"codigo", "301"},
+                                       {"mensaje", "XML mal formado"},
+                                       {"detalle", "Atributo 'Fecha' inválido"}}},
                 pruebapac::carpetaCa());
             configuraAteb(ateb.direccion(""));
             configuraDfacture(dfacture.direccion("/WSTimbradoSOAP.svc"));

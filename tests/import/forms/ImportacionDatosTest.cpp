@@ -309,7 +309,7 @@ TEST_F(ImportacionDatosTest, ASeriesPasswordThisSessionCannotOpenStopsBeforeStag
             caja.contains(QStringLiteral("No se puede sellar con la serie \"NOM\": la "
                                          "contraseña de su archivo key no se puede leer")))
             << caja.toStdString();
-        EXPECT_TRUE(caja.contains(QLatin1String(c.dice))) << caja.toStdString();
+        EXPECT_TRUE(caja.contains(QString::fromUtf8(c.dice))) << caja.toStdString();
         if (c.alcance == test::Alcance::CarpetaIlegible)
             EXPECT_TRUE(caja.contains(fuera.archivoClave())) << caja.toStdString();
         EXPECT_EQ(staging(), 0) << "nothing read";

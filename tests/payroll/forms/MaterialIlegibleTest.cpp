@@ -46,7 +46,7 @@ TEST_F(PruebaGeneracion, UnaContrasenaQueEstaSesionNoAbreDetieneLaCapturaAntesDe
             caja.contains("No se puede sellar con la serie \"NOM\": la contraseña de su "
                           "archivo key no se puede leer"))
             << str(caja);
-        EXPECT_TRUE(caja.contains(QLatin1String(c.dice))) << str(caja);
+        EXPECT_TRUE(caja.contains(QString::fromUtf8(c.dice))) << str(caja);
         EXPECT_TRUE(caja.contains("No se guardó nada ni se tomó ningún folio")) << str(caja);
         if (c.alcance == test::Alcance::CarpetaIlegible)
             EXPECT_TRUE(caja.contains(fuera.archivoClave())) << str(caja);
