@@ -22,6 +22,7 @@
 #include "platform/DbMessage.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/ContextoSello.h"
+#include "seal/MaterialSerie.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "stamping/Mod_MultiPac.h"
@@ -164,6 +165,35 @@ QString lineaSinServidor(const QString& serie, long long folio, const QString& m
             motivo);
 }
 
+// The line of a receipt kept unstamped because no active PAC's account opens in this session (a
+// password under a key it cannot read): the place's fault, never paid for with the receipt.
+QString lineaSinCuenta(const QString& serie, long long folio, const QString& motivo) {
+    return LineaError(
+        serie, folio,
+        QStringLiteral("No se timbró porque la cuenta de ningún PAC activo se puede usar desde "
+                       "esta sesión; se conserva sin timbrar, con su folio, y no se envió a "
+                       "ningún PAC. Tímbrelo después desde Documentos (al abrir su PDF se ofrece "
+                       "timbrarlo) cuando la contraseña de timbrado se pueda leer. Detalle: ") +
+            motivo);
+}
+
+// Why a run cannot generate the receipts of its series from this session, in words; empty when it
+// can. The run stops before the first of them, left to finish as it is.
+QString sinMaterial(db::Connection& cn, const ServiciosCorrida& s,
+                    const std::vector<QString>& series) {
+    const QString carpeta = s.carpetaPrograma.isEmpty() ? cn.dataFolder() : s.carpetaPrograma;
+    QStringList motivos;
+    for (const QString& serie : series)
+        if (const QString m = seal::MaterialQueNoAbre(cn, carpeta, serie); !m.isEmpty())
+            motivos << m;
+    if (motivos.isEmpty()) return {};
+    return motivos.join(QLatin1Char('\n')) +
+           QStringLiteral(
+               "\nLa generación se detuvo antes de generar sus recibos y queda sin terminar, con "
+               "los recibos guardados, sus folios y los renglones importados: termínela desde la "
+               "importación cuando se resuelva.");
+}
+
 // A run's reads of a receipt's stamp while the server comes back: each read waits a few seconds
 // for its connection.
 constexpr int kLecturasSinServidor = 3;
@@ -190,8 +220,12 @@ public:
            const Candado* candado, Bases bases = {})
         : cn_(cn), s_(s), sesion_(sesion), candado_(candado), bases_(std::move(bases)) {
         generacion_.timbra = [this](const QString& ruta, const QString& serie, long long folio) {
-            return s_.timbra ? s_.timbra(cn_, ruta, serie, folio)
+            auto hecho = s_.timbra
+                             ? s_.timbra(cn_, ruta, serie, folio)
                              : stamping::TimbraMultiPac(cn_, ruta, serie, folio, sesion_.estacion);
+            sinCuenta_ = hecho.estado == stamping::ResultadoTimbrado::Estado::NoEnviado &&
+                         hecho.sinCuentaLegible;
+            return hecho;
         };
         generacion_.imprime = [this](const QString& serie, long long folio, bool) {
             if (s_.imprime) return s_.imprime(cn_, serie, folio);
@@ -201,8 +235,9 @@ public:
         };
         // A step cut by a lost connection before anything went to a PAC keeps its receipt, to
         // be tried again here rather than deleted with its folio.
+        // So does one that no active PAC's account could be used for from this session.
         generacion_.conservaSinEnviar = [this](const QString& motivo) {
-            if (!porConexion(motivo)) return false;
+            if (!porConexion(motivo)) return sinCuenta_;
             sinServidor_ = true;
             return true;
         };
@@ -246,7 +281,7 @@ public:
                 QStringLiteral(
                     "No se timbró y se eliminó antes de la interrupción; su folio quedó libre."));
         } else {
-            sinServidor_ = false;
+            sinServidor_ = sinCuenta_ = false;
             auto hecho =
                 payroll::GeneraDocumentoElectronico(contexto(d.serie), d.folio, generacion_);
             if (sinServidor_) hecho = otraVez(d, std::move(hecho));
@@ -274,6 +309,11 @@ public:
                         // Still out of reach: a run finished again from the import tries it again.
                         d.estado = QStringLiteral("K");
                         d.linea = lineaSinServidor(d.serie, d.folio, mensaje);
+                        break;
+                    }
+                    if (sinCuenta_) {
+                        d.estado = QStringLiteral("K");
+                        d.linea = lineaSinCuenta(d.serie, d.folio, mensaje);
                         break;
                     }
                     [[fallthrough]];
@@ -335,6 +375,7 @@ private:
     const Candado* candado_;  // the run's lock, asked before each step and in its record's write
     Bases bases_;
     bool sinServidor_ = false;  // this receipt's step was kept for a lost connection
+    bool sinCuenta_ = false;    // its stamping found no PAC account this session can use
     payroll::ServiciosGeneracion generacion_;
     std::map<QString, std::unique_ptr<seal::ContextoSello>> contextos_;
 };
@@ -362,6 +403,15 @@ public:
         for (Documento& d : lista)
             if (d.estado == QLatin1String("K")) d.estado = QStringLiteral("S");
         r_.documentos = static_cast<int>(lista.size());
+        // A series this session cannot seal with stops the run before any of its receipts is
+        // saved or generated: each would only fail and be deleted, its folio freed.
+        std::vector<QString> series;
+        for (const Documento& d : lista)
+            if ((d.estado == QLatin1String("N") || d.estado == QLatin1String("S")) &&
+                std::find(series.begin(), series.end(), d.serie) == series.end())
+                series.push_back(d.serie);
+        if (const QString motivo = sinMaterial(cn_, s_, series); !motivo.isEmpty())
+            return falla(motivo);
         if (s_.limpiaEstatus) s_.limpiaEstatus();
         const int porHacer =
             static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 
 #include "platform/DbLock.h"
@@ -720,6 +721,9 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     } else if (intentos == 0) {
         mensaje = omitidos.join(QLatin1Char('\n'));
         registra(db, serie, folio, orden.value(0), mensaje);
+        resultado.sinCuentaLegible = std::any_of(
+            omitidos.cbegin(), omitidos.cend(),
+            [](const QString& faltante) { return faltante.startsWith(kClaveAtebIlegible); });
     } else if (!omitidos.isEmpty()) {
         mensaje += QLatin1Char('\n') + omitidos.join(QLatin1Char('\n'));
     }

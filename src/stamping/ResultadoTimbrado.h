@@ -21,6 +21,9 @@ struct ResultadoTimbrado {
     // The stamp and its QR image were both stored (a stored stamp without its image still counts
     // as Timbrado).
     bool completo = false;
+    // Nothing was sent because no active PAC's account could be used, one of them for a password
+    // this session cannot open: the place's fault, so a caller that can may keep the document.
+    bool sinCuentaLegible = false;
     // The boxes its clients have for the operator, in order: the caller shows them.
     platform::Cajas cajas;
 

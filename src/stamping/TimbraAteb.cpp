@@ -35,10 +35,14 @@ std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString&
     const QString guardada = c.text(QStringLiteral("PASSWORDPAC"));
     // A password that does not open is not sent empty: the PAC would only refuse the login.
     if (const QString porQue = platform::secrets::whyNotOpened(guardada); !porQue.isEmpty()) {
-        *faltante = QStringLiteral(
-                        "La contraseña de timbrado de la empresa no se puede leer; no se le envió "
-                        "el documento al PAC ATEB.\n") +
-                    porQue;
+        *faltante = kClaveAtebIlegible +
+                    QStringLiteral("; no se le envió el documento al PAC ATEB.\n") + porQue;
+        // The folder's key this session cannot read is mended where the folder is kept.
+        if (platform::secrets::whyNotOpenedKind(guardada) ==
+            platform::secrets::NotOpened::SharedKeyRefused)
+            *faltante += QStringLiteral(
+                "\nPida al administrador de la carpeta de datos que le permita leer ese "
+                "archivo.");
         return std::nullopt;
     }
     cuenta.password = platform::secrets::isEncrypted(guardada)

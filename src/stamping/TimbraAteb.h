@@ -14,6 +14,11 @@ inline const QString kAjusteAtebEspacio = QStringLiteral("AtebEspacio");
 inline const QString kAjusteAtebDireccion = QStringLiteral("AtebDireccion");
 inline const QString kAjusteAtebRecuperacion = QStringLiteral("AtebDireccionRecuperacion");
 
+// The start of CuentaAteb's reason when the stored password does not open in this session (a key
+// it cannot read or does not have): the place's fault, which no document should pay for.
+inline const QString kClaveAtebIlegible =
+    QStringLiteral("La contraseña de timbrado de la empresa no se puede leer");
+
 // ATEB's account (VARSIS.USUARIOPAC and PASSWORDPAC) and addresses: the PACS row's SOAP action
 // and address, else the settings (namespace + "/GeneraTimbre"); nullopt with the reason when
 // something is missing (a Null user or password: "Debe especificar usuario y contraseña para

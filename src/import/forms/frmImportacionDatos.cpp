@@ -35,6 +35,7 @@
 #include "platform/Prompt.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 #include "schema/StagingTablesLock.h"
+#include "seal/MaterialSerie.h"
 #include "seal/VigenciaCertificado.h"
 #include "shell/Session.h"
 #include "shell/forms/VentanaUnica.h"
@@ -506,8 +507,10 @@ void frmImportacionDatos::ImportaNominasExcel() {
         cierre(true);
         return;
     }
-    // A failed series or certificate check leaves the file name for another try.
-    if (ValidaCampoDocumento() || seal::VerificaVigenciaCertificado(serieGuardada_)) {
+    // A failed series or certificate check leaves the file name for another try; so does a
+    // series this session cannot seal with, before anything is staged.
+    if (ValidaCampoDocumento() || seal::VerificaVigenciaCertificado(serieGuardada_) ||
+        seal::VerificaMaterialSerie(serieGuardada_)) {
         habilita(true);
         return;
     }

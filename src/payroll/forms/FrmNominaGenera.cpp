@@ -20,6 +20,7 @@
 #include "printing/ArmaConsultaRecibo.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "seal/CarpetaPrograma.h"
+#include "seal/MaterialSerie.h"
 #include "seal/VigenciaCertificado.h"
 #include "shell/ModEstandarErrores.h"
 #include "shell/ModEstandarTexto.h"
@@ -518,7 +519,10 @@ bool FrmNomina::pasoCadena(int n, bool vista) {
                    ValidaLigadas() || ValidaJubilacion(captura.valjubila()) ||
                    ValidaSeparacion(captura.valindem());
         case 41:
-            return seal::VerificaVigenciaCertificado(captura.SerieNomina);
+            // What this session cannot open stops here, before the receipt is saved with a folio
+            // that its failed seal would only free again.
+            return seal::VerificaVigenciaCertificado(captura.SerieNomina) ||
+                   seal::VerificaMaterialSerie(captura.SerieNomina);
         default:
             return false;
     }

@@ -26,6 +26,7 @@
 #include "platform/DbLock.h"
 #include "platform/Workbook.h"
 #include "schema/StagingTablesLock.h"
+#include "seal/SecretosFueraDeAlcance.h"
 #include "shell/Servicios.h"
 #include "support/ArchivoPerdido.h"
 #include "support/BloqueoServidor.h"
@@ -276,6 +277,46 @@ TEST_F(ImportacionDatosTest, ASeriesOrCertificateThatFailsStopsBeforeTheWorkbook
     EXPECT_EQ(staging(), 0);
     EXPECT_EQ(generaciones, 0);
     EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+}
+
+// A series whose key password this session cannot open (the folder key it cannot read, a value
+// sealed under a key the company does not have) stops where the certificate is checked: in words
+// that say why and what to do, before the workbook is read or a row is staged.
+TEST_F(ImportacionDatosTest, ASeriesPasswordThisSessionCannotOpenStopsBeforeStaging) {
+    const QString ruta = libro({filaExporta()}, {filaExporta2()});
+    const struct {
+        const char* nombre;
+        test::Alcance alcance;
+        const char* dice;
+    } casos[] = {
+        {"the folder key unreadable", test::Alcance::CarpetaIlegible, "Pida al administrador"},
+        {"sealed under another folder's key", test::Alcance::OtraClave,
+         "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.alcance == test::Alcance::CarpetaIlegible && db.isServer()) continue;
+        test::SecretosFueraDeAlcance fuera(db, c.alcance);
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = ?"),
+                            {fuera.sella(QStringLiteral("12345678a")), kSerie}));
+        fuera.aplica();
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok);
+        elige(kSerie, ruta);
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        ASSERT_EQ(p.messages().size(), 1) << p.messages().join('\n').toStdString();
+        const QString caja = p.messages().front();
+        EXPECT_TRUE(
+            caja.contains(QStringLiteral("No se puede sellar con la serie \"NOM\": la "
+                                         "contraseña de su archivo key no se puede leer")))
+            << caja.toStdString();
+        EXPECT_TRUE(caja.contains(QString::fromUtf8(c.dice))) << caja.toStdString();
+        if (c.alcance == test::Alcance::CarpetaIlegible)
+            EXPECT_TRUE(caja.contains(fuera.archivoClave())) << caja.toStdString();
+        EXPECT_EQ(staging(), 0) << "nothing read";
+        EXPECT_EQ(generaciones, 0);
+        EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+        EXPECT_EQ(ventana->txtNomArchivo->text(), ruta) << "the file stays for another try";
+    }
 }
 
 TEST_F(ImportacionDatosTest, BuscarAsksForBranchAndSeriesFirst) {
