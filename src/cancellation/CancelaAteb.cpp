@@ -61,6 +61,14 @@ QString RestauraCaracteresXML(const QString& texto) {
     return t;
 }
 
+QString PasswordAtebIlegible(platform::db::Connection& db) {
+    auto c = db.query(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS LIMIT 1"));
+    if (!c.ok() || !c.next() || c.isNull(QStringLiteral("PASSWORDPAC"))) return {};
+    const QString porQue = platform::secrets::whyNotOpened(c.text(QStringLiteral("PASSWORDPAC")));
+    if (porQue.isEmpty()) return {};
+    return QStringLiteral("La contraseña de timbrado de la empresa no se puede leer.\n") + porQue;
+}
+
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
                              const DireccionAteb& direccion, const stamping::Espera& espera,
@@ -154,7 +162,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             r.dicho = DichoPac(codigo.texto, mensaje.texto);
             if (conservaAnterior) {
                 r.rechazoAparte =
-                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, QStringLiteral("ATEB"), r.dicho, r.cajas);
                 r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
             } else {
                 // Over an acknowledgement already kept, the answer goes to a file of its own.
@@ -164,7 +172,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                                                 turno, &guardado, &conservado)) &&
                     conservado)
                     r.rechazoAparte =
-                        GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+                        GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, QStringLiteral("ATEB"), r.dicho, r.cajas);
             }
             return true;
         }
@@ -208,7 +216,7 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             r.dicho = DichoPac(estatus, aviso);
             if (conservaAnterior) {
                 r.rechazoAparte =
-                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, QStringLiteral("ATEB"), r.dicho, r.cajas);
                 r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
             } else {
                 guarda(GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,

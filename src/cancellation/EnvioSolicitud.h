@@ -39,7 +39,8 @@ struct EnvioSolicitud {
 using AntesDeEnviar = std::function<bool(const Cajas& cajas, const QString& pac)>;
 
 // Sends the request `datos` for the document of `tabla` ("NOMINAS"). Nobody waits for the turn:
-// a workstation that finds it taken is told so. A document whose stored code says cancelled
+// a workstation that finds it taken is told so. Signing material or a PAC password this session
+// cannot open (MotivoSinMaterial) stops it before its row is written, in an Error saying why. A document whose stored code says cancelled
 // while CANCELADA is unset gets no request: the SAT is asked under the turn and its "Cancelado"
 // sets the flag (YaCancelada); any other answer leaves it as it was (SatNoCancelado). A request the
 // PAC did not take (it stopped before it went out, or the PAC refused it, answered "already in
