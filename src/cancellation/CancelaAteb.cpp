@@ -161,8 +161,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                       codigo.texto + QStringLiteral(" Mensaje: ") + mensaje.texto;
             r.dicho = DichoPac(codigo.texto, mensaje.texto);
             if (conservaAnterior) {
-                r.rechazoAparte =
-                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, QStringLiteral("ATEB"), r.dicho, r.cajas);
+                r.rechazoAparte = GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body,
+                                                      QStringLiteral("ATEB"), r.dicho, r.cajas);
                 r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
             } else {
                 // Over an acknowledgement already kept, the answer goes to a file of its own.
@@ -171,8 +171,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                                                 RestauraCaracteresXML(respuesta).toUtf8(), &error,
                                                 turno, &guardado, &conservado)) &&
                     conservado)
-                    r.rechazoAparte =
-                        GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, QStringLiteral("ATEB"), r.dicho, r.cajas);
+                    r.rechazoAparte = GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body,
+                                                          QStringLiteral("ATEB"), r.dicho, r.cajas);
             }
             return true;
         }
@@ -215,8 +215,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             r.texto = QStringLiteral("Código %1: %2").arg(estatus, aviso);
             r.dicho = DichoPac(estatus, aviso);
             if (conservaAnterior) {
-                r.rechazoAparte =
-                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, QStringLiteral("ATEB"), r.dicho, r.cajas);
+                r.rechazoAparte = GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body,
+                                                      QStringLiteral("ATEB"), r.dicho, r.cajas);
                 r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
             } else {
                 guarda(GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,
