@@ -61,6 +61,14 @@ QString RestauraCaracteresXML(const QString& texto) {
     return t;
 }
 
+QString PasswordAtebIlegible(platform::db::Connection& db) {
+    auto c = db.query(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS LIMIT 1"));
+    if (!c.ok() || !c.next() || c.isNull(QStringLiteral("PASSWORDPAC"))) return {};
+    const QString porQue = platform::secrets::whyNotOpened(c.text(QStringLiteral("PASSWORDPAC")));
+    if (porQue.isEmpty()) return {};
+    return QStringLiteral("La contraseña de timbrado de la empresa no se puede leer.\n") + porQue;
+}
+
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
                              const QString& carpetaAcuse, const QString& serie, long long folio,
                              const DireccionAteb& direccion, const stamping::Espera& espera,
@@ -153,8 +161,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                       codigo.texto + QStringLiteral(" Mensaje: ") + mensaje.texto;
             r.dicho = DichoPac(codigo.texto, mensaje.texto);
             if (conservaAnterior) {
-                r.rechazoAparte =
-                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+                r.rechazoAparte = GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body,
+                                                      QStringLiteral("ATEB"), r.dicho, r.cajas);
                 r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
             } else {
                 // Over an acknowledgement already kept, the answer goes to a file of its own.
@@ -163,8 +171,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                                                 RestauraCaracteresXML(respuesta).toUtf8(), &error,
                                                 turno, &guardado, &conservado)) &&
                     conservado)
-                    r.rechazoAparte =
-                        GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+                    r.rechazoAparte = GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body,
+                                                          QStringLiteral("ATEB"), r.dicho, r.cajas);
             }
             return true;
         }
@@ -207,8 +215,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
             r.texto = QStringLiteral("Código %1: %2").arg(estatus, aviso);
             r.dicho = DichoPac(estatus, aviso);
             if (conservaAnterior) {
-                r.rechazoAparte =
-                    GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body, r.cajas);
+                r.rechazoAparte = GuardaRechazoAparte(carpetaAcuse, serie, folio, http.body,
+                                                      QStringLiteral("ATEB"), r.dicho, r.cajas);
                 r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
             } else {
                 guarda(GuardaCodigoCancelacion(db, serie, folio, estatus, std::nullopt, true,

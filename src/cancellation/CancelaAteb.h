@@ -12,6 +12,10 @@ namespace cancellation {
 // "&amp;" first, then "&gt;", "&lt;", "&quot;" and "&apos;" back to their characters.
 QString RestauraCaracteresXML(const QString& texto);
 
+// Why the company's ATEB password (VARSIS) cannot be sent from this session: it does not open
+// here. Empty when it opens or is not there (the client itself says it is missing).
+QString PasswordAtebIlegible(platform::db::Connection& db);
+
 struct DireccionAteb {
     QString soapAction, endpoint, espacio;
 };

@@ -231,7 +231,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
         // An answer that took nothing writes over no acknowledgement already kept.
         bool conservado = false;
         if (r.rechazada && conservaAnterior) {
-            r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body, r.cajas);
+            r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body,
+                                                  QStringLiteral("DFACTURE"), r.dicho, r.cajas);
             r.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
         } else if (!(r.rechazada || r.yaEnProceso
                          ? GuardaCodigoNoTomada(db, serie, folio, codigo, acuse, &falla, turno,
@@ -247,7 +248,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
             r.asentada = guardado == CodigoGuardado::Asentado;
             r.registrada = !r.asentada;
             if (conservado)
-                r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body, r.cajas);
+                r.rechazoAparte = GuardaRechazoAparte(carpeta, serie, folio, http.body,
+                                                      QStringLiteral("DFACTURE"), r.dicho, r.cajas);
         }
         return true;
     });

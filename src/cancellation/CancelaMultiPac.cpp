@@ -9,6 +9,7 @@
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/CancelaProdigia.h"
 #include "cancellation/ConsultaEstatusSAT.h"
+#include "cancellation/MaterialFirma.h"
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/TablaDocumento.h"
@@ -65,6 +66,17 @@ QString estadoSat(const EstatusSat& sat) {
 QString PacPrincipalCancelacion(platform::db::Connection& db) {
     stamping::CargaPacsActivos(db);
     return stamping::ListaPacsActivos.value(0);
+}
+
+QString MotivoSinMaterial(platform::db::Connection& db, const QString& serie, const QString& pac) {
+    const bool ateb = pac == QStringLiteral("ATEB");
+    if (!ateb && pac != QStringLiteral("DFACTURE") && pac != QStringLiteral("PRODIGIA")) return {};
+    // PRODIGIA signs with the series' own material; the others take an approval row first.
+    const QString material = MaterialIlegible(
+        db, serie,
+        pac == QStringLiteral("PRODIGIA") ? OrigenFirma::Clafiel : OrigenFirma::AprobacionOClafiel);
+    if (!material.isEmpty() || !ateb) return material;
+    return PasswordAtebIlegible(db);
 }
 
 QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long long folio) {

@@ -54,6 +54,11 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
 // The PAC a cancellation goes to: the first of the active list.
 QString PacPrincipalCancelacion(platform::db::Connection& db);
 
+// Why this session cannot open what a request to `pac` needs: the series' signing material
+// (MaterialIlegible, from where that PAC's client takes it) or, for ATEB, the company's PAC
+// password. Empty when it can; every other fault is told where the request is made.
+QString MotivoSinMaterial(platform::db::Connection& db, const QString& serie, const QString& pac);
+
 // An earlier request of the document whose answer is outstanding (the unanswered mark), settled
 // by the SAT's status before another request is sent, as the start-up settling does.
 struct SolicitudPendiente {

@@ -230,8 +230,9 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
                 resultado.asentada = guardado == CodigoGuardado::Asentado;
                 resultado.registrada = !resultado.asentada;
                 if (archivo || conservado)
-                    resultado.rechazoAparte =
-                        GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
+                    resultado.rechazoAparte = GuardaRechazoAparte(
+                        carpeta, serie, folio, respuestaPac, QStringLiteral("PRODIGIA"),
+                        resultado.dicho, resultado.cajas);
                 else if (resultado.yaEnProceso)
                     GuardaAcuseCancelacion(rutaAcuse, acuse, resultado.cajas);
             } else if (guardado == CodigoGuardado::SinTurno) {
@@ -267,7 +268,8 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     bool conservado = false;
     if (conservaAnterior) {
         resultado.rechazoAparte =
-            GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
+            GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, QStringLiteral("PRODIGIA"),
+                                resultado.dicho, resultado.cajas);
         resultado.asentada = DocumentoCancelado(db, serie, folio).value_or(false);
     } else if (GuardaCodigoNoTomada(db, serie, folio, resultado.codigo, QByteArray(), &error2,
                                     turno, &guardado, &conservado)) {
@@ -275,7 +277,8 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
         resultado.registrada = !resultado.asentada;
         if (conservado)
             resultado.rechazoAparte =
-                GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, resultado.cajas);
+                GuardaRechazoAparte(carpeta, serie, folio, respuestaPac, QStringLiteral("PRODIGIA"),
+                                    resultado.dicho, resultado.cajas);
     } else if (guardado == CodigoGuardado::SinTurno) {
         return aparte();
     } else {

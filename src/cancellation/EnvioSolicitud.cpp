@@ -100,9 +100,17 @@ EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud
         case P::NoVista:
             break;
     }
+    // Material this session cannot open stops the send before its row: no request that cannot
+    // go out is recorded. The boxes of the settling stay, to be shown first.
+    const QString pac = PacPrincipalCancelacion(db);
+    if (const QString motivo = MotivoSinMaterial(db, serie, pac); !motivo.isEmpty())
+        return termina(E::Error,
+                       motivo + QStringLiteral("\nNo se registró ni se envió la solicitud de "
+                                               "cancelación del documento %1.")
+                                    .arg(documento));
     const Cajas previas = std::move(e.cajas);
     e.cajas.clear();
-    if (antes && !antes(previas, PacPrincipalCancelacion(db))) return termina(E::Desistida);
+    if (antes && !antes(previas, pac)) return termina(E::Desistida);
 
     // Written only when the store, read in the same transaction, does not say cancelled.
     const auto registro = RegistraSolicitud(db, datos, &turno);

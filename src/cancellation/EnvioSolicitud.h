@@ -39,16 +39,18 @@ struct EnvioSolicitud {
 using AntesDeEnviar = std::function<bool(const Cajas& cajas, const QString& pac)>;
 
 // Sends the request `datos` for the document of `tabla` ("NOMINAS"). Nobody waits for the turn:
-// a workstation that finds it taken is told so. A document whose stored code says cancelled
-// while CANCELADA is unset gets no request: the SAT is asked under the turn and its "Cancelado"
-// sets the flag (YaCancelada); any other answer leaves it as it was (SatNoCancelado). A request the
-// PAC did not take (it stopped before it went out, or the PAC refused it, answered "already in
-// process" or "already cancelled") leaves the row's reason, substitute, QUE, who, when and where as
-// they were, whatever looked open before it: the status rules may show a document free while the
-// SAT holds a request. One that was or may have been taken keeps its row, and so does the first
-// request of a document; a 214 or 202 after an attempt of this send whose answer was lost, with
-// nothing open before, may be about that attempt and keeps it too. A send that lost its turn once
-// its request was out puts the row back only while the row is still exactly what it wrote.
+// a workstation that finds it taken is told so. Signing material or a PAC password this session
+// cannot open (MotivoSinMaterial) stops it before its row is written, in an Error saying why. A
+// document whose stored code says cancelled while CANCELADA is unset gets no request: the SAT is
+// asked under the turn and its "Cancelado" sets the flag (YaCancelada); any other answer leaves it
+// as it was (SatNoCancelado). A request the PAC did not take (it stopped before it went out, or the
+// PAC refused it, answered "already in process" or "already cancelled") leaves the row's reason,
+// substitute, QUE, who, when and where as they were, whatever looked open before it: the status
+// rules may show a document free while the SAT holds a request. One that was or may have been taken
+// keeps its row, and so does the first request of a document; a 214 or 202 after an attempt of this
+// send whose answer was lost, with nothing open before, may be about that attempt and keeps it too.
+// A send that lost its turn once its request was out puts the row back only while the row is still
+// exactly what it wrote.
 EnvioSolicitud EnviaSolicitud(platform::db::Connection& db, const DatosSolicitud& datos,
                               const QString& tabla, const stamping::Espera& espera,
                               const AntesDeEnviar& antes);

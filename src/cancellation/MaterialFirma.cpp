@@ -2,7 +2,10 @@
 #include "cancellation/MaterialFirma.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
+#include "platform/Secrets.h"
 #include "seal/ClaveLlave.h"
 
 namespace cancellation {
@@ -15,50 +18,112 @@ QString enCarpeta(platform::db::Connection& db, const QString& nombre) {
 
 }  // namespace
 
+namespace {
+
+// The series' material as stored: its file names and sealed password.
+struct FilaMaterial {
+    QString certificado, llave, guardada;
+};
+
+// The row the material comes from; nullopt with the reason when there is none or it cannot be read.
+std::optional<FilaMaterial> leeFila(platform::db::Connection& db, const QString& serie,
+                                    OrigenFirma origen, QString* error) {
+    const auto falla = [&](const QString& texto) -> std::optional<FilaMaterial> {
+        if (error) *error = texto;
+        return std::nullopt;
+    };
+    if (origen == OrigenFirma::AprobacionOClafiel && db.tableExists(QStringLiteral("APROBACION"))) {
+        auto c = db.query(QStringLiteral("SELECT ARCHCERTIFCADO, SELLO, CONTRAS FROM APROBACION "
+                                         "WHERE SERIE = ? AND ACTIVO = 1 ORDER BY rowid LIMIT 1"),
+                          {serie});
+        if (!c.ok()) return falla(c.error());
+        if (c.next()) return FilaMaterial{c.text(0), c.text(1), c.text(2)};
+    }
+    auto c = db.query(QStringLiteral("SELECT ARCHIVOCER, ARCHIVO, CLAVE FROM CLAFIEL WHERE "
+                                     "SERIE = ?"),
+                      {serie});
+    if (!c.ok()) return falla(c.error());
+    if (!c.next()) return falla(QStringLiteral("La serie %1 no está registrada.").arg(serie));
+    return FilaMaterial{c.text(0), c.text(1), c.text(2)};
+}
+
+// Why the stored password does not open, its first line by the cause: a folder or server key this
+// session cannot read is the place's fault, and typing the password again would be refused too.
+QString noAbre(const QString& serie, const QString& guardada) {
+    using platform::secrets::NotOpened;
+    QString linea;
+    switch (platform::secrets::whyNotOpenedKind(guardada)) {
+        case NotOpened::SharedKeyRefused:
+            linea = QStringLiteral(
+                        "La contraseña de la llave de la serie %1 no se puede leer: esta sesión no "
+                        "puede leer la clave de las contraseñas de la carpeta de datos.")
+                        .arg(serie);
+            break;
+        case NotOpened::OtherKey:
+            linea = QStringLiteral(
+                        "La contraseña de la llave de la serie %1 no abre con la clave de las "
+                        "contraseñas de esta empresa; vuelva a capturarla en \"Sellos "
+                        "Digitales\".")
+                        .arg(serie);
+            break;
+        default:
+            linea = QStringLiteral(
+                        "La contraseña de la llave de la serie %1 no se puede leer con la clave "
+                        "de este usuario.")
+                        .arg(serie);
+            break;
+    }
+    return linea + seal::PorQueNoSeLee(guardada);
+}
+
+// Why a copy of the series' material that is there cannot be read by this session; empty when it
+// can, or when there is none (what the later steps say stands).
+QString copiaIlegible(const QString& ruta, const QString& que, const QString& serie) {
+    if (!QFileInfo::exists(ruta)) return {};
+    QFile archivo(ruta);
+    if (archivo.open(QIODevice::ReadOnly)) return {};
+    return QStringLiteral(
+               "No se puede leer %1 de la serie %2 (%3): %4. Pida a quien administra la carpeta "
+               "de datos que le dé acceso a ese archivo.")
+        .arg(que, serie, ruta, archivo.errorString());
+}
+
+}  // namespace
+
 std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, const QString& serie,
                                                 OrigenFirma origen, QString* error) {
     const auto falla = [&](const QString& texto) -> std::optional<MaterialFirma> {
         if (error) *error = texto;
         return std::nullopt;
     };
-    QString certificado, llave, guardada;
-    bool hallado = false;
-    if (origen == OrigenFirma::AprobacionOClafiel && db.tableExists(QStringLiteral("APROBACION"))) {
-        auto c = db.query(QStringLiteral("SELECT ARCHCERTIFCADO, SELLO, CONTRAS FROM APROBACION "
-                                         "WHERE SERIE = ? AND ACTIVO = 1 ORDER BY rowid LIMIT 1"),
-                          {serie});
-        if (!c.ok()) return falla(c.error());
-        if (c.next()) {
-            hallado = true;
-            certificado = c.text(0);
-            llave = c.text(1);
-            guardada = c.text(2);
-        }
-    }
-    if (!hallado) {
-        auto c = db.query(QStringLiteral("SELECT ARCHIVOCER, ARCHIVO, CLAVE FROM CLAFIEL WHERE "
-                                         "SERIE = ?"),
-                          {serie});
-        if (!c.ok()) return falla(c.error());
-        if (!c.next()) return falla(QStringLiteral("La serie %1 no está registrada.").arg(serie));
-        certificado = c.text(0);
-        llave = c.text(1);
-        guardada = c.text(2);
-    }
-    if (certificado.trimmed().isEmpty() || llave.trimmed().isEmpty())
+    auto fila = leeFila(db, serie, origen, error);
+    if (!fila) return std::nullopt;
+    if (fila->certificado.trimmed().isEmpty() || fila->llave.trimmed().isEmpty())
         return falla(
             QStringLiteral("La serie %1 no tiene certificado y llave para firmar.").arg(serie));
-    auto password = seal::LeeClaveLlave(guardada.trimmed());
-    const QString porQue = password ? QString() : seal::PorQueNoSeLee(guardada.trimmed());
-    BorraMemoria(guardada);
-    if (!password)
-        return falla(QStringLiteral("La contraseña de la llave de la serie %1 no se puede leer con "
-                                    "la clave de este usuario.")
-                         .arg(serie) +
-                     porQue);
-    MaterialFirma m{serie, enCarpeta(db, certificado), enCarpeta(db, llave), password->trimmed()};
+    auto password = seal::LeeClaveLlave(fila->guardada.trimmed());
+    const QString porQue = password ? QString() : noAbre(serie, fila->guardada.trimmed());
+    BorraMemoria(fila->guardada);
+    if (!password) return falla(porQue);
+    MaterialFirma m{serie, enCarpeta(db, fila->certificado), enCarpeta(db, fila->llave),
+                    password->trimmed()};
     BorraMemoria(*password);
     return m;
+}
+
+QString MaterialIlegible(platform::db::Connection& db, const QString& serie, OrigenFirma origen) {
+    auto fila = leeFila(db, serie, origen, nullptr);
+    if (!fila || fila->certificado.trimmed().isEmpty() || fila->llave.trimmed().isEmpty())
+        return {};
+    const QString guardada = fila->guardada.trimmed();
+    BorraMemoria(fila->guardada);
+    if (platform::secrets::whyNotOpenedKind(guardada) != platform::secrets::NotOpened::Opens)
+        return noAbre(serie, guardada);
+    if (QString t = copiaIlegible(enCarpeta(db, fila->certificado),
+                                  QStringLiteral("el certificado"), serie);
+        !t.isEmpty())
+        return t;
+    return copiaIlegible(enCarpeta(db, fila->llave), QStringLiteral("la llave privada"), serie);
 }
 
 std::optional<MaterialFirma> MaterialFirmaSucursal(platform::db::Connection& db, QString* error,

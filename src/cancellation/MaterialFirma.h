@@ -30,6 +30,13 @@ enum class OrigenFirma {
 std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, const QString& serie,
                                                 OrigenFirma origen, QString* error);
 
+// Why this session cannot open the series' material, asked before anything of a request is
+// written: its stored password does not open here (the words name the folder's key when that is
+// the cause), or its certificate or key copy is there but cannot be read. Empty otherwise: a
+// series without material, a missing copy, a wrong password or a key of another certificate are
+// told where the material is opened.
+QString MaterialIlegible(platform::db::Connection& db, const QString& serie, OrigenFirma origen);
+
 // The company's material for the requests it makes as a receiver: the first active APROBACION
 // row of a branch's payroll series (branches in their order), else the first branch's payroll
 // series' own CLAFIEL material. `ruta`, when given, gets that series' output folder.

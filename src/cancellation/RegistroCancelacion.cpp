@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <functional>
 
 #include "cancellation/SolicitudCancelacion.h"
 #include "platform/Clock.h"
@@ -199,10 +200,10 @@ Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
 namespace {
 
 // `base` + serie + folio + "_" + the time + ".xml" in `carpeta`, at a free name; empty, with
-// `falla` (its %1 the document, %2 the path) in `cajas`, when it could not be written.
+// `falla` of the path in `cajas`, when it could not be written.
 QString guardaAparte(const QString& carpeta, const QString& base, const QString& serie,
                      long long folio, const QByteArray& respuesta, Cajas& cajas,
-                     const QString& falla) {
+                     const std::function<QString(const QString& ruta)>& falla) {
     const QString nombre =
         base + QStringLiteral("%1%2_%3").arg(serie).arg(folio).arg(
                    platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
@@ -226,25 +227,38 @@ QString guardaAparte(const QString& carpeta, const QString& base, const QString&
         QFile::remove(ruta);
         break;
     }
-    AgregaCaja(cajas, falla.arg(serie + QString::number(folio), ruta), Tono::Error);
+    AgregaCaja(cajas, falla(ruta), Tono::Error);
     return {};
 }
 
 }  // namespace
 
 QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
-                            const QByteArray& respuesta, Cajas& cajas) {
-    return guardaAparte(carpeta, QStringLiteral("CancelXMLRechazo"), serie, folio, respuesta, cajas,
-                        QStringLiteral("No se pudo guardar la respuesta del PAC que rechazó la "
-                                       "solicitud de cancelación del documento %1 en %2."));
+                            const QByteArray& respuesta, const QString& pac, const QString& dicho,
+                            Cajas& cajas) {
+    // What the PAC answered, as it answered it: not every answer kept apart is a refusal.
+    const QString documento = serie + QString::number(folio);
+    return guardaAparte(
+        carpeta, QStringLiteral("CancelXMLRechazo"), serie, folio, respuesta, cajas,
+        [&](const QString& ruta) {
+            return QStringLiteral("El PAC ") + pac +
+                   QStringLiteral(" respondió a la solicitud de cancelación del documento ") +
+                   documento + (dicho.isEmpty() ? QString() : u' ' + dicho) +
+                   QStringLiteral(", pero su respuesta no se pudo guardar en ") + ruta +
+                   QStringLiteral(".");
+        });
 }
 
 QString GuardaRespuestaAparte(const QString& carpeta, const QString& serie, long long folio,
                               const QByteArray& respuesta, Cajas& cajas) {
+    const QString documento = serie + QString::number(folio);
     return guardaAparte(carpeta, QStringLiteral("CancelXMLRespuesta"), serie, folio, respuesta,
-                        cajas,
-                        QStringLiteral("No se pudo guardar la respuesta del PAC a la solicitud de "
-                                       "cancelación del documento %1 en %2."));
+                        cajas, [&](const QString& ruta) {
+                            return QStringLiteral(
+                                       "No se pudo guardar la respuesta del PAC a la solicitud "
+                                       "de cancelación del documento %1 en %2.")
+                                .arg(documento, ruta);
+                        });
 }
 
 QString DichoPac(const QString& codigo, const QString& texto) {

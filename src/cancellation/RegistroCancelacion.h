@@ -61,9 +61,11 @@ Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const Q
 // to a file of its own in `carpeta`, "CancelXMLRechazo" + serie + folio +
 // "_" + the time + ".xml", or when that name is taken the first free one with "_2", "_3"...
 // before ".xml": no file is ever replaced. Its path comes back; empty, with the box that says so
-// in `cajas`, when it could not be written.
+// in `cajas`, when it could not be written: the box says what `pac` answered (`dicho`, as
+// DichoPac says it), a refusal or "already in process".
 QString GuardaRechazoAparte(const QString& carpeta, const QString& serie, long long folio,
-                            const QByteArray& respuesta, Cajas& cajas);
+                            const QByteArray& respuesta, const QString& pac, const QString& dicho,
+                            Cajas& cajas);
 // An answer that came after the send's turn was lost (another workstation holds the document):
 // nothing of it is stored; it goes to a file of its own in `carpeta` as a refusal above does,
 // "CancelXMLRespuesta" + serie + folio + "_" + the time + ".xml".

@@ -285,7 +285,12 @@ QString whyNotOpened(const QString& stored) {
             "Se guardó con la clave propia de otro usuario del sistema (o con una que este ya no "
             "tiene): se abrirá para todos cuando quien la guardó inicie sesión, o vuelva a "
             "capturarla.");
-    if (const QString why = refusal(); !why.isEmpty()) return why;
+    // The place's fault, not the value's: typing it again would be refused the same way.
+    if (const QString why = refusal(); !why.isEmpty())
+        return why + QStringLiteral(
+                         " La contraseña guardada no es el problema: pida a quien administra la "
+                         "carpeta de datos que le dé acceso a ese archivo. Capturarla de nuevo no "
+                         "serviría, tampoco se podría guardar.");
     return QStringLiteral(
         "Se guardó con la clave de otra carpeta de datos o de otro servidor (un respaldo traído "
         "de otro lugar): vuelva a capturarla.");

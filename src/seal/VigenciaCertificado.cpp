@@ -1,6 +1,7 @@
 // The certificate expiry check and its warning.
 #include "seal/VigenciaCertificado.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/Clock.h"
@@ -98,6 +99,17 @@ bool VerificaVigenciaCertificado(const QString& serie) {
         platform::prompt().message(QStringLiteral("El Certificado Especificado en: ") + ruta +
                                        QStringLiteral(" No Existe "),
                                    kTolvexfac, platform::Icon::Critical, platform::Buttons::Ok);
+        return true;
+    }
+
+    // One this session cannot read has not expired: the caller stops after the reason, and
+    // the clerk is not sent for a new certificate.
+    if (QFile archivo(ruta); !archivo.open(QIODevice::ReadOnly)) {
+        reportaFalla(kFallaCertificado,
+                     QStringLiteral("No se puede leer el certificado %1: %2. Pida a quien "
+                                    "administra la carpeta de datos que le dé acceso a ese "
+                                    "archivo.")
+                         .arg(ruta, archivo.errorString()));
         return true;
     }
 

@@ -10,7 +10,8 @@ namespace seal {
 // The date that stands for an unreadable one: 30 December 1899.
 inline const QDate kFechaCero = QDate(1899, 12, 30);
 
-// True, after its message, when the caller must stop: the series' certificate file is missing or
+// True, after its message, when the caller must stop: the series' certificate file is missing,
+// cannot be read by this session (the failure report with the reason, not the expired box) or
 // the certificate expired before today. False otherwise: valid (with the warning when today lies
 // in the last N days, N from VARSIS.LIMITEDIAARCHIVO, 5 when it is below 1), or the series has no
 // CLAFIEL row. A failure met on the way is reported at the end and the answer stays false.

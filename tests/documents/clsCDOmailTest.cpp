@@ -1,5 +1,6 @@
 // The sender against a real SMTP server: what arrives for each kind of connection, the progress
 // it reports, and each failure with its text, before anything is sent where it must be.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -288,6 +289,87 @@ INSTANTIATE_TEST_SUITE_P(
                   "ana@escuela.mx", "ilegible", false,
                   "La contraseña del correo guardada no se puede leer", "0", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// A stored mail password that does not open: the words say why, by the cause. With the folder's
+// key out of this session's reach they name its file and send the clerk to whoever keeps the
+// folder, never to type the password again (that would be refused too); sealed under another
+// folder's key or another user's own, typing it again is the advice. Nothing reaches the server.
+TEST_F(BaseCorreo, AMailPasswordThatDoesNotOpenSaysWhyByItsCause) {
+    namespace secrets = platform::secrets;
+    const QString carpetaClave = dir.filePath(QStringLiteral("carpeta-clave"));
+    const QString sinClave = dir.filePath(QStringLiteral("carpeta-sin-clave"));
+    ASSERT_TRUE(QDir().mkpath(carpetaClave) && QDir().mkpath(sinClave));
+    ASSERT_TRUE(QDir().mkdir(secrets::folderKeyFile(sinClave)));  // no key for anyone
+    const QString referencia = QDir(carpetaClave).filePath(QStringLiteral("base"));
+    {
+        QFile base(referencia);
+        ASSERT_TRUE(base.open(QIODevice::WriteOnly));
+    }
+    enum class Causa { ClaveCarpetaIlegible, ClaveDeOtraCarpeta, ClaveDeOtroUsuario };
+    const struct {
+        const char* nombre;
+        Causa causa;
+        QStringList dice, noDice;
+    } casos[] = {
+        {"folder key unreadable",
+         Causa::ClaveCarpetaIlegible,
+         {"no puede leer la clave de las contraseñas de la carpeta de datos",
+          secrets::folderKeyFile(sinClave), "pida a quien administra la carpeta de datos"},
+         {"vuelva a capturarla"}},
+        {"another folder's key",
+         Causa::ClaveDeOtraCarpeta,
+         {"vuelva a capturarla en \"Datos de Contribuyente\"", "otra carpeta de datos"},
+         {}},
+        {"another user's own key",
+         Causa::ClaveDeOtroUsuario,
+         {"vuelva a capturarla en \"Datos de Contribuyente\"", "otro usuario del sistema"},
+         {}},
+    };
+    ServidorSmtp servidor({Modo::StartTls, kUsuario, kPassword});
+    const QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana.perez@escuela.mx", 15);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        secrets::forgetSharedKeys();
+        ASSERT_EQ(secrets::adoptFolderKey(carpetaClave, referencia), QString());
+        QString guardada;
+        if (c.causa == Causa::ClaveDeOtroUsuario) {
+            secrets::setKeyFile(dir.filePath(QStringLiteral("claves/de-otro.key")));
+            guardada = secrets::encrypt(kPassword);
+            secrets::setKeyFile(claves);
+        } else {
+            guardada = secrets::encryptStored(kPassword);
+        }
+        secrets::forgetSharedKeys();
+        if (c.causa == Causa::ClaveCarpetaIlegible)
+            EXPECT_NE(secrets::adoptFolderKey(sinClave, referencia), QString());
+        if (c.causa == Causa::ClaveDeOtraCarpeta) secrets::adoptSharedKey(secrets::newSharedKey());
+
+        clsCDOmail correo;
+        correo.setServidor(QStringLiteral("127.0.0.1"));
+        correo.setPuerto(QString::number(servidor.puerto()));
+        correo.setDe(kRemitente);
+        correo.setPara(QStringLiteral("ana@escuela.mx"));
+        correo.setAsunto(kAsunto);
+        correo.setMensaje(kCuerpo);
+        correo.setAdjuntoPDF(base + ".pdf");
+        correo.setAdjuntoXML(base + ".xml");
+        correo.setSsl(true);
+        correo.setUseAuntentificacion(true);
+        correo.setUSUARIO(kUsuario);
+        correo.setPassword(guardada);
+        const auto e = escucha(correo);
+        EXPECT_FALSE(correo.Enviar_Backup());
+        EXPECT_EQ(e->errores, 1);
+        EXPECT_TRUE(e->error.startsWith("La contraseña del correo guardada no se puede leer"))
+            << e->error.toStdString();
+        for (const QString& d : c.dice) EXPECT_TRUE(e->error.contains(d)) << e->error.toStdString();
+        for (const QString& d : c.noDice)
+            EXPECT_FALSE(e->error.contains(d)) << e->error.toStdString();
+    }
+    secrets::forgetSharedKeys();
+    EXPECT_TRUE(servidor.recibidos().empty());
+    EXPECT_TRUE(servidor.auth().isEmpty()) << servidor.auth().join('\n').toStdString();
+}
 
 // After the message's final dot: a server that never answers, one that keeps its reply going
 // line by line and one that spells it a byte at a time each hold the send no longer than the

@@ -1,5 +1,12 @@
 // The expiry check of a series' certificate and its warning, on a fixed clock.
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "PruebaSat.h"
 #include "platform/Clock.h"
@@ -14,6 +21,43 @@ const QString kCaduco = QStringLiteral(
     "El Certificado ya ha caducado, Ingrese un Certificado y Archivo Llave Renovados; Vigencia del "
     "Certificado Actual: ");
 const QString kPorCaducar = QStringLiteral(" Certificado de Sellos por Caducar; Válido hasta: ");
+
+// While it lives, this thread reads `archivo` as a user it does not let read (mode 0000); as
+// root, whom no mode stops, as nobody's files' user, whom the folders from `raiz` down to the
+// file let pass.
+class SinLectura {
+public:
+    SinLectura(const QString& archivo, const QString& raiz) : archivo_(QFile::encodeName(archivo)) {
+        modoArchivo_ = modo(archivo_);
+        ::chmod(archivo_.constData(), 0);
+        if (::geteuid() != 0) return;
+        for (QDir d = QFileInfo(archivo).dir();; d.cdUp()) {
+            const QByteArray carpeta = QFile::encodeName(d.absolutePath());
+            carpetas_.emplace_back(carpeta, modo(carpeta));
+            // Its group too: root's groups stay this thread's.
+            ::chmod(carpeta.constData(), carpetas_.back().second | S_IXGRP | S_IXOTH);
+            if (d.absolutePath() == QDir(raiz).absolutePath() || d.isRoot()) break;
+        }
+        ::setfsuid(65534);
+    }
+    ~SinLectura() {
+        if (::geteuid() == 0) ::setfsuid(0);
+        for (const auto& [carpeta, m] : carpetas_) ::chmod(carpeta.constData(), m);
+        ::chmod(archivo_.constData(), modoArchivo_);
+    }
+    SinLectura(const SinLectura&) = delete;
+    SinLectura& operator=(const SinLectura&) = delete;
+
+private:
+    static mode_t modo(const QByteArray& ruta) {
+        struct stat st {};
+        ::stat(ruta.constData(), &st);
+        return st.st_mode & 07777;
+    }
+    QByteArray archivo_;
+    mode_t modoArchivo_ = 0;
+    std::vector<std::pair<QByteArray, mode_t>> carpetas_;
+};
 
 class Vigencia : public pruebasat::EmpresaPrueba {
 protected:
@@ -113,6 +157,40 @@ TEST_F(Vigencia, FileThatIsNoCertificateIsReportedAndRefusedAsExpired) {
     EXPECT_TRUE(r.second[0].startsWith(QStringLiteral("Ocurrio el Siguiente Error: ")))
         << r.second[0].toStdString();
     EXPECT_EQ(r.second[1], kCaduco + QStringLiteral("30/12/1899"));
+}
+
+// A certificate there that this session cannot read stops the caller after the failure report
+// with its path and reason, not with the expired box on the zero date: nobody is sent for a new
+// certificate for a permission. One that really expired keeps that box.
+TEST_F(Vigencia, ACertificateThatCannotBeReadIsNotToldAsExpired) {
+    const QString ruta = QDir(datos).filePath(QStringLiteral("EKU9003173C9.cer"));
+    const struct {
+        const char* nombre;
+        bool legible;
+        QDate hoy;
+    } casos[] = {
+        {"unreadable, in force", false, QDate(2025, 1, 1)},
+        {"unreadable, past its expiry", false, QDate(2027, 5, 19)},
+        {"readable, expired", true, QDate(2027, 5, 19)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::optional<SinLectura> veda;
+        if (!c.legible) veda.emplace(ruta, dir.path());
+        const auto r = verifica(c.hoy, 1);
+        veda.reset();
+        EXPECT_TRUE(r.first) << "the caller stops";
+        ASSERT_EQ(r.second.size(), 1) << r.second.join('\n').toStdString();
+        if (c.legible) {
+            EXPECT_EQ(r.second[0], kCaduco + QStringLiteral("18/05/2027"));
+            continue;
+        }
+        EXPECT_TRUE(r.second[0].startsWith(
+            QStringLiteral("Ocurrio el Siguiente Error: 2 No se puede leer el certificado ") +
+            ruta + QStringLiteral(": ")))
+            << r.second[0].toStdString();
+        EXPECT_FALSE(r.second[0].contains(QStringLiteral("30/12/1899")));
+    }
 }
 
 TEST_F(Vigencia, DatabaseFailureIsReportedAndLetsTheCallerGoOn) {
