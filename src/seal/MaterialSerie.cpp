@@ -18,7 +18,7 @@ namespace secrets = platform::secrets;
 namespace {
 
 const QString kAdministrador = QStringLiteral(
-    "Pida al administrador de la carpeta de datos que le permita leer ese archivo; volver a "
+    "Pida a quien administra la carpeta de datos que le dé acceso a ese archivo; volver a "
     "capturar la contraseña no lo resuelve.");
 
 // A copy that is there and cannot be read (its permissions, a folder in its place). One that is
@@ -52,9 +52,11 @@ QString claveIlegible(const QString& serie, const QString& guardada) {
             "No se puede sellar con la serie \"%1\": la contraseña de su archivo key no se puede "
             "leer desde esta sesión.\n")
             .arg(serie) +
-        secrets::whyNotOpened(guardada) + QLatin1Char('\n');
-    if (tipo == secrets::NotOpened::SharedKeyRefused) return que + kAdministrador;
+        secrets::whyNotOpened(guardada);
+    // The folder key's words already say whom to ask.
+    if (tipo == secrets::NotOpened::SharedKeyRefused) return que;
     return que + QStringLiteral(
+                     "\n"
                      "Vuelva a capturar la contraseña de la serie en \"Sellos "
                      "Digitales\".");
 }

@@ -37,12 +37,6 @@ std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString&
     if (const QString porQue = platform::secrets::whyNotOpened(guardada); !porQue.isEmpty()) {
         *faltante = kClaveAtebIlegible +
                     QStringLiteral("; no se le envió el documento al PAC ATEB.\n") + porQue;
-        // The folder's key this session cannot read is mended where the folder is kept.
-        if (platform::secrets::whyNotOpenedKind(guardada) ==
-            platform::secrets::NotOpened::SharedKeyRefused)
-            *faltante += QStringLiteral(
-                "\nPida al administrador de la carpeta de datos que le permita leer ese "
-                "archivo.");
         return std::nullopt;
     }
     cuenta.password = platform::secrets::isEncrypted(guardada)

@@ -42,7 +42,8 @@ protected:
         EXPECT_TRUE(texto.contains(que)) << texto.toStdString();
         if (c.alcance == Alcance::CarpetaIlegible) {
             EXPECT_TRUE(texto.contains(s.archivoClave())) << texto.toStdString();
-            EXPECT_TRUE(texto.contains("Pida al administrador")) << texto.toStdString();
+            EXPECT_TRUE(texto.contains("a quien administra la carpeta de datos"))
+                << texto.toStdString();
         } else {
             EXPECT_TRUE(texto.contains("otra carpeta de datos")) << texto.toStdString();
         }

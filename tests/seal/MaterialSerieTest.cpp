@@ -73,11 +73,11 @@ TEST_F(MaterialSerie, OnlyWhatThisSessionCannotOpenIsToldWithWhyAndWhatToDo) {
          [&] { ilegible("EKU9003173C9.key"); },
          {"No se puede sellar con la serie \"NOM\": su archivo key " + enDatos("EKU9003173C9.key") +
               " no se puede leer desde esta sesión",
-          "Pida al administrador de la carpeta de datos que le permita leer ese archivo"}},
+          "a quien administra la carpeta de datos que le dé acceso a ese archivo"}},
         {"the certificate copy cannot be read",
          [&] { ilegible("EKU9003173C9.cer"); },
          {"su certificado " + enDatos("EKU9003173C9.cer") + " no se puede leer",
-          "Pida al administrador"}},
+          "a quien administra la carpeta de datos"}},
         {"sealed under another folder's key",
          [&] { bajo(test::Alcance::OtraClave); },
          {"la contraseña de su archivo key no se puede leer desde esta sesión",
@@ -86,7 +86,7 @@ TEST_F(MaterialSerie, OnlyWhatThisSessionCannotOpenIsToldWithWhyAndWhatToDo) {
         {"the folder key unreadable",
          [&] { bajo(test::Alcance::CarpetaIlegible); },
          {"la contraseña de su archivo key no se puede leer desde esta sesión",
-          secrets::folderKeyFile(datos), "Pida al administrador"},
+          secrets::folderKeyFile(datos), "a quien administra la carpeta de datos"},
          true},
         {"under another OS user's own key",
          [&] {

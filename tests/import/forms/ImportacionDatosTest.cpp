@@ -288,10 +288,10 @@ TEST_F(ImportacionDatosTest, ASeriesPasswordThisSessionCannotOpenStopsBeforeStag
         const char* nombre;
         test::Alcance alcance;
         const char* dice;
-    } casos[] = {
-        {"the folder key unreadable", test::Alcance::CarpetaIlegible, "Pida al administrador"},
-        {"sealed under another folder's key", test::Alcance::OtraClave,
-         "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""}};
+    } casos[] = {{"the folder key unreadable", test::Alcance::CarpetaIlegible,
+                  "a quien administra la carpeta de datos"},
+                 {"sealed under another folder's key", test::Alcance::OtraClave,
+                  "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         if (c.alcance == test::Alcance::CarpetaIlegible && db.isServer()) continue;
