@@ -90,10 +90,11 @@ TEST_F(ArchivosJuntoBase, KeyMaterialAndLockFilesNeverTakeTheDatabasesBitsForOth
     const QString empresa = cn().fileFor(kEmpresa);
     const QStringList bloqueos{maestra + ".importacion.lock", empresa + ".importacion.lock",
                                empresa + ".timbrado.lock", empresa + ".esquema.lock"};
+    const QStringList copias{en(kCopias[0]), en(kCopias[1])};
+    const QStringList todos = QStringList(bloqueos) << clave << copias;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        for (const QString& f : QStringList(bloqueos) << clave) QFile::remove(f);
-        for (const QString& f : kCopias) QFile::remove(en(f));
+        for (const QString& f : todos) QFile::remove(f);
         ASSERT_TRUE(ponModo(maestra, c.maestra));
         ASSERT_TRUE(ponModo(empresa, c.empresa));
         if (c.abiertos) {
@@ -103,8 +104,7 @@ TEST_F(ArchivosJuntoBase, KeyMaterialAndLockFilesNeverTakeTheDatabasesBitsForOth
             for (const QString& f : bloqueos) ASSERT_TRUE(pruebasat::escribe(f, {}));
             for (const QString& f : kCopias)
                 ASSERT_TRUE(QFile::copy(pruebasat::csd(f), en(f)));
-            for (const QString& f : QStringList(bloqueos) << clave << en(kCopias[0]) << en(kCopias[1]))
-                ASSERT_TRUE(ponModo(f, 0644));
+            for (const QString& f : todos) ASSERT_TRUE(ponModo(f, 0644));
         }
 
         // The sign-in: the key made or read, the company's schema turn taken.
@@ -128,7 +128,7 @@ TEST_F(ArchivosJuntoBase, KeyMaterialAndLockFilesNeverTakeTheDatabasesBitsForOth
                 {seal::GuardaClaveLlave(pruebasat::kPassword)});
         const seal::Resultado sello = seal::GeneraSello(cn(), datos, QStringLiteral("NOM"), 1);
         EXPECT_TRUE(sello.ok) << sello.mensaje.toStdString();
-        for (const QString& f : kCopias) EXPECT_EQ(modo(en(f)), c.deEmpresa) << f.toStdString();
+        for (const QString& f : copias) EXPECT_EQ(modo(f), c.deEmpresa) << f.toStdString();
 
         // The locks of a run, of the master's and the company's.
         db::Connection deMaestra(QStringLiteral("archivos-junto-maestra"));
