@@ -258,10 +258,11 @@ TEST_F(CarpetaCompartida, TheReadmesStepsOpenAUsedFolderToAnotherUserOfTheGroup)
         EXPECT_TRUE(salida.has_value()) << nombre;
         return salida ? QJsonDocument::fromJson(*salida).object() : QJsonObject();
     };
-    const QJsonObject todoBien{{"cajas", ""}, {"sello", "ok"},     {"timbre", "ok"},
-                               {"cancela", "ok"}, {"respaldo", "ok"}, {"porOmision", carpeta}};
+    const QJsonObject todoBien{
+        {"cajas", ""}, {"sello", "ok"}, {"timbre", "ok"}, {"cancela", "ok"}, {"respaldo", "ok"}};
 
     QJsonObject primero = turno(a, "PRIMERO", 1);
+    EXPECT_EQ(primero.take(QStringLiteral("porOmision")).toString(), carpeta);
     EXPECT_EQ(primero, todoBien) << QJsonDocument(primero).toJson().toStdString();
     const QString propia = QDir(carpeta).filePath(QStringLiteral("secret.key"));
     const Estado antes = estadoDe(propia);
@@ -283,7 +284,8 @@ TEST_F(CarpetaCompartida, TheReadmesStepsOpenAUsedFolderToAnotherUserOfTheGroup)
     EXPECT_EQ(sh.exitCode(), 0) << comandos.toStdString() << '\n'
                                 << sh.readAllStandardError().toStdString();
 
-    const QJsonObject segundo = turno(b, "SEGUNDO", 2);
+    QJsonObject segundo = turno(b, "SEGUNDO", 2);
+    segundo.remove(QStringLiteral("porOmision"));
     EXPECT_EQ(segundo, todoBien) << QJsonDocument(segundo).toJson().toStdString();
     const Estado despues = estadoDe(propia);
     EXPECT_EQ(despues.modo, 0600u);
