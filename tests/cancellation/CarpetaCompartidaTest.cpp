@@ -188,22 +188,21 @@ TEST_F(CarpetaCompartida, TheReadmesStepsOpenAUsedFolderToAnotherUserOfTheGroup)
          {"password", kDfacturePassword}},
         QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
     const auto cancelacion = servicios(
-        {{"dfacture",
-          QJsonObject{{"espacio", "http://tempuri.org/"},
-                      {"usuario", kDfactureUsuario},
-                      {"password", kDfacturePassword},
-                      {"rfcEmisor", "EKU9003173C9"},
-                      {"certificado", satprueba::rutaCsd("EKU9003173C9.cer")},
-                      {"llave", satprueba::rutaCsd("EKU9003173C9.key")},
-                      {"password_llave", nominaprueba::kPassword}}},
+        {{"dfacture", QJsonObject{{"espacio", "http://tempuri.org/"},
+                                  {"usuario", kDfactureUsuario},
+                                  {"password", kDfacturePassword},
+                                  {"rfcEmisor", "EKU9003173C9"},
+                                  {"certificado", satprueba::rutaCsd("EKU9003173C9.cer")},
+                                  {"llave", satprueba::rutaCsd("EKU9003173C9.key")},
+                                  {"password_llave", nominaprueba::kPassword}}},
          {"guion",
-          QJsonObject{{"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "201"}}}},
-                      {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
-                      {"Consulta", QJsonArray{QJsonObject{
-                                       {"CodigoEstatus",
-                                        "S - Comprobante obtenido satisfactoriamente."},
-                                       {"Estado", "Cancelado"},
-                                       {"EstatusCancelacion", "Cancelado sin aceptación"}}}}}}});
+          QJsonObject{
+              {"CancelarCFDI", QJsonArray{QJsonObject{{"codigo", "201"}}}},
+              {"AcuseCancelacion", QJsonArray{QJsonObject{}}},
+              {"Consulta", QJsonArray{QJsonObject{
+                               {"CodigoEstatus", "S - Comprobante obtenido satisfactoriamente."},
+                               {"Estado", "Cancelado"},
+                               {"EstatusCancelacion", "Cancelado sin aceptación"}}}}}}});
 
     // Beside the users' homes: the series' output folder and the CA they trust.
     QTemporaryDir lugar;
@@ -233,9 +232,9 @@ TEST_F(CarpetaCompartida, TheReadmesStepsOpenAUsedFolderToAnotherUserOfTheGroup)
     ASSERT_TRUE(QDir().mkpath(carpeta) && QDir().mkpath(salidaOficina));
     ASSERT_TRUE(suyo(QFileInfo(carpeta).absolutePath(), 0700) && suyo(carpeta, 0700) &&
                 suyo(salidaOficina, 0700));
-    for (const QString& archivo : {QStringLiteral("CFDIKESTA.sqlite3"),
-                                   QStringLiteral("EKU9003173C9.cer"),
-                                   QStringLiteral("EKU9003173C9.key")}) {
+    for (const QString& archivo :
+         {QStringLiteral("CFDIKESTA.sqlite3"), QStringLiteral("EKU9003173C9.cer"),
+          QStringLiteral("EKU9003173C9.key")}) {
         const QString destino = QDir(carpeta).filePath(archivo);
         ASSERT_TRUE(QFile::copy(QDir(datos).filePath(archivo), destino)) << archivo.toStdString();
         ASSERT_TRUE(suyo(destino, 0600));
@@ -243,17 +242,16 @@ TEST_F(CarpetaCompartida, TheReadmesStepsOpenAUsedFolderToAnotherUserOfTheGroup)
 
     (void)kTurnoRegistrado;
     const auto turno = [&](const test::OtroUsuario& u, const char* nombre, long long folio) {
-        QJsonObject pide{{"datos", carpeta},
-                         {"folio", folio},
-                         {"usuario", nombre},
-                         {"equipo", QStringLiteral("EQUIPO-%1").arg(QLatin1String(nombre))},
-                         {"guardaClave", &u == &a},
-                         {"ca", ca},
-                         {"timbrado", timbrado.direccion(QStringLiteral("/WSTimbradoSOAP.svc"))},
-                         {"cancelacion",
-                          cancelacion->direccion(QStringLiteral("/WSTimbradoSOAP.svc"))},
-                         {"sat", cancelacion->direccion(
-                                     QStringLiteral("/ConsultaCFDIService.svc?wsdl"))}};
+        QJsonObject pide{
+            {"datos", carpeta},
+            {"folio", folio},
+            {"usuario", nombre},
+            {"equipo", QStringLiteral("EQUIPO-%1").arg(QLatin1String(nombre))},
+            {"guardaClave", &u == &a},
+            {"ca", ca},
+            {"timbrado", timbrado.direccion(QStringLiteral("/WSTimbradoSOAP.svc"))},
+            {"cancelacion", cancelacion->direccion(QStringLiteral("/WSTimbradoSOAP.svc"))},
+            {"sat", cancelacion->direccion(QStringLiteral("/ConsultaCFDIService.svc?wsdl"))}};
         const auto salida = u.corre("carpeta-compartida-turno", QJsonDocument(pide).toJson());
         EXPECT_TRUE(salida.has_value()) << nombre;
         return salida ? QJsonDocument::fromJson(*salida).object() : QJsonObject();

@@ -42,15 +42,17 @@ protected:
         if (HasFatalFailure()) return;
         platform::secrets::forgetSharedKeys();
         schema::CreaTablasCFDI33(cn());
-        const auto certificado = platform::pki::readCertificateFile(
-            pruebasat::csd(QStringLiteral("EKU9003173C9.cer")));
+        const auto certificado =
+            platform::pki::readCertificateFile(pruebasat::csd(QStringLiteral("EKU9003173C9.cer")));
         ASSERT_TRUE(certificado);
-        ejecuta(QStringLiteral("INSERT INTO CLAFIEL (SERIE, ARCHIVO, ARCHIVOCER) VALUES ('NOM', ?, ?)"),
-                {kCopias[0], kCopias[1]});
-        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG, "
-                               "NOCERTIFICADO) VALUES ('NOM', 1, '||4.0|NOM|1|2024-01-15T10:00:00||', "
-                               "?)"),
-                {certificado->number});
+        ejecuta(
+            QStringLiteral("INSERT INTO CLAFIEL (SERIE, ARCHIVO, ARCHIVOCER) VALUES ('NOM', ?, ?)"),
+            {kCopias[0], kCopias[1]});
+        ejecuta(
+            QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG, "
+                           "NOCERTIFICADO) VALUES ('NOM', 1, '||4.0|NOM|1|2024-01-15T10:00:00||', "
+                           "?)"),
+            {certificado->number});
         // The company in a database of its own beside the master, as a second company is.
         cn().close();
         ASSERT_TRUE(QFile::copy(cn().fileFor(schema::kMasterDatabase), cn().fileFor(kEmpresa)));
@@ -102,8 +104,7 @@ TEST_F(ArchivosJuntoBase, KeyMaterialAndLockFilesNeverTakeTheDatabasesBitsForOth
             // reading.
             ASSERT_TRUE(pruebasat::escribe(clave, QByteArray(32, 'k')));
             for (const QString& f : bloqueos) ASSERT_TRUE(pruebasat::escribe(f, {}));
-            for (const QString& f : kCopias)
-                ASSERT_TRUE(QFile::copy(pruebasat::csd(f), en(f)));
+            for (const QString& f : kCopias) ASSERT_TRUE(QFile::copy(pruebasat::csd(f), en(f)));
             for (const QString& f : todos) ASSERT_TRUE(ponModo(f, 0644));
         }
 
@@ -119,8 +120,7 @@ TEST_F(ArchivosJuntoBase, KeyMaterialAndLockFilesNeverTakeTheDatabasesBitsForOth
         // "Sellos Digitales" saves the series' files and password; the series seals.
         if (!c.abiertos) {
             company::InstalacionArchivos copias(datos, empresa);
-            for (const QString& f : kCopias)
-                ASSERT_TRUE(copias.prepara(pruebasat::csd(f), f));
+            for (const QString& f : kCopias) ASSERT_TRUE(copias.prepara(pruebasat::csd(f), f));
             ASSERT_TRUE(copias.coloca());
             copias.confirma();
         }
