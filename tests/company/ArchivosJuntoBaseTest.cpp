@@ -40,6 +40,8 @@ protected:
     void SetUp() override {
         EmpresaPrueba::SetUp();
         if (HasFatalFailure()) return;
+        SOLO_MOTOR_EMBEBIDO(
+            "la clave, las copias y los bloqueos son archivos de la carpeta de datos");
         platform::secrets::forgetSharedKeys();
         schema::CreaTablasCFDI33(cn());
         const auto certificado =
@@ -72,7 +74,6 @@ protected:
 // sign-in (the key), seal (the copies) or lock (the lock files) when an earlier build left it
 // open to others. A folder of one user stays owner-only.
 TEST_F(ArchivosJuntoBase, KeyMaterialAndLockFilesNeverTakeTheDatabasesBitsForOthers) {
-    SOLO_MOTOR_EMBEBIDO("la clave, las copias y los bloqueos son archivos de la carpeta de datos");
     struct Caso {
         const char* nombre;
         mode_t maestra, empresa;  // the database files' bits
