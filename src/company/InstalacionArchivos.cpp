@@ -83,7 +83,7 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
     const QFileInfo fuente(origen);
     if (!fuente.isFile()) return falla(error, QStringLiteral("No existe el archivo ") + origen);
     // A file chosen in the program folder itself stays: one an earlier save left in its
-    // maker's group is opened to the database's users here.
+    // maker's group, or open to others, is opened to the database's users alone here.
     if (fuente.canonicalFilePath() == QFileInfo(destino).canonicalFilePath()) {
         if (!base_.isEmpty()) platform::db::matchDatabaseModeAndGroup(destino, base_);
         return true;
@@ -101,7 +101,8 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
     const QString temporal = copia.fileName();
     const QByteArray datos = entrada.readAll();
     const bool escrito = copia.write(datos) == datos.size() && copia.flush();
-    // The temporary file is made owner-only: it is opened to the database's users, no further.
+    // The temporary file is made owner-only: it is opened to the database's owner and group,
+    // never to others, whatever the database file allows them.
     if (escrito) platform::db::matchDatabaseModeAndGroup(copia.handle(), base_);
     copia.close();
     if (!escrito) {

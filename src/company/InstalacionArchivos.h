@@ -13,8 +13,9 @@ bool EsNombreBase(const QString& nombre);
 
 class InstalacionArchivos {
 public:
-    // The copies take the read and write bits and the group of the database file `base` (the
-    // company's, whose users seal with them); owner-only without one.
+    // The copies take the owner's and group's read and write bits (never the others') and the
+    // group of the database file `base` (the company's, whose users seal with them); owner-only
+    // without one.
     explicit InstalacionArchivos(QString carpeta, QString base = {});
     // Whatever is not confirmed is undone: temporary copies removed, replaced files put back.
     ~InstalacionArchivos();

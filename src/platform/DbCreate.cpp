@@ -68,7 +68,7 @@ bool createFileLike(const QString& file, const QString& databaseFile, QString* e
         *error = QStringLiteral("No se pudo crear el archivo %1: %2").arg(file, systemError());
         return false;
     }
-    matchDatabaseModeAndGroup(fd, databaseFile);
+    matchDatabaseModeAndGroup(fd, databaseFile, BitsOf::Database);
     ::close(fd);
     return true;
 }

@@ -39,7 +39,7 @@ int openToMatch(const QString& path, int kind) {
 
 }  // namespace
 
-void matchDatabaseModeAndGroup(int fd, const QString& databaseFile) {
+void matchDatabaseModeAndGroup(int fd, const QString& databaseFile, BitsOf bits) {
     struct stat file;
     if (::fstat(fd, &file) != 0 || file.st_uid != ::geteuid()) return;
     struct stat database;
@@ -47,14 +47,16 @@ void matchDatabaseModeAndGroup(int fd, const QString& databaseFile) {
         give(fd, file, S_IRUSR | S_IWUSR, file.st_gid);
         return;
     }
-    give(fd, file, database.st_mode & 0666, database.st_gid);
+    const mode_t taken = bits == BitsOf::Database ? 0666 : S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+    give(fd, file, database.st_mode & taken, database.st_gid);
 }
 
-void matchDatabaseModeAndGroup(const QString& file, const QString& databaseFile) {
+void matchDatabaseModeAndGroup(const QString& file, const QString& databaseFile, BitsOf bits) {
     const int fd = openToMatch(file, 0);
     if (fd < 0) return;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) matchDatabaseModeAndGroup(fd, databaseFile);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        matchDatabaseModeAndGroup(fd, databaseFile, bits);
     ::close(fd);
 }
 

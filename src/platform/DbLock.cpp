@@ -122,9 +122,9 @@ int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* er
             if (!*heldElsewhere) *error = why;
             return -1;
         }
-        // Whoever may write the database may take its locks, and the lock file tells nobody
-        // more than the database does; one an older build left narrower, or in its maker's
-        // group, is opened to them here by its owner.
+        // Whoever may write the database may take its locks, and nobody else: others could
+        // hold every run off. One an older build left narrower, in its maker's group, or open
+        // to others, is set so here by its owner.
         matchDatabaseModeAndGroup(fd, guardedFile(path));
         struct flock f {};
         f.l_type = F_WRLCK;

@@ -50,7 +50,8 @@ ContextoSello::ContextoSello(db::Connection& db, const QString& carpetaPrograma,
     numeroCertificado_ = c.text(3).trimmed();
     carpetaSalida_ = c.text(4).trimmed();
     // The copies beside the database that an earlier save left in its maker's group, or
-    // owner-only, are opened to the company's users when their owner seals.
+    // owner-only, are opened to the company's users when their owner seals; ones left open to
+    // others are closed to them.
     if (!db.isServer()) {
         const QString junto = QDir(db.dataFolder()).absolutePath();
         for (const QString& ruta : {rutaLlave_, rutaCertificado})

@@ -125,9 +125,10 @@ TEST(DatabaseLock, AFileThisSessionCannotWriteIsHeldElsewhereOrRefusedNeverFree)
     }
 }
 
-// A lock file has its database file's permission bits whatever the umask, so that whoever may
-// write the database may take its locks and nobody reads more than the database shows: made so,
-// and one this process owns set so when opened (narrower, as an older build left them, or wider).
+// A lock file has its database file's permission bits for its owner and group whatever the umask,
+// never those for others, so that whoever may write the database may take its locks and nobody
+// else: made so, and one this process owns set so when opened (narrower, as an older build left
+// them, or wider).
 TEST(DatabaseLock, ALockFileHasItsDatabasesPermissionBitsWhateverTheUmask) {
     QTemporaryDir dir;
     Connection a("base-permisos");
@@ -137,14 +138,18 @@ TEST(DatabaseLock, ALockFileHasItsDatabasesPermissionBitsWhateverTheUmask) {
     const mode_t mascara = ::umask(022);
     struct Caso {
         const char* nombre;
-        mode_t base;  // the database file's bits
-        int previo;   // the lock file's bits before it is opened; -1: none
+        mode_t base;   // the database file's bits
+        int previo;    // the lock file's bits before it is opened; -1: none
+        mode_t queda;  // its owner's and group's, never the others': nobody else holds runs off
     };
     const Caso casos[] = {
-        {"made beside a 0660 database", 0660, -1},
-        {"an owner-only one beside a 0660 database", 0660, 0600},
-        {"made beside a 0600 database", 0600, -1},
-        {"a wider one beside a 0600 database", 0600, 0664},
+        {"made beside a 0660 database", 0660, -1, 0660},
+        {"an owner-only one beside a 0660 database", 0660, 0600, 0660},
+        {"made beside a 0600 database", 0600, -1, 0600},
+        {"a wider one beside a 0600 database", 0600, 0664, 0600},
+        {"made beside a 0644 database", 0644, -1, 0640},
+        {"made beside a 0666 database", 0666, -1, 0660},
+        {"one open to others beside a 0664 database", 0664, 0666, 0660},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -170,7 +175,7 @@ TEST(DatabaseLock, ALockFileHasItsDatabasesPermissionBitsWhateverTheUmask) {
             EXPECT_TRUE(tomado);
             struct stat st;
             ASSERT_EQ(::stat(archivo.constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, c.base);
+            EXPECT_EQ(st.st_mode & 0777, c.queda);
         }
     }
     ::umask(mascara);

@@ -52,8 +52,9 @@ const bool igualaComoOtro =
         return salida;
     });
 
-// Run as root, who may give any group: the database's bits and group, or owner-only without a
-// readable database; a file of another user is left as it is.
+// Run as root, who may give any group: the database's bits for its owner and group, never those
+// for others, and its group, or owner-only without a readable database; a file of another user is
+// left as it is.
 TEST(DatabaseFileMode, AFileTakesItsDatabasesBitsAndGroupOrOwnerOnlyWithoutOne) {
     if (::geteuid() != 0) GTEST_SKIP() << "Solo como root: da cualquier grupo";
     QTemporaryDir dir;
@@ -75,6 +76,10 @@ TEST(DatabaseFileMode, AFileTakesItsDatabasesBitsAndGroupOrOwnerOnlyWithoutOne) 
         {"wider than an owner-only database", 0600, 0664, 0, 0, 0600, g},
         {"a 0640 database", 0640, 0600, 0, 0, 0640, g},
         {"only read and write bits", 0770, 0600, 0, 0, 0660, g},
+        {"a 0644 database: nothing for others", 0644, -1, 0, 0, 0640, g},
+        {"a 0666 database: nothing for others", 0666, -1, 0, 0, 0660, g},
+        {"left open to others beside a 0664 database", 0664, 0666, 0, 0, 0660, g},
+        {"left 0644 beside a 0600 database", 0600, 0644, 0, 0, 0600, g},
         {"without a database", -1, 0664, 0, 0, 0600, 0},
         {"another user's file", 0660, 0600, 0, test::kUsuarioA, 0600, 0},
     };
@@ -100,6 +105,29 @@ TEST(DatabaseFileMode, AFileTakesItsDatabasesBitsAndGroupOrOwnerOnlyWithoutOne) 
         }
         EXPECT_EQ(igualaYDice(archivo, base),
                   QByteArray::number(c.modo, 8) + ' ' + QByteArray::number(c.grupo));
+    }
+    ::umask(mascara);
+}
+
+// A copy of the database itself (the backup's) takes all of its read and write bits: it tells
+// nobody more than the database does.
+TEST(DatabaseFileMode, ACopyOfTheDatabaseTakesAllItsBits) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("CFDIKESTA.db"));
+    const QString copia = dir.filePath(QStringLiteral("CFDIKESTA.bak"));
+    QFile f(base);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const mode_t mascara = ::umask(077);
+    for (const mode_t bits : {0600, 0640, 0644, 0666}) {
+        SCOPED_TRACE(bits);
+        QFile::remove(copia);
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), bits), 0);
+        const int fd = ::open(QFile::encodeName(copia).constData(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        matchDatabaseModeAndGroup(fd, base, platform::db::BitsOf::Database);
+        ::close(fd);
+        EXPECT_EQ(estadoDe(copia).modo, bits);
     }
     ::umask(mascara);
 }
