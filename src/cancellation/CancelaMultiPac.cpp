@@ -17,6 +17,7 @@
 #include "shell/ModEstandarBorraNomina.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
+#include "stamping/TimbraProdigia.h"
 
 namespace cancellation {
 
@@ -75,8 +76,13 @@ QString MotivoSinMaterial(platform::db::Connection& db, const QString& serie, co
     const QString material = MaterialIlegible(
         db, serie,
         pac == QStringLiteral("PRODIGIA") ? OrigenFirma::Clafiel : OrigenFirma::AprobacionOClafiel);
-    if (!material.isEmpty() || !ateb) return material;
-    return PasswordAtebIlegible(db);
+    if (!material.isEmpty()) return material;
+    if (ateb) return PasswordAtebIlegible(db);
+    // DFACTURE's and PRODIGIA's accounts are this user's settings: one that does not open would
+    // go out empty, or as the vendor's default.
+    return stamping::PorQueNoAbreAjusteSecreto(pac == QStringLiteral("DFACTURE")
+                                                   ? stamping::kAjusteDfacturePassword
+                                                   : stamping::kAjusteProdigiaPassword);
 }
 
 QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long long folio) {

@@ -55,8 +55,9 @@ QString MotivoSinEnvio(platform::db::Connection& db, const QString& serie, long 
 QString PacPrincipalCancelacion(platform::db::Connection& db);
 
 // Why this session cannot open what a request to `pac` needs: the series' signing material
-// (MaterialIlegible, from where that PAC's client takes it) or, for ATEB, the company's PAC
-// password. Empty when it can; every other fault is told where the request is made.
+// (MaterialIlegible, from where that PAC's client takes it), or its PAC password: ATEB's of the
+// company, DFACTURE's and PRODIGIA's of this user's settings. Empty when it can; every other fault
+// is told where the request is made.
 QString MotivoSinMaterial(platform::db::Connection& db, const QString& serie, const QString& pac);
 
 // An earlier request of the document whose answer is outstanding (the unanswered mark), settled

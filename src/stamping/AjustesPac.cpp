@@ -25,6 +25,18 @@ QString AjusteSecreto(const QString& clave, const QString& porOmision) {
     return guardado;
 }
 
+QString PorQueNoAbreAjusteSecreto(const QString& clave) {
+    if (!Settings::contains(kSeccionAjustes, clave)) return {};
+    const QString guardado = Settings::value(kSeccionAjustes, clave);
+    if (platform::secrets::whyNotOpened(guardado).isEmpty()) return {};
+    // This user's own settings: only its own key opens them, so typing the value again mends it.
+    return QStringLiteral(
+               "La contraseña %1 de la configuración de este usuario (VELSARIO.conf, sección "
+               "[VELSARIO]) no abre con su clave: se guardó con otra. Escríbala de nuevo ahí; se "
+               "cifra al usarla.")
+        .arg(clave);
+}
+
 bool GuardaAjusteSecreto(const QString& clave, const QString& valor) {
     try {
         Settings::setValue(kSeccionAjustes, clave, platform::secrets::encrypt(valor));

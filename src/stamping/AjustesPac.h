@@ -13,6 +13,9 @@ QString AjusteTexto(const QString& clave, const QString& porOmision = {});
 // A password setting, stored encrypted: one found in the clear is used and rewritten encrypted;
 // one that cannot be decrypted reads as empty.
 QString AjusteSecreto(const QString& clave, const QString& porOmision = {});
+// Why the stored password setting does not open with this user's key, in words with what to do;
+// empty when it opens, is not set or was typed in the clear.
+QString PorQueNoAbreAjusteSecreto(const QString& clave);
 // Stores a password setting encrypted (false when it could not be encrypted or written).
 bool GuardaAjusteSecreto(const QString& clave, const QString& valor);
 

@@ -15,8 +15,11 @@
 #include "payroll/SatTools.h"
 #include "platform/Clock.h"
 #include "platform/Secrets.h"
+#include "platform/Settings.h"
 #include "seal/Base64SinRelleno.h"
 #include "seal/ClaveLlave.h"
+#include "stamping/AjustesPac.h"
+#include "stamping/TimbraProdigia.h"
 
 namespace {
 
@@ -138,7 +141,7 @@ protected:
 // does not open: nothing goes to the PAC, no row is written, and the box says why and what to do,
 // never to type again a password that would be refused. Each PAC.
 TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
-    enum class Falla { PasswordSerie, CopiaLlave, PasswordAteb };
+    enum class Falla { PasswordSerie, CopiaLlave, PasswordAteb, PasswordAjuste };
     const struct {
         const char* nombre;
         Falla falla;
@@ -168,12 +171,21 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
          Causa::ClaveCarpetaIlegible,
          {"La contraseña de timbrado de la empresa no se puede leer"},
          {"vuelva a capturarla"}},
+        // DFACTURE's and PRODIGIA's: this user's settings, under a key it does not have.
+        {"the PAC's password of this user's settings, another key",
+         Falla::PasswordAjuste,
+         Causa::ClaveDeOtroUsuario,
+         {"de la configuración de este usuario (VELSARIO.conf, sección [VELSARIO]) no abre con "
+          "su clave"},
+         {}},
     };
     const QString llave = QDir(datos).filePath(QStringLiteral("EKU9003173C9.key"));
     long long folio = 30;
     for (const Pac& pac : kPacs) {
         for (const auto& c : casos) {
-            if (c.falla == Falla::PasswordAteb && QString(pac.nombre) != "ATEB") continue;
+            if ((c.falla == Falla::PasswordAteb) != (QString(pac.nombre) == "ATEB") &&
+                (c.falla == Falla::PasswordAteb || c.falla == Falla::PasswordAjuste))
+                continue;
             SCOPED_TRACE(std::string(pac.nombre) + ", " + c.nombre);
             adoptaClave();
             auto s = serviciosDe(pac);
@@ -185,7 +197,14 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
             if (c.falla == Falla::PasswordAteb)
                 ejecuta("UPDATE VARSIS SET PASSWORDPAC = ?", {sella(c.causa, kPasswordAteb)});
             QStringList dice = c.dice;
-            if (c.falla == Falla::CopiaLlave) {
+            if (c.falla == Falla::PasswordAjuste) {
+                const QString clave = QString(pac.nombre) == "DFACTURE"
+                                          ? stamping::kAjusteDfacturePassword
+                                          : stamping::kAjusteProdigiaPassword;
+                platform::Settings::setValue(stamping::kSeccionAjustes, clave,
+                                             sella(c.causa, QStringLiteral("Clave&Pac<1")));
+                dice << clave;
+            } else if (c.falla == Falla::CopiaLlave) {
                 ASSERT_TRUE(QFile::remove(llave));
                 ASSERT_TRUE(QDir().mkdir(llave));  // there, and unreadable for root too
                 dice << llave;
