@@ -2,11 +2,10 @@
 #include "cancellation/MaterialFirma.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "platform/Secrets.h"
 #include "seal/ClaveLlave.h"
+#include "seal/MaterialSerie.h"
 
 namespace cancellation {
 
@@ -79,13 +78,12 @@ QString noAbre(const QString& serie, const QString& guardada) {
 // Why a copy of the series' material that is there cannot be read by this session; empty when it
 // can, or when there is none (what the later steps say stands).
 QString copiaIlegible(const QString& ruta, const QString& que, const QString& serie) {
-    if (!QFileInfo::exists(ruta)) return {};
-    QFile archivo(ruta);
-    if (archivo.open(QIODevice::ReadOnly)) return {};
+    const QString motivo = seal::PorQueNoSeLeeArchivo(ruta);
+    if (motivo.isEmpty()) return {};
     return QStringLiteral(
                "No se puede leer %1 de la serie %2 (%3): %4. Pida a quien administra la carpeta "
                "de datos que le dé acceso a ese archivo.")
-        .arg(que, serie, ruta, archivo.errorString());
+        .arg(que, serie, ruta, motivo);
 }
 
 }  // namespace

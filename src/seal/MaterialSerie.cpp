@@ -27,16 +27,8 @@ QString archivoIlegible(const QString& serie, const QString& carpeta, const QStr
                         const QString& que) {
     if (nombre.trimmed().isEmpty()) return {};
     const QString ruta = QDir(carpeta).filePath(nombre.trimmed());
-    const QFileInfo info(ruta);
-    if (!info.exists()) return {};
-    QFile archivo(ruta);
-    QString motivo;
-    if (info.isDir())
-        motivo = QStringLiteral("en su lugar hay una carpeta");
-    else if (!archivo.open(QIODevice::ReadOnly))
-        motivo = archivo.errorString();
-    else
-        return {};
+    const QString motivo = PorQueNoSeLeeArchivo(ruta);
+    if (motivo.isEmpty()) return {};
     return QStringLiteral(
                "No se puede sellar con la serie \"%1\": su %2 %3 no se puede leer desde esta "
                "sesión (%4). ")
@@ -62,6 +54,14 @@ QString claveIlegible(const QString& serie, const QString& guardada) {
 }
 
 }  // namespace
+
+QString PorQueNoSeLeeArchivo(const QString& ruta) {
+    const QFileInfo info(ruta);
+    if (!info.exists()) return {};
+    if (info.isDir()) return QStringLiteral("en su lugar hay una carpeta");
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::ReadOnly) ? QString() : archivo.errorString();
+}
 
 QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPrograma,
                           const QString& serie) {

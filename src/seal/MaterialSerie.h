@@ -12,6 +12,10 @@
 
 namespace seal {
 
+// Why this session cannot read the file at `ruta` that is there (its permissions, a folder in its
+// place), in the system's words; empty when it reads, or when nothing is there.
+QString PorQueNoSeLeeArchivo(const QString& ruta);
+
 // The words, what cannot be opened, why and what to do, one reason a line; empty when this
 // session opens all of it (or the series has no row, or the row cannot be read: the seal says so).
 // The files are ARCHIVOCER and ARCHIVO of the series' CLAFIEL row, relative to `carpetaPrograma`.

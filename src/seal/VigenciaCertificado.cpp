@@ -1,13 +1,13 @@
 // The certificate expiry check and its warning.
 #include "seal/VigenciaCertificado.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "platform/Clock.h"
 #include "platform/PkiCertificate.h"
 #include "platform/Prompt.h"
 #include "seal/CarpetaPrograma.h"
+#include "seal/MaterialSerie.h"
 #include "shell/Session.h"
 
 namespace seal {
@@ -104,12 +104,12 @@ bool VerificaVigenciaCertificado(const QString& serie) {
 
     // One this session cannot read has not expired: the caller stops after the reason, and
     // the clerk is not sent for a new certificate.
-    if (QFile archivo(ruta); !archivo.open(QIODevice::ReadOnly)) {
+    if (const QString motivo = PorQueNoSeLeeArchivo(ruta); !motivo.isEmpty()) {
         reportaFalla(kFallaCertificado,
                      QStringLiteral("No se puede leer el certificado %1: %2. Pida a quien "
                                     "administra la carpeta de datos que le dé acceso a ese "
                                     "archivo.")
-                         .arg(ruta, archivo.errorString()));
+                         .arg(ruta, motivo));
         return true;
     }
 
