@@ -263,6 +263,8 @@ TEST_F(MaterialIlegible, OnceTheKeyOpensTheSameSendGoesOutWithItsRow) {
     EXPECT_TRUE(preguntado);
     EXPECT_EQ(filas(40), 1);
     EXPECT_EQ(cuenta(*s, pac.operacion), 1);
+    for (const auto& p : s->peticiones())
+        EXPECT_TRUE(p.problemas.isEmpty()) << p.problemas.join(", ").toStdString();
 }
 
 // ATEB's password that does not open is never sent empty: not by the cancellation client, nor by

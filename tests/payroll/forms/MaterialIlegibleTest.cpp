@@ -66,7 +66,9 @@ TEST_F(PruebaGeneracion, UnaContrasenaQueEstaSesionNoAbreDetieneLaCapturaAntesDe
         ASSERT_TRUE(ventana->UltimaGeneracion);
         EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado)
             << str(prompt.messages().join('\n'));
-        EXPECT_TRUE(QFileInfo::exists(xml(folio)));
+        ASSERT_TRUE(QFileInfo::exists(xml(folio)));
         EXPECT_EQ(pac.peticiones().size(), 1u);
+        juzga(xml(folio));
+        if (!HasFailure()) copiaMuestra(xml(folio), "DFACTURE");
     }
 }
