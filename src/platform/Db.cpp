@@ -112,7 +112,8 @@ QString Connection::fileFor(const QString& name) const {
 
 bool Connection::databaseExists(const QString& name) const {
     if (server_) return serverDatabaseExists(name);
-    return isValidDatabaseName(name) && QFileInfo::exists(fileFor(name));
+    return isValidDatabaseName(name) && QFileInfo::exists(fileFor(name)) &&
+           !isPlaceholder(fileFor(name));
 }
 
 QStringList Connection::databases() const {
@@ -122,7 +123,7 @@ QStringList Connection::databases() const {
         QDir(dataFolder_).entryInfoList({QStringLiteral("*.sqlite3")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
         const QString base = f.fileName().chopped(int(strlen(kSuffix)));
-        if (isValidDatabaseName(base)) names << base;
+        if (isValidDatabaseName(base) && !isPlaceholder(f.absoluteFilePath())) names << base;
     }
     return names;
 }

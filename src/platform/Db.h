@@ -237,6 +237,7 @@ public:
     // Names become file names: letters, digits and '_', starting with a letter or '_', at most 64.
     static bool isValidDatabaseName(const QString& name);
     QString fileFor(const QString& name) const;
+    // An empty file at the name beside a creation's own is no database yet (see buildDatabase).
     bool databaseExists(const QString& name) const;
     QStringList databases() const;  // names of the database files in the data folder
 
@@ -248,7 +249,10 @@ public:
     // temporary file of the data folder, inside one transaction, and only after it commits is
     // the file moved under the database's name, never over an existing one. A kill at any
     // moment leaves either no database or the complete one, and at most a temporary file that
-    // removeUnfinishedCreations() deletes. This connection is not touched.
+    // removeUnfinishedCreations() deletes. Where the file system has neither a hard link nor a
+    // rename that does not replace, an empty file of the creation's own holds the name until the
+    // complete one is renamed over it: never a database (databaseExists() says no), and removed
+    // with the creation's file when it was cut short. This connection is not touched.
     bool buildDatabase(const QString& name,
                        const std::function<bool(Connection& db, QString* error)>& fill);
     // Deletes the temporary files of creations that were cut short (none that a running

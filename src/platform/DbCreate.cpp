@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "platform/Db.h"
@@ -41,7 +42,83 @@ void discard(const QString& file) {
     ::unlink(native(file).constData());
 }
 
+// Whether `fd` is the file now at `path` (not one removed or replaced since it was opened).
+bool isAt(int fd, const QString& path) {
+    struct stat opened {};
+    struct stat there {};
+    return ::fstat(fd, &opened) == 0 && ::stat(native(path).constData(), &there) == 0 &&
+           opened.st_dev == there.st_dev && opened.st_ino == there.st_ino;
+}
+
+// Kills this process (SIGKILL) where VELSARIO_CORTE_CREACION names `moment`, for the tests of a
+// creation cut short while its database takes its name: "antes-del-marcador", "marcador-creado",
+// "marcador-bloqueado", "nombre-tomado".
+void cutPoint(const char* moment) {
+    static const QByteArray chosen = qgetenv("VELSARIO_CORTE_CREACION");
+    if (!chosen.isEmpty() && chosen == moment) std::raise(SIGKILL);
+}
+
+// Where the file system has neither a hard link nor a rename that does not replace, the final
+// name is first taken by an empty file of this creation's own (O_EXCL, which never takes a name
+// that is there) and the complete file is then renamed over it: a rename only ever replaces that
+// placeholder. The placeholder is made only while the file being built is there, and removed
+// before it, so an empty file at a database's name beside a creation's is never a database.
+Published publishOverPlaceholder(const QString& building, const QString& target) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        cutPoint("antes-del-marcador");
+        const int fd = ::open(native(target).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        if (fd < 0) return errno == EEXIST ? Published::Exists : Published::Failed;
+        cutPoint("marcador-creado");
+        // Held until the rename, so that no sweep takes it for a leftover; one a sweep removed
+        // before it was held is made again.
+        if (::flock(fd, LOCK_EX) != 0) {
+            const int why = errno;
+            if (isAt(fd, target)) ::unlink(native(target).constData());
+            ::close(fd);
+            errno = why;
+            return Published::Failed;
+        }
+        if (!isAt(fd, target)) {
+            ::close(fd);
+            continue;
+        }
+        cutPoint("marcador-bloqueado");
+        if (::rename(native(building).constData(), native(target).constData()) != 0) {
+            const int why = errno;
+            ::unlink(native(target).constData());
+            ::close(fd);
+            errno = why;
+            return Published::Failed;
+        }
+        cutPoint("nombre-tomado");
+        ::close(fd);
+        return Published::Done;
+    }
+    errno = EBUSY;
+    return Published::Failed;
+}
+
+// Removes the placeholder at `target` of a creation that was cut short: an empty file nobody
+// holds. A database is never empty.
+bool removePlaceholder(const QString& target) {
+    const int fd = ::open(native(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool leftover = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 &&
+                          S_ISREG(st.st_mode) && st.st_size == 0 && isAt(fd, target) &&
+                          ::unlink(native(target).constData()) == 0;
+    ::close(fd);
+    return leftover;
+}
+
 }  // namespace
+
+bool isPlaceholder(const QString& file) {
+    struct stat st {};
+    return ::stat(native(file).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+           QFileInfo::exists(file + kBuilding);
+}
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -139,7 +216,9 @@ bool Connection::buildDatabase(const QString& name,
     }
     // The name is taken only by the complete file, and never from one already there.
     if (ok) {
-        const Published published = publishWithoutReplacing(building, target);
+        Published published = publishWithoutReplacing(building, target);
+        if (published == Published::Unsupported)
+            published = publishOverPlaceholder(building, target);
         if (published != Published::Done) {
             ok = false;
             error = published == Published::Exists
@@ -148,7 +227,8 @@ bool Connection::buildDatabase(const QString& name,
         }
     }
     if (ok) syncFolder(dataFolder_);
-    discard(building);
+    // Renamed, the name may already be another creation's.
+    if (isAt(lock, building)) discard(building);
     ::close(lock);
     if (!ok) return fail(error);
     return true;
@@ -165,8 +245,12 @@ QStringList Connection::removeUnfinishedCreations() {
         const QString file = f.absoluteFilePath();
         const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
-        const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        // One removed and made again since it was opened is another creation's.
+        const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !isAt(fd, file);
         if (!alive) {
+            // The name it took goes first: a placeholder is never left without it.
+            const QString target = file.chopped(kBuilding.size());
+            if (removePlaceholder(target)) removed << target;
             discard(file);
             removed << file;
         }

@@ -17,6 +17,9 @@ bool createFileLike(const QString& file, const QString& databaseFile, QString* e
 bool makePrivate(const QString& file, QString* error);
 // The system's own words for the last failed call.
 QString systemError();
+// Whether the database file `file` is the empty file a creation in progress, or one cut short,
+// holds its name with (see Connection::buildDatabase): not a database.
+bool isPlaceholder(const QString& file);
 
 // The engine's handle when the connection is SQLite's, else null.
 sqlite3* sqliteHandle(const QSqlDatabase& db);

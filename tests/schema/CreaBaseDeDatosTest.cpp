@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "SchemaTestFolder.h"
 #include "platform/Secrets.h"
@@ -12,6 +15,7 @@
 #include "schema/BaseSchemaCreation.h"
 #include "schema/CreaBaseDeDatos.h"
 #include "support/MotorPrueba.h"
+#include "support/ProcesoPropio.h"
 
 using schema::kMasterDatabase;
 
@@ -259,6 +263,118 @@ TEST_F(CreaBaseDeDatosTest, WhatACreationCutShortLeftIsRemovedUnlessALiveOneHold
     EXPECT_FALSE(schema::CreaBaseDeDatosEmpresa(db, 5, kMasterDatabase, &error));
     EXPECT_TRUE(error.contains("CFDIKESTA5")) << error.toStdString();
     ::close(held);
+}
+
+// Where the file system has neither a hard link nor a rename that does not replace, a creation
+// holds its database's name with an empty file until the complete one is renamed over it. While
+// that creation lives, the empty file is no database and nothing of it is removed; once it died,
+// it goes with the creation's file. An empty file with no creation beside it is left as it is.
+TEST_F(CreaBaseDeDatosTest, ACreationsEmptyPlaceholderIsNoDatabaseAndGoesWithItsCreation) {
+    SOLO_MOTOR_EMBEBIDO("el nombre que toma una creación es un archivo del motor embebido");
+    masterWith({kMasterDatabase});
+    db.close();
+    const QDir folder(db.dataFolder());
+    const auto crea = [&](const QString& name) {
+        const int fd = ::open(QFile::encodeName(folder.filePath(name)), O_RDWR | O_CREAT, 0600);
+        EXPECT_GE(fd, 0) << name.toStdString();
+        return fd;
+    };
+    const auto retiene = [](int fd) { EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0); };
+    // CFDIKESTA3: alive, both files held; CFDIKESTA4: alive, its placeholder not held yet;
+    // CFDIKESTA5: an empty file nobody is making.
+    const int creando3 = crea("CFDIKESTA3.sqlite3.creating");
+    const int marcador3 = crea("CFDIKESTA3.sqlite3");
+    const int creando4 = crea("CFDIKESTA4.sqlite3.creating");
+    ::close(crea("CFDIKESTA4.sqlite3"));
+    ::close(crea("CFDIKESTA5.sqlite3"));
+    retiene(creando3);
+    retiene(marcador3);
+    retiene(creando4);
+
+    for (const QString name : {"CFDIKESTA3", "CFDIKESTA4"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(db.databaseExists(name));
+        EXPECT_TRUE(db.nameTaken(name));
+        EXPECT_FALSE(db.open(name)) << "SQLite would take the empty file for an empty database";
+        EXPECT_EQ(QFileInfo(db.fileFor(name)).size(), 0);
+    }
+    EXPECT_EQ(db.databases(), (QStringList{kMasterDatabase, "CFDIKESTA5"}));
+    EXPECT_EQ(db.removeUnfinishedCreations(), QStringList{});
+    ASSERT_TRUE(db.open(kMasterDatabase));
+    QString error;
+    EXPECT_FALSE(schema::CreaBaseDeDatosEmpresa(db, 4, kMasterDatabase, &error));
+    EXPECT_TRUE(error.contains("CFDIKESTA4")) << error.toStdString();
+
+    ::close(creando3);
+    ::close(marcador3);
+    ::close(creando4);
+    QStringList removed = db.removeUnfinishedCreations();
+    removed.sort();
+    EXPECT_EQ(removed,
+              (QStringList{db.fileFor("CFDIKESTA3"), db.fileFor("CFDIKESTA3") + ".creating",
+                           db.fileFor("CFDIKESTA4"), db.fileFor("CFDIKESTA4") + ".creating"}));
+    EXPECT_EQ(folder.entryList({"*.sqlite3", "*.creating"}, QDir::Files, QDir::Name),
+              (QStringList{"CFDIKESTA.sqlite3", "CFDIKESTA5.sqlite3"}));
+    ASSERT_TRUE(db.open(kMasterDatabase));
+    ASSERT_TRUE(schema::CreaBaseDeDatosEmpresa(db, 4, kMasterDatabase, &error))
+        << error.toStdString();
+    ASSERT_TRUE(db.open("CFDIKESTA4"));
+    EXPECT_EQ(db.tables().size(), 47);
+}
+
+// Creations in a process of their own whose file system refuses hard links and the rename that
+// does not replace: one made whole, and one whose name something else took while it was built,
+// which is refused and leaves that file as it was.
+const bool kSinEnlacesRegistrado =
+    test::registraTrabajoPropio("crea-sin-enlaces", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::db::Connection cn{"sin-enlaces"};
+        cn.setDataFolder(entrada["datos"].toString());
+        const QString ajena = entrada["ajena"].toString();
+        const QString nombre = entrada["nombre"].toString();
+        const bool hecha = cn.buildDatabase(nombre, [&](platform::db::Connection& b, QString*) {
+            if (!b.exec("CREATE TABLE T (A int)") || !b.exec("INSERT INTO T (A) VALUES (7)"))
+                return false;
+            if (ajena.isEmpty()) return true;
+            QFile otra(cn.fileFor(nombre));
+            return otra.open(QIODevice::WriteOnly) && otra.write(ajena.toUtf8()) > 0;
+        });
+        return QJsonDocument(QJsonObject{{"hecha", hecha}, {"error", cn.lastError()}}).toJson();
+    });
+
+TEST_F(CreaBaseDeDatosTest, WithoutHardLinksADatabaseIsMadeWholeAndNeverOverAnotherFile) {
+    SOLO_MOTOR_EMBEBIDO("el nombre que toma una creación es un archivo del motor embebido");
+    const QMap<QString, QString> sinEnlaces{{"LD_PRELOAD", VELSARIO_TEST_SIN_ENLACES},
+                                            {"VELSARIO_TEST_SIN_RENOMBRE_EXCLUSIVO", "1"}};
+    const struct {
+        const char* nombre;
+        const char* ajena;  // written at the database's name while it is built
+    } casos[] = {{"ENTERA", ""}, {"TOMADA", "no es de esta creación"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QJsonObject entrada{
+            {"datos", db.dataFolder()}, {"nombre", c.nombre}, {"ajena", c.ajena}};
+        const auto p = test::arrancaProcesoPropio("crea-sin-enlaces",
+                                                  QJsonDocument(entrada).toJson(), sinEnlaces);
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const auto salida = test::leeProcesoPropio(*p);
+        ASSERT_TRUE(salida.has_value());
+        const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+        const QString error = r["error"].toString();
+        EXPECT_EQ(QDir(db.dataFolder()).entryList({"*.creating*"}, QDir::Files), QStringList{});
+        if (!*c.ajena) {
+            EXPECT_TRUE(r["hecha"].toBool()) << error.toStdString();
+            ASSERT_TRUE(db.open(c.nombre));
+            EXPECT_EQ(db.scalar("SELECT A FROM T")->toInt(), 7);
+            db.close();
+            continue;
+        }
+        EXPECT_FALSE(r["hecha"].toBool());
+        EXPECT_TRUE(error.contains(QStringLiteral("ya existe"))) << error.toStdString();
+        QFile otra(db.fileFor(c.nombre));
+        ASSERT_TRUE(otra.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(otra.readAll()), QString::fromUtf8(c.ajena));
+    }
 }
 
 TEST_F(CreaBaseDeDatosTest, TheDataFolderAndEveryDatabaseAndBackupAreTheOwnersOnly) {

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 
@@ -279,6 +280,159 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         }
         EXPECT_EQ(mensajes[1], kCierre);
         EXPECT_EQ(foto(), antes) << "nothing is written meanwhile";
+    }
+}
+
+// A start in a process of its own on a data folder whose file system refuses hard links and the
+// rename that does not replace (exFAT through FUSE, vfat, some shares), then the registration of
+// the company the input names, if any; what each said. The process is killed where the test
+// has a creation cut short.
+const bool kSinEnlacesRegistrado =
+    test::registraTrabajoPropio("arranque-y-alta", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::Settings::useFile(entrada["ajustes"].toString());
+        auto& s = shell::session();
+        s.sCarpetaDatosLocal = entrada["datos"].toString();
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            conexionprueba::llena(w, kAcme);
+            return conexionprueba::clic(w, "lblAceptar");
+        });
+        QJsonObject r;
+        r["termina"] = ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea) ==
+                       ResultadoConexion::TerminaPrograma;
+        r["mensajes"] = QJsonArray::fromStringList(prompt.messages());
+        if (const QString clave = entrada["alta"].toString();
+            !clave.isEmpty() && !r["termina"].toBool()) {
+            QString error;
+            QStringList huerfanas;
+            r["numero"] =
+                shell::RegistraContribuyente(empresa(clave), &error, &huerfanas).value_or(-1);
+            r["error"] = error;
+            r["huerfanas"] = QJsonArray::fromStringList(huerfanas);
+        }
+        r["empresas"] = QJsonArray::fromStringList(shell::EmpresasDisponibles());
+        s.cnBaseDatos.close();
+        return QJsonDocument(r).toJson();
+    });
+
+class SinEnlaces : public ArranqueInterrumpido {
+protected:
+    // Runs "arranque-y-alta" where hard links and the rename that does not replace are refused in
+    // the data folder, cut at `corte` when it names a moment; its output, or nullopt when it did
+    // not end by itself.
+    std::optional<QJsonObject> corre(const QString& alta = {}, const QString& corte = {}) {
+        QMap<QString, QString> entorno{{"LD_PRELOAD", VELSARIO_TEST_SIN_ENLACES},
+                                       {"VELSARIO_TEST_SIN_RENOMBRE_EXCLUSIVO", "1"},
+                                       {"VELSARIO_TEST_SIN_ENLACES_EN", datos}};
+        if (!corte.isEmpty()) entorno["VELSARIO_CORTE_CREACION"] = corte;
+        const QJsonObject entrada{{"datos", datos}, {"ajustes", ajustes}, {"alta", alta}};
+        const auto p =
+            test::arrancaProcesoPropio("arranque-y-alta", QJsonDocument(entrada).toJson(), entorno);
+        EXPECT_TRUE(p->waitForFinished(120000));
+        if (p->exitStatus() != QProcess::NormalExit) return std::nullopt;
+        const auto salida = test::leeProcesoPropio(*p);
+        EXPECT_TRUE(salida.has_value());
+        return QJsonDocument::fromJson(salida.value_or(QByteArray())).object();
+    }
+    static QStringList lista(const QJsonValue& v) {
+        QStringList l;
+        for (const auto& x : v.toArray()) l << x.toString();
+        return l;
+    }
+    int tablas(const QString& base) {
+        const int n = int(abre(base).tables().size());
+        lector.close();
+        return n;
+    }
+    // Empty files at a database's name: what a creation leaves while it takes the name.
+    QStringList vacias() const {
+        QStringList v;
+        for (const QFileInfo& f : QDir(datos).entryInfoList({"*.sqlite3"}, QDir::Files))
+            if (f.size() == 0) v << f.fileName();
+        return v;
+    }
+};
+
+// The first start makes the master whole and the first registration the company's database;
+// a later start and registration find them and add the next.
+TEST_F(SinEnlaces, TheFirstStartAndARegistrationMakeWholeDatabases) {
+    const auto primero = corre("NUE");
+    ASSERT_TRUE(primero.has_value());
+    EXPECT_FALSE((*primero)["termina"].toBool());
+    EXPECT_EQ(lista((*primero)["mensajes"]).join("\n").toStdString(), "");
+    EXPECT_EQ((*primero)["error"].toString().toStdString(), "");
+    EXPECT_EQ((*primero)["numero"].toInt(), 1);
+    EXPECT_EQ(lista((*primero)["empresas"]), (QStringList{"ACME SA", "EMPRESA NUE"}));
+
+    const auto segundo = corre("OTR");
+    ASSERT_TRUE(segundo.has_value());
+    EXPECT_EQ(lista((*segundo)["mensajes"]).join("\n").toStdString(), "");
+    EXPECT_EQ((*segundo)["error"].toString().toStdString(), "");
+    EXPECT_EQ((*segundo)["numero"].toInt(), 2);
+    EXPECT_EQ(lista((*segundo)["empresas"]),
+              (QStringList{"ACME SA", "EMPRESA NUE", "EMPRESA OTR"}));
+
+    EXPECT_EQ(tablasMaestra(), 48);
+    EXPECT_EQ(tablas("CFDIKESTA1"), 47);
+    EXPECT_EQ(tablas("CFDIKESTA2"), 47);
+    EXPECT_EQ(sobrantes(), QStringList{});
+    EXPECT_EQ(vacias(), QStringList{});
+}
+
+// A creation killed at each moment of taking its database's name there: what it left is never
+// taken as a database, and the next start removes it and goes on; a database that had its name
+// is kept (a company's without its registry row, as after any registration cut short).
+TEST_F(SinEnlaces, ACreationKilledWhileItTakesItsNameIsSweptAtTheNextStart) {
+    SOLO_MOTOR_EMBEBIDO("los archivos de una creación interrumpida son del motor embebido");
+    const char* const momentos[] = {"antes-del-marcador", "marcador-creado", "marcador-bloqueado",
+                                    "nombre-tomado"};
+    int n = 0;
+    for (const bool deEmpresa : {false, true}) {
+        for (const QString momento : momentos) {
+            SCOPED_TRACE((momento + (deEmpresa ? " (empresa)" : " (maestra)")).toStdString());
+            const QString raiz = dir.filePath(QStringLiteral("caso%1").arg(++n));
+            datos = raiz + "/datos";
+            ajustes = raiz + "/ajustes.ini";
+            if (deEmpresa) {
+                ASSERT_TRUE(corre().has_value());
+            }
+            EXPECT_FALSE(corre(deEmpresa ? "MUE" : "", momento).has_value()) << "killed there";
+
+            const QString base = deEmpresa ? "CFDIKESTA1" : schema::kMasterDatabase;
+            const QString archivo = QDir(datos).filePath(base + ".sqlite3");
+            const bool tomado = momento == "nombre-tomado";
+            const bool marcador = momento.startsWith("marcador");
+            EXPECT_EQ(QFileInfo::exists(archivo + ".creating"), !tomado);
+            EXPECT_EQ(QFileInfo::exists(archivo), tomado || marcador);
+            EXPECT_EQ(existeBase(base), tomado) << "a leftover is never taken as a database";
+            if (!tomado) {
+                platform::db::Connection cn{"dejada"};
+                cn.setDataFolder(datos);
+                EXPECT_FALSE(cn.open(base));
+                EXPECT_EQ(cn.databases().contains(base), false);
+                EXPECT_EQ(vacias(), marcador ? QStringList{base + ".sqlite3"} : QStringList{})
+                    << "left empty";
+            }
+
+            const auto siguiente = corre("SIG");
+            ASSERT_TRUE(siguiente.has_value());
+            EXPECT_FALSE((*siguiente)["termina"].toBool());
+            EXPECT_EQ(lista((*siguiente)["mensajes"]).join("\n").toStdString(), "");
+            EXPECT_EQ((*siguiente)["error"].toString().toStdString(), "");
+            const int numero = deEmpresa && tomado ? 2 : 1;
+            EXPECT_EQ((*siguiente)["numero"].toInt(), numero);
+            EXPECT_EQ(lista((*siguiente)["huerfanas"]),
+                      deEmpresa && tomado ? QStringList{base} : QStringList{});
+            EXPECT_EQ(lista((*siguiente)["empresas"]), (QStringList{"ACME SA", "EMPRESA SIG"}));
+            EXPECT_EQ(sobrantes(), QStringList{});
+            EXPECT_EQ(vacias(), QStringList{});
+            EXPECT_EQ(tablasMaestra(), 48);
+            EXPECT_EQ(tablas(schema::companyDatabaseName(numero)), 47);
+            if (deEmpresa && tomado) {
+                EXPECT_EQ(tablas(base), 47) << "kept whole";
+            }
+        }
     }
 }
 
