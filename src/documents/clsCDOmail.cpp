@@ -26,6 +26,21 @@ int tiempoMaximoCorreo() {
     return ok && s > 0 ? s : 120;
 }
 
+QString PasswordCorreoIlegible(const QString& guardada) {
+    namespace secrets = platform::secrets;
+    if (!secrets::isEncrypted(guardada) || secrets::decrypt(guardada)) return {};
+    // The folder's key out of reach is the place's fault: a password typed again would be
+    // refused the same way.
+    const bool lugar = secrets::whyNotOpenedKind(guardada) == secrets::NotOpened::SharedKeyRefused;
+    return (lugar
+                ? QStringLiteral("La contraseña del correo guardada no se puede leer: esta sesión "
+                                 "no puede leer la clave de las contraseñas de la carpeta de "
+                                 "datos.\n")
+                : QStringLiteral("La contraseña del correo guardada no se puede leer; vuelva a "
+                                 "capturarla en \"Datos de Contribuyente\".\n")) +
+           secrets::whyNotOpened(guardada);
+}
+
 }  // namespace documents
 
 namespace {
@@ -165,21 +180,7 @@ bool clsCDOmail::Enviar_Backup() {
     if (autentificacion_) {
         if (platform::secrets::isEncrypted(password_)) {
             const auto clara = platform::secrets::decrypt(password_);
-            if (!clara) {
-                // The folder's key out of reach is the place's fault: a password typed again
-                // would be refused the same way.
-                const bool lugar = platform::secrets::whyNotOpenedKind(password_) ==
-                                   platform::secrets::NotOpened::SharedKeyRefused;
-                return falla(
-                    (lugar ? QStringLiteral("La contraseña del correo guardada no se puede leer: "
-                                            "esta sesión no puede leer la clave de las "
-                                            "contraseñas de la carpeta de datos.\n")
-                           : QStringLiteral("La contraseña del correo guardada no se puede leer; "
-                                            "vuelva a capturarla en \"Datos de "
-                                            "Contribuyente\".\n")) +
-                        platform::secrets::whyNotOpened(password_),
-                    0);
-            }
+            if (!clara) return falla(documents::PasswordCorreoIlegible(password_), 0);
             servidor.password = *clara;
         } else {
             servidor.password = password_;  // an older value kept in the clear

@@ -85,4 +85,8 @@ namespace documents {
 // the connection itself gives up after 10 seconds.
 int tiempoMaximoCorreo();
 
+// Why the mail password as the settings keep it does not open in this session, in words for the
+// clerk; empty when it opens or is an older value kept in the clear.
+QString PasswordCorreoIlegible(const QString& guardada);
+
 }  // namespace documents

@@ -282,4 +282,18 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
     return {};
 }
 
+QByteArray readFolderKey(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray key(keySize + 1, '\0');
+    const ssize_t got = ::read(fd, key.data(), keySize + 1);
+    ::close(fd);
+    if (got == keySize) {
+        key.truncate(keySize);
+        return key;
+    }
+    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+    return {};
+}
+
 }  // namespace platform::secrets

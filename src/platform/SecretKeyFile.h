@@ -21,4 +21,8 @@ QByteArray loadKey(KeyUse use);
 // reason when it cannot be read or made; the key is then empty.
 QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error);
 
+// The key in the file at `path` only when it is there and whole; else empty. Nothing is made,
+// waited for or put right: a session refused at sign-in looks again with it.
+QByteArray readFolderKey(const QString& path);
+
 }  // namespace platform::secrets

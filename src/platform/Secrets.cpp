@@ -40,21 +40,36 @@ constexpr int keySize = 32;
 std::mutex sharedMutex;
 std::vector<QByteArray> sharedKeys;  // in the order adopted
 QString sharedRefusal;               // why the last adoption failed
-
-std::vector<QByteArray> adoptedKeys() {
-    std::lock_guard lock(sharedMutex);
-    return sharedKeys;
-}
-
-QString refusal() {
-    std::lock_guard lock(sharedMutex);
-    return sharedRefusal;
-}
+QString refusedKeyFile;              // the folder key it could not read
 
 void adoptLocked(const QByteArray& key) {
     std::erase(sharedKeys, key);
     sharedKeys.push_back(key);
     sharedRefusal.clear();
+    refusedKeyFile.clear();
+}
+
+// A folder key refused at sign-in is looked at again whenever a value needs it, so that the
+// administrator's fix reaches this session without a restart. Only a whole key already there is
+// taken: making one, waiting for a short one and re-sealing are left to the next sign-in.
+void lookAgainLocked() {
+    if (sharedRefusal.isEmpty() || refusedKeyFile.isEmpty()) return;
+    QByteArray key = readFolderKey(refusedKeyFile);
+    if (key.size() != keySize) return;
+    adoptLocked(key);
+    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+}
+
+std::vector<QByteArray> adoptedKeys() {
+    std::lock_guard lock(sharedMutex);
+    lookAgainLocked();
+    return sharedKeys;
+}
+
+QString refusal() {
+    std::lock_guard lock(sharedMutex);
+    lookAgainLocked();
+    return sharedRefusal;
 }
 
 struct EvpDeleter {
@@ -245,6 +260,7 @@ void forgetSharedKeys() {
     for (QByteArray& k : sharedKeys) OPENSSL_cleanse(k.data(), static_cast<size_t>(k.size()));
     sharedKeys.clear();
     sharedRefusal.clear();
+    refusedKeyFile.clear();
 }
 
 QString folderKeyFile(const QString& dataFolder) {
@@ -253,7 +269,8 @@ QString folderKeyFile(const QString& dataFolder) {
 
 QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile) {
     QString error;
-    QByteArray key = loadFolderKey(folderKeyFile(dataFolder), databaseFile, &error);
+    const QString file = folderKeyFile(dataFolder);
+    QByteArray key = loadFolderKey(file, databaseFile, &error);
     std::lock_guard lock(sharedMutex);
     if (key.size() == keySize) {
         adoptLocked(key);
@@ -261,6 +278,7 @@ QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile) {
         return {};
     }
     sharedRefusal = error;
+    refusedKeyFile = file;
     return error;
 }
 

@@ -47,7 +47,9 @@ QString encryptStored(const QString& plain);
 QString folderKeyFile(const QString& dataFolder);
 // Adopts `dataFolder`'s key at sign-in, making it when there is none yet; `databaseFile` gives
 // its permission bits and group. Empty when adopted; else the words naming the file, and
-// encryptStored() refuses with them until a key is adopted.
+// encryptStored() refuses with them until a key is adopted. Meanwhile each value opened, checked
+// or stored looks at the file again and adopts a whole key found there (one this session was
+// given access to), without making one or waiting for one being written.
 QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile);
 // A value stored under this OS user's own key, sealed again under the adopted shared key so
 // that every user of the databases opens it; nullopt when it is not such a value, does not open

@@ -2,6 +2,7 @@
 // an address and both files, go out and are marked; a failed one is listed at the end.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -10,6 +11,7 @@
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "seal/SecretosFueraDeAlcance.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
 
@@ -203,6 +205,78 @@ TEST_F(EnvioAutomaticoTest, WithoutAConfiguredServerWarnsAndAfterNoDoesNothing) 
         EXPECT_EQ(prompt.shown().size(), 1u);
     }
     EXPECT_EQ(facelec("A", 15), "0");
+}
+
+// A mail password this session cannot open (the folder key it cannot read, or sealed under
+// another folder's key): one box says why, nothing reaches the server and no receipt is marked;
+// once the password opens, the same receipts go out and are marked.
+TEST_F(EnvioAutomaticoTest, AMailPasswordThisSessionCannotOpenSendsAndMarksNothing) {
+    const QString usuario = QStringLiteral("nomina@escuela.mx");
+    const QString password = QStringLiteral("Clave-123");
+    ServidorSmtp servidor({ServidorSmtp::Modo::StartTls, usuario, password});
+    const struct {
+        const char* nombre;
+        test::Alcance alcance;
+        QStringList dice;
+    } casos[] = {{"the folder key unreadable",
+                  test::Alcance::CarpetaIlegible,
+                  {"esta sesión no puede leer la clave de las contraseñas de la carpeta de datos",
+                   "a quien administra la carpeta de datos"}},
+                 {"sealed under another folder's key",
+                  test::Alcance::OtraClave,
+                  {"vuelva a capturarla en \"Datos de Contribuyente\"", "otra carpeta de datos"}}};
+    long long folio = 14;
+    size_t enviados = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.alcance == test::Alcance::CarpetaIlegible && db.isServer()) continue;
+        const long long a = ++folio, b = ++folio;
+        reciboTimbrado("A", a, "Ana", "ana@escuela.mx", a);
+        reciboTimbrado("A", b, "Luis", "luis@escuela.mx", b);
+        configuraCorreo("127.0.0.1", servidor.puerto(), true, true, usuario, password);
+        std::optional<test::SecretosFueraDeAlcance> fuera(std::in_place, db, c.alcance);
+        ejecuta("UPDATE VARSIS SET PASSWORDCORREO = ?", {fuera->sella(password)});
+        fuera->aplica();
+        if (c.alcance == test::Alcance::CarpetaIlegible)
+            ASSERT_TRUE(QFileInfo(fuera->archivoClave()).isDir());
+        {
+            test::ScriptedPrompt prompt;
+            prompt.onModal([](QWidget* w) {
+                pulsa(w, "CmdEnviarDocumentos");
+                QApplication::processEvents();
+                EXPECT_FALSE(w->isVisible());
+                return 0;
+            });
+            prompt.answer(platform::Answer::Ok);
+            FrmEnvioAutomatico::Muestra();
+            ASSERT_EQ(prompt.messages().size(), 1) << prompt.messages().join('\n').toStdString();
+            const auto caja = prompt.last();
+            EXPECT_EQ(caja.title, kTitulo);
+            EXPECT_EQ(caja.icon, platform::Icon::Warning);
+            EXPECT_TRUE(caja.text.startsWith("No se envió ningún documento por correo"))
+                << caja.text.toStdString();
+            for (const QString& d : c.dice)
+                EXPECT_TRUE(caja.text.contains(d)) << caja.text.toStdString();
+            if (c.alcance == test::Alcance::CarpetaIlegible)
+                EXPECT_TRUE(caja.text.contains(fuera->archivoClave())) << caja.text.toStdString();
+        }
+        for (const long long f : {a, b}) EXPECT_EQ(facelec("A", f), "0") << "folio " << f;
+        EXPECT_EQ(servidor.recibidos().size(), enviados);
+
+        // The password open again (the key back, or typed again): the same receipts go out.
+        fuera.reset();
+        configuraCorreo("127.0.0.1", servidor.puerto(), true, true, usuario, password);
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            pulsa(w, "CmdEnviarDocumentos");
+            return 0;
+        });
+        FrmEnvioAutomatico::Muestra();
+        EXPECT_EQ(prompt.messages(), QStringList());
+        enviados += 2;
+        EXPECT_EQ(servidor.recibidos().size(), enviados);
+        for (const long long f : {a, b}) EXPECT_EQ(facelec("A", f), "2") << "folio " << f;
+    }
 }
 
 TEST_F(EnvioAutomaticoTest, ItsHeadLineSaysHowManyWereStampedWhenARunDidNotStampThemAll) {

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include "../support/MotorPrueba.h"
@@ -19,6 +22,7 @@
 #include "schema/CreaTablasCFDI33.h"
 #include "seal/ClaveLlave.h"
 #include "seal/GeneraSello.h"
+#include "seal/MaterialSerie.h"
 
 namespace {
 
@@ -276,6 +280,102 @@ TEST_F(SecretosCarpeta, AKeyThatCannotBeReadOrIsAnotherFoldersIsRefusedInWords) 
     EXPECT_EQ(lee(cn(), datos), esperado(segundos));
 }
 
+// A session refused the folder key at its sign-in sees the administrator's fix without a restart:
+// while the key still cannot be taken (unreadable, gone, or left short) each value is refused,
+// no key is made or replaced, and a run of several receipts is not held at each one; once the key
+// is back, the series' check passes, the stored values open and seal, also on the run's worker
+// threads, and a new one is stored that the other user opens.
+TEST_F(SecretosCarpeta, ASessionRefusedTheFolderKeySeesTheFixWithoutRestarting) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    comoUsuario("a");
+    entra(cn());
+    ASSERT_EQ(guarda(cn(), primeros, false), QString());
+    for (long long folio = 2; folio <= 5; ++folio)
+        ASSERT_TRUE(cn().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, "
+                                             "CADENAORIG, NOCERTIFICADO) SELECT SERIE, ?, "
+                                             "CADENAORIG, NOCERTIFICADO FROM DATOSELECTRONICA "
+                                             "WHERE FOLIO = 1"),
+                              {folio}))
+            << cn().lastError().toStdString();
+    const QString clave = archivoClave();
+    const QString aparte = clave + QStringLiteral(".aparte");
+    ASSERT_TRUE(QFile::rename(clave, aparte));
+    ASSERT_TRUE(QDir().mkdir(clave));  // unreadable as a key for any user, root too
+    comoUsuario("b");
+    ASSERT_EQ(entra(cn()).size(), 1);
+    db::Cursor c = cn().query(QStringLiteral("SELECT PASSWORDCORREO FROM VARSIS"));
+    ASSERT_TRUE(c.next());
+    const QString correo = c.text(0);
+    c = {};
+
+    const auto sellaCorrida = [&] {
+        QStringList motivos;
+        for (long long folio = 1; folio <= 5; ++folio) {
+            const auto r = seal::GeneraSello(cn(), datos, QStringLiteral("NOM"), folio);
+            if (!r.ok) motivos << r.mensaje;
+        }
+        return motivos;
+    };
+    const struct {
+        const char* nombre;
+        std::function<void()> pon;
+        qint64 tamano;  // the key file's size afterwards; -1: none
+    } todaviaNo[] = {
+        {"unreadable", [] {}, -1},
+        {"gone", [&] { ASSERT_TRUE(QDir().rmdir(clave)); }, -1},
+        {"left short",
+         [&] {
+             QFile corta(clave);
+             ASSERT_TRUE(corta.open(QIODevice::WriteOnly));
+             ASSERT_EQ(corta.write(QByteArray(10, 'k')), 10);
+         },
+         10},
+    };
+    for (const auto& t : todaviaNo) {
+        SCOPED_TRACE(t.nombre);
+        t.pon();
+        const QString serie = seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM"));
+        EXPECT_TRUE(serie.contains(clave)) << serie.toStdString();
+        EXPECT_FALSE(secrets::decrypt(correo).has_value());
+        EXPECT_EQ(secrets::whyNotOpenedKind(correo), secrets::NotOpened::SharedKeyRefused);
+        EXPECT_TRUE(guarda(cn(), segundos, false).contains(clave));
+        QElapsedTimer reloj;
+        reloj.start();
+        const QStringList motivos = sellaCorrida();
+        EXPECT_LT(reloj.elapsed(), 2000) << "held at each receipt";
+        ASSERT_EQ(motivos.size(), 5);
+        EXPECT_TRUE(motivos.front().contains(clave)) << motivos.front().toStdString();
+        const QFileInfo archivo(clave);
+        if (t.tamano < 0)
+            EXPECT_FALSE(archivo.isFile()) << "no key is made";
+        else
+            EXPECT_EQ(archivo.size(), t.tamano) << "a short key is never replaced";
+    }
+
+    // The key back while the run's workers keep opening the value: each of them gets it.
+    std::atomic<bool> listos{false};
+    std::vector<std::optional<QString>> abiertos(4);
+    std::vector<std::thread> hilos;
+    for (auto& abierto : abiertos)
+        hilos.emplace_back([&listos, &abierto, &correo] {
+            while (!listos) abierto = secrets::decrypt(correo);
+            abierto = secrets::decrypt(correo);
+        });
+    ASSERT_TRUE(QFile::remove(clave));
+    ASSERT_TRUE(QFile::rename(aparte, clave));
+    listos = true;
+    for (auto& h : hilos) h.join();
+    for (const auto& abierto : abiertos) EXPECT_EQ(abierto, primeros.correo);
+
+    EXPECT_EQ(seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM")), QString());
+    EXPECT_EQ(sellaCorrida(), QStringList());
+    EXPECT_EQ(lee(cn(), datos), esperado(primeros));
+    ASSERT_EQ(guarda(cn(), segundos, false), QString());
+    comoUsuario("a");
+    EXPECT_EQ(entra(cn()), QStringList());
+    EXPECT_EQ(lee(cn(), datos), esperado(segundos));
+}
+
 // A data folder whose file system refuses hard links (vfat, exFAT, a share without them), in a
 // process of its own: a temporary of the key left by an earlier process with this process's id,
 // then the sign-in, the passwords stored and the receipt sealed. With the temporary of another
@@ -491,6 +591,23 @@ const bool kUsuarioRegistrado =
         return QJsonDocument(r).toJson();
     });
 
+// The administrator's company: the databases the first user's, group-writable.
+void empresaDeGrupo(const QString& datos) {
+    db::Connection cn{QStringLiteral("administrador")};
+    cn.setDataFolder(datos);
+    ASSERT_TRUE(schema::CreaBaseDeDatos(cn).ok());
+    ASSERT_TRUE(cn.open(schema::kMasterDatabase)) << cn.lastError().toStdString();
+    schema::AgregaColumnas40(cn);
+    preparaEmpresa(cn, datos);
+    if (::testing::Test::HasFatalFailure()) return;
+    cn.close();
+    for (const QFileInfo& f : QDir(datos).entryInfoList(QDir::Files)) {
+        const QByteArray n = QFile::encodeName(f.absoluteFilePath());
+        ASSERT_EQ(::chown(n.constData(), test::kUsuarioA, test::kGrupoOficina), 0);
+        ASSERT_EQ(::chmod(n.constData(), f.suffix() == "sqlite3" ? 0660 : 0640), 0);
+    }
+}
+
 QJsonObject comoJson(const Secretos& s) {
     return {{"clave", s.clave}, {"correo", s.correo}, {"pac", s.pac}, {"usuarioPac", s.usuarioPac}};
 }
@@ -505,22 +622,8 @@ TEST(SecretosCarpetaDeGrupo, TwoOsUsersOfOneGroupOpenTheCompanysSecrets) {
     const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
     ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
     const QString datos = carpeta.path();
-    {
-        // The administrator's company: the databases the first user's, group-writable.
-        db::Connection cn{QStringLiteral("administrador")};
-        cn.setDataFolder(datos);
-        ASSERT_TRUE(schema::CreaBaseDeDatos(cn).ok());
-        ASSERT_TRUE(cn.open(schema::kMasterDatabase)) << cn.lastError().toStdString();
-        schema::AgregaColumnas40(cn);
-        preparaEmpresa(cn, datos);
-        if (::testing::Test::HasFatalFailure()) return;
-        cn.close();
-        for (const QFileInfo& f : QDir(datos).entryInfoList(QDir::Files)) {
-            const QByteArray n = QFile::encodeName(f.absoluteFilePath());
-            ASSERT_EQ(::chown(n.constData(), test::kUsuarioA, test::kGrupoOficina), 0);
-            ASSERT_EQ(::chmod(n.constData(), f.suffix() == "sqlite3" ? 0660 : 0640), 0);
-        }
-    }
+    empresaDeGrupo(datos);
+    if (::testing::Test::HasFatalFailure()) return;
     const auto corre = [&](const test::OtroUsuario& u, QJsonObject pide) {
         pide["datos"] = datos;
         const auto salida = u.corre("secretos-usuario", QJsonDocument(pide).toJson());
@@ -561,6 +664,101 @@ TEST(SecretosCarpetaDeGrupo, TwoOsUsersOfOneGroupOpenTheCompanysSecrets) {
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     EXPECT_EQ(st.st_gid, test::kGrupoOficina);
     EXPECT_EQ(corre(b, {{"entra", true}, {"lee", true}})["lee"].toObject(), esperado(primeros));
+}
+
+// One user's session kept open across the administrator's fix: signed in while the folder key
+// is closed to it, then, once the test says so, the series' check, the values and a new one
+// stored, without signing in again.
+const bool kAccesoDadoRegistrado =
+    test::registraTrabajoPropio("secretos-acceso-dado", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        const QString datos = entrada["datos"].toString();
+        const QJsonObject s = entrada["guarda"].toObject();
+        const Secretos nuevos{s["clave"].toString(), s["correo"].toString(), s["pac"].toString(),
+                              s["usuarioPac"].toString()};
+        platform::Settings::useFile(QDir::home().filePath(QStringLiteral("ajustes.ini")));
+        db::Connection cn{QStringLiteral("usuario")};
+        cn.setDataFolder(datos);
+        if (!cn.open(schema::kMasterDatabase))
+            return QByteArray("sin base: ") + cn.lastError().toUtf8();
+        const QString serie = QStringLiteral("NOM");
+        QJsonObject r;
+        r["cajas"] = entra(cn).join('\n');
+        r["serieAntes"] = seal::MaterialQueNoAbre(cn, datos, serie);
+        r["guardaAntes"] = guarda(cn, nuevos, false);
+        QFile listo(QDir(datos).filePath(QStringLiteral("listo")));
+        if (!listo.open(QIODevice::WriteOnly)) return QByteArray();
+        listo.close();
+        const QString ya = QDir(datos).filePath(QStringLiteral("ya"));
+        for (int i = 0; i < 60000 && !QFileInfo::exists(ya); ++i) ::usleep(1000);
+        r["serie"] = seal::MaterialQueNoAbre(cn, datos, serie);
+        r["lee"] = lee(cn, datos);
+        r["guarda"] = guarda(cn, nuevos, false);
+        cn.close();
+        return QJsonDocument(r).toJson();
+    });
+
+// The README's fix of a key the group cannot read ("chmod g+r") reaches the other user's session
+// already open: it checks the series, opens and seals with the stored values and stores one that
+// the first user opens, while the key stays the first user's as it was.
+TEST(SecretosCarpetaDeGrupo, TheAdministratorsFixReachesASessionAlreadyOpen) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString por = u->motivoParaOmitir(); !por.isEmpty())
+            GTEST_SKIP() << por.toStdString();
+    const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
+    ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
+    const QString datos = carpeta.path();
+    empresaDeGrupo(datos);
+    if (::testing::Test::HasFatalFailure()) return;
+    const Secretos primeros{"12345678a", "correo-1", "pac-1", "usuario-pac-1"};
+    const Secretos segundos{"12345678a", "correo-2", "pac-2", "usuario-pac-2"};
+    const auto pide = [&datos](QJsonObject p) {
+        p["datos"] = datos;
+        return QJsonDocument(p).toJson();
+    };
+    const auto corre = [&pide](const test::OtroUsuario& u, const QJsonObject& p) {
+        const auto salida = u.corre("secretos-usuario", pide(p));
+        EXPECT_TRUE(salida.has_value());
+        return salida ? QJsonDocument::fromJson(*salida).object() : QJsonObject();
+    };
+    EXPECT_EQ(corre(a, {{"entra", true}, {"guarda", comoJson(primeros)}})["guarda"], "");
+
+    const QString clave = secrets::folderKeyFile(datos);
+    const QByteArray nativa = QFile::encodeName(clave);
+    struct stat antes {};
+    ASSERT_EQ(::stat(nativa.constData(), &antes), 0);
+    ASSERT_EQ(::chmod(nativa.constData(), (antes.st_mode & 07777) & ~S_IRGRP), 0);
+    const auto sesion = b.arranca("secretos-acceso-dado", pide({{"guarda", comoJson(segundos)}}));
+    const QString listo = QDir(datos).filePath(QStringLiteral("listo"));
+    for (int i = 0;
+         i < 60000 && !QFileInfo::exists(listo) && sesion->state() != QProcess::NotRunning; ++i)
+        ::usleep(1000);
+    ASSERT_TRUE(QFileInfo::exists(listo)) << sesion->readAllStandardError().toStdString();
+    ASSERT_EQ(::chmod(nativa.constData(), antes.st_mode & 07777), 0);
+    QFile ya(QDir(datos).filePath(QStringLiteral("ya")));
+    ASSERT_TRUE(ya.open(QIODevice::WriteOnly));
+    ya.close();
+    ASSERT_TRUE(sesion->waitForFinished(120000));
+    const auto salida = test::leeProcesoPropio(*sesion);
+    ASSERT_TRUE(salida.has_value());
+    const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+
+    // Refused at the sign-in and until the fix, in words naming the key.
+    for (const char* paso : {"cajas", "serieAntes", "guardaAntes"})
+        EXPECT_TRUE(r[paso].toString().contains(clave))
+            << paso << ": " << r[paso].toString().toStdString();
+    EXPECT_EQ(r["serie"].toString().toStdString(), "");
+    EXPECT_EQ(r["lee"].toObject(), esperado(primeros));
+    EXPECT_EQ(r["guarda"].toString().toStdString(), "");
+    struct stat despues {};
+    ASSERT_EQ(::stat(nativa.constData(), &despues), 0);
+    EXPECT_EQ(despues.st_uid, test::kUsuarioA);
+    EXPECT_EQ(despues.st_mode & 07777, antes.st_mode & 07777);
+    EXPECT_EQ(despues.st_size, 32);
+    EXPECT_EQ(corre(a, {{"entra", true}, {"lee", true}})["lee"].toObject(), esperado(segundos));
 }
 
 }  // namespace

@@ -93,6 +93,25 @@ void FrmEnvioAutomatico::enviaRecibos() {
             kTitulo, platform::Icon::Warning);
         return;
     }
+    // A password this session cannot open would fail every mail alike: said once, and nothing
+    // is sent or marked, so that the receipts go out once it opens.
+    const auto ajustes = documents::LeeAjustesCorreo(db, &error);
+    if (!ajustes) {
+        platform::prompt().message(
+            QStringLiteral("No se pudo leer la configuración del correo: ") + error, kTitulo,
+            platform::Icon::Critical);
+        return;
+    }
+    if (ajustes->REQUIEREAUTENTICACION) {
+        if (const QString porQue = documents::PasswordCorreoIlegible(ajustes->PASSWORDCORREO);
+            !porQue.isEmpty()) {
+            platform::prompt().message(
+                QStringLiteral("No se envió ningún documento por correo; quedan por enviar.\n") +
+                    porQue,
+                kTitulo, platform::Icon::Warning);
+            return;
+        }
+    }
     const auto recibos = documents::RecibosPorEnviar(db, platform::Clock::today(), &error);
     if (!recibos) {
         platform::prompt().message(

@@ -1,5 +1,6 @@
 // The mailing of the day's receipts after an import: every receipt stamped today and not yet
 // mailed goes to its worker, one message each, and is marked; the ones that failed are listed.
+// A mail password this session cannot open stops it before any is sent or marked.
 #pragma once
 
 #include <QStringList>
