@@ -177,6 +177,12 @@ QString lineaSinCuenta(const QString& serie, long long folio, const QString& mot
             motivo);
 }
 
+// What a run stopped before its receipts says of itself.
+const QString kQuedaSinTerminar = QStringLiteral(
+    "\nLa generación se detuvo antes de generar sus recibos y queda sin terminar, con los recibos "
+    "guardados, sus folios y los renglones importados: termínela desde la importación cuando se "
+    "resuelva.");
+
 // Why a run cannot generate the receipts of its series from this session, in words; empty when it
 // can. The run stops before the first of them, left to finish as it is.
 QString sinMaterial(db::Connection& cn, const ServiciosCorrida& s,
@@ -187,11 +193,17 @@ QString sinMaterial(db::Connection& cn, const ServiciosCorrida& s,
         if (const QString m = seal::MaterialQueNoAbre(cn, carpeta, serie); !m.isEmpty())
             motivos << m;
     if (motivos.isEmpty()) return {};
-    return motivos.join(QLatin1Char('\n')) +
-           QStringLiteral(
-               "\nLa generación se detuvo antes de generar sus recibos y queda sin terminar, con "
-               "los recibos guardados, sus folios y los renglones importados: termínela desde la "
-               "importación cuando se resuelva.");
+    return motivos.join(QLatin1Char('\n')) + kQuedaSinTerminar;
+}
+
+// Why no receipt of the run can be stamped from this session: no active PAC's account can be
+// used, one of them for a stored password this session cannot open. Each receipt would only be
+// kept unstamped: the run stops before the first of them, left to finish as it is.
+QString sinCuenta(db::Connection& cn, const ServiciosCorrida& s) {
+    const QString motivo = s.cuentasPac ? s.cuentasPac(cn) : stamping::SinCuentaLegible(cn);
+    if (motivo.isEmpty()) return {};
+    return QStringLiteral("No se puede timbrar desde esta sesión con ningún PAC activo.\n") +
+           motivo + kQuedaSinTerminar;
 }
 
 // A run's reads of a receipt's stamp while the server comes back: each read waits a few seconds
@@ -412,6 +424,9 @@ public:
                 series.push_back(d.serie);
         if (const QString motivo = sinMaterial(cn_, s_, series); !motivo.isEmpty())
             return falla(motivo);
+        // So does one whose receipts no active PAC's account could be used for from here.
+        if (!series.empty())
+            if (const QString motivo = sinCuenta(cn_, s_); !motivo.isEmpty()) return falla(motivo);
         if (s_.limpiaEstatus) s_.limpiaEstatus();
         const int porHacer =
             static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {

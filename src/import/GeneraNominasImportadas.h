@@ -26,6 +26,10 @@ struct ServiciosCorrida {
     std::function<stamping::ResultadoTimbrado(platform::db::Connection& cn, const QString& rutaXml,
                                               const QString& serie, long long folio)>
         timbra;
+    // Why no active PAC's account can be used from this session for a stored password that does
+    // not open here, checked before the first receipt; empty when one can. By default
+    // stamping::SinCuentaLegible, which reads the accounts as `timbra`'s dispatcher does.
+    std::function<QString(platform::db::Connection& cn)> cuentasPac;
     // The PDF of the stamped receipt beside its XML on `cn`; the reason when it failed, empty
     // otherwise. By default printing::ImprimeReciboNomina with the session's customer flag.
     std::function<QString(platform::db::Connection& cn, const QString& serie, long long folio)>

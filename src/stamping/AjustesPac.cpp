@@ -28,13 +28,32 @@ QString AjusteSecreto(const QString& clave, const QString& porOmision) {
 QString PorQueNoAbreAjusteSecreto(const QString& clave) {
     if (!Settings::contains(kSeccionAjustes, clave)) return {};
     const QString guardado = Settings::value(kSeccionAjustes, clave);
-    if (platform::secrets::whyNotOpened(guardado).isEmpty()) return {};
+    using platform::secrets::NotOpened;
+    const NotOpened tipo = platform::secrets::whyNotOpenedKind(guardado);
+    if (tipo == NotOpened::Opens) return {};
+    const QString donde =
+        QStringLiteral(
+            "La contraseña %1 de la configuración de este usuario (VELSARIO.conf, sección "
+            "[VELSARIO])")
+            .arg(clave);
+    // A value sealed for the databases, copied here by hand: its own words say why.
+    if (tipo != NotOpened::OtherUsersKey)
+        return donde + QStringLiteral(" no se puede leer. ") +
+               platform::secrets::whyNotOpened(guardado);
     // This user's own settings: only its own key opens them, so typing the value again mends it.
-    return QStringLiteral(
-               "La contraseña %1 de la configuración de este usuario (VELSARIO.conf, sección "
-               "[VELSARIO]) no abre con su clave: se guardó con otra. Escríbala de nuevo ahí; se "
-               "cifra al usarla.")
-        .arg(clave);
+    return donde + QStringLiteral(
+                       " no abre con su clave (%1): se guardó con otra, la de otro usuario del "
+                       "sistema o una que este ya no tiene. Escríbala de nuevo ahí; se cifra al "
+                       "usarla.")
+                       .arg(platform::secrets::keyFile());
+}
+
+QString PorQueNoAbreContrasenaPac(const QString& pac, const QString& clave) {
+    const QString porQue = PorQueNoAbreAjusteSecreto(clave);
+    if (porQue.isEmpty()) return {};
+    return QStringLiteral("La contraseña del PAC %1 no se puede leer desde esta sesión.\n")
+               .arg(pac) +
+           porQue;
 }
 
 bool GuardaAjusteSecreto(const QString& clave, const QString& valor) {

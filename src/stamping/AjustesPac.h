@@ -16,6 +16,10 @@ QString AjusteSecreto(const QString& clave, const QString& porOmision = {});
 // Why the stored password setting does not open with this user's key, in words with what to do;
 // empty when it opens, is not set or was typed in the clear.
 QString PorQueNoAbreAjusteSecreto(const QString& clave);
+// The same for a PAC's password setting, naming the PAC first; empty likewise.
+QString PorQueNoAbreContrasenaPac(const QString& pac, const QString& clave);
+// What an account refused for that reason adds: nothing was sent.
+inline const QString kSinEnvioPorContrasena = QStringLiteral("\nNo se le envió el documento.");
 // Stores a password setting encrypted (false when it could not be encrypted or written).
 bool GuardaAjusteSecreto(const QString& clave, const QString& valor);
 

@@ -29,12 +29,19 @@ namespace {
 const QStringList kConocidos = {QStringLiteral("ATEB"), QStringLiteral("DFACTURE"),
                                 QStringLiteral("PRODIGIA")};
 
+// A PAC's account as read: the reason when it cannot be used, and whether that is a stored
+// password this session cannot open.
+struct CuentaLeida {
+    std::optional<CuentaPac> cuenta;
+    QString faltante;
+    bool contrasenaIlegible = false;
+};
 // The accounts read during one stamping, by PAC: the list of the ready ones and the attempts
 // read each account once.
-using CuentasLeidas = std::map<QString, std::pair<std::optional<CuentaPac>, QString>>;
+using CuentasLeidas = std::map<QString, CuentaLeida>;
 
-std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& pac,
-                                  QString* faltante, CuentasLeidas* leidas = nullptr);
+CuentaLeida cuentaDe(platform::db::Connection& db, const QString& pac,
+                     CuentasLeidas* leidas = nullptr);
 
 // The directory's list: TOLVEX_MULTIPAC, with its DFACTURE-only fallback.
 void listaDelDirectorio(platform::db::Connection& db) {
@@ -62,10 +69,8 @@ void listaDeLosAjustes(platform::db::Connection& db, CuentasLeidas* leidas) {
         if (kConocidos.contains(pac) && !orden.contains(pac)) orden << pac;
     }
     if (orden.isEmpty()) orden = kPacsActivosOmision.split(QLatin1Char(','));
-    for (const QString& pac : orden) {
-        QString faltante;
-        if (cuentaDe(db, pac, &faltante, leidas)) ListaPacsActivos << pac;
-    }
+    for (const QString& pac : orden)
+        if (cuentaDe(db, pac, leidas).cuenta) ListaPacsActivos << pac;
     // None is ready: every one stays, so that the attempt names what each lacks.
     if (ListaPacsActivos.isEmpty()) ListaPacsActivos = orden;
     NumPacsActivos = static_cast<int>(ListaPacsActivos.size());
@@ -85,15 +90,21 @@ void CargaPacsActivos(platform::db::Connection& db) { cargaPacsActivos(db, nullp
 
 std::map<QString, Pac>& ClientesPac() {
     static std::map<QString, Pac> clientes = {
-        {QStringLiteral("ATEB"), {CuentaAteb, TimbraAteb}},
+        {QStringLiteral("ATEB"), {CuentaAteb, TimbraAteb, ContrasenaAtebIlegible}},
         {QStringLiteral("DFACTURE"),
          {[](platform::db::Connection&, const QString& soap, const QString& direccion,
              QString* faltante) { return CuentaDfacture(soap, direccion, faltante); },
-          TimbraDfacture}},
+          TimbraDfacture,
+          [](platform::db::Connection&) {
+              return PorQueNoAbreContrasenaPac(QStringLiteral("DFACTURE"), kAjusteDfacturePassword);
+          }}},
         {QStringLiteral("PRODIGIA"),
          {[](platform::db::Connection&, const QString&, const QString& direccion,
              QString* faltante) { return CuentaProdigia(direccion, faltante); },
-          TimbraProdigia}},
+          TimbraProdigia,
+          [](platform::db::Connection&) {
+              return PorQueNoAbreContrasenaPac(QStringLiteral("PRODIGIA"), kAjusteProdigiaPassword);
+          }}},
     };
     return clientes;
 }
@@ -370,34 +381,35 @@ DireccionesPacs direccionesPacs(platform::db::Connection& db, const QString& pac
     return d;
 }
 
-std::optional<CuentaPac> cuentaDe(platform::db::Connection& db, const QString& pac,
-                                  QString* faltante, CuentasLeidas* leidas) {
+CuentaLeida cuentaDe(platform::db::Connection& db, const QString& pac, CuentasLeidas* leidas) {
     if (leidas) {
-        if (const auto it = leidas->find(pac); it != leidas->end()) {
-            *faltante = it->second.second;
-            return it->second.first;
-        }
-        const auto cuenta = cuentaDe(db, pac, faltante);
-        leidas->emplace(pac, std::make_pair(cuenta, *faltante));
-        return cuenta;
+        if (const auto it = leidas->find(pac); it != leidas->end()) return it->second;
+        return leidas->emplace(pac, cuentaDe(db, pac)).first->second;
     }
+    CuentaLeida leida;
     const auto& clientes = ClientesPac();
     const auto it = clientes.find(pac);
     if (it == clientes.end()) {
-        *faltante =
+        leida.faltante =
             QStringLiteral("El PAC %1 no está configurado; no se le envió el documento.").arg(pac);
-        return std::nullopt;
+        return leida;
     }
     const DireccionesPacs d = direccionesPacs(db, pac);
-    auto cuenta = it->second.cuenta(db, d.soapAction, d.direccion, faltante);
-    if (cuenta && !cuenta->direccion.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        *faltante = QStringLiteral(
-                        "La dirección de timbrado del PAC %1 no es https (%2); no se le "
-                        "envió el documento.")
-                        .arg(pac, cuenta->direccion);
-        return std::nullopt;
+    leida.cuenta = it->second.cuenta(db, d.soapAction, d.direccion, &leida.faltante);
+    if (!leida.cuenta) {
+        // Decided by the stored password itself, not by the words of the reason.
+        leida.contrasenaIlegible =
+            it->second.contrasenaIlegible && !it->second.contrasenaIlegible(db).isEmpty();
+        return leida;
     }
-    return cuenta;
+    if (!leida.cuenta->direccion.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        leida.faltante = QStringLiteral(
+                             "La dirección de timbrado del PAC %1 no es https (%2); no se le "
+                             "envió el documento.")
+                             .arg(pac, leida.cuenta->direccion);
+        leida.cuenta.reset();
+    }
+    return leida;
 }
 
 // A stamp already stored is the document's: nothing is asked of any PAC, the mark goes.
@@ -421,6 +433,21 @@ ResultadoTimbrado yaTimbrado(platform::db::Connection& db, const QString& serie,
 }
 
 }  // namespace
+
+QString SinCuentaLegible(platform::db::Connection& db) {
+    CuentasLeidas cuentas;
+    cargaPacsActivos(db, &cuentas);
+    QStringList motivos;
+    for (const QString& pac : ListaPacsActivos.mid(0, NumPacsActivos)) {
+        const CuentaLeida leida = cuentaDe(db, pac, &cuentas);
+        if (leida.cuenta) return {};
+        if (!leida.contrasenaIlegible) continue;
+        // Its own words, without the document's clause: nothing is being sent yet.
+        const QString porQue = ClientesPac().at(pac).contrasenaIlegible(db);
+        if (!porQue.isEmpty() && !motivos.contains(porQue)) motivos << porQue;
+    }
+    return motivos.join(QLatin1Char('\n'));
+}
 
 std::function<void()>& AntesDeMarcarPendiente() {
     static std::function<void()> gancho;
@@ -550,15 +577,18 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     };
 
     QStringList omitidos;
+    bool contrasenaIlegible = false;  // a PAC was left out for a password that does not open
     int intentos = 0, fila = 0, seguidosOmitidos = 0, retomas = 0;
     bool detenido = false;
     while (intentos < 4) {
         const QString pac = pacDudoso.isEmpty() ? orden.at(fila % orden.size()) : pacDudoso;
         // A doubtful PAC whose time is spent is not asked again in this dispatch.
         if (!pacDudoso.isEmpty() && primeraPeticion.count(pac) && limiteDe(pac).hasExpired()) break;
-        QString faltante;
-        auto cuenta = cuentaDe(db, pac, &faltante, &cuentas);
+        const CuentaLeida leida = cuentaDe(db, pac, &cuentas);
+        auto cuenta = leida.cuenta;
         if (!cuenta) {
+            const QString& faltante = leida.faltante;
+            if (leida.contrasenaIlegible) contrasenaIlegible = true;
             if (!omitidos.contains(faltante)) omitidos << faltante;
             if (!pacDudoso.isEmpty() || ++seguidosOmitidos >= orden.size()) break;
             ++fila;
@@ -721,9 +751,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
     } else if (intentos == 0) {
         mensaje = omitidos.join(QLatin1Char('\n'));
         registra(db, serie, folio, orden.value(0), mensaje);
-        resultado.sinCuentaLegible = std::any_of(
-            omitidos.cbegin(), omitidos.cend(),
-            [](const QString& faltante) { return faltante.startsWith(kClaveAtebIlegible); });
+        resultado.sinCuentaLegible = contrasenaIlegible;
     } else if (!omitidos.isEmpty()) {
         mensaje += QLatin1Char('\n') + omitidos.join(QLatin1Char('\n'));
     }

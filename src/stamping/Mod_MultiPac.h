@@ -30,9 +30,14 @@ using ClientePac =
 using CuentaDePac =
     std::function<std::optional<CuentaPac>(platform::db::Connection& db, const QString& soapAction,
                                            const QString& direccion, QString* faltante)>;
+// Why the PAC's own stored password does not open in this session, in words that name it, say
+// why and what to do; empty when it opens or none is stored. An account left out for that is the
+// place's fault, never paid for with a document.
+using ContrasenaDePac = std::function<QString(platform::db::Connection& db)>;
 struct Pac {
     CuentaDePac cuenta;
     ClientePac cliente;
+    ContrasenaDePac contrasenaIlegible = {};
 };
 // The clients known, by name; a PAC without one is skipped as not configured.
 std::map<QString, Pac>& ClientesPac();
@@ -65,6 +70,12 @@ std::map<QString, Pac>& ClientesPac();
 stamping::ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& rutaXml,
                                            const QString& serie, long long folio,
                                            const Estacion& estacion);
+
+// Why no active PAC's account can be used from this session for a stored password that does not
+// open here, with the active list and the accounts TimbraMultiPac reads: the words of each PAC so
+// left out. Empty when an active PAC's account can be used, and when none can only for what the
+// accounts lack (each document then says it).
+QString SinCuentaLegible(platform::db::Connection& db);
 
 // Called, when set, after the dispatcher has read the document's mark and before it takes it:
 // for tests that commit another mark in between.

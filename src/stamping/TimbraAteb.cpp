@@ -15,6 +15,14 @@ namespace stamping {
 
 using platform::net::Reach;
 
+QString ContrasenaAtebIlegible(platform::db::Connection& db) {
+    auto c = db.query(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS"));
+    if (!c.next() || c.isNull(QStringLiteral("PASSWORDPAC"))) return {};
+    const QString porQue = platform::secrets::whyNotOpened(c.text(QStringLiteral("PASSWORDPAC")));
+    if (porQue.isEmpty()) return {};
+    return kClaveAtebIlegible + QStringLiteral(" (la de su cuenta en el PAC ATEB).\n") + porQue;
+}
+
 std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString& soapActionPacs,
                                     const QString& direccionPacs, QString* faltante) {
     auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS"));

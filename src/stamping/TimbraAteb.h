@@ -19,6 +19,10 @@ inline const QString kAjusteAtebRecuperacion = QStringLiteral("AtebDireccionRecu
 inline const QString kClaveAtebIlegible =
     QStringLiteral("La contraseña de timbrado de la empresa no se puede leer");
 
+// Why the company's ATEB password (VARSIS.PASSWORDPAC) does not open in this session, in words
+// that start with kClaveAtebIlegible and say why and what to do; empty when it opens or is not
+// stored.
+QString ContrasenaAtebIlegible(platform::db::Connection& db);
 // ATEB's account (VARSIS.USUARIOPAC and PASSWORDPAC) and addresses: the PACS row's SOAP action
 // and address, else the settings (namespace + "/GeneraTimbre"); nullopt with the reason when
 // something is missing (a Null user or password: "Debe especificar usuario y contraseña para

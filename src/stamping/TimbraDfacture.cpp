@@ -28,6 +28,13 @@ QString ruta(const char* campo) { return QString::fromLatin1(kResultado) + QLati
 
 std::optional<CuentaPac> CuentaDfacture(const QString& soapActionPacs, const QString& direccionPacs,
                                         QString* faltante) {
+    // A password that does not open is not sent empty, nor told as one not configured.
+    if (const QString porQue =
+            PorQueNoAbreContrasenaPac(QStringLiteral("DFACTURE"), kAjusteDfacturePassword);
+        !porQue.isEmpty()) {
+        if (faltante) *faltante = porQue + kSinEnvioPorContrasena;
+        return std::nullopt;
+    }
     CuentaPac c;
     c.pac = QStringLiteral("DFACTURE");
     c.espacio = AjusteTexto(kAjusteDfactureEspacio);

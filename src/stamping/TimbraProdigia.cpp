@@ -46,6 +46,13 @@ QString hijo(const pugi::xml_node& n, const char* nombre) {
 }  // namespace
 
 std::optional<CuentaPac> CuentaProdigia(const QString& direccionPacs, QString* faltante) {
+    // Not sent empty, nor replaced by the vendor's default: the stored one is meant.
+    if (const QString porQue =
+            PorQueNoAbreContrasenaPac(QStringLiteral("PRODIGIA"), kAjusteProdigiaPassword);
+        !porQue.isEmpty()) {
+        if (faltante) *faltante = porQue + kSinEnvioPorContrasena;
+        return std::nullopt;
+    }
     CuentaPac c;
     c.pac = QStringLiteral("PRODIGIA");
     c.contrato = AjusteTexto(kAjusteProdigiaContrato, kContratoOmision);

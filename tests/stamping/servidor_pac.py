@@ -295,9 +295,11 @@ class Ateb:
             problemas.append("cuenta")
         carga = op.findtext(ns + "cfdiBytes") or ""
         cfdi = base64.b64decode(carga, validate=True)
-        archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
-        if cfdi != archivo:
-            problemas.append("cfdiBytes no es el archivo sin saltos")
+        # A run over many documents names no one file.
+        if "archivo" in esperado:
+            archivo = open(esperado["archivo"], "rb").read().replace(b"\r", b"").replace(b"\n", b"")
+            if cfdi != archivo:
+                problemas.append("cfdiBytes no es el archivo sin saltos")
         return cfdi
 
     def timbre(self, cfdi, r):
@@ -380,9 +382,11 @@ class Prodigia:
             problemas.append("cfdiXml no es una sola seccion CDATA")
             return b""
         cfdi = secciones[0]
-        corregido = open(esperado["corregido"], encoding="utf-8").read()
-        if cfdi != corregido:
-            problemas.append("cfdiXml no es el documento corregido")
+        # A run over many documents names no one file.
+        if "corregido" in esperado:
+            corregido = open(esperado["corregido"], encoding="utf-8").read()
+            if cfdi != corregido:
+                problemas.append("cfdiXml no es el documento corregido")
         # Every complement's namespace declared once, on the root.
         inicio = re.search(r"<cfdi:Comprobante\b[^>]*>", cfdi)
         if not inicio or "xmlns:nomina12=" not in inicio.group(0) or \

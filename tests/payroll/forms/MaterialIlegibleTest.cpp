@@ -1,12 +1,18 @@
 // "Generar Documento" with a series whose key password this session cannot open (the folder key
 // it cannot read, a value sealed under a key the company does not have): stopped in words before
 // the receipt is saved or a folio taken, the capture kept; typed again, the same capture is
-// stamped under the first folio.
+// stamped under the first folio. And a PAC password of this user's settings that does not open
+// here, told as what it is.
 #include <QPushButton>
 
 #include "PruebaGeneracion.h"
+#include "platform/Secrets.h"
+#include "platform/Settings.h"
 #include "seal/ClaveLlave.h"
 #include "seal/SecretosFueraDeAlcance.h"
+#include "stamping/AjustesPac.h"
+#include "stamping/DirectorioPacs.h"
+#include "stamping/TimbraProdigia.h"
 
 using namespace pruebageneracion;
 using Desenlace = payroll::ResultadoGeneracion::Desenlace;
@@ -70,5 +76,54 @@ TEST_F(PruebaGeneracion, UnaContrasenaQueEstaSesionNoAbreDetieneLaCapturaAntesDe
         EXPECT_EQ(pac.peticiones().size(), 1u);
         juzga(xml(folio));
         if (!HasFailure()) copiaMuestra(xml(folio), "DFACTURE");
+    }
+}
+
+// DFACTURE or PRODIGIA the only PAC, its password in this user's settings sealed under another
+// user's key: the receipt goes as built for a receipt no PAC received (removed, the capture kept),
+// and the box names the PAC, the password, why and what to do, never a PAC not configured.
+TEST_F(PruebaGeneracion, UnaContrasenaDelPacQueEstaSesionNoAbreSeDiceComoTal) {
+    using namespace stamping;
+    const struct {
+        const char* pac;
+        QString ajuste;
+    } casos[] = {{"DFACTURE", kAjusteDfacturePassword}, {"PRODIGIA", kAjusteProdigiaPassword}};
+    abre();
+    capturaRecibo();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pac);
+        pruebapac::ServidorPac pac(c.pac, esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                                   pruebapac::carpetaCa());
+        configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteProdigiaDireccion,
+                                     pac.direccion("/servicio/Timbrado4.0"));
+        platform::Settings::setValue(kSeccionAjustes, kAjusteProdigiaEspacio, "urn:pruebas:p");
+        platform::Settings::setValue(kSeccionAjustes, kAjusteProdigiaUsuario, "VELSARIOPAC1");
+        // The directory's list, this PAC alone (no directory service is called).
+        platform::Settings::setValue(kSeccionAjustes, kAjusteDirectorio,
+                                     QStringLiteral("https://directorio.invalid"));
+        ejecuta("UPDATE TOLVEX_MULTIPAC SET PAC = ?", {QString::fromUtf8(c.pac)});
+        // Another OS user's settings copied here: its value opens only with that user's key.
+        platform::secrets::setKeyFile(dir.filePath(QStringLiteral("clave-de-otro")));
+        const QString ajena = platform::secrets::encrypt(QStringLiteral("Clave&Pac<1"));
+        platform::secrets::setKeyFile(dir.filePath(QStringLiteral("clave")));
+        platform::Settings::setValue(kSeccionAjustes, c.ajuste, ajena);
+        prompt.clear();
+        prompt.answer(platform::Answer::Ok);
+        genera();
+        ASSERT_TRUE(ventana->UltimaGeneracion);
+        EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Eliminado);
+        const QString cajas = prompt.messages().join('\n');
+        for (const QString& dice :
+             {QStringLiteral("La contraseña del PAC %1 no se puede leer desde esta sesión")
+                  .arg(c.pac),
+              c.ajuste, QStringLiteral("no abre con su clave"),
+              QStringLiteral("Escríbala de nuevo")})
+            EXPECT_TRUE(cajas.contains(dice)) << str(cajas);
+        EXPECT_FALSE(cajas.contains("no está configurado")) << str(cajas);
+        EXPECT_TRUE(pac.peticiones().empty());
+        EXPECT_EQ(filas(1), 0);
+        EXPECT_EQ(ventana->captura.partidaPercepciones(), 1) << "the capture stays";
+        platform::Settings::remove(kSeccionAjustes, c.ajuste);
     }
 }
