@@ -18,7 +18,11 @@ QByteArray loadKey(KeyUse use);
 // made once (O_EXCL) when there is none. The file has the permission bits and group of
 // `databaseFile`: whoever may open the databases may open what they keep. Its owner widens
 // one made narrower (never below the database's). `error` names the file and the system's
-// reason when it cannot be read or made; the key is then empty.
-QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error);
+// reason when it cannot be read or made; the key is then empty, and `fault` (when given) tells
+// which of the two it was, for the advice: access to the file, or removing a file that holds no
+// key.
+enum class FolderKeyFault { Access, NotAKey };
+QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error,
+                         FolderKeyFault* fault = nullptr);
 
 }  // namespace platform::secrets
