@@ -233,8 +233,10 @@ bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray&
 
 }  // namespace
 
-QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error) {
+QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error,
+                         FolderKeyFault* fault) {
     error->clear();
+    if (fault) *fault = FolderKeyFault::Access;
     const QByteArray native = QFile::encodeName(path);
     int makings = 0;
     int waits = 0;
@@ -276,6 +278,7 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
         *error = got < 0 ? QStringLiteral("No se pudo leer el archivo %1, %2: %3.")
                                .arg(path, whatItKeeps, systemReason(why))
                          : QStringLiteral("El archivo %1 no contiene %2.").arg(path, whatItKeeps);
+        if (fault && got >= 0) *fault = FolderKeyFault::NotAKey;
         return {};
     }
     *error = QStringLiteral("No se pudo leer el archivo %1, %2.").arg(path, whatItKeeps);

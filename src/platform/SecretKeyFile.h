@@ -18,8 +18,12 @@ QByteArray loadKey(KeyUse use);
 // made once (O_EXCL) when there is none. The file has the permission bits and group of
 // `databaseFile`: whoever may open the databases may open what they keep. Its owner widens
 // one made narrower (never below the database's). `error` names the file and the system's
-// reason when it cannot be read or made; the key is then empty.
-QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error);
+// reason when it cannot be read or made; the key is then empty, and `fault` (when given) tells
+// which of the two it was, for the advice: access to the file, or removing a file that holds no
+// key.
+enum class FolderKeyFault { Access, NotAKey };
+QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error,
+                         FolderKeyFault* fault = nullptr);
 
 // The key in the file at `path` only when it is there and whole; else empty. Nothing is made,
 // waited for or put right: a session refused at sign-in looks again with it.

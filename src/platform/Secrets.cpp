@@ -41,6 +41,8 @@ std::mutex sharedMutex;
 std::vector<QByteArray> sharedKeys;  // in the order adopted
 QString sharedRefusal;               // why the last adoption failed
 QString refusedKeyFile;              // the folder key it could not read
+QString refusalRemedy;               // what mends it, and whom to ask
+bool refusalAccess = true;           // mended by access to the file, not by removing it
 
 void adoptLocked(const QByteArray& key) {
     std::erase(sharedKeys, key);
@@ -263,14 +265,32 @@ void forgetSharedKeys() {
     refusedKeyFile.clear();
 }
 
+namespace {
+
+QString remedyFor(FolderKeyFault fault) {
+    if (fault == FolderKeyFault::Access)
+        return QStringLiteral(
+            "Pida a quien administra la carpeta de datos que le dé acceso a ese archivo.");
+    // Never advice for access: the file is read, and holds no key.
+    return QStringLiteral(
+        "Ese archivo quedó incompleto o dañado (por ejemplo, el primer inicio de sesión en esta "
+        "carpeta se interrumpió mientras lo escribía). Si se quita, el siguiente inicio de sesión "
+        "crea una clave nueva, y las contraseñas guardadas con la anterior (las de las llaves de "
+        "las series, del correo y de los PAC) se vuelven a capturar. Pida a quien administra la "
+        "carpeta de datos que quite ese archivo.");
+}
+
+}  // namespace
+
 QString folderKeyFile(const QString& dataFolder) {
     return QDir(dataFolder).filePath(QStringLiteral("secretos-empresas.key"));
 }
 
 QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile) {
     QString error;
+    FolderKeyFault fault = FolderKeyFault::Access;
     const QString file = folderKeyFile(dataFolder);
-    QByteArray key = loadFolderKey(file, databaseFile, &error);
+    QByteArray key = loadFolderKey(file, databaseFile, &error, &fault);
     std::lock_guard lock(sharedMutex);
     if (key.size() == keySize) {
         adoptLocked(key);
@@ -279,7 +299,16 @@ QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile) {
     }
     sharedRefusal = error;
     refusedKeyFile = file;
-    return error;
+    refusalRemedy = remedyFor(fault);
+    refusalAccess = fault == FolderKeyFault::Access;
+    return error + QLatin1Char('\n') + refusalRemedy;
+}
+
+KeyRefusal keyRefusal() {
+    std::lock_guard lock(sharedMutex);
+    lookAgainLocked();
+    if (sharedRefusal.isEmpty()) return {};
+    return {sharedRefusal, refusalRemedy, refusalAccess};
 }
 
 std::optional<QString> resealStored(const QString& stored) {
@@ -304,11 +333,18 @@ QString whyNotOpened(const QString& stored) {
             "tiene): se abrirá para todos cuando quien la guardó inicie sesión, o vuelva a "
             "capturarla.");
     // The place's fault, not the value's: typing it again would be refused the same way.
-    if (const QString why = refusal(); !why.isEmpty())
-        return why + QStringLiteral(
-                         " La contraseña guardada no es el problema: pida a quien administra la "
-                         "carpeta de datos que le dé acceso a ese archivo. Capturarla de nuevo no "
-                         "serviría, tampoco se podría guardar.");
+    if (const KeyRefusal r = keyRefusal(); !r.why.isEmpty()) {
+        if (!r.access)
+            return r.why +
+                   QStringLiteral(
+                       " La contraseña guardada no es el problema; capturarla de nuevo "
+                       "ahora no serviría, tampoco se podría guardar. ") +
+                   r.remedy;
+        return r.why + QStringLiteral(
+                           " La contraseña guardada no es el problema: pida a quien administra la "
+                           "carpeta de datos que le dé acceso a ese archivo. Capturarla de nuevo "
+                           "no serviría, tampoco se podría guardar.");
+    }
     return QStringLiteral(
         "Se guardó con la clave de otra carpeta de datos o de otro servidor (un respaldo traído "
         "de otro lugar): vuelva a capturarla.");

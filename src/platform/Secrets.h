@@ -46,11 +46,22 @@ QString encryptStored(const QString& plain);
 // the secrets and a restore does not lose it), with the databases' permission bits and group.
 QString folderKeyFile(const QString& dataFolder);
 // Adopts `dataFolder`'s key at sign-in, making it when there is none yet; `databaseFile` gives
-// its permission bits and group. Empty when adopted; else the words naming the file, and
-// encryptStored() refuses with them until a key is adopted. Meanwhile each value opened, checked
-// or stored looks at the file again and adopts a whole key found there (one this session was
-// given access to), without making one or waiting for one being written.
+// its permission bits and group. Empty when adopted; else the words naming the file, then what
+// mends it and whom to ask, and encryptStored() refuses with the first until a key is adopted.
+// Meanwhile each value opened, checked or stored looks at the file again and adopts a whole key
+// found there (one this session was given access to), without making one or waiting for one
+// being written.
 QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile);
+// The folder key this session was refused: why (the file and the system's reason) and what
+// mends it apart, for a box that names several faults and says whom to ask once. `why` is empty
+// when none was refused; `access` when access to the file mends it (else the file is there and
+// holds no key: removing it does).
+struct KeyRefusal {
+    QString why;
+    QString remedy;
+    bool access = true;
+};
+KeyRefusal keyRefusal();
 // A value stored under this OS user's own key, sealed again under the adopted shared key so
 // that every user of the databases opens it; nullopt when it is not such a value, does not open
 // with this user's key, or no shared key is adopted.

@@ -17,9 +17,7 @@ namespace secrets = platform::secrets;
 
 namespace {
 
-const QString kAdministrador = QStringLiteral(
-    "Pida a quien administra la carpeta de datos que le dé acceso a ese archivo; volver a "
-    "capturar la contraseña no lo resuelve.");
+const QString kNoSeSella = QStringLiteral("No se puede sellar con la serie \"%1\": ");
 
 // A copy that is there and cannot be read (its permissions, a folder in its place). One that is
 // not there at all is the seal's to tell, as a wrong password is.
@@ -29,28 +27,17 @@ QString archivoIlegible(const QString& serie, const QString& carpeta, const QStr
     const QString ruta = QDir(carpeta).filePath(nombre.trimmed());
     const QString motivo = PorQueNoSeLeeArchivo(ruta);
     if (motivo.isEmpty()) return {};
-    return QStringLiteral(
-               "No se puede sellar con la serie \"%1\": su %2 %3 no se puede leer desde esta "
-               "sesión (%4). ")
-               .arg(serie, que, ruta, motivo) +
-           kAdministrador;
+    return kNoSeSella.arg(serie) +
+           QStringLiteral("su %1 %2 no se puede leer desde esta sesión (%3).")
+               .arg(que, ruta, motivo);
 }
 
-QString claveIlegible(const QString& serie, const QString& guardada) {
-    const auto tipo = secrets::whyNotOpenedKind(guardada);
-    if (tipo == secrets::NotOpened::Opens) return {};
-    const QString que =
-        QStringLiteral(
-            "No se puede sellar con la serie \"%1\": la contraseña de su archivo key no se puede "
-            "leer desde esta sesión.\n")
-            .arg(serie) +
-        secrets::whyNotOpened(guardada);
-    // The folder key's words already say whom to ask.
-    if (tipo == secrets::NotOpened::SharedKeyRefused) return que;
-    return que + QStringLiteral(
-                     "\n"
-                     "Vuelva a capturar la contraseña de la serie en \"Sellos "
-                     "Digitales\".");
+// Whom to ask, said once for every file this session may not read.
+QString pideAcceso(int archivos) {
+    return QStringLiteral(
+               "Pida a quien administra la carpeta de datos que le dé acceso a %1; volver a "
+               "capturar la contraseña no lo resuelve.")
+        .arg(archivos == 1 ? QStringLiteral("ese archivo") : QStringLiteral("esos archivos"));
 }
 
 }  // namespace
@@ -71,11 +58,54 @@ QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPr
     const QString certificado = c.text(0), llave = c.text(1), guardada = c.text(2).trimmed();
     c = {};
     QStringList motivos;
+    int ilegibles = 0;
     for (const QString& motivo :
          {archivoIlegible(serie, carpetaPrograma, certificado, QStringLiteral("certificado")),
-          archivoIlegible(serie, carpetaPrograma, llave, QStringLiteral("archivo key")),
-          claveIlegible(serie, guardada)})
-        if (!motivo.isEmpty()) motivos << motivo;
+          archivoIlegible(serie, carpetaPrograma, llave, QStringLiteral("archivo key"))})
+        if (!motivo.isEmpty()) {
+            motivos << motivo;
+            ++ilegibles;
+        }
+    // The password: what keeps it from this session, and what to do, each said once. A folder
+    // key it may not read joins the files above under one request for access.
+    const QString contrasena =
+        kNoSeSella.arg(serie) +
+        QStringLiteral("la contraseña de su archivo key no se puede leer desde esta sesión");
+    const QString recaptura = QStringLiteral("la contraseña de la serie en \"Sellos Digitales\".");
+    QString sobreClave;
+    QString remedio;
+    switch (secrets::whyNotOpenedKind(guardada)) {
+        case secrets::NotOpened::Opens:
+            break;
+        case secrets::NotOpened::SharedKeyRefused: {
+            const secrets::KeyRefusal r = secrets::keyRefusal();
+            sobreClave = contrasena + QStringLiteral(".\n") + r.why;
+            if (r.access) {
+                motivos << sobreClave;
+                sobreClave.clear();
+                ++ilegibles;
+            } else {
+                remedio = r.remedy;
+            }
+            break;
+        }
+        case secrets::NotOpened::OtherKey:
+            sobreClave = contrasena + QStringLiteral(
+                                          ": se guardó con la clave de otra carpeta de datos o de "
+                                          "otro servidor (un respaldo traído de otro lugar).");
+            remedio = QStringLiteral("Vuelva a capturar ") + recaptura;
+            break;
+        case secrets::NotOpened::OtherUsersKey:
+            sobreClave = contrasena + QStringLiteral(
+                                          ": se guardó con la clave propia de otro usuario del "
+                                          "sistema (o con una que este ya no tiene). Se abrirá "
+                                          "para todos cuando quien la guardó inicie sesión.");
+            remedio = QStringLiteral("Si no, vuelva a capturar ") + recaptura;
+            break;
+    }
+    if (ilegibles > 0) motivos << pideAcceso(ilegibles);
+    if (!sobreClave.isEmpty()) motivos << sobreClave;
+    if (!remedio.isEmpty()) motivos << remedio;
     return motivos.join(QLatin1Char('\n'));
 }
 

@@ -16,8 +16,9 @@ namespace seal {
 // place), in the system's words; empty when it reads, or when nothing is there.
 QString PorQueNoSeLeeArchivo(const QString& ruta);
 
-// The words, what cannot be opened, why and what to do, one reason a line; empty when this
-// session opens all of it (or the series has no row, or the row cannot be read: the seal says so).
+// The words, what cannot be opened and why, one reason a line, then what to do and whom to ask,
+// each said once; empty when this session opens all of it (or the series has no row, or the row
+// cannot be read: the seal says so).
 // The files are ARCHIVOCER and ARCHIVO of the series' CLAFIEL row, relative to `carpetaPrograma`.
 QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPrograma,
                           const QString& serie);

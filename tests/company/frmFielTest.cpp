@@ -87,6 +87,72 @@ TEST_F(Dialogo, RefusedCertificateKeepsTheBoxesAndIsNotCopied) {
     EXPECT_EQ(texto(dialogo(), QStringLiteral("txtllave")), QStringLiteral("EKU9003173C9.key"));
 }
 
+// A copy of the certificate or key that this session cannot read is the place's fault: the save
+// says it cannot be read from this session and what to do, never that the files do not match (a
+// clerk would ask the SAT for a new certificate), and stores nothing.
+TEST_F(Dialogo, ACopyThisSessionCannotReadIsToldAsSuchNeverAsAMismatch) {
+    const QString usb = ruta(QStringLiteral("usb"));
+    const struct {
+        const char* caso;
+        QStringList ilegibles;  // made unreadable for any user, root too: a folder in its place
+        bool eligeLlave;        // the key chosen anew from the USB drive
+        QStringList dice;
+        QStringList noDice;
+    } casos[] = {
+        {"the certificate copy",
+         {QDir(datos).filePath("EKU9003173C9.cer")},
+         false,
+         {"El certificado " + QDir(datos).filePath("EKU9003173C9.cer") +
+              " no se puede leer desde esta sesión (",
+          "Pida a quien administra la carpeta de datos que le dé acceso a ese archivo."},
+         {"Elija"}},
+        {"the key copy",
+         {QDir(datos).filePath("EKU9003173C9.key")},
+         false,
+         {"El archivo key " + QDir(datos).filePath("EKU9003173C9.key") +
+              " no se puede leer desde esta sesión (",
+          "acceso a ese archivo"},
+         {"Elija"}},
+        {"both copies",
+         {QDir(datos).filePath("EKU9003173C9.cer"), QDir(datos).filePath("EKU9003173C9.key")},
+         false,
+         {"El certificado ", "El archivo key ", "acceso a esos archivos"},
+         {"Elija"}},
+        {"a key chosen from elsewhere",
+         {QDir(usb).filePath("EKU9003173C9.key")},
+         true,
+         {"El archivo key " + QDir(usb).filePath("EKU9003173C9.key"),
+          "Elija una copia que esta sesión pueda leer."},
+         {"quien administra"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        serieGuardada(QStringLiteral("NOM"));
+        const QString clave = valor("CLAVE", "NOM");
+        for (const QString& ruta : c.ilegibles) {
+            QFile::remove(ruta);
+            ASSERT_TRUE(QDir().mkpath(ruta));
+        }
+        test::ScriptedPrompt prompt;
+        abreModificacion(QStringLiteral("NOM"));
+        if (c.eligeLlave) eligeArchivos(prompt, {}, c.ilegibles.front(), {});
+        escribe(QStringLiteral("txtContraseña"), kPassword);
+        prompt.answer(Answer::Ok);
+        pulsa(dialogo(), QStringLiteral("cmdGuardar"));
+        ASSERT_EQ(prompt.messages().size(), 1) << prompt.messages().join('\n').toStdString();
+        const QString caja = prompt.messages().front();
+        for (const QString& parte : c.dice)
+            EXPECT_TRUE(caja.contains(parte)) << parte.toStdString() << "\n" << caja.toStdString();
+        for (const QString& parte : c.noDice + QStringList{"no corresponde", "A ocurrido"})
+            EXPECT_FALSE(caja.contains(parte)) << parte.toStdString() << "\n" << caja.toStdString();
+        EXPECT_TRUE(dialogo()->isVisible());
+        EXPECT_EQ(valor("CLAVE", "NOM"), clave) << "nothing stored";
+        dialogo()->hide();
+        for (const QString& ruta : c.ilegibles) ASSERT_TRUE(QDir().rmdir(ruta));
+        ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
+    }
+}
+
 TEST_F(Dialogo, NewSeriesStartsWithTheFirstSeriesCertificateAndPassword) {
     serieGuardada(QStringLiteral("NOM"));
     test::ScriptedPrompt prompt;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <functional>
 #include <optional>
 
@@ -116,6 +117,114 @@ TEST_F(MaterialSerie, OnlyWhatThisSessionCannotOpenIsToldWithWhyAndWhatToDo) {
         clave(seal::GuardaClaveLlave(pruebasat::kPassword));
     }
     EXPECT_EQ(seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("OTRA")), QString());
+}
+
+// Each thing to do is said once, however many of the series' files and keys fail: whom to ask for
+// access to every file this session may not read, what to type again, and, for a folder key left
+// short (a first sign-in cut inside its write), removing it rather than access.
+TEST_F(MaterialSerie, WhatToDoAndWhomToAskAreSaidOnce) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+        QStringList dice;
+        QStringList noDice;
+        // Case-blind counts of what must be said exactly once.
+        QStringList unaVez;
+        bool soloEmbebido = false;
+    };
+    std::optional<test::SecretosFueraDeAlcance> fuera;
+    const auto bajo = [&](test::Alcance alcance) {
+        fuera.emplace(cn(), alcance);
+        clave(fuera->sella(pruebasat::kPassword));
+        fuera->aplica();
+    };
+    const QString archivoClave = secrets::folderKeyFile(datos);
+    // The folder key's first ten bytes only, refused as at a sign-in.
+    const auto corta = [&] {
+        ASSERT_TRUE(QFile::rename(archivoClave, archivoClave + ".aparte"));
+        QFile archivo(archivoClave);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        ASSERT_EQ(archivo.write(QByteArray(10, 'k')), 10);
+        archivo.close();
+        secrets::forgetSharedKeys();
+        ASSERT_NE(secrets::adoptFolderKey(datos, cn().fileFor(schema::kMasterDatabase)), QString());
+    };
+    const QString pideAcceso =
+        QStringLiteral("quien administra la carpeta de datos que le dé acceso a");
+    const QString quitaClave = QStringLiteral("quite ese archivo");
+    const Caso casos[] = {
+        {"the folder key and both copies cannot be read",
+         [&] {
+             ilegible("EKU9003173C9.cer");
+             ilegible("EKU9003173C9.key");
+             bajo(test::Alcance::CarpetaIlegible);
+         },
+         {enDatos("EKU9003173C9.cer"), enDatos("EKU9003173C9.key"), archivoClave,
+          "acceso a esos archivos"},
+         {"vuelva a capturar"},
+         {"quien administra", "volver a capturar la contraseña no lo resuelve"},
+         true},
+        {"sealed under another folder's key",
+         [&] { bajo(test::Alcance::OtraClave); },
+         {"otra carpeta de datos", "\"Sellos Digitales\""},
+         {"quien administra"},
+         {"vuelva a capturar", "Sellos Digitales"}},
+        {"under another OS user's own key",
+         [&] {
+             secrets::setKeyFile(ruta(QStringLiteral("otro/secreto.key")));
+             const QString ajena = secrets::encrypt(pruebasat::kPassword);
+             secrets::setKeyFile(ruta(QStringLiteral("claves/secreto.key")));
+             clave(ajena);
+         },
+         {"otro usuario del sistema"},
+         {"quien administra"},
+         {"vuelva a capturar", "Sellos Digitales"}},
+        {"the folder key left short",
+         corta,
+         {archivoClave, "el siguiente inicio de sesión crea una clave nueva",
+          "las contraseñas guardadas con la anterior", "se vuelven a capturar"},
+         {"acceso", "vuelva a capturar"},
+         {"quien administra", quitaClave},
+         true},
+        {"the folder key left short and the certificate copy cannot be read",
+         [&] {
+             ilegible("EKU9003173C9.cer");
+             corta();
+         },
+         {enDatos("EKU9003173C9.cer"), "acceso a ese archivo"},
+         {"esos archivos"},
+         {pideAcceso, quitaClave},
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.soloEmbebido && cn().isServer()) continue;
+        c.prepara();
+        const QString motivo = seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM"));
+        for (const QString& parte : c.dice)
+            EXPECT_TRUE(motivo.contains(parte)) << parte.toStdString() << "\n"
+                                                << motivo.toStdString();
+        for (const QString& parte : c.noDice)
+            EXPECT_FALSE(motivo.contains(parte, Qt::CaseInsensitive)) << parte.toStdString() << "\n"
+                                                                      << motivo.toStdString();
+        for (const QString& parte : c.unaVez)
+            EXPECT_EQ(motivo.count(parte, Qt::CaseInsensitive), 1) << parte.toStdString() << "\n"
+                                                                   << motivo.toStdString();
+        // Put back for the next case.
+        fuera.reset();
+        if (QFileInfo::exists(archivoClave + ".aparte")) {
+            QFile::remove(archivoClave);
+            QFile::rename(archivoClave + ".aparte", archivoClave);
+        }
+        secrets::forgetSharedKeys();
+        secrets::adoptFolderKey(datos, cn().fileFor(schema::kMasterDatabase));
+        for (const char* archivo : {"EKU9003173C9.key", "EKU9003173C9.cer"}) {
+            QDir().rmdir(enDatos(archivo));
+            instala(QLatin1String(archivo));
+        }
+        clave(seal::GuardaClaveLlave(pruebasat::kPassword));
+        ASSERT_EQ(seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM")), QString());
+    }
 }
 
 }  // namespace

@@ -506,6 +506,75 @@ TEST_F(SecretosCarpeta, AKeyStillBeingWrittenIsWaitedForAndAShortOneRefused) {
     EXPECT_EQ(QFileInfo(archivoClave()).size(), 10) << "a short key is never replaced";
 }
 
+// What the sign-in's box and the seal say to do depends on why the key was refused: a key left
+// short (a first sign-in cut inside its write) is mended by removing it, which lets the next
+// sign-in make a new one, and never by access; a key this session cannot read, by access. Each
+// says whom to ask. Removing the short key as told, the passwords are typed again and open for
+// the other user.
+TEST_F(SecretosCarpeta, TheWordsOfARefusedKeySayWhatMendsItAndWhomToAsk) {
+    SOLO_MOTOR_EMBEBIDO("la clave de los secretos es un archivo de la carpeta de datos");
+    const struct {
+        const char* nombre;
+        bool corta;
+        QStringList dice;
+        QStringList noDice;
+    } casos[] = {
+        {"left short",
+         true,
+         {"quite ese archivo", "el siguiente inicio de sesión crea una clave nueva",
+          "las contraseñas guardadas con la anterior", "se vuelven a capturar",
+          "quien administra la carpeta de datos"},
+         {"acceso"}},
+        {"cannot be read",
+         false,
+         {"quien administra la carpeta de datos que le dé acceso a ese archivo"},
+         {"quite ese archivo"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(archivoClave());
+        comoUsuario("a");
+        entra(cn());
+        ASSERT_EQ(guarda(cn(), primeros, false), QString());
+        const QString clave = archivoClave();
+        ASSERT_TRUE(QFile::remove(clave));
+        if (c.corta) {
+            QFile archivo(clave);
+            ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+            ASSERT_EQ(archivo.write(QByteArray(10, 'k')), 10);
+            archivo.close();
+        } else {
+            ASSERT_TRUE(QDir().mkdir(clave));
+        }
+        comoUsuario("b");
+        const QStringList cajas = entra(cn());
+        ASSERT_EQ(cajas.size(), 1) << cajas.join('\n').toStdString();
+        const QString sello = lee(cn(), datos)["sello"].toString();
+        for (const QString& texto : {cajas.front(), sello}) {
+            EXPECT_TRUE(texto.contains(clave)) << texto.toStdString();
+            for (const QString& parte : c.dice)
+                EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n"
+                                                   << texto.toStdString();
+            for (const QString& parte : c.noDice)
+                EXPECT_FALSE(texto.contains(parte)) << parte.toStdString() << "\n"
+                                                    << texto.toStdString();
+        }
+        if (!c.corta) {
+            ASSERT_TRUE(QDir().rmdir(clave));
+            continue;
+        }
+        // As told: the file removed, the next sign-in makes a key and the passwords are typed
+        // again.
+        ASSERT_TRUE(QFile::remove(clave));
+        comoUsuario("b");
+        EXPECT_EQ(entra(cn()), QStringList());
+        ASSERT_EQ(guarda(cn(), segundos, false), QString());
+        comoUsuario("a");
+        EXPECT_EQ(entra(cn()), QStringList());
+        EXPECT_EQ(lee(cn(), datos), esperado(segundos));
+    }
+}
+
 // Many first sign-ins at once, each in a process of its own: one key, which opens what each of
 // them sealed; with hard links and without.
 const bool kClaveARegistrado =

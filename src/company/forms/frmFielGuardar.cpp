@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStringList>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "company/InstalacionArchivos.h"
@@ -12,6 +14,7 @@
 #include "platform/Prompt.h"
 #include "seal/CarpetaPrograma.h"
 #include "seal/ClaveLlave.h"
+#include "seal/MaterialSerie.h"
 #include "seal/PruebaLlaveCertificado.h"
 #include "shell/Session.h"
 #include "shell/forms/ModEstandarCampos.h"
@@ -29,6 +32,38 @@ void pintaRequerido(QLineEdit* caja) {
 
 void avisa(const QString& texto, const QString& titulo) {
     platform::prompt().message(texto, titulo, Icon::Warning, platform::Buttons::Ok);
+}
+
+struct Copia {
+    QString ruta;
+    QString que;
+    bool instalada;  // the copy in the program folder, not one just chosen
+};
+
+// A copy that is there and that this session cannot read is the place's fault: told as such,
+// before the key test would blame the password or the certificate. True after its box.
+bool copiasIlegibles(const std::initializer_list<Copia>& copias) {
+    QStringList lineas;
+    int instaladas = 0;
+    int elegidas = 0;
+    for (const Copia& c : copias) {
+        const QString motivo = seal::PorQueNoSeLeeArchivo(c.ruta);
+        if (motivo.isEmpty()) continue;
+        lineas << QStringLiteral("El %1 %2 no se puede leer desde esta sesión (%3).")
+                      .arg(c.que, c.ruta, motivo);
+        ++(c.instalada ? instaladas : elegidas);
+    }
+    if (lineas.isEmpty()) return false;
+    if (instaladas > 0)
+        lineas << QStringLiteral(
+                      "Pida a quien administra la carpeta de datos que le dé acceso a %1.")
+                      .arg(instaladas == 1 ? QStringLiteral("ese archivo")
+                                           : QStringLiteral("esos archivos"));
+    if (elegidas > 0) lineas << QStringLiteral("Elija una copia que esta sesión pueda leer.");
+    avisa(QStringLiteral("No se pudo probar la llave con el certificado.\n") +
+              lineas.join(QLatin1Char('\n')) + QStringLiteral("\nNo se guardó nada."),
+          QStringLiteral("TOLVEXFAC (validando archivos)"));
+    return true;
 }
 
 }  // namespace
@@ -65,8 +100,16 @@ bool frmFiel::validainformacion() {
         return true;
     }
     if (!nombresYLargosValidos()) return true;
+    const QString llave = origenLlave();
+    const QString certificado = origenCertificado();
+    if (copiasIlegibles(
+            {{certificado, QStringLiteral("certificado"),
+              certificado == seal::RutaEnCarpetaPrograma(TxtArchiCerti->text().trimmed())},
+             {llave, QStringLiteral("archivo key"),
+              llave == seal::RutaEnCarpetaPrograma(txtllave->text().trimmed())}}))
+        return true;
     // The candidates are tested where they are; nothing is copied before the save is sure.
-    return !seal::PruebaLlaveCertificado(origenCertificado(), origenLlave(), *password());
+    return !seal::PruebaLlaveCertificado(certificado, llave, *password());
 }
 
 bool frmFiel::nombresYLargosValidos() {
