@@ -139,12 +139,14 @@ TEST_F(CorreoEntreUsuariosTest, TheDaysMailOfOneUserSendsTheReceiptTheOtherWrote
         return salida ? QJsonDocument::fromJson(*salida).object() : QJsonObject();
     };
     const QJsonObject escrito = turno(b, "escribe");
-    EXPECT_EQ(escrito, (QJsonObject{{"xml", "reparado"}, {"pdf", "ok"}}));
+    EXPECT_EQ(escrito, (QJsonObject{{"xml", "reparado"}, {"pdf", "ok"}}))
+        << QJsonDocument(escrito).toJson().toStdString();
     ASSERT_EQ(estadoDe(xml).dueno, test::kUsuarioB);
     ASSERT_EQ(estadoDe(pdf).dueno, test::kUsuarioB);
 
     const QJsonObject enviado = turno(a, "envia");
-    EXPECT_EQ(enviado, (QJsonObject{{"cajas", QJsonArray()}}));
+    EXPECT_EQ(enviado, (QJsonObject{{"cajas", QJsonArray()}}))
+        << QJsonDocument(enviado).toJson().toStdString();
     // The first user read the second's XML whole: it left it as it was.
     EXPECT_EQ(estadoDe(xml).dueno, test::kUsuarioB);
 
