@@ -24,17 +24,6 @@ namespace {
 using namespace pruebaimportacion;
 using Desenlace = payroll::ResultadoGeneracion::Desenlace;
 
-// A group this process may give its files: the office's number as root, else one of its own
-// other than its primary group when it has one.
-gid_t grupoAjeno() {
-    if (::geteuid() == 0) return test::kGrupoOficina;
-    gid_t grupos[256];
-    const int n = ::getgroups(256, grupos);
-    for (int i = 0; i < n; ++i)
-        if (grupos[i] != ::getegid()) return grupos[i];
-    return ::getegid();
-}
-
 class Umask {
 public:
     explicit Umask(mode_t m) : antes_(::umask(m)) {}
@@ -75,7 +64,7 @@ protected:
 // XmlErrores, and the browser's check writing a stamped XML again.
 TEST_P(CarpetaDeGrupoTest, EachFileWrittenInTheSeriesFolderAndUnderXmlErroresTakesTheFolders) {
     const Caso& c = GetParam();
-    const gid_t grupo = c.deGrupo ? grupoAjeno() : ::getegid();
+    const gid_t grupo = c.deGrupo ? test::grupoQuePuedeDar() : ::getegid();
     for (const QString& carpeta : {salida, datos}) {
         const QByteArray n = QFile::encodeName(carpeta);
         // chmod after chown: a change of group may clear the set-group-ID bit.

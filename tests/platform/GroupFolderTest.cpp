@@ -18,17 +18,6 @@ namespace {
 
 namespace files = platform::files;
 
-// A group this process may give its files: the office's number as root, else one of its own
-// other than its primary group when it has one.
-gid_t grupoAjeno() {
-    if (::geteuid() == 0) return test::kGrupoOficina;
-    gid_t grupos[256];
-    const int n = ::getgroups(256, grupos);
-    for (int i = 0; i < n; ++i)
-        if (grupos[i] != ::getegid()) return grupos[i];
-    return ::getegid();
-}
-
 // "modo grupo", the mode in octal.
 QString estado(const QString& ruta) {
     struct stat st {};
@@ -62,7 +51,7 @@ TEST_P(CarpetaCompartidaPorGrupo, WhatIsMadeThereTakesTheGroupWhereTheGroupMayWr
     ASSERT_TRUE(dir.isValid());
     const QString carpeta = dir.filePath(QStringLiteral("salida"));
     ASSERT_TRUE(QDir().mkdir(carpeta));
-    const gid_t grupo = c.deGrupo ? grupoAjeno() : ::getegid();
+    const gid_t grupo = c.deGrupo ? test::grupoQuePuedeDar() : ::getegid();
     const QByteArray n = QFile::encodeName(carpeta);
     ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), grupo), 0);
     ASSERT_EQ(::chmod(n.constData(), c.carpeta), 0);
