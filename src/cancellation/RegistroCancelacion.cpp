@@ -9,6 +9,7 @@
 
 #include "cancellation/SolicitudCancelacion.h"
 #include "platform/Clock.h"
+#include "platform/GroupFolder.h"
 #include "stamping/TimbrePac.h"
 
 namespace cancellation {
@@ -169,7 +170,7 @@ bool GuardaCodigoNoTomada(platform::db::Connection& db, const QString& serie, lo
 bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse, Cajas& cajas) {
     QSaveFile archivo(ruta);
     if (archivo.open(QIODevice::WriteOnly) && archivo.write(acuse) == acuse.size() &&
-        archivo.commit())
+        platform::files::commitSharedWithGroup(archivo))
         return true;
     AgregaCaja(cajas, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"),
                Tono::Error);
@@ -222,7 +223,7 @@ QString guardaAparte(const QString& carpeta, const QString& base, const QString&
         reserva.close();
         QSaveFile archivo(ruta);
         if (archivo.open(QIODevice::WriteOnly) && archivo.write(respuesta) == respuesta.size() &&
-            archivo.commit())
+            platform::files::commitSharedWithGroup(archivo))
             return ruta;
         QFile::remove(ruta);
         break;

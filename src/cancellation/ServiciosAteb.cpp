@@ -12,6 +12,7 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/ValidacionPatrones.h"
 #include "platform/Clock.h"
+#include "platform/GroupFolder.h"
 #include "platform/PkiEncoding.h"
 #include "platform/Secrets.h"
 #include "stamping/AjustesPac.h"
@@ -187,7 +188,7 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
     QSaveFile archivo(s.ruta);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !archivo.commit()) {
+        !platform::files::commitSharedWithGroup(archivo)) {
         s.ruta.clear();
         s.carpeta.clear();
         return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma"));

@@ -8,6 +8,7 @@
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/ValidacionPatrones.h"
 #include "platform/Clock.h"
+#include "platform/GroupFolder.h"
 #include "platform/PkiEncoding.h"
 #include "platform/PkiSign.h"
 
@@ -197,7 +198,7 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
     QSaveFile archivo(s.ruta);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !archivo.commit()) {
+        !platform::files::commitSharedWithGroup(archivo)) {
         // Each in its own box, as the signing library and its caller say them.
         SolicitudFirmada f;
         AgregaCaja(f.cajas, QStringLiteral("Failed to create XML file"), Tono::Error);

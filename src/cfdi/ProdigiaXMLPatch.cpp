@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/GroupFolder.h"
+
 namespace cfdi {
 
 namespace {
@@ -128,7 +130,7 @@ bool NormalizaArchivoXML(const QString& ruta) {
     if (!salida) return true;
     QSaveFile destino(ruta);
     return destino.open(QIODevice::WriteOnly) && destino.write(*salida) == salida->size() &&
-           destino.commit();
+           platform::files::commitSharedWithGroup(destino);
 }
 
 }  // namespace cfdi

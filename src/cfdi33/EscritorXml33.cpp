@@ -8,6 +8,7 @@
 
 #include "cfdi/ProdigiaXMLPatch.h"
 #include "cfdi/RecorridoNodos.h"
+#include "platform/GroupFolder.h"
 
 namespace cfdi33 {
 
@@ -87,7 +88,7 @@ bool TimbreDelDocumento(const QString& timbrado, const QString& uuid, const QStr
 Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta) {
     QSaveFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !archivo.commit())
+        !platform::files::commitSharedWithGroup(archivo))
         return Resultado::falla(
             QStringLiteral("No se pudo escribir el XML %1: %2").arg(ruta, archivo.errorString()));
     return Resultado::exito();

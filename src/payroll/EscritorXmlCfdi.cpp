@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cfdi/RecorridoNodos.h"
+#include "platform/GroupFolder.h"
 
 namespace payroll {
 
@@ -59,6 +60,8 @@ seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta) {
     if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         archivo.write(bytes) != bytes.size() || !archivo.flush())
         error = archivo.errorString();
+    else
+        platform::files::shareWithFolderGroup(archivo);
     archivo.close();
     if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
     if (error.isEmpty() && std::rename(QFile::encodeName(parcial).constData(),

@@ -13,6 +13,7 @@
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
 #include "payroll/NombreBaseDocumento.h"
+#include "platform/GroupFolder.h"
 #include "stamping/PuntoDeCorte.h"
 
 namespace payroll {
@@ -132,6 +133,8 @@ Resultado guardaTimbrado(const QByteArray& bytes, const QString& ruta) {
         error = archivo.errorString();
     else if (::fsync(archivo.handle()) != 0)
         error = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        platform::files::shareWithFolderGroup(archivo);
     archivo.close();
     if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
     // The kill point of the tests: the stamped file written, the sealed one still in its place.

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include "platform/GroupFolder.h"
+
 namespace payroll {
 
 seal::Resultado GuardaArchivoUTF8(const QString& origen, const QString& destino) {
@@ -35,7 +37,7 @@ seal::Resultado GuardaArchivoUTF8(const QString& origen, const QString& destino)
 
     QSaveFile archivo(destino);
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write("\xEF\xBB\xBF", 3) != 3 ||
-        archivo.write(salida.toUtf8()) < 0 || !archivo.commit())
+        archivo.write(salida.toUtf8()) < 0 || !platform::files::commitSharedWithGroup(archivo))
         return seal::Resultado::falla(
             QStringLiteral("No se pudo escribir %1: %2").arg(destino, archivo.errorString()));
     QFile::remove(origen);

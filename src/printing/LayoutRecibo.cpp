@@ -6,6 +6,7 @@
 
 #include "cfdi/NombreBaseDocumento.h"
 #include "cfdi/TextoVerificacion.h"
+#include "platform/GroupFolder.h"
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -135,7 +136,9 @@ bool LayoutRecibo::esporto(QString* error) {
     const auto base = cfdi::NombreBaseDocumento(cn_, sSerie, lFolio, error);
     if (!base) return false;
     archivoPdf_ = cfdi::RutaDocumento(RUTA, *base, QStringLiteral(".pdf"));
-    return platform::report::writePdf(*paginas, archivoPdf_, error);
+    if (!platform::report::writePdf(*paginas, archivoPdf_, error)) return false;
+    platform::files::shareWithFolderGroup(archivoPdf_);
+    return true;
 }
 
 }  // namespace printing

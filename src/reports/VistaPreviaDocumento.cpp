@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "platform/GroupFolder.h"
 #include "platform/Prompt.h"
 #include "printing/LayoutRecibo.h"
 #include "schema/IndicesSerieFolio.h"
@@ -116,7 +117,9 @@ bool VistaPreviaDocumento::esporto(QString* error) {
     const auto paginas = pages();
     if (!paginas) return true;
     archivoPdf_ = RUTA + sSerie + QString::number(lFolio) + QStringLiteral(".PDF");
-    return platform::report::writePdf(*paginas, archivoPdf_, error);
+    if (!platform::report::writePdf(*paginas, archivoPdf_, error)) return false;
+    platform::files::shareWithFolderGroup(archivoPdf_);
+    return true;
 }
 
 }  // namespace reports

@@ -14,6 +14,7 @@
 #include "cfdi/EscapaCaracteresXML.h"
 #include "platform/Clock.h"
 #include "platform/DbLock.h"
+#include "platform/GroupFolder.h"
 #include "platform/PkiEncoding.h"
 #include "stamping/GeneraCodigoQR.h"
 #include "stamping/RegistraConsumoTimbrado.h"
@@ -455,7 +456,7 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
                                  const QString& serie, long long folio,
                                  const QByteArray& respuesta) {
     const QString carpeta = QDir(db.dataFolder()).filePath(QStringLiteral("XmlErrores"));
-    if (!QDir().mkpath(carpeta)) return {};
+    if (!platform::files::makePathWithGroup(carpeta)) return {};
     const QString base =
         QStringLiteral("%1%2_%3_%4")
             .arg(serie)
@@ -466,7 +467,7 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
         ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.xml").arg(n));
     QSaveFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(respuesta) != respuesta.size() ||
-        !archivo.commit())
+        !platform::files::commitSharedWithGroup(archivo))
         return {};
     return ruta;
 }

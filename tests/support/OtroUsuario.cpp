@@ -113,6 +113,15 @@ QString OtroUsuario::motivoParaOmitir() const {
         .arg(QCoreApplication::applicationFilePath());
 }
 
+gid_t grupoQuePuedeDar() {
+    if (::geteuid() == 0) return kGrupoOficina;
+    gid_t grupos[256];
+    const int n = ::getgroups(256, grupos);
+    for (int i = 0; i < n; ++i)
+        if (grupos[i] != ::getegid()) return grupos[i];
+    return ::getegid();
+}
+
 CarpetaDeGrupo::CarpetaDeGrupo(gid_t grupo) {
     if (!dir_.isValid()) {
         error_ = QStringLiteral("no se pudo crear la carpeta: ") + dir_.errorString();

@@ -55,6 +55,10 @@ private:
     QString error_;
 };
 
+// A group this process may give its files and folders: the office's as root, else one of its own
+// other than its primary group when it has one, else that one.
+gid_t grupoQuePuedeDar();
+
 // A temporary folder of root and group `grupo`, mode 0770 without the set-group-ID bit: what an
 // administrator opens to an office's users. Removed with this object.
 class CarpetaDeGrupo {
