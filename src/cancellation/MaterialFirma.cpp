@@ -59,12 +59,13 @@ QString noAbre(const QString& serie, const QString& guardada) {
                         .arg(serie);
             break;
         case NotOpened::OtherKey:
-            linea = QStringLiteral(
-                        "La contraseña de la llave de la serie %1 no abre con la clave de las "
-                        "contraseñas de esta empresa; vuelva a capturarla en \"Sellos "
-                        "Digitales\".")
-                        .arg(serie);
-            break;
+            // Its own words say where to type it again: the general reason would say it twice.
+            return QStringLiteral(
+                       "La contraseña de la llave de la serie %1 no abre con la clave de las "
+                       "contraseñas de esta empresa: se guardó con la de otra carpeta de datos o "
+                       "de otro servidor (un respaldo traído de otro lugar); vuelva a capturarla "
+                       "en \"Sellos Digitales\".")
+                .arg(serie);
         default:
             linea = QStringLiteral(
                         "La contraseña de la llave de la serie %1 no se puede leer con la clave "

@@ -29,16 +29,31 @@ int tiempoMaximoCorreo() {
 QString PasswordCorreoIlegible(const QString& guardada) {
     namespace secrets = platform::secrets;
     if (!secrets::isEncrypted(guardada) || secrets::decrypt(guardada)) return {};
-    // The folder's key out of reach is the place's fault: a password typed again would be
-    // refused the same way.
-    const bool lugar = secrets::whyNotOpenedKind(guardada) == secrets::NotOpened::SharedKeyRefused;
-    return (lugar
-                ? QStringLiteral("La contraseña del correo guardada no se puede leer: esta sesión "
-                                 "no puede leer la clave de las contraseñas de la carpeta de "
-                                 "datos.\n")
-                : QStringLiteral("La contraseña del correo guardada no se puede leer; vuelva a "
-                                 "capturarla en \"Datos de Contribuyente\".\n")) +
-           secrets::whyNotOpened(guardada);
+    const QString inicio = QStringLiteral("La contraseña del correo guardada no se puede leer");
+    const QString recaptura = QStringLiteral("vuelva a capturarla en \"Datos de Contribuyente\".");
+    switch (secrets::whyNotOpenedKind(guardada)) {
+        case secrets::NotOpened::OtherKey:
+            return inicio +
+                   QStringLiteral(
+                       ": se guardó con la clave de otra carpeta de datos o de otro "
+                       "servidor (un respaldo traído de otro lugar); ") +
+                   recaptura;
+        case secrets::NotOpened::OtherUsersKey:
+            return inicio +
+                   QStringLiteral(
+                       ": se guardó con la clave propia de otro usuario del sistema (o "
+                       "con una que este ya no tiene). Se abrirá para todos cuando quien "
+                       "la guardó inicie sesión; si no, ") +
+                   recaptura;
+        default:
+            // The folder's key out of reach is the place's fault: a password typed again would be
+            // refused the same way, and the reason says whom to ask.
+            return inicio +
+                   QStringLiteral(
+                       ": esta sesión no puede leer la clave de las contraseñas de la "
+                       "carpeta de datos.\n") +
+                   secrets::whyNotOpened(guardada);
+    }
 }
 
 }  // namespace documents

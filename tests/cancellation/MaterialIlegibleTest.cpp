@@ -219,6 +219,8 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
             EXPECT_EQ(filas(folio), 0) << "no request row for a request never sent";
             EXPECT_TRUE(s->peticiones().empty()) << "nothing reached the PAC";
             for (const QString& d : dice) EXPECT_TRUE(e.texto.contains(d)) << e.texto.toStdString();
+            EXPECT_LE(e.texto.count(QStringLiteral("vuelva a capturar"), Qt::CaseInsensitive), 1)
+                << e.texto.toStdString();
             for (const QString& d : c.noDice)
                 EXPECT_FALSE(e.texto.contains(d)) << e.texto.toStdString();
             EXPECT_TRUE(e.texto.contains(

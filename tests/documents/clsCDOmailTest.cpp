@@ -363,6 +363,8 @@ TEST_F(BaseCorreo, AMailPasswordThatDoesNotOpenSaysWhyByItsCause) {
         EXPECT_TRUE(e->error.startsWith("La contraseña del correo guardada no se puede leer"))
             << e->error.toStdString();
         for (const QString& d : c.dice) EXPECT_TRUE(e->error.contains(d)) << e->error.toStdString();
+        EXPECT_LE(e->error.count(QStringLiteral("vuelva a capturar"), Qt::CaseInsensitive), 1)
+            << e->error.toStdString();
         for (const QString& d : c.noDice)
             EXPECT_FALSE(e->error.contains(d)) << e->error.toStdString();
     }
