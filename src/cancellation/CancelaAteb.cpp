@@ -12,6 +12,7 @@
 #include "platform/PkiEncoding.h"
 #include "platform/Secrets.h"
 #include "stamping/EsperaPeticion.h"
+#include "stamping/TimbraAteb.h"
 
 namespace cancellation {
 
@@ -62,11 +63,7 @@ QString RestauraCaracteresXML(const QString& texto) {
 }
 
 QString PasswordAtebIlegible(platform::db::Connection& db) {
-    auto c = db.query(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS LIMIT 1"));
-    if (!c.ok() || !c.next() || c.isNull(QStringLiteral("PASSWORDPAC"))) return {};
-    const QString porQue = platform::secrets::whyNotOpened(c.text(QStringLiteral("PASSWORDPAC")));
-    if (porQue.isEmpty()) return {};
-    return QStringLiteral("La contraseña de timbrado de la empresa no se puede leer.\n") + porQue;
+    return stamping::ContrasenaAtebIlegible(db);
 }
 
 RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSolicitud,
