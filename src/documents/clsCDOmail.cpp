@@ -28,10 +28,11 @@ int tiempoMaximoCorreo() {
 
 QString PasswordCorreoIlegible(const QString& guardada) {
     namespace secrets = platform::secrets;
-    if (!secrets::isEncrypted(guardada) || secrets::decrypt(guardada)) return {};
+    const secrets::NotOpened tipo = secrets::whyNotOpenedKind(guardada);
+    if (tipo == secrets::NotOpened::Opens) return {};
     const QString inicio = QStringLiteral("La contraseña del correo guardada no se puede leer");
     const QString recaptura = QStringLiteral("vuelva a capturarla en \"Datos de Contribuyente\".");
-    switch (secrets::whyNotOpenedKind(guardada)) {
+    switch (tipo) {
         case secrets::NotOpened::OtherKey:
             return inicio +
                    QStringLiteral(

@@ -231,6 +231,20 @@ bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray&
     return false;
 }
 
+// The key in the open file `fd` when it holds exactly one, else empty; `got` is what the read
+// answered (-1 with errno kept in `why`).
+QByteArray readWholeKey(int fd, ssize_t& got, int& why) {
+    QByteArray key(keySize + 1, '\0');
+    got = ::read(fd, key.data(), keySize + 1);
+    why = errno;
+    if (got == keySize) {
+        key.truncate(keySize);
+        return key;
+    }
+    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+    return {};
+}
+
 }  // namespace
 
 QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error,
@@ -260,15 +274,11 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
             platform::db::matchDatabaseModeAndGroup(fd, databaseFile);
-        QByteArray key(keySize + 1, '\0');
-        const ssize_t got = ::read(fd, key.data(), keySize + 1);
-        const int why = errno;
+        ssize_t got = 0;
+        int why = 0;
+        const QByteArray key = readWholeKey(fd, got, why);
         ::close(fd);
-        if (got == keySize) {
-            key.truncate(keySize);
-            return key;
-        }
-        OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+        if (!key.isEmpty()) return key;
         // Short: on a file system where the key is written in place, its maker may still be
         // writing it. Two seconds at most.
         if (got >= 0 && got < keySize && ++waits <= 40) {
@@ -288,15 +298,11 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
 QByteArray readFolderKey(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
-    QByteArray key(keySize + 1, '\0');
-    const ssize_t got = ::read(fd, key.data(), keySize + 1);
+    ssize_t got = 0;
+    int why = 0;
+    const QByteArray key = readWholeKey(fd, got, why);
     ::close(fd);
-    if (got == keySize) {
-        key.truncate(keySize);
-        return key;
-    }
-    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
-    return {};
+    return key;
 }
 
 }  // namespace platform::secrets

@@ -29,12 +29,12 @@ namespace {
 const QStringList kConocidos = {QStringLiteral("ATEB"), QStringLiteral("DFACTURE"),
                                 QStringLiteral("PRODIGIA")};
 
-// A PAC's account as read: the reason when it cannot be used, and whether that is a stored
-// password this session cannot open.
+// A PAC's account as read: the reason when it cannot be used, and the PAC's own words when that
+// is a stored password this session cannot open.
 struct CuentaLeida {
     std::optional<CuentaPac> cuenta;
     QString faltante;
-    bool contrasenaIlegible = false;
+    QString contrasenaIlegible;
 };
 // The accounts read during one stamping, by PAC: the list of the ready ones and the attempts
 // read each account once.
@@ -398,8 +398,8 @@ CuentaLeida cuentaDe(platform::db::Connection& db, const QString& pac, CuentasLe
     leida.cuenta = it->second.cuenta(db, d.soapAction, d.direccion, &leida.faltante);
     if (!leida.cuenta) {
         // Decided by the stored password itself, not by the words of the reason.
-        leida.contrasenaIlegible =
-            it->second.contrasenaIlegible && !it->second.contrasenaIlegible(db).isEmpty();
+        if (it->second.contrasenaIlegible)
+            leida.contrasenaIlegible = it->second.contrasenaIlegible(db);
         return leida;
     }
     if (!leida.cuenta->direccion.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
@@ -441,9 +441,8 @@ QString SinCuentaLegible(platform::db::Connection& db) {
     for (const QString& pac : ListaPacsActivos.mid(0, NumPacsActivos)) {
         const CuentaLeida leida = cuentaDe(db, pac, &cuentas);
         if (leida.cuenta) return {};
-        if (!leida.contrasenaIlegible) continue;
         // Its own words, without the document's clause: nothing is being sent yet.
-        const QString porQue = ClientesPac().at(pac).contrasenaIlegible(db);
+        const QString& porQue = leida.contrasenaIlegible;
         if (!porQue.isEmpty() && !motivos.contains(porQue)) motivos << porQue;
     }
     return motivos.join(QLatin1Char('\n'));
@@ -588,7 +587,7 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         auto cuenta = leida.cuenta;
         if (!cuenta) {
             const QString& faltante = leida.faltante;
-            if (leida.contrasenaIlegible) contrasenaIlegible = true;
+            if (!leida.contrasenaIlegible.isEmpty()) contrasenaIlegible = true;
             if (!omitidos.contains(faltante)) omitidos << faltante;
             if (!pacDudoso.isEmpty() || ++seguidosOmitidos >= orden.size()) break;
             ++fila;

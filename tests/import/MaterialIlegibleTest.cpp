@@ -196,17 +196,7 @@ TEST_F(MaterialIlegibleTest, ASeriesPasswordThisSessionCannotOpenLeavesTheRunToF
             apunta(pac.direccion(""));
             for (long long f = base + 1; f <= base + 3; ++f) estacionaValido(f);
             if (terminar) {
-                ejecuta(
-                    "INSERT INTO IMPCORRIDA (ORDEN, SERIE, FOLIO, ESTADO) "
-                    "SELECT FOLIO, SERIE, FOLIO, 'N' FROM IMPNOMI");
-                for (long long f = base + 1; f <= base + 2; ++f) {
-                    platform::db::Transaction tx(db);
-                    ASSERT_EQ(importacion::InsertaDocumentoImportado(
-                                  db, kSerie, f, {platform::Clock::now(), "PRUEBAS", "EQUIPO1"}),
-                              "");
-                    ASSERT_TRUE(db.exec("UPDATE IMPCORRIDA SET ESTADO = 'S' WHERE FOLIO = ?", {f}));
-                    ASSERT_TRUE(tx.commit());
-                }
+                ASSERT_NO_FATAL_FAILURE(detenida(base));
             }
             ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
             test::SecretosFueraDeAlcance fuera(db, c.alcance);
@@ -340,7 +330,9 @@ TEST_F(MaterialIlegibleTest, APacPasswordThisSessionCannotOpenLeavesTheRunToFini
             const auto s = servidor(pac);
             activa({pac});
             for (long long f = base + 1; f <= base + 3; ++f) estacionaValido(f);
-            if (terminar) detenida(base);
+            if (terminar) {
+                ASSERT_NO_FATAL_FAILURE(detenida(base));
+            }
             ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
             ajena(pac);
             const QStringList guardados = recibos();

@@ -31,6 +31,7 @@ protected:
                 {seal::GuardaClaveLlave(pruebasat::kPassword)});
     }
     void TearDown() override {
+        fuera.reset();
         secrets::forgetSharedKeys();
         EmpresaPrueba::TearDown();
     }
@@ -45,6 +46,30 @@ protected:
     void clave(const QString& guardada) {
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ?"), {guardada});
     }
+    // The series' password sealed out of this session's reach as `alcance` says.
+    void bajo(test::Alcance alcance) {
+        fuera.emplace(cn(), alcance);
+        clave(fuera->sella(pruebasat::kPassword));
+        fuera->aplica();
+    }
+    // Puts back, for the next case, the folder key (one set aside whole as ".aparte"), the
+    // copies and the password as SetUp left them.
+    void restablece() {
+        fuera.reset();
+        const QString archivoClave = secrets::folderKeyFile(datos);
+        if (QFileInfo::exists(archivoClave + ".aparte")) {
+            QFile::remove(archivoClave);
+            QFile::rename(archivoClave + ".aparte", archivoClave);
+        }
+        secrets::forgetSharedKeys();
+        secrets::adoptFolderKey(datos, cn().fileFor(schema::kMasterDatabase));
+        for (const char* archivo : {"EKU9003173C9.key", "EKU9003173C9.cer"}) {
+            QDir().rmdir(enDatos(archivo));
+            instala(QLatin1String(archivo));
+        }
+        clave(seal::GuardaClaveLlave(pruebasat::kPassword));
+    }
+    std::optional<test::SecretosFueraDeAlcance> fuera;
 };
 
 TEST_F(MaterialSerie, OnlyWhatThisSessionCannotOpenIsToldWithWhyAndWhatToDo) {
@@ -53,12 +78,6 @@ TEST_F(MaterialSerie, OnlyWhatThisSessionCannotOpenIsToldWithWhyAndWhatToDo) {
         std::function<void()> prepara;
         QStringList dice;  // empty: left to the seal
         bool soloEmbebido = false;
-    };
-    std::optional<test::SecretosFueraDeAlcance> fuera;
-    const auto bajo = [&](test::Alcance alcance) {
-        fuera.emplace(cn(), alcance);
-        clave(fuera->sella(pruebasat::kPassword));
-        fuera->aplica();
     };
     const Caso casos[] = {
         {"everything opens", [] {}, {}},
@@ -106,15 +125,7 @@ TEST_F(MaterialSerie, OnlyWhatThisSessionCannotOpenIsToldWithWhyAndWhatToDo) {
         if (c.dice.isEmpty()) EXPECT_EQ(motivo, QString());
         for (const QString& parte : c.dice)
             EXPECT_TRUE(motivo.contains(parte)) << motivo.toStdString();
-        // Put back for the next case.
-        fuera.reset();
-        secrets::forgetSharedKeys();
-        secrets::adoptFolderKey(datos, cn().fileFor(schema::kMasterDatabase));
-        for (const char* archivo : {"EKU9003173C9.key", "EKU9003173C9.cer"}) {
-            QDir().rmdir(enDatos(archivo));
-            instala(QLatin1String(archivo));
-        }
-        clave(seal::GuardaClaveLlave(pruebasat::kPassword));
+        restablece();
     }
     EXPECT_EQ(seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("OTRA")), QString());
 }
@@ -131,12 +142,6 @@ TEST_F(MaterialSerie, WhatToDoAndWhomToAskAreSaidOnce) {
         // Case-blind counts of what must be said exactly once.
         QStringList unaVez;
         bool soloEmbebido = false;
-    };
-    std::optional<test::SecretosFueraDeAlcance> fuera;
-    const auto bajo = [&](test::Alcance alcance) {
-        fuera.emplace(cn(), alcance);
-        clave(fuera->sella(pruebasat::kPassword));
-        fuera->aplica();
     };
     const QString archivoClave = secrets::folderKeyFile(datos);
     // The folder key's first ten bytes only, refused as at a sign-in.
@@ -210,19 +215,7 @@ TEST_F(MaterialSerie, WhatToDoAndWhomToAskAreSaidOnce) {
         for (const QString& parte : c.unaVez)
             EXPECT_EQ(motivo.count(parte, Qt::CaseInsensitive), 1) << parte.toStdString() << "\n"
                                                                    << motivo.toStdString();
-        // Put back for the next case.
-        fuera.reset();
-        if (QFileInfo::exists(archivoClave + ".aparte")) {
-            QFile::remove(archivoClave);
-            QFile::rename(archivoClave + ".aparte", archivoClave);
-        }
-        secrets::forgetSharedKeys();
-        secrets::adoptFolderKey(datos, cn().fileFor(schema::kMasterDatabase));
-        for (const char* archivo : {"EKU9003173C9.key", "EKU9003173C9.cer"}) {
-            QDir().rmdir(enDatos(archivo));
-            instala(QLatin1String(archivo));
-        }
-        clave(seal::GuardaClaveLlave(pruebasat::kPassword));
+        restablece();
         ASSERT_EQ(seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM")), QString());
     }
 }
