@@ -1,0 +1,297 @@
+// Files written and read without following a link at their name.
+#include "platform/SharedFolderFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/GroupFolder.h"
+
+namespace platform::files {
+
+QString systemReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("Permiso denegado");
+        case ENOENT:
+            return QStringLiteral("No existe el archivo o la carpeta");
+        case ELOOP:
+            return QStringLiteral("Es un enlace simbólico");
+        case EEXIST:
+            return QStringLiteral("Ya existe");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("No queda espacio en el disco");
+        case EROFS:
+            return QStringLiteral("El sistema de archivos es de solo lectura");
+        case EISDIR:
+            return QStringLiteral("Es una carpeta");
+        case ENOTDIR:
+            return QStringLiteral("No es una carpeta");
+        case EIO:
+            return QStringLiteral("Error de entrada/salida");
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString linkRefusal(const QString& path) {
+    return QStringLiteral(
+               "%1 es un enlace simbólico y no se sigue: en una carpeta que otras cuentas pueden "
+               "escribir, un enlace puede llevar a un archivo de otro lugar. Quite el enlace (o "
+               "pida a quien administra la carpeta que lo quite) y vuelva a intentarlo.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder a name lives in. A link at the folder's own name is followed only where no other
+// account could have put it there: the link is this process's or root's, in a folder only its
+// owner may write.
+int openFolder(const QString& folder, int* error) {
+    const QByteArray f = QFile::encodeName(folder);
+    int fd = ::open(f.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != ELOOP) {
+        *error = fd < 0 ? errno : 0;
+        return fd;
+    }
+    struct stat link {
+    }, above{};
+    const QByteArray up = QFile::encodeName(QFileInfo(folder).absolutePath());
+    if (::lstat(f.constData(), &link) == 0 && (link.st_uid == ::geteuid() || link.st_uid == 0) &&
+        ::stat(up.constData(), &above) == 0 && (above.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+        (above.st_uid == ::geteuid() || above.st_uid == 0)) {
+        fd = ::open(f.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        *error = fd < 0 ? errno : 0;
+        return fd;
+    }
+    *error = ELOOP;
+    return -1;
+}
+
+QByteArray randomSuffix() {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray s;
+    for (int i = 0; i < 10; ++i) s += digits[QRandomGenerator::system()->bounded(36)];
+    return s;
+}
+
+}  // namespace
+
+SafeFile::SafeFile(QString path, Mode mode) : path_(std::move(path)), mode_(mode) {}
+
+SafeFile::~SafeFile() {
+    if (!committed_) cancel();
+}
+
+void SafeFile::setGive(std::function<void(int)> give) { give_ = std::move(give); }
+
+void SafeFile::shareWithFolderGroup() {
+    const QString folder = QFileInfo(path_).absolutePath();
+    give_ = [folder](int fd) { platform::files::shareWithFolderGroup(fd, folder); };
+}
+
+bool SafeFile::fail(int error, const QString& message) {
+    errno_ = error;
+    error_ = message;
+    return false;
+}
+
+bool SafeFile::open() {
+    cancel();
+    committed_ = false;
+    errno_ = 0;
+    error_.clear();
+    const QFileInfo info(path_);
+    const QString folder = info.absolutePath();
+    finalName_ = QFile::encodeName(info.fileName());
+    int why = 0;
+    dirFd_ = openFolder(folder, &why);
+    if (dirFd_ < 0)
+        return fail(why, why == ELOOP
+                             ? linkRefusal(folder)
+                             : QStringLiteral("No se puede escribir %1: %2")
+                                   .arg(QDir::toNativeSeparators(path_), systemReason(why)));
+    int fd = -1;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    if (mode_ == Mode::New) {
+        name_ = finalName_;
+        fd = ::openat(dirFd_, name_.constData(), flags, 0666);
+    } else {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            name_ = finalName_ + '.' + randomSuffix() + ".part";
+            fd = ::openat(dirFd_, name_.constData(), flags, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+    }
+    if (fd < 0) {
+        why = errno;
+        name_.clear();
+        return fail(why, QStringLiteral("No se puede escribir %1: %2")
+                             .arg(QDir::toNativeSeparators(path_), systemReason(why)));
+    }
+    file_ = std::make_unique<QFile>();
+    if (!file_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        removeOwn();
+        return fail(EIO, QStringLiteral("No se puede escribir %1: %2")
+                             .arg(QDir::toNativeSeparators(path_), file_->errorString()));
+    }
+    return true;
+}
+
+QIODevice* SafeFile::device() { return file_.get(); }
+
+bool SafeFile::write(const QByteArray& bytes) {
+    if (!file_ || !file_->isOpen()) return false;
+    if (file_->write(bytes) == bytes.size()) return true;
+    const QString why = file_->errorString();
+    cancel();
+    return fail(
+        EIO,
+        QStringLiteral("No se puede escribir %1: %2").arg(QDir::toNativeSeparators(path_), why));
+}
+
+bool SafeFile::commit() {
+    if (!file_ || !file_->isOpen())
+        return fail(
+            EBADF,
+            error_.isEmpty()
+                ? QStringLiteral("No se puede escribir %1").arg(QDir::toNativeSeparators(path_))
+                : error_);
+    const auto failHere = [this](int why) {
+        cancel();
+        return fail(why, QStringLiteral("No se puede escribir %1: %2")
+                             .arg(QDir::toNativeSeparators(path_), systemReason(why)));
+    };
+    if (!file_->flush()) return failHere(EIO);
+    const int fd = file_->handle();
+    if (::fdatasync(fd) != 0 && errno != EINVAL) return failHere(errno);
+    struct stat own {
+    }, entry{};
+    if (::fstat(fd, &own) != 0) return failHere(errno);
+    // Only the file this process made, still at the name it took, is given and put in place.
+    if (::fstatat(dirFd_, name_.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(own, entry))
+        return failHere(ENOENT);
+    if (give_) give_(fd);
+    file_->close();
+    if (file_->error() != QFileDevice::NoError) return failHere(EIO);
+    if (mode_ == Mode::Replace) {
+        // A rename replaces a link at the final name rather than writing through it.
+        if (::renameat(dirFd_, name_.constData(), dirFd_, finalName_.constData()) != 0)
+            return failHere(errno);
+    }
+    committed_ = true;
+    ::close(dirFd_);
+    dirFd_ = -1;
+    file_.reset();
+    name_.clear();
+    return true;
+}
+
+void SafeFile::removeOwn() {
+    if (dirFd_ < 0 || name_.isEmpty()) return;
+    // Removed only while the name is still the file made here.
+    struct stat entry {};
+    if (file_ && file_->isOpen()) {
+        struct stat own {};
+        if (::fstat(file_->handle(), &own) == 0 &&
+            ::fstatat(dirFd_, name_.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(own, entry))
+            ::unlinkat(dirFd_, name_.constData(), 0);
+    } else if (mode_ == Mode::Replace &&
+               ::fstatat(dirFd_, name_.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+               entry.st_uid == ::geteuid() && S_ISREG(entry.st_mode)) {
+        ::unlinkat(dirFd_, name_.constData(), 0);
+    }
+}
+
+void SafeFile::cancel() {
+    removeOwn();
+    if (file_) file_->close();
+    file_.reset();
+    name_.clear();
+    if (dirFd_ >= 0) ::close(dirFd_);
+    dirFd_ = -1;
+}
+
+QString SafeFile::errorString() const { return error_; }
+int SafeFile::errorNumber() const { return errno_; }
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error, SafeFile::Mode mode,
+               const std::function<void(int)>& give) {
+    SafeFile f(path, mode);
+    if (give) f.setGive(give);
+    if (f.open() && f.write(bytes) && f.commit()) return true;
+    if (error) *error = f.errorString();
+    return false;
+}
+
+bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QString* error,
+                              SafeFile::Mode mode) {
+    const QString folder = QFileInfo(path).absolutePath();
+    return writeFile(path, bytes, error, mode,
+                     [folder](int fd) { platform::files::shareWithFolderGroup(fd, folder); });
+}
+
+int openNoFollow(const QString& path, int flags, unsigned mode) {
+    return ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
+}
+
+bool openToRead(QFile& file, const QString& path, QString* error) {
+    // Not blocking on a pipe planted at the name; only a regular file is read.
+    const int fd = openNoFollow(path, O_RDONLY | O_NONBLOCK);
+    const auto refuse = [&](int why) {
+        if (error)
+            *error = why == ELOOP ? linkRefusal(path)
+                                  : QStringLiteral("No se puede leer %1: %2")
+                                        .arg(QDir::toNativeSeparators(path), systemReason(why));
+        return false;
+    };
+    if (fd < 0) return refuse(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        if (why == EINVAL && error) {
+            *error = QStringLiteral("No se puede leer %1: no es un archivo")
+                         .arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        return refuse(why);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(EIO);
+    }
+    return true;
+}
+
+bool readFile(const QString& path, QByteArray* bytes, QString* error) {
+    QFile file;
+    if (!openToRead(file, path, error)) return false;
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("No se puede leer %1: %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::files

@@ -1,0 +1,168 @@
+// A name in a folder another account may write is never followed as a link: a file written there
+// replaces a link instead of writing through it, a name that must be new refuses one, a read
+// refuses one in words naming it, and only the file made here is given bits.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+
+#include "platform/SharedFolderFile.h"
+
+namespace {
+
+namespace files = platform::files;
+
+QByteArray contenido(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no se lee>");
+}
+
+bool esEnlace(const QString& ruta) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+mode_t modo(const QString& ruta) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct Lugar {
+    QTemporaryDir dir;
+    QString carpeta, ajeno;
+    Lugar() {
+        carpeta = dir.filePath(QStringLiteral("salida"));
+        QDir().mkdir(carpeta);
+        ajeno = dir.filePath(QStringLiteral("secreto"));
+        QFile f(ajeno);
+        f.open(QIODevice::WriteOnly);
+        f.write("mío");
+        f.close();
+        QFile::setPermissions(ajeno, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QString en(const char* nombre) const { return QDir(carpeta).filePath(QLatin1String(nombre)); }
+    void enlaza(const QString& nombre, const QString& destino) const {
+        ASSERT_EQ(::symlink(QFile::encodeName(destino).constData(),
+                            QFile::encodeName(nombre).constData()),
+                  0);
+    }
+    QStringList entradas() const {
+        return QDir(carpeta).entryList(
+            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+TEST(SharedFolderFile, ALinkAtTheNameIsReplacedNeverWrittenThroughLiveOrDangling) {
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "vivo" : "colgante");
+        Lugar l;
+        const QString destino = vivo ? l.ajeno : l.dir.filePath(QStringLiteral("nuevo"));
+        const QString nombre = l.en("A1.xml");
+        l.enlaza(nombre, destino);
+        QString error;
+        ASSERT_TRUE(files::writeFileSharedWithGroup(nombre, "<xml/>", &error))
+            << error.toStdString();
+        EXPECT_FALSE(esEnlace(nombre));
+        EXPECT_EQ(contenido(nombre), QByteArray("<xml/>"));
+        if (vivo) {
+            EXPECT_EQ(contenido(l.ajeno), QByteArray("mío"));
+            EXPECT_EQ(modo(l.ajeno), 0600u);
+        } else {
+            EXPECT_FALSE(QFile::exists(destino));
+        }
+        EXPECT_EQ(l.entradas(), QStringList{QStringLiteral("A1.xml")});  // no temporary left
+    }
+}
+
+TEST(SharedFolderFile, ANameThatMustBeNewRefusesALinkOrAFileAndWritesNothingThere) {
+    Lugar l;
+    const QString nombre = l.en("Respuesta1.xml");
+    l.enlaza(nombre, l.ajeno);
+    files::SafeFile f(nombre, files::SafeFile::Mode::New);
+    EXPECT_FALSE(f.open());
+    EXPECT_EQ(f.errorNumber(), EEXIST);
+    EXPECT_EQ(contenido(l.ajeno), QByteArray("mío"));
+
+    const QString libre = l.en("Respuesta2.xml");
+    QString error;
+    ASSERT_TRUE(files::writeFile(libre, "uno", &error, files::SafeFile::Mode::New));
+    EXPECT_FALSE(files::writeFile(libre, "dos", &error, files::SafeFile::Mode::New));
+    EXPECT_EQ(contenido(libre), QByteArray("uno"));
+}
+
+TEST(SharedFolderFile, AWriteNotCommittedLeavesTheOldFileAndNoTemporary) {
+    Lugar l;
+    const QString nombre = l.en("A1.pdf");
+    ASSERT_TRUE(files::writeFile(nombre, "viejo", nullptr));
+    {
+        files::SafeFile f(nombre);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("a medias"));
+    }
+    EXPECT_EQ(contenido(nombre), QByteArray("viejo"));
+    EXPECT_EQ(l.entradas(), QStringList{QStringLiteral("A1.pdf")});
+}
+
+TEST(SharedFolderFile, OnlyTheFileMadeHereIsGivenItsBits) {
+    Lugar l;
+    const QString nombre = l.en("A1.xml");
+    l.enlaza(nombre, l.ajeno);
+    const mode_t antes = ::umask(077);
+    QString error;
+    const bool ok = files::writeFile(nombre, "x", &error, files::SafeFile::Mode::Replace,
+                                     [](int fd) { ::fchmod(fd, 0640); });
+    ::umask(antes);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(modo(nombre), 0640u);
+    EXPECT_EQ(modo(l.ajeno), 0600u);
+}
+
+TEST(SharedFolderFile, AReadRefusesALinkOrAPipeInWordsNamingTheName) {
+    Lugar l;
+    const QString enlace = l.en("A1.pdf");
+    l.enlaza(enlace, l.ajeno);
+    QByteArray bytes;
+    QString error;
+    EXPECT_FALSE(files::readFile(enlace, &bytes, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("A1.pdf"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("enlace"))) << error.toStdString();
+    EXPECT_TRUE(bytes.isEmpty());
+
+    const QString tubo = l.en("A2.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    EXPECT_FALSE(files::readFile(tubo, &bytes, &error));  // does not block
+
+    ASSERT_TRUE(files::writeFile(l.en("A3.pdf"), "pdf", nullptr));
+    ASSERT_TRUE(files::readFile(l.en("A3.pdf"), &bytes, &error));
+    EXPECT_EQ(bytes, QByteArray("pdf"));
+}
+
+TEST(SharedFolderFile, AFolderThatIsALinkInAFolderOthersMayWriteIsRefused) {
+    Lugar l;
+    const QString otro = l.dir.filePath(QStringLiteral("otro"));
+    ASSERT_TRUE(QDir().mkdir(otro));
+    const QString comun = l.dir.filePath(QStringLiteral("comun"));
+    ASSERT_TRUE(QDir().mkdir(comun));
+    ASSERT_EQ(::chmod(QFile::encodeName(comun).constData(), 02770), 0);
+    const QString carpetaEnlace = QDir(comun).filePath(QStringLiteral("XmlErrores"));
+    l.enlaza(carpetaEnlace, otro);
+    QString error;
+    EXPECT_FALSE(files::writeFile(QDir(carpetaEnlace).filePath(QStringLiteral("r.xml")), "x",
+                                  &error, files::SafeFile::Mode::New));
+    EXPECT_TRUE(error.contains(QStringLiteral("enlace"))) << error.toStdString();
+    EXPECT_TRUE(QDir(otro).isEmpty());
+
+    // A link of one's own in a folder only its owner writes (a configured output folder) is
+    // followed.
+    ASSERT_EQ(::chmod(QFile::encodeName(comun).constData(), 0700), 0);
+    EXPECT_TRUE(files::writeFile(QDir(carpetaEnlace).filePath(QStringLiteral("r.xml")), "x", &error,
+                                 files::SafeFile::Mode::New))
+        << error.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(otro).filePath(QStringLiteral("r.xml"))));
+}
+
+}  // namespace
