@@ -1,7 +1,6 @@
 // The ATEB cancellation client.
 #include "cancellation/CancelaAteb.h"
 
-#include <QFile>
 #include <pugixml.hpp>
 
 #include "cancellation/AjustesCancelacion.h"
@@ -11,6 +10,7 @@
 #include "cancellation/XML_MakeSig.h"
 #include "platform/PkiEncoding.h"
 #include "platform/Secrets.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/TimbraAteb.h"
 
@@ -72,14 +72,16 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
                              bool conservaAnterior, const platform::db::ItemLock* turno) {
     const QString documento = serie + QString::number(folio);
     RespuestaPac r;
-    QFile archivo(rutaSolicitud);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        r.texto =
-            QStringLiteral("No se pudo leer la solicitud de cancelación %1.").arg(rutaSolicitud);
+    // Read without following a link planted at its name in the series' folder.
+    QByteArray solicitud;
+    QString ilegible;
+    if (!platform::files::readFile(rutaSolicitud, &solicitud, &ilegible)) {
+        r.texto = ilegible == platform::files::linkRefusal(rutaSolicitud)
+                      ? ilegible
+                      : QStringLiteral("No se pudo leer la solicitud de cancelación %1.")
+                            .arg(rutaSolicitud);
         return r;
     }
-    QByteArray solicitud = archivo.readAll();
-    archivo.close();
     if (solicitud.endsWith("\r\n")) solicitud.chop(2);
 
     auto c = db.query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS LIMIT 1"));

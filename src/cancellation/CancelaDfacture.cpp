@@ -2,7 +2,6 @@
 #include "cancellation/CancelaDfacture.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
 
@@ -13,6 +12,7 @@
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/XML_MakeSig.h"
 #include "platform/PkiEncoding.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/TimbraDfacture.h"
@@ -37,10 +37,15 @@ QString texto(const pugi::xml_document& d, const char* ruta) {
     return QString::fromUtf8(d.first_element_by_path(ruta).text().get());
 }
 
-std::optional<QByteArray> leeArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray b = f.readAll();
+// The series' copy in the data folder, sent to the PAC: read without following a link at its
+// name; `enlace` gets the words that refuse one.
+std::optional<QByteArray> leeArchivo(const QString& ruta, QString* enlace) {
+    QByteArray b;
+    QString ilegible;
+    if (!platform::files::readFile(ruta, &b, &ilegible)) {
+        if (ilegible == platform::files::linkRefusal(ruta) && enlace->isEmpty()) *enlace = ilegible;
+        return std::nullopt;
+    }
     if (b.isEmpty()) return std::nullopt;
     return b;
 }
@@ -129,14 +134,16 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     auto material = MaterialFirmaSerie(db, serie, OrigenFirma::AprobacionOClafiel, &error);
     if (!material) return detiene(error);
     const bool abre = AbreMaterial(db, *material, &error).has_value();
-    const auto certificado = leeArchivo(material->rutaCertificado);
-    const auto llave = leeArchivo(material->rutaLlave);
+    QString enlace;
+    const auto certificado = leeArchivo(material->rutaCertificado, &enlace);
+    const auto llave = leeArchivo(material->rutaLlave, &enlace);
     if (!abre || !certificado || !llave) {
         BorraMemoria(material->password);
         return detiene(
-            abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.")
-                       .arg(serie)
-                 : error);
+            !enlace.isEmpty() ? enlace
+            : abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.")
+                         .arg(serie)
+                   : error);
     }
     QByteArray envio = SobreOperacionDfacture(
         QStringLiteral("CancelarCFDI"), cuenta->espacio,

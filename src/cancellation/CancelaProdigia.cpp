@@ -1,7 +1,6 @@
 // The PRODIGIA cancellation client.
 #include "cancellation/CancelaProdigia.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
 
@@ -12,16 +11,22 @@
 #include "cfdi/TotalesRecibo.h"
 #include "platform/NumberFormat.h"
 #include "platform/PkiEncoding.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/TimbraProdigia.h"
 
 namespace cancellation {
 
 namespace {
 
-std::optional<QByteArray> leeArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray b = f.readAll();
+// The series' copy in the data folder, sent to the PAC: read without following a link at its
+// name; `enlace` gets the words that refuse one.
+std::optional<QByteArray> leeArchivo(const QString& ruta, QString* enlace) {
+    QByteArray b;
+    QString ilegible;
+    if (!platform::files::readFile(ruta, &b, &ilegible)) {
+        if (ilegible == platform::files::linkRefusal(ruta) && enlace->isEmpty()) *enlace = ilegible;
+        return std::nullopt;
+    }
     if (b.isEmpty()) return std::nullopt;
     return b;
 }
@@ -88,14 +93,16 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     auto material = MaterialFirmaSerie(db, serie, OrigenFirma::Clafiel, &error);
     if (!material) return detiene(error);
     const bool abre = AbreMaterial(db, *material, &error).has_value();
-    const auto certificado = leeArchivo(material->rutaCertificado);
-    const auto llave = leeArchivo(material->rutaLlave);
+    QString enlace;
+    const auto certificado = leeArchivo(material->rutaCertificado, &enlace);
+    const auto llave = leeArchivo(material->rutaLlave, &enlace);
     if (!abre || !certificado || !llave) {
         BorraMemoria(material->password);
         return detiene(
-            abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.")
-                       .arg(serie)
-                 : error);
+            !enlace.isEmpty() ? enlace
+            : abre ? QStringLiteral("No se pudo leer el certificado o la llave de la serie %1.")
+                         .arg(serie)
+                   : error);
     }
 
     pugi::xml_document peticion;

@@ -1,15 +1,17 @@
 // Storing a PAC's cancellation answer.
 #include "cancellation/RegistroCancelacion.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <functional>
 
 #include "cancellation/SolicitudCancelacion.h"
 #include "platform/Clock.h"
-#include "platform/GroupFolder.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/TimbrePac.h"
 
 namespace cancellation {
@@ -168,10 +170,8 @@ bool GuardaCodigoNoTomada(platform::db::Connection& db, const QString& serie, lo
 }
 
 bool GuardaAcuseCancelacion(const QString& ruta, const QByteArray& acuse, Cajas& cajas) {
-    QSaveFile archivo(ruta);
-    if (archivo.open(QIODevice::WriteOnly) && archivo.write(acuse) == acuse.size() &&
-        platform::files::commitSharedWithGroup(archivo))
-        return true;
+    // Renamed over its name: a link planted there is replaced, never written through.
+    if (platform::files::writeFileSharedWithGroup(ruta, acuse, nullptr)) return true;
     AgregaCaja(cajas, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"),
                Tono::Error);
     return false;
@@ -209,23 +209,16 @@ QString guardaAparte(const QString& carpeta, const QString& base, const QString&
         base + QStringLiteral("%1%2_%3").arg(serie).arg(folio).arg(
                    platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
     // Two answers kept within one millisecond share the time: the second takes the next free
-    // numbered name. The name is taken by creating it empty, never over another's file; the
-    // answer then replaces that empty file whole, so the name never holds part of an answer.
+    // numbered name. The name itself is taken exclusively, never over another's file nor through
+    // a link found there, and written there; one not written whole is removed again.
     QString ruta;
     for (int n = 1; n <= kNombresRechazo; ++n) {
         ruta = QDir(carpeta).filePath(nombre + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) +
                                       QStringLiteral(".xml"));
-        QFile reserva(ruta);
-        if (!reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(ruta)) continue;
-            break;
-        }
-        reserva.close();
-        QSaveFile archivo(ruta);
-        if (archivo.open(QIODevice::WriteOnly) && archivo.write(respuesta) == respuesta.size() &&
-            platform::files::commitSharedWithGroup(archivo))
-            return ruta;
-        QFile::remove(ruta);
+        platform::files::SafeFile archivo(ruta, platform::files::SafeFile::Mode::New);
+        archivo.shareWithFolderGroup();
+        if (archivo.open() && archivo.write(respuesta) && archivo.commit()) return ruta;
+        if (archivo.errorNumber() == EEXIST) continue;
         break;
     }
     AgregaCaja(cajas, falla(ruta), Tono::Error);
@@ -269,7 +262,12 @@ QString DichoPac(const QString& codigo, const QString& texto) {
 }
 
 void BorraSolicitud(const QString& ruta) {
-    if (!ruta.isEmpty() && QFile::exists(ruta)) QFile::remove(ruta);
+    // Only the request this user wrote: a link or another's file put at its name stays.
+    struct stat st {};
+    const QByteArray nombre = QFile::encodeName(ruta);
+    if (!ruta.isEmpty() && ::lstat(nombre.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+        ::unlink(nombre.constData());
 }
 
 bool HayMarcaSinRespuesta(platform::db::Connection& db) {

@@ -2,8 +2,6 @@
 #include "cancellation/ServiciosAteb.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 #include "cancellation/AjustesCancelacion.h"
@@ -12,9 +10,9 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "cancellation/ValidacionPatrones.h"
 #include "platform/Clock.h"
-#include "platform/GroupFolder.h"
 #include "platform/PkiEncoding.h"
 #include "platform/Secrets.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 
@@ -185,10 +183,8 @@ SolicitudFirmada GeneraXMLConsultaRelacionadosFirmado(platform::db::Connection& 
     s.carpeta = ruta;
     s.ruta = QDir(ruta).filePath(QStringLiteral("Rel") + nombre1 + QString::number(nombre2) +
                                  QStringLiteral(".xml"));
-    QSaveFile archivo(s.ruta);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !platform::files::commitSharedWithGroup(archivo)) {
+    if (!platform::files::writeFileSharedWithGroup(s.ruta, bytes, nullptr)) {
         s.ruta.clear();
         s.carpeta.clear();
         return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma"));
@@ -205,10 +201,15 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
         return resultadoServicio;
     const auto s = servicio(db, resultadoServicio.cajas, espera);
     if (!s) return resultadoServicio;
-    QFile f(solicitud.ruta);
-    if (!f.open(QIODevice::ReadOnly)) return resultadoServicio;
-    QByteArray bytes = f.readAll();
-    f.close();
+    // The signed request lies in the series' folder: a link planted at its name is refused, in
+    // words naming it, and nothing is sent.
+    QByteArray bytes;
+    QString ilegible;
+    if (!platform::files::readFile(solicitud.ruta, &bytes, &ilegible)) {
+        if (ilegible == platform::files::linkRefusal(solicitud.ruta))
+            resultadoServicio.caja(ilegible, Tono::Error);
+        return resultadoServicio;
+    }
     if (bytes.endsWith("\r\n")) bytes.chop(2);
     const Respuesta r = envia(*s, QStringLiteral("ConsultaRelacionados"),
                               sobre(*s, QStringLiteral("ConsultaRelacionados"),

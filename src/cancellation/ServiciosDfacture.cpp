@@ -2,7 +2,6 @@
 #include "cancellation/ServiciosDfacture.h"
 
 #include <QDir>
-#include <QFile>
 #include <pugixml.hpp>
 
 #include "cancellation/AjustesCancelacion.h"
@@ -11,6 +10,7 @@
 #include "cancellation/RegistroCancelacion.h"
 #include "platform/Clock.h"
 #include "platform/PkiEncoding.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/TimbraDfacture.h"
@@ -76,10 +76,15 @@ std::vector<pugi::xml_node> elementos(pugi::xml_node n, const char* nombre) {
     return lista;
 }
 
-std::optional<QByteArray> archivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray b = f.readAll();
+// The series' copy in the data folder, sent to the PAC: read without following a link at its
+// name; `enlace` gets the words that refuse one.
+std::optional<QByteArray> archivo(const QString& ruta, QString* enlace) {
+    QByteArray b;
+    QString ilegible;
+    if (!platform::files::readFile(ruta, &b, &ilegible)) {
+        if (ilegible == platform::files::linkRefusal(ruta) && enlace->isEmpty()) *enlace = ilegible;
+        return std::nullopt;
+    }
     if (b.isEmpty()) return std::nullopt;
     return b;
 }
@@ -95,10 +100,12 @@ std::optional<Sellos> sellos(platform::db::Connection& db, R& r) {
         r.caja(error, Tono::Error);
         return std::nullopt;
     }
-    const auto cer = archivo(m->rutaCertificado), key = archivo(m->rutaLlave);
+    QString enlace;
+    const auto cer = archivo(m->rutaCertificado, &enlace), key = archivo(m->rutaLlave, &enlace);
     if (!cer || !key || !AbreMaterial(db, *m, &error)) {
         BorraMemoria(m->password);
-        r.caja(!cer || !key
+        r.caja(!enlace.isEmpty() ? enlace
+               : !cer || !key
                    ? QStringLiteral("No se pudo leer el certificado o la llave de la sucursal.")
                    : error,
                Tono::Error);

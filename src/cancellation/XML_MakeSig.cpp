@@ -2,15 +2,14 @@
 #include "cancellation/XML_MakeSig.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include "cancellation/MaterialFirma.h"
 #include "cancellation/TablaDocumento.h"
 #include "cancellation/ValidacionPatrones.h"
 #include "platform/Clock.h"
-#include "platform/GroupFolder.h"
 #include "platform/PkiEncoding.h"
 #include "platform/PkiSign.h"
+#include "platform/SharedFolderFile.h"
 
 namespace cancellation {
 
@@ -195,10 +194,9 @@ SolicitudFirmada GeneraXMLCancelacionFirmado(platform::db::Connection& db, const
     s.carpeta = datos.ruta;
     s.ruta =
         QDir(datos.ruta).filePath(QStringLiteral("CancelXML") + documento + QStringLiteral(".xml"));
-    QSaveFile archivo(s.ruta);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + firmado->toUtf8() + QByteArray("\r\n");
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !platform::files::commitSharedWithGroup(archivo)) {
+    // Renamed over its name: a link planted there is replaced, never written through.
+    if (!platform::files::writeFileSharedWithGroup(s.ruta, bytes, nullptr)) {
         // Each in its own box, as the signing library and its caller say them.
         SolicitudFirmada f;
         AgregaCaja(f.cajas, QStringLiteral("Failed to create XML file"), Tono::Error);

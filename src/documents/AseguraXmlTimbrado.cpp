@@ -1,13 +1,13 @@
 // Making sure a stored receipt's XML carries its stored stamp.
 #include "documents/AseguraXmlTimbrado.h"
 
-#include <QFile>
 #include <cstring>
 #include <pugixml.hpp>
 
 #include "cfdi/NombreBaseDocumento.h"
 #include "cfdi33/GeneraXMLTimbrado33.h"
 #include "payroll/GeneraXMLTimbrado40.h"
+#include "platform/SharedFolderFile.h"
 
 namespace documents {
 
@@ -50,9 +50,9 @@ EscrituraXml EscribeXmlTimbrado(platform::db::Connection& db, const QString& ver
 
 bool XmlLlevaTimbre(const QString& ruta, const QString& uuid) {
     if (uuid.trimmed().isEmpty()) return false;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = archivo.readAll();
+    // A link at the name is not followed: what it points at is no receipt's XML.
+    QByteArray bytes;
+    if (!platform::files::readFile(ruta, &bytes, nullptr)) return false;
     pugi::xml_document documento;
     if (!documento.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()))) return false;
     const pugi::xml_node raiz = documento.document_element();

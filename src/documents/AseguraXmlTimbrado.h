@@ -26,8 +26,8 @@ struct EscrituraXml {
 EscrituraXml EscribeXmlTimbrado(platform::db::Connection& db, const QString& version,
                                 const QString& serie, long long folio, const QString& archivo = {});
 
-// Whether the file at `ruta` is a CFDI whose complement carries exactly one
-// tfd:TimbreFiscalDigital, and that one has the UUID `uuid` (compared without case).
+// Whether the file at `ruta` (a link there not followed) is a CFDI whose complement carries exactly
+// one tfd:TimbreFiscalDigital, and that one has the UUID `uuid` (compared without case).
 bool XmlLlevaTimbre(const QString& ruta, const QString& uuid);
 
 struct ResultadoXmlTimbrado {

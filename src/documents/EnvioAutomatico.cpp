@@ -4,6 +4,7 @@
 #include <QTime>
 
 #include "cfdi/NombreBaseDocumento.h"
+#include "platform/SharedFolderFile.h"
 
 namespace documents {
 
@@ -56,6 +57,13 @@ bool ArchivosListos(const ReciboPorEnviar& r) {
     if (!r.error.isEmpty()) return false;
     const QFileInfo pdf(r.archivoPDF), xml(r.archivoXML);
     return pdf.isFile() && pdf.size() > 0 && xml.isFile();
+}
+
+QString AdjuntoEnlazado(const ReciboPorEnviar& r) {
+    for (const QString& ruta : {r.archivoPDF, r.archivoXML})
+        if (!ruta.isEmpty() && QFileInfo(ruta).isSymLink())
+            return platform::files::linkRefusal(ruta);
+    return {};
 }
 
 QString AsuntoEnvioAutomatico(const ReciboPorEnviar& r) {

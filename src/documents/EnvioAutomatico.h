@@ -31,6 +31,9 @@ std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Conne
 
 // Both files present, the PDF not empty.
 bool ArchivosListos(const ReciboPorEnviar& r);
+// The words refusing the first of the receipt's files whose name is a link (which is not
+// followed); empty when neither is one.
+QString AdjuntoEnlazado(const ReciboPorEnviar& r);
 
 // "Nomina/" + series + folio + " " + the worker's name as stored.
 QString AsuntoEnvioAutomatico(const ReciboPorEnviar& r);

@@ -13,6 +13,7 @@
 #include "platform/Mail.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderFile.h"
 #include "platform/TlsTrust.h"
 
 namespace documents {
@@ -178,17 +179,25 @@ bool clsCDOmail::Enviar_Backup() {
                                                                {&adjuntoXml_, "application/xml"}};
     for (const auto& [ruta, tipo] : adjuntos) {
         if (ruta->isEmpty()) continue;
+        // The receipt's files lie in a folder others may write: a link at a name is refused in
+        // words naming it, never followed to what it points at, and the mail is not sent.
+        const auto enlace = [&] {
+            return falla(platform::files::linkRefusal(*ruta), kAdjuntando,
+                         TipoFalla::AdjuntoEnlace);
+        };
+        if (QFileInfo(*ruta).isSymLink()) return enlace();
         if (!archivoVisible(*ruta))
             return falla(
                 QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta,
                 kAdjuntando, TipoFalla::FaltaAdjunto);
         Q_EMIT Status(QStringLiteral("Adjuntando Archivo,") + nombreArchivo(*ruta) +
                       QStringLiteral("..."));
-        QFile archivo(*ruta);
-        if (!archivo.open(QIODevice::ReadOnly))
-            return falla(QStringLiteral("No se pudo leer el archivo ") + *ruta +
-                             QStringLiteral(": ") + archivo.errorString(),
-                         kAdjuntando);
+        QFile archivo;
+        QString ilegible;
+        if (!platform::files::openToRead(archivo, *ruta, &ilegible)) {
+            if (ilegible == platform::files::linkRefusal(*ruta)) return enlace();
+            return falla(ilegible, kAdjuntando);
+        }
         mensaje.attachments.push_back(
             {QFileInfo(*ruta).fileName(), QString::fromLatin1(tipo), archivo.readAll()});
     }

@@ -25,6 +25,8 @@ public:
         TiempoAgotado,  // connected, then the server stopped answering
         FaltaAdjunto,
         DemasiadosDestinatarios,
+        // An attachment's name is a link, not followed: the place's fault, not the receipt's.
+        AdjuntoEnlace,
     };
     Q_ENUM(TipoFalla)
 

@@ -272,8 +272,20 @@ ResultadoGeneracion generaConContexto(seal::ContextoSello& contexto, long long f
                                                  .arg(documento(serie, folio)));
                 return r;
             }
-            if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado)
+            if (timbrado.estado == ResultadoTimbrado::Estado::NoEnviado) {
+                // Its XML's name made a link in the series' folder: the place's fault, never
+                // paid for by the document, kept as it is with its folio.
+                if (timbrado.faltaDelLugar) {
+                    ResultadoGeneracion r;
+                    r.desenlace = Desenlace::ConservadoSinTimbre;
+                    r.mensaje = unir(motivo, QStringLiteral("El documento %1 se conserva sin "
+                                                            "timbrar, con su folio; no se envió "
+                                                            "a ningún PAC.")
+                                                 .arg(documento(serie, folio)));
+                    return r;
+                }
                 if (auto r = conserva(motivo)) return *r;
+            }
             return retira(cn, carpetaPrograma, serie, folio, motivo, &*turno);
         }
     }

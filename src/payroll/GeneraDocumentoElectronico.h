@@ -40,10 +40,12 @@ struct ResultadoGeneracion {
         Generado,   // stamped, XML rewritten with the stamp, GENNOMINA 'A'
         Eliminado,  // certainly not stamped: rows removed, folio free, XML under XmlErrores
         Pendiente,  // a PAC may have stamped it: kept with its XML and folio
-        ConservadoConError,   // stamped, but a later step failed: kept, never removed
-        ConservadoSinTimbre,  // not stamped, but its rows could not be removed: kept, folio taken
-        VistaPrevia,          // shown (when a viewer is registered) and removed again
-        Cancelado,  // cancelled internally: never sealed, written or stamped; kept as it is
+        ConservadoConError,  // stamped, but a later step failed: kept, never removed
+        // Not stamped, kept with its folio: its rows could not be removed, its XML at its name
+        // was a link (refused, nothing sent), or the caller asked to keep it.
+        ConservadoSinTimbre,
+        VistaPrevia,  // shown (when a viewer is registered) and removed again
+        Cancelado,    // cancelled internally: never sealed, written or stamped; kept as it is
     };
     Desenlace desenlace = Desenlace::Eliminado;
     // What to tell the operator: the reason of a failure, the pending notice, the error of a

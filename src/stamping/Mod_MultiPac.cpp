@@ -2,11 +2,11 @@
 #include "stamping/Mod_MultiPac.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <algorithm>
 #include <chrono>
 
 #include "platform/DbLock.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/EsperaPeticion.h"
@@ -513,11 +513,17 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
                 return noEnviado(QStringLiteral("ya no está en la base de datos."));
             return noEnviado(QStringLiteral("no tiene sello guardado."));
         }
-        QFile archivo(rutaXml);
-        // A file that cannot be read, or has no seal, is the client's to report; it sends
-        // nothing either.
-        const QString selloArchivo =
-            archivo.open(QIODevice::ReadOnly) ? SelloComprobante(archivo.readAll()) : QString();
+        // A link at the document's name in the series' folder is not followed: refused here,
+        // before any mark, nothing sent and the document kept as it is. Another file that cannot
+        // be read, or has no seal, is the client's to report; it sends nothing either.
+        QByteArray bytes;
+        QString ilegible;
+        const bool leido = platform::files::readFile(rutaXml, &bytes, &ilegible);
+        if (!leido && ilegible == platform::files::linkRefusal(rutaXml)) {
+            resultado.faltaDelLugar = true;
+            return noEnviado(ilegible);
+        }
+        const QString selloArchivo = leido ? SelloComprobante(bytes) : QString();
         if (!selloArchivo.isEmpty() && selloArchivo != *sello)
             return noEnviado(QStringLiteral("el sello del archivo %1 no es el sello guardado del "
                                             "documento.")
@@ -676,6 +682,10 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
             // Nothing left this process in this attempt; with the turn broken another may
             // have sent under this mark meanwhile.
             detenido = true;
+            resultado.faltaDelLugar = intento.faltaDelLugar;
+            if (intento.faltaDelLugar)
+                mensaje = QStringLiteral("No se envió el documento %1 a timbrar: %2")
+                              .arg(documento(serie, folio), mensaje);
             if (pacDudoso.isEmpty() && !liberaMarca(db, turno, serie, folio, pac, mensaje))
                 pacDudoso = pac;
             break;

@@ -24,6 +24,10 @@ struct ResultadoTimbrado {
     // Nothing was sent because no active PAC's account could be used, one of them for a password
     // this session cannot open: the place's fault, so a caller that can may keep the document.
     bool sinCuentaLegible = false;
+    // Nothing was sent because the document's file at its name is a link, refused in words
+    // naming it: the place's fault, never paid for by the document, which the caller keeps as it
+    // is (nothing deleted, freed or marked).
+    bool faltaDelLugar = false;
     // The boxes its clients have for the operator, in order: the caller shows them.
     platform::Cajas cajas;
 

@@ -1,12 +1,12 @@
 // Stamping at ATEB.
 #include "stamping/TimbraAteb.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "platform/Secrets.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/ModValidaPruebaTimbrado.h"
@@ -275,16 +275,16 @@ QString RecuperaTimbreAteb(const QString& rutaXml, const QString& serie, long lo
                            platform::Cajas& cajas) {
     QString sinUso;
     QString& m = mensaje ? *mensaje : sinUso;
-    QFile archivo(rutaXml);
-    if (!archivo.open(QIODevice::ReadOnly)) return QStringLiteral("Error");
+    // Read without following a link planted at its name; the reason names the file.
+    QByteArray cfdi;
+    if (!platform::files::readFile(rutaXml, &cfdi, &m)) return QStringLiteral("Error");
     if (cuenta.usuario.isNull() || cuenta.password.isNull()) {
         platform::AgregaCaja(cajas,
                              QStringLiteral("Debe especificar usuario y contraseña para timbrado"),
                              platform::Tono::Aviso, QStringLiteral("TOLVEXFAC"));
         return QStringLiteral("Error");
     }
-    const QByteArray sobre =
-        SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), archivo.readAll());
+    const QByteArray sobre = SobreAteb(cuenta, QStringLiteral("GeneraTimbreRec"), cfdi);
     m.clear();
     const platform::net::Response http = EnviaSoap(
         cuenta.estacion.espera, QStringLiteral(" Enviando a Web Service SAT... "),

@@ -3,11 +3,10 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
+#include <cerrno>
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -16,6 +15,7 @@
 #include "platform/DbLock.h"
 #include "platform/GroupFolder.h"
 #include "platform/PkiEncoding.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/GeneraCodigoQR.h"
 #include "stamping/RegistraConsumoTimbrado.h"
 
@@ -462,22 +462,34 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
             .arg(serie)
             .arg(folio)
             .arg(pac, platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")));
-    QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".xml"));
-    for (int n = 1; QFile::exists(ruta); ++n)
-        ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.xml").arg(n));
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(respuesta) != respuesta.size() ||
-        !platform::files::commitSharedWithGroup(archivo))
-        return {};
-    return ruta;
+    // Each answer takes a name of its own: the name itself is taken exclusively, so that anything
+    // already there, a dangling link included, is passed over for the next number and never
+    // replaced nor written through.
+    constexpr int kNombres = 1000;
+    for (int n = 0; n < kNombres; ++n) {
+        const QString ruta = QDir(carpeta).filePath(
+            base + (n > 0 ? QStringLiteral("_%1").arg(n) : QString()) + QStringLiteral(".xml"));
+        platform::files::SafeFile archivo(ruta, platform::files::SafeFile::Mode::New);
+        archivo.shareWithFolderGroup();
+        if (archivo.open() && archivo.write(respuesta) && archivo.commit()) return ruta;
+        if (archivo.errorNumber() != EEXIST) break;
+    }
+    return {};
 }
 
 std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento) {
-    QFile archivo(rutaXml);
-    if (archivo.open(QIODevice::ReadOnly)) return archivo.readAll();
+    QByteArray bytes;
+    QString ilegible;
+    if (platform::files::readFile(rutaXml, &bytes, &ilegible)) return bytes;
+    intento.detener = true;
+    // A link planted at the name in the series' folder is the place's fault, not the document's.
+    if (ilegible == platform::files::linkRefusal(rutaXml)) {
+        intento.mensaje = ilegible;
+        intento.faltaDelLugar = true;
+        return std::nullopt;
+    }
     intento.mensaje =
         QStringLiteral("No se pudo leer el archivo XML del documento: %1").arg(rutaXml);
-    intento.detener = true;
     return std::nullopt;
 }
 

@@ -37,6 +37,8 @@ struct IntentoPac {
     bool timbreNoGuardado = false;
     // The document could not be read or the request built: nothing was sent to anyone.
     bool detener = false;
+    // ...because of the place, not of the document: its file is a link, which is not followed.
+    bool faltaDelLugar = false;
     // Whether the request may have reached the PAC; Answered with status 200 settles the attempt.
     platform::net::Reach alcance = platform::net::Reach::NotReached;
     int estatus = 0;
@@ -133,8 +135,9 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
                                  const QString& serie, long long folio,
                                  const QByteArray& respuesta);
 
-// The document's file as a client sends it. When it cannot be read: nullopt, the attempt's
-// message says so and `intento` stops the dispatcher (nothing is sent to any PAC).
+// The document's file as a client sends it, read without following a link at its name. When it
+// cannot be read: nullopt, the attempt's message says so and `intento` stops the dispatcher
+// (nothing is sent to any PAC); a link is refused in words naming it, the place's fault.
 std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento);
 
 // The message of a PAC answer that is not well-formed XML, with the parser's code and reason.

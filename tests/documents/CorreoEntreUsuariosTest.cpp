@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/CollectingPrompt.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderFile.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
@@ -88,6 +89,30 @@ protected:
         platform::Clock::reset();
         BaseCorreo::TearDown();
     }
+
+    // What the administrator gives the office: both folders of its group, as the README has it.
+    void daALaOficina() {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        for (const QString& carpeta : {datos, salida}) {
+            QStringList todo{carpeta};
+            QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) todo << it.next();
+            for (const QString& ruta : todo) {
+                const QByteArray n = QFile::encodeName(ruta);
+                ASSERT_EQ(::chown(n.constData(), 0, test::kGrupoOficina), 0) << n.constData();
+                ASSERT_EQ(::chmod(n.constData(), QFileInfo(ruta).isDir() ? 02770 : 0660), 0);
+            }
+        }
+    }
+    // One user's turn (`paso` "escribe" or "envia"): what each step said.
+    QJsonObject turno(const test::OtroUsuario& u, const char* paso) {
+        (void)kTurnoRegistrado;
+        const QJsonObject pide{{"datos", datos}, {"paso", QLatin1String(paso)}};
+        const auto hecho = u.corre("correo-entre-usuarios", QJsonDocument(pide).toJson());
+        EXPECT_TRUE(hecho.has_value()) << paso;
+        return hecho ? QJsonDocument::fromJson(*hecho).object() : QJsonObject();
+    }
 };
 
 struct Estado {
@@ -117,26 +142,9 @@ TEST_F(CorreoEntreUsuariosTest, TheDaysMailOfOneUserSendsTheReceiptTheOtherWrote
     db.close();
     shell::session().cnBaseDatos.close();
 
-    // What the administrator gives the office: both folders of its group, as the README has it.
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
-    for (const QString& carpeta : {datos, salida}) {
-        QStringList todo{carpeta};
-        QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) todo << it.next();
-        for (const QString& ruta : todo) {
-            const QByteArray n = QFile::encodeName(ruta);
-            ASSERT_EQ(::chown(n.constData(), 0, test::kGrupoOficina), 0) << n.constData();
-            ASSERT_EQ(::chmod(n.constData(), QFileInfo(ruta).isDir() ? 02770 : 0660), 0);
-        }
-    }
-
-    (void)kTurnoRegistrado;
+    ASSERT_NO_FATAL_FAILURE(daALaOficina());
     const auto turno = [&](const test::OtroUsuario& u, const char* paso) {
-        const QJsonObject pide{{"datos", datos}, {"paso", QLatin1String(paso)}};
-        const auto salida = u.corre("correo-entre-usuarios", QJsonDocument(pide).toJson());
-        EXPECT_TRUE(salida.has_value()) << paso;
-        return salida ? QJsonDocument::fromJson(*salida).object() : QJsonObject();
+        return this->turno(u, paso);
     };
     const QJsonObject escrito = turno(b, "escribe");
     EXPECT_EQ(escrito, (QJsonObject{{"xml", "reparado"}, {"pdf", "ok"}}))
@@ -162,6 +170,58 @@ TEST_F(CorreoEntreUsuariosTest, TheDaysMailOfOneUserSendsTheReceiptTheOtherWrote
 
     ASSERT_TRUE(db.open(schema::kMasterDatabase)) << db.lastError().toStdString();
     EXPECT_EQ(facelec("A", 15), "2");
+}
+
+// The second user replaces the receipt's PDF with a link to the first user's own file, open to
+// that user alone; the first user's day's mail sends nothing of it, says so naming the PDF, and
+// leaves the receipt to be mailed. The first user's file is as it was.
+TEST_F(CorreoEntreUsuariosTest, ALinkPlantedAtThePdfByAnotherUserSendsNothingOfTheSendersFile) {
+    SOLO_MOTOR_EMBEBIDO("la carpeta de datos guarda las bases");
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString motivo = u->motivoParaOmitir(); !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+
+    ServidorSmtp servidor(ServidorSmtp::Opciones(ServidorSmtp::Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    const QString base = reciboTimbrado("A", 15, "Ana Pérez", "ana@escuela.mx", 15);
+    const QString pdf = base + QStringLiteral(".pdf");
+    db.close();
+    shell::session().cnBaseDatos.close();
+    ASSERT_NO_FATAL_FAILURE(daALaOficina());
+
+    // The first user's own file in its home, which the README leaves passable.
+    const QString suyo = QDir(a.home()).filePath(QStringLiteral("secreto.txt"));
+    const QByteArray secreto = "lo que solo el primer usuario lee\n";
+    {
+        QFile f(suyo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(secreto);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(suyo).constData(), test::kUsuarioA, test::kUsuarioA), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(suyo).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(a.home()).constData(), 0711), 0);
+    // The second user's link in place of the PDF.
+    ASSERT_TRUE(QFile::remove(pdf));
+    ASSERT_EQ(::symlink(QFile::encodeName(suyo).constData(), QFile::encodeName(pdf).constData()),
+              0);
+    ASSERT_EQ(::lchown(QFile::encodeName(pdf).constData(), test::kUsuarioB, test::kGrupoOficina),
+              0);
+
+    const QJsonObject enviado = turno(a, "envia");
+    const QJsonArray cajas = enviado["cajas"].toArray();
+    ASSERT_EQ(cajas.size(), 1) << QJsonDocument(enviado).toJson().toStdString();
+    EXPECT_TRUE(cajas[0].toString().contains(platform::files::linkRefusal(pdf)))
+        << cajas[0].toString().toStdString();
+    EXPECT_EQ(servidor.conexiones(), 0);
+    EXPECT_TRUE(servidor.recibidos(false).empty());
+    EXPECT_EQ(lee(suyo), secreto);
+    EXPECT_EQ(estadoDe(suyo).dueno, test::kUsuarioA);
+    EXPECT_EQ(estadoDe(suyo).modo, 0600u);
+
+    ASSERT_TRUE(db.open(schema::kMasterDatabase)) << db.lastError().toStdString();
+    EXPECT_EQ(facelec("A", 15), "0") << "left to be mailed";
 }
 
 }  // namespace

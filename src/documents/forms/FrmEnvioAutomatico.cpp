@@ -138,13 +138,23 @@ void FrmEnvioAutomatico::enviaRecibos() {
                                xml.mensaje;
             continue;
         }
+        // A link at a file's name in the series' folder is not followed: the place's fault,
+        // told and never paid for by the receipt, which is neither sent nor marked and stays to
+        // be mailed.
+        if (const QString enlace = documents::AdjuntoEnlazado(r); !enlace.isEmpty()) {
+            agregaLinea(QStringLiteral("Error: ") + enlace);
+            noEnviados_ << recibo + QStringLiteral(": ") + enlace;
+            continue;
+        }
         // Skipped until its files are complete: a later run the same day takes it up.
         if (!documents::ArchivosListos(r)) continue;
         errorActual_.clear();
+        enlaceActual_ = false;
         EnvioCorreoAutomatico(r.correo, documents::AsuntoEnvioAutomatico(r), QString(),
                               r.archivoPDF, r.archivoXML);
         if (!errorActual_.isEmpty()) noEnviados_ << recibo + QStringLiteral(": ") + errorActual_;
-        // Marked whatever the outcome: a failed one is sent again from the browser.
+        if (enlaceActual_) continue;
+        // Marked whatever else the outcome: a failed one is sent again from the browser.
         if (!documents::MarcaCorreoEnviado(db, r.serie, r.folio, &error))
             noEnviados_ << recibo + QStringLiteral(": no se pudo marcar como enviado: ") + error;
     }
@@ -186,7 +196,9 @@ void FrmEnvioAutomatico::cmdSalir_Click() {
 
 void FrmEnvioAutomatico::CORREO_Status(const QString& linea) { agregaLinea(linea); }
 
-void FrmEnvioAutomatico::CORREO_Error(const QString& Descripcion, const QVariant& numero) {
+void FrmEnvioAutomatico::CORREO_Error(const QString& Descripcion, const QVariant& numero,
+                                      clsCDOmail::TipoFalla tipo) {
+    enlaceActual_ = enlaceActual_ || tipo == clsCDOmail::TipoFalla::AdjuntoEnlace;
     const QString texto = numero.toString().isEmpty() || numero.toString() == QLatin1String("0")
                               ? Descripcion
                               : numero.toString() + QStringLiteral(": ") + Descripcion;

@@ -1,6 +1,7 @@
 // The mailing of the day's receipts after an import: every receipt stamped today and not yet
 // mailed goes to its worker, one message each, and is marked; the ones that failed are listed.
-// A mail password this session cannot open stops it before any is sent or marked.
+// A mail password this session cannot open stops it before any is sent or marked; a receipt
+// whose file's name is a link is listed, neither sent nor marked.
 #pragma once
 
 #include <QStringList>
@@ -35,7 +36,8 @@ public Q_SLOTS:
     void CmdEnviarDocumentos_Click();
     void cmdSalir_Click();
     void CORREO_Status(const QString& linea);
-    void CORREO_Error(const QString& Descripcion, const QVariant& numero);
+    void CORREO_Error(const QString& Descripcion, const QVariant& numero,
+                      clsCDOmail::TipoFalla tipo = clsCDOmail::TipoFalla::Otra);
 
 private:
     void enviaRecibos();
@@ -46,5 +48,6 @@ private:
     QLabel* Status;
     std::unique_ptr<clsCDOmail> CORREO;
     QString errorActual_;
+    bool enlaceActual_ = false;  // the current mail stopped at an attachment that is a link
     QStringList noEnviados_;
 };

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include "platform/Mail.h"
 #include "platform/Prompt.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderFile.h"
 
 namespace {
 
@@ -225,6 +225,11 @@ QString Mail::revisaCampos() const {
         return QStringLiteral("El asunto contiene saltos de línea; no se envía el correo.");
     if (tieneSalto(Nombre->text()))
         return QStringLiteral("El nombre contiene saltos de línea; no se envía el correo.");
+    // A file's name that is a link is not followed to what it points at: the mail is not sent.
+    if (Archivo->text() != kNinguno)
+        for (const QString& ruta : {VArchivoPDF, VArchivoXML})
+            if (!ruta.isEmpty() && QFileInfo(ruta).isSymLink())
+                return platform::files::linkRefusal(ruta);
     return {};
 }
 
@@ -366,6 +371,22 @@ void Mail::enviaComando(const QString& comando, int respuestas) {
 }
 
 void Mail::enviaMensaje() {
+    // The files are read before the message begins: a link found at a name now stops the
+    // dialogue without the final dot, so the server keeps nothing of the message.
+    QByteArray datos[2];
+    const bool adjunta = Archivo->text() != kNinguno;
+    if (adjunta) {
+        const QString rutas[2] = {VArchivoPDF, VArchivoXML};
+        for (int i = 0; i < 2; ++i) {
+            QString ilegible;
+            if (rutas[i].isEmpty() || platform::files::readFile(rutas[i], &datos[i], &ilegible))
+                continue;
+            if (ilegible != platform::files::linkRefusal(rutas[i])) continue;
+            termina(false);
+            platform::prompt().message(ilegible, kError, Icon::Warning);
+            return;
+        }
+    }
     const auto linea = [this](const QString& texto) { envia(transparente(texto.toUtf8()) + kFin); };
     linea(QStringLiteral("To: ") + ParaMail->text());
     if (!sinCopia()) linea(QStringLiteral("CC: ") + CCMail->text());
@@ -373,9 +394,9 @@ void Mail::enviaMensaje() {
     linea(QStringLiteral("Subject: ") + Titulo->text());
     envia(kFin);
     envia(lineasTexto(Mensaje->toPlainText()));
-    if (Archivo->text() != kNinguno) {
-        EnviaAdjuntoUUE(VArchivoPDF);
-        EnviaAdjuntoUUE(VArchivoXML);
+    if (adjunta) {
+        enviaUUE(datos[0], VArchivoPDF);
+        enviaUUE(datos[1], VArchivoXML);
     }
     pendientes_ = 1;
     envia(QByteArrayLiteral(".") + kFin);
@@ -426,10 +447,14 @@ QByteArrayList Mail::LotesUUE(const QByteArrayList& lineas) {
 }
 
 void Mail::EnviaAdjuntoUUE(const QString& ruta) {
-    // A file that cannot be read goes out empty, as the begin and end lines alone.
+    // A file that cannot be read goes out empty, as the begin and end lines alone; a link at its
+    // name is never followed.
     QByteArray datos;
-    QFile archivo(ruta);
-    if (!ruta.isEmpty() && archivo.open(QIODevice::ReadOnly)) datos = archivo.readAll();
+    if (!ruta.isEmpty()) platform::files::readFile(ruta, &datos, nullptr);
+    enviaUUE(datos, ruta);
+}
+
+void Mail::enviaUUE(const QByteArray& datos, const QString& ruta) {
     for (const QByteArray& lote : LotesUUE(LineasUUE(datos, QFileInfo(ruta).fileName())))
         envia(lote);
 }

@@ -71,6 +71,7 @@ private:
     void atiendeRespuesta(const QByteArray& respuesta);
     void siguientePaso();
     void enviaMensaje();
+    void enviaUUE(const QByteArray& datos, const QString& ruta);
     void termina(bool descarga);
     void tiempoAgotado();
     void relojEspera(bool activo);

@@ -2,7 +2,6 @@
 #include "documents/forms/Mod_Documentos.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -15,6 +14,7 @@
 #include "platform/Cajas.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "platform/SharedFolderFile.h"
 #include "printing/ArmaConsultaRecibo.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "shell/Session.h"
@@ -141,11 +141,12 @@ void RegeneraXMLDocumento(Accion& a) {
 }
 
 // Whether the file holds the receipt's stored seal.
+// A link at the name is not followed: the XML is written again from the stored rows instead.
 bool esElSellado(const QString& ruta, const QString& serie, long long folio) {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes;
+    if (!platform::files::readFile(ruta, &bytes, nullptr)) return false;
     const auto sello = stamping::SelloGuardado(cn(), serie, folio);
-    return sello && !sello->isEmpty() && stamping::SelloComprobante(archivo.readAll()) == *sello;
+    return sello && !sello->isEmpty() && stamping::SelloComprobante(bytes) == *sello;
 }
 
 void ReintentaTimbrado(Accion& a) {

@@ -74,8 +74,11 @@ void frmEMailAutomatico::CmdEnviarDocumentos_Click() {
     if (!xml.ruta.isEmpty()) valores_->VArchivoXML = xml.ruta;
     CmdEnviarDocumentos->setEnabled(false);
     cmdSalir->setEnabled(false);
+    enlace_ = false;
     EnviaCorreo();
-    // The mailing has been carried out, whatever its outcome.
+    // The mailing has been carried out, whatever its outcome; a link refused at a file's name is
+    // the place's fault, and the receipt stays to be mailed.
+    if (enlace_) return;
     QString error;
     if (!documents::MarcaCorreoEnviado(shell::session().cnBaseDatos, serie, FOLIO, &error))
         platform::prompt().message(
@@ -108,7 +111,9 @@ void frmEMailAutomatico::oMail_EnvioCompleto() {
     cierraDespues();
 }
 
-void frmEMailAutomatico::oMail_Error(const QString& Descripcion, const QVariant& numero) {
+void frmEMailAutomatico::oMail_Error(const QString& Descripcion, const QVariant& numero,
+                                     clsCDOmail::TipoFalla tipo) {
+    enlace_ = enlace_ || tipo == clsCDOmail::TipoFalla::AdjuntoEnlace;
     platform::prompt().message(Descripcion, numero.toString(), platform::Icon::Critical);
     cierraDespues();
 }

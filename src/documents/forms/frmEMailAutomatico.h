@@ -1,5 +1,6 @@
 // The offer that follows the generation of a receipt: mail its XML and PDF to the worker, and
-// mark the receipt as mailed once the mailing has been attempted.
+// mark the receipt as mailed once the mailing has been attempted (not when a file's name was a
+// link, refused: the place's fault, which leaves the receipt to be mailed).
 #pragma once
 
 #include <memory>
@@ -32,7 +33,8 @@ public Q_SLOTS:
     void cmdSalir_Click();
     void oMail_Status(const QString& linea);
     void oMail_EnvioCompleto();
-    void oMail_Error(const QString& Descripcion, const QVariant& numero);
+    void oMail_Error(const QString& Descripcion, const QVariant& numero,
+                     clsCDOmail::TipoFalla tipo = clsCDOmail::TipoFalla::Otra);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,4 +48,5 @@ private:
     std::optional<documents::ValoresEnvio> valores_;
     QString errorCarga_;
     bool cargado_ = false;
+    bool enlace_ = false;  // the mail stopped at an attachment whose name is a link
 };

@@ -46,6 +46,7 @@ QString textoDeTipo(Tipo tipo) {
             return QStringLiteral("El Archivo que trata de Adjuntar No Existe");
         case Tipo::DemasiadosDestinatarios:
             return QStringLiteral("Hay demasiados destinatarios");
+        case Tipo::AdjuntoEnlace:  // the sender's own words name the file
         case Tipo::Otra:
             break;
     }
@@ -202,6 +203,7 @@ void frmMail::CORREO_EnvioCompleto() {
 
 QString frmMail::Explicacion(const QString& descripcion, clsCDOmail::TipoFalla tipo) {
     if (const QString texto = textoDeTipo(tipo); !texto.isEmpty()) return texto;
+    if (tipo == Tipo::AdjuntoEnlace) return descripcion;
     const QString limpia = ModEstandar::LimpiaCadena(descripcion);
     for (const auto& [ingles, espanol] : kExplicaciones)
         if (limpia.trimmed().compare(QString::fromUtf8(ingles), Qt::CaseInsensitive) == 0)

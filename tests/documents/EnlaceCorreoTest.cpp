@@ -1,0 +1,142 @@
+// A receipt's PDF in the series' output folder replaced by a link to a file of the sender's own
+// (anyone of the group may replace a file there): no mail road sends what the link points at. The
+// browser's mail, the offer after generation, the day's mail and the socket window each refuse
+// it in words naming the PDF, the SMTP server on loopback receives nothing, and the receipt is
+// not marked as mailed: it stays to be mailed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <functional>
+
+#include "CorreoPrueba.h"
+#include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/Mail.h"
+#include "documents/forms/frmEMail.h"
+#include "documents/forms/frmEMailAutomatico.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "platform/SharedFolderFile.h"
+#include "support/Controles.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+using namespace correoprueba;
+
+const QByteArray kSecreto = "contenido propio que nadie debe recibir por correo\n";
+
+// One road that mails the receipt A 15, run with its window answered as the clerk does.
+struct Camino {
+    const char* nombre;
+    std::function<void(const QString& base)> envia;
+};
+void PrintTo(const Camino& c, std::ostream* os) { *os << c.nombre; }
+
+const Camino kCaminos[] = {
+    {"CorreoDelNavegador",
+     [](const QString& base) {
+         test::ScriptedPrompt prompt;
+         prompt.onModal([](QWidget*) { return 0; });
+         prompt.answer(platform::Answer::Ok);
+         documents::EnviaCorreoDocumento("ana@escuela.mx", "NOMINAS/A15 Ana", "", base + ".pdf",
+                                         base + ".xml");
+         ASSERT_EQ(prompt.shown().size(), 2u);
+         EXPECT_EQ(prompt.last().text, platform::files::linkRefusal(base + ".pdf"));
+     }},
+    {"OfertaTrasGenerar",
+     [](const QString& base) {
+         test::ScriptedPrompt prompt;
+         prompt.onModal([](QWidget* w) {
+             test::pulsa(w, "CmdEnviarDocumentos");
+             return 0;
+         });
+         prompt.answer(platform::Answer::Ok);
+         frmEMailAutomatico::Muestra("A", 15);
+         EXPECT_EQ(prompt.last().text, platform::files::linkRefusal(base + ".pdf"));
+     }},
+    {"CorreoDelDia",
+     [](const QString& base) {
+         test::ScriptedPrompt prompt;
+         prompt.onModal([](QWidget* w) {
+             test::pulsa(w, "CmdEnviarDocumentos");
+             return 0;
+         });
+         prompt.answer(platform::Answer::Ok);
+         FrmEnvioAutomatico::Muestra();
+         ASSERT_EQ(prompt.shown().size(), 2u);
+         EXPECT_TRUE(prompt.last().text.contains("Serie A Folio 15 - Ana: " +
+                                                 platform::files::linkRefusal(base + ".pdf")))
+             << prompt.last().text.toStdString();
+     }},
+    {"VentanaDeSocket",
+     [](const QString& base) {
+         test::ScriptedPrompt prompt;
+         prompt.answer(platform::Answer::Ok);
+         QPointer<Mail> m = new Mail;
+         m->setAttribute(Qt::WA_DeleteOnClose);
+         m->VServer = QStringLiteral("127.0.0.1");
+         m->VFrom = QStringLiteral("nomina@escuela.mx");
+         m->VAddress = QStringLiteral("ana@escuela.mx");
+         m->VSubject = QStringLiteral("Recibo A15");
+         m->VArchivoPDF = base + ".pdf";
+         m->VArchivoXML = base + ".xml";
+         m->show();
+         QDeadlineTimer fin(5000);
+         while (prompt.shown().empty() && !fin.hasExpired())
+             QApplication::processEvents(QEventLoop::AllEvents, 20);
+         ASSERT_EQ(prompt.shown().size(), 1u);
+         EXPECT_EQ(prompt.last().text, platform::files::linkRefusal(base + ".pdf"));
+         delete m.data();
+     }},
+};
+
+class EnlaceCorreoTest : public BaseCorreo, public ::testing::WithParamInterface<Camino> {
+protected:
+    void SetUp() override {
+        BaseCorreo::SetUp();
+        platform::Clock::set(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+    }
+    void TearDown() override {
+        platform::Clock::reset();
+        BaseCorreo::TearDown();
+    }
+};
+
+TEST_P(EnlaceCorreoTest, APdfThatIsALinkIsRefusedNothingSentAndTheReceiptLeftToBeMailed) {
+    ServidorSmtp servidor(ServidorSmtp::Opciones(ServidorSmtp::Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    platform::Settings::setValue("VELSARIO", "PuertoCorreoSocket",
+                                 QString::number(servidor.puerto()));
+    const QString base = reciboTimbrado("A", 15, "Ana", "ana@escuela.mx", 15);
+    const QString propio = dir.filePath("propio.txt");
+    {
+        QFile f(propio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSecreto);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(propio).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(base + ".pdf"));
+    ASSERT_EQ(::symlink(QFile::encodeName(propio).constData(),
+                        QFile::encodeName(base + ".pdf").constData()),
+              0);
+    const QString antes = facelec("A", 15);
+
+    GetParam().envia(base);
+
+    EXPECT_EQ(servidor.conexiones(), 0) << "nothing reached the server";
+    EXPECT_TRUE(servidor.recibidos(false).empty());
+    EXPECT_EQ(facelec("A", 15), antes) << "left to be mailed";
+    EXPECT_EQ(lee(propio), kSecreto);
+    EXPECT_TRUE(QFileInfo(base + ".pdf").isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(Caminos, EnlaceCorreoTest, ::testing::ValuesIn(kCaminos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
