@@ -206,6 +206,14 @@ private:
     QString error_;
 };
 
+// Who has a database's name once a creation of it has ended.
+enum class NameHolder {
+    None,          // nobody: the creation failed before it took the name, and none took it since
+    ThisCreation,  // the database this creation made
+    Another,       // a database, or a creation in progress, that is not this creation's
+    Unknown,       // the server's answer to the creation's commit was lost: maybe this one's
+};
+
 class Connection {
 public:
     explicit Connection(const QString& connectionName = QStringLiteral("velsario"));
@@ -252,11 +260,16 @@ public:
     // removeUnfinishedCreations() deletes. Where the file system has neither a hard link nor a
     // rename that does not replace, an empty file of the creation's own holds the name until the
     // complete one is renamed over it: never a database (databaseExists() says no), and removed
-    // with the creation's file when it was cut short. This connection is not touched.
+    // with the creation's file when it was cut short. This connection is not touched. `holder`,
+    // when given, says who has the name afterwards: a failed creation's clean-up removes a
+    // database only when it is ThisCreation's, never one another process made under that name.
     bool buildDatabase(const QString& name,
-                       const std::function<bool(Connection& db, QString* error)>& fill);
+                       const std::function<bool(Connection& db, QString* error)>& fill,
+                       NameHolder* holder = nullptr);
     // Deletes the temporary files of creations that were cut short (none that a running
-    // creation holds); the files removed.
+    // creation holds, nor one a creation has just made and not yet locked); the files removed.
+    // While another creation is taking its file for longer than a moment, nothing is removed:
+    // a later sweep does it.
     QStringList removeUnfinishedCreations();
     // Removes database `name` whole, for undoing a creation: its file with the embedded
     // engine's journal companions, or its schema on the server. True when nothing of it is
@@ -412,7 +425,8 @@ private:
     bool serverCreateDatabase(const QString& name);
     bool serverDropDatabase(const QString& name);
     bool serverBuildDatabase(const QString& name,
-                             const std::function<bool(Connection&, QString*)>& fill);
+                             const std::function<bool(Connection&, QString*)>& fill,
+                             NameHolder* holder);
     bool serverRelationExists(const QString& name, bool view);
     QStringList serverTables();
     std::vector<ColumnInfo> serverColumns(const QString& table);

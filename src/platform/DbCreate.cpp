@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -42,20 +44,108 @@ void discard(const QString& file) {
     ::unlink(native(file).constData());
 }
 
-// Whether `fd` is the file now at `path` (not one removed or replaced since it was opened).
+// Whether `fd` is the file now at `path`, the folder's own entry (not one removed or replaced
+// since it was opened, nor a link to it).
 bool isAt(int fd, const QString& path) {
     struct stat opened {};
     struct stat there {};
-    return ::fstat(fd, &opened) == 0 && ::stat(native(path).constData(), &there) == 0 &&
+    return ::fstat(fd, &opened) == 0 && ::lstat(native(path).constData(), &there) == 0 &&
            opened.st_dev == there.st_dev && opened.st_ino == there.st_ino;
 }
 
-// Kills this process (SIGKILL) where VELSARIO_CORTE_CREACION names `moment`, for the tests of a
-// creation cut short while its database takes its name: "antes-del-marcador", "marcador-creado",
+// For the tests of a creation cut short, or held, at `moment`: where VELSARIO_CORTE_CREACION
+// names it this process is killed (SIGKILL), where VELSARIO_PAUSA_CREACION names it, stopped
+// (SIGSTOP) the first time until it is continued. The moments: "archivo-creado" (the file being
+// built has its name and is not locked yet), "antes-del-marcador", "marcador-creado",
 // "marcador-bloqueado", "nombre-tomado".
 void cutPoint(const char* moment) {
-    static const QByteArray chosen = qgetenv("VELSARIO_CORTE_CREACION");
-    if (!chosen.isEmpty() && chosen == moment) std::raise(SIGKILL);
+    static const QByteArray cut = qgetenv("VELSARIO_CORTE_CREACION");
+    static const QByteArray pause = qgetenv("VELSARIO_PAUSA_CREACION");
+    if (!cut.isEmpty() && cut == moment) std::raise(SIGKILL);
+    static std::atomic<bool> paused{false};
+    if (!pause.isEmpty() && pause == moment && !paused.exchange(true)) std::raise(SIGSTOP);
+}
+
+// How long a sweep waits for the creations that are taking their files, and a creation for a
+// sweep, before going on without the lock: each holds it for a moment only, unless stopped.
+constexpr int kLockWaitMs = 2000;
+
+// flock(fd, `how`), waiting in short steps for another holder up to kLockWaitMs: 0, or the
+// errno of the refusal (EWOULDBLOCK when it was held all along).
+int lockSoon(int fd, int how) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (::flock(fd, how | LOCK_NB) == 0) return 0;
+        const int why = errno;
+        if (why == EINTR) continue;
+        if (why != EWOULDBLOCK || clock.elapsed() >= kLockWaitMs) return why;
+        ::usleep(5000);
+    }
+}
+
+// The data folder locked for the moment between a creation's taking its file's name and its
+// locking the file: creations hold it shared, a sweep alone, so that a sweep never finds a live
+// creation's file unlocked. Where the folder cannot be locked (network file systems that lock
+// only files open for writing) nothing is held, and a creation sees once it holds its file
+// whether a sweep removed it meanwhile.
+class FolderLock {
+public:
+    FolderLock(const QString& folder, bool alone) {
+        fd_ = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const int refused = lockSoon(fd_, alone ? LOCK_EX : LOCK_SH);
+        if (refused == 0) return;
+        busy_ = refused == EWOULDBLOCK;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    // Another held the folder all along: a creation stopped while it takes its file, or a sweep.
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
+// Takes `building`, the file a creation builds in, and locks it for as long as the creation
+// lives, so that a sweep knows it is alive; its descriptor, or -1 with the reason. Never a name
+// that is there, a link included. Where the folder could not be locked a sweep may remove the
+// file before it is locked: the name is then taken again.
+int takeBuildingFile(const QString& folder, const QString& building, QString* error) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = -1;
+        {
+            const FolderLock taking(folder, false);
+            fd = ::open(native(building).constData(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd < 0) {
+                *error = errno == EEXIST ? QStringLiteral("otro proceso la está creando")
+                                         : systemError();
+                return -1;
+            }
+            cutPoint("archivo-creado");
+            // Nobody else holds a file just made but a sweep, and that only for a moment.
+            const int refused =
+                ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? lockSoon(fd, LOCK_EX) : errno;
+            if (refused != 0) {
+                errno = refused;
+                *error = systemError();
+                if (isAt(fd, building)) discard(building);
+                ::close(fd);
+                return -1;
+            }
+        }
+        if (isAt(fd, building)) return fd;
+        ::close(fd);
+    }
+    *error = QStringLiteral("otro proceso quitó el archivo %1 mientras se creaba").arg(building);
+    return -1;
 }
 
 // Where the file system has neither a hard link nor a rename that does not replace, the final
@@ -66,8 +156,9 @@ void cutPoint(const char* moment) {
 Published publishOverPlaceholder(const QString& building, const QString& target) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         cutPoint("antes-del-marcador");
-        const int fd = ::open(native(target).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                              S_IRUSR | S_IWUSR);
+        const int fd =
+            ::open(native(target).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   S_IRUSR | S_IWUSR);
         if (fd < 0) return errno == EEXIST ? Published::Exists : Published::Failed;
         cutPoint("marcador-creado");
         // Held until the rename, so that no sweep takes it for a leftover; one a sweep removed
@@ -102,7 +193,7 @@ Published publishOverPlaceholder(const QString& building, const QString& target)
 // Removes the placeholder at `target` of a creation that was cut short: an empty file nobody
 // holds. A database is never empty.
 bool removePlaceholder(const QString& target) {
-    const int fd = ::open(native(target).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native(target).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     const bool leftover = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 &&
@@ -174,12 +265,18 @@ bool Connection::nameTaken(const QString& name) const {
 }
 
 bool Connection::buildDatabase(const QString& name,
-                               const std::function<bool(Connection&, QString*)>& fill) {
-    if (server_) return serverBuildDatabase(name, fill);
+                               const std::function<bool(Connection&, QString*)>& fill,
+                               NameHolder* holder) {
+    NameHolder unasked = NameHolder::None;
+    NameHolder& has = holder ? *holder : unasked;
+    has = NameHolder::None;
+    if (server_) return serverBuildDatabase(name, fill, &has);
     if (!isValidDatabaseName(name))
         return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-    if (databaseExists(name))
+    if (databaseExists(name)) {
+        has = NameHolder::Another;
         return fail(QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name));
+    }
     if (!ensureDataFolder()) return false;
     const QString target = fileFor(name);
     const QString building = target + kBuilding;
@@ -187,16 +284,10 @@ bool Connection::buildDatabase(const QString& name,
     // A leftover of a creation that was cut short goes; one a live process holds does not.
     removeUnfinishedCreations();
     // The lock tells a later start that this file is alive; the kernel drops it with the process.
-    const int lock = ::open(native(building).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR);
     QString error;
-    if (lock < 0 || ::fchmod(lock, S_IRUSR | S_IWUSR) != 0 ||
-        ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        error = errno == EEXIST ? QStringLiteral("otro proceso la está creando") : systemError();
-        if (lock >= 0) {
-            ::close(lock);
-            discard(building);
-        }
+    const int lock = takeBuildingFile(dataFolder_, building, &error);
+    if (lock < 0) {
+        if (nameTaken(name)) has = NameHolder::Another;
         return fail(QStringLiteral("No se pudo crear la base de datos %1 en %2: %3")
                         .arg(name, dataFolder_, error));
     }
@@ -214,6 +305,12 @@ bool Connection::buildDatabase(const QString& name,
         }
         builder.close();
     }
+    // Only the file this creation holds is given the name.
+    if (ok && !isAt(lock, building)) {
+        ok = false;
+        error =
+            QStringLiteral("el archivo %1 se quitó o reemplazó mientras se creaba").arg(building);
+    }
     // The name is taken only by the complete file, and never from one already there.
     if (ok) {
         Published published = publishWithoutReplacing(building, target);
@@ -230,7 +327,12 @@ bool Connection::buildDatabase(const QString& name,
     // Renamed, the name may already be another creation's.
     if (isAt(lock, building)) discard(building);
     ::close(lock);
-    if (!ok) return fail(error);
+    if (!ok) {
+        // This creation's files are gone: whatever has the name now is another's.
+        if (nameTaken(name)) has = NameHolder::Another;
+        return fail(error);
+    }
+    has = NameHolder::ThisCreation;
     return true;
 }
 
@@ -240,10 +342,14 @@ QStringList Connection::removeUnfinishedCreations() {
     if (server_) return removed;
     const QDir folder(dataFolder_);
     if (dataFolder_.isEmpty() || !folder.exists()) return removed;
+    // Alone in the folder: no creation is between taking its file and locking it. One held
+    // there for long (stopped) leaves the sweep to a later start.
+    const FolderLock sweeping(dataFolder_, true);
+    if (sweeping.busy()) return removed;
     const auto files = folder.entryInfoList({QStringLiteral("*.sqlite3") + kBuilding}, QDir::Files);
     for (const QFileInfo& f : files) {
         const QString file = f.absoluteFilePath();
-        const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(native(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         // One removed and made again since it was opened is another creation's.
         const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !isAt(fd, file);

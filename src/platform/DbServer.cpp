@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -583,18 +584,26 @@ bool Connection::serverDropDatabase(const QString& name) {
 }
 
 bool Connection::serverBuildDatabase(const QString& name,
-                                     const std::function<bool(Connection&, QString*)>& fill) {
+                                     const std::function<bool(Connection&, QString*)>& fill,
+                                     NameHolder* holder) {
     if (!isValidDatabaseName(name))
         return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-    if (serverDatabaseExists(name))
+    if (serverDatabaseExists(name)) {
+        *holder = NameHolder::Another;
         return fail(QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name));
+    }
     // The schema is made under a name of its own and renamed before the one commit: no other
-    // session ever sees it half made, and a cut leaves nothing behind.
-    const QString building = QStringLiteral("velsario_building_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(buildCounter.fetchAndAddRelaxed(1));
+    // session ever sees it half made, and a cut leaves nothing behind. Processes of two
+    // workstations may have the same id: the name has a random part too.
+    const QString building =
+        QStringLiteral("velsario_building_%1_%2_%3")
+            .arg(QCoreApplication::applicationPid())
+            .arg(buildCounter.fetchAndAddRelaxed(1))
+            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     QString error;
     bool ok = false;
+    bool nameRefused = false;  // built whole, and the rename to its name refused
+    bool unknown = false;      // the commit's answer lost
     {
         Connection builder(connectionName_ + QStringLiteral("-build"));
         ServerAddress address = *server_;
@@ -608,22 +617,33 @@ bool Connection::serverBuildDatabase(const QString& name,
                 builder.current_ = building;
                 ok = builder.applySearchPath() && fill(builder, &error);
             }
-            ok = ok &&
-                 builder.execRaw(
-                     QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(building, schemaOf(name)));
+            // Another session renaming to the same name meanwhile makes this one wait for its
+            // commit, and then refuses it.
+            if (ok) {
+                ok = builder.execRaw(
+                    QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(building, schemaOf(name)));
+                nameRefused = !ok;
+            }
             if (!ok && error.isEmpty()) error = builder.lastError();
             ok = ok && tx.commit();
             if (!ok && error.isEmpty()) error = builder.lastError();
+            unknown = !ok && builder.commitUnknown();
         }
         builder.close();
     }
     if (!ok) {
+        // Nothing of this creation was committed, unless the commit's answer was lost.
+        const bool takenNow = serverDatabaseExists(name);
+        if (takenNow) *holder = unknown ? NameHolder::Unknown : NameHolder::Another;
         // Only the schema's own name taken in the meantime; a table of the fill is the fill's
         // fault.
-        if (error.contains(QStringLiteral("schema \"%1\" already exists").arg(schemaOf(name))))
+        if (nameRefused &&
+            (takenNow ||
+             error.contains(QStringLiteral("schema \"%1\" already exists").arg(schemaOf(name)))))
             error = QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name);
         return fail(error);
     }
+    *holder = NameHolder::ThisCreation;
     return true;
 }
 

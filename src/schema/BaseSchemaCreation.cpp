@@ -69,17 +69,23 @@ bool removeDatabaseFiles(platform::db::Connection& db, const QString& name) {
 
 bool createDatabaseWith(platform::db::Connection& db, const QString& name,
                         const std::vector<SchemaStep>& steps, const QString& returnTo,
-                        QString* error) {
+                        QString* error, platform::db::NameHolder* holder) {
+    using platform::db::NameHolder;
+    NameHolder unasked = NameHolder::None;
+    NameHolder& has = holder ? *holder : unasked;
+    has = NameHolder::None;
     // Leaving for `returnTo` afterwards would end the caller's transaction behind its back.
     if (db.inTransaction())
         return fail(error, QStringLiteral("No se puede crear la base de datos %1 dentro de una "
                                           "transacción")
                                .arg(name));
-    if (db.nameTaken(name))
+    if (db.nameTaken(name)) {
+        has = NameHolder::Another;
         return fail(error,
                     QStringLiteral("La base de datos %1 ya existe; no se reemplaza").arg(name));
+    }
     // Built apart and moved into place complete: a kill never leaves a half-made database.
-    const bool built = db.buildDatabase(name, [&](platform::db::Connection& target, QString* why) {
+    const auto fill = [&](platform::db::Connection& target, QString* why) {
         for (const SchemaStep& step : steps) {
             if (!target.exec(step.sql, step.params)) {
                 *why = target.lastError();
@@ -87,7 +93,8 @@ bool createDatabaseWith(platform::db::Connection& db, const QString& name,
             }
         }
         return true;
-    });
+    };
+    const bool built = db.buildDatabase(name, fill, &has);
     if (!built) {
         const QString failure = db.lastError();
         if (returnTo.compare(name, Qt::CaseInsensitive) == 0 || !leave(db, returnTo)) db.close();

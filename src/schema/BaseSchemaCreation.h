@@ -28,9 +28,12 @@ std::vector<SchemaStep> baseSchemaSteps(bool masterDatabase);
 // database's files are removed, so a later attempt starts clean; an existing database is
 // refused and left untouched. Afterwards the connection is switched to `returnTo` (which may
 // be the new database itself), or closed when it is empty or was the database that failed.
+// `holder`, when given, says who has the name afterwards: ThisCreation only when this call made
+// the database (also when it then failed to return to `returnTo`); Another when a database or
+// creation of another process or workstation had it first or took it meanwhile.
 bool createDatabaseWith(platform::db::Connection& db, const QString& name,
                         const std::vector<SchemaStep>& steps, const QString& returnTo,
-                        QString* error);
+                        QString* error, platform::db::NameHolder* holder = nullptr);
 
 // Removes a database whole (its file with the journal companions, or its schema on the
 // server); for undoing a creation.

@@ -78,8 +78,14 @@ Duplicado ContribuyenteDuplicado(const DatosAltaContribuyente& datos, QString* e
     return Duplicado::No;
 }
 
+std::function<void(int numero)>& AntesDeCrearLaBase() {
+    static std::function<void(int)> llamada;
+    return llamada;
+}
+
 std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos, QString* error,
                                          QStringList* sinRegistro) {
+    using platform::db::NameHolder;
     Lector maestra(schema::kMasterDatabase);
     platform::db::Connection& cn = maestra.cn();
     if (!maestra.ok()) {
@@ -88,10 +94,6 @@ std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos, QS
     }
     if (sinRegistro)
         *sinRegistro = schema::unregisteredCompanyDatabases(cn).value_or(QStringList());
-    const std::optional<int> numero = schema::nextCompanyNumber(cn, error);
-    if (!numero) return std::nullopt;
-    const QString base = schema::companyDatabaseName(*numero);
-
     std::vector<schema::SchemaStep> pasos;
     try {
         pasos = schema::baseSchemaSteps(false);
@@ -100,24 +102,37 @@ std::optional<int> RegistraContribuyente(const DatosAltaContribuyente& datos, QS
         return std::nullopt;
     }
     pasos.push_back(filaVarsis(datos));
-    // Built apart and moved into place whole; an existing database is refused, never replaced.
-    const bool existia = cn.nameTaken(base);
-    if (!schema::createDatabaseWith(cn, base, pasos, schema::kMasterDatabase, error)) {
-        // Made but not left: it goes too, as it has no registry row.
-        if (!existia && cn.databaseExists(base)) {
+
+    // Another workstation registering at the same moment may take the number chosen: its
+    // database is never touched, and this company goes on with the next free number.
+    constexpr int kIntentos = 10;
+    for (int intento = 1;; ++intento) {
+        const std::optional<int> numero = schema::nextCompanyNumber(cn, error);
+        if (!numero) return std::nullopt;
+        const QString base = schema::companyDatabaseName(*numero);
+        if (const auto& antes = AntesDeCrearLaBase()) antes(*numero);
+        // Built apart and moved into place whole; an existing database is refused, never
+        // replaced.
+        NameHolder tiene = NameHolder::None;
+        if (!schema::createDatabaseWith(cn, base, pasos, schema::kMasterDatabase, error, &tiene)) {
+            // Made here but not left: it goes too, as it has no registry row.
+            if (tiene == NameHolder::ThisCreation) {
+                cn.close();
+                schema::removeDatabaseFiles(cn, base);
+            }
+            if (tiene != NameHolder::Another || intento == kIntentos) return std::nullopt;
+            if (error) error->clear();
+            continue;
+        }
+
+        if (!insertaEmpresa(cn, datos, base)) {
+            falla(error, cn.lastError());
             cn.close();
             schema::removeDatabaseFiles(cn, base);
+            return std::nullopt;
         }
-        return std::nullopt;
+        return numero;
     }
-
-    if (!insertaEmpresa(cn, datos, base)) {
-        falla(error, cn.lastError());
-        cn.close();
-        schema::removeDatabaseFiles(cn, base);
-        return std::nullopt;
-    }
-    return numero;
 }
 
 }  // namespace shell

@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <thread>
 
 #include "platform/Db.h"
 #include "platform/DbLock.h"
@@ -383,6 +385,80 @@ TEST(DbServer, ACommitWhoseAnswerWasLostIsToldAsUnknownAndFoundAfter) {
         << db.lastError().toStdString();
     EXPECT_TRUE(guarda(db, 8));
     EXPECT_FALSE(db.commitUnknown());
+
+    // A creation whose commit lost its answer may have made its database: never said to be
+    // another's.
+    relevo.cortaTrasCommit();
+    auto tiene = platform::db::NameHolder::None;
+    EXPECT_FALSE(db.buildDatabase(
+        "CFDIKESTA2", [](Connection& b, QString*) { return b.exec("CREATE TABLE U (A int)"); },
+        &tiene));
+    EXPECT_EQ(relevo.cortes(), 2);
+    EXPECT_EQ(tiene, platform::db::NameHolder::Unknown);
+    EXPECT_TRUE(db.databaseExists("CFDIKESTA2"));
+}
+
+// Two sessions building one database at once: the one whose rename waits for the other's commit
+// is refused, says that the name is another's, and leaves the other's database whole; one that
+// finds its name free says the database is its own.
+TEST(DbServer, ACreationThatLosesItsNameToAnotherSessionSaysSoAndTouchesNothing) {
+    if (!test::enServidor())
+        GTEST_SKIP() << "Necesita el servidor: VELSARIO_TEST_PG no está definida";
+    using platform::db::NameHolder;
+    QTemporaryDir dir;
+    Connection db("nombre-perdido");
+    db.setDataFolder(dir.path());
+    ASSERT_TRUE(db.isServer()) << db.lastError().toStdString();
+    ServerAddress a = *db.server();
+    a.password = db.handle().password();
+    bool hecha = true;
+    auto tiene = NameHolder::None;
+    QString error;
+    {
+        // The other session has the name, a table and a row, not committed yet.
+        QSqlDatabase otra = test::abrePostgres("nombre-perdido-otra", a);
+        ASSERT_TRUE(otra.isOpen()) << otra.lastError().text().toStdString();
+        QSqlQuery q(otra);
+        for (const char* sql :
+             {"BEGIN", "CREATE SCHEMA cfdikesta1", "CREATE TABLE cfdikesta1.marca (a int)",
+              "INSERT INTO cfdikesta1.marca VALUES (7)"})
+            ASSERT_TRUE(q.exec(sql)) << sql << ": " << q.lastError().text().toStdString();
+        std::thread creacion([&] {
+            Connection c("nombre-perdido-hilo");
+            c.setDataFolder(dir.path());
+            hecha = c.buildDatabase(
+                "CFDIKESTA1",
+                [](Connection& b, QString*) { return b.exec("CREATE TABLE T (A int)"); }, &tiene);
+            error = c.lastError();
+        });
+        // Its rename waits for the other session's commit.
+        bool espera = false;
+        for (int i = 0; i < 6000 && !espera; ++i) {
+            espera = q.exec(
+                         "SELECT 1 FROM pg_locks WHERE NOT granted AND locktype = "
+                         "'transactionid'") &&
+                     q.next();
+            if (!espera) QThread::msleep(10);
+        }
+        EXPECT_TRUE(espera) << "the creation never waited";
+        EXPECT_TRUE(q.exec("COMMIT")) << q.lastError().text().toStdString();
+        creacion.join();
+        q.finish();
+        otra.close();
+    }
+    QSqlDatabase::removeDatabase("nombre-perdido-otra");
+    EXPECT_FALSE(hecha);
+    EXPECT_EQ(tiene, NameHolder::Another);
+    EXPECT_TRUE(error.startsWith("La base de datos CFDIKESTA1 ya existe")) << error.toStdString();
+    EXPECT_EQ(db.databases(), QStringList{"CFDIKESTA1"}) << "nothing of the creation is left";
+    ASSERT_TRUE(db.open("CFDIKESTA1")) << db.lastError().toStdString();
+    EXPECT_EQ(db.scalar("SELECT a FROM marca").value_or(QVariant()).toInt(), 7);
+    EXPECT_FALSE(db.tableExists("T"));
+
+    EXPECT_TRUE(db.buildDatabase(
+        "CFDIKESTA2", [](Connection& b, QString*) { return b.exec("CREATE TABLE T (A int)"); },
+        &tiene));
+    EXPECT_EQ(tiene, NameHolder::ThisCreation);
 }
 
 }  // namespace

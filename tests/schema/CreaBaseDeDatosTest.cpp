@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <csignal>
 
 #include "SchemaTestFolder.h"
 #include "platform/Secrets.h"
@@ -377,6 +380,131 @@ TEST_F(CreaBaseDeDatosTest, WithoutHardLinksADatabaseIsMadeWholeAndNeverOverAnot
     }
 }
 
+// A creation in a process of its own, stopped (VELSARIO_PAUSA_CREACION) where the file it builds
+// in has its name and is not locked yet, as a process may be set aside there; once let go,
+// whether it made its database and what it said.
+const bool kDetenidaRegistrado =
+    test::registraTrabajoPropio("crea-detenida", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::db::Connection cn{"detenida"};
+        cn.setDataFolder(entrada["datos"].toString());
+        const bool hecha =
+            cn.buildDatabase("CFDIKESTA3", [](platform::db::Connection& b, QString*) {
+                return b.exec("CREATE TABLE T (A int)") && b.exec("INSERT INTO T (A) VALUES (7)");
+            });
+        return QJsonDocument(QJsonObject{{"hecha", hecha}, {"error", cn.lastError()}}).toJson();
+    });
+
+// A start in a process of its own: what its sweep removed, then the master made.
+const bool kArranqueRegistrado =
+    test::registraTrabajoPropio("arranque-barre", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::Settings::useFile(entrada["ajustes"].toString());
+        platform::db::Connection cn{"arranque"};
+        cn.setDataFolder(entrada["datos"].toString());
+        const QStringList quitados = cn.removeUnfinishedCreations();
+        const auto r = schema::CreaBaseDeDatos(cn);
+        return QJsonDocument(QJsonObject{{"quitados", QJsonArray::fromStringList(quitados)},
+                                         {"error", r.error}})
+            .toJson();
+    });
+
+// Whether `p` is stopped (by a signal); false once it ended or after a minute.
+bool detenido(QProcess& p) {
+    const QString estado = QStringLiteral("/proc/%1/stat").arg(p.processId());
+    for (int i = 0; i < 6000; ++i) {
+        QFile f(estado);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray s = f.readAll();
+        // The state follows the command's name in parentheses.
+        const qsizetype cierre = s.lastIndexOf(')');
+        if (cierre > 0 && s.size() > cierre + 2 && s[cierre + 2] == 'T') return true;
+        if (p.waitForFinished(10)) return false;
+    }
+    return false;
+}
+
+// A start's sweep of cut-short creations while another process's creation is stopped between
+// taking its file's name and locking the file: the sweep leaves that file alone (the data
+// folder's lock), or where the folder cannot be locked removes it and the creation, once it
+// holds its file, sees it gone and takes the name again. Either way the creation ends whole,
+// with no leftover and no false "ya existe", and the start makes the master.
+TEST_F(CreaBaseDeDatosTest, AStartsSweepNeverCostsACreationThatHasNotLockedItsFileYet) {
+    SOLO_MOTOR_EMBEBIDO("los archivos de una creación y su barrido son del motor embebido");
+    const struct {
+        const char* nombre;
+        bool sinEnlaces;         // the creation's file system has no hard links
+        bool carpetaSinBloqueo;  // the folder cannot be locked (the start in a process of
+                                 // its own so limited)
+    } casos[] = {{"con-enlaces", false, false},
+                 {"sin-enlaces", true, false},
+                 {"carpeta-sin-bloqueo", true, true}};
+    const auto inodo = [](const QString& archivo) -> qint64 {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(archivo).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString datos = dir.filePath(c.nombre);
+        ASSERT_TRUE(QDir().mkpath(datos));
+        db.setDataFolder(datos);
+        QMap<QString, QString> entorno;
+        if (c.sinEnlaces) {
+            entorno["LD_PRELOAD"] = VELSARIO_TEST_SIN_ENLACES;
+            entorno["VELSARIO_TEST_SIN_RENOMBRE_EXCLUSIVO"] = "1";
+        }
+        if (c.carpetaSinBloqueo) entorno["VELSARIO_TEST_SIN_BLOQUEO_DE_CARPETA"] = "1";
+        const QJsonObject entrada{{"datos", datos}, {"ajustes", dir.filePath("settings.ini")}};
+        QMap<QString, QString> pausa = entorno;
+        pausa["VELSARIO_PAUSA_CREACION"] = "archivo-creado";
+        const auto creacion =
+            test::arrancaProcesoPropio("crea-detenida", QJsonDocument(entrada).toJson(), pausa);
+        struct Suelta {
+            QProcess& p;
+            ~Suelta() {
+                ::kill(pid_t(p.processId()), SIGCONT);
+                p.waitForFinished(120000);
+            }
+        } suelta{*creacion};
+        ASSERT_TRUE(detenido(*creacion)) << "stopped before it locks its file";
+        const QString archivo = db.fileFor("CFDIKESTA3") + ".creating";
+        const qint64 antes = inodo(archivo);
+        ASSERT_GE(antes, 0);
+
+        if (!c.carpetaSinBloqueo) {
+            const auto inicio = schema::CreaBaseDeDatos(db);
+            ASSERT_TRUE(inicio.ok()) << inicio.error.toStdString();
+            EXPECT_TRUE(inicio.created);
+            EXPECT_EQ(inodo(archivo), antes) << "left alone";
+        } else {
+            const auto inicio = test::arrancaProcesoPropio(
+                "arranque-barre", QJsonDocument(entrada).toJson(), entorno);
+            ASSERT_TRUE(inicio->waitForFinished(120000));
+            const auto salida = test::leeProcesoPropio(*inicio);
+            ASSERT_TRUE(salida.has_value());
+            const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+            EXPECT_EQ(r["error"].toString().toStdString(), "");
+            EXPECT_EQ(r["quitados"].toArray().toVariantList(), QVariantList{archivo})
+                << "unprotected, the sweep takes it";
+            EXPECT_EQ(inodo(archivo), -1);
+        }
+
+        ASSERT_EQ(::kill(pid_t(creacion->processId()), SIGCONT), 0);
+        ASSERT_TRUE(creacion->waitForFinished(120000));
+        const auto salida = test::leeProcesoPropio(*creacion);
+        ASSERT_TRUE(salida.has_value());
+        const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+        EXPECT_TRUE(r["hecha"].toBool()) << r["error"].toString().toStdString();
+        EXPECT_EQ(QDir(datos).entryList({"*.creating*"}, QDir::Files), QStringList{});
+        EXPECT_EQ(db.databases(), (QStringList{kMasterDatabase, "CFDIKESTA3"}));
+        ASSERT_TRUE(db.open("CFDIKESTA3"));
+        EXPECT_EQ(db.scalar("SELECT A FROM T").value_or(QVariant()).toInt(), 7);
+        ASSERT_TRUE(db.open(kMasterDatabase));
+        EXPECT_EQ(db.tables().size(), 48);
+        db.close();
+    }
+}
+
 TEST_F(CreaBaseDeDatosTest, TheDataFolderAndEveryDatabaseAndBackupAreTheOwnersOnly) {
     const auto mode = [](const QString& path) {
         struct stat st {};
@@ -419,6 +547,17 @@ TEST_F(CreaBaseDeDatosTest, ExistingCompanyDatabaseIsNeverReplaced) {
     EXPECT_EQ(fingerprint("CFDIKESTA1"), before);
     EXPECT_EQ(db.databaseName(), kMasterDatabase);
     EXPECT_FALSE(schema::CreaBaseDeDatosEmpresa(db, 0, kMasterDatabase));
+
+    // The creation says whose the name is: never this one's when it was there before.
+    const auto steps = schema::baseSchemaSteps(false);
+    auto holder = platform::db::NameHolder::None;
+    EXPECT_FALSE(
+        schema::createDatabaseWith(db, "CFDIKESTA1", steps, kMasterDatabase, &error, &holder));
+    EXPECT_EQ(holder, platform::db::NameHolder::Another);
+    EXPECT_TRUE(
+        schema::createDatabaseWith(db, "CFDIKESTA2", steps, kMasterDatabase, &error, &holder));
+    EXPECT_EQ(holder, platform::db::NameHolder::ThisCreation);
+    EXPECT_EQ(fingerprint("CFDIKESTA1"), before);
 }
 
 TEST_F(CreaBaseDeDatosTest, FailureInTheMiddleLeavesNoDatabaseBehind) {
@@ -437,7 +576,10 @@ TEST_F(CreaBaseDeDatosTest, FailureInTheMiddleLeavesNoDatabaseBehind) {
         SCOPED_TRACE(c.returnTo.toStdString());
         ASSERT_TRUE(db.use(kMasterDatabase));
         QString error;
-        EXPECT_FALSE(schema::createDatabaseWith(db, "CFDIKESTA1", steps, c.returnTo, &error));
+        auto holder = platform::db::NameHolder::ThisCreation;
+        EXPECT_FALSE(
+            schema::createDatabaseWith(db, "CFDIKESTA1", steps, c.returnTo, &error, &holder));
+        EXPECT_EQ(holder, platform::db::NameHolder::None) << "nobody has the name";
         // The server folds unquoted names to lower case in its words.
         EXPECT_TRUE(error.contains("VARSIS", Qt::CaseInsensitive)) << error.toStdString();
         EXPECT_EQ(db.isOpen() ? db.databaseName() : QString(), c.leftOn);

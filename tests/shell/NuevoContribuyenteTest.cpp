@@ -3,18 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
+#include <utility>
 
 #include "EventosPrueba.h"
 #include "SesionPrueba.h"
+#include "shell/AltaContribuyente.h"
 #include "shell/InicioSesion.h"
 #include "shell/forms/frmAltaAtebNuevoContribuyente.h"
 #include "support/FallaPrueba.h"
 #include "support/MotorPrueba.h"
+#include "support/ProcesoPropio.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
+
+// A company whose RFC and name come from a three-letter key.
+shell::DatosAltaContribuyente alta(const QString& clave) {
+    return {clave + "010101AB1", "EMPRESA " + clave, "CALLE",      "1",      "",      "CENTRO",
+            "MONTERREY",         "MONTERREY",        "NUEVO LEON", "MEXICO", "64000", "a@b.com.mx"};
+}
 
 const QString kExito = QStringLiteral(
     "Para trabajar con este Contribuyente debera\nCerrar la aplicacion y abrirla nuevamente ");
@@ -52,6 +66,14 @@ protected:
     }
     QStringList empresas() {
         return filas("CFDIKESTA", "SELECT CONTRIBUYENTE, RFC, DBASE FROM EMPRESAS ORDER BY DBASE");
+    }
+    // Database `base` is whole and holds the settings row of the company of key `clave`.
+    void esSuya(const QString& base, const QString& clave) {
+        SCOPED_TRACE(base.toStdString());
+        EXPECT_EQ(filas(base, "SELECT RFC FROM VARSIS"), QStringList{clave + "010101AB1"});
+        EXPECT_EQ(filas(base, "SELECT LOGIN FROM USUARIOS"), QStringList{"ADMIN"});
+        EXPECT_EQ(abre(base).tables().size(), 47);
+        lector.close();
     }
 
     frmAltaAtebNuevoContribuyente w;
@@ -254,6 +276,103 @@ TEST_F(NuevoContribuyente, EnterLooksTheRfcUpAndNeverRegisters) {
     EXPECT_EQ(caja("txtEmail")->text(), "a@acme.mx");
     EXPECT_TRUE(prompt.shown().empty());
     EXPECT_EQ(empresas(), QStringList{"ACME SA|ACM010101AB1|CFDIKESTA"});
+}
+
+// Another workstation registers its company under the number this registration chose, before
+// this one creates the database: that company keeps its database and registry row, and this one
+// is registered under the next number.
+TEST_F(NuevoContribuyente, ANumberTakenMeanwhileStaysTheOthersAndTheNextOneIsTaken) {
+    struct Quita {
+        ~Quita() { shell::AntesDeCrearLaBase() = nullptr; }
+    } quita;
+    std::vector<int> elegidos;
+    bool otraHecha = false;
+    std::optional<int> otra;
+    QString errorOtra;
+    shell::AntesDeCrearLaBase() = [&](int numero) {
+        elegidos.push_back(numero);
+        if (std::exchange(otraHecha, true)) return;
+        otra = shell::RegistraContribuyente(alta("BET"), &errorOtra);
+    };
+    QString error;
+    QStringList sinRegistro;
+    const auto numero = shell::RegistraContribuyente(alta("OHA"), &error, &sinRegistro);
+    ASSERT_EQ(otra, std::optional<int>(1)) << errorOtra.toStdString();
+    EXPECT_EQ(numero, std::optional<int>(2)) << error.toStdString();
+    EXPECT_EQ(elegidos, (std::vector<int>{1, 1, 2})) << "both chose 1; the second took 2";
+    EXPECT_EQ(sinRegistro, QStringList{});
+    EXPECT_EQ(empresas(),
+              (QStringList{"ACME SA|ACM010101AB1|CFDIKESTA", "EMPRESA BET|BET010101AB1|CFDIKESTA1",
+                           "EMPRESA OHA|OHA010101AB1|CFDIKESTA2"}));
+    esSuya("CFDIKESTA1", "BET");
+    esSuya("CFDIKESTA2", "OHA");
+    EXPECT_EQ(QDir(datos).entryList({"*.creating*"}, QDir::Files), QStringList{});
+}
+
+// A registration in a process of its own, as at another workstation: once it has chosen its
+// number it leaves a file named after its company in `cita` and waits for the other's there, so
+// that both create their databases at once; the numbers it chose and what it registered.
+const bool kAltaALaVez = test::registraTrabajoPropio("alta-a-la-vez", [](const QByteArray& e) {
+    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+    platform::Settings::useFile(entrada["ajustes"].toString());
+    const QString clave = entrada["clave"].toString();
+    const QDir cita(entrada["cita"].toString());
+    if (!TOLVEX::AbreConexionBaseDatos(entrada["datos"].toString(), {}, {}, "CFDIKESTA"))
+        return QByteArray();
+    QJsonArray elegidos;
+    shell::AntesDeCrearLaBase() = [&](int numero) {
+        elegidos.append(numero);
+        if (elegidos.size() > 1) return;
+        QFile(cita.filePath(clave)).open(QIODevice::WriteOnly);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (cita.entryList(QDir::Files).size() < 2 && reloj.elapsed() < 60000)
+            QThread::msleep(2);
+    };
+    QString error;
+    const auto numero = shell::RegistraContribuyente(alta(clave), &error);
+    shell::session().cnBaseDatos.close();
+    return QJsonDocument(QJsonObject{{"numero", numero.value_or(-1)},
+                                     {"error", error},
+                                     {"elegidos", elegidos}})
+        .toJson();
+});
+
+// Two workstations register two companies at the same moment: both choose the same number and
+// build their databases at once (on the server, two sessions). The one that loses the name
+// never touches the other's database, and is registered under the next number.
+TEST_F(NuevoContribuyente, TwoRegistrationsAtOnceBothEndRegisteredEachInItsOwnDatabase) {
+    const QString cita = dir.filePath("cita");
+    ASSERT_TRUE(QDir().mkpath(cita));
+    platform::Settings::sync();
+    const QString claves[] = {"UNO", "DOS"};
+    std::unique_ptr<QProcess> procesos[2];
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject entrada{
+            {"datos", datos}, {"ajustes", ajustes}, {"clave", claves[i]}, {"cita", cita}};
+        procesos[i] = test::arrancaProcesoPropio("alta-a-la-vez", QJsonDocument(entrada).toJson());
+    }
+    QMap<int, QString> porNumero;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(claves[i].toStdString());
+        ASSERT_TRUE(procesos[i]->waitForFinished(120000));
+        const auto salida = test::leeProcesoPropio(*procesos[i]);
+        ASSERT_TRUE(salida.has_value());
+        const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+        EXPECT_EQ(r["error"].toString().toStdString(), "");
+        EXPECT_EQ(r["elegidos"].toArray().first().toInt(), 1) << "both chose the same number";
+        porNumero.insert(r["numero"].toInt(), claves[i]);
+    }
+    ASSERT_EQ(porNumero.keys(), (QList<int>{1, 2}));
+    QStringList esperadas{"ACME SA|ACM010101AB1|CFDIKESTA"};
+    for (int n : {1, 2})
+        esperadas << "EMPRESA " + porNumero[n] + "|" + porNumero[n] + "010101AB1|" +
+                         schema::companyDatabaseName(n);
+    EXPECT_EQ(empresas(), esperadas);
+    for (int n : {1, 2}) esSuya(schema::companyDatabaseName(n), porNumero[n]);
+    EXPECT_EQ(QDir(datos).entryList({"*.creating*"}, QDir::Files), QStringList{});
+    EXPECT_EQ(archivos().filter(QStringLiteral("velsario_building"), Qt::CaseInsensitive),
+              QStringList{});
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // VELSARIO_TEST_SIN_RENOMBRE_EXCLUSIVO set, a rename that must not replace is refused too
 // (EINVAL), as on file systems that do not know the flag. With VELSARIO_TEST_SIN_ENLACES_EN set to
 // a folder, only names made inside it are refused, as for a data folder on such a file system
-// while the settings stay in a home that has links; without it, every name is.
+// while the settings stay in a home that has links; without it, every name is. With
+// VELSARIO_TEST_SIN_BLOQUEO_DE_CARPETA set, a folder cannot be locked with flock() (ENOLCK), as
+// on network file systems that lock only files open for writing.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,6 +52,18 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
     using Real = int (*)(int, const char*, int, const char*, int);
     static const Real call = real<Real>("linkat");
     return call(fromDir, from, toDir, to, flags);
+}
+
+int flock(int fd, int operation) {
+    struct stat st {};
+    if (std::getenv("VELSARIO_TEST_SIN_BLOQUEO_DE_CARPETA") != nullptr && fstat(fd, &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        errno = ENOLCK;
+        return -1;
+    }
+    using Real = int (*)(int, int);
+    static const Real call = real<Real>("flock");
+    return call(fd, operation);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
