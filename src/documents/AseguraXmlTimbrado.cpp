@@ -8,6 +8,7 @@
 #include "cfdi/NombreBaseDocumento.h"
 #include "cfdi33/GeneraXMLTimbrado33.h"
 #include "payroll/GeneraXMLTimbrado40.h"
+#include "platform/SharedFolderFile.h"
 
 namespace documents {
 
@@ -50,8 +51,10 @@ EscrituraXml EscribeXmlTimbrado(platform::db::Connection& db, const QString& ver
 
 bool XmlLlevaTimbre(const QString& ruta, const QString& uuid) {
     if (uuid.trimmed().isEmpty()) return false;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return false;
+    // A link at its name is not the series' file: it is not read, and the file is written again
+    // in its place.
+    QFile archivo;
+    if (!platform::files::openToRead(archivo, ruta, nullptr)) return false;
     const QByteArray bytes = archivo.readAll();
     pugi::xml_document documento;
     if (!documento.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()))) return false;

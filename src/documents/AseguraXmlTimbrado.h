@@ -27,7 +27,8 @@ EscrituraXml EscribeXmlTimbrado(platform::db::Connection& db, const QString& ver
                                 const QString& serie, long long folio, const QString& archivo = {});
 
 // Whether the file at `ruta` is a CFDI whose complement carries exactly one
-// tfd:TimbreFiscalDigital, and that one has the UUID `uuid` (compared without case).
+// tfd:TimbreFiscalDigital, and that one has the UUID `uuid` (compared without case). A link at
+// `ruta` is not followed: it is not the file.
 bool XmlLlevaTimbre(const QString& ruta, const QString& uuid);
 
 struct ResultadoXmlTimbrado {
