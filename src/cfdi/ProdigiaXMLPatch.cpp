@@ -2,12 +2,12 @@
 #include "cfdi/ProdigiaXMLPatch.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "platform/GroupFolder.h"
+#include "platform/SharedFolderFile.h"
 
 namespace cfdi {
 
@@ -122,15 +122,15 @@ std::optional<QByteArray> NormalizaXML(const QByteArray& bytes) {
 }
 
 bool NormalizaArchivoXML(const QString& ruta) {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return true;
+    QFile archivo;
+    QString error;
+    // A link at its name is neither read nor written through: nothing is normalised.
+    if (!platform::files::openToRead(archivo, ruta, &error)) return !QFileInfo(ruta).isSymLink();
     const QByteArray bytes = archivo.readAll();
     archivo.close();
     const auto salida = NormalizaXML(bytes);
     if (!salida) return true;
-    QSaveFile destino(ruta);
-    return destino.open(QIODevice::WriteOnly) && destino.write(*salida) == salida->size() &&
-           platform::files::commitSharedWithGroup(destino);
+    return platform::files::writeFileSharedWithGroup(ruta, *salida, &error);
 }
 
 }  // namespace cfdi

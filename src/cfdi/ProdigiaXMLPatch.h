@@ -23,7 +23,7 @@ void IndentaXML(pugi::xml_node nodo, int nivel);
 std::optional<QByteArray> NormalizaXML(const QByteArray& xml);
 // Rewrites the file in place: namespaces corrected, declaration version='1.0' encoding='UTF-8',
 // the byte-order mark, indented with CR LF. A file that cannot be parsed is left as it was;
-// false when the file could not be written.
+// false when the file could not be written, or a link stands at its name (not followed).
 bool NormalizaArchivoXML(const QString& ruta);
 
 }  // namespace cfdi

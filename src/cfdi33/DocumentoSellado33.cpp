@@ -109,7 +109,8 @@ std::optional<DocumentoSellado33> ArmaDocumentoSellado33(db::Connection& db,
         return std::nullopt;
     }
     c.Certificado = certificado->base64;
-    return DocumentoSellado33{std::move(*recibo), std::move(*datos), *ruta};
+    const bool nombrado = !archivo.trimmed().isEmpty() && !terminaEnSeparador(archivo);
+    return DocumentoSellado33{std::move(*recibo), std::move(*datos), *ruta, nombrado};
 }
 
 }  // namespace cfdi33

@@ -21,6 +21,9 @@ struct DocumentoSellado33 {
     cfdi::Recibo33 recibo;  // with the stored seal and number and its certificate
     DatosElectronicos33 datos;
     QString ruta;  // the file the XML goes to
+    // `ruta` is a file the operator named (a duplicate), not one of a series' folder: it keeps
+    // the umask's bits rather than take the folder's group.
+    bool nombrado = false;
 };
 
 // Loads and checks the document (serie, folio) and names its file: `archivo` blank gives the

@@ -1,14 +1,13 @@
 // Walking the CFDI 3.3 model into the XML file.
 #include "cfdi33/EscritorXml33.h"
 
-#include <QSaveFile>
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "cfdi/ProdigiaXMLPatch.h"
 #include "cfdi/RecorridoNodos.h"
-#include "platform/GroupFolder.h"
+#include "platform/SharedFolderFile.h"
 
 namespace cfdi33 {
 
@@ -85,12 +84,11 @@ bool TimbreDelDocumento(const QString& timbrado, const QString& uuid, const QStr
     return true;
 }
 
-Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta) {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !platform::files::commitSharedWithGroup(archivo))
-        return Resultado::falla(
-            QStringLiteral("No se pudo escribir el XML %1: %2").arg(ruta, archivo.errorString()));
+Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta, bool deLaSerie) {
+    QString error;
+    const bool escrito = deLaSerie ? platform::files::writeFileSharedWithGroup(ruta, bytes, &error)
+                                   : platform::files::writeFile(ruta, bytes, &error);
+    if (!escrito) return Resultado::falla(error);
     return Resultado::exito();
 }
 

@@ -27,8 +27,10 @@ std::optional<QByteArray> BytesXml33(const cfdi::v33::Comprobante& comprobante,
 bool TimbreDelDocumento(const QString& timbrado, const QString& uuid, const QString& sello,
                         QString* error);
 
-// Writes the bytes beside `ruta` and renames them over it: a failed write leaves whatever stood
-// there before.
-seal::Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta);
+// Writes the bytes under a name of its own beside `ruta` and renames them over it: a failed
+// write leaves whatever stood there before, and a link at `ruta` is replaced, never written
+// through. `deLaSerie`: the file of a series' folder, given that folder's group; otherwise (a
+// duplicate the operator named) it keeps the umask's bits.
+seal::Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta, bool deLaSerie = true);
 
 }  // namespace cfdi33

@@ -29,7 +29,7 @@ Resultado GeneraArchivoXML33(platform::db::Connection& db, const QString& carpet
     const auto bytes = BytesXml33(documento->recibo.comprobante);
     if (!bytes)
         return Resultado::falla(QStringLiteral("No se pudo escribir el XML del documento."));
-    const Resultado guardado = GuardaXml33(*bytes, documento->ruta);
+    const Resultado guardado = GuardaXml33(*bytes, documento->ruta, !documento->nombrado);
     // Only a whole file goes to stamping.
     if (!guardado.ok || !TimbraMultiPac) return guardado;
 

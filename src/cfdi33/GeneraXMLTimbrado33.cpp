@@ -29,7 +29,7 @@ Resultado GeneraXMLTimbrado33(platform::db::Connection& db, const QString& carpe
     if (!bytes)
         return Resultado::falla(
             QStringLiteral("No se pudo agregar el timbre al XML del documento."));
-    return GuardaXml33(*bytes, documento->ruta);
+    return GuardaXml33(*bytes, documento->ruta, !documento->nombrado);
 }
 
 }  // namespace cfdi33

@@ -1,14 +1,10 @@
 // Walking the model's nodes into pugixml elements and saving them.
 #include "payroll/EscritorXmlCfdi.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cfdi/RecorridoNodos.h"
-#include "platform/GroupFolder.h"
+#include "platform/SharedFolderFile.h"
 
 namespace payroll {
 
@@ -53,25 +49,11 @@ seal::Resultado GuardaArchivoXml(const pugi::xml_document& documento, const QStr
 }
 
 seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta) {
-    // Written beside its place and renamed over it, so that no half file ever stands there.
-    const QString parcial = ruta + QStringLiteral(".part");
-    QFile archivo(parcial);
+    // Written under a name of its own beside its place and renamed over it: no half file ever
+    // stands there, and a link planted at either name is never written through.
     QString error;
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        archivo.write(bytes) != bytes.size() || !archivo.flush())
-        error = archivo.errorString();
-    else
-        platform::files::shareWithFolderGroup(archivo);
-    archivo.close();
-    if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
-    if (error.isEmpty() && std::rename(QFile::encodeName(parcial).constData(),
-                                       QFile::encodeName(ruta).constData()) != 0)
-        error = QString::fromLocal8Bit(std::strerror(errno));
-    if (!error.isEmpty()) {
-        QFile::remove(parcial);
-        return seal::Resultado::falla(
-            QStringLiteral("No se pudo escribir el XML %1: %2").arg(ruta, error));
-    }
+    if (!platform::files::writeFileSharedWithGroup(ruta, bytes, &error))
+        return seal::Resultado::falla(error);
     return seal::Resultado::exito();
 }
 

@@ -18,8 +18,9 @@ void EscribeComprobante(const cfdi::Comprobante& comprobante, pugi::xml_document
 // The file's bytes: UTF-8 after the byte-order mark, indented with tabs, lines ended by CR LF.
 QByteArray BytesArchivoXml(const pugi::xml_document& documento);
 
-// Writes the whole file at once: a failed write leaves whatever stood at `ruta` before. The file
-// is not forced to the disk: an XML is remade from the stored rows, string and stamp.
+// Writes the whole file under a name of its own beside `ruta` and renames it over `ruta` once it
+// is on the disk: a failed write leaves whatever stood there before, and a link at either name is
+// never written through. The file takes the folder's group where the group may write it.
 seal::Resultado GuardaArchivoXml(const pugi::xml_document& documento, const QString& ruta);
 seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta);
 

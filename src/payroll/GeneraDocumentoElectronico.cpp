@@ -118,17 +118,20 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
     // A PDF of any size goes: an empty one is what an interrupted export leaves.
     if (!pdf.isEmpty() && QFileInfo::exists(pdf) && !QFile::remove(pdf))
         r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo borrar ") + pdf);
-    if (!xml.isEmpty() && QFileInfo(xml).size() > 0) {
+    const QFileInfo enCarpeta(xml);
+    if (!xml.isEmpty() && (enCarpeta.isSymLink() || enCarpeta.size() > 0)) {
+        QString motivoCopia;
         const auto copia = ModEstandar::CopiaArchivoConsecutivo(
             xml, QDir(carpetaPrograma).filePath(QStringLiteral("XmlErrores")), base,
-            QStringLiteral(".xml"));
+            QStringLiteral(".xml"), &motivoCopia);
         // Without its copy the XML stays where it is.
         if (copia)
             QFile::remove(xml);
         else
-            r.mensaje =
-                unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
-                                    QStringLiteral(" a XmlErrores; se deja en su carpeta."));
+            r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
+                                            QStringLiteral(" a XmlErrores; se deja en su "
+                                                           "carpeta. ") +
+                                            motivoCopia);
     }
     return r;
 }

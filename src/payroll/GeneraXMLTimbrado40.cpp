@@ -1,11 +1,7 @@
 // Adding the stored stamp to the document as it was sealed.
 #include "payroll/GeneraXMLTimbrado40.h"
 
-#include <unistd.h>
-
 #include <QFile>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -13,7 +9,7 @@
 #include "payroll/ComprobanteSellado.h"
 #include "payroll/EscritorXmlCfdi.h"
 #include "payroll/NombreBaseDocumento.h"
-#include "platform/GroupFolder.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/PuntoDeCorte.h"
 
 namespace payroll {
@@ -63,10 +59,11 @@ Resultado revisaTimbre(const DatosElectronicos& datos) {
     return Resultado::exito();
 }
 
-// The XML in the series' folder, when it is the document that was sealed.
+// The XML in the series' folder, when it is the document that was sealed. A link at its name is
+// not read: the document is then made again from its stored rows.
 bool cargaSellado(const QString& ruta, const QString& sello, pugi::xml_document& documento) {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return false;
+    QFile archivo;
+    if (!platform::files::openToRead(archivo, ruta, nullptr)) return false;
     const QByteArray bytes = archivo.readAll();
     const unsigned opciones = pugi::parse_default | pugi::parse_declaration;
     if (!documento.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), opciones))
@@ -122,31 +119,18 @@ std::optional<QByteArray> conTimbre(const pugi::xml_document& documento, const Q
     return cfdi::NormalizaXML(bytes);
 }
 
-// Written beside the sealed file and renamed over it once it is on the disk: until then the
-// sealed file stands whole, and a crash leaves either it or the stamped one.
-Resultado guardaTimbrado(const QByteArray& bytes, const QString& ruta) {
-    const QString parcial = ruta + QStringLiteral(".part");
-    QFile archivo(parcial);
-    QString error;
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        archivo.write(bytes) != bytes.size() || !archivo.flush())
-        error = archivo.errorString();
-    else if (::fsync(archivo.handle()) != 0)
-        error = QString::fromLocal8Bit(std::strerror(errno));
-    else
-        platform::files::shareWithFolderGroup(archivo);
-    archivo.close();
-    if (error.isEmpty() && archivo.error() != QFileDevice::NoError) error = archivo.errorString();
-    // The kill point of the tests: the stamped file written, the sealed one still in its place.
-    if (error.isEmpty()) stamping::PuntoDeCorte("timbrado-escrito");
-    if (error.isEmpty() && std::rename(QFile::encodeName(parcial).constData(),
-                                       QFile::encodeName(ruta).constData()) != 0)
-        error = QString::fromLocal8Bit(std::strerror(errno));
-    if (!error.isEmpty()) {
-        QFile::remove(parcial);
-        return Resultado::falla(
-            QStringLiteral("No se pudo escribir el XML timbrado %1: %2").arg(ruta, error));
-    }
+// Written under a name of its own beside the sealed file and renamed over it once it is on the
+// disk: until then the sealed file stands whole, a crash leaves either it or the stamped one, and
+// a link planted at either name is never written through. The series' file takes the folder's
+// group; a duplicate the operator named keeps the umask's bits.
+Resultado guardaTimbrado(const QByteArray& bytes, const QString& ruta, bool deLaSerie) {
+    platform::files::SafeFile archivo(ruta);
+    if (deLaSerie) archivo.shareWithFolderGroup();
+    if (!archivo.open() || !archivo.write(bytes)) return Resultado::falla(archivo.errorString());
+    // The kill point of the tests: the stamped file being written, the sealed one still in its
+    // place.
+    stamping::PuntoDeCorte("timbrado-escrito");
+    if (!archivo.commit()) return Resultado::falla(archivo.errorString());
     return Resultado::exito();
 }
 
@@ -171,13 +155,13 @@ std::optional<DatosElectronicos> datosTimbrados(platform::db::Connection& db, co
 // The sealed document with its stamp, saved at `ruta` in its final form (complement declarations
 // on the root, indented) in one write.
 Resultado guardaConTimbre(pugi::xml_document& documento, const DatosElectronicos& datos,
-                          const QString& ruta) {
+                          const QString& ruta, bool deLaSerie = true) {
     preparaTimbre(documento);
     const auto bytes = conTimbre(documento, datos.timbrado);
     if (!bytes)
         return Resultado::falla(
             QStringLiteral("No se pudo agregar el timbre al XML del documento."));
-    return guardaTimbrado(*bytes, ruta);
+    return guardaTimbrado(*bytes, ruta, deLaSerie);
 }
 
 }  // namespace
@@ -210,7 +194,7 @@ Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpe
     }
     const QString ruta =
         archivo.isEmpty() ? RutaDocumento(*destino, *nombre, QStringLiteral(".xml")) : archivo;
-    return guardaConTimbre(documento, *datos, ruta);
+    return guardaConTimbre(documento, *datos, ruta, archivo.isEmpty());
 }
 
 Resultado EscribeXMLTimbrado40(platform::db::Connection& db, const QString& serie, long long folio,

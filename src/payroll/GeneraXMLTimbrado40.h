@@ -22,7 +22,9 @@ inline const QString kEsquemaTimbre = QStringLiteral(
 // declares the stamp's namespace and schema. A document without a stamp, a stamp that is not a
 // TimbreFiscalDigital of this UUID and seal, or a document that cannot be had as sealed stops
 // with its reason and writes nothing. With `archivo` given, the file written is exactly that
-// file (a duplicate the operator named) and `carpeta` is not read.
+// file (a duplicate the operator named, kept with the umask's bits) and `carpeta` is not read.
+// No name is followed as a link: the file is written under a name of its own and renamed over
+// its place; a link at the series' XML is not read.
 seal::Resultado GeneraXMLTimbrado40(platform::db::Connection& db, const QString& carpetaPrograma,
                                     const QString& serie, long long folio,
                                     const QString& carpeta = {}, const QString& archivo = {});

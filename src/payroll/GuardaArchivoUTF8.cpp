@@ -2,20 +2,17 @@
 #include "payroll/GuardaArchivoUTF8.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
-#include "platform/GroupFolder.h"
+#include "platform/SharedFolderFile.h"
 
 namespace payroll {
 
 seal::Resultado GuardaArchivoUTF8(const QString& origen, const QString& destino) {
-    QFile entrada(origen);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return seal::Resultado::falla(
-            QStringLiteral("No se pudo abrir %1: %2").arg(origen, entrada.errorString()));
-    const QByteArray bytes = entrada.readAll();
-    entrada.close();
+    // Neither name is followed as a link: the text read and the file written are the folder's own.
+    QByteArray bytes;
+    QString error;
+    if (!platform::files::readFile(origen, &bytes, &error)) return seal::Resultado::falla(error);
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = utf8.decode(bytes);
@@ -35,11 +32,9 @@ seal::Resultado GuardaArchivoUTF8(const QString& origen, const QString& destino)
         if (inicio < texto.size() && texto[inicio] == QLatin1Char('\n')) ++inicio;
     }
 
-    QSaveFile archivo(destino);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write("\xEF\xBB\xBF", 3) != 3 ||
-        archivo.write(salida.toUtf8()) < 0 || !platform::files::commitSharedWithGroup(archivo))
-        return seal::Resultado::falla(
-            QStringLiteral("No se pudo escribir %1: %2").arg(destino, archivo.errorString()));
+    if (!platform::files::writeFileSharedWithGroup(destino, "\xEF\xBB\xBF" + salida.toUtf8(),
+                                                   &error))
+        return seal::Resultado::falla(error);
     QFile::remove(origen);
     return seal::Resultado::exito();
 }

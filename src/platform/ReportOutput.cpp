@@ -13,6 +13,7 @@
 #include "platform/Qr.h"
 #include "platform/Report.h"
 #include "platform/ReportText.h"
+#include "platform/SharedFolderFile.h"
 #include "platform/Workbook.h"
 
 namespace platform::report {
@@ -161,18 +162,19 @@ QPageSize pageSizeOf(const Document& d) {
 
 }  // namespace
 
-bool writePdf(const Document& d, const QString& file, QString* error) {
+bool writePdf(const Document& d, const QString& file, QString* error, Sharing sharing) {
     if (d.pages.empty()) return fail(error, QStringLiteral("El reporte no tiene páginas"));
     if (!fontAvailable())
         return fail(
             error,
             QStringLiteral("No está instalada la fuente %1").arg(QString::fromLatin1(kFontFamily)));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(error,
-                    QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
+    // Written under a name of its own and renamed over the PDF's: a link planted at its name,
+    // in a folder others may write, is replaced rather than written through.
+    files::SafeFile out(file);
+    if (sharing == Sharing::FolderGroup) out.shareWithFolderGroup();
+    if (!out.open()) return fail(error, out.errorString());
     {
-        QPdfWriter writer(&out);
+        QPdfWriter writer(out.device());
         writer.setPageSize(pageSizeOf(d));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(1200);
@@ -187,9 +189,7 @@ bool writePdf(const Document& d, const QString& file, QString* error) {
         }
         p.end();
     }
-    if (!out.commit())
-        return fail(error,
-                    QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
+    if (!out.commit()) return fail(error, out.errorString());
     return true;
 }
 

@@ -157,7 +157,8 @@ QIODevice* SafeFile::device() { return file_.get(); }
 
 bool SafeFile::write(const QByteArray& bytes) {
     if (!file_ || !file_->isOpen()) return false;
-    if (file_->write(bytes) == bytes.size()) return true;
+    // Handed to the system at once: a process that dies after it leaves the bytes in the file.
+    if (file_->write(bytes) == bytes.size() && file_->flush()) return true;
     const QString why = file_->errorString();
     cancel();
     return fail(

@@ -45,6 +45,7 @@ public:
 
     bool open();
     QIODevice* device();  // open for writing after open()
+    // Writes `bytes` and hands them to the system (not yet to the disk: commit() does).
     bool write(const QByteArray& bytes);
     // Writes the data to disk, gives the file and puts it at its name; false with the reason.
     bool commit();

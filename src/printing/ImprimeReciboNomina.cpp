@@ -11,6 +11,7 @@
 #include "cfdi/CargaComprobanteNomina.h"
 #include "cfdi/NombreBaseDocumento.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderFile.h"
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ArmaConsultaRecibo.h"
@@ -56,10 +57,11 @@ pugi::xml_node hijo(const pugi::xml_node& padre, const char* nombre) {
     return {};
 }
 
-// From the stamped XML beside the PDF, when it is the one of this stamp.
+// From the stamped XML beside the PDF, when it is the one of this stamp; a link at its name is
+// not read.
 std::optional<EmisorTimbrado> delXml(const QString& archivo, const QString& uuid) {
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QFile f;
+    if (!platform::files::openToRead(f, archivo, nullptr)) return std::nullopt;
     const QByteArray texto = f.readAll();
     pugi::xml_document doc;
     if (!doc.load_buffer(texto.constData(), static_cast<size_t>(texto.size()))) return std::nullopt;

@@ -6,7 +6,6 @@
 
 #include "cfdi/NombreBaseDocumento.h"
 #include "cfdi/TextoVerificacion.h"
-#include "platform/GroupFolder.h"
 #include "platform/NumberFormat.h"
 #include "platform/Qr.h"
 #include "shell/ModEstandarBorraNomina.h"
@@ -136,9 +135,9 @@ bool LayoutRecibo::esporto(QString* error) {
     const auto base = cfdi::NombreBaseDocumento(cn_, sSerie, lFolio, error);
     if (!base) return false;
     archivoPdf_ = cfdi::RutaDocumento(RUTA, *base, QStringLiteral(".pdf"));
-    if (!platform::report::writePdf(*paginas, archivoPdf_, error)) return false;
-    platform::files::shareWithFolderGroup(archivoPdf_);
-    return true;
+    // The series' folder a group may share: the PDF takes its group before it takes its name.
+    return platform::report::writePdf(*paginas, archivoPdf_, error,
+                                      platform::report::Sharing::FolderGroup);
 }
 
 }  // namespace printing

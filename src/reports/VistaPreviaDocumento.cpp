@@ -3,7 +3,6 @@
 
 #include <QFile>
 
-#include "platform/GroupFolder.h"
 #include "platform/Prompt.h"
 #include "printing/LayoutRecibo.h"
 #include "schema/IndicesSerieFolio.h"
@@ -117,9 +116,9 @@ bool VistaPreviaDocumento::esporto(QString* error) {
     const auto paginas = pages();
     if (!paginas) return true;
     archivoPdf_ = RUTA + sSerie + QString::number(lFolio) + QStringLiteral(".PDF");
-    if (!platform::report::writePdf(*paginas, archivoPdf_, error)) return false;
-    platform::files::shareWithFolderGroup(archivoPdf_);
-    return true;
+    // The series' folder a group may share: the PDF takes its group before it takes its name.
+    return platform::report::writePdf(*paginas, archivoPdf_, error,
+                                      platform::report::Sharing::FolderGroup);
 }
 
 }  // namespace reports

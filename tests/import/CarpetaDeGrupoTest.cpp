@@ -12,10 +12,12 @@
 #include "CorridaPrueba.h"
 #include "documents/AseguraXmlTimbrado.h"
 #include "payroll/GeneraDocumentoElectronico.h"
+#include "payroll/NombreBaseDocumento.h"
 #include "printing/ImprimeReciboNomina.h"
 #include "shell/Session.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbrePac.h"
+#include "support/EnlacePlantado.h"
 #include "support/OtroUsuario.h"
 #include "support/QuienDonde.h"
 
@@ -145,5 +147,79 @@ INSTANTIATE_TEST_SUITE_P(
         // A folder of one user: the files stay as the umask makes them.
         Caso{"Umask022EnCarpetaPropia0755", 022, 0755, false, 0644, 0755}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// A bulk run in a series' folder a group shares, with links to files of the writer's own
+// elsewhere (live or dangling) planted at its receipt's names: at the old partial name of the
+// XML of the folio the run reserved, once the run has recorded it and before its first write,
+// and at the PDF's name just before the PDF. The run writes regular files at the XML's and the
+// PDF's names, open to the group, and never writes through a link.
+class EnlacesCorridaTest : public BaseCorrida, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EnlacesCorridaTest, TheRunNeverWritesThroughALinkAtItsReceiptsNames) {
+    const bool vivo = GetParam();
+    const gid_t grupo = test::grupoQuePuedeDar();
+    for (const QString& carpeta : {salida, datos}) {
+        const QByteArray n = QFile::encodeName(carpeta);
+        ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), grupo), 0) << n.constData();
+        ASSERT_EQ(::chmod(n.constData(), 02770), 0) << n.constData();
+    }
+    const QString lejos = QDir(salida).filePath(QStringLiteral("../propio"));
+    ASSERT_TRUE(QDir().mkpath(lejos));
+    const test::EnlacePlantado alXml(lejos, QStringLiteral("secreto.key"), vivo);
+    const test::EnlacePlantado alPdf(lejos, QStringLiteral(".profile"), vivo);
+
+    pruebapac::ServidorPac pac("DFACTURE", BaseCorrida::esperado(),
+                               QJsonArray{QJsonObject{{"tipo", "100"}}}, pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    estacionaValido(1);
+
+    auto s = servicios();
+    QString parcial;  // the XML's old partial name, as the run's folio and row name it
+    s.cuentasPac = [&](platform::db::Connection& cn) {
+        auto c = cn.query(QStringLiteral(
+            "SELECT i.SERIE, i.FOLIO, i.RFC, i.FECHAPAGO FROM IMPCORRIDA c JOIN IMPNOMI i "
+            "ON i.SERIE = c.SERIE AND i.FOLIO = c.FOLIO"));
+        if (c.next()) {
+            const auto base = payroll::NombreBase(c.text(0), c.integer(1), c.text(2), c.text(3));
+            if (base) parcial = QDir(salida).filePath(*base + QStringLiteral(".xml.part"));
+        }
+        EXPECT_TRUE(alXml.planta(parcial)) << parcial.toStdString();
+        EXPECT_EQ(test::entrada(parcial), "enlace");
+        return stamping::SinCuentaLegible(cn);
+    };
+    s.timbra = [&](platform::db::Connection& cn, const QString& ruta, const QString& serie,
+                   long long folio) {
+        // The sealed XML written beside the link, which is still there for the stamped rewrite.
+        EXPECT_EQ(ruta + QStringLiteral(".part"), parcial);
+        EXPECT_EQ(test::entrada(ruta), test::archivo(0660, grupo));
+        EXPECT_EQ(test::entrada(parcial), "enlace");
+        EXPECT_EQ(alXml.estado(), alXml.antes());
+        return stamping::TimbraMultiPac(cn, ruta, serie, folio, test::kEstacion);
+    };
+    s.imprime = [&](platform::db::Connection& cn, const QString& serie, long long folio) {
+        EXPECT_TRUE(alPdf.planta(pdfDe(folio, serie)));
+        const auto impreso =
+            printing::ImprimeReciboNomina(cn, shell::session().FormatoCliente,
+                                          QStringLiteral("4.0"), serie, folio, false, false, {});
+        return impreso.ok ? QString() : impreso.error;
+    };
+    {
+        const Umask umask(077);
+        const auto corrida = importacion::GeneraNominasImportadas(db, s);
+        ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
+        ASSERT_EQ(corrida.timbrados, 1) << corrida.lineas.join('\n').toStdString();
+    }
+    revisaTimbrado(1);
+    EXPECT_EQ(alXml.estado(), alXml.antes());
+    EXPECT_EQ(alPdf.estado(), alPdf.antes());
+    EXPECT_EQ(test::entrada(xmlDe(1)), test::archivo(0660, grupo));
+    EXPECT_EQ(test::entrada(pdfDe(1)), test::archivo(0660, grupo));
+    EXPECT_EQ(test::entrada(parcial), "enlace");
+}
+
+INSTANTIATE_TEST_SUITE_P(Enlaces, EnlacesCorridaTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "Vivo" : "Colgante");
+                         });
 
 }  // namespace

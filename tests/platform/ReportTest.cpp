@@ -1,5 +1,6 @@
 // The report layer on small layouts, judged through poppler's readers of the PDF it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -10,7 +11,9 @@
 
 #include "platform/Qr.h"
 #include "platform/Report.h"
+#include "support/EnlacePlantado.h"
 #include "support/Lectores.h"
+#include "support/OtroUsuario.h"
 
 using namespace platform::report;
 
@@ -356,6 +359,51 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     }
     EXPECT_TRUE(QFileInfo(carpeta).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// A link at a PDF's name in a folder a group shares, to a file of the writer's own elsewhere
+// (or dangling): the PDF replaces the link, the file elsewhere stays as it was. The PDF of a
+// shared folder takes the group's bits whatever the umask; one saved where the user chose keeps
+// the umask's.
+TEST_F(ReportTest, ALinkAtThePdfsNameIsReplacedNeverWrittenThrough) {
+    Report r;
+    r.section(SectionType::ReportHeader).height = 300;
+    r.section(SectionType::ReportHeader)
+        .controls.push_back(Control::label("l", 0, 0, 3000, 250, "Recibo"));
+    ASSERT_TRUE(r.run());
+    const gid_t grupo = test::grupoQuePuedeDar();
+    const QString carpeta = dir.filePath("salida"), lejos = dir.filePath("propio");
+    ASSERT_TRUE(QDir().mkpath(carpeta) && QDir().mkpath(lejos));
+    const QByteArray n = QFile::encodeName(carpeta);
+    ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), grupo), 0);
+    ASSERT_EQ(::chmod(n.constData(), 02770), 0);
+    const struct {
+        const char* nombre;
+        Sharing sharing;
+        bool vivo;
+        mode_t modo;
+    } casos[] = {
+        {"receipt, live link", Sharing::FolderGroup, true, 0660},
+        {"receipt, dangling link", Sharing::FolderGroup, false, 0660},
+        {"export, live link", Sharing::Umask, true, 0600},
+        {"export, dangling link", Sharing::Umask, false, 0600},
+    };
+    int i = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const test::EnlacePlantado enlace(lejos, QStringLiteral("secreto%1").arg(++i), c.vivo);
+        const QString pdf = QDir(carpeta).filePath(QStringLiteral("R%1.pdf").arg(i));
+        ASSERT_TRUE(enlace.planta(pdf));
+        const mode_t antes = ::umask(077);
+        QString error;
+        const bool escrito = writePdf(*r.pages(), pdf, &error, c.sharing);
+        ::umask(antes);
+        ASSERT_TRUE(escrito) << error.toStdString();
+        EXPECT_EQ(enlace.estado(), enlace.antes());
+        EXPECT_EQ(test::entrada(pdf), test::archivo(c.modo, grupo));
+        EXPECT_TRUE(lectores::textoPdf(pdf).contains("Recibo"));
+    }
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
 }
 
 // A page break in the report footer, switched by the rows' event; the footer's event hides the

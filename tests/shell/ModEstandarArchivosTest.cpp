@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "shell/ModEstandarArchivos.h"
+#include "support/EnlacePlantado.h"
 
 namespace {
 
@@ -89,6 +91,38 @@ TEST_F(CopiaArchivo, FolderNameTakenByAFileIsAFailure) {
     EXPECT_FALSE(
         CopiaArchivoConsecutivo(origen_, carpeta_, QStringLiteral("X"), QStringLiteral(".xml")));
     EXPECT_EQ(lee(carpeta_), QByteArray("no soy carpeta"));
+}
+
+// A link is never followed: one at a copy's name (live or dangling) takes that number, its file
+// elsewhere left as it was; one at the source's name is refused in words naming it, nothing
+// copied.
+TEST_F(CopiaArchivo, ALinkIsNeverFollowed) {
+    const QString lejos = dir_.filePath(QStringLiteral("propio"));
+    ASSERT_TRUE(QDir().mkpath(lejos) && QDir().mkpath(carpeta_));
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "live" : "dangling");
+        ASSERT_TRUE(QDir(carpeta_).removeRecursively() && QDir().mkpath(carpeta_));
+        const test::EnlacePlantado enlace(lejos, vivo ? "vivo" : "colgante", vivo);
+        ASSERT_TRUE(enlace.planta(QDir(carpeta_).filePath(QStringLiteral("X_0.xml"))));
+        const auto copia =
+            CopiaArchivoConsecutivo(origen_, carpeta_, QStringLiteral("X"), QStringLiteral(".xml"));
+        ASSERT_TRUE(copia.has_value());
+        EXPECT_EQ(QFileInfo(*copia).fileName(), "X_1.xml");
+        EXPECT_EQ(lee(*copia), QByteArray("<origen/>"));
+        EXPECT_EQ(enlace.estado(), enlace.antes());
+    }
+
+    const test::EnlacePlantado ajeno(lejos, QStringLiteral("secreto"), true);
+    const QString enlace = dir_.filePath(QStringLiteral("Y.xml"));
+    ASSERT_TRUE(ajeno.planta(enlace));
+    QString error;
+    EXPECT_FALSE(CopiaArchivoConsecutivo(enlace, carpeta_, QStringLiteral("Y"),
+                                         QStringLiteral(".xml"), &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(enlace))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("enlace simbólico"))) << error.toStdString();
+    EXPECT_TRUE(QDir(carpeta_)
+                    .entryList({QStringLiteral("Y_*")}, QDir::AllEntries | QDir::System)
+                    .isEmpty());
 }
 
 }  // namespace

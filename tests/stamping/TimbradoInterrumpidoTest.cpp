@@ -154,8 +154,12 @@ TEST_F(TimbradoInterrumpidoTest, AKillAtEachMomentLeavesTheDocumentToItsPacAndOn
             const QString sellado = QDir(otra.path()).filePath(QFileInfo(rutaXml(r)).fileName());
             EXPECT_EQ(contenido(rutaXml(r)), contenido(sellado));
             EXPECT_FALSE(contenido(rutaXml(r)).contains("TimbreFiscalDigital"));
-            EXPECT_TRUE(
-                contenido(rutaXml(r) + ".part").contains("UUID=\"" + columna(r, "UUID") + "\""));
+            const QFileInfo xml(rutaXml(r));
+            const QStringList parciales =
+                xml.dir().entryList({xml.fileName() + ".*.part"}, QDir::Files | QDir::System);
+            ASSERT_EQ(parciales.size(), 1) << parciales.join(' ').toStdString();
+            EXPECT_TRUE(contenido(xml.dir().filePath(parciales.front()))
+                            .contains("UUID=\"" + columna(r, "UUID") + "\""));
         }
 
         // Started again: the PAC is gone, another is first and ready.

@@ -510,11 +510,12 @@ TEST_F(PruebaGeneracion, UnTimbreGuardadoCuyoXmlNoSePuedeReescribirConservaElDoc
     ASSERT_TRUE(guardado.ok) << str(guardado.error);
     auto generacion = FrmNomina::ServiciosDeGeneracion(servicios);
     const auto timbra = generacion.timbra;
-    // Stamped for real; then the folder refuses the stamped file (a directory stands where its
-    // temporary file goes), so the rewrite must fail.
+    // Stamped for real; then the folder refuses the stamped file (a folder with a file in it
+    // stands at its name), so the rewrite must fail.
     generacion.timbra = [&](const QString& ruta, const QString& serie, long long folio) {
         const auto r = timbra(ruta, serie, folio);
-        QDir().mkpath(ruta + ".part");
+        QFile::remove(ruta);
+        QDir().mkpath(ruta + "/ocupado");
         return r;
     };
     const auto r = payroll::GeneraDocumentoElectronico(cn(), dir.path(), "NOM", 1, 1, generacion);
