@@ -62,15 +62,22 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 int openFolder(const QString& folder, int* error) {
     const QByteArray f = QFile::encodeName(folder);
     int fd = ::open(f.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 || errno != ELOOP) {
-        *error = fd < 0 ? errno : 0;
-        return fd;
-    }
     struct stat link {
     }, above{};
+    if (fd >= 0) {
+        *error = 0;
+        return fd;
+    }
+    // The system answers a link at a folder's name with ENOTDIR (O_DIRECTORY) as well as ELOOP.
+    const int why = errno;
+    const bool isLink = ::lstat(f.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (!isLink || (why != ELOOP && why != ENOTDIR)) {
+        *error = why;
+        return -1;
+    }
     const QByteArray up = QFile::encodeName(QFileInfo(folder).absolutePath());
-    if (::lstat(f.constData(), &link) == 0 && (link.st_uid == ::geteuid() || link.st_uid == 0) &&
-        ::stat(up.constData(), &above) == 0 && (above.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+    if ((link.st_uid == ::geteuid() || link.st_uid == 0) && ::stat(up.constData(), &above) == 0 &&
+        (above.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
         (above.st_uid == ::geteuid() || above.st_uid == 0)) {
         fd = ::open(f.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         *error = fd < 0 ? errno : 0;
