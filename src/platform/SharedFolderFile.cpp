@@ -288,6 +288,27 @@ bool openToRead(QFile& file, const QString& path, QString* error) {
     return true;
 }
 
+bool openEntryToRead(QFile& file, const QString& path, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    const auto link = [&] {
+        return ::lstat(name.constData(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    };
+    file.setFileName(path);
+    if (!link()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error) *error = file.errorString();
+            return false;
+        }
+        struct stat open {};
+        // A link put at the name between the look and the open is seen here: nothing is read.
+        if (::fstat(file.handle(), &open) == 0 && !link() && sameFile(open, entry)) return true;
+        file.close();
+    }
+    if (error) *error = linkRefusal(path);
+    return false;
+}
+
 bool readFile(const QString& path, QByteArray* bytes, QString* error) {
     QFile file;
     if (!openToRead(file, path, error)) return false;

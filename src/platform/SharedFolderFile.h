@@ -83,6 +83,10 @@ bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QStr
 bool openToRead(QFile& file, const QString& path, QString* error);
 // Reads the whole file so.
 bool readFile(const QString& path, QByteArray* bytes, QString* error);
+// Opens `file` on `path` for reading as QFile does, with its words for a failure, except that a
+// link at the name is refused in words naming it: the file opened is checked to be the folder's
+// entry itself, not a link's target. For readers whose words callers already show.
+bool openEntryToRead(QFile& file, const QString& path, QString* error);
 // Opens `path` with `flags` (O_NOFOLLOW added) and answers the descriptor, or -1 with errno:
 // ELOOP for a link.
 int openNoFollow(const QString& path, int flags, unsigned mode = 0666);
