@@ -11,6 +11,7 @@
 #include "company/InstalacionArchivos.h"
 #include "platform/PkiCertificate.h"
 #include "seal/PruebaSat.h"
+#include "support/EnlacePlantado.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
 
@@ -233,6 +234,36 @@ TEST(InstalacionCompartida, TheSeriesFilesTakeTheDatabasesBitsAndGroup) {
         ASSERT_TRUE(leido.has_value());
         EXPECT_EQ(*leido == "llave nueva\ncertificado previo\n", c.otroLee) << leido->constData();
     }
+}
+
+// Guard: a link at a copy's name (the key, or a certificate kept under its number when replaced),
+// to a file of the writer's own elsewhere or to nowhere, is replaced by the new copy, never
+// written through: the target keeps content, mode and group, and no link is left in the folder.
+TEST_F(Instalacion, ALinkAtACopysNameIsReplacedNeverWrittenThrough) {
+    for (const bool certificado : {false, true})
+        for (const bool vivo : {true, false}) {
+            SCOPED_TRACE(std::string(certificado ? "certificate" : "key") +
+                         (vivo ? ", live" : ", dangling"));
+            const QString nombre = certificado ? "csd.cer" : "csd.key";
+            QFile::remove(en(nombre));
+            const test::EnlacePlantado enlace(vivo);
+            ASSERT_TRUE(enlace.planta(en(nombre)));
+            {
+                InstalacionArchivos i(carpeta);
+                ASSERT_TRUE(i.prepara(dir.filePath(certificado ? "nuevo.cer" : "nueva.key"), nombre,
+                                      nullptr, certificado));
+                ASSERT_TRUE(i.coloca());
+                i.confirma();
+            }
+            EXPECT_EQ(enlace.cambios().toStdString(), "");
+            EXPECT_FALSE(test::EnlacePlantado::esEnlace(en(nombre)));
+            EXPECT_EQ(lee(en(nombre)), certificado ? "certificado nuevo" : "llave nueva");
+            EXPECT_EQ(QDir(carpeta).entryList(
+                          QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                      certificado ? QStringList({"csd.cer", "csd.key"}) : QStringList({"csd.key"}))
+                << "no link put aside is left";
+            QFile::remove(en("csd.cer"));
+        }
 }
 
 }  // namespace
