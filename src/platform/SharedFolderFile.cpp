@@ -56,6 +56,15 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+QByteArray randomSuffix() {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray s;
+    for (int i = 0; i < 10; ++i) s += digits[QRandomGenerator::system()->bounded(36)];
+    return s;
+}
+
+}  // namespace
+
 // The folder a name lives in. A link at the folder's own name is followed only where no other
 // account could have put it there: the link is this process's or root's, in a folder only its
 // owner may write.
@@ -86,15 +95,6 @@ int openFolder(const QString& folder, int* error) {
     *error = ELOOP;
     return -1;
 }
-
-QByteArray randomSuffix() {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QByteArray s;
-    for (int i = 0; i < 10; ++i) s += digits[QRandomGenerator::system()->bounded(36)];
-    return s;
-}
-
-}  // namespace
 
 SafeFile::SafeFile(QString path, Mode mode) : path_(std::move(path)), mode_(mode) {}
 
