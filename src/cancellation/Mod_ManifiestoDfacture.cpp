@@ -3,12 +3,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 #include "cancellation/CancelaDfacture.h"
 #include "cancellation/ValidacionPatrones.h"
 #include "platform/PkiEncoding.h"
+#include "platform/SharedFolderFile.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
 #include "stamping/TimbraDfacture.h"
@@ -91,10 +91,11 @@ bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, 
     if (!nodo || !pdf || pdf->isEmpty())
         return falla(QStringLiteral(
             " Error: 1\r\nDescripción la respuesta no trae el manifiesto en Base64"));
-    QSaveFile archivo(RutaManifiesto(carpeta, rfc));
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(*pdf) != pdf->size() ||
-        !archivo.commit())
-        return falla(QStringLiteral(" Error: 2\r\nDescripción ") + archivo.errorString());
+    // Written in the data folder, which others may write: under a name taken here and renamed
+    // over the manifest's, never through a link at its name.
+    QString porQue;
+    if (!platform::files::writeFile(RutaManifiesto(carpeta, rfc), *pdf, &porQue))
+        return falla(QStringLiteral(" Error: 2\r\nDescripción ") + porQue);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "company/ImagenesEmpresa.h"
 #include "company/InstalacionArchivos.h"
 #include "platform/PkiCertificate.h"
 #include "seal/PruebaSat.h"
@@ -264,6 +265,33 @@ TEST_F(Instalacion, ALinkAtACopysNameIsReplacedNeverWrittenThrough) {
                 << "no link put aside is left";
             QFile::remove(en("csd.cer"));
         }
+}
+
+// A link at an image's name in the images folder of the data folder, to a file of the writer's
+// own elsewhere or to nowhere, is replaced by the copy, never written through.
+TEST_F(Instalacion, ALinkAtAnImagesNameIsReplacedNeverWrittenThrough) {
+    const QString imagenes = company::CarpetaImagenes(carpeta);
+    ASSERT_TRUE(QDir().mkpath(imagenes));
+    ASSERT_TRUE(escribe(dir.filePath("logo.jpg"), "logo nuevo"));
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "live" : "dangling");
+        const QString logo = QDir(imagenes).filePath("logo.jpg");
+        QFile::remove(logo);
+        const test::EnlacePlantado enlace(vivo);
+        ASSERT_TRUE(enlace.planta(logo));
+        {
+            company::CopiaImagenes copia(imagenes);
+            QString error;
+            ASSERT_TRUE(copia.agrega(dir.filePath("logo.jpg"), "logo.jpg", &error))
+                << error.toStdString();
+            ASSERT_TRUE(copia.confirma(&error)) << error.toStdString();
+        }
+        EXPECT_EQ(enlace.cambios().toStdString(), "");
+        EXPECT_FALSE(test::EnlacePlantado::esEnlace(logo));
+        EXPECT_EQ(lee(logo), "logo nuevo");
+        EXPECT_EQ(QDir(imagenes).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"logo.jpg"});
+    }
 }
 
 }  // namespace
