@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/SharedFolderFile.h"
 
 namespace company {
 
@@ -15,9 +15,8 @@ QString CarpetaImagenes(const QString& carpetaPrograma) {
 
 CopiaImagenes::CopiaImagenes(QString carpeta) : carpeta_(std::move(carpeta)) {}
 
-CopiaImagenes::~CopiaImagenes() {
-    for (const Pendiente& p : pendientes_) QFile::remove(p.temporal);
-}
+// A copy not confirmed goes with its SafeFile.
+CopiaImagenes::~CopiaImagenes() = default;
 
 bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString* error) {
     if (nombre.isEmpty() || QFileInfo(nombre).fileName() != nombre ||
@@ -34,32 +33,36 @@ bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString
     const QFileInfo actual(destino);
     if (actual.exists() && fuente.canonicalFilePath() == actual.canonicalFilePath()) return true;
 
-    const QString temporal = destino + QStringLiteral(".nuevo");
     // The same name chosen for two images: the later choice is the one kept.
     std::erase_if(pendientes_, [&](const Pendiente& p) { return p.destino == destino; });
-    QFile::remove(temporal);
+    // The folder lives in the data folder, which others may write: the copy is written under a
+    // name taken here and renamed over the image's on confirma, never through a link there.
     QFile archivo(origen);
-    if (!archivo.copy(temporal)) {
+    auto copia = std::make_unique<platform::files::SafeFile>(destino);
+    if (!archivo.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("No se pudo copiar ") + origen + QStringLiteral(": ") +
                      archivo.errorString();
         return false;
     }
-    pendientes_.push_back({temporal, destino});
+    if (!copia->open() || !copia->write(archivo.readAll())) {
+        if (error)
+            *error = QStringLiteral("No se pudo copiar ") + origen + QStringLiteral(": ") +
+                     copia->errorString();
+        return false;
+    }
+    pendientes_.push_back({std::move(copia), destino});
     return true;
 }
 
 bool CopiaImagenes::confirma(QString* error) {
     while (!pendientes_.empty()) {
-        const Pendiente p = pendientes_.front();
-        std::error_code ec;
-        // rename replaces the old file in one step.
-        std::filesystem::rename(QFile::encodeName(p.temporal).toStdString(),
-                                QFile::encodeName(p.destino).toStdString(), ec);
-        if (ec) {
+        Pendiente& p = pendientes_.front();
+        // The rename replaces the old file (or a link at its name) in one step.
+        if (!p.copia->commit()) {
             if (error)
                 *error = QStringLiteral("No se pudo guardar ") + p.destino + QStringLiteral(": ") +
-                         QString::fromStdString(ec.message());
+                         p.copia->errorString();
             return false;
         }
         pendientes_.erase(pendientes_.begin());

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
+
+#include "platform/SharedFolderFile.h"
 
 namespace company {
 
@@ -29,7 +32,8 @@ public:
 
 private:
     struct Pendiente {
-        QString temporal, destino;
+        std::unique_ptr<platform::files::SafeFile> copia;
+        QString destino;
     };
     QString carpeta_;
     std::vector<Pendiente> pendientes_;

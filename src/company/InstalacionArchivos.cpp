@@ -9,6 +9,7 @@
 
 #include "platform/DbFileMode.h"
 #include "platform/PkiCertificate.h"
+#include "platform/SharedFolderFile.h"
 
 namespace company {
 
@@ -32,15 +33,21 @@ bool renombra(const QString& de, const QString& a) {
     return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
 }
 
+// The folder beside the databases may be another account's to write: a link is never read.
 QByteArray contenido(const QString& ruta) {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QFile f;
+    return platform::files::openEntryToRead(f, ruta, nullptr) ? f.readAll() : QByteArray();
 }
 
 // A replaced certificate stays in the folder under its number, where the rewrite of the
 // documents it sealed finds it; a copy already there is enough. A file that is no certificate
 // stays under the name it was put aside with.
 void conservaCertificado(const QString& anterior, const QString& destino) {
+    // A link found at the copy's name is what the new copy replaced, as a rename over it would.
+    if (QFileInfo(anterior).isSymLink()) {
+        QFile::remove(anterior);
+        return;
+    }
     // The same certificate chosen again needs no copy.
     if (contenido(anterior) == contenido(destino)) {
         QFile::remove(anterior);
@@ -89,10 +96,11 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
         return true;
     }
 
-    QFile entrada(origen);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return falla(error, QStringLiteral("No se pudo leer ") + origen + QStringLiteral(": ") +
-                                entrada.errorString());
+    QFile entrada;
+    QString porQue;
+    if (!platform::files::openEntryToRead(entrada, origen, &porQue))
+        return falla(error,
+                     QStringLiteral("No se pudo leer ") + origen + QStringLiteral(": ") + porQue);
     QTemporaryFile copia(destino + QStringLiteral(".XXXXXX.nuevo"));
     copia.setAutoRemove(false);
     if (!copia.open())

@@ -1,16 +1,20 @@
 // The backup and restore steps over the database layer.
 #include "maintenance/Respaldo.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
 #include "maintenance/Adjunta.h"
 #include "platform/DbFileMode.h"
 #include "platform/DbServerBackup.h"
+#include "platform/SharedFolderFile.h"
 #include "schema/BaseSchema.h"
 
 namespace maintenance {
@@ -211,25 +215,34 @@ Resultado CreaRespaldo(platform::db::Connection& cn, const QString& db) {
 }
 
 Resultado CopiaRespaldo(const QString& origen, const QString& destino) {
-    if (!QFileInfo::exists(origen))
+    if (!QFileInfo(origen).isSymLink() && !QFileInfo::exists(origen))
         return falla(QStringLiteral("No existe el archivo %1").arg(origen));
-    const QString parcial = destino + QStringLiteral(".parcial");
-    QFile::remove(parcial);
-    if (!QFile::copy(origen, parcial))
-        return falla(QStringLiteral("No se pudo escribir el archivo %1").arg(destino));
-    QFile::setPermissions(parcial, QFile::ReadOwner | QFile::WriteOwner);
-    if (QFileInfo(parcial).size() != QFileInfo(origen).size()) {
-        QFile::remove(parcial);
+    // The backup lives in the data folder, which others may write: a link there is not read.
+    QFile entrada;
+    QString error;
+    if (!platform::files::openEntryToRead(entrada, origen, &error)) return falla(error);
+    // Written under a name taken here and renamed over the target's: an older copy stays until
+    // the new one is whole, and a link at the name is replaced, never written through.
+    platform::files::SafeFile copia(destino);
+    copia.setGive([](int fd) { ::fchmod(fd, S_IRUSR | S_IWUSR); });
+    // The words of a link refused name it; any other failure keeps the copy's own words.
+    const auto noSeEscribio = [&] {
+        return falla(copia.errorNumber() == ELOOP
+                         ? copia.errorString()
+                         : QStringLiteral("No se pudo escribir el archivo %1").arg(destino));
+    };
+    if (!copia.open()) return noSeEscribio();
+    qint64 copiados = 0;
+    while (!entrada.atEnd()) {
+        const QByteArray trozo = entrada.read(1 << 20);
+        if (entrada.error() != QFileDevice::NoError)
+            return falla(QStringLiteral("No se pudo leer el archivo %1").arg(origen));
+        if (!copia.write(trozo)) return noSeEscribio();
+        copiados += trozo.size();
+    }
+    if (copiados != entrada.size())
         return falla(QStringLiteral("La copia de %1 quedó incompleta").arg(origen));
-    }
-    if (QFileInfo::exists(destino) && !QFile::remove(destino)) {
-        QFile::remove(parcial);
-        return falla(QStringLiteral("No se pudo reemplazar el archivo %1").arg(destino));
-    }
-    if (!QFile::rename(parcial, destino)) {
-        QFile::remove(parcial);
-        return falla(QStringLiteral("No se pudo escribir el archivo %1").arg(destino));
-    }
+    if (!copia.commit()) return noSeEscribio();
     return {true, {}};
 }
 

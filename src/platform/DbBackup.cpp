@@ -1,16 +1,26 @@
 // Backup of a database to a file and restore from one.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 
 #include "platform/Db.h"
+#include "platform/DbFileMode.h"
 #include "platform/DbFiles.h"
 #include "platform/DbServerBackup.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::db {
+
+namespace files = platform::files;
 
 namespace {
 
@@ -150,32 +160,144 @@ bool copyInto(const QString& staged, const QString& live, int waitMs, const Rest
 
 }  // namespace
 
+namespace {
+
+// A folder of this process's own inside a folder others may write, made with a name nobody can
+// take first and closed to every other account: a file named inside it is reached only through
+// it, so that a writer that takes a path (the engine's VACUUM INTO, pg_dump) writes no file a
+// link elsewhere leads to. Removed with what this process made in it.
+class PrivateStage {
+public:
+    // In the folder `folderFd`, named after `base`.
+    PrivateStage(int folderFd, const QString& base) : folderFd_(folderFd) {
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            name_ = QFile::encodeName(QStringLiteral(".%1.%2").arg(base, randomPart()));
+            if (::mkdirat(folderFd_, name_.constData(), S_IRWXU) != 0) {
+                if (errno == EEXIST) continue;
+                break;
+            }
+            fd_ = ::openat(folderFd_, name_.constData(),
+                           O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd_ < 0) break;
+        }
+        if (fd_ < 0) {
+            error_ = errno;
+            name_.clear();
+        }
+    }
+    ~PrivateStage() {
+        if (fd_ < 0) return;
+        if (!file_.isEmpty()) ::unlinkat(fd_, file_.constData(), 0);
+        struct stat own {
+        }, entry{};
+        // Only the folder made here, still at its name.
+        if (::fstat(fd_, &own) == 0 &&
+            ::fstatat(folderFd_, name_.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            own.st_dev == entry.st_dev && own.st_ino == entry.st_ino)
+            ::unlinkat(folderFd_, name_.constData(), AT_REMOVEDIR);
+        ::close(fd_);
+    }
+    PrivateStage(const PrivateStage&) = delete;
+    PrivateStage& operator=(const PrivateStage&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int error() const { return error_; }
+    // Makes the file inside, empty and exclusively, and answers it open (-1 with errno).
+    int create(const QString& folderPath) {
+        file_ = QFile::encodeName(randomPart());
+        path_ = QDir(QDir(folderPath).filePath(QFile::decodeName(name_)))
+                    .filePath(QFile::decodeName(file_));
+        const int fd =
+            ::openat(fd_, file_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     S_IRUSR | S_IWUSR);
+        if (fd < 0) file_.clear();
+        return fd;
+    }
+    // The file's path for a writer that takes one.
+    const QString& path() const { return path_; }
+    // Whether the file named inside is still the one open at `fd`.
+    bool holds(int fd) const {
+        struct stat own {
+        }, entry{};
+        return ::fstat(fd, &own) == 0 &&
+               ::fstatat(fd_, file_.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(entry.st_mode) && own.st_dev == entry.st_dev && own.st_ino == entry.st_ino;
+    }
+    // Puts the file at `name` of the outer folder: a rename, which replaces a link there rather
+    // than writing through it. 0 or errno.
+    int placeAs(const QByteArray& name) {
+        if (::renameat(fd_, file_.constData(), folderFd_, name.constData()) != 0) return errno;
+        file_.clear();
+        return 0;
+    }
+    // The same where nothing may be replaced: a hard link, else a rename that does not replace,
+    // else (a file system with neither) a rename while the name is free. 0, EEXIST or errno.
+    int placeAsNew(const QByteArray& name) {
+        if (::linkat(fd_, file_.constData(), folderFd_, name.constData(), 0) == 0) return 0;
+        if (errno == EEXIST) return EEXIST;
+        if (::renameat2(fd_, file_.constData(), folderFd_, name.constData(), RENAME_NOREPLACE) ==
+            0) {
+            file_.clear();
+            return 0;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        struct stat there {};
+        if (::fstatat(folderFd_, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        return placeAs(name);
+    }
+
+private:
+    static QString randomPart() {
+        return QString::number(QRandomGenerator::system()->generate64(), 36);
+    }
+
+    int folderFd_;
+    int fd_ = -1;
+    int error_ = 0;
+    QByteArray name_, file_;
+    QString path_;
+};
+
+}  // namespace
+
 bool Connection::backup(const QString& file) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
-    // Written beside the target first, so a failed backup never destroys an older one.
-    const QString partial = file + QStringLiteral(".partial");
-    QFile::remove(partial);
+    // Written whole in a folder of this process's own beside the target, then renamed over it:
+    // a failed backup never destroys an older one, and a link at any name of the folder, which
+    // others may write, is never written through.
+    const QFileInfo target(file);
+    int why = 0;
+    const int folderFd = files::openFolder(target.absolutePath(), &why);
+    if (folderFd < 0)
+        return fail(why == ELOOP ? files::linkRefusal(target.absolutePath())
+                                 : QStringLiteral("No se pudo escribir el archivo %1: %2")
+                                       .arg(file, files::systemReason(why)));
+    const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
+    PrivateStage stage(folderFd, target.fileName());
+    if (!stage.ok())
+        return fail(QStringLiteral("No se pudo escribir el archivo %1: %2")
+                        .arg(file, files::systemReason(stage.error())));
+    const int fd = stage.create(target.absolutePath());
+    if (fd < 0)
+        return fail(QStringLiteral("No se pudo crear el archivo %1: %2")
+                        .arg(stage.path(), files::systemReason(errno)));
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     // A copy of the company's data is as private as the database itself: open to whoever may
     // open the database's file, owner-only on a server. VACUUM INTO fills an empty file it is
     // given.
-    if (!createFileLike(partial, isServer() ? QString() : fileFor(current_), &lastError_))
-        return false;
+    if (!isServer()) matchDatabaseModeAndGroup(fd, fileFor(current_), BitsOf::Database);
     if (isServer()) {
-        if (!serverbackup::dump(signedInAddress(*this), schemaName(current_), partial,
-                                &lastError_)) {
-            QFile::remove(partial);
+        if (!serverbackup::dump(signedInAddress(*this), schemaName(current_), stage.path(),
+                                &lastError_))
             return false;
-        }
-    } else if (!exec(QStringLiteral("VACUUM INTO ?"), {partial})) {
-        QFile::remove(partial);
+    } else if (!exec(QStringLiteral("VACUUM INTO ?"), {stage.path()})) {
         return false;
     }
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("No se pudo reemplazar el archivo %1").arg(file));
-    }
-    if (!QFile::rename(partial, file))
+    if (!stage.holds(fd) || ::fsync(fd) != 0)
         return fail(QStringLiteral("No se pudo escribir el archivo %1").arg(file));
+    if (const int error = stage.placeAs(QFile::encodeName(target.fileName())); error != 0)
+        return fail(QStringLiteral("No se pudo escribir el archivo %1: %2")
+                        .arg(file, files::systemReason(error)));
     return true;
 }
 
@@ -196,25 +318,60 @@ bool restoreFile(Connection& cn, const QString& name, const QString& file,
     if (!isDatabaseFile(file, error)) return false;
 
     const QString target = cn.fileFor(name);
-    const QString staged = target + QStringLiteral(".restoring");
-    QFile::remove(staged);
-    if (!QFile::copy(file, staged)) {
-        *error = QStringLiteral("No se pudo copiar el archivo %1").arg(file);
+    // The copy is staged in a folder of this process's own in the data folder, which others may
+    // write: nothing is written, nor opened by the engine, through a link there.
+    const QFileInfo where(target);
+    int why = 0;
+    const int folderFd = files::openFolder(where.absolutePath(), &why);
+    if (folderFd < 0) {
+        *error = why == ELOOP ? files::linkRefusal(where.absolutePath())
+                              : QStringLiteral("No se pudo escribir %1: %2")
+                                    .arg(target, files::systemReason(why));
         return false;
     }
-    if (!makePrivate(staged, error)) {
-        QFile::remove(staged);
+    const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
+    PrivateStage stage(folderFd, where.fileName() + QStringLiteral(".restoring"));
+    const int fd = stage.ok() ? stage.create(where.absolutePath()) : -1;
+    if (fd < 0) {
+        *error = QStringLiteral("No se pudo copiar el archivo %1: %2")
+                     .arg(file, files::systemReason(stage.ok() ? errno : stage.error()));
         return false;
     }
-    // A database of a new name is the staged copy itself; a rename never replaces a file.
-    if (!QFileInfo::exists(target)) {
-        if (QFile::rename(staged, target)) return true;
-        QFile::remove(staged);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    {
+        QFile source;
+        QString refused;
+        if (!files::openEntryToRead(source, file, &refused)) {
+            *error = refused;
+            return false;
+        }
+        QFile copy;
+        bool copied = copy.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        while (copied && !source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            copied = source.error() == QFileDevice::NoError && copy.write(chunk) == chunk.size();
+        }
+        copied = copied && copy.flush() && ::fsync(fd) == 0;
+        if (!copied) {
+            *error = QStringLiteral("No se pudo copiar el archivo %1").arg(file);
+            return false;
+        }
+    }
+    // A database of a new name is the staged copy itself; it never replaces a file.
+    struct stat there {};
+    if (::fstatat(folderFd, QFile::encodeName(where.fileName()).constData(), &there,
+                  AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT) {
+        if (stage.holds(fd) && stage.placeAsNew(QFile::encodeName(where.fileName())) == 0)
+            return true;
         *error = QStringLiteral("No se pudo escribir %1").arg(target);
         return false;
     }
-    const bool ok = copyInto(staged, target, kRestoreWaitMs, check, error);
-    QFile::remove(staged);
+    if (!stage.holds(fd)) {
+        *error = QStringLiteral("No se pudo copiar el archivo %1").arg(file);
+        return false;
+    }
+    const bool ok = copyInto(stage.path(), target, kRestoreWaitMs, check, error);
     if (!ok) return false;
     // Statements this connection prepared read the old tables: it starts afresh on the new ones.
     const QString current = cn.databaseName();

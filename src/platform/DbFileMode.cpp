@@ -42,6 +42,9 @@ int openToMatch(const QString& path, int kind) {
 void matchDatabaseModeAndGroup(int fd, const QString& databaseFile, BitsOf bits) {
     struct stat file;
     if (::fstat(fd, &file) != 0 || file.st_uid != ::geteuid()) return;
+    // A file with a name elsewhere too (a hard link put in a shared folder) may be one of this
+    // user's of another place: it keeps its bits and group.
+    if (S_ISREG(file.st_mode) && file.st_nlink > 1) return;
     struct stat database;
     if (::stat(QFile::encodeName(databaseFile).constData(), &database) != 0) {
         give(fd, file, S_IRUSR | S_IWUSR, file.st_gid);

@@ -18,7 +18,8 @@ enum class BitsOf {
 // Gives the file open at `fd`, when this process owns it, the read and write bits of
 // `databaseFile` that `bits` names whatever the umask, and the database file's group where this
 // process may set it (a group it belongs to; any, as root). Owner-only when `databaseFile` cannot
-// be read. A file that another user owns is left as it is: only its owner may change it.
+// be read. A file that another user owns is left as it is: only its owner may change it; so is
+// one with another name too (a hard link), which may be a file of elsewhere.
 void matchDatabaseModeAndGroup(int fd, const QString& databaseFile,
                                BitsOf bits = BitsOf::OwnerAndGroup);
 // The same for the regular file at `file`; a link is not followed.

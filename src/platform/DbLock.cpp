@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/DbFileMode.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::db {
 
@@ -58,7 +59,8 @@ bool sameFile(int fd, const QString& path, int* error) {
         *error = errno;
         return false;
     }
-    if (::stat(QFile::encodeName(path).constData(), &named) != 0) {
+    // The entry itself: a link put at the name holds nobody off, as others refuse to follow it.
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) {
         *error = errno;
         return false;
     }
@@ -68,7 +70,9 @@ bool sameFile(int fd, const QString& path, int* error) {
 std::mutex refusalsGuard;
 std::map<QString, int> refusals;
 
-// The read-write open of a lock file, unless a test made it fail.
+// The read-write open of a lock file, unless a test made it fail. The data folder may be
+// another account's to write: a link at the name is never followed (ELOOP), whether it leads to
+// a file or nowhere.
 int openForWriting(const QString& path) {
     {
         const std::lock_guard<std::mutex> hold(refusalsGuard);
@@ -78,7 +82,17 @@ int openForWriting(const QString& path) {
             return -1;
         }
     }
-    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return platform::files::openNoFollow(path, O_RDWR | O_CREAT, 0600);
+}
+
+// Whether the open file `fd` is the regular file that the folder's entry `path` is now, itself
+// and not a link's target.
+bool isTheEntry(int fd, const QString& path) {
+    struct stat open {
+    }, entry{};
+    return ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) &&
+           ::lstat(QFile::encodeName(path).constData(), &entry) == 0 &&
+           open.st_dev == entry.st_dev && open.st_ino == entry.st_ino;
 }
 
 // The database file that the lock file at `path` guards: its name without ".purpose.lock".
@@ -89,9 +103,9 @@ QString guardedFile(const QString& path) {
 
 // Whether another open file holds the byte of the file at `path` that this session may not open
 // for writing: asked through a read-only open, which can test for a lock but not take one. False
-// when that cannot be asked either.
+// when that cannot be asked either (a link at the name among them: it is not followed).
 bool heldThroughReadOnlyOpen(const QString& path, long long offset) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::files::openNoFollow(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return false;
     struct flock f {};
     f.l_type = F_WRLCK;
@@ -124,8 +138,8 @@ int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* er
         }
         // Whoever may write the database may take its locks, and nobody else: others could
         // hold every run off. One an older build left narrower, in its maker's group, or open
-        // to others, is set so here by its owner.
-        matchDatabaseModeAndGroup(fd, guardedFile(path));
+        // to others, is set so here by its owner. Only the folder's own entry is given them.
+        if (isTheEntry(fd, path)) matchDatabaseModeAndGroup(fd, guardedFile(path));
         struct flock f {};
         f.l_type = F_WRLCK;
         f.l_whence = SEEK_SET;
@@ -149,8 +163,10 @@ int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* er
     return -1;
 }
 
-// The lock file and the system's reason why its byte could not be asked for.
+// The lock file and the system's reason why its byte could not be asked for. A link at its name
+// is refused in words of its own: such a lock is never free, as one held unseen.
 QString lockFileError(const QString& file, int why) {
+    if (why == ELOOP) return platform::files::linkRefusal(file);
     return why != 0 ? QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(why)))
                     : QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file);
 }

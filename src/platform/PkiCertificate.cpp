@@ -13,8 +13,11 @@
 
 #include "platform/PkiEncoding.h"
 #include "platform/PkiErrors.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::pki {
+
+namespace files = platform::files;
 
 namespace {
 
@@ -141,9 +144,10 @@ std::optional<Certificate> readCertificate(const QByteArray& der, QString* error
 }
 
 std::optional<Certificate> readCertificateFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
+    QFile file;
+    QString refused;
+    if (!files::openEntryToRead(file, path, &refused)) {
+        if (error) *error = refused;
         return std::nullopt;
     }
     return readCertificate(file.readAll(), error);

@@ -60,7 +60,8 @@ struct Certificate {
 
 // nullopt when the bytes are not a DER certificate; `error` then says why.
 std::optional<Certificate> readCertificate(const QByteArray& der, QString* error = nullptr);
-// Reads the file first; a missing or unreadable file is an error as well.
+// Reads the file first; a missing or unreadable file is an error as well, and so is a link at
+// its name, which is never followed (the copies live in a folder others may write).
 std::optional<Certificate> readCertificateFile(const QString& path, QString* error = nullptr);
 
 }  // namespace platform::pki

@@ -10,8 +10,11 @@
 #include <QFile>
 
 #include "platform/PkiErrors.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::pki {
+
+namespace files = platform::files;
 
 namespace {
 
@@ -110,9 +113,10 @@ std::optional<PrivateKey> readPrivateKey(const QByteArray& der, const QString& p
 
 std::optional<PrivateKey> readPrivateKeyFile(const QString& path, const QString& password,
                                              KeyReadError* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, KeyError::FileUnreadable, file.errorString());
+    QFile file;
+    QString refused;
+    if (!files::openEntryToRead(file, path, &refused)) {
+        fail(error, KeyError::FileUnreadable, refused);
         return std::nullopt;
     }
     // The encrypted key is no secret without its password, but no copy of it outlives the call.

@@ -57,6 +57,8 @@ struct KeyReadError {
 // Unsupported, so the caller can say so rather than blame the password.
 std::optional<PrivateKey> readPrivateKey(const QByteArray& der, const QString& password,
                                          KeyReadError* error = nullptr);
+// The same from a file; one that cannot be read, or a link at its name (never followed: the
+// copies live in a folder others may write), is FileUnreadable with the words.
 std::optional<PrivateKey> readPrivateKeyFile(const QString& path, const QString& password,
                                              KeyReadError* error = nullptr);
 

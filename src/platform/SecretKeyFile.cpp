@@ -20,6 +20,7 @@
 #include "platform/DbFileMode.h"
 #include "platform/NoReplace.h"
 #include "platform/Secrets.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::secrets {
 
@@ -45,21 +46,31 @@ QString currentPath() {
     return dir.isEmpty() ? QString() : dir + QStringLiteral("/secret.key");
 }
 
-enum class ReadResult { Ok, Missing, NotAKey };
+enum class ReadResult { Ok, Missing, NotAKey, Link };
 
-// A key that others could read protects nothing: it is made owner-only again.
-void tighten(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+// A key that others could read protects nothing: its owner makes it owner-only again. Only the
+// file itself, with no other name (a hard link) that could make it one of elsewhere.
+void tighten(int fd) {
     struct stat st {};
-    if (::stat(native.constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        ::chmod(native.constData(), S_IRUSR | S_IWUSR);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
 }
 
+// The key lives in the first user's data folder, which an office may share with its group: a
+// link at its name is never followed.
 ReadResult readKey(const QString& path, QByteArray& key) {
-    QFile file(path);
-    if (!file.exists()) return ReadResult::Missing;
-    tighten(path);
-    if (!file.open(QIODevice::ReadOnly)) return ReadResult::NotAKey;
+    const int fd = platform::files::openNoFollow(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT  ? ReadResult::Missing
+               : errno == ELOOP ? ReadResult::Link
+                                : ReadResult::NotAKey;
+    tighten(fd);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ReadResult::NotAKey;
+    }
     key = file.read(keySize + 1);
     if (key.size() != keySize) {
         key.clear();
@@ -77,8 +88,8 @@ bool createKey(const QString& path, QByteArray& key) {
         ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
     }
     const QByteArray native = QFile::encodeName(path);
-    const int fd =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
     if (fd < 0) return errno == EEXIST && readKey(path, key) == ReadResult::Ok;
     QByteArray fresh(keySize, '\0');
     bool ok = RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), keySize) == 1;
@@ -118,6 +129,10 @@ QByteArray loadKey(KeyUse use) {
     }
     QByteArray key;
     const ReadResult read = readKey(path, key);
+    if (read == ReadResult::Link) {
+        if (use == KeyUse::ExistingOnly) return {};
+        throw std::runtime_error(platform::files::linkRefusal(path).toStdString());
+    }
     if (read == ReadResult::NotAKey ||
         (read == ReadResult::Missing && use == KeyUse::ExistingOnly)) {
         if (use == KeyUse::ExistingOnly) return {};
@@ -155,26 +170,35 @@ int writeFreshKey(int fd, const QString& databaseFile, QByteArray& fresh) {
     return 0;
 }
 
+// Whether the file `file` (as fstat gave it) is the folder's entry `name` itself.
+bool isEntry(const struct stat& file, const QByteArray& name) {
+    struct stat entry {};
+    return ::lstat(name.constData(), &entry) == 0 && file.st_dev == entry.st_dev &&
+           file.st_ino == entry.st_ino;
+}
+
 // Where the file system has neither hard links nor a rename that does not replace: the name is
 // taken with O_EXCL, so a key there is still never replaced, and the key is written into it. A
 // reader that comes in between finds it short and waits for the rest (see loadFolderKey).
 bool makeFolderKeyInPlace(const QString& path, const QString& databaseFile, QByteArray& key,
                           QString* error) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        if (errno == EEXIST) return true;  // another sign-in made it: read theirs
+        if (errno == EEXIST) return true;  // another sign-in made it (or a link): read theirs
         *error = cannotMake(path, errno);
         return false;
     }
     QByteArray fresh;
     int why = writeFreshKey(fd, databaseFile, fresh);
+    struct stat made {};
+    const bool own = ::fstat(fd, &made) == 0 && isEntry(made, native);
     if (::close(fd) != 0 && why == 0) why = errno;
     if (why != 0) {
         // Nobody sealed anything with a key not yet whole, and nobody else takes a name that is
-        // there: removing it loses nothing.
-        ::unlink(native.constData());
+        // there: removing it, while it is still the file made here, loses nothing.
+        if (own) ::unlink(native.constData());
         OPENSSL_cleanse(fresh.data(), static_cast<size_t>(fresh.size()));
         *error = cannotMake(path, why);
         return false;
@@ -198,18 +222,32 @@ bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray&
         path + QStringLiteral(".%1.nueva").arg(static_cast<long long>(::getpid()));
     const QByteArray native = QFile::encodeName(building);
     const auto create = [&native] {
-        return ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+        return ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       S_IRUSR | S_IWUSR);
     };
     int fd = create();
-    // Left by a process with this id that ended before it was done: nobody is writing it.
-    if (fd < 0 && errno == EEXIST && ::unlink(native.constData()) == 0) fd = create();
+    // Left by a process with this id that ended before it was done: nobody is writing it. Only
+    // a file of this user's is removed; a link, or another's file, is not this process's.
+    if (fd < 0 && errno == EEXIST) {
+        struct stat left {};
+        if (::lstat(native.constData(), &left) == 0 && S_ISLNK(left.st_mode)) {
+            *error = platform::files::linkRefusal(building);
+            return false;
+        }
+        if (S_ISREG(left.st_mode) && left.st_uid == ::geteuid() &&
+            ::unlink(native.constData()) == 0)
+            fd = create();
+        else
+            errno = EEXIST;
+    }
     if (fd < 0) {
         *error = cannotMake(building, errno);
         return false;
     }
     QByteArray fresh;
     int why = writeFreshKey(fd, databaseFile, fresh);
+    struct stat made {};
+    const bool known = ::fstat(fd, &made) == 0;
     if (::close(fd) != 0 && why == 0) why = errno;
     QString failed = building;
     Published published = Published::Failed;
@@ -218,7 +256,8 @@ bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray&
         why = published == Published::Done ? 0 : errno;
         failed = path;
     }
-    ::unlink(native.constData());
+    // The temporary goes while it is still the file made here.
+    if (known && isEntry(made, native)) ::unlink(native.constData());
     if (why == 0) {
         key = fresh;
         return true;
@@ -255,8 +294,15 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
     int makings = 0;
     int waits = 0;
     while (makings < 3) {
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        // The data folder may be another account's to write: a link at the key's name is not
+        // followed, nor taken for a key still to make.
+        const int fd = platform::files::openNoFollow(path, O_RDONLY | O_NONBLOCK);
         if (fd < 0) {
+            if (errno == ELOOP) {
+                *error = platform::files::linkRefusal(path);
+                if (fault) *fault = FolderKeyFault::Link;
+                return {};
+            }
             if (errno != ENOENT) {
                 *error = QStringLiteral("No se pudo leer el archivo %1, %2: %3.")
                              .arg(path, whatItKeeps, systemReason(errno));
@@ -296,7 +342,7 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
 }
 
 QByteArray readFolderKey(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::files::openNoFollow(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return {};
     ssize_t got = 0;
     int why = 0;

@@ -19,14 +19,14 @@ QByteArray loadKey(KeyUse use);
 // `databaseFile`: whoever may open the databases may open what they keep. Its owner widens
 // one made narrower (never below the database's). `error` names the file and the system's
 // reason when it cannot be read or made; the key is then empty, and `fault` (when given) tells
-// which of the two it was, for the advice: access to the file, or removing a file that holds no
-// key.
-enum class FolderKeyFault { Access, NotAKey };
+// which it was, for the advice: access to the file, removing a file that holds no key, or a link
+// at its name, which is never followed (the words say to remove it).
+enum class FolderKeyFault { Access, NotAKey, Link };
 QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QString* error,
                          FolderKeyFault* fault = nullptr);
 
-// The key in the file at `path` only when it is there and whole; else empty. Nothing is made,
-// waited for or put right: a session refused at sign-in looks again with it.
+// The key in the file at `path` only when it is there and whole (not a link); else empty. Nothing
+// is made, waited for or put right: a session refused at sign-in looks again with it.
 QByteArray readFolderKey(const QString& path);
 
 }  // namespace platform::secrets

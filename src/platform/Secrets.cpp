@@ -268,6 +268,8 @@ void forgetSharedKeys() {
 namespace {
 
 QString remedyFor(FolderKeyFault fault) {
+    // The refusal of a link already says what mends it.
+    if (fault == FolderKeyFault::Link) return {};
     if (fault == FolderKeyFault::Access)
         return QStringLiteral(
             "Pida a quien administra la carpeta de datos que le dé acceso a ese archivo.");
@@ -301,7 +303,7 @@ QString adoptFolderKey(const QString& dataFolder, const QString& databaseFile) {
     refusedKeyFile = file;
     refusalRemedy = remedyFor(fault);
     refusalAccess = fault == FolderKeyFault::Access;
-    return error + QLatin1Char('\n') + refusalRemedy;
+    return refusalRemedy.isEmpty() ? error : error + QLatin1Char('\n') + refusalRemedy;
 }
 
 KeyRefusal keyRefusal() {
@@ -335,11 +337,11 @@ QString whyNotOpened(const QString& stored) {
     // The place's fault, not the value's: typing it again would be refused the same way.
     if (const KeyRefusal r = keyRefusal(); !r.why.isEmpty()) {
         if (!r.access)
-            return r.why +
-                   QStringLiteral(
-                       " La contraseña guardada no es el problema; capturarla de nuevo "
-                       "ahora no serviría, tampoco se podría guardar. ") +
-                   r.remedy;
+            return (r.why +
+                    QStringLiteral(" La contraseña guardada no es el problema; capturarla de nuevo "
+                                   "ahora no serviría, tampoco se podría guardar. ") +
+                    r.remedy)
+                .trimmed();
         return r.why + QStringLiteral(
                            " La contraseña guardada no es el problema: pida a quien administra la "
                            "carpeta de datos que le dé acceso a ese archivo. Capturarla de nuevo "

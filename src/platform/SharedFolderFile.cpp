@@ -56,6 +56,15 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+QByteArray randomSuffix() {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray s;
+    for (int i = 0; i < 10; ++i) s += digits[QRandomGenerator::system()->bounded(36)];
+    return s;
+}
+
+}  // namespace
+
 // The folder a name lives in. A link at the folder's own name is followed only where no other
 // account could have put it there: the link is this process's or root's, in a folder only its
 // owner may write.
@@ -64,11 +73,16 @@ int openFolder(const QString& folder, int* error) {
     int fd = ::open(f.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat link {
     }, above{};
-    // With O_PATH a link at the name is not refused with ELOOP but opened as itself.
-    if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR) || ::lstat(f.constData(), &link) != 0 ||
-        !S_ISLNK(link.st_mode)) {
-        *error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        *error = 0;
         return fd;
+    }
+    // The system answers a link at a folder's name with ENOTDIR (O_DIRECTORY) as well as ELOOP.
+    const int why = errno;
+    const bool isLink = ::lstat(f.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (!isLink || (why != ELOOP && why != ENOTDIR)) {
+        *error = why;
+        return -1;
     }
     const QByteArray up = QFile::encodeName(QFileInfo(folder).absolutePath());
     if ((link.st_uid == ::geteuid() || link.st_uid == 0) && ::stat(up.constData(), &above) == 0 &&
@@ -81,15 +95,6 @@ int openFolder(const QString& folder, int* error) {
     *error = ELOOP;
     return -1;
 }
-
-QByteArray randomSuffix() {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QByteArray s;
-    for (int i = 0; i < 10; ++i) s += digits[QRandomGenerator::system()->bounded(36)];
-    return s;
-}
-
-}  // namespace
 
 SafeFile::SafeFile(QString path, Mode mode) : path_(std::move(path)), mode_(mode) {}
 
@@ -282,6 +287,27 @@ bool openToRead(QFile& file, const QString& path, QString* error) {
         return refuse(EIO);
     }
     return true;
+}
+
+bool openEntryToRead(QFile& file, const QString& path, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    const auto link = [&] {
+        return ::lstat(name.constData(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    };
+    file.setFileName(path);
+    if (!link()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error) *error = file.errorString();
+            return false;
+        }
+        struct stat open {};
+        // A link put at the name between the look and the open is seen here: nothing is read.
+        if (::fstat(file.handle(), &open) == 0 && !link() && sameFile(open, entry)) return true;
+        file.close();
+    }
+    if (error) *error = linkRefusal(path);
+    return false;
 }
 
 bool readFile(const QString& path, QByteArray* bytes, QString* error) {

@@ -84,6 +84,14 @@ bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QStr
 bool openToRead(QFile& file, const QString& path, QString* error);
 // Reads the whole file so.
 bool readFile(const QString& path, QByteArray* bytes, QString* error);
+// Opens `file` on `path` for reading as QFile does, with its words for a failure, except that a
+// link at the name is refused in words naming it: the file opened is checked to be the folder's
+// entry itself, not a link's target. For readers whose words callers already show.
+bool openEntryToRead(QFile& file, const QString& path, QString* error);
+// The folder `folder` opened for the *at calls (O_PATH), as SafeFile opens the folder it writes
+// in: a link at the folder's own name is followed only where no other account could have put it
+// there. -1 with `error` (an errno: ELOOP for a link) when it cannot be.
+int openFolder(const QString& folder, int* error);
 // Opens `path` with `flags` (O_NOFOLLOW added) and answers the descriptor, or -1 with errno:
 // ELOOP for a link.
 int openNoFollow(const QString& path, int flags, unsigned mode = 0666);

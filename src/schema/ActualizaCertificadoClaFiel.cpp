@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/Pki.h"
+#include "platform/SharedFolderFile.h"
 
 namespace schema {
 
@@ -16,8 +17,11 @@ constexpr int kNumberWidth = 20;
 std::optional<QString> numberFromFile(const QString& programFolder, QString name) {
     name = name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty()) return std::nullopt;
-    QFile file(QDir::isAbsolutePath(name) ? name : QDir(programFolder).filePath(name));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // The copies live beside the databases, which others may write: a link there is not followed.
+    QFile file;
+    if (!platform::files::openEntryToRead(
+            file, QDir::isAbsolutePath(name) ? name : QDir(programFolder).filePath(name), nullptr))
+        return std::nullopt;
     return platform::pki::certificateNumber(file.readAll());
 }
 

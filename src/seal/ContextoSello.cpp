@@ -8,6 +8,7 @@
 #include "platform/PkiEncoding.h"
 #include "platform/PkiSign.h"
 #include "seal/ClaveLlave.h"
+#include "seal/MaterialSerie.h"
 #include "seal/PkiConversiones.h"
 
 namespace seal {
@@ -114,6 +115,8 @@ bool ContextoSello::abreLlave(QString* error) {
                                        "equipo no puede leer: ") +
                             motivo.detail,
                         Tono::Error, kGenerador);
+                else if (const QString enlace = EnlaceQueNoSeSigue(rutaLlave_); !enlace.isEmpty())
+                    agregaCaja(enlace, Tono::Error, kGenerador);
                 else
                     agregaCaja(QStringLiteral("La contraseña no corresponde al archivo key"),
                                Tono::Informacion, kGenerador);

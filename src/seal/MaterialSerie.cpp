@@ -8,6 +8,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/Secrets.h"
+#include "platform/SharedFolderFile.h"
 #include "seal/CarpetaPrograma.h"
 #include "shell/Session.h"
 
@@ -19,14 +20,18 @@ namespace {
 
 const QString kNoSeSella = QStringLiteral("No se puede sellar con la serie \"%1\": ");
 
-// A copy that is there and cannot be read (its permissions, a folder in its place). One that is
-// not there at all is the seal's to tell, as a wrong password is.
+// A copy that is there and cannot be read (its permissions, a folder in its place), counted in
+// `ilegibles` for the request for access; a link at its name, which access does not mend (its
+// words say what does). One that is not there at all is the seal's to tell, as a wrong password is.
 QString archivoIlegible(const QString& serie, const QString& carpeta, const QString& nombre,
-                        const QString& que) {
+                        const QString& que, int* ilegibles) {
     if (nombre.trimmed().isEmpty()) return {};
     const QString ruta = QDir(carpeta).filePath(nombre.trimmed());
+    if (const QString enlace = EnlaceQueNoSeSigue(ruta); !enlace.isEmpty())
+        return kNoSeSella.arg(serie) + enlace;
     const QString motivo = PorQueNoSeLeeArchivo(ruta);
     if (motivo.isEmpty()) return {};
+    ++*ilegibles;
     return kNoSeSella.arg(serie) +
            QStringLiteral("su %1 %2 no se puede leer desde esta sesión (%3).")
                .arg(que, ruta, motivo);
@@ -44,10 +49,15 @@ QString pideAcceso(int archivos) {
 
 QString PorQueNoSeLeeArchivo(const QString& ruta) {
     const QFileInfo info(ruta);
+    if (info.isSymLink()) return QStringLiteral("es un enlace simbólico, que no se sigue");
     if (!info.exists()) return {};
     if (info.isDir()) return QStringLiteral("en su lugar hay una carpeta");
     QFile archivo(ruta);
     return archivo.open(QIODevice::ReadOnly) ? QString() : archivo.errorString();
+}
+
+QString EnlaceQueNoSeSigue(const QString& ruta) {
+    return QFileInfo(ruta).isSymLink() ? platform::files::linkRefusal(ruta) : QString();
 }
 
 QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPrograma,
@@ -59,13 +69,11 @@ QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPr
     c = {};
     QStringList motivos;
     int ilegibles = 0;
-    for (const QString& motivo :
-         {archivoIlegible(serie, carpetaPrograma, certificado, QStringLiteral("certificado")),
-          archivoIlegible(serie, carpetaPrograma, llave, QStringLiteral("archivo key"))})
-        if (!motivo.isEmpty()) {
-            motivos << motivo;
-            ++ilegibles;
-        }
+    for (const QString& motivo : {archivoIlegible(serie, carpetaPrograma, certificado,
+                                                  QStringLiteral("certificado"), &ilegibles),
+                                  archivoIlegible(serie, carpetaPrograma, llave,
+                                                  QStringLiteral("archivo key"), &ilegibles)})
+        if (!motivo.isEmpty()) motivos << motivo;
     // The password: what keeps it from this session, and what to do, each said once. A folder
     // key it may not read joins the files above under one request for access.
     const QString contrasena =

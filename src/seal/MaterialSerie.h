@@ -13,8 +13,12 @@
 namespace seal {
 
 // Why this session cannot read the file at `ruta` that is there (its permissions, a folder in its
-// place), in the system's words; empty when it reads, or when nothing is there.
+// place, a link at its name, which is never followed), in the system's words; empty when it reads,
+// or when nothing is there.
 QString PorQueNoSeLeeArchivo(const QString& ruta);
+// The words for a link at `ruta`, naming it and what to do (the data folder may be another
+// account's to write, and a link is not followed); empty when `ruta` is no link.
+QString EnlaceQueNoSeSigue(const QString& ruta);
 
 // The words, what cannot be opened and why, one reason a line, then what to do and whom to ask,
 // each said once; empty when this session opens all of it (or the series has no row, or the row

@@ -3,6 +3,7 @@
 
 #include "platform/PkiSign.h"
 #include "platform/Prompt.h"
+#include "seal/MaterialSerie.h"
 #include "seal/PkiConversiones.h"
 
 namespace seal {
@@ -31,6 +32,8 @@ QString GeneraSelloArchivo(const QString& texto, const QString& password,
                                  "puede leer: ") +
                       error.detail,
                   kGenerador, Icon::Critical);
+        } else if (const QString enlace = EnlaceQueNoSeSigue(rutaLlave); !enlace.isEmpty()) {
+            avisa(enlace, kGenerador, Icon::Critical);
         } else {
             avisa(QStringLiteral("La contraseña no corresponde al archivo key"), kGenerador,
                   Icon::Information);

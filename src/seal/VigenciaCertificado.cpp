@@ -95,6 +95,11 @@ bool VerificaVigenciaCertificado(const QString& serie) {
 
     const QString archivo = fila.text(QStringLiteral("ARCHCERTIFCADO")).trimmed();
     const QString ruta = archivo.isEmpty() ? QString() : RutaEnCarpetaPrograma(archivo);
+    // A link at the copy's name is not followed, live or dangling: told as such, not as missing.
+    if (const QString enlace = EnlaceQueNoSeSigue(ruta); !ruta.isEmpty() && !enlace.isEmpty()) {
+        reportaFalla(kFallaCertificado, enlace);
+        return true;
+    }
     if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) {
         platform::prompt().message(QStringLiteral("El Certificado Especificado en: ") + ruta +
                                        QStringLiteral(" No Existe "),

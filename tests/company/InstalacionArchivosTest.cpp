@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "company/ImagenesEmpresa.h"
 #include "company/InstalacionArchivos.h"
 #include "platform/PkiCertificate.h"
 #include "seal/PruebaSat.h"
+#include "support/EnlaceHaciaLoPropio.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
 
@@ -232,6 +234,63 @@ TEST(InstalacionCompartida, TheSeriesFilesTakeTheDatabasesBitsAndGroup) {
                                                                      d.filePath("previa.cer")));
         ASSERT_TRUE(leido.has_value());
         EXPECT_EQ(*leido == "llave nueva\ncertificado previo\n", c.otroLee) << leido->constData();
+    }
+}
+
+// Guard: a link at a copy's name (the key, or a certificate kept under its number when replaced),
+// to a file of the writer's own elsewhere or to nowhere, is replaced by the new copy, never
+// written through: the target keeps content, mode and group, and no link is left in the folder.
+TEST_F(Instalacion, ALinkAtACopysNameIsReplacedNeverWrittenThrough) {
+    for (const bool certificado : {false, true})
+        for (const bool vivo : {true, false}) {
+            SCOPED_TRACE(std::string(certificado ? "certificate" : "key") +
+                         (vivo ? ", live" : ", dangling"));
+            const QString nombre = certificado ? "csd.cer" : "csd.key";
+            QFile::remove(en(nombre));
+            const test::EnlaceHaciaLoPropio enlace(vivo);
+            ASSERT_TRUE(enlace.planta(en(nombre)));
+            {
+                InstalacionArchivos i(carpeta);
+                ASSERT_TRUE(i.prepara(dir.filePath(certificado ? "nuevo.cer" : "nueva.key"), nombre,
+                                      nullptr, certificado));
+                ASSERT_TRUE(i.coloca());
+                i.confirma();
+            }
+            EXPECT_EQ(enlace.cambios().toStdString(), "");
+            EXPECT_FALSE(test::EnlaceHaciaLoPropio::esEnlace(en(nombre)));
+            EXPECT_EQ(lee(en(nombre)), certificado ? "certificado nuevo" : "llave nueva");
+            EXPECT_EQ(QDir(carpeta).entryList(
+                          QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                      certificado ? QStringList({"csd.cer", "csd.key"}) : QStringList({"csd.key"}))
+                << "no link put aside is left";
+            QFile::remove(en("csd.cer"));
+        }
+}
+
+// A link at an image's name in the images folder of the data folder, to a file of the writer's
+// own elsewhere or to nowhere, is replaced by the copy, never written through.
+TEST_F(Instalacion, ALinkAtAnImagesNameIsReplacedNeverWrittenThrough) {
+    const QString imagenes = company::CarpetaImagenes(carpeta);
+    ASSERT_TRUE(QDir().mkpath(imagenes));
+    ASSERT_TRUE(escribe(dir.filePath("logo.jpg"), "logo nuevo"));
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "live" : "dangling");
+        const QString logo = QDir(imagenes).filePath("logo.jpg");
+        QFile::remove(logo);
+        const test::EnlaceHaciaLoPropio enlace(vivo);
+        ASSERT_TRUE(enlace.planta(logo));
+        {
+            company::CopiaImagenes copia(imagenes);
+            QString error;
+            ASSERT_TRUE(copia.agrega(dir.filePath("logo.jpg"), "logo.jpg", &error))
+                << error.toStdString();
+            ASSERT_TRUE(copia.confirma(&error)) << error.toStdString();
+        }
+        EXPECT_EQ(enlace.cambios().toStdString(), "");
+        EXPECT_FALSE(test::EnlaceHaciaLoPropio::esEnlace(logo));
+        EXPECT_EQ(lee(logo), "logo nuevo");
+        EXPECT_EQ(QDir(imagenes).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"logo.jpg"});
     }
 }
 

@@ -212,7 +212,10 @@ TEST_F(RespaldoServidor, ThePasswordTravelsInTheEnvironmentNeverOnTheCommandLine
     EXPECT_FALSE(lineas[0].contains(servidor.password));
     EXPECT_EQ(lineas[1], "PGPASSWORD=" + servidor.password);
     EXPECT_EQ(lineas[2], "PGUSER=" + servidor.usuario);
-    EXPECT_FALSE(QFile::exists(QDir(datos).filePath("Backup/CFDIKESTA.bak.partial")));
+    EXPECT_EQ(QDir(QDir(datos).filePath("Backup"))
+                  .entryList({"*CFDIKESTA.bak*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList())
+        << "nothing of the failed backup is left";
 }
 
 // A company that has stamped: its receipts' stamps and QR images (bytea on the server, read in

@@ -1,17 +1,25 @@
 // Backup and restore of the company database through FrmRespaldoTolvex.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <csignal>
 
 #include "MantenimientoPrueba.h"
 #include "maintenance/Respaldo.h"
 #include "maintenance/forms/FrmRespaldoTolvex.h"
+#include "platform/SharedFolderFile.h"
 #include "schema/CreaBaseDeDatos.h"
+#include "support/EnlaceHaciaLoPropio.h"
 #include "support/MotorPrueba.h"
+#include "support/OtroUsuario.h"
 
 namespace {
 
@@ -161,12 +169,20 @@ TEST_F(RespaldoTest, AFailedBackupKeepsTheOlderFileAndSaysSo) {
     const QString bak = maintenance::RutaRespaldoSQL(cn(), QStringLiteral("CFDIKESTA"));
     const QByteArray antes = huella(bak);
     ASSERT_FALSE(antes.isEmpty());
-    // Something stands where the new backup is written first: it cannot be made.
-    ASSERT_TRUE(QDir().mkpath(bak + QStringLiteral(".partial/ocupado")));
     ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
     p.clear();
     p.answer(Answer::Ok).answer(Answer::Ok);
-    control<QPushButton>("CmdRespaldar")->click();
+    {
+        // The new backup cannot be written whole: a file may not grow past a few pages.
+        const auto senal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit antes{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+        const rlimit tope{8192, antes.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tope), 0);
+        control<QPushButton>("CmdRespaldar")->click();
+        ::setrlimit(RLIMIT_FSIZE, &antes);
+        ::signal(SIGXFSZ, senal);
+    }
     ASSERT_EQ(p.shown().size(), 2u);
     EXPECT_TRUE(p.shown()[0].text.startsWith(QStringLiteral(
         "No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: ")));
@@ -176,6 +192,10 @@ TEST_F(RespaldoTest, AFailedBackupKeepsTheOlderFileAndSaysSo) {
     EXPECT_FALSE(p.shown()[0].text.contains(QStringLiteral("Error: 0 :")))
         << p.shown()[0].text.toStdString();
     EXPECT_EQ(huella(bak), antes);
+    EXPECT_EQ(QDir(QFileInfo(bak).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(bak).fileName()})
+        << "nothing of the failed backup is left";
 }
 
 TEST_F(RespaldoTest, AFailedCopySaysWhyWithoutANumber) {
@@ -451,6 +471,68 @@ TEST_F(RespaldoTest, ARestoreThatFailsAfterStagingLeavesTheLiveDatabase) {
     EXPECT_EQ(filas(QStringLiteral("CFDIKESTA"),
                     QStringLiteral("SELECT FOLIO, NOMBRE FROM NOMINAS ORDER BY FOLIO")),
               (QStringList{"1|DESPUES", "2|EN CURSO"}));
+}
+
+// In a data folder of a group (2770), a link at a name of the backup's, to a file of the writer's
+// own elsewhere or to nowhere, is never followed: at the backup's name and at the copy's it is
+// replaced by the new file; the backup read for a copy, or the Backup folder itself, is refused
+// in words naming the link. The target keeps content, mode and group.
+TEST_F(RespaldoTest, ALinkAtABackupsNameIsReplacedOrRefusedNeverFollowed) {
+    const QByteArray carpetaDatos = QFile::encodeName(datos);
+    ASSERT_EQ(::chown(carpetaDatos.constData(), static_cast<uid_t>(-1), test::grupoQuePuedeDar()),
+              0);
+    ASSERT_EQ(::chmod(carpetaDatos.constData(), 02770), 0);
+    const QString bak = maintenance::RutaRespaldoSQL(cn(), QStringLiteral("CFDIKESTA"));
+    ASSERT_TRUE(maintenance::CreaRespaldo(cn(), QStringLiteral("CFDIKESTA")).ok);
+    enum class Donde { Respaldo, Copia, LeidoParaCopia };
+    struct Caso {
+        const char* nombre;
+        Donde donde;
+    };
+    const Caso casos[] = {{"the backup's name", Donde::Respaldo},
+                          {"the copy's name", Donde::Copia},
+                          {"the backup read for a copy", Donde::LeidoParaCopia}};
+    for (const Caso& c : casos)
+        for (const bool vivo : {true, false}) {
+            SCOPED_TRACE(std::string(c.nombre) + (vivo ? ", live" : ", dangling"));
+            const test::EnlaceHaciaLoPropio enlace(vivo);
+            QFile::remove(destino);
+            const QString donde = c.donde == Donde::Copia ? destino : bak;
+            if (c.donde == Donde::LeidoParaCopia)
+                ASSERT_TRUE(QFile::rename(bak, bak + ".aparte"));
+            else
+                QFile::remove(donde);
+            ASSERT_TRUE(enlace.planta(donde));
+            const maintenance::Resultado r = c.donde == Donde::Respaldo
+                                                 ? maintenance::CreaRespaldo(cn(), "CFDIKESTA")
+                                                 : maintenance::CopiaRespaldo(bak, destino);
+            if (c.donde == Donde::LeidoParaCopia) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_EQ(r.error.toStdString(), platform::files::linkRefusal(bak).toStdString());
+                EXPECT_FALSE(QFileInfo::exists(destino));
+                ASSERT_TRUE(QFile::remove(bak));
+                ASSERT_TRUE(QFile::rename(bak + ".aparte", bak));
+            } else {
+                EXPECT_TRUE(r.ok) << r.error.toStdString();
+                EXPECT_FALSE(test::EnlaceHaciaLoPropio::esEnlace(donde));
+                EXPECT_TRUE(maintenance::RevisaArchivoRespaldo(cn(), donde).ok);
+            }
+            EXPECT_EQ(enlace.cambios().toStdString(), "");
+        }
+    // The Backup folder itself a link to a folder of the writer's own elsewhere.
+    QTemporaryDir otra;
+    const QString carpeta = maintenance::CarpetaRespaldoSQL(cn());
+    ASSERT_TRUE(QDir().rename(carpeta, carpeta + ".aparte"));
+    ASSERT_EQ(::symlink(QFile::encodeName(otra.path()).constData(),
+                        QFile::encodeName(carpeta).constData()),
+              0);
+    const maintenance::Resultado r = maintenance::CreaRespaldo(cn(), "CFDIKESTA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.toStdString(), platform::files::linkRefusal(carpeta).toStdString());
+    EXPECT_EQ(QDir(otra.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    ASSERT_TRUE(QFile::remove(carpeta));
+    ASSERT_TRUE(QDir().rename(carpeta + ".aparte", carpeta));
 }
 
 }  // namespace

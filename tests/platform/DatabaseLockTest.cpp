@@ -16,7 +16,9 @@
 
 #include "platform/Db.h"
 #include "platform/DbLock.h"
+#include "platform/SharedFolderFile.h"
 #include "support/ArchivoPerdido.h"
+#include "support/EnlaceHaciaLoPropio.h"
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
@@ -122,6 +124,63 @@ TEST(DatabaseLock, AFileThisSessionCannotWriteIsHeldElsewhereOrRefusedNeverFree)
         EXPECT_EQ(error, c.retenido ? QString()
                                     : test::razonArchivo(archivo, c.carpeta ? EISDIR : EACCES));
         ASSERT_TRUE(test::devuelveEscritura(archivo, c.carpeta));
+    }
+}
+
+// In a data folder of a group (2770), with the database 0660 in that group: a link at a lock
+// file's name, to a file of the writer's own elsewhere or to nowhere, is never followed. The lock
+// is not taken, as one held unseen, and refused in words naming the file; the target keeps its
+// content, mode and group, the link stays, and no other byte of that file is free either.
+TEST(DatabaseLock, ALinkAtALockFilesNameIsRefusedInWordsAndNeverFollowed) {
+    QTemporaryDir dir;
+    Connection a("base-enlace");
+    abre(a, dir.path());
+    if (a.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const gid_t grupo = test::grupoQuePuedeDar();
+    const QByteArray base = QFile::encodeName(a.fileFor("CFDIKESTA"));
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), static_cast<uid_t>(-1), grupo), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02770), 0);
+    ASSERT_EQ(::chown(base.constData(), static_cast<uid_t>(-1), grupo), 0);
+    ASSERT_EQ(::chmod(base.constData(), 0660), 0);
+    struct Caso {
+        const char* nombre;
+        bool item;
+        bool vivo;  // the link leads to a file, else to nowhere
+    };
+    const Caso casos[] = {{"database, live", false, true},
+                          {"database, dangling", false, false},
+                          {"item, live", true, true},
+                          {"item, dangling", true, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString archivo =
+            QFile::decodeName(base) + (c.item ? ".timbrado.lock" : ".importacion.lock");
+        QFile::remove(archivo);
+        const test::EnlaceHaciaLoPropio enlace(c.vivo);
+        ASSERT_TRUE(enlace.planta(archivo));
+        bool tomado = false, ajeno = false;
+        QString error;
+        if (c.item) {
+            ItemLock mio(a, "timbrado", "NOM:1");
+            tomado = mio.tryLock();
+            ajeno = mio.heldElsewhere();
+            error = mio.error();
+            ItemLock otro(a, "timbrado", "NOM:2");
+            EXPECT_FALSE(otro.tryLock()) << "nor is another item's byte free";
+        } else {
+            DatabaseLock mio(a, "importacion");
+            tomado = mio.tryLock();
+            ajeno = mio.heldElsewhere();
+            error = mio.error();
+        }
+        EXPECT_FALSE(tomado);
+        EXPECT_FALSE(ajeno) << "no holder is seen: the link is told, not another session";
+        EXPECT_EQ(error.toStdString(), platform::files::linkRefusal(archivo).toStdString());
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(archivo)));
+        EXPECT_EQ(enlace.cambios().toStdString(), "");
+        EXPECT_TRUE(test::EnlaceHaciaLoPropio::esEnlace(archivo))
+            << "the link is not this one's to remove";
+        QFile::remove(archivo);
     }
 }
 

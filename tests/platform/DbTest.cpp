@@ -1,7 +1,9 @@
 // The database layer against real SQLite files in a temporary data folder.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -447,7 +449,10 @@ TEST_F(DbTest, ARestoresCheckRunsWhileTheLiveDatabaseIsLockedAndCanStopIt) {
         EXPECT_FALSE(escribio);
         EXPECT_EQ(db.scalar("SELECT A FROM T")->toString(), "despues");
         EXPECT_EQ(db.integrityCheck(), "ok");
-        EXPECT_FALSE(QFile::exists(db.fileFor("CFDIKESTA") + ".restoring"));
+        EXPECT_EQ(QDir(QFileInfo(db.fileFor("CFDIKESTA")).absolutePath())
+                      .entryList({"*.restoring*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList())
+            << "the staged copy goes";
 
         ASSERT_TRUE(platform::db::restoreChecked(db, "CFDIKESTA", file, revisa(true), &error))
             << error.toStdString();

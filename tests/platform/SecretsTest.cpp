@@ -1,6 +1,7 @@
 // Password hashes and encrypted secrets.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,9 @@
 
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
+#include "platform/SharedFolderFile.h"
+#include "support/EnlaceHaciaLoPropio.h"
+#include "support/OtroUsuario.h"
 
 using namespace platform::secrets;
 
@@ -229,6 +233,52 @@ TEST_F(SecretsTest, WithoutASharedKeyAStoredSecretIsThisUsers) {
     EXPECT_EQ(encryptStored(QString()), QString());
     setKeyFile(dir.filePath("otra/secret.key"));
     EXPECT_EQ(decrypt(guardada), std::nullopt);
+}
+
+// In a data folder of a group (2770), the folder key and the first user's own key that lives
+// there: a link at either name, to a file of the writer's own elsewhere or to nowhere, is never
+// followed. It is refused in words naming it (at the sign-in, and where a value is stored); the
+// target keeps its content, mode and group, no key is made and the link stays.
+TEST_F(SecretsTest, ALinkAtAKeysNameInTheDataFolderIsRefusedInWordsAndNeverFollowed) {
+    const QString datos = dir.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    const gid_t grupo = test::grupoQuePuedeDar();
+    ASSERT_EQ(::chown(QFile::encodeName(datos).constData(), static_cast<uid_t>(-1), grupo), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(datos).constData(), 02770), 0);
+    const QString base = QDir(datos).filePath(QStringLiteral("CFDIKESTA.sqlite3"));
+    {
+        QFile f(base);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(base).constData(), static_cast<uid_t>(-1), grupo), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0660), 0);
+    const QString clavePropia = QDir(datos).filePath(QStringLiteral("secret.key"));
+    for (const bool propia : {false, true})
+        for (const bool vivo : {true, false}) {
+            SCOPED_TRACE(std::string(propia ? "own key" : "folder key") +
+                         (vivo ? ", live" : ", dangling"));
+            const QString archivo = propia ? clavePropia : folderKeyFile(datos);
+            const test::EnlaceHaciaLoPropio enlace(vivo);
+            ASSERT_TRUE(enlace.planta(archivo));
+            const QString enlaceRechazado = platform::files::linkRefusal(archivo);
+            if (propia) {
+                setKeyFile(clavePropia);
+                try {
+                    encrypt(QStringLiteral("correo"));
+                    ADD_FAILURE() << "stored under a key read through a link";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_EQ(std::string(e.what()), enlaceRechazado.toStdString());
+                }
+            } else {
+                EXPECT_EQ(adoptFolderKey(datos, base).toStdString(), enlaceRechazado.toStdString());
+                EXPECT_EQ(keyRefusal().why.toStdString(), enlaceRechazado.toStdString());
+            }
+            EXPECT_EQ(enlace.cambios().toStdString(), "");
+            EXPECT_TRUE(test::EnlaceHaciaLoPropio::esEnlace(archivo));
+            EXPECT_EQ(QDir(datos).entryList({QStringLiteral("*.nueva")}), QStringList());
+            QFile::remove(archivo);
+            forgetSharedKeys();
+        }
 }
 
 }  // namespace

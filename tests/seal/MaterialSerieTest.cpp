@@ -9,9 +9,13 @@
 
 #include "PruebaSat.h"
 #include "SecretosFueraDeAlcance.h"
+#include "platform/PkiCertificate.h"
+#include "platform/PkiKey.h"
+#include "platform/SharedFolderFile.h"
 #include "seal/Base64SinRelleno.h"
 #include "seal/ClaveLlave.h"
 #include "seal/MaterialSerie.h"
+#include "support/EnlaceHaciaLoPropio.h"
 
 namespace {
 
@@ -218,6 +222,33 @@ TEST_F(MaterialSerie, WhatToDoAndWhomToAskAreSaidOnce) {
         restablece();
         ASSERT_EQ(seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM")), QString());
     }
+}
+
+// A link at the name of a series' copy in the data folder, to a file of the writer's own elsewhere
+// or to nowhere, is never read: the check before a receipt names the link and what to do (not
+// access), the readers of the copies refuse it in the same words, and the target is untouched.
+TEST_F(MaterialSerie, ALinkAtACopysNameIsNeverReadAndIsToldNamingIt) {
+    for (const char* copia : {"EKU9003173C9.key", "EKU9003173C9.cer"})
+        for (const bool vivo : {true, false}) {
+            SCOPED_TRACE(std::string(copia) + (vivo ? ", live" : ", dangling"));
+            const QString ruta = enDatos(copia);
+            ASSERT_TRUE(QFile::rename(ruta, ruta + ".aparte"));
+            const test::EnlaceHaciaLoPropio enlace(vivo);
+            ASSERT_TRUE(enlace.planta(ruta));
+            const QString palabras = platform::files::linkRefusal(ruta);
+            const QString motivo = seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM"));
+            EXPECT_TRUE(motivo.contains(palabras)) << motivo.toStdString();
+            EXPECT_FALSE(motivo.contains(QStringLiteral("acceso"))) << motivo.toStdString();
+            QString error;
+            EXPECT_FALSE(platform::pki::readCertificateFile(ruta, &error));
+            EXPECT_EQ(error.toStdString(), palabras.toStdString());
+            platform::pki::KeyReadError falla;
+            EXPECT_FALSE(platform::pki::readPrivateKeyFile(ruta, pruebasat::kPassword, &falla));
+            EXPECT_EQ(falla.detail.toStdString(), palabras.toStdString());
+            EXPECT_EQ(enlace.cambios().toStdString(), "");
+            ASSERT_TRUE(QFile::remove(ruta));
+            ASSERT_TRUE(QFile::rename(ruta + ".aparte", ruta));
+        }
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ bool copiasIlegibles(const std::initializer_list<Copia>& copias) {
     int instaladas = 0;
     int elegidas = 0;
     for (const Copia& c : copias) {
+        // A link is never followed, and access does not mend it: its words say what does.
+        if (const QString enlace = seal::EnlaceQueNoSeSigue(c.ruta); !enlace.isEmpty()) {
+            lineas << enlace;
+            continue;
+        }
         const QString motivo = seal::PorQueNoSeLeeArchivo(c.ruta);
         if (motivo.isEmpty()) continue;
         lineas << QStringLiteral("El %1 %2 no se puede leer desde esta sesión (%3).")
