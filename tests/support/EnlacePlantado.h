@@ -30,12 +30,12 @@ inline QString archivo(mode_t modo, gid_t grupo) {
     return QStringLiteral("archivo %1 grupo %2").arg(modo, 4, 8, QLatin1Char('0')).arg(grupo);
 }
 
-class EnlaceHaciaLoPropio {
+class EnlacePlantado {
 public:
     // The target `nombre` in the folder `lejos`: a file of this process, 0600, when `vivo`;
     // otherwise a name nothing stands at. `dueno`: the file is given to that user (as root).
     // `contenido`: what the file holds, when not its own words.
-    EnlaceHaciaLoPropio(const QString& lejos, const QString& nombre, bool vivo,
+    EnlacePlantado(const QString& lejos, const QString& nombre, bool vivo,
                    uid_t dueno = static_cast<uid_t>(-1), const QByteArray& contenido = {})
         : destino_(QDir(lejos).filePath(nombre)) {
         if (vivo) {
