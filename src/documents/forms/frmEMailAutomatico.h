@@ -1,5 +1,6 @@
 // The offer that follows the generation of a receipt: mail its XML and PDF to the worker, and
-// mark the receipt as mailed once the mailing has been attempted.
+// mark the receipt as mailed once the mailing has been attempted (never when it could not be, for
+// a mail password this session cannot open).
 #pragma once
 
 #include <memory>
