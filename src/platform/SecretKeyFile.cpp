@@ -13,13 +13,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
 #include "platform/DbFileMode.h"
 #include "platform/NoReplace.h"
 #include "platform/Secrets.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::secrets {
 
@@ -133,7 +133,8 @@ QByteArray loadKey(KeyUse use) {
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// In the same Spanish words as the copies beside it.
+using platform::files::systemReason;
 
 const QString whatItKeeps = QStringLiteral(
     "la clave con que se guardan las contraseñas de las empresas de esta carpeta "
