@@ -97,7 +97,8 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     const QString usuario = c.text(0);
     QString password = c.text(1);
     c = platform::db::Cursor();
-    if (const QString porQue = platform::secrets::whyNotOpened(password); !porQue.isEmpty()) {
+    if (const QString porQue = platform::secrets::whyNotOpened(password, stamping::kDondeClaveAteb);
+        !porQue.isEmpty()) {
         r.texto = QStringLiteral(
                       "La contraseña de timbrado de la empresa no se puede leer; no se "
                       "envió la solicitud.\n") +

@@ -53,19 +53,26 @@ QString noAbre(const QString& serie, const QString& guardada) {
     QString linea;
     switch (platform::secrets::whyNotOpenedKind(guardada)) {
         case NotOpened::SharedKeyRefused:
-            linea = QStringLiteral(
-                        "La contraseña de la llave de la serie %1 no se puede leer: esta sesión no "
-                        "puede leer la clave de las contraseñas de la carpeta de datos.")
-                        .arg(serie);
+            // A key file there but short is read, and holds no key: not a matter of access.
+            linea = platform::secrets::keyRefusal().access
+                        ? QStringLiteral(
+                              "La contraseña de la llave de la serie %1 no se puede leer: esta "
+                              "sesión no puede leer la clave de las contraseñas de la carpeta de "
+                              "datos.")
+                              .arg(serie)
+                        : QStringLiteral(
+                              "La contraseña de la llave de la serie %1 no se puede leer: el "
+                              "archivo de la clave de las contraseñas de la carpeta de datos está "
+                              "incompleto.")
+                              .arg(serie);
             break;
         case NotOpened::OtherKey:
             // Its own words say where to type it again: the general reason would say it twice.
             return QStringLiteral(
                        "La contraseña de la llave de la serie %1 no abre con la clave de las "
-                       "contraseñas de esta empresa: se guardó con la de otra carpeta de datos o "
-                       "de otro servidor (un respaldo traído de otro lugar); vuelva a capturarla "
-                       "en \"Sellos Digitales\".")
-                .arg(serie);
+                       "contraseñas de esta empresa: %2; vuelva a capturarla en \"Sellos "
+                       "Digitales\".")
+                .arg(serie, platform::secrets::otherKeyCause());
         default:
             linea = QStringLiteral(
                         "La contraseña de la llave de la serie %1 no se puede leer con la clave "

@@ -15,6 +15,7 @@
 #include "platform/SharedFolderFile.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/EsperaPeticion.h"
+#include "stamping/TimbraAteb.h"
 
 namespace cancellation {
 
@@ -55,7 +56,9 @@ std::optional<Servicio> servicio(platform::db::Connection& db, Cajas& cajas,
     }
     s.usuario = c.text(0);
     s.password = c.text(1);
-    if (const QString porQue = platform::secrets::whyNotOpened(s.password); !porQue.isEmpty()) {
+    if (const QString porQue =
+            platform::secrets::whyNotOpened(s.password, stamping::kDondeClaveAteb);
+        !porQue.isEmpty()) {
         AgregaCaja(cajas,
                    QStringLiteral("La contraseña de timbrado de la empresa no se puede leer; no se "
                                   "envió la consulta.\n") +

@@ -35,10 +35,7 @@ QString PasswordCorreoIlegible(const QString& guardada) {
     const QString recaptura = QStringLiteral("vuelva a capturarla en \"Datos de Contribuyente\".");
     switch (tipo) {
         case secrets::NotOpened::OtherKey:
-            return inicio +
-                   QStringLiteral(
-                       ": se guardó con la clave de otra carpeta de datos o de otro "
-                       "servidor (un respaldo traído de otro lugar); ") +
+            return inicio + QStringLiteral(": ") + secrets::otherKeyCause() + QStringLiteral("; ") +
                    recaptura;
         case secrets::NotOpened::OtherUsersKey:
             return inicio +
@@ -51,9 +48,13 @@ QString PasswordCorreoIlegible(const QString& guardada) {
             // The folder's key out of reach is the place's fault: a password typed again would be
             // refused the same way, and the reason says whom to ask.
             return inicio +
-                   QStringLiteral(
-                       ": esta sesión no puede leer la clave de las contraseñas de la "
-                       "carpeta de datos.\n") +
+                   (secrets::keyRefusal().access
+                        ? QStringLiteral(
+                              ": esta sesión no puede leer la clave de las contraseñas de la "
+                              "carpeta de datos.\n")
+                        : QStringLiteral(
+                              ": el archivo de la clave de las contraseñas de la carpeta de datos "
+                              "está incompleto.\n")) +
                    secrets::whyNotOpened(guardada);
     }
 }

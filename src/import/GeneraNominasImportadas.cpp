@@ -177,33 +177,47 @@ QString lineaSinCuenta(const QString& serie, long long folio, const QString& mot
             motivo);
 }
 
-// What a run stopped before its receipts says of itself.
-const QString kQuedaSinTerminar = QStringLiteral(
-    "\nLa generación se detuvo antes de generar sus recibos y queda sin terminar, con los recibos "
-    "guardados, sus folios y los renglones importados: termínela desde la importación cuando se "
-    "resuelva.");
+// What a run stopped before its receipts says of itself: what it keeps, `guardados` the receipts
+// its record holds as saved (none in a new run).
+QString quedaSinTerminar(int guardados) {
+    const QString fin = QStringLiteral(
+        " y los renglones importados: termínela desde la importación cuando se "
+        "resuelva.");
+    if (guardados == 0)
+        return QStringLiteral(
+                   "\nLa generación se detuvo antes de guardar ningún recibo y queda sin "
+                   "terminar, con sus folios apartados") +
+               fin;
+    return (guardados == 1
+                ? QStringLiteral("\nLa generación se detuvo antes de generar sus recibos y queda "
+                                 "sin terminar, con el recibo ya guardado, los folios")
+                : QStringLiteral("\nLa generación se detuvo antes de generar sus recibos y queda "
+                                 "sin terminar, con los %1 recibos ya guardados, los folios")
+                      .arg(guardados)) +
+           fin;
+}
 
 // Why a run cannot generate the receipts of its series from this session, in words; empty when it
 // can. The run stops before the first of them, left to finish as it is.
 QString sinMaterial(db::Connection& cn, const ServiciosCorrida& s,
-                    const std::vector<QString>& series) {
+                    const std::vector<QString>& series, int guardados) {
     const QString carpeta = s.carpetaPrograma.isEmpty() ? cn.dataFolder() : s.carpetaPrograma;
     QStringList motivos;
     for (const QString& serie : series)
         if (const QString m = seal::MaterialQueNoAbre(cn, carpeta, serie); !m.isEmpty())
             motivos << m;
     if (motivos.isEmpty()) return {};
-    return motivos.join(QLatin1Char('\n')) + kQuedaSinTerminar;
+    return motivos.join(QLatin1Char('\n')) + quedaSinTerminar(guardados);
 }
 
 // Why no receipt of the run can be stamped from this session: no active PAC's account can be
 // used, one of them for a stored password this session cannot open. Each receipt would only be
 // kept unstamped: the run stops before the first of them, left to finish as it is.
-QString sinCuenta(db::Connection& cn, const ServiciosCorrida& s) {
+QString sinCuenta(db::Connection& cn, const ServiciosCorrida& s, int guardados) {
     const QString motivo = s.cuentasPac ? s.cuentasPac(cn) : stamping::SinCuentaLegible(cn);
     if (motivo.isEmpty()) return {};
     return QStringLiteral("No se puede timbrar desde esta sesión con ningún PAC activo.\n") +
-           motivo + kQuedaSinTerminar;
+           motivo + quedaSinTerminar(guardados);
 }
 
 // A run's reads of a receipt's stamp while the server comes back: each read waits a few seconds
@@ -422,11 +436,17 @@ public:
             if ((d.estado == QLatin1String("N") || d.estado == QLatin1String("S")) &&
                 std::find(series.begin(), series.end(), d.serie) == series.end())
                 series.push_back(d.serie);
-        if (const QString motivo = sinMaterial(cn_, s_, series); !motivo.isEmpty())
+        const int guardados =
+            static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {
+                return d.estado != QLatin1String("N") && d.estado != QLatin1String("E") &&
+                       d.estado != QLatin1String("X");
+            }));
+        if (const QString motivo = sinMaterial(cn_, s_, series, guardados); !motivo.isEmpty())
             return falla(motivo);
         // So does one whose receipts no active PAC's account could be used for from here.
         if (!series.empty())
-            if (const QString motivo = sinCuenta(cn_, s_); !motivo.isEmpty()) return falla(motivo);
+            if (const QString motivo = sinCuenta(cn_, s_, guardados); !motivo.isEmpty())
+                return falla(motivo);
         if (s_.limpiaEstatus) s_.limpiaEstatus();
         const int porHacer =
             static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const Documento& d) {
@@ -818,6 +838,14 @@ private:
     Candado* candado_;
 };
 
+// The run over its record; one that stops leaves to its finish every document it did not get to
+// tell (each told one is in exactly one of the counts).
+void corre(db::Connection& cn, const ServiciosCorrida& s, ResultadoCorrida& r, Candado& lock) {
+    Corrida(cn, s, r, &lock).corre();
+    if (!r.ok)
+        r.porTerminar = r.documentos - (r.timbrados + r.pendientes + r.rechazados + r.noGuardados);
+}
+
 }  // namespace
 
 int TrabajadoresPorOmision() { return QThread::idealThreadCount() >= 4 ? 2 : 1; }
@@ -826,15 +854,19 @@ QString ConteoCorrida(const ResultadoCorrida& r, int conErrores) {
     return QStringLiteral(
                "%1 timbrados, %2 rechazados, %3 pendientes, %4 no guardados, %5 con errores en el "
                "libro")
-        .arg(r.timbrados)
-        .arg(r.rechazados)
-        .arg(r.pendientes)
-        .arg(r.noGuardados)
-        .arg(conErrores);
+               .arg(r.timbrados)
+               .arg(r.rechazados)
+               .arg(r.pendientes)
+               .arg(r.noGuardados)
+               .arg(conErrores) +
+           (r.porTerminar > 0
+                ? QStringLiteral(", %1 por terminar desde la importación").arg(r.porTerminar)
+                : QString());
 }
 
 QString LeyendaEnvio(const ResultadoCorrida& r, int conErrores) {
-    const int total = r.timbrados + r.rechazados + r.pendientes + r.noGuardados + conErrores;
+    const int total =
+        r.timbrados + r.rechazados + r.pendientes + r.noGuardados + r.porTerminar + conErrores;
     if (r.timbrados == total) return {};
     return QStringLiteral("Se timbraron %1 de %2 documentos").arg(r.timbrados).arg(total);
 }
@@ -909,7 +941,7 @@ ResultadoCorrida GeneraNominasImportadas(db::Connection& cn, const ServiciosCorr
             return r;
         }
     }
-    Corrida(cn, servicios, r, &lock).corre();
+    corre(cn, servicios, r, lock);
     return r;
 }
 
@@ -925,7 +957,7 @@ ResultadoCorrida TerminaCorridaPendiente(db::Connection& cn, const ServiciosCorr
         r.error = QStringLiteral("No hay una generación de recibos importados sin terminar.");
         return r;
     }
-    Corrida(cn, servicios, r, &lock).corre();
+    corre(cn, servicios, r, lock);
     return r;
 }
 

@@ -70,10 +70,13 @@ struct ResultadoCorrida {
     // pending at a PAC, not stamped once saved (refused, or stopped before a stamp), and not
     // saved at all (a negative amount, a failed save, a lost connection).
     int timbrados = 0, pendientes = 0, rechazados = 0, noGuardados = 0;
+    // A run that stopped: the documents it did not get to, left for its finish.
+    int porTerminar = 0;
 };
 
 // The count that closes a run: "5 timbrados, 23 rechazados, 0 pendientes, 2 no guardados, 1 con
-// errores en el libro", `conErrores` the workbook rows that gave no receipt.
+// errores en el libro", `conErrores` the workbook rows that gave no receipt; after a stop, then
+// ", 3 por terminar desde la importación".
 QString ConteoCorrida(const ResultadoCorrida& r, int conErrores);
 // The mailing window's head line when not every receipt was stamped; empty when every one was.
 QString LeyendaEnvio(const ResultadoCorrida& r, int conErrores);

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -148,7 +147,8 @@ QByteArray loadKey(KeyUse use) {
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// In the same Spanish words as the copies beside it.
+using platform::files::systemReason;
 
 const QString whatItKeeps = QStringLiteral(
     "la clave con que se guardan las contraseñas de las empresas de esta carpeta "

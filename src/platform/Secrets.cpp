@@ -327,13 +327,23 @@ NotOpened whyNotOpenedKind(const QString& stored) {
     return refusal().isEmpty() ? NotOpened::OtherKey : NotOpened::SharedKeyRefused;
 }
 
-QString whyNotOpened(const QString& stored) {
+QString otherKeyCause() {
+    return QStringLiteral(
+        "se guardó con una clave que esta carpeta de datos o este servidor ya no tiene: una "
+        "anterior que se quitó o se reemplazó, o la de otro lugar (un respaldo traído de otra "
+        "carpeta de datos o de otro servidor)");
+}
+
+QString whyNotOpened(const QString& stored, const QString& where) {
     if (!isEncrypted(stored) || decrypt(stored)) return {};
+    const QString typeAgain = QStringLiteral("vuelva a capturarla") +
+                              (where.isEmpty() ? QString() : QStringLiteral(" en ") + where) +
+                              QLatin1Char('.');
     if (stored.startsWith(encryptedPrefix))
         return QStringLiteral(
-            "Se guardó con la clave propia de otro usuario del sistema (o con una que este ya no "
-            "tiene): se abrirá para todos cuando quien la guardó inicie sesión, o vuelva a "
-            "capturarla.");
+                   "Se guardó con la clave propia de otro usuario del sistema (o con una que este "
+                   "ya no tiene): se abrirá para todos cuando quien la guardó inicie sesión, o ") +
+               typeAgain;
     // The place's fault, not the value's: typing it again would be refused the same way.
     if (const KeyRefusal r = keyRefusal(); !r.why.isEmpty()) {
         if (!r.access)
@@ -347,9 +357,9 @@ QString whyNotOpened(const QString& stored) {
                            "carpeta de datos que le dé acceso a ese archivo. Capturarla de nuevo "
                            "no serviría, tampoco se podría guardar.");
     }
-    return QStringLiteral(
-        "Se guardó con la clave de otra carpeta de datos o de otro servidor (un respaldo traído "
-        "de otro lugar): vuelva a capturarla.");
+    QString cause = otherKeyCause();
+    cause[0] = cause[0].toUpper();
+    return cause + QStringLiteral(": ") + typeAgain;
 }
 
 QByteArray newSharedKey() { return randomBytes(keySize); }

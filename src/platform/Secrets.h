@@ -66,8 +66,13 @@ KeyRefusal keyRefusal();
 // that every user of the databases opens it; nullopt when it is not such a value, does not open
 // with this user's key, or no shared key is adopted.
 std::optional<QString> resealStored(const QString& stored);
-// Why decrypt() does not open `stored`, in words for the clerk; empty when it opens.
-QString whyNotOpened(const QString& stored);
+// Why decrypt() does not open `stored`, in words for the clerk; empty when it opens. `where`, when
+// given, is where the value is typed again ("\"Sellos Digitales\"").
+QString whyNotOpened(const QString& stored, const QString& where = {});
+// The cause of a value sealed under a shared key this folder or server does not have (OtherKey),
+// without the remedy: a key since removed or replaced (a short one removed as advised), or
+// another place's (a backup brought from elsewhere). Lower-case, to follow a colon.
+QString otherKeyCause();
 // The same as a kind, for callers whose advice depends on it: typing the value again helps only
 // when the shared key is at hand (OtherKey); an unreadable folder or server key is the place's
 // fault (SharedKeyRefused), to be mended by whoever keeps the folder.

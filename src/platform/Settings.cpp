@@ -103,4 +103,16 @@ bool Settings::sync() {
     return store().status() == QSettings::NoError;
 }
 
+void Settings::reread() {
+    Guard g(lock());
+    // A file removed meanwhile is made owner-only again before the store may write it.
+    if (const QString path = store().fileName(); !QFileInfo::exists(path)) ownerOnly(path);
+    store().sync();
+}
+
+QString Settings::fileName() {
+    Guard g(lock());
+    return store().fileName();
+}
+
 }  // namespace platform

@@ -25,6 +25,12 @@ public:
     static void useFile(const QString& iniPath);
     // Writes pending changes out; false when the store could not be written.
     static bool sync();
+    // Reads the file again when it was changed outside this process (a value typed there by
+    // hand), through the store's own sync: what this session set and has not yet written is
+    // kept, and written with it.
+    static void reread();
+    // The file the store reads and writes, with its folder.
+    static QString fileName();
 
 private:
     static QSettings& store();

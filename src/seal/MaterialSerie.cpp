@@ -98,9 +98,8 @@ QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPr
             break;
         }
         case secrets::NotOpened::OtherKey:
-            sobreClave = contrasena + QStringLiteral(
-                                          ": se guardó con la clave de otra carpeta de datos o de "
-                                          "otro servidor (un respaldo traído de otro lugar).");
+            sobreClave =
+                contrasena + QStringLiteral(": ") + secrets::otherKeyCause() + QLatin1Char('.');
             remedio = QStringLiteral("Vuelva a capturar ") + recaptura;
             break;
         case secrets::NotOpened::OtherUsersKey:

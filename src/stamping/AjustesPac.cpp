@@ -1,6 +1,7 @@
 // Reading the PACs' settings, passwords decrypted.
 #include "stamping/AjustesPac.h"
 
+#include <QDir>
 #include <stdexcept>
 
 #include "platform/Secrets.h"
@@ -15,6 +16,9 @@ QString AjusteTexto(const QString& clave, const QString& porOmision) {
 }
 
 QString AjusteSecreto(const QString& clave, const QString& porOmision) {
+    // The box of a password that does not open says to write it again in the file: this session
+    // reads what was written there meanwhile.
+    Settings::reread();
     if (!Settings::contains(kSeccionAjustes, clave)) return porOmision;
     const QString guardado = Settings::value(kSeccionAjustes, clave);
     if (guardado.isEmpty()) return {};
@@ -26,16 +30,16 @@ QString AjusteSecreto(const QString& clave, const QString& porOmision) {
 }
 
 QString PorQueNoAbreAjusteSecreto(const QString& clave) {
+    // Never told from a stale reading: the value may have been written again in the file.
+    Settings::reread();
     if (!Settings::contains(kSeccionAjustes, clave)) return {};
     const QString guardado = Settings::value(kSeccionAjustes, clave);
     using platform::secrets::NotOpened;
     const NotOpened tipo = platform::secrets::whyNotOpenedKind(guardado);
     if (tipo == NotOpened::Opens) return {};
     const QString donde =
-        QStringLiteral(
-            "La contraseña %1 de la configuración de este usuario (VELSARIO.conf, sección "
-            "[VELSARIO])")
-            .arg(clave);
+        QStringLiteral("La contraseña %1 de la configuración de este usuario (%2, sección [%3])")
+            .arg(clave, QDir::toNativeSeparators(Settings::fileName()), kSeccionAjustes);
     // A value sealed for the databases, copied here by hand: its own words say why.
     if (tipo != NotOpened::OtherUsersKey)
         return donde + QStringLiteral(" no se puede leer. ") +

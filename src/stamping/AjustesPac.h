@@ -11,10 +11,12 @@ inline const QString kSeccionAjustes = QStringLiteral("VELSARIO");
 // A plain setting; `porOmision` when it is absent.
 QString AjusteTexto(const QString& clave, const QString& porOmision = {});
 // A password setting, stored encrypted: one found in the clear is used and rewritten encrypted;
-// one that cannot be decrypted reads as empty.
+// one that cannot be decrypted reads as empty. Read from the file as it is now, whatever this
+// session read before.
 QString AjusteSecreto(const QString& clave, const QString& porOmision = {});
-// Why the stored password setting does not open with this user's key, in words with what to do;
-// empty when it opens, is not set or was typed in the clear.
+// Why the stored password setting does not open with this user's key, in words with what to do
+// and the file's full path; empty when it opens, is not set or was typed in the clear. Read from
+// the file as it is now.
 QString PorQueNoAbreAjusteSecreto(const QString& clave);
 // The same for a PAC's password setting, naming the PAC first; empty likewise.
 QString PorQueNoAbreContrasenaPac(const QString& pac, const QString& clave);

@@ -18,7 +18,8 @@ using platform::net::Reach;
 QString ContrasenaAtebIlegible(platform::db::Connection& db) {
     auto c = db.query(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS"));
     if (!c.next() || c.isNull(QStringLiteral("PASSWORDPAC"))) return {};
-    const QString porQue = platform::secrets::whyNotOpened(c.text(QStringLiteral("PASSWORDPAC")));
+    const QString porQue =
+        platform::secrets::whyNotOpened(c.text(QStringLiteral("PASSWORDPAC")), kDondeClaveAteb);
     if (porQue.isEmpty()) return {};
     return kClaveAtebIlegible + QStringLiteral(" (la de su cuenta en el PAC ATEB).\n") + porQue;
 }
@@ -42,7 +43,8 @@ std::optional<CuentaPac> CuentaAteb(platform::db::Connection& db, const QString&
     cuenta.usuario = c.text(QStringLiteral("USUARIOPAC"));
     const QString guardada = c.text(QStringLiteral("PASSWORDPAC"));
     // A password that does not open is not sent empty: the PAC would only refuse the login.
-    if (const QString porQue = platform::secrets::whyNotOpened(guardada); !porQue.isEmpty()) {
+    if (const QString porQue = platform::secrets::whyNotOpened(guardada, kDondeClaveAteb);
+        !porQue.isEmpty()) {
         *faltante = kClaveAtebIlegible +
                     QStringLiteral("; no se le envió el documento al PAC ATEB.\n") + porQue;
         return std::nullopt;

@@ -18,6 +18,9 @@ inline const QString kAjusteAtebRecuperacion = QStringLiteral("AtebDireccionRecu
 // it cannot read or does not have): the place's fault, which no document should pay for.
 inline const QString kClaveAtebIlegible =
     QStringLiteral("La contraseña de timbrado de la empresa no se puede leer");
+// Where the company's ATEB password is typed again.
+inline const QString kDondeClaveAteb =
+    QStringLiteral("\"Datos de Contribuyente\" ▸ \"Variables del Sistema\"");
 
 // Why the company's ATEB password (VARSIS.PASSWORDPAC) does not open in this session, in words
 // that start with kClaveAtebIlegible and say why and what to do; empty when it opens or is not

@@ -38,6 +38,7 @@ const Pac kPacs[] = {
 // Why a stored value does not open for this session.
 enum class Causa {
     ClaveCarpetaIlegible,  // the folder's key cannot be read
+    ClaveCarpetaCorta,     // the folder's key file left short (a first sign-in cut in its write)
     ClaveDeOtraCarpeta,    // sealed under another folder's key (a backup from elsewhere)
     ClaveDeOtroUsuario,    // sealed under another OS user's own key
 };
@@ -49,9 +50,14 @@ protected:
         if (HasFatalFailure()) return;
         carpetaClave = dir.filePath(QStringLiteral("carpeta-clave"));
         sinClave = dir.filePath(QStringLiteral("carpeta-sin-clave"));
-        ASSERT_TRUE(QDir().mkpath(carpetaClave) && QDir().mkpath(sinClave));
+        claveCorta = dir.filePath(QStringLiteral("carpeta-clave-corta"));
+        ASSERT_TRUE(QDir().mkpath(carpetaClave) && QDir().mkpath(sinClave) &&
+                    QDir().mkpath(claveCorta));
         // A key path no user can read as a key, root included.
         ASSERT_TRUE(QDir().mkdir(secrets::folderKeyFile(sinClave)));
+        QFile corta(secrets::folderKeyFile(claveCorta));
+        ASSERT_TRUE(corta.open(QIODevice::WriteOnly));
+        ASSERT_EQ(corta.write(QByteArray(10, 'k')), 10);
         referencia = QDir(carpetaClave).filePath(QStringLiteral("base"));
         QFile base(referencia);
         ASSERT_TRUE(base.open(QIODevice::WriteOnly));
@@ -75,6 +81,9 @@ protected:
             case Causa::ClaveCarpetaIlegible:
                 EXPECT_NE(secrets::adoptFolderKey(sinClave, referencia), QString());
                 return secrets::folderKeyFile(sinClave);
+            case Causa::ClaveCarpetaCorta:
+                EXPECT_NE(secrets::adoptFolderKey(claveCorta, referencia), QString());
+                return secrets::folderKeyFile(claveCorta);
             case Causa::ClaveDeOtraCarpeta:
                 secrets::adoptSharedKey(secrets::newSharedKey());
                 return QStringLiteral("otra carpeta de datos");
@@ -133,7 +142,7 @@ protected:
             .toInt();
     }
 
-    QString carpetaClave, sinClave, referencia;
+    QString carpetaClave, sinClave, claveCorta, referencia;
 };
 
 // A first request whose series' password does not open here (the folder's key unreadable, or the
@@ -155,6 +164,12 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
          {"no puede leer la clave de las contraseñas de la carpeta de datos",
           "pida a quien administra la carpeta de datos"},
          {"vuelva a capturarla", "clave de este usuario"}},
+        {"series' password, folder key left short",
+         Falla::PasswordSerie,
+         Causa::ClaveCarpetaCorta,
+         {"el archivo de la clave de las contraseñas de la carpeta de datos está incompleto",
+          "Pida a quien administra la carpeta de datos que quite ese archivo"},
+         {"no puede leer la clave", "vuelva a capturarla", "acceso"}},
         {"series' password, another folder's key",
          Falla::PasswordSerie,
          Causa::ClaveDeOtraCarpeta,
@@ -171,12 +186,20 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
          Causa::ClaveCarpetaIlegible,
          {"La contraseña de timbrado de la empresa no se puede leer"},
          {"vuelva a capturarla"}},
-        // DFACTURE's and PRODIGIA's: this user's settings, under a key it does not have.
+        {"ATEB's password, another folder's key",
+         Falla::PasswordAteb,
+         Causa::ClaveDeOtraCarpeta,
+         {"La contraseña de timbrado de la empresa no se puede leer",
+          "vuelva a capturarla en \"Datos de Contribuyente\" ▸ \"Variables del Sistema\""},
+         {}},
+        // DFACTURE's and PRODIGIA's: this user's settings, under a key it does not have; the
+        // file named with its folder.
         {"the PAC's password of this user's settings, another key",
          Falla::PasswordAjuste,
          Causa::ClaveDeOtroUsuario,
-         {"de la configuración de este usuario (VELSARIO.conf, sección [VELSARIO]) no abre con "
-          "su clave"},
+         {QStringLiteral("de la configuración de este usuario (%1, sección [VELSARIO]) no abre "
+                         "con su clave")
+              .arg(platform::Settings::fileName())},
          {}},
     };
     const QString llave = QDir(datos).filePath(QStringLiteral("EKU9003173C9.key"));

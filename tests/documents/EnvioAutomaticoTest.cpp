@@ -9,6 +9,7 @@
 
 #include "CorreoPrueba.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
+#include "documents/forms/frmEMailAutomatico.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "seal/SecretosFueraDeAlcance.h"
@@ -277,6 +278,57 @@ TEST_F(EnvioAutomaticoTest, AMailPasswordThisSessionCannotOpenSendsAndMarksNothi
         EXPECT_EQ(servidor.recibidos().size(), enviados);
         for (const long long f : {a, b}) EXPECT_EQ(facelec("A", f), "2") << "folio " << f;
     }
+}
+
+// The offer after a generation, its mail password sealed under another folder's key: one box
+// says why and that the receipt stays to be mailed, nothing reaches the server and the receipt is
+// not marked. Typed again, the day's mail sends it, once.
+TEST_F(EnvioAutomaticoTest, TheOfferWithAPasswordThisSessionCannotOpenTriesAndMarksNothing) {
+    const QString usuario = QStringLiteral("nomina@escuela.mx");
+    const QString password = QStringLiteral("Clave-123");
+    ServidorSmtp servidor({ServidorSmtp::Modo::StartTls, usuario, password});
+    reciboTimbrado("A", 15, "Ana", "ana@escuela.mx", 15);
+    configuraCorreo("127.0.0.1", servidor.puerto(), true, true, usuario, password);
+    {
+        test::SecretosFueraDeAlcance fuera(db, test::Alcance::OtraClave);
+        ejecuta("UPDATE VARSIS SET PASSWORDCORREO = ?", {fuera.sella(password)});
+        fuera.aplica();
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            pulsa(w, "CmdEnviarDocumentos");
+            QApplication::processEvents();
+            EXPECT_FALSE(w->isVisible());
+            return 0;
+        });
+        prompt.answer(platform::Answer::Ok);
+        frmEMailAutomatico::Muestra("A", 15);
+        ASSERT_EQ(prompt.messages().size(), 1) << prompt.messages().join('\n').toStdString();
+        const auto caja = prompt.last();
+        EXPECT_EQ(caja.icon, platform::Icon::Warning);
+        for (const char* d :
+             {"No se envió el correo. El documento queda por enviar.", "otra carpeta de datos",
+              "vuelva a capturarla en \"Datos de Contribuyente\""})
+            EXPECT_TRUE(caja.text.contains(d)) << caja.text.toStdString();
+        EXPECT_EQ(caja.text.count("vuelva a capturar", Qt::CaseInsensitive), 1)
+            << caja.text.toStdString();
+    }
+    EXPECT_EQ(facelec("A", 15), "0");
+    EXPECT_TRUE(servidor.recibidos().empty());
+
+    configuraCorreo("127.0.0.1", servidor.puerto(), true, true, usuario, password);
+    for (int vez = 0; vez < 2; ++vez) {
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            pulsa(w, "CmdEnviarDocumentos");
+            return 0;
+        });
+        FrmEnvioAutomatico::Muestra();
+        EXPECT_EQ(prompt.messages(), QStringList());
+    }
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana@escuela.mx");
+    EXPECT_EQ(facelec("A", 15), "2");
 }
 
 TEST_F(EnvioAutomaticoTest, ItsHeadLineSaysHowManyWereStampedWhenARunDidNotStampThemAll) {

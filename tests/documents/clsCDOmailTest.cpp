@@ -300,12 +300,25 @@ TEST_F(BaseCorreo, AMailPasswordThatDoesNotOpenSaysWhyByItsCause) {
     const QString sinClave = dir.filePath(QStringLiteral("carpeta-sin-clave"));
     ASSERT_TRUE(QDir().mkpath(carpetaClave) && QDir().mkpath(sinClave));
     ASSERT_TRUE(QDir().mkdir(secrets::folderKeyFile(sinClave)));  // no key for anyone
+    // A key file left short (a first sign-in cut inside its write).
+    const QString claveCorta = dir.filePath(QStringLiteral("carpeta-clave-corta"));
+    ASSERT_TRUE(QDir().mkpath(claveCorta));
+    {
+        QFile corta(secrets::folderKeyFile(claveCorta));
+        ASSERT_TRUE(corta.open(QIODevice::WriteOnly));
+        ASSERT_EQ(corta.write(QByteArray(10, 'k')), 10);
+    }
     const QString referencia = QDir(carpetaClave).filePath(QStringLiteral("base"));
     {
         QFile base(referencia);
         ASSERT_TRUE(base.open(QIODevice::WriteOnly));
     }
-    enum class Causa { ClaveCarpetaIlegible, ClaveDeOtraCarpeta, ClaveDeOtroUsuario };
+    enum class Causa {
+        ClaveCarpetaIlegible,
+        ClaveCarpetaCorta,
+        ClaveDeOtraCarpeta,
+        ClaveDeOtroUsuario
+    };
     const struct {
         const char* nombre;
         Causa causa;
@@ -316,6 +329,11 @@ TEST_F(BaseCorreo, AMailPasswordThatDoesNotOpenSaysWhyByItsCause) {
          {"no puede leer la clave de las contraseñas de la carpeta de datos",
           secrets::folderKeyFile(sinClave), "pida a quien administra la carpeta de datos"},
          {"vuelva a capturarla"}},
+        {"folder key left short",
+         Causa::ClaveCarpetaCorta,
+         {"el archivo de la clave de las contraseñas de la carpeta de datos está incompleto",
+          secrets::folderKeyFile(claveCorta), "quite ese archivo"},
+         {"no puede leer la clave", "vuelva a capturarla", "acceso"}},
         {"another folder's key",
          Causa::ClaveDeOtraCarpeta,
          {"vuelva a capturarla en \"Datos de Contribuyente\"", "otra carpeta de datos"},
@@ -342,6 +360,8 @@ TEST_F(BaseCorreo, AMailPasswordThatDoesNotOpenSaysWhyByItsCause) {
         secrets::forgetSharedKeys();
         if (c.causa == Causa::ClaveCarpetaIlegible)
             EXPECT_NE(secrets::adoptFolderKey(sinClave, referencia), QString());
+        if (c.causa == Causa::ClaveCarpetaCorta)
+            EXPECT_NE(secrets::adoptFolderKey(claveCorta, referencia), QString());
         if (c.causa == Causa::ClaveDeOtraCarpeta) secrets::adoptSharedKey(secrets::newSharedKey());
 
         clsCDOmail correo;

@@ -3,7 +3,9 @@
 // in words and never paid for with the receipts, their folios or the staged rows.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include "CorridaPrueba.h"
 #include "import/FilasImportadas.h"
@@ -41,7 +43,8 @@ const PacCaso kPacs[] = {
       "no abre con su clave", "Escríbala de nuevo"}},
     {"ATEB",
      {"La contraseña de timbrado de la empresa no se puede leer", "PAC ATEB",
-      "otro usuario del sistema", "vuelva a capturarla"}},
+      "otro usuario del sistema",
+      "vuelva a capturarla en \"Datos de Contribuyente\" ▸ \"Variables del Sistema\""}},
 };
 
 struct Caso {
@@ -155,6 +158,22 @@ protected:
         for (const QString& d : dice) EXPECT_TRUE(r.error.contains(d)) << r.error.toStdString();
         EXPECT_FALSE(r.error.contains("no está configurado")) << r.error.toStdString();
         EXPECT_TRUE(r.error.contains("queda sin terminar")) << r.error.toStdString();
+        // What it keeps, as it is: a new run has no receipt saved yet.
+        const auto enRegistro = registro.filter(QRegularExpression("\\|S$")).size();
+        EXPECT_TRUE(r.error.contains(
+            enRegistro == 0 ? QStringLiteral("antes de guardar ningún recibo y queda sin "
+                                             "terminar, con sus folios apartados y los renglones "
+                                             "importados")
+                            : QStringLiteral("con los %1 recibos ya guardados, los folios y los "
+                                             "renglones importados")
+                                  .arg(enRegistro)))
+            << r.error.toStdString();
+        EXPECT_EQ(r.error.count("queda sin terminar"), 1) << r.error.toStdString();
+        // The count after it names the documents left to finish.
+        EXPECT_EQ(r.porTerminar, 3);
+        EXPECT_EQ(importacion::ConteoCorrida(r, 0),
+                  "0 timbrados, 0 rechazados, 0 pendientes, 0 no guardados, 0 con errores en el "
+                  "libro, 3 por terminar desde la importación");
         EXPECT_EQ(recibos(), guardados) << "nothing saved, generated or deleted";
         EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI WHERE FOLIO > ?", {base}), 3);
         EXPECT_EQ(corrida(), registro);
@@ -348,6 +367,10 @@ TEST_F(MaterialIlegibleTest, APacPasswordThisSessionCannotOpenLeavesTheRunToFini
                                     : importacion::GeneraNominasImportadas(db, serv);
             revisaDetenida(r, c.dice, guardados, registro, base);
             EXPECT_TRUE(s->peticiones().empty());
+            if (pac != "ATEB")
+                EXPECT_TRUE(r.error.contains(
+                    QStringLiteral("(%1, sección [VELSARIO])").arg(platform::Settings::fileName())))
+                    << r.error.toStdString();
 
             tecleada(pac);
             const auto fin = importacion::TerminaCorridaPendiente(db, serv);
@@ -357,6 +380,59 @@ TEST_F(MaterialIlegibleTest, APacPasswordThisSessionCannotOpenLeavesTheRunToFini
             base += 10;
         }
     }
+}
+
+// DFACTURE alone, its password in this user's settings under a key this session does not have:
+// the run stops, left to finish. The settings file written again from outside the program with
+// the password in the clear, the same session finishes the run: each receipt stamped once, the
+// password sealed again, and a value this session set and had not yet written is kept.
+TEST_F(MaterialIlegibleTest, APacPasswordWrittenAgainInTheSettingsFileOpensInTheSameSession) {
+    const long long base = 400;
+    const auto s = servidor("DFACTURE");
+    activa({"DFACTURE"});
+    for (long long f = base + 1; f <= base + 3; ++f) estacionaValido(f);
+    ajena("DFACTURE");
+    const QStringList guardados = recibos();
+    auto serv = servicios();
+    serv.trabajadores = 2;
+    const auto r = importacion::GeneraNominasImportadas(db, serv);
+    revisaDetenida(r, kPacs[0].dice, guardados,
+                   {QStringLiteral("%1|N").arg(base + 1), QStringLiteral("%1|N").arg(base + 2),
+                    QStringLiteral("%1|N").arg(base + 3)},
+                   base);
+    EXPECT_TRUE(s->peticiones().empty());
+
+    // Set here, not yet in the file, when the file is written from outside.
+    const QString archivo = platform::Settings::fileName();
+    platform::Settings::setValue("VELSARIO", "SinEscribirAun", "de esta sesión");
+    QFile ajustes(archivo);
+    ASSERT_TRUE(ajustes.open(QIODevice::ReadOnly));
+    QByteArray texto = ajustes.readAll();
+    ajustes.close();
+    ASSERT_FALSE(texto.contains("SinEscribirAun")) << "the value is still this session's alone";
+    const QRegularExpression linea("(?m)^DfacturePassword=.*$");
+    ASSERT_TRUE(linea.match(QString::fromUtf8(texto)).hasMatch()) << texto.toStdString();
+    texto = QString::fromUtf8(texto)
+                .replace(linea, QStringLiteral("DfacturePassword=") + kClaveDfacture)
+                .toUtf8();
+    ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(ajustes.write(texto), texto.size());
+    ajustes.close();
+
+    const auto fin = importacion::TerminaCorridaPendiente(db, serv);
+    ASSERT_TRUE(fin.ok) << fin.error.toStdString();
+    revisaTimbradosPor(*s, "DFACTURE", base);
+    EXPECT_FALSE(importacion::HayCorridaPendiente(db));
+    const QString sellada =
+        platform::Settings::value(stamping::kSeccionAjustes, stamping::kAjusteDfacturePassword);
+    EXPECT_TRUE(platform::secrets::isEncrypted(sellada)) << sellada.toStdString();
+    EXPECT_EQ(platform::secrets::decrypt(sellada).value_or(QString()), kClaveDfacture);
+    EXPECT_EQ(platform::Settings::value("VELSARIO", "SinEscribirAun"), "de esta sesión");
+    ASSERT_TRUE(platform::Settings::sync());
+    ASSERT_TRUE(ajustes.open(QIODevice::ReadOnly));
+    texto = ajustes.readAll();
+    EXPECT_TRUE(texto.contains("SinEscribirAun")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(kClaveDfacture.toUtf8())) << "sealed again, never kept clear";
 }
 
 // The stop only where no receipt could be stamped: DFACTURE's password not opening with ATEB

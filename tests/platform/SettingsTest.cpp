@@ -67,4 +67,23 @@ TEST_F(SettingsTest, AStoredValueWithCommasReadsBackWhole) {
               (QStringList{"AAA010101AAA", "BBB010101BBB"}));
 }
 
+// The file written again from outside the program: read again by the same store, with the value
+// this session set and had not yet written kept, and written with the rest.
+TEST_F(SettingsTest, TheFileWrittenFromOutsideIsReadAgainKeepingWhatThisSessionSet) {
+    escribe("fuera.ini", "[VELSARIO]\nDfacturePassword=enc:v1:vieja\nDfactureUsuario=cuenta\n");
+    EXPECT_EQ(platform::Settings::value("VELSARIO", "DfacturePassword"), "enc:v1:vieja");
+    EXPECT_EQ(platform::Settings::fileName(), dir.filePath("fuera.ini"));
+    platform::Settings::setValue("VELSARIO", "Pendiente", "de esta sesión");
+    QFile f(dir.filePath("fuera.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[VELSARIO]\nDfacturePassword=Nueva'1\nDfactureUsuario=cuenta\n");
+    f.close();
+    platform::Settings::reread();
+    EXPECT_EQ(platform::Settings::value("VELSARIO", "DfacturePassword"), "Nueva'1");
+    EXPECT_EQ(platform::Settings::value("VELSARIO", "DfactureUsuario"), "cuenta");
+    EXPECT_EQ(platform::Settings::value("VELSARIO", "Pendiente"), "de esta sesión");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Pendiente")) << "written with the file read again";
+}
+
 }  // namespace

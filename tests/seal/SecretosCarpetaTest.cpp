@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -252,6 +254,10 @@ TEST_F(SecretosCarpeta, AKeyThatCannotBeReadOrIsAnotherFoldersIsRefusedInWords) 
     const QStringList cajas = entra(cn());
     ASSERT_EQ(cajas.size(), 1) << cajas.join('\n').toStdString();
     EXPECT_TRUE(cajas.front().contains(clave)) << cajas.front().toStdString();
+    // The system's reason in the words the copies' boxes use.
+    EXPECT_TRUE(cajas.front().contains(": Es una carpeta.")) << cajas.front().toStdString();
+    EXPECT_FALSE(cajas.front().contains(QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << cajas.front().toStdString();
     const QJsonObject leido = lee(cn(), datos);
     EXPECT_TRUE(leido["sello"].toString().contains(clave))
         << leido["sello"].toString().toStdString();
@@ -564,10 +570,19 @@ TEST_F(SecretosCarpeta, TheWordsOfARefusedKeySayWhatMendsItAndWhomToAsk) {
             continue;
         }
         // As told: the file removed, the next sign-in makes a key and the passwords are typed
-        // again.
+        // again. Until then the series' box tells a value under the key that was removed, and
+        // where to type it again, once.
         ASSERT_TRUE(QFile::remove(clave));
         comoUsuario("b");
         EXPECT_EQ(entra(cn()), QStringList());
+        const QString serie = seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM"));
+        for (const char* parte :
+             {"una clave que esta carpeta de datos o este servidor ya no tiene",
+              "una anterior que se quitó o se reemplazó",
+              "Vuelva a capturar la contraseña de la serie en \"Sellos Digitales\""})
+            EXPECT_TRUE(serie.contains(parte)) << parte << "\n" << serie.toStdString();
+        EXPECT_FALSE(serie.contains("la clave de otra carpeta de datos")) << serie.toStdString();
+        EXPECT_EQ(serie.count("capturar", Qt::CaseInsensitive), 1) << serie.toStdString();
         ASSERT_EQ(guarda(cn(), segundos, false), QString());
         comoUsuario("a");
         EXPECT_EQ(entra(cn()), QStringList());
@@ -723,6 +738,8 @@ TEST(SecretosCarpetaDeGrupo, TwoOsUsersOfOneGroupOpenTheCompanysSecrets) {
     const QJsonObject negado =
         corre(b, {{"entra", true}, {"lee", true}, {"guarda", comoJson(segundos)}});
     EXPECT_TRUE(negado["cajas"].toString().contains(clave))
+        << negado["cajas"].toString().toStdString();
+    EXPECT_TRUE(negado["cajas"].toString().contains(": Permiso denegado."))
         << negado["cajas"].toString().toStdString();
     EXPECT_TRUE(negado["guarda"].toString().contains(clave))
         << negado["guarda"].toString().toStdString();

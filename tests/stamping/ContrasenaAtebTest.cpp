@@ -35,6 +35,9 @@ protected:
 };
 
 TEST_F(ContrasenaAteb, APasswordThatDoesNotOpenIsNeverSent) {
+    // Where the clerk types it again, when that mends it.
+    const QString kDonde = QStringLiteral(
+        "vuelva a capturarla en \"Datos de Contribuyente\" ▸ \"Variables del Sistema\".");
     enum class Causa { ClaveCarpetaIlegible, ClaveDeOtraCarpeta, ClaveDeOtroUsuario };
     const struct {
         const char* nombre;
@@ -45,8 +48,14 @@ TEST_F(ContrasenaAteb, APasswordThatDoesNotOpenIsNeverSent) {
          Causa::ClaveCarpetaIlegible,
          {secrets::folderKeyFile(sinClave), "pida a quien administra la carpeta de datos"},
          {"vuelva a capturarla"}},
-        {"another folder's key", Causa::ClaveDeOtraCarpeta, {"otra carpeta de datos"}, {}},
-        {"another user's own key", Causa::ClaveDeOtroUsuario, {"otro usuario del sistema"}, {}},
+        {"another folder's key",
+         Causa::ClaveDeOtraCarpeta,
+         {"otra carpeta de datos", kDonde},
+         {"la clave de otra carpeta de datos"}},
+        {"another user's own key",
+         Causa::ClaveDeOtroUsuario,
+         {"otro usuario del sistema", kDonde},
+         {}},
     };
     activa({"ATEB"});
     long long folio = 1;

@@ -62,6 +62,19 @@ void frmEMailAutomatico::CmdEnviarDocumentos_Click() {
         cierraDespues();
         return;
     }
+    // A password this session cannot open would only fail the mail: said once, nothing is tried
+    // and the receipt is not marked, so that the day's mail sends it once the password opens.
+    if (valores_->VAuthentication) {
+        if (const QString porQue = documents::PasswordCorreoIlegible(valores_->VPasswordCorreo);
+            !porQue.isEmpty()) {
+            platform::prompt().message(documents::kCorreoRechazado +
+                                           QStringLiteral("El documento queda por enviar.\n") +
+                                           porQue,
+                                       QStringLiteral("VELSARIO"), platform::Icon::Warning);
+            cierraDespues();
+            return;
+        }
+    }
     // Never the unstamped XML of a stamped receipt: repaired first, or the mail is refused and the
     // receipt left unmarked, for a later mailing.
     const auto xml = documents::AseguraXmlTimbrado(shell::session().cnBaseDatos, serie, FOLIO);

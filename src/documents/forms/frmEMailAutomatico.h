@@ -1,6 +1,7 @@
 // The offer that follows the generation of a receipt: mail its XML and PDF to the worker, and
-// mark the receipt as mailed once the mailing has been attempted (not when a file's name was a
-// link, refused: the place's fault, which leaves the receipt to be mailed).
+// mark the receipt as mailed once the mailing has been attempted (never when it could not be: a
+// mail password this session cannot open, or a file's name that was a link, refused; the receipt
+// stays to be mailed).
 #pragma once
 
 #include <memory>
