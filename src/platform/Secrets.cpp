@@ -359,7 +359,7 @@ QString whyNotOpened(const QString& stored, const QString& where) {
     }
     QString cause = otherKeyCause();
     cause[0] = cause[0].toUpper();
-    return cause + QStringLiteral(": ") + typeAgain;
+    return cause + QStringLiteral("; ") + typeAgain;
 }
 
 QByteArray newSharedKey() { return randomBytes(keySize); }
