@@ -184,7 +184,9 @@ TEST_P(RegistroAperturas, EachWayToAFileIsWrittenDownThroughALinkAndASafeOpenIsN
     bool hallada = false;
     for (const QString& l : lineas) {
         const QStringList campos = l.split('\t');
-        ASSERT_EQ(campos.size(), 4) << l.toStdString();
+        ASSERT_EQ(campos.size(), 5) << l.toStdString();
+        // Where in the program the call was made.
+        EXPECT_TRUE(campos[4].startsWith(QLatin1String("0x"))) << l.toStdString();
         // Only names inside DIR are written down.
         EXPECT_TRUE(campos[1].startsWith(dir + '/')) << l.toStdString();
         if (funcion.match(campos[0]).hasMatch() &&

@@ -2,8 +2,9 @@
 // inside a folder another account may write and may follow a link there or wait on what is
 // there. VELSARIO_TEST_CARPETAS_COMPARTIDAS holds those folders (absolute, as the kernel names
 // them, ':' between two); VELSARIO_TEST_REGISTRO_APERTURAS the file that gets one line a call:
-// the function, the name resolved, the flags and why ("sigue": a link there may be followed;
-// "espera": the open may wait on a pipe or a device there). An open is written down when it has
+// the function, the name resolved, the flags, why ("sigue": a link there may be followed;
+// "espera": the open may wait on a pipe or a device there) and where in the program it was
+// called (return addresses in the executable). An open is written down when it has
 // no O_NOFOLLOW and is not O_CREAT|O_EXCL, or when its name crosses a folder below the shared
 // folder's top; and when it has no O_NONBLOCK on a read-only or write-only open of what may be a
 // pipe. fopen() and opendir() take no such flags; readlink() and realpath() follow a link by
@@ -14,8 +15,10 @@
 // The processes this one starts (a test's servers) are not watched: they are not the program.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <link.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -87,26 +90,30 @@ bool dentro(int dirfd, const char* nombre, Entrada* e) {
     const std::size_t largo = std::strlen(nombre);
     const bool barraFinal = nombre[largo - 1] == '/';
     const bool sube = std::strstr(nombre, "..") != nullptr;
+    // The deepest shared folder the name is in: a shared folder inside another is crossed by
+    // the name the test gave it.
     const std::string compartidas(lista);
+    std::vector<std::string> mejor;
     std::size_t i = 0;
     while (i <= compartidas.size()) {
         std::size_t j = compartidas.find(':', i);
         if (j == std::string::npos) j = compartidas.size();
-        const std::vector<std::string> tope = componentes(compartidas.substr(i, j - i));
+        std::vector<std::string> tope = componentes(compartidas.substr(i, j - i));
         i = j + 1;
-        if (tope.empty() || todas.size() <= tope.size()) continue;
+        if (!tope.empty() && tope == todas) return false;  // a shared folder's top itself
+        if (tope.empty() || todas.size() <= tope.size() || tope.size() <= mejor.size()) continue;
         bool bajo = true;
         for (std::size_t k = 0; k < tope.size() && bajo; ++k) bajo = todas[k] == tope[k];
-        if (!bajo) continue;
-        // The folders of the name itself that lie below the top, the last name aside.
-        const std::size_t desde = enBase > tope.size() ? enBase : tope.size();
-        const std::size_t cruzadas = todas.size() > desde + 1 ? todas.size() - desde - 1 : 0;
-        e->ruta.clear();
-        for (const std::string& p : todas) e->ruta += "/" + p;
-        e->cruza = cruzadas > 0 || barraFinal || (sube && dadas.size() > 1);
-        return true;
+        if (bajo) mejor = std::move(tope);
     }
-    return false;
+    if (mejor.empty()) return false;
+    // The folders of the name itself that lie below the top, the last name aside.
+    const std::size_t desde = enBase > mejor.size() ? enBase : mejor.size();
+    const std::size_t cruzadas = todas.size() > desde + 1 ? todas.size() - desde - 1 : 0;
+    e->ruta.clear();
+    for (const std::string& p : todas) e->ruta += "/" + p;
+    e->cruza = cruzadas > 0 || barraFinal || (sube && dadas.size() > 1);
+    return true;
 }
 
 std::string banderas(int flags) {
@@ -160,12 +167,44 @@ void agrega(const char* variable, const std::string& linea) {
     errno = guardado;
 }
 
+// The return addresses of the call inside the program (the main executable), as offsets from its
+// start, so that a test can name the code that made it (addr2line).
+std::string pila() {
+    static const uintptr_t base = [] {
+        uintptr_t b = 0;
+        dl_iterate_phdr(
+            [](dl_phdr_info* i, std::size_t, void* d) {
+                *static_cast<uintptr_t*>(d) = i->dlpi_addr;
+                return 1;  // the first one is the program itself
+            },
+            &b);
+        return b;
+    }();
+    void* marcos[32];
+    const int n = backtrace(marcos, 32);
+    std::string s;
+    int puestos = 0;
+    for (int i = 1; i < n && puestos < 12; ++i) {
+        Dl_info info{};
+        if (dladdr(marcos[i], &info) == 0 || reinterpret_cast<uintptr_t>(info.dli_fbase) != base)
+            continue;
+        char hex[32];
+        std::snprintf(
+            hex, sizeof hex, "%s0x%lx", puestos > 0 ? " " : "",
+            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(marcos[i]) - base - 1));
+        s += hex;
+        ++puestos;
+    }
+    return s;
+}
+
 void escribe(const char* funcion, const Entrada& e, const std::string& flags, bool sigue,
              bool espera) {
     agrega("VELSARIO_TEST_NOMBRES_ABIERTOS", e.ruta + "\n");
     if (!sigue && !espera) return;
     std::string linea = std::string(funcion) + "\t" + e.ruta + "\t" + flags + "\t";
     linea += sigue && espera ? "sigue espera" : sigue ? "sigue" : "espera";
+    linea += "\t" + pila();
     agrega("VELSARIO_TEST_REGISTRO_APERTURAS", linea + "\n");
 }
 

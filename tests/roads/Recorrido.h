@@ -1,0 +1,46 @@
+// A road of the program run on a folder set up as the README's administrator block leaves it, in
+// a process of its own with the preload that writes down each call that may follow a link there
+// or wait on what is there (RecorridoCompartidoTest.cpp starts it). In its second pass a dangling
+// link stands at each name the first pass opened there that the road's ground does not hold.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace recorrido {
+
+// This process runs a road for the test that watches it.
+bool activo();
+// The second pass: links stand in the folders.
+bool segundaPasada();
+// While it lives, what the road opens in the folders is written down. It first gives them to the
+// office's group as the README's block does (the folders 2770, the files 660, a link left
+// alone) and in the second pass plants the links.
+class Vigilancia {
+public:
+    explicit Vigilancia(const QStringList& carpetas);
+    ~Vigilancia();
+    Vigilancia(const Vigilancia&) = delete;
+    Vigilancia& operator=(const Vigilancia&) = delete;
+};
+
+// Runs a check of the test itself (a look at what the road left) unwatched.
+void sinVigilar(const std::function<void()>& revisa);
+
+}  // namespace recorrido
+
+// A road runs only inside the test that watches it.
+#define SOLO_EN_RECORRIDO()                                                         \
+    if (!recorrido::activo())                                                       \
+    GTEST_SKIP() << "un camino del recorrido: lo corre RecorridoCompartido con la " \
+                    "carga que vigila sus aperturas"
+
+// What a road expects of its outcome, in the first pass only: in the second, the links make the
+// road refuse in words, which is what it should do.
+#define EN_LA_PRIMERA(expectativa)    \
+    if (recorrido::segundaPasada()) { \
+    } else                            \
+        expectativa

@@ -1,0 +1,169 @@
+// Every road of the program on a data folder and an output folder set up as the README's
+// administrator block leaves them, each road in a process of its own with the preload that writes
+// down each call naming an entry there that may follow a link or wait on what is there; then
+// again with a dangling link at each name the first pass opened there. Neither pass writes down
+// a call, and nothing is made where a link points.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "Recorrido.h"
+
+namespace {
+
+// The roads, each a test of this binary that runs only under this one.
+const char* const kCaminos[] = {
+    "CaminoTimbrado.Recorre",      "CaminoGeneracion.Recorre", "CaminoDocumentos.Recorre",
+    "CaminoMantenimiento.Recorre", "CaminoEmpresa.Recorre",    "CaminoSellos.Recorre",
+};
+
+QStringList lineas(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The code of the program that made a call written down: the first frame of its return addresses
+// in src/ (function, file and line), else the first one.
+QString sitio(const QString& direcciones) {
+    static QMap<QString, QString> vistos;
+    if (vistos.contains(direcciones)) return vistos[direcciones];
+    QProcess p;
+    p.start(QStringLiteral("addr2line"),
+            QStringList{QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("-e"),
+                        QCoreApplication::applicationFilePath()} +
+                direcciones.split(u' ', Qt::SkipEmptyParts));
+    if (!p.waitForFinished(30000)) return direcciones;
+    const QStringList l = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    QString primero;
+    for (int i = 0; i + 1 < l.size(); i += 2) {
+        const QString marco =
+            l[i] + QStringLiteral(" (") + l[i + 1].section(QStringLiteral("/src/"), 1) + u')';
+        if (l[i + 1].contains(QLatin1String("/src/"))) return vistos[direcciones] = marco;
+        if (primero.isEmpty()) primero = l[i] + QStringLiteral(" (") + l[i + 1] + u')';
+    }
+    return vistos[direcciones] = primero.isEmpty() ? direcciones : primero;
+}
+
+// The calls written down, one a line with the code that made it, each once.
+std::string legibles(const QStringList& registro) {
+    QStringList r;
+    for (const QString& linea : registro) {
+        const QStringList c = linea.split(u'\t');
+        const QString texto = c.mid(0, 4).join(u' ') + QStringLiteral("  <- ") +
+                              (c.size() > 4 ? sitio(c[4]) : QString());
+        if (!r.contains(texto)) r << texto;
+    }
+    return r.join(QStringLiteral("\n  ")).toStdString();
+}
+
+struct Corrida {
+    bool termino = false;
+    int codigo = -1;
+    QString salida;
+    QStringList registro;  // the calls written down
+    QStringList topes;     // the shared folders, as the road named them
+    QStringList nombres;   // every name it opened there
+};
+
+Corrida corre(const QString& camino, const QString& lugar, const QString& enlaces,
+              const QString& lejos) {
+    QDir().mkpath(lugar);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELSARIO_TEST_APERTURAS));
+    env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO"), lugar + QStringLiteral("/topes"));
+    env.insert(QStringLiteral("VELSARIO_TEST_REGISTRO_APERTURAS"),
+               lugar + QStringLiteral("/registro"));
+    env.insert(QStringLiteral("VELSARIO_TEST_NOMBRES_ABIERTOS"),
+               lugar + QStringLiteral("/nombres"));
+    if (!enlaces.isEmpty()) {
+        env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_ENLACES"), enlaces);
+        env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_LEJOS"), lejos);
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + camino});
+    Corrida c;
+    c.termino = p.waitForFinished(600000);
+    if (!c.termino) {
+        p.kill();
+        p.waitForFinished();
+    }
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.salida = QString::fromUtf8(p.readAll());
+    c.registro = lineas(lugar + QStringLiteral("/registro"));
+    c.topes = lineas(lugar + QStringLiteral("/topes"));
+    c.nombres = lineas(lugar + QStringLiteral("/nombres"));
+    return c;
+}
+
+// Each name opened as "<index of its shared folder>\t<name below it>", the deepest folder first.
+QStringList relativos(const Corrida& c) {
+    QSet<QString> vistos;
+    QStringList r;
+    for (const QString& n : c.nombres) {
+        int mejor = -1;
+        for (int i = 0; i < c.topes.size(); ++i)
+            if (n.startsWith(c.topes[i] + u'/') &&
+                (mejor < 0 || c.topes[i].size() > c.topes[mejor].size()))
+                mejor = i;
+        if (mejor < 0) continue;
+        const QString linea = QString::number(mejor) + u'\t' + n.mid(c.topes[mejor].size() + 1);
+        if (!vistos.contains(linea)) {
+            vistos.insert(linea);
+            r << linea;
+        }
+    }
+    return r;
+}
+
+TEST(RecorridoCompartido, NoRoadFollowsALinkOrWaitsInTheGroupsFoldersAndNothingIsMadeAtATarget) {
+    if (recorrido::activo()) GTEST_SKIP() << "este proceso es un camino";
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    for (const char* camino : kCaminos) {
+        SCOPED_TRACE(camino);
+        const QString nombre = QString::fromLatin1(camino).section(u'.', 0, 0);
+        const QString lugar = raiz.filePath(nombre);
+
+        const Corrida primera = corre(QLatin1String(camino), lugar + QStringLiteral("/1"), {}, {});
+        EXPECT_TRUE(primera.termino) << "el camino no terminó:\n" << primera.salida.toStdString();
+        EXPECT_EQ(primera.codigo, 0) << primera.salida.toStdString();
+        if (primera.topes.isEmpty()) {
+            ADD_FAILURE() << "el camino no nombró sus carpetas:\n" << primera.salida.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(primera.registro.isEmpty())
+            << "primera pasada:\n  " << legibles(primera.registro);
+
+        // A dangling link at each name it opened there.
+        const QString enlaces = lugar + QStringLiteral("/enlaces");
+        {
+            QFile f(enlaces);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write((relativos(primera).join(u'\n') + u'\n').toUtf8());
+        }
+        const QString lejos = lugar + QStringLiteral("/lejos");
+        ASSERT_TRUE(QDir().mkpath(lejos));
+        const Corrida segunda =
+            corre(QLatin1String(camino), lugar + QStringLiteral("/2"), enlaces, lejos);
+        EXPECT_TRUE(segunda.termino) << "el camino no terminó con los enlaces:\n"
+                                     << segunda.salida.toStdString();
+        EXPECT_GE(segunda.codigo, 0) << segunda.salida.toStdString();
+        EXPECT_TRUE(segunda.registro.isEmpty()) << "con enlaces:\n  " << legibles(segunda.registro);
+        EXPECT_EQ(QDir(lejos).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                        QDir::NoDotAndDotDot),
+                  QStringList{})
+            << "algo se hizo en el destino de un enlace";
+    }
+}
+
+}  // namespace
