@@ -1,5 +1,5 @@
 // The stored documents' roads, watched by RecorridoCompartido: the browser's view (its stamp
-// checked in the XML, then printed) and its mail, and the day's mail.
+// checked in the XML, then printed), its duplicate of the XML and its mail, and the day's mail.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -47,6 +47,16 @@ TEST_F(CaminoDocumentos, Recorre) {
         test::ScriptedPrompt prompt;
         test::pulsa(ventana, "cmdVisualizarPDF");
         EN_LA_PRIMERA(EXPECT_EQ(vistos.size(), 1u) << prompt.messages().join('\n').toStdString());
+    }
+    {
+        // Its stamped XML duplicated to a file of the operator's own.
+        QDir().mkpath(dir.filePath(QStringLiteral("copias")));
+        test::ScriptedPrompt prompt;
+        prompt.answerFile(dir.filePath(QStringLiteral("copias/DuplicadoA15.XML")))
+            .answer(Answer::Ok);
+        test::pulsa(ventana, "cmdDuplicadoXML");
+        EN_LA_PRIMERA(EXPECT_EQ(prompt.last().text,
+                                QStringLiteral("Documento Generado NOMINAS  DuplicadoA15.XML")));
     }
     {
         test::ScriptedPrompt prompt;

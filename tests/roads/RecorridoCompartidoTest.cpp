@@ -22,6 +22,7 @@ namespace {
 const char* const kCaminos[] = {
     "CaminoTimbrado.Recorre",      "CaminoGeneracion.Recorre", "CaminoDocumentos.Recorre",
     "CaminoMantenimiento.Recorre", "CaminoEmpresa.Recorre",    "CaminoSellos.Recorre",
+    "CaminoCorrida.Recorre",
 };
 
 QStringList lineas(const QString& ruta) {
