@@ -46,15 +46,17 @@ void bloqueDelReadme(const QString& carpeta, gid_t grupo) {
 }
 
 // At the first name of `relativo` below `tope` that is not there, a link to a name in `lejos`
-// that nothing stands at; a name the ground holds is left as it is.
-void planta(const QString& tope, const QString& relativo, const QString& lejos, int* n) {
+// that nothing stands at; a file the ground holds there is left as it is, or with `enSuLugar`
+// replaced by the link.
+void planta(const QString& tope, const QString& relativo, const QString& lejos, bool enSuLugar,
+            int* n) {
     QString ruta = tope;
     for (const QString& parte : relativo.split(u'/', Qt::SkipEmptyParts)) {
         ruta += u'/' + parte;
         struct stat st {};
         if (lstatDe(ruta, &st)) {
             if (S_ISDIR(st.st_mode)) continue;
-            return;
+            if (!enSuLugar || S_ISLNK(st.st_mode) || !QFile::remove(ruta)) return;
         }
         const QString destino = QDir(lejos).filePath(QStringLiteral("destino-%1").arg((*n)++));
         EXPECT_EQ(
@@ -91,7 +93,8 @@ void comparte(const QStringList& carpetas) {
             const int tab = linea.indexOf(u'\t');
             const int i = linea.left(tab).toInt();
             if (tab > 0 && i >= 0 && i < topes.size())
-                planta(topes[i], linea.mid(tab + 1), lejos, &n);
+                planta(topes[i], linea.mid(tab + 1), lejos,
+                       qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_EN_SU_LUGAR"), &n);
         }
     }
     QFile f(qEnvironmentVariable("VELSARIO_TEST_RECORRIDO"));

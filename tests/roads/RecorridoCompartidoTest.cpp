@@ -1,8 +1,9 @@
 // Every road of the program on a data folder and an output folder set up as the README's
 // administrator block leaves them, each road in a process of its own with the preload that writes
 // down each call naming an entry there that may follow a link or wait on what is there; then
-// again with a dangling link at each name the first pass opened there. Neither pass writes down
-// a call, and nothing is made where a link points.
+// again with a dangling link at each name the first pass opened there that the road made, and
+// once more with one also in place of each file the road's ground held. No pass writes down a
+// call, and nothing is made where a link points.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -74,8 +75,8 @@ struct Corrida {
     QStringList nombres;   // every name it opened there
 };
 
-Corrida corre(const QString& camino, const QString& lugar, const QString& enlaces,
-              const QString& lejos) {
+Corrida corre(const QString& camino, const QString& lugar, const QString& enlaces = {},
+              const QString& lejos = {}, bool enSuLugar = false) {
     QDir().mkpath(lugar);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELSARIO_TEST_APERTURAS));
@@ -87,6 +88,7 @@ Corrida corre(const QString& camino, const QString& lugar, const QString& enlace
     if (!enlaces.isEmpty()) {
         env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_ENLACES"), enlaces);
         env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_LEJOS"), lejos);
+        if (enSuLugar) env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_EN_SU_LUGAR"), "1");
     }
     QProcess p;
     p.setProcessEnvironment(env);
@@ -135,7 +137,7 @@ TEST(RecorridoCompartido, NoRoadFollowsALinkOrWaitsInTheGroupsFoldersAndNothingI
         const QString nombre = QString::fromLatin1(camino).section(u'.', 0, 0);
         const QString lugar = raiz.filePath(nombre);
 
-        const Corrida primera = corre(QLatin1String(camino), lugar + QStringLiteral("/1"), {}, {});
+        const Corrida primera = corre(QLatin1String(camino), lugar + QStringLiteral("/1"));
         EXPECT_TRUE(primera.termino) << "el camino no terminó:\n" << primera.salida.toStdString();
         EXPECT_EQ(primera.codigo, 0) << primera.salida.toStdString();
         if (primera.topes.isEmpty()) {
@@ -152,18 +154,24 @@ TEST(RecorridoCompartido, NoRoadFollowsALinkOrWaitsInTheGroupsFoldersAndNothingI
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write((relativos(primera).join(u'\n') + u'\n').toUtf8());
         }
-        const QString lejos = lugar + QStringLiteral("/lejos");
-        ASSERT_TRUE(QDir().mkpath(lejos));
-        const Corrida segunda =
-            corre(QLatin1String(camino), lugar + QStringLiteral("/2"), enlaces, lejos);
-        EXPECT_TRUE(segunda.termino) << "el camino no terminó con los enlaces:\n"
-                                     << segunda.salida.toStdString();
-        EXPECT_GE(segunda.codigo, 0) << segunda.salida.toStdString();
-        EXPECT_TRUE(segunda.registro.isEmpty()) << "con enlaces:\n  " << legibles(segunda.registro);
-        EXPECT_EQ(QDir(lejos).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                        QDir::NoDotAndDotDot),
-                  QStringList{})
-            << "algo se hizo en el destino de un enlace";
+        // Then at each name it made there; then at each name the ground held too (the
+        // databases, the series' copies, the logo): the road refuses in words early on.
+        for (const bool enSuLugar : {false, true}) {
+            SCOPED_TRACE(enSuLugar ? "también en lo que había" : "en lo que hizo");
+            const QString pasada =
+                lugar + (enSuLugar ? QStringLiteral("/3") : QStringLiteral("/2"));
+            const QString lejos = pasada + QStringLiteral("-lejos");
+            ASSERT_TRUE(QDir().mkpath(lejos));
+            const Corrida otra = corre(QLatin1String(camino), pasada, enlaces, lejos, enSuLugar);
+            EXPECT_TRUE(otra.termino) << "el camino no terminó con los enlaces:\n"
+                                      << otra.salida.toStdString();
+            EXPECT_GE(otra.codigo, 0) << otra.salida.toStdString();
+            EXPECT_TRUE(otra.registro.isEmpty()) << "con enlaces:\n  " << legibles(otra.registro);
+            EXPECT_EQ(QDir(lejos).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                            QDir::NoDotAndDotDot),
+                      QStringList{})
+                << "algo se hizo en el destino de un enlace";
+        }
     }
 }
 
