@@ -195,8 +195,10 @@ bool clsCDOmail::Enviar_Backup() {
                       QStringLiteral("..."));
         QFile archivo;
         QString ilegible;
-        if (!platform::files::openToRead(archivo, *ruta, &ilegible)) {
-            if (ilegible == platform::files::linkRefusal(*ruta)) return enlace();
+        int why = 0;
+        if (!platform::files::openToRead(archivo, *ruta, &ilegible, &why)) {
+            // At the name or at its folder: the words say which.
+            if (why == ELOOP) return falla(ilegible, kAdjuntando, TipoFalla::AdjuntoEnlace);
             return falla(ilegible, kAdjuntando);
         }
         mensaje.attachments.push_back(
