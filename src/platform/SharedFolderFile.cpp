@@ -282,11 +282,12 @@ QString kindWords(unsigned kind) {
 // what is no regular file named as what it is, else the system's reason in `reason`.
 QString refusalWords(const QString& path, int why, unsigned kind, const QString& reason) {
     if (why == ELOOP) {
+        const auto isLink = [](const QString& name) {
+            struct stat st {};
+            return ::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        };
         const QString folder = QFileInfo(path).absolutePath();
-        struct stat st {};
-        const bool folderIsLink =
-            ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-        return linkRefusal(folderIsLink ? folder : path);
+        return linkRefusal(!isLink(path) && isLink(folder) ? folder : path);
     }
     if (kind != 0 && (kind & S_IFMT) != S_IFREG) return notAFileRefusal(path, kind);
     return reason;
