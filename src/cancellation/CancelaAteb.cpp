@@ -75,8 +75,9 @@ RespuestaPac CancelaCFDIAteb(platform::db::Connection& db, const QString& rutaSo
     // Read without following a link planted at its name in the series' folder.
     QByteArray solicitud;
     QString ilegible;
-    if (!platform::files::readFile(rutaSolicitud, &solicitud, &ilegible)) {
-        r.texto = ilegible == platform::files::linkRefusal(rutaSolicitud)
+    int why = 0;
+    if (!platform::files::readFile(rutaSolicitud, &solicitud, &ilegible, &why)) {
+        r.texto = platform::files::refusedByPlace(why)
                       ? ilegible
                       : QStringLiteral("No se pudo leer la solicitud de cancelación %1.")
                             .arg(rutaSolicitud);

@@ -37,19 +37,6 @@ QString texto(const pugi::xml_document& d, const char* ruta) {
     return QString::fromUtf8(d.first_element_by_path(ruta).text().get());
 }
 
-// The series' copy in the data folder, sent to the PAC: read without following a link at its
-// name; `enlace` gets the words that refuse one.
-std::optional<QByteArray> leeArchivo(const QString& ruta, QString* enlace) {
-    QByteArray b;
-    QString ilegible;
-    if (!platform::files::readFile(ruta, &b, &ilegible)) {
-        if (ilegible == platform::files::linkRefusal(ruta) && enlace->isEmpty()) *enlace = ilegible;
-        return std::nullopt;
-    }
-    if (b.isEmpty()) return std::nullopt;
-    return b;
-}
-
 // The text of a code DFACTURE answers without one of its own.
 std::optional<QString> avisoDe(const QString& codigo) {
     static const std::vector<std::pair<QString, QString>> tabla = {
@@ -135,8 +122,8 @@ RespuestaPac CancelaCFDIDfacture(platform::db::Connection& db, const QString& ru
     if (!material) return detiene(error);
     const bool abre = AbreMaterial(db, *material, &error).has_value();
     QString enlace;
-    const auto certificado = leeArchivo(material->rutaCertificado, &enlace);
-    const auto llave = leeArchivo(material->rutaLlave, &enlace);
+    const auto certificado = LeeArchivo(material->rutaCertificado, &enlace);
+    const auto llave = LeeArchivo(material->rutaLlave, &enlace);
     if (!abre || !certificado || !llave) {
         BorraMemoria(material->password);
         return detiene(

@@ -18,19 +18,6 @@ namespace cancellation {
 
 namespace {
 
-// The series' copy in the data folder, sent to the PAC: read without following a link at its
-// name; `enlace` gets the words that refuse one.
-std::optional<QByteArray> leeArchivo(const QString& ruta, QString* enlace) {
-    QByteArray b;
-    QString ilegible;
-    if (!platform::files::readFile(ruta, &b, &ilegible)) {
-        if (ilegible == platform::files::linkRefusal(ruta) && enlace->isEmpty()) *enlace = ilegible;
-        return std::nullopt;
-    }
-    if (b.isEmpty()) return std::nullopt;
-    return b;
-}
-
 pugi::xml_node retorno(const pugi::xml_document& d) {
     return d.find_node([](pugi::xml_node n) {
         return n.type() == pugi::node_element && std::string_view(n.name()) == "return";
@@ -94,8 +81,8 @@ RespuestaPac CancelaProdigia(platform::db::Connection& db, const QString& rutaSo
     if (!material) return detiene(error);
     const bool abre = AbreMaterial(db, *material, &error).has_value();
     QString enlace;
-    const auto certificado = leeArchivo(material->rutaCertificado, &enlace);
-    const auto llave = leeArchivo(material->rutaLlave, &enlace);
+    const auto certificado = LeeArchivo(material->rutaCertificado, &enlace);
+    const auto llave = LeeArchivo(material->rutaLlave, &enlace);
     if (!abre || !certificado || !llave) {
         BorraMemoria(material->password);
         return detiene(

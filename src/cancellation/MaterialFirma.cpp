@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "platform/Secrets.h"
+#include "platform/SharedFolderFile.h"
 #include "seal/ClaveLlave.h"
 #include "seal/MaterialSerie.h"
 
@@ -95,6 +96,18 @@ QString copiaIlegible(const QString& ruta, const QString& que, const QString& se
 }
 
 }  // namespace
+
+std::optional<QByteArray> LeeArchivo(const QString& ruta, QString* enlace) {
+    QByteArray b;
+    QString ilegible;
+    int why = 0;
+    if (!platform::files::readFile(ruta, &b, &ilegible, &why)) {
+        if (platform::files::refusedByPlace(why) && enlace->isEmpty()) *enlace = ilegible;
+        return std::nullopt;
+    }
+    if (b.isEmpty()) return std::nullopt;
+    return b;
+}
 
 std::optional<MaterialFirma> MaterialFirmaSerie(platform::db::Connection& db, const QString& serie,
                                                 OrigenFirma origen, QString* error) {

@@ -54,6 +54,11 @@ struct FirmaAbierta {
 std::optional<FirmaAbierta> AbreMaterial(platform::db::Connection& db,
                                          const MaterialFirma& material, QString* error);
 
+// The series' copy at `ruta` in the data folder, to be sent to the PAC: one read that follows no
+// link and waits on nothing. nullopt when it cannot be read or is empty; when what stands at the
+// name is refused (a link, a pipe), `enlace` gets those words if it has none yet.
+std::optional<QByteArray> LeeArchivo(const QString& ruta, QString* enlace);
+
 // Overwrites the text's characters and empties it.
 void BorraMemoria(QString& texto);
 

@@ -2,7 +2,6 @@
 #include "cancellation/Mod_ManifiestoDfacture.h"
 
 #include <QDir>
-#include <QFile>
 #include <pugixml.hpp>
 
 #include "cancellation/CancelaDfacture.h"
@@ -40,21 +39,29 @@ bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, 
     if (!cuenta)
         return falla(
             faltante.replace(QStringLiteral("el documento"), QStringLiteral("el manifiesto")));
-    QFile llave(rutaLlave);
-    if (!llave.open(QIODevice::ReadOnly))
-        return falla(QStringLiteral("No se pudo leer el archivo de llave %1.").arg(rutaLlave));
+    // The series' copy lies in the data folder, which other accounts may write: read once, without
+    // following a link or waiting on a pipe there, and those bytes are what is sent.
+    QByteArray llave;
+    QString ilegible;
+    int why = 0;
+    if (!platform::files::readFile(rutaLlave, &llave, &ilegible, &why))
+        return falla(
+            platform::files::refusedByPlace(why)
+                ? ilegible
+                : QStringLiteral("No se pudo leer el archivo de llave %1.").arg(rutaLlave));
     QByteArray envio = cancellation::SobreOperacionDfacture(
         QStringLiteral("FirmaManifiesto"), cuenta->espacio,
         {{QStringLiteral("user"), cuenta->usuario},
          {QStringLiteral("password"), cuenta->password},
          {QStringLiteral("rfc"), rfc},
          {QStringLiteral("nombre"), nombre},
-         {QStringLiteral("llave"), platform::pki::toBase64(llave.readAll())},
+         {QStringLiteral("llave"), platform::pki::toBase64(llave)},
          {QStringLiteral("password_llave"), password}});
     const auto http = stamping::EnviaSoap(
         espera, QStringLiteral(" Firmando el manifiesto, espere un momento... "), cuenta->direccion,
         cuenta->soapAction, envio);
     envio.fill('\0');
+    llave.fill('\0');
     if (!http.answered()) {
         QString explicacion =
             QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");

@@ -185,11 +185,14 @@ QString RutaAcuse(const QString& carpeta, const QString& serie, long long folio)
 Caja ConservaRespuesta(platform::db::Connection& db, const QString& pac, const QString& serie,
                        long long folio, const QByteArray& respuesta, const QString& error,
                        QString* guardada) {
-    const QString archivo = stamping::GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
+    QString porQue;
+    const QString archivo =
+        stamping::GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta, &porQue);
     if (guardada) *guardada = archivo;
     const QString donde =
-        archivo.isEmpty() ? QStringLiteral("La respuesta tampoco se pudo guardar en XmlErrores.")
-                          : QStringLiteral("La respuesta se guardó en %1.").arg(archivo);
+        archivo.isEmpty()
+            ? QStringLiteral("La respuesta tampoco se pudo guardar en XmlErrores (%1).").arg(porQue)
+            : QStringLiteral("La respuesta se guardó en %1.").arg(archivo);
     return Caja{QStringLiteral(
                     "%1 respondió a la cancelación del documento %2%3, pero su respuesta no se "
                     "pudo guardar: %4\n%5 No vuelva a enviar la cancelación; consulte el estatus "

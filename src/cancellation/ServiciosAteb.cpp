@@ -208,9 +208,9 @@ R ConsultaRelacionadosAteb(platform::db::Connection& db, const SolicitudFirmada&
     // words naming it, and nothing is sent.
     QByteArray bytes;
     QString ilegible;
-    if (!platform::files::readFile(solicitud.ruta, &bytes, &ilegible)) {
-        if (ilegible == platform::files::linkRefusal(solicitud.ruta))
-            resultadoServicio.caja(ilegible, Tono::Error);
+    int why = 0;
+    if (!platform::files::readFile(solicitud.ruta, &bytes, &ilegible, &why)) {
+        if (platform::files::refusedByPlace(why)) resultadoServicio.caja(ilegible, Tono::Error);
         return resultadoServicio;
     }
     if (bytes.endsWith("\r\n")) bytes.chop(2);

@@ -76,19 +76,6 @@ std::vector<pugi::xml_node> elementos(pugi::xml_node n, const char* nombre) {
     return lista;
 }
 
-// The series' copy in the data folder, sent to the PAC: read without following a link at its
-// name; `enlace` gets the words that refuse one.
-std::optional<QByteArray> archivo(const QString& ruta, QString* enlace) {
-    QByteArray b;
-    QString ilegible;
-    if (!platform::files::readFile(ruta, &b, &ilegible)) {
-        if (ilegible == platform::files::linkRefusal(ruta) && enlace->isEmpty()) *enlace = ilegible;
-        return std::nullopt;
-    }
-    if (b.isEmpty()) return std::nullopt;
-    return b;
-}
-
 // Certificate, key and password of the company's material, for a request's children.
 struct Sellos {
     QString certificado, llave, password;
@@ -101,7 +88,8 @@ std::optional<Sellos> sellos(platform::db::Connection& db, R& r) {
         return std::nullopt;
     }
     QString enlace;
-    const auto cer = archivo(m->rutaCertificado, &enlace), key = archivo(m->rutaLlave, &enlace);
+    const auto cer = LeeArchivo(m->rutaCertificado, &enlace),
+               key = LeeArchivo(m->rutaLlave, &enlace);
     if (!cer || !key || !AbreMaterial(db, *m, &error)) {
         BorraMemoria(m->password);
         r.caja(!enlace.isEmpty() ? enlace

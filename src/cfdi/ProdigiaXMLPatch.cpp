@@ -2,7 +2,6 @@
 #include "cfdi/ProdigiaXMLPatch.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
@@ -124,8 +123,11 @@ std::optional<QByteArray> NormalizaXML(const QByteArray& bytes) {
 bool NormalizaArchivoXML(const QString& ruta) {
     QFile archivo;
     QString error;
-    // A link at its name is neither read nor written through: nothing is normalised.
-    if (!platform::files::openToRead(archivo, ruta, &error)) return !QFileInfo(ruta).isSymLink();
+    int why = 0;
+    // A link at its name or its folder, or a pipe in its place, is neither read nor written
+    // through: nothing is normalised.
+    if (!platform::files::openToRead(archivo, ruta, &error, &why))
+        return !platform::files::refusedByPlace(why);
     const QByteArray bytes = archivo.readAll();
     archivo.close();
     const auto salida = NormalizaXML(bytes);

@@ -180,25 +180,22 @@ bool clsCDOmail::Enviar_Backup() {
                                                                {&adjuntoXml_, "application/xml"}};
     for (const auto& [ruta, tipo] : adjuntos) {
         if (ruta->isEmpty()) continue;
-        // The receipt's files lie in a folder others may write: a link at a name is refused in
-        // words naming it, never followed to what it points at, and the mail is not sent.
-        const auto enlace = [&] {
-            return falla(platform::files::linkRefusal(*ruta), kAdjuntando,
-                         TipoFalla::AdjuntoEnlace);
-        };
-        if (QFileInfo(*ruta).isSymLink()) return enlace();
-        if (!archivoVisible(*ruta))
+        // The receipt's files lie in a folder others may write: one open that follows no link (at
+        // the name or its folder) and waits on no pipe there. What stands in the file's place is
+        // refused in words naming it, the place's fault, and the mail is not sent.
+        QFile archivo;
+        QString ilegible;
+        int why = 0;
+        const bool abierto = platform::files::openToRead(archivo, *ruta, &ilegible, &why);
+        if (!abierto && platform::files::refusedByPlace(why))
+            return falla(ilegible, kAdjuntando, TipoFalla::AdjuntoEnlace);
+        if (!abierto ? why == ENOENT || why == EISDIR : !archivoVisible(*ruta))
             return falla(
                 QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta,
                 kAdjuntando, TipoFalla::FaltaAdjunto);
+        if (!abierto) return falla(ilegible, kAdjuntando);
         Q_EMIT Status(QStringLiteral("Adjuntando Archivo,") + nombreArchivo(*ruta) +
                       QStringLiteral("..."));
-        QFile archivo;
-        QString ilegible;
-        if (!platform::files::openToRead(archivo, *ruta, &ilegible)) {
-            if (ilegible == platform::files::linkRefusal(*ruta)) return enlace();
-            return falla(ilegible, kAdjuntando);
-        }
         mensaje.attachments.push_back(
             {QFileInfo(*ruta).fileName(), QString::fromLatin1(tipo), archivo.readAll()});
     }

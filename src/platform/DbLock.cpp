@@ -82,7 +82,16 @@ int openForWriting(const QString& path) {
             return -1;
         }
     }
-    return platform::files::openNoFollow(path, O_RDWR | O_CREAT, 0600);
+    // Not waiting on what another account put at the name: a pipe or such there is no lock file
+    // (EINVAL), and never free, as a link.
+    const int fd = platform::files::openNoFollow(path, O_RDWR | O_CREAT | O_NONBLOCK, 0600);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 // Whether the open file `fd` is the regular file that the folder's entry `path` is now, itself
@@ -167,6 +176,10 @@ int lockByte(const QString& path, long long offset, bool* heldElsewhere, int* er
 // is refused in words of its own: such a lock is never free, as one held unseen.
 QString lockFileError(const QString& file, int why) {
     if (why == ELOOP) return platform::files::linkRefusal(file);
+    struct stat st {};
+    if (why == EINVAL && ::lstat(QFile::encodeName(file).constData(), &st) == 0 &&
+        !S_ISREG(st.st_mode))
+        return platform::files::notAFileRefusal(file, st.st_mode);
     return why != 0 ? QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(why)))
                     : QStringLiteral("%1: el archivo se reemplaza una y otra vez").arg(file);
 }

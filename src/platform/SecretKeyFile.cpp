@@ -64,6 +64,11 @@ ReadResult readKey(const QString& path, QByteArray& key) {
         return errno == ENOENT  ? ReadResult::Missing
                : errno == ELOOP ? ReadResult::Link
                                 : ReadResult::NotAKey;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::NotAKey;
+    }
     tighten(fd);
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -318,7 +323,16 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
         // older build or an administrator left narrower, or in its maker's group, is put right by
         // its owner.
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
+        const bool seen = ::fstat(fd, &st) == 0;
+        if (seen && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            // A pipe or such put at the name: refused at once, as a link, never read or waited on.
+            // (A folder there fails the read below, a fault of access as it always was.)
+            ::close(fd);
+            *error = platform::files::notAFileRefusal(path, st.st_mode);
+            if (fault) *fault = FolderKeyFault::Link;
+            return {};
+        }
+        if (seen && st.st_uid == ::geteuid())
             platform::db::matchDatabaseModeAndGroup(fd, databaseFile);
         ssize_t got = 0;
         int why = 0;
@@ -344,6 +358,11 @@ QByteArray loadFolderKey(const QString& path, const QString& databaseFile, QStri
 QByteArray readFolderKey(const QString& path) {
     const int fd = platform::files::openNoFollow(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
     ssize_t got = 0;
     int why = 0;
     const QByteArray key = readWholeKey(fd, got, why);

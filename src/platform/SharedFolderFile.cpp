@@ -259,62 +259,122 @@ int openNoFollow(const QString& path, int flags, unsigned mode) {
                   static_cast<mode_t>(mode));
 }
 
-bool openToRead(QFile& file, const QString& path, QString* error) {
-    // Not blocking on a pipe planted at the name; only a regular file is read.
-    const int fd = openNoFollow(path, O_RDONLY | O_NONBLOCK);
-    const auto refuse = [&](int why) {
-        if (error)
-            *error = why == ELOOP ? linkRefusal(path)
-                                  : QStringLiteral("No se puede leer %1: %2")
-                                        .arg(QDir::toNativeSeparators(path), systemReason(why));
-        return false;
-    };
-    if (fd < 0) return refuse(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        if (why == EINVAL && error) {
-            *error = QStringLiteral("No se puede leer %1: no es un archivo")
-                         .arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        return refuse(why);
+namespace {
+
+// What stands at a name, in words.
+QString kindWords(unsigned kind) {
+    switch (kind & S_IFMT) {
+        case S_IFIFO:
+            return QStringLiteral("una tubería con nombre (FIFO)");
+        case S_IFSOCK:
+            return QStringLiteral("un socket");
+        case S_IFCHR:
+        case S_IFBLK:
+            return QStringLiteral("un dispositivo");
+        case S_IFDIR:
+            return QStringLiteral("una carpeta");
+        default:
+            return QStringLiteral("algo que no es un archivo");
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refuse(EIO);
-    }
-    return true;
 }
 
-bool openEntryToRead(QFile& file, const QString& path, QString* error) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat entry {};
-    const auto link = [&] {
-        return ::lstat(name.constData(), &entry) == 0 && S_ISLNK(entry.st_mode);
-    };
-    file.setFileName(path);
-    if (!link()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error) *error = file.errorString();
-            return false;
-        }
-        struct stat open {};
-        // A link put at the name between the look and the open is seen here: nothing is read.
-        if (::fstat(file.handle(), &open) == 0 && !link() && sameFile(open, entry)) return true;
-        file.close();
+// The words of a refusal: a link named as one (the folder's name when the folder is the link),
+// what is no regular file named as what it is, else the system's reason in `reason`.
+QString refusalWords(const QString& path, int why, unsigned kind, const QString& reason) {
+    if (why == ELOOP) {
+        const auto isLink = [](const QString& name) {
+            struct stat st {};
+            return ::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        };
+        const QString folder = QFileInfo(path).absolutePath();
+        return linkRefusal(!isLink(path) && isLink(folder) ? folder : path);
     }
-    if (error) *error = linkRefusal(path);
+    if (kind != 0 && (kind & S_IFMT) != S_IFREG) return notAFileRefusal(path, kind);
+    return reason;
+}
+
+}  // namespace
+
+QString notAFileRefusal(const QString& path, unsigned kind) {
+    return QStringLiteral(
+               "No se lee %1: en su lugar hay %2, no un archivo. Quite eso (o pida a quien "
+               "administra la carpeta que lo quite) y vuelva a intentarlo.")
+        .arg(QDir::toNativeSeparators(path), kindWords(kind));
+}
+
+QString readRefusal(const QString& path, int why, unsigned kind) {
+    return refusalWords(path, why, kind,
+                        QStringLiteral("No se puede leer %1: %2")
+                            .arg(QDir::toNativeSeparators(path), systemReason(why)));
+}
+
+int openRegularToRead(const QString& path, int* why, unsigned* kind) {
+    if (kind) *kind = 0;
+    const QFileInfo info(path);
+    const int dir = openFolder(info.absolutePath(), why);
+    if (dir < 0) return -1;
+    // Not waiting on a pipe planted at the name; only a regular file is read.
+    const int fd = ::openat(dir, QFile::encodeName(info.fileName()).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    *why = fd < 0 ? errno : 0;
+    ::close(dir);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *why = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (kind) *kind = st.st_mode;
+    if (!S_ISREG(st.st_mode)) {
+        *why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+// openToRead and openEntryToRead, with the words `reason` gives the system's failure.
+bool openRegular(QFile& file, const QString& path, QString* error, int* whyOut,
+                 const std::function<QString(int)>& reason) {
+    int why = 0;
+    unsigned kind = 0;
+    file.setFileName(path);
+    const int fd = openRegularToRead(path, &why, &kind);
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (whyOut) *whyOut = 0;
+        return true;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+        why = EIO;
+    }
+    if (whyOut) *whyOut = why;
+    if (error) *error = refusalWords(path, why, kind, reason(why));
     return false;
 }
 
-bool readFile(const QString& path, QByteArray* bytes, QString* error) {
+}  // namespace
+
+bool openToRead(QFile& file, const QString& path, QString* error, int* why) {
+    return openRegular(file, path, error, why, [&path](int e) { return readRefusal(path, e, 0); });
+}
+
+bool openEntryToRead(QFile& file, const QString& path, QString* error, int* why) {
+    // QFile's own words for what the system refuses.
+    return openRegular(file, path, error, why,
+                       [](int e) { return QString::fromLocal8Bit(std::strerror(e)); });
+}
+
+bool readFile(const QString& path, QByteArray* bytes, QString* error, int* why) {
     QFile file;
-    if (!openToRead(file, path, error)) return false;
+    if (!openToRead(file, path, error, why)) return false;
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
+        if (why) *why = EIO;
         if (error)
             *error = QStringLiteral("No se puede leer %1: %2")
                          .arg(QDir::toNativeSeparators(path), file.errorString());

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -79,15 +80,32 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error,
 bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QString* error,
                               SafeFile::Mode mode = SafeFile::Mode::Replace);
 
-// Opens the regular file at `path` for reading without following a link at its name. A link, or
-// something other than a regular file, is refused in words naming it.
-bool openToRead(QFile& file, const QString& path, QString* error);
-// Reads the whole file so.
-bool readFile(const QString& path, QByteArray* bytes, QString* error);
-// Opens `file` on `path` for reading as QFile does, with its words for a failure, except that a
-// link at the name is refused in words naming it: the file opened is checked to be the folder's
-// entry itself, not a link's target. For readers whose words callers already show.
-bool openEntryToRead(QFile& file, const QString& path, QString* error);
+// The readers below open the folder `path` lives in as openFolder does (a link at the folder's
+// name is refused as SafeFile refuses it), then the name in it without following a link and
+// without waiting (a pipe planted there opens at once), and take only a regular file. Anything
+// else is refused at once in words naming it; `why`, when given, gets the errno: ELOOP for a link
+// at the name or at its folder, EISDIR for a folder, EINVAL for anything else that is no regular
+// file (a pipe, a device, a socket).
+
+// Opens the regular file at `path` for reading so.
+bool openToRead(QFile& file, const QString& path, QString* error, int* why = nullptr);
+// Reads the whole file so: one open, the bytes read from it.
+bool readFile(const QString& path, QByteArray* bytes, QString* error, int* why = nullptr);
+// The same as openToRead, with QFile's words for a failure of the system (for readers whose words
+// callers already show); a link or what is no regular file has the words above.
+bool openEntryToRead(QFile& file, const QString& path, QString* error, int* why = nullptr);
+// The descriptor (O_RDONLY, blocking again, close-on-exec) of the regular file at `path` read so,
+// or -1 with `why` (never null) and, when given, the st_mode of what stands there in `kind`.
+int openRegularToRead(const QString& path, int* why, unsigned* kind = nullptr);
+// Words for the entry at `path` that is no regular file (`kind`: its st_mode), naming what it is.
+QString notAFileRefusal(const QString& path, unsigned kind);
+// Whether a reader's `why` is a refusal of what stands at the name (a link at it or at its folder,
+// a pipe or such in a file's place): the place's fault, never the document's, told in the
+// refusal's own words.
+inline bool refusedByPlace(int why) { return why == ELOOP || why == EINVAL; }
+// The words openToRead gives for a failure `why` (and `kind`) of openRegularToRead at `path`.
+QString readRefusal(const QString& path, int why, unsigned kind);
+
 // The folder `folder` opened for the *at calls (O_PATH), as SafeFile opens the folder it writes
 // in: a link at the folder's own name is followed only where no other account could have put it
 // there. -1 with `error` (an errno: ELOOP for a link) when it cannot be.

@@ -1,10 +1,15 @@
 // What of a series' sealing material this session cannot open.
 #include "seal/MaterialSerie.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Prompt.h"
 #include "platform/Secrets.h"
@@ -20,21 +25,51 @@ namespace {
 
 const QString kNoSeSella = QStringLiteral("No se puede sellar con la serie \"%1\": ");
 
+// Why a copy that is there cannot be read, from openRegularToRead's `why` and `tipo`.
+QString motivo(int why, unsigned tipo) {
+    switch (why) {
+        case 0:
+        case ENOENT:
+            return {};
+        case ELOOP:
+            return QStringLiteral("es un enlace simbólico, que no se sigue");
+        case EISDIR:
+            return QStringLiteral("en su lugar hay una carpeta");
+        case EINVAL:
+            return (tipo & S_IFMT) == S_IFIFO
+                       ? QStringLiteral("en su lugar hay una tubería con nombre (FIFO)")
+                       : QStringLiteral("en su lugar hay algo que no es un archivo");
+        default:
+            return QString::fromLocal8Bit(std::strerror(why));
+    }
+}
+
+// openRegularToRead's answer for `ruta`, the file closed at once.
+int prueba(const QString& ruta, unsigned* tipo) {
+    int why = 0;
+    const int fd = platform::files::openRegularToRead(ruta, &why, tipo);
+    if (fd >= 0) ::close(fd);
+    return why;
+}
+
 // A copy that is there and cannot be read (its permissions, a folder in its place), counted in
-// `ilegibles` for the request for access; a link at its name, which access does not mend (its
-// words say what does). One that is not there at all is the seal's to tell, as a wrong password is.
+// `ilegibles` for the request for access; a link at its name or its folder, or a pipe or such
+// put in its place, which access does not mend (their words say what does). One that is not there
+// at all is the seal's to tell, as a wrong password is.
 QString archivoIlegible(const QString& serie, const QString& carpeta, const QString& nombre,
                         const QString& que, int* ilegibles) {
     if (nombre.trimmed().isEmpty()) return {};
     const QString ruta = QDir(carpeta).filePath(nombre.trimmed());
-    if (const QString enlace = EnlaceQueNoSeSigue(ruta); !enlace.isEmpty())
-        return kNoSeSella.arg(serie) + enlace;
-    const QString motivo = PorQueNoSeLeeArchivo(ruta);
-    if (motivo.isEmpty()) return {};
+    unsigned tipo = 0;
+    const int why = prueba(ruta, &tipo);
+    if (platform::files::refusedByPlace(why))
+        return kNoSeSella.arg(serie) + platform::files::readRefusal(ruta, why, tipo);
+    const QString porQue = motivo(why, tipo);
+    if (porQue.isEmpty()) return {};
     ++*ilegibles;
     return kNoSeSella.arg(serie) +
            QStringLiteral("su %1 %2 no se puede leer desde esta sesión (%3).")
-               .arg(que, ruta, motivo);
+               .arg(que, ruta, porQue);
 }
 
 // Whom to ask, said once for every file this session may not read.
@@ -48,16 +83,17 @@ QString pideAcceso(int archivos) {
 }  // namespace
 
 QString PorQueNoSeLeeArchivo(const QString& ruta) {
-    const QFileInfo info(ruta);
-    if (info.isSymLink()) return QStringLiteral("es un enlace simbólico, que no se sigue");
-    if (!info.exists()) return {};
-    if (info.isDir()) return QStringLiteral("en su lugar hay una carpeta");
-    QFile archivo(ruta);
-    return archivo.open(QIODevice::ReadOnly) ? QString() : archivo.errorString();
+    // One open that neither follows a link nor waits on a pipe planted at the name.
+    unsigned tipo = 0;
+    const int why = prueba(ruta, &tipo);
+    return motivo(why, tipo);
 }
 
 QString EnlaceQueNoSeSigue(const QString& ruta) {
-    return QFileInfo(ruta).isSymLink() ? platform::files::linkRefusal(ruta) : QString();
+    unsigned tipo = 0;
+    const int why = prueba(ruta, &tipo);
+    return platform::files::refusedByPlace(why) ? platform::files::readRefusal(ruta, why, tipo)
+                                                : QString();
 }
 
 QString MaterialQueNoAbre(platform::db::Connection& db, const QString& carpetaPrograma,

@@ -12,12 +12,13 @@
 
 namespace seal {
 
-// Why this session cannot read the file at `ruta` that is there (its permissions, a folder in its
-// place, a link at its name, which is never followed), in the system's words; empty when it reads,
-// or when nothing is there.
+// Why this session cannot read the file at `ruta` that is there (its permissions, a folder or a
+// pipe in its place, a link at its name or its folder, which is never followed), in the system's
+// words; empty when it reads, or when nothing is there. Nothing waits on what stands there.
 QString PorQueNoSeLeeArchivo(const QString& ruta);
-// The words for a link at `ruta`, naming it and what to do (the data folder may be another
-// account's to write, and a link is not followed); empty when `ruta` is no link.
+// The words for a link at `ruta` or at its folder, or a pipe or such in the file's place, naming
+// it and what to do (the data folder may be another account's to write: a link is not followed,
+// nor a pipe waited on); empty otherwise.
 QString EnlaceQueNoSeSigue(const QString& ruta);
 
 // The words, what cannot be opened and why, one reason a line, then what to do and whom to ask,

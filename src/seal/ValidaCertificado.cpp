@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/PkiCertificate.h"
 #include "platform/Prompt.h"
+#include "platform/SharedFolderFile.h"
 #include "seal/RfcsPrueba.h"
 
 namespace seal {
@@ -51,9 +52,20 @@ void avisa(const QString& texto) {
 }  // namespace
 
 bool ValidaCertificado(const QString& ruta, const QString& nombre, const QString& rfc) {
-    if (ruta.isEmpty()) return false;
-    const auto c = pki::readCertificateFile(ruta);
-    if (!c) return false;
+    return CertificadoValido(ruta, nombre, rfc).has_value();
+}
+
+std::optional<pki::Certificate> CertificadoValido(const QString& ruta, const QString& nombre,
+                                                  const QString& rfc) {
+    if (ruta.isEmpty()) return std::nullopt;
+    QByteArray bytes;
+    QString ilegible;
+    if (!platform::files::readFile(ruta, &bytes, &ilegible)) {
+        avisa(ilegible);
+        return std::nullopt;
+    }
+    auto c = pki::readCertificate(bytes);
+    if (!c) return std::nullopt;
 
     const bool uso = usoDeSello(c->keyUsage);
     const bool sat = emitidoPorSat(*c, rfc);
@@ -64,7 +76,7 @@ bool ValidaCertificado(const QString& ruta, const QString& nombre, const QString
     const bool vencido = ahora > c->notAfter;
     const bool antesDeVigencia = ahora < c->notBefore;
 
-    if (!vencido && !antesDeVigencia && uso && contribuyente && sat) return true;
+    if (!vencido && !antesDeVigencia && uso && contribuyente && sat) return c;
 
     if (vencido) avisa(QStringLiteral("EL CERTIFICADO YA EXPIRO"));
     // Sealing with a certificate before its validity starts is refused by the SAT as well.
@@ -74,7 +86,7 @@ bool ValidaCertificado(const QString& ruta, const QString& nombre, const QString
     if (!sat) avisa(QStringLiteral("EL CERTIFICADO NO PERTENECE AL SAT"));
     if (!uso) avisa(QStringLiteral("EL CERTIFICADO ES VALIDO PERO NO PARA FIRMAR SELLOS"));
     if (!rfcOk) avisa(QStringLiteral("EL CERTIFICADO NO PERTENECE AL RFC DEL CONTRIBUYENTE"));
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace seal

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "platform/PkiCertificate.h"
 
 namespace seal {
 
@@ -11,5 +14,11 @@ namespace seal {
 // box per failed check, in the fixed order, and false. An empty path, or a file that is not a
 // certificate, gives false without a message.
 bool ValidaCertificado(const QString& ruta, const QString& nombre, const QString& rfc);
+// The same, answering the certificate read, so that what was checked is what is used: the file is
+// read once, without following a link at its name or its folder or waiting on a pipe there. A
+// file that cannot be read is told in a box with the reader's words (its name and why).
+std::optional<platform::pki::Certificate> CertificadoValido(const QString& ruta,
+                                                            const QString& nombre,
+                                                            const QString& rfc);
 
 }  // namespace seal

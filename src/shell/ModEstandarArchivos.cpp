@@ -18,9 +18,14 @@ std::optional<QString> CopiaArchivoConsecutivo(const QString& origen, const QStr
         return std::nullopt;
     };
     QDir dir(carpeta);
-    if (!dir.exists() && !platform::files::makeFolderWithGroup(dir.absolutePath()))
+    if (!dir.exists() && !platform::files::makeFolderWithGroup(dir.absolutePath())) {
+        // A link at the folder's name, dangling too, is named as one: nothing is made at its
+        // target.
+        if (QFileInfo(dir.absolutePath()).isSymLink())
+            return falla(platform::files::linkRefusal(dir.absolutePath()));
         return falla(QStringLiteral("No se pudo crear la carpeta %1")
                          .arg(QDir::toNativeSeparators(dir.absolutePath())));
+    }
     // The source is read without following a link at its name: what is copied is the file the
     // folder holds, never one elsewhere.
     QByteArray bytes;

@@ -518,8 +518,9 @@ ResultadoTimbrado TimbraMultiPac(platform::db::Connection& db, const QString& ru
         // be read, or has no seal, is the client's to report; it sends nothing either.
         QByteArray bytes;
         QString ilegible;
-        const bool leido = platform::files::readFile(rutaXml, &bytes, &ilegible);
-        if (!leido && ilegible == platform::files::linkRefusal(rutaXml)) {
+        int why = 0;
+        const bool leido = platform::files::readFile(rutaXml, &bytes, &ilegible, &why);
+        if (!leido && platform::files::refusedByPlace(why)) {
             resultado.faltaDelLugar = true;
             return noEnviado(ilegible);
         }

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
@@ -316,9 +317,11 @@ bool EntidadNoDeclarada(const QByteArray& texto) {
 IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pac,
                            const QString& serie, long long folio, const QByteArray& respuesta,
                            const QString& motivo) {
-    const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
-    const QString guardada = archivo.isEmpty() ? QStringLiteral("no se pudo guardar en XmlErrores")
-                                               : QStringLiteral("se guardó en %1").arg(archivo);
+    QString porQue;
+    const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta, &porQue);
+    const QString guardada =
+        archivo.isEmpty() ? QStringLiteral("no se pudo guardar en XmlErrores (%1)").arg(porQue)
+                          : QStringLiteral("se guardó en %1").arg(archivo);
     IntentoPac r;
     r.mensaje = QStringLiteral(
                     "%1. No es un timbre ni un rechazo del documento %2%3; la respuesta "
@@ -332,10 +335,12 @@ IntentoPac RespuestaDudosa(const platform::db::Connection& db, const QString& pa
 IntentoPac TimbreNoCorresponde(const platform::db::Connection& db, const QString& pac,
                                const QString& serie, long long folio, const QByteArray& respuesta,
                                const QString& motivo) {
-    const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta);
-    const QString guardada = archivo.isEmpty()
-                                 ? QStringLiteral("La respuesta no se pudo guardar en XmlErrores")
-                                 : QStringLiteral("La respuesta se guardó en %1").arg(archivo);
+    QString porQue;
+    const QString archivo = GuardaRespuestaSinTimbre(db, pac, serie, folio, respuesta, &porQue);
+    const QString guardada =
+        archivo.isEmpty()
+            ? QStringLiteral("La respuesta no se pudo guardar en XmlErrores (%1)").arg(porQue)
+            : QStringLiteral("La respuesta se guardó en %1").arg(archivo);
     IntentoPac r;
     r.mensaje = QStringLiteral(
                     "El timbre recibido de %1 no corresponde al documento %2%3: %4. "
@@ -453,10 +458,18 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
 }
 
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
-                                 const QString& serie, long long folio,
-                                 const QByteArray& respuesta) {
+                                 const QString& serie, long long folio, const QByteArray& respuesta,
+                                 QString* motivo) {
     const QString carpeta = QDir(db.dataFolder()).filePath(QStringLiteral("XmlErrores"));
-    if (!platform::files::makePathWithGroup(carpeta)) return {};
+    if (!platform::files::makePathWithGroup(carpeta)) {
+        // A link there, dangling too, is what another account put; nothing is made at its target.
+        if (motivo)
+            *motivo = QFileInfo(carpeta).isSymLink()
+                          ? platform::files::linkRefusal(carpeta)
+                          : QStringLiteral("No se pudo crear la carpeta %1")
+                                .arg(QDir::toNativeSeparators(carpeta));
+        return {};
+    }
     const QString base =
         QStringLiteral("%1%2_%3_%4")
             .arg(serie)
@@ -472,6 +485,7 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
         platform::files::SafeFile archivo(ruta, platform::files::SafeFile::Mode::New);
         archivo.shareWithFolderGroup();
         if (archivo.open() && archivo.write(respuesta) && archivo.commit()) return ruta;
+        if (motivo) *motivo = archivo.errorString();
         if (archivo.errorNumber() != EEXIST) break;
     }
     return {};
@@ -480,10 +494,12 @@ QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QStri
 std::optional<QByteArray> LeeDocumentoATimbrar(const QString& rutaXml, IntentoPac& intento) {
     QByteArray bytes;
     QString ilegible;
-    if (platform::files::readFile(rutaXml, &bytes, &ilegible)) return bytes;
+    int why = 0;
+    if (platform::files::readFile(rutaXml, &bytes, &ilegible, &why)) return bytes;
     intento.detener = true;
-    // A link planted at the name in the series' folder is the place's fault, not the document's.
-    if (ilegible == platform::files::linkRefusal(rutaXml)) {
+    // A link (or a pipe) planted at the name in the series' folder is the place's fault, not the
+    // document's.
+    if (platform::files::refusedByPlace(why)) {
         intento.mensaje = ilegible;
         intento.faltaDelLugar = true;
         return std::nullopt;

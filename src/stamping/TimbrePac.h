@@ -130,10 +130,11 @@ bool GuardaTimbre(platform::db::Connection& db, const QString& serie, long long 
                   const TimbreFiscal& t, const QString& selloDocumento, QString* error,
                   const Estacion* consumo = nullptr);
 // Keeps a PAC answer whose stamp was not stored under the data folder's XmlErrores, so that the
-// stamp can be recovered by hand. Returns the file's path, empty when it could not be written.
+// stamp can be recovered by hand. Returns the file's path, empty when it could not be written
+// (`motivo`, when given, gets why: a link at XmlErrores is named as one).
 QString GuardaRespuestaSinTimbre(const platform::db::Connection& db, const QString& pac,
-                                 const QString& serie, long long folio,
-                                 const QByteArray& respuesta);
+                                 const QString& serie, long long folio, const QByteArray& respuesta,
+                                 QString* motivo = nullptr);
 
 // The document's file as a client sends it, read without following a link at its name. When it
 // cannot be read: nullopt, the attempt's message says so and `intento` stops the dispatcher

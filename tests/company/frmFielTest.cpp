@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <memory>
 
 #include "PruebaVentanas.h"
 #include "company/SerieCertificado.h"
+#include "platform/SharedFolderFile.h"
+#include "support/EnlacePlantado.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -151,6 +156,94 @@ TEST_F(Dialogo, ACopyThisSessionCannotReadIsToldAsSuchNeverAsAMismatch) {
         for (const QString& ruta : c.ilegibles) ASSERT_TRUE(QDir().rmdir(ruta));
         ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
     }
+}
+
+// A pipe put at the name of the series' certificate or key copy in the data folder (any account
+// of the office's group may make one there) is never waited on: the save answers at once in words
+// naming it, and stores nothing.
+TEST_F(Dialogo, APipeAtACopysNameIsToldAtOnceAndNothingWaits) {
+    for (const char* copia : {"EKU9003173C9.cer", "EKU9003173C9.key"}) {
+        SCOPED_TRACE(copia);
+        serieGuardada(QStringLiteral("NOM"));
+        const QString clave = valor("CLAVE", "NOM");
+        const QString ruta = QDir(datos).filePath(QLatin1String(copia));
+        ASSERT_TRUE(QFile::rename(ruta, ruta + ".aparte"));
+        {
+            const test::TuboVigilado tubo(ruta);
+            ASSERT_TRUE(tubo.plantado());
+            test::ScriptedPrompt prompt;
+            abreModificacion(QStringLiteral("NOM"));
+            escribe(QStringLiteral("txtContraseña"), kPassword);
+            prompt.answer(Answer::Ok);
+            QElapsedTimer reloj;
+            reloj.start();
+            pulsa(dialogo(), QStringLiteral("cmdGuardar"));
+            EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+            EXPECT_FALSE(tubo.soltado());
+            ASSERT_EQ(prompt.messages().size(), 1) << prompt.messages().join('\n').toStdString();
+            const QString caja = prompt.messages().front();
+            EXPECT_TRUE(caja.contains(ruta)) << caja.toStdString();
+            EXPECT_TRUE(caja.contains(QStringLiteral("tubería con nombre"))) << caja.toStdString();
+            EXPECT_FALSE(caja.contains(QStringLiteral("no corresponde"))) << caja.toStdString();
+            EXPECT_EQ(valor("CLAVE", "NOM"), clave) << "nothing stored";
+            dialogo()->hide();
+        }
+        ASSERT_TRUE(QFile::rename(ruta + ".aparte", ruta));
+        ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
+    }
+}
+
+// A certificate chosen through a link, or one that cannot be read (a pipe in its place), is told
+// in a box with the reader's reason, naming the file; the boxes keep what they showed.
+TEST_F(Dialogo, ACertificateThatCannotBeReadIsToldWithItsReason) {
+    serieGuardada(QStringLiteral("NOM"));
+    const QString usb = ruta(QStringLiteral("usb"));
+    ASSERT_TRUE(QDir().mkpath(usb));
+    const QString lejos = ruta(QStringLiteral("lejos"));
+    ASSERT_TRUE(QDir().mkpath(lejos));
+    const test::EnlacePlantado vivo(lejos, QStringLiteral("propio.cer"), true, -1,
+                                    pruebasat::lee(csd("EKU9003173C9.cer")));
+    const test::EnlacePlantado colgante(lejos, QStringLiteral("nada.cer"), false);
+    const QString elegido = QDir(usb).filePath(QStringLiteral("EKU9003173C9.cer"));
+    for (const char* caso : {"a live link", "a dangling link", "a pipe"}) {
+        SCOPED_TRACE(caso);
+        std::unique_ptr<test::TuboVigilado> tubo;
+        QString dice;
+        if (caso[2] == 'l') {
+            ASSERT_TRUE(vivo.planta(elegido));
+            dice = platform::files::linkRefusal(elegido);
+        } else if (caso[2] == 'd') {
+            ASSERT_TRUE(colgante.planta(elegido));
+            dice = platform::files::linkRefusal(elegido);
+        } else {
+            tubo = std::make_unique<test::TuboVigilado>(elegido);
+            ASSERT_TRUE(tubo->plantado());
+            dice = QStringLiteral("tubería con nombre");
+        }
+        test::ScriptedPrompt prompt;
+        abreModificacion(QStringLiteral("NOM"));
+        prompt.answerFile(elegido);
+        prompt.answer(Answer::Ok);
+        QElapsedTimer reloj;
+        reloj.start();
+        pulsa(dialogo(), QStringLiteral("Command2"));
+        EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+        ASSERT_EQ(prompt.messages().size(), 1) << prompt.messages().join('\n').toStdString();
+        EXPECT_TRUE(prompt.messages().front().contains(dice))
+            << prompt.messages().front().toStdString();
+        EXPECT_TRUE(prompt.messages().front().contains(elegido))
+            << prompt.messages().front().toStdString();
+        EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtArchiCerti")),
+                  QStringLiteral("EKU9003173C9.cer"));
+        EXPECT_EQ(texto(dialogo(), QStringLiteral("TxtCertificado")),
+                  QStringLiteral("30001000000500003416"));
+        if (tubo) EXPECT_FALSE(tubo->soltado());
+        tubo.reset();
+        QFile::remove(elegido);
+        dialogo()->hide();
+    }
+    EXPECT_EQ(vivo.estado(), vivo.antes());
+    EXPECT_EQ(colgante.estado(), QStringLiteral("no existe"));
 }
 
 TEST_F(Dialogo, NewSeriesStartsWithTheFirstSeriesCertificateAndPassword) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "platform/SharedFolderFile.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -134,6 +136,56 @@ TEST_P(EnlaceCorreoTest, APdfThatIsALinkIsRefusedNothingSentAndTheReceiptLeftToB
     EXPECT_EQ(facelec("A", 15), antes) << "left to be mailed";
     EXPECT_EQ(lee(propio), kSecreto);
     EXPECT_TRUE(QFileInfo(base + ".pdf").isSymLink());
+}
+
+// A pipe in the PDF's place (anyone of the group may make one in the output folder) is never
+// waited on: each road answers within seconds, the server receives nothing and the receipt stays
+// to be mailed.
+TEST_F(EnlaceCorreoTest, APdfThatIsAPipeIsNeverWaitedOnAndNothingIsSent) {
+    ServidorSmtp servidor(ServidorSmtp::Opciones(ServidorSmtp::Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    const QString base = reciboTimbrado("A", 15, "Ana", "ana@escuela.mx", 15);
+    ASSERT_TRUE(QFile::remove(base + ".pdf"));
+    const test::TuboVigilado tubo(base + ".pdf");
+    ASSERT_TRUE(tubo.plantado());
+    const QString antes = facelec("A", 15);
+    const struct {
+        const char* nombre;
+        std::function<void()> envia;
+        bool caja;  // the road's box names the pipe (the day's mail passes the receipt over)
+    } caminos[] = {
+        {"CorreoDelNavegador",
+         [&] {
+             documents::EnviaCorreoDocumento("ana@escuela.mx", "NOMINAS/A15 Ana", "", base + ".pdf",
+                                             base + ".xml");
+         },
+         true},
+        {"OfertaTrasGenerar", [] { frmEMailAutomatico::Muestra("A", 15); }, true},
+        {"CorreoDelDia", [] { FrmEnvioAutomatico::Muestra(); }, false},
+    };
+    for (const auto& c : caminos) {
+        SCOPED_TRACE(c.nombre);
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            if (w->findChild<QWidget*>("CmdEnviarDocumentos"))
+                test::pulsa(w, "CmdEnviarDocumentos");
+            return 0;
+        });
+        if (c.caja) prompt.answer(platform::Answer::Ok);
+        QElapsedTimer reloj;
+        reloj.start();
+        c.envia();
+        EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+        EXPECT_TRUE(servidor.recibidos(false).empty());
+        EXPECT_EQ(facelec("A", 15), antes) << "left to be mailed";
+        if (c.caja) {
+            EXPECT_TRUE(prompt.last().text.contains(base + ".pdf"))
+                << prompt.last().text.toStdString();
+            EXPECT_TRUE(prompt.last().text.contains("tubería con nombre"))
+                << prompt.last().text.toStdString();
+        }
+    }
+    EXPECT_FALSE(tubo.soltado());
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminos, EnlaceCorreoTest, ::testing::ValuesIn(kCaminos),

@@ -3,6 +3,8 @@
 // in words and never paid for with the receipts, their folios or the staged rows.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -17,6 +19,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/Mod_MultiPac.h"
 #include "stamping/TimbraProdigia.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -255,6 +258,51 @@ TEST_F(MaterialIlegibleTest, ASeriesPasswordThisSessionCannotOpenLeavesTheRunToF
             base += 10;
         }
     }
+}
+
+// A pipe put at the name of the series' certificate or key copy in the data folder is never waited
+// on: the run's check answers at once in words naming it, before a receipt is saved or generated,
+// and the run stays to finish; with the copy back, the finish stamps each receipt once.
+TEST_F(MaterialIlegibleTest, APipeAtASeriesCopyIsToldAtOnceAndLeavesTheRunToFinish) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    apunta(pac.direccion(""));
+    for (long long f = 1; f <= 3; ++f) estacionaValido(f);
+    ASSERT_TRUE(schema::StagingTablesLock::ensureRunTable(db));
+    const QStringList copias =
+        fila("SELECT ARCHIVOCER, ARCHIVO FROM CLAFIEL WHERE SERIE = ?", {kSerie})
+            .split(QLatin1Char('|'));
+    ASSERT_EQ(copias.size(), 2);
+    bool primera = true;
+    for (const QString& copia : copias) {
+        SCOPED_TRACE(copia.toStdString());
+        const QString ruta = QDir(datos).filePath(copia.trimmed());
+        ASSERT_TRUE(QFile::rename(ruta, ruta + ".aparte"));
+        {
+            const test::TuboVigilado tubo(ruta);
+            ASSERT_TRUE(tubo.plantado());
+            QElapsedTimer reloj;
+            reloj.start();
+            const auto r = primera ? importacion::GeneraNominasImportadas(db, servicios())
+                                   : importacion::TerminaCorridaPendiente(db, servicios());
+            EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+            EXPECT_FALSE(tubo.soltado());
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.error.contains(ruta)) << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains("tubería con nombre")) << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains("queda sin terminar")) << r.error.toStdString();
+            EXPECT_TRUE(recibos().isEmpty()) << "nothing saved, generated or deleted";
+            EXPECT_EQ(cuenta("SELECT COUNT(*) FROM IMPNOMI"), 3);
+            EXPECT_TRUE(importacion::HayCorridaPendiente(db));
+            EXPECT_TRUE(pac.peticiones().empty());
+        }
+        ASSERT_TRUE(QFile::rename(ruta + ".aparte", ruta));
+        primera = false;
+    }
+    const auto fin = importacion::TerminaCorridaPendiente(db, servicios());
+    ASSERT_TRUE(fin.ok) << fin.error.toStdString();
+    for (long long f = 1; f <= 3; ++f) revisaTimbrado(f);
+    EXPECT_EQ(pac.emitidos(), 3);
 }
 
 // ATEB the only PAC active, its password out of this session's reach: the run stops before its

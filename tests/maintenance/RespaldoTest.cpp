@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "support/EnlaceHaciaLoPropio.h"
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -124,6 +126,26 @@ TEST_F(RespaldoTest, DamagedOrForeignFilesChangeNothing) {
         EXPECT_EQ(finales, 0);
         EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
     }
+}
+
+// A pipe chosen as the restore's source (anyone of the group may make one in the data folder) is
+// never waited on: the restore answers within seconds, and the database stays as it was.
+TEST_F(RespaldoTest, APipeAsTheSourceIsNeverWaitedOn) {
+    const QString tuboRuta = QDir(dir.path()).filePath(QStringLiteral("tubo.bak"));
+    const test::TuboVigilado tubo(tuboRuta);
+    ASSERT_TRUE(tubo.plantado());
+    ASSERT_TRUE(cn().exec(QStringLiteral("UPDATE NOMINAS SET NOMBRE = 'DESPUES'")));
+    eligeRestaurar();
+    test::ScriptedPrompt p;
+    p.answerFile(tuboRuta).answer(Answer::Ok);
+    QElapsedTimer reloj;
+    reloj.start();
+    control<QPushButton>("CmdRestaurar")->click();
+    EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+    EXPECT_FALSE(tubo.soltado());
+    EXPECT_TRUE(p.last().text.contains(tuboRuta)) << p.last().text.toStdString();
+    EXPECT_EQ(finales, 0);
+    EXPECT_EQ(nombre(), QStringLiteral("DESPUES"));
 }
 
 TEST_F(RespaldoTest, RefusalsAndCancelledDialogsDoNothing) {

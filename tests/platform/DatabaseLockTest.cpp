@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -181,6 +183,46 @@ TEST(DatabaseLock, ALinkAtALockFilesNameIsRefusedInWordsAndNeverFollowed) {
         EXPECT_TRUE(test::EnlaceHaciaLoPropio::esEnlace(archivo))
             << "the link is not this one's to remove";
         QFile::remove(archivo);
+    }
+}
+
+// A pipe put at a lock file's name (any account of the group may make one in the data folder) is
+// no lock file: nothing waits on it, the lock is not taken, as one held unseen, and the refusal
+// names it; the pipe stays.
+TEST(DatabaseLock, APipeAtALockFilesNameIsNeverTakenAndNothingWaits) {
+    QTemporaryDir dir;
+    Connection a("base-tubo");
+    abre(a, dir.path());
+    if (a.isServer()) GTEST_SKIP() << "Solo en el motor incrustado: el bloqueo es un archivo";
+    const QString base = a.fileFor("CFDIKESTA");
+    for (const bool item : {false, true}) {
+        SCOPED_TRACE(item ? "item" : "database");
+        const QString archivo = base + (item ? ".timbrado.lock" : ".importacion.lock");
+        QFile::remove(archivo);
+        const test::TuboVigilado tubo(archivo);
+        ASSERT_TRUE(tubo.plantado());
+        QElapsedTimer reloj;
+        reloj.start();
+        bool tomado = false;
+        QString error;
+        if (item) {
+            ItemLock mio(a, "timbrado", "NOM:1");
+            tomado = mio.tryLock();
+            error = mio.error();
+        } else {
+            DatabaseLock mio(a, "importacion");
+            tomado = mio.tryLock();
+            error = mio.error();
+        }
+        EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+        EXPECT_FALSE(tubo.soltado());
+        EXPECT_FALSE(tomado);
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(archivo))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("tubería con nombre"))) << error.toStdString();
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(archivo).constData(), &st) == 0 &&
+                    S_ISFIFO(st.st_mode))
+            << "the pipe is not this one's to remove";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include "platform/SharedFolderFile.h"
 #include "support/EnlaceHaciaLoPropio.h"
 #include "support/OtroUsuario.h"
+#include "support/TuboVigilado.h"
 
 using namespace platform::secrets;
 
@@ -279,6 +281,31 @@ TEST_F(SecretsTest, ALinkAtAKeysNameInTheDataFolderIsRefusedInWordsAndNeverFollo
             QFile::remove(archivo);
             forgetSharedKeys();
         }
+}
+
+// A pipe at the folder key's name in the data folder is never waited on: the sign-in answers at
+// once in words naming it, no key is made, and the pipe stays.
+TEST_F(SecretsTest, APipeAtTheFolderKeysNameIsToldAtOnce) {
+    const QString datos = dir.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    const QString base = QDir(datos).filePath(QStringLiteral("CFDIKESTA.sqlite3"));
+    {
+        QFile f(base);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString archivo = folderKeyFile(datos);
+    const test::TuboVigilado tubo(archivo);
+    ASSERT_TRUE(tubo.plantado());
+    QElapsedTimer reloj;
+    reloj.start();
+    const QString dice = adoptFolderKey(datos, base);
+    EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+    EXPECT_FALSE(tubo.soltado());
+    EXPECT_TRUE(dice.contains(archivo)) << dice.toStdString();
+    EXPECT_TRUE(dice.contains(QStringLiteral("tubería con nombre"))) << dice.toStdString();
+    EXPECT_EQ(keyRefusal().why, dice);
+    EXPECT_EQ(QDir(datos).entryList({QStringLiteral("*.nueva")}), QStringList());
+    forgetSharedKeys();
 }
 
 }  // namespace

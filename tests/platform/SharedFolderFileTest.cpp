@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
 
 #include "platform/SharedFolderFile.h"
+#include "support/EnlacePlantado.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -163,6 +167,93 @@ TEST(SharedFolderFile, AFolderThatIsALinkInAFolderOthersMayWriteIsRefused) {
                                  files::SafeFile::Mode::New))
         << error.toStdString();
     EXPECT_TRUE(QFile::exists(QDir(otro).filePath(QStringLiteral("r.xml"))));
+}
+
+// Every reader of a folder others may write, at each thing that may stand at the name: only a
+// regular file is read; a link at the name or at its folder (live or dangling), a pipe, a folder
+// are refused at once, in words naming them, with the errno callers tell them by; nothing waits.
+TEST(SharedFolderFile, EachReaderTakesOnlyARegularFileAndWaitsOnNothing) {
+    QTemporaryDir dir;
+    // The data folder an office shares: the group may write it, so no link in it is followed.
+    const QString comun = dir.filePath(QStringLiteral("comun"));
+    ASSERT_TRUE(QDir().mkdir(comun));
+    ASSERT_EQ(::chmod(QFile::encodeName(comun).constData(), 02770), 0);
+    const QString lejos = dir.filePath(QStringLiteral("lejos"));
+    ASSERT_TRUE(QDir().mkdir(lejos));
+    const test::EnlacePlantado vivo(lejos, QStringLiteral("propio.cer"), true);
+    const test::EnlacePlantado colgante(lejos, QStringLiteral("nada.cer"), false);
+    // A series' folder replaced by a link to a folder elsewhere holding a file of the same name.
+    const QString serie = QDir(comun).filePath(QStringLiteral("serie"));
+    ASSERT_TRUE(QFile::link(lejos, serie));
+    const QString enSerie = QDir(serie).filePath(QStringLiteral("propio.cer"));
+
+    const auto en = [&](const char* n) { return QDir(comun).filePath(QLatin1String(n)); };
+    ASSERT_TRUE(files::writeFile(en("a.cer"), "certificado", nullptr));
+    ASSERT_TRUE(QDir().mkdir(en("carpeta.cer")));
+    ASSERT_TRUE(vivo.planta(en("vivo.cer")));
+    ASSERT_TRUE(colgante.planta(en("colgante.cer")));
+    const test::TuboVigilado tubo(en("tubo.cer"));
+    ASSERT_TRUE(tubo.plantado());
+
+    const struct {
+        const char* nombre;
+        QString ruta;
+        int why;
+        QString dice;  // in the words; empty for a read
+    } casos[] = {
+        {"a regular file", en("a.cer"), 0, {}},
+        {"a live link at the name", en("vivo.cer"), ELOOP, files::linkRefusal(en("vivo.cer"))},
+        {"a dangling link at the name", en("colgante.cer"), ELOOP,
+         files::linkRefusal(en("colgante.cer"))},
+        {"a link at its folder", enSerie, ELOOP, files::linkRefusal(serie)},
+        {"a pipe", en("tubo.cer"), EINVAL, QStringLiteral("tubería con nombre")},
+        {"a folder", en("carpeta.cer"), EISDIR, QStringLiteral("una carpeta")},
+        {"nothing", en("falta.cer"), ENOENT, {}},
+    };
+    using Lector = std::function<bool(const QString&, QByteArray*, QString*, int*)>;
+    const std::pair<const char*, Lector> lectores[] = {
+        {"readFile", [](const QString& r, QByteArray* b, QString* e,
+                        int* w) { return files::readFile(r, b, e, w); }},
+        {"openToRead",
+         [](const QString& r, QByteArray* b, QString* e, int* w) {
+             QFile f;
+             if (!files::openToRead(f, r, e, w)) return false;
+             *b = f.readAll();
+             return true;
+         }},
+        {"openEntryToRead",
+         [](const QString& r, QByteArray* b, QString* e, int* w) {
+             QFile f;
+             if (!files::openEntryToRead(f, r, e, w)) return false;
+             *b = f.readAll();
+             return true;
+         }},
+    };
+    for (const auto& [lector, lee] : lectores)
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(lector) + ": " + c.nombre);
+            QByteArray bytes;
+            QString error;
+            int why = -1;
+            QElapsedTimer reloj;
+            reloj.start();
+            const bool leido = lee(c.ruta, &bytes, &error, &why);
+            EXPECT_LT(reloj.elapsed(), 2000) << "nothing waits";
+            EXPECT_EQ(leido, c.why == 0) << error.toStdString();
+            EXPECT_EQ(why, c.why);
+            if (c.why == 0) {
+                EXPECT_EQ(bytes, QByteArray("certificado"));
+                continue;
+            }
+            EXPECT_TRUE(bytes.isEmpty());
+            EXPECT_TRUE(error.contains(c.dice)) << error.toStdString();
+            if (c.why == ELOOP) {
+                EXPECT_TRUE(files::refusedByPlace(why));
+            }
+        }
+    EXPECT_FALSE(tubo.soltado());
+    EXPECT_EQ(vivo.estado(), vivo.antes());
+    EXPECT_EQ(colgante.estado(), QStringLiteral("no existe"));
 }
 
 }  // namespace

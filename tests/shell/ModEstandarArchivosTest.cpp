@@ -1,11 +1,13 @@
 // Tests of the numbered copies of a file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "platform/SharedFolderFile.h"
 #include "shell/ModEstandarArchivos.h"
 #include "support/EnlacePlantado.h"
 
@@ -123,6 +125,27 @@ TEST_F(CopiaArchivo, ALinkIsNeverFollowed) {
     EXPECT_TRUE(QDir(carpeta_)
                     .entryList({QStringLiteral("Y_*")}, QDir::AllEntries | QDir::System)
                     .isEmpty());
+}
+
+// The folder itself a link, in a folder a group may write (another account may have put it there):
+// the copy is refused in words naming the link, live or dangling, never "could not be made", and
+// nothing is made at its target.
+TEST_F(CopiaArchivo, AFolderThatIsALinkIsNamedAsOne) {
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 02770), 0);
+    const QString lejos = dir_.filePath(QStringLiteral("lejos"));
+    ASSERT_TRUE(QDir().mkpath(lejos));
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "live" : "dangling");
+        const QString destino = vivo ? lejos : dir_.filePath(QStringLiteral("ninguna"));
+        ASSERT_TRUE(QFile::link(destino, carpeta_));
+        QString error;
+        EXPECT_FALSE(CopiaArchivoConsecutivo(origen_, carpeta_, QStringLiteral("X"),
+                                             QStringLiteral(".xml"), &error));
+        EXPECT_EQ(error.toStdString(), platform::files::linkRefusal(carpeta_).toStdString());
+        EXPECT_TRUE(QDir(lejos).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("ninguna"))));
+        ASSERT_TRUE(QFile::remove(carpeta_));
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include "TimbradoPrueba.h"
@@ -235,6 +236,42 @@ TEST_F(EnlaceTimbradoTest, AnAnswerKeptUnderXmlErroresTakesANameOfItsOwnPastALin
         revisaPropio();
         ++folio;
     }
+}
+
+// XmlErrores itself a link another account put in the data folder, to a folder of the writer's
+// own elsewhere or to nowhere: the answer is not kept through it, and the words name the link (not
+// a folder that could not be made); nothing is made at its target.
+TEST_F(EnlaceTimbradoTest, AnXmlErroresThatIsALinkIsNamedAsOne) {
+    activa({"DFACTURE"});
+    const QString otro = otroDocumento();
+    const QString errores = QDir(datos).filePath(QStringLiteral("XmlErrores"));
+    const QString lejos = dir.filePath(QStringLiteral("lejos"));
+    ASSERT_TRUE(QDir().mkpath(lejos));
+    long long folio = 20;
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "vivo" : "colgante");
+        QFile::remove(errores);
+        const QString destino = vivo ? lejos : dir.filePath(QStringLiteral("ninguna"));
+        ASSERT_EQ(::symlink(QFile::encodeName(destino).constData(),
+                            QFile::encodeName(errores).constData()),
+                  0);
+        const Recibo r = sellado("NOM", folio);
+        ServidorPac pac("DFACTURE", esperadoDfacture(r),
+                        QJsonArray{conSello(QJsonObject{{"tipo", "100"}, {"otro", otro}}, r)},
+                        carpetaCa());
+        configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+        const stamping::ResultadoTimbrado resultado = timbra(r);
+        EXPECT_EQ(resultado.estado, Estado::Pendiente) << resultado.mensaje.toStdString();
+        EXPECT_TRUE(resultado.mensaje.contains(platform::files::linkRefusal(errores)))
+            << resultado.mensaje.toStdString();
+        EXPECT_FALSE(resultado.mensaje.contains(QStringLiteral("No se pudo crear la carpeta")))
+            << resultado.mensaje.toStdString();
+        EXPECT_TRUE(QDir(lejos).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ninguna"))));
+        EXPECT_TRUE(entrada(errores).enlace) << "another's link is left where it was";
+        ++folio;
+    }
+    QFile::remove(errores);
 }
 
 }  // namespace

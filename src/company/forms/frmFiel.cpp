@@ -247,8 +247,9 @@ void frmFiel::Command2_Click() {
         platform::prompt().openFile(QStringLiteral("Archivo de Certificado"), QDir::homePath(),
                                     QStringLiteral("Archivo de Certificado (*.cer)"));
     if (ruta.isEmpty()) return;
-    if (!seal::ValidaCertificado(ruta, contribuyente->CONTRIBUYENTE, contribuyente->RFC)) return;
-    const auto certificado = platform::pki::readCertificateFile(ruta);
+    // Read once: the certificate checked is the one whose number is shown and copied.
+    const auto certificado =
+        seal::CertificadoValido(ruta, contribuyente->CONTRIBUYENTE, contribuyente->RFC);
     if (!certificado) return;
     certificadoElegido_ = ruta;
     TxtCertificado->setText(certificado->number);

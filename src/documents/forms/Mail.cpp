@@ -379,9 +379,11 @@ void Mail::enviaMensaje() {
         const QString rutas[2] = {VArchivoPDF, VArchivoXML};
         for (int i = 0; i < 2; ++i) {
             QString ilegible;
-            if (rutas[i].isEmpty() || platform::files::readFile(rutas[i], &datos[i], &ilegible))
+            int why = 0;
+            if (rutas[i].isEmpty() ||
+                platform::files::readFile(rutas[i], &datos[i], &ilegible, &why))
                 continue;
-            if (ilegible != platform::files::linkRefusal(rutas[i])) continue;
+            if (!platform::files::refusedByPlace(why)) continue;
             termina(false);
             platform::prompt().message(ilegible, kError, Icon::Warning);
             return;

@@ -6,6 +6,7 @@
 // (a fake here, recording what it finds staged), the mailing offer and the closing steps.
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,7 @@
 #include "support/Controles.h"
 #include "support/Lectores.h"
 #include "support/ProcesoPropio.h"
+#include "support/TuboVigilado.h"
 
 namespace importprueba {
 namespace {
@@ -316,6 +318,40 @@ TEST_F(ImportacionDatosTest, ASeriesPasswordThisSessionCannotOpenStopsBeforeStag
         EXPECT_EQ(generaciones, 0);
         EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
         EXPECT_EQ(ventana->txtNomArchivo->text(), ruta) << "the file stays for another try";
+    }
+}
+
+// A pipe put at the name of the series' certificate or key copy in the data folder is never
+// waited on: "Generar" answers at once in words naming it, before the workbook is read.
+TEST_F(ImportacionDatosTest, APipeAtASeriesCopyIsToldAtOnceBeforeStaging) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELSARIO_TEST_DATA_DIR "/sat/csd/EKU9003173C9.key"),
+                            dir.filePath(QStringLiteral("EKU9003173C9.key"))));
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key'")));
+    const QString ruta = libro({filaExporta()}, {filaExporta2()});
+    for (const char* copia : {"EKU9003173C9.cer", "EKU9003173C9.key"}) {
+        SCOPED_TRACE(copia);
+        const QString archivo = dir.filePath(QLatin1String(copia));
+        ASSERT_TRUE(QFile::rename(archivo, archivo + ".aparte"));
+        {
+            const test::TuboVigilado tubo(archivo);
+            ASSERT_TRUE(tubo.plantado());
+            test::ScriptedPrompt p;
+            p.answer(platform::Answer::Ok);
+            elige(kSerie, ruta);
+            QElapsedTimer reloj;
+            reloj.start();
+            test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+            EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+            EXPECT_FALSE(tubo.soltado());
+            ASSERT_EQ(p.messages().size(), 1) << p.messages().join('\n').toStdString();
+            const QString caja = p.messages().front();
+            EXPECT_TRUE(caja.contains(archivo)) << caja.toStdString();
+            EXPECT_TRUE(caja.contains(QStringLiteral("tubería con nombre"))) << caja.toStdString();
+            EXPECT_EQ(staging(), 0) << "nothing read";
+            EXPECT_EQ(generaciones, 0);
+            EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+        }
+        ASSERT_TRUE(QFile::rename(archivo + ".aparte", archivo));
     }
 }
 

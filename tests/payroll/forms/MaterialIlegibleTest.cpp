@@ -3,6 +3,7 @@
 // the receipt is saved or a folio taken, the capture kept; typed again, the same capture is
 // stamped under the first folio. And a PAC password of this user's settings that does not open
 // here, told as what it is.
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include "PruebaGeneracion.h"
@@ -13,6 +14,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/TimbraProdigia.h"
+#include "support/TuboVigilado.h"
 
 using namespace pruebageneracion;
 using Desenlace = payroll::ResultadoGeneracion::Desenlace;
@@ -126,4 +128,51 @@ TEST_F(PruebaGeneracion, UnaContrasenaDelPacQueEstaSesionNoAbreSeDiceComoTal) {
         EXPECT_EQ(ventana->captura.partidaPercepciones(), 1) << "the capture stays";
         platform::Settings::remove(kSeccionAjustes, c.ajuste);
     }
+}
+
+// A pipe put at the name of the series' certificate or key copy in the data folder (any account of
+// the office's group may make one) is never waited on: "Generar" answers at once in words naming
+// it, before the receipt is saved or a folio taken; with the copy back, the same capture takes the
+// first folio.
+TEST_F(PruebaGeneracion, UnTuboEnLugarDeUnaCopiaDeLaSerieSeDiceEnSeguidaSinTomarFolio) {
+    pruebapac::ServidorPac pac("DFACTURE", esperado(1), QJsonArray{QJsonObject{{"tipo", "100"}}},
+                               pruebapac::carpetaCa());
+    configuraDfacture(pac.direccion("/WSTimbradoSOAP.svc"));
+    abre();
+    capturaRecibo();
+    for (const char* copia : {"EKU9003173C9.cer", "EKU9003173C9.key"}) {
+        SCOPED_TRACE(copia);
+        const QString ruta = dir.filePath(QLatin1String(copia));
+        ASSERT_TRUE(QFile::rename(ruta, ruta + ".aparte"));
+        {
+            const test::TuboVigilado tubo(ruta);
+            ASSERT_TRUE(tubo.plantado());
+            prompt.clear();
+            prompt.answer(platform::Answer::Ok);
+            ventana->UltimaGeneracion.reset();
+            QElapsedTimer reloj;
+            reloj.start();
+            genera();
+            EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+            EXPECT_FALSE(tubo.soltado());
+            EXPECT_FALSE(ventana->UltimaGeneracion) << "nothing saved, sealed or deleted";
+            ASSERT_EQ(prompt.messages().size(), 1) << str(prompt.messages().join('\n'));
+            const QString caja = prompt.messages().front();
+            EXPECT_TRUE(caja.contains(ruta)) << str(caja);
+            EXPECT_TRUE(caja.contains("tubería con nombre")) << str(caja);
+            EXPECT_FALSE(caja.contains("No Existe")) << str(caja);
+            EXPECT_EQ(cn().scalar("SELECT COUNT(*) FROM NOMINAS")->toInt(), 0);
+            EXPECT_EQ(filas(1), 0);
+            EXPECT_TRUE(pac.peticiones().empty());
+            EXPECT_EQ(ventana->captura.partidaPercepciones(), 1) << "the capture stays";
+        }
+        ASSERT_TRUE(QFile::rename(ruta + ".aparte", ruta));
+    }
+    prompt.clear();
+    genera();
+    ASSERT_TRUE(ventana->UltimaGeneracion);
+    EXPECT_EQ(ventana->UltimaGeneracion->desenlace, Desenlace::Generado)
+        << str(prompt.messages().join('\n'));
+    EXPECT_TRUE(QFileInfo::exists(xml(1)));
+    EXPECT_EQ(pac.peticiones().size(), 1u);
 }
