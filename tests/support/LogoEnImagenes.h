@@ -89,9 +89,10 @@ inline bool ponLogo(const QString& datos, const QString& lejos, const QString& n
 
 // The pictures of `ancho`×`alto` pixels in `pdf`, as pdfimages lists them.
 inline int imagenesDe(const QString& pdf, int ancho, int alto) {
-    const QString lista = lectores::salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    return static_cast<int>(
-        lista.count(QRegularExpression(QStringLiteral("\\bimage\\s+%1\\s+%2\\s").arg(ancho).arg(alto))));
+    const QString lista =
+        lectores::salida(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    return static_cast<int>(lista.count(
+        QRegularExpression(QStringLiteral("\\bimage\\s+%1\\s+%2\\s").arg(ancho).arg(alto))));
 }
 
 }  // namespace test
