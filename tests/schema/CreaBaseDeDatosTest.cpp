@@ -530,6 +530,7 @@ TEST_F(CreaBaseDeDatosTest, TheDataFolderAndEveryDatabaseAndBackupAreTheOwnersOn
 // database are the group's to read and write whatever the umask, and so are their -wal and -shm;
 // in a folder of one user they stay owner-only.
 TEST_F(CreaBaseDeDatosTest, DatabasesMadeInAGroupsFolderAreTheGroupsToReadAndWrite) {
+    SOLO_MOTOR_EMBEBIDO("la carpeta de datos guarda las bases");
     const gid_t grupo = test::grupoQuePuedeDar();
     const struct {
         const char* nombre;
