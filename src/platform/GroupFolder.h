@@ -1,5 +1,5 @@
 // Files and folders the program makes where the users of a group work together (a series' output
-// folder, XmlErrores): each user's umask must not close them to the others.
+// folder, XmlErrores, imagenes): each user's umask must not close them to the others.
 #pragma once
 
 #include <QString>
