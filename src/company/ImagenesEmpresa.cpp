@@ -1,10 +1,13 @@
 // The images of the printed receipt and their copy into the images folder.
 #include "company/ImagenesEmpresa.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/GroupFolder.h"
 #include "platform/SharedFolderFile.h"
 
 namespace company {
@@ -24,14 +27,20 @@ bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString
         if (error) *error = QStringLiteral("El nombre de la imagen no es válido: ") + nombre;
         return false;
     }
-    if (!QDir().mkpath(carpeta_)) {
+    // The data folder may be a group's: the images and their folder are the group's then, or the
+    // receipts another user prints would go without them.
+    if (!platform::files::makePathWithGroup(carpeta_)) {
         if (error) *error = QStringLiteral("No se pudo crear la carpeta ") + carpeta_;
         return false;
     }
     const QString destino = QDir(carpeta_).filePath(nombre);
-    const QFileInfo fuente(origen);
-    const QFileInfo actual(destino);
-    if (actual.exists() && fuente.canonicalFilePath() == actual.canonicalFilePath()) return true;
+    // The image chosen from the folder itself needs no copy; a link there is not looked through.
+    struct stat fuente {
+    }, actual{};
+    if (::stat(QFile::encodeName(origen).constData(), &fuente) == 0 &&
+        ::lstat(QFile::encodeName(destino).constData(), &actual) == 0 && S_ISREG(actual.st_mode) &&
+        fuente.st_dev == actual.st_dev && fuente.st_ino == actual.st_ino)
+        return true;
 
     // The same name chosen for two images: the later choice is the one kept.
     std::erase_if(pendientes_, [&](const Pendiente& p) { return p.destino == destino; });
@@ -39,6 +48,7 @@ bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString
     // name taken here and renamed over the image's on confirma, never through a link there.
     QFile archivo(origen);
     auto copia = std::make_unique<platform::files::SafeFile>(destino);
+    copia->shareWithFolderGroup();
     if (!archivo.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("No se pudo copiar ") + origen + QStringLiteral(": ") +

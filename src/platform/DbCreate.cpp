@@ -1,4 +1,5 @@
-// Databases made whole or not at all, owner-only files, and what cut-short creations leave.
+// Databases made whole or not at all, with the group's bits where it shares the folder; owner-only
+// files, and what cut-short creations leave.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -113,6 +114,28 @@ private:
     bool busy_ = false;
 };
 
+// Gives a database just made in `folder` at `fd` its bits: the group's read and write too, with the
+// folder's group, where the group may write the folder (an office's data folder: the others open
+// it, and its -wal, -shm and the files beside it take its bits); owner-only elsewhere, whatever
+// the umask. 0, or the errno of the refusal. Where the file system refuses them (exFAT gives every
+// file the mount's bits and group) the file is taken as it is if that opens it to no account but
+// its owner and the folder's group.
+int giveDatabaseBits(int fd, const QString& folder) {
+    struct stat above {};
+    const bool known = ::stat(native(folder).constData(), &above) == 0;
+    struct stat own {};
+    mode_t bits = S_IRUSR | S_IWUSR;
+    if (known && (above.st_mode & S_IWGRP) != 0 && ::fstat(fd, &own) == 0 &&
+        (own.st_gid == above.st_gid || ::fchown(fd, static_cast<uid_t>(-1), above.st_gid) == 0))
+        bits |= S_IRGRP | S_IWGRP;
+    if (::fchmod(fd, bits) == 0) return 0;
+    const int why = errno;
+    if (why == EPERM && ::fstat(fd, &own) == 0 && (own.st_mode & S_IRWXO) == 0 &&
+        ((own.st_mode & S_IRWXG) == 0 || (known && own.st_gid == above.st_gid)))
+        return 0;
+    return why;
+}
+
 // Takes `building`, the file a creation builds in, and locks it for as long as the creation
 // lives, so that a sweep knows it is alive; its descriptor, or -1 with the reason. Never a name
 // that is there, a link included. Where the folder could not be locked a sweep may remove the
@@ -131,8 +154,8 @@ int takeBuildingFile(const QString& folder, const QString& building, QString* er
             }
             cutPoint("archivo-creado");
             // Nobody else holds a file just made but a sweep, and that only for a moment.
-            const int refused =
-                ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? lockSoon(fd, LOCK_EX) : errno;
+            int refused = giveDatabaseBits(fd, folder);
+            if (refused == 0) refused = lockSoon(fd, LOCK_EX);
             if (refused != 0) {
                 errno = refused;
                 *error = systemError();

@@ -8,9 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <cerrno>
 
@@ -51,16 +49,6 @@ void shareWithFolderGroup(int fd, const QString& folder) {
     struct stat st;
     if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         give(fd, st);
-}
-
-void shareWithFolderGroup(QFileDevice& file) {
-    if (file.handle() >= 0)
-        shareWithFolderGroup(file.handle(), QFileInfo(file.fileName()).absolutePath());
-}
-
-bool commitSharedWithGroup(QSaveFile& file) {
-    shareWithFolderGroup(file);
-    return file.commit();
 }
 
 void shareWithFolderGroup(const QString& path) {

@@ -1,11 +1,8 @@
 // Files and folders the program makes where the users of a group work together (a series' output
-// folder, XmlErrores): each user's umask must not close them to the others.
+// folder, XmlErrores, imagenes): each user's umask must not close them to the others.
 #pragma once
 
 #include <QString>
-
-class QFileDevice;
-class QSaveFile;
 
 namespace platform::files {
 
@@ -18,12 +15,6 @@ namespace platform::files {
 void shareWithFolderGroup(int fd, const QString& folder);
 // The same for the entry at `path` in its own folder; a link is not followed.
 void shareWithFolderGroup(const QString& path);
-// The same for a file open for writing (a QSaveFile before its commit, whose temporary file becomes
-// the file), in the folder of the name it is to take.
-void shareWithFolderGroup(QFileDevice& file);
-// Commits `file` (its writing done) given as above first, so that it takes its name already open
-// to the group; QSaveFile::commit()'s answer.
-bool commitSharedWithGroup(QSaveFile& file);
 
 // Makes the folder `path` (the folder above it must be there), given as above in its own folder.
 // True when it is there afterwards, made here or not.

@@ -3,7 +3,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <cstring>
 #include <pugixml.hpp>
@@ -267,10 +267,17 @@ ResultadoImpresion ImprimeReciboNomina(platform::db::Connection& cn, bool format
     layout->control(QStringLiteral("lblLetra"))->text = letra;
     layout->control(QStringLiteral("txtRegimen"))->text = regimen;
     layout->control(QStringLiteral("txtTiNomi"))->text = tipoNomina;
-    const QString logotipo =
-        QDir(QDir(cn.dataFolder()).filePath(QStringLiteral("imagenes"))).filePath(logo);
     platform::report::Control* imagen = layout->control(QStringLiteral("Image2"));
-    if (!logo.isEmpty() && QFileInfo(logotipo).isFile()) imagen->picture.load(logotipo);
+    // The images folder is the group's: a link or a pipe there is not read, and the receipt,
+    // which the group reads and mails, goes without the logo.
+    if (!logo.isEmpty()) {
+        QFile archivo;
+        if (platform::files::openToRead(
+                archivo,
+                QDir(QDir(cn.dataFolder()).filePath(QStringLiteral("imagenes"))).filePath(logo),
+                nullptr))
+            imagen->picture = QImageReader(&archivo).read();
+    }
     imagen->visible = !imagen->picture.isNull();
     layout->IsPreview = IsPreview;
     layout->MustStateOpen = MustStateOpen;

@@ -2,11 +2,13 @@
 #include "reports/ResumenNomina.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QImageReader>
 #include <functional>
 
 #include "cfdi/TotalesRecibo.h"
 #include "platform/NumberFormat.h"
+#include "platform/SharedFolderFile.h"
 
 namespace reports {
 
@@ -354,10 +356,11 @@ std::shared_ptr<ArReporteNomina> ConstruyeResumen(platform::db::Connection& db,
     const auto e = LeeEncabezadoEmpresa(db, error);
     if (!e) return nullptr;
     QImage logo;
-    if (!e->logotipo.trimmed().isEmpty()) {
-        const QString archivo = QDir(carpetaImagenes).filePath(e->logotipo.trimmed());
-        if (QFileInfo::exists(archivo)) logo = QImage(archivo);
-    }
+    // The images folder is the group's: a link or a pipe there is not read.
+    if (QFile archivo; !e->logotipo.trimmed().isEmpty() &&
+                       platform::files::openToRead(
+                           archivo, QDir(carpetaImagenes).filePath(e->logotipo.trimmed()), nullptr))
+        logo = QImageReader(&archivo).read();
     r->PonEncabezado(*e, logo);
     return r;
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include "stamping/AjustesPac.h"
 #include "stamping/DirectorioPacs.h"
 #include "stamping/Mod_MultiPac.h"
+#include "support/EnlacePlantado.h"
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
@@ -163,6 +165,21 @@ const bool kTurnoRegistrado =
         return QJsonDocument(r).toJson();
     });
 
+// Links a user of the group puts in the folders: each pair of the input, a link at the first name
+// to the second. Answers the names it could not make.
+const bool kEnlacesRegistrado =
+    test::registraTrabajoPropio("planta-enlaces", [](const QByteArray& e) {
+        QStringList fallidos;
+        for (const QJsonValue& par : QJsonDocument::fromJson(e).array()) {
+            const QFileInfo destino(par[1].toString());
+            const test::EnlacePlantado enlace(destino.path(), destino.fileName(), false);
+            if (!QDir().mkpath(QFileInfo(par[0].toString()).path()) ||
+                !enlace.planta(par[0].toString()))
+                fallidos << par[0].toString();
+        }
+        return fallidos.join(u'\n').toUtf8();
+    });
+
 class CarpetaCompartida : public BaseCancelacion {};
 
 // The first user's data folder is its default one, where its own key lives too, with the series'
@@ -266,6 +283,35 @@ TEST_F(CarpetaCompartida, TheReadmesStepsOpenAUsedFolderToAnotherUserOfTheGroup)
     const Estado antes = estadoDe(propia);
     ASSERT_EQ(antes.modo, 0600u) << "the first user's own key lives in its data folder";
 
+    // Links the first user put in the data folder, in a folder inside it and in the output folder
+    // before the administrator comes: to a root-owned 0640 file outside (as a shadow file is), to
+    // a folder outside, and to nothing. The administrator's commands follow none of them.
+    (void)kEnlacesRegistrado;
+    const test::EnlacePlantado sombra(lugar.path(), QStringLiteral("sombra"), true, 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sombra.destino()).constData(), 0640), 0);
+    const QString sombraAntes = sombra.estado();
+    const QString ajena = lugar.filePath(QStringLiteral("ajena"));
+    ASSERT_TRUE(QDir().mkdir(ajena));
+    ASSERT_EQ(::chmod(QFile::encodeName(ajena).constData(), 0750), 0);
+    const Estado carpetaAjena = estadoDe(ajena);
+    const test::EnlacePlantado roto(lugar.path(), QStringLiteral("no-esta"), false);
+    const QString imagenes = QDir(carpeta).filePath(QStringLiteral("imagenes"));
+    QJsonArray enlaces;
+    QStringList plantados;
+    for (const QString& donde : {carpeta, imagenes, salidaOficina})
+        for (const auto& [nombre, destino] :
+             {std::pair{QStringLiteral("enlace-sombra"), sombra.destino()},
+              std::pair{QStringLiteral("enlace-carpeta"), ajena},
+              std::pair{QStringLiteral("enlace-roto"), roto.destino()}}) {
+            plantados << QDir(donde).filePath(nombre);
+            enlaces.append(QJsonArray{plantados.last(), destino});
+        }
+    const auto noPlantados = a.corre("planta-enlaces", QJsonDocument(enlaces).toJson());
+    ASSERT_TRUE(noPlantados.has_value());
+    ASSERT_TRUE(noPlantados->isEmpty()) << noPlantados->toStdString();
+    for (const QString& enlace : plantados)
+        ASSERT_EQ(test::entrada(enlace), QStringLiteral("enlace")) << enlace.toStdString();
+
     // The README's way to the folder inside a home, then its commands for the group.
     for (const QString& paso : {a.home(), QDir(a.home()).filePath(QStringLiteral(".local")), local,
                                 QFileInfo(carpeta).absolutePath()})
@@ -281,6 +327,34 @@ TEST_F(CarpetaCompartida, TheReadmesStepsOpenAUsedFolderToAnotherUserOfTheGroup)
     ASSERT_TRUE(sh.waitForFinished(60000));
     EXPECT_EQ(sh.exitCode(), 0) << comandos.toStdString() << '\n'
                                 << sh.readAllStandardError().toStdString();
+
+    // What the links point at is as it was; the links themselves, the folders and the files are
+    // the group's.
+    EXPECT_EQ(sombra.estado(), sombraAntes);
+    const Estado sombraDespues = estadoDe(sombra.destino());
+    EXPECT_EQ(sombraDespues.modo, 0640u);
+    EXPECT_EQ(sombraDespues.grupo, 0u);
+    const Estado ajenaDespues = estadoDe(ajena);
+    EXPECT_EQ(ajenaDespues.modo, carpetaAjena.modo);
+    EXPECT_EQ(ajenaDespues.grupo, carpetaAjena.grupo);
+    EXPECT_EQ(roto.estado(), QStringLiteral("no existe"));
+    for (const QString& enlace : plantados) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(enlace).constData(), &st), 0) << enlace.toStdString();
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << enlace.toStdString();
+        EXPECT_EQ(st.st_gid, test::kGrupoOficina) << enlace.toStdString();
+    }
+    for (const QString& c : {carpeta, imagenes, salidaOficina}) {
+        const Estado e = estadoDe(c);
+        EXPECT_EQ(e.modo, 02770u) << c.toStdString();
+        EXPECT_EQ(e.grupo, test::kGrupoOficina) << c.toStdString();
+    }
+    for (const QString& f : {QDir(carpeta).filePath(QStringLiteral("CFDIKESTA.sqlite3")),
+                             QDir(carpeta).filePath(QStringLiteral("EKU9003173C9.key"))}) {
+        const Estado e = estadoDe(f);
+        EXPECT_EQ(e.modo, 0660u) << f.toStdString();
+        EXPECT_EQ(e.grupo, test::kGrupoOficina) << f.toStdString();
+    }
 
     QJsonObject segundo = turno(b, "SEGUNDO", 2);
     segundo.remove(QStringLiteral("porOmision"));

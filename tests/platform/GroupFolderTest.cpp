@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "platform/GroupFolder.h"
+#include "platform/SharedFolderFile.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
 
@@ -28,10 +28,7 @@ QString estado(mode_t modo, gid_t grupo) {
     return QStringLiteral("%1 %2").arg(modo, 4, 8, QLatin1Char('0')).arg(grupo);
 }
 
-bool escribe(const QString& ruta) {
-    QSaveFile f(ruta);
-    return f.open(QIODevice::WriteOnly) && f.write("x") == 1 && files::commitSharedWithGroup(f);
-}
+bool escribe(const QString& ruta) { return files::writeFileSharedWithGroup(ruta, "x", nullptr); }
 
 struct Caso {
     const char* nombre;

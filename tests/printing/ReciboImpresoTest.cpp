@@ -1,17 +1,23 @@
 // The printed payroll receipt judged against its stamped XML by poppler and zbarimg.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <iostream>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "NominaPrueba.h"
 #include "SatTools.h"
+#include "company/ImagenesEmpresa.h"
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/GeneraXMLTimbrado40.h"
 #include "platform/NumberFormat.h"
@@ -24,14 +30,20 @@
 #include "printing/ARPDFNOMINA.h"
 #include "printing/ARPDFNOMINA40.h"
 #include "printing/ImprimeReciboNomina.h"
+#include "schema/BaseSchema.h"
+#include "schema/CreaBaseDeDatos.h"
 #include "schema/IndicesSerieFolio.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
+#include "shell/AltaContribuyente.h"
 #include "shell/IniciaProyectoImporte.h"
 #include "shell/ModEstandarBorraNomina.h"
 #include "shell/Session.h"
 #include "support/Lectores.h"
+#include "support/LogoEnImagenes.h"
 #include "support/MotorPrueba.h"
+#include "support/OtroUsuario.h"
+#include "support/ProcesoPropio.h"
 #include "support/QuienDonde.h"
 
 using namespace nominaprueba;
@@ -1125,6 +1137,144 @@ TEST_F(ReciboImpresoTest, ALongTextStaysInItsBoxAndEveryListAmountHasItsSign) {
             << "the regime's text reaches into the social security number's row";
         EXPECT_GE(regimen->fontSize, platform::report::kMinFontSize);
     }
+}
+
+// The company's logo is read from the data folder's "imagenes" as a regular file only: a link
+// another user of the group put at its name or at the folder's, to a picture only the writer may
+// read, puts nothing in the receipt, which the group reads and mails.
+TEST_F(ReciboImpresoTest, TheLogoIsPrintedAndNoPictureOfTheWriterThroughALink) {
+    generaTimbrado(reciboTipico("A", 7));
+    ejecuta("UPDATE VARSIS SET LOGOTIPO = 'logo.png'");
+    for (const test::CasoLogo& caso : test::kCasosLogo) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(test::ponLogo(datos, dir.filePath(QStringLiteral("propio")),
+                                  QStringLiteral("logo.png"), caso.donde));
+        const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, {});
+        ASSERT_TRUE(res.ok) << res.error.toStdString();
+        const bool propio = caso.donde == test::LogoEn::Archivo;
+        EXPECT_EQ(test::imagenesDe(res.pdf, test::kLogoAncho, test::kLogoAlto), propio ? 1 : 0);
+        EXPECT_EQ(test::imagenesDe(res.pdf, test::kPropiaAncho, test::kPropiaAlto), 0);
+        if (propio) lectores::copiaMuestra(res.pdf, {}, QStringLiteral("recibo-con-logo.pdf"));
+    }
+}
+
+// Another user of the office, in its own process: opens the company database `base` to write in
+// it, then prints receipt A 7 of the master, with the logo, into the series' folder.
+const bool kImprimeRegistrado =
+    test::registraTrabajoPropio("imprime-como-otro", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::Settings::useFile(QDir::home().filePath(QStringLiteral("ajustes.ini")));
+        shell::session().sRFCRegistrado = QStringLiteral("EKU9003173C9");
+        QJsonObject r;
+        platform::db::Connection cn{QStringLiteral("otro")};
+        cn.setDataFolder(entrada["datos"].toString());
+        r["escribe"] = cn.open(entrada["base"].toString()) &&
+                               cn.exec(QStringLiteral("UPDATE VARSIS SET LOGOTIPO = 'logo.png'"))
+                           ? QStringLiteral("ok")
+                           : cn.lastError();
+        if (!cn.open(schema::kMasterDatabase)) {
+            r["error"] = cn.lastError();
+            return QJsonDocument(r).toJson();
+        }
+        const auto res = printing::ImprimeReciboNomina(cn, false, "4.0", "A", 7, false, false, {});
+        r["pdf"] = res.pdf;
+        r["error"] = res.error;
+        cn.close();
+        return QJsonDocument(r).toJson();
+    });
+
+// Under a umask of 077, what one user makes in the data folder of the office's group (2770) is the
+// group's: the company's logo copied into "imagenes", "imagenes" itself, and a company registered
+// there, its database to read and write. Another user of the group then writes in that company
+// and prints the receipt with the logo. In a folder of one user all of it stays owner-only.
+TEST_F(ReciboImpresoTest, WhatOneUserMakesInTheOfficesFolderAnotherOfTheGroupUses) {
+    SOLO_MOTOR_EMBEBIDO("la carpeta de datos guarda las bases");
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    if (const QString motivo = b.motivoParaOmitir(); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    generaTimbrado(reciboTipico("A", 7));
+    ejecuta("UPDATE VARSIS SET LOGOTIPO = 'logo.png'");
+    db.close();
+    const QString origen = dir.filePath(QStringLiteral("logo-elegido.png"));
+    {
+        QFile f(origen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) &&
+                    f.write(test::png(test::kLogoAncho, test::kLogoAlto, Qt::blue)) > 0);
+    }
+    const QString imagenes = company::CarpetaImagenes(datos);
+    const QString logo = QDir(imagenes).filePath(QStringLiteral("logo.png"));
+    shell::session().cnBaseDatos.setDataFolder(datos);
+    // The company's window and "M Contribuyente", under the umask given.
+    const auto haz = [&](const QString& clave) -> std::optional<int> {
+        const mode_t antes = ::umask(077);
+        QString error;
+        company::CopiaImagenes copia(imagenes);
+        const bool copiada =
+            copia.agrega(origen, QStringLiteral("logo.png"), &error) && copia.confirma(&error);
+        const auto numero =
+            copiada ? shell::RegistraContribuyente(
+                          {clave + "010101AB1", "EMPRESA " + clave, "CALLE", "1", "", "CENTRO",
+                           "MONTERREY", "MONTERREY", "NUEVO LEON", "MEXICO", "64000", "a@b.com.mx"},
+                          &error)
+                    : std::nullopt;
+        ::umask(antes);
+        EXPECT_TRUE(numero) << error.toStdString();
+        return numero;
+    };
+    const auto estado = [](const QString& ruta) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(ruta).constData(), &st), 0) << ruta.toStdString();
+        return QStringLiteral("%1 %2")
+            .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+            .arg(st.st_gid);
+    };
+    const auto esperado = [](mode_t modo, gid_t grupo) {
+        return QStringLiteral("%1 %2").arg(modo, 4, 8, QLatin1Char('0')).arg(grupo);
+    };
+    const auto base = [&](int numero) {
+        return shell::session().cnBaseDatos.fileFor(schema::companyDatabaseName(numero));
+    };
+
+    // A folder of one user (guard).
+    ASSERT_EQ(::chmod(QFile::encodeName(datos).constData(), 0700), 0);
+    const auto propia = haz(QStringLiteral("UNO"));
+    ASSERT_TRUE(propia);
+    EXPECT_EQ(estado(imagenes), esperado(0700, ::getegid()));
+    EXPECT_EQ(estado(logo), esperado(0600, ::getegid()));
+    EXPECT_EQ(estado(base(*propia)), esperado(0600, ::getegid()));
+
+    // The office's: the folders and what is in them as the README's steps leave them.
+    ASSERT_TRUE(QDir(imagenes).removeRecursively());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    for (const QString& carpeta : {datos, salida}) {
+        for (const QString& f : QDir(carpeta).entryList(QDir::Files | QDir::Hidden)) {
+            const QByteArray n = QFile::encodeName(QDir(carpeta).filePath(f));
+            ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), test::kGrupoOficina), 0);
+            ASSERT_EQ(::chmod(n.constData(), 0660), 0);
+        }
+        const QByteArray n = QFile::encodeName(carpeta);
+        ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), test::kGrupoOficina), 0);
+        ASSERT_EQ(::chmod(n.constData(), 02770), 0);
+    }
+    const auto delGrupo = haz(QStringLiteral("DOS"));
+    ASSERT_TRUE(delGrupo);
+    shell::session().cnBaseDatos.close();
+    EXPECT_EQ(estado(imagenes), esperado(02770, test::kGrupoOficina));
+    EXPECT_EQ(estado(logo), esperado(0660, test::kGrupoOficina));
+    EXPECT_EQ(estado(base(*delGrupo)), esperado(0660, test::kGrupoOficina));
+
+    (void)kImprimeRegistrado;
+    const auto dicho =
+        b.corre("imprime-como-otro",
+                QJsonDocument(
+                    QJsonObject{{"datos", datos}, {"base", schema::companyDatabaseName(*delGrupo)}})
+                    .toJson());
+    ASSERT_TRUE(dicho.has_value());
+    const QJsonObject r = QJsonDocument::fromJson(*dicho).object();
+    EXPECT_EQ(r["escribe"].toString(), QStringLiteral("ok"));
+    const QString pdf = r["pdf"].toString();
+    ASSERT_FALSE(pdf.isEmpty()) << r["error"].toString().toStdString();
+    EXPECT_EQ(test::imagenesDe(pdf, test::kLogoAncho, test::kLogoAlto), 1);
 }
 
 }  // namespace

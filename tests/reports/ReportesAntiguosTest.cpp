@@ -12,6 +12,7 @@
 #include "reports/forms/FRMREPORTES.h"
 #include "shell/Servicios.h"
 #include "support/Controles.h"
+#include "support/LogoEnImagenes.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -255,6 +256,35 @@ TEST_F(ReportesAntiguosTest, TheWindowShowsTheSummaryAndNothingWithoutRows) {
     test::pulsa(ventana, "CmdExportarPDF");
     EXPECT_EQ(vistos.size(), 1u);
     EXPECT_TRUE(callado.shown().empty());
+}
+
+// The summary prints the logo from where the company's window copies it, "imagenes" in the data
+// folder, as a regular file only: a link another user of the group put at its name or at the
+// folder's, to a picture only the writer may read, puts nothing in it.
+TEST_F(ReportesAntiguosTest, TheSummaryPrintsTheCompanysLogoAndNoPictureThroughALink) {
+    mes();
+    ejecuta("UPDATE VARSIS SET LOGOTIPO = 'logo.png'");
+    std::vector<std::shared_ptr<platform::report::Report>> vistos;
+    servicios.MuestraVisor = [&](std::shared_ptr<platform::report::Report> r) {
+        vistos.push_back(r);
+    };
+    abre();
+    for (const test::CasoLogo& caso : test::kCasosLogo) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(test::ponLogo(datos, dir.filePath(QStringLiteral("propio")),
+                                  QStringLiteral("logo.png"), caso.donde));
+        vistos.clear();
+        test::pulsa(ventana, "CmdExportarPDF");
+        ASSERT_EQ(vistos.size(), 1u);
+        QString error;
+        ASSERT_TRUE(vistos[0]->run(&error)) << error.toStdString();
+        const QString pdf = dir.filePath(QStringLiteral("resumen.pdf"));
+        ASSERT_TRUE(platform::report::writePdf(*vistos[0]->pages(), pdf, &error))
+            << error.toStdString();
+        const bool propio = caso.donde == test::LogoEn::Archivo;
+        EXPECT_EQ(test::imagenesDe(pdf, test::kLogoAncho, test::kLogoAlto), propio ? 1 : 0);
+        EXPECT_EQ(test::imagenesDe(pdf, test::kPropiaAncho, test::kPropiaAlto), 0);
+    }
 }
 
 }  // namespace

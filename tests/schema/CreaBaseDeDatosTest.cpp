@@ -18,6 +18,7 @@
 #include "schema/BaseSchemaCreation.h"
 #include "schema/CreaBaseDeDatos.h"
 #include "support/MotorPrueba.h"
+#include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
 
 using schema::kMasterDatabase;
@@ -523,6 +524,93 @@ TEST_F(CreaBaseDeDatosTest, TheDataFolderAndEveryDatabaseAndBackupAreTheOwnersOn
         EXPECT_EQ(mode(QDir(db.dataFolder()).filePath(file)), 0600u);
     }
     EXPECT_EQ(mode(dir.filePath("respaldo.bak")), 0600u);
+}
+
+// In a data folder its group may write, the master made at a first start there and a company's
+// database are the group's to read and write whatever the umask, and so are their -wal and -shm;
+// in a folder of one user they stay owner-only.
+TEST_F(CreaBaseDeDatosTest, DatabasesMadeInAGroupsFolderAreTheGroupsToReadAndWrite) {
+    SOLO_MOTOR_EMBEBIDO("la carpeta de datos guarda las bases");
+    const gid_t grupo = test::grupoQuePuedeDar();
+    const struct {
+        const char* nombre;
+        mode_t carpeta;
+        mode_t base;
+        bool delGrupo;
+    } casos[] = {{"a folder of the group", 02770, 0660, true},
+                 {"one without the set-group-ID bit", 0770, 0660, true},
+                 {"a folder the group may only look into", 02750, 0600, true},
+                 {"a folder of one user", 0700, 0600, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString carpeta = dir.filePath(QString::fromLatin1(c.nombre).replace(' ', '-'));
+        ASSERT_TRUE(QDir().mkdir(carpeta));
+        const QByteArray n = QFile::encodeName(carpeta);
+        ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), c.delGrupo ? grupo : ::getegid()),
+                  0);
+        ASSERT_EQ(::chmod(n.constData(), c.carpeta), 0);
+        db.setDataFolder(carpeta);
+        const mode_t antes = ::umask(077);
+        const auto creada = schema::CreaBaseDeDatos(db);
+        const bool empresa = creada.ok() && db.open(kMasterDatabase) &&
+                             schema::CreaBaseDeDatosEmpresa(db, 1, kMasterDatabase);
+        ::umask(antes);
+        ASSERT_TRUE(creada.ok()) << creada.error.toStdString();
+        ASSERT_TRUE(empresa) << db.lastError().toStdString();
+        ASSERT_TRUE(db.open("CFDIKESTA1") && db.exec("CREATE TABLE T (A int)"));
+        for (const QString& archivo :
+             {QStringLiteral("CFDIKESTA.sqlite3"), QStringLiteral("CFDIKESTA1.sqlite3"),
+              QStringLiteral("CFDIKESTA1.sqlite3-wal")}) {
+            SCOPED_TRACE(archivo.toStdString());
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(QDir(carpeta).filePath(archivo)).constData(), &st),
+                      0);
+            EXPECT_EQ(st.st_mode & 07777, c.base);
+            if (c.base == 0660) EXPECT_EQ(st.st_gid, grupo);
+        }
+        db.close();
+    }
+}
+
+// A database made in the data folder of a group on a file system that refuses to change a file's
+// bits and group (exFAT, to all but the mount's owner), where the file it makes opens to no account
+// outside its owner and that group: the creation goes on.
+const bool kSinPermisosRegistrado =
+    test::registraTrabajoPropio("crea-sin-permisos", [](const QByteArray& e) {
+        platform::db::Connection cn{"sin-permisos"};
+        cn.setDataFolder(QString::fromUtf8(e));
+        ::umask(077);
+        const bool hecha =
+            cn.buildDatabase("CFDIKESTA1", [](platform::db::Connection& b, QString*) {
+                return b.exec("CREATE TABLE T (A int)") && b.exec("INSERT INTO T (A) VALUES (7)");
+            });
+        return QJsonDocument(QJsonObject{{"hecha", hecha}, {"error", cn.lastError()}}).toJson();
+    });
+
+TEST_F(CreaBaseDeDatosTest, WhereTheFileSystemRefusesTheBitsADatabaseClosedToOthersIsMade) {
+    SOLO_MOTOR_EMBEBIDO("la carpeta de datos guarda las bases");
+    (void)kSinPermisosRegistrado;
+    const QString carpeta = dir.filePath("grupo");
+    ASSERT_TRUE(QDir().mkdir(carpeta));
+    const QByteArray n = QFile::encodeName(carpeta);
+    ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), test::grupoQuePuedeDar()), 0);
+    ASSERT_EQ(::chmod(n.constData(), 02770), 0);
+    const auto p = test::arrancaProcesoPropio("crea-sin-permisos", QFile::encodeName(carpeta),
+                                              {{"LD_PRELOAD", VELSARIO_TEST_SIN_ENLACES},
+                                               {"VELSARIO_TEST_SIN_ENLACES_EN", carpeta},
+                                               {"VELSARIO_TEST_SIN_PERMISOS", "1"}});
+    ASSERT_TRUE(p->waitForFinished(120000));
+    const auto salida = test::leeProcesoPropio(*p);
+    ASSERT_TRUE(salida.has_value());
+    const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+    EXPECT_TRUE(r["hecha"].toBool()) << r["error"].toString().toStdString();
+    db.setDataFolder(carpeta);
+    ASSERT_TRUE(db.open("CFDIKESTA1"));
+    EXPECT_EQ(db.scalar("SELECT A FROM T").value_or(QVariant()).toInt(), 7);
+    db.close();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(db.fileFor("CFDIKESTA1")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << "as the file system made it: open to no one else";
 }
 
 TEST_F(CreaBaseDeDatosTest, NextCompanyNumberFailsWithoutTheMaster) {

@@ -264,7 +264,8 @@ void FRMREPORTES::CmdExportarPDF_Click() {
             f.marcadas.insert(QString::fromLatin1(c.nombre));
     }
     QString e;
-    const QString imagenes = QDir(cn().dataFolder()).filePath(QStringLiteral("IMAGENES"));
+    // Where the company's window copies the logo.
+    const QString imagenes = QDir(cn().dataFolder()).filePath(QStringLiteral("imagenes"));
     auto reporte = reports::ConstruyeResumen(cn(), f, imagenes, &e);
     if (!reporte) {
         // No row ends the click silently.
