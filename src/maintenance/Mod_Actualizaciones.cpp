@@ -1,6 +1,8 @@
 // The update check and the updater's download.
 #include "maintenance/Mod_Actualizaciones.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -183,10 +185,9 @@ void DescargaActualizador(const QString& carpeta) {
         ++enCurso;
         auto resultado = std::make_shared<platform::net::Response>();
         QThread* hilo = QThread::create([peticion, destino, resultado] {
-            *resultado = platform::net::getToFile(peticion, destino);
             // Kept as data, its owner's alone: nothing fetched is ever run.
-            if (resultado->answered() && resultado->status == 200 && QFileInfo::exists(destino))
-                QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
+            *resultado = platform::net::getToFile(peticion, destino,
+                                                  [](int fd) { ::fchmod(fd, S_IRUSR | S_IWUSR); });
         });
         // The outcome is looked at on the user-interface thread, whenever the transfer ends.
         QObject::connect(hilo, &QThread::finished, QCoreApplication::instance(),

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "maintenance/Adjunta.h"
 #include "platform/DbFileMode.h"
@@ -247,15 +249,67 @@ Resultado CopiaRespaldo(const QString& origen, const QString& destino) {
 }
 
 namespace {
-// The backup's contents when it is a database of this system, else null with the reason.
-std::unique_ptr<BackupContents> leeRespaldo(const Connection& cn, const QString& archivo,
-                                            Resultado* r) {
-    if (!QFileInfo(archivo).isFile()) {
-        *r = falla(QStringLiteral("No existe el archivo %1").arg(archivo));
-        return nullptr;
+// The backup chosen, read once into a copy of this process's own before anything looks at it:
+// a link at its name is refused, a pipe is not waited on, and what is checked is what is
+// restored, whatever is put at the name meanwhile.
+class Origen {
+public:
+    explicit Origen(QString archivo) : archivo_(std::move(archivo)) {}
+    // The copy; false with the reason, naming the file chosen.
+    bool toma(Resultado* r) {
+        if (!QFileInfo(archivo_).isSymLink() && !QFileInfo::exists(archivo_)) {
+            *r = falla(QStringLiteral("No existe el archivo %1").arg(archivo_));
+            return false;
+        }
+        QFile entrada;
+        QString error;
+        if (!platform::files::openToRead(entrada, archivo_, &error)) {
+            *r = falla(error);
+            return false;
+        }
+        const QString noSeLeyo = QStringLiteral("No se pudo leer el archivo %1").arg(archivo_);
+        if (!carpeta_.isValid()) {
+            *r = falla(noSeLeyo);
+            return false;
+        }
+        copia_ = carpeta_.filePath(QStringLiteral("respaldo"));
+        QFile copia(copia_);
+        if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            *r = falla(noSeLeyo);
+            return false;
+        }
+        while (!entrada.atEnd()) {
+            const QByteArray trozo = entrada.read(1 << 20);
+            if (entrada.error() != QFileDevice::NoError || copia.write(trozo) != trozo.size()) {
+                *r = falla(noSeLeyo);
+                return false;
+            }
+        }
+        if (!copia.flush()) {
+            *r = falla(noSeLeyo);
+            return false;
+        }
+        *r = {true, {}};
+        return true;
     }
+    const QString& copia() const { return copia_; }
+    // Words of a step that read the copy, naming the file chosen instead.
+    QString palabras(QString texto) const {
+        return copia_.isEmpty() ? texto : texto.replace(copia_, archivo_);
+    }
+
+private:
+    QString archivo_;
+    QTemporaryDir carpeta_;  // owner-only
+    QString copia_;
+};
+
+// The backup's contents when it is a database of this system, else null with the reason.
+// `archivo` names the file chosen; `copia` is what is read.
+std::unique_ptr<BackupContents> leeRespaldo(const Connection& cn, const QString& archivo,
+                                            const QString& copia, Resultado* r) {
     QString error;
-    auto respaldo = BackupContents::read(cn, archivo, &error);
+    auto respaldo = BackupContents::read(cn, copia, &error);
     if (!respaldo) {
         *r = falla(QStringLiteral("El archivo %1 no es un respaldo de este sistema").arg(archivo));
         return nullptr;
@@ -274,7 +328,9 @@ std::unique_ptr<BackupContents> leeRespaldo(const Connection& cn, const QString&
 
 Resultado RevisaArchivoRespaldo(const platform::db::Connection& cn, const QString& archivo) {
     Resultado r;
-    leeRespaldo(cn, archivo, &r);
+    Origen origen(archivo);
+    if (!origen.toma(&r)) return r;
+    leeRespaldo(cn, archivo, origen.copia(), &r);
     return r;
 }
 
@@ -283,8 +339,10 @@ Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db,
     if (db.isEmpty() || !cn.databaseExists(db))
         return falla(QStringLiteral("No existe la base de datos %1").arg(db));
     Resultado revisado;
+    Origen origen(archivo);
+    if (!origen.toma(&revisado)) return revisado;
     // The layer's restore checks the whole file's integrity before it replaces anything.
-    const auto respaldo = leeRespaldo(cn, archivo, &revisado);
+    const auto respaldo = leeRespaldo(cn, archivo, origen.copia(), &revisado);
     if (!respaldo) return revisado;
     QString error;
     // Only this company's own backup: another's would put its RFC and documents under this name.
@@ -337,8 +395,8 @@ Resultado RestauraRespaldo(platform::db::Connection& cn, const QString& db,
     // Checked again once no other connection can write, for what was stamped meanwhile.
     QStringList guardadas{QStringLiteral("DATOSELECTRONICA"), QStringLiteral("DATOS_RESPONSE")};
     for (const char* documento : kDocumentos) guardadas << QLatin1String(documento);
-    if (!platform::db::restoreChecked(cn, db, archivo, sinPerdidas, &error, guardadas))
-        return falla(error);
+    if (!platform::db::restoreChecked(cn, db, origen.copia(), sinPerdidas, &error, guardadas))
+        return falla(origen.palabras(error));
     return {true, {}};
 }
 

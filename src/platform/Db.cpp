@@ -150,9 +150,11 @@ bool Connection::createDatabase(const QString& name) {
     if (!isValidDatabaseName(name))
         return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (databaseExists(name))
-        return fail(QStringLiteral("La base de datos %1 ya existe").arg(name));
+        return fail(
+            openRefusal(fileFor(name), QStringLiteral("La base de datos %1 ya existe").arg(name)));
     if (!ensureDataFolder()) return false;
-    if (!createPrivateFile(fileFor(name), &lastError_)) return false;
+    if (!createPrivateFile(fileFor(name), &lastError_))
+        return fail(openRefusal(fileFor(name), lastError_));
     const QString tempName = connectionName_ + QStringLiteral("-create");
     bool ok = false;
     {
@@ -201,7 +203,8 @@ bool Connection::openFile(const QString& name) {
     if (!isValidDatabaseName(name))
         return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
     if (!databaseExists(name))
-        return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+        return fail(
+            openRefusal(fileFor(name), QStringLiteral("No existe la base de datos %1").arg(name)));
     return openPath(name, fileFor(name), true);
 }
 
@@ -217,7 +220,7 @@ bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     synchronousFull_ = false;
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open()) return fail(errorText(db.lastError()));
+    if (!db.open()) return fail(openRefusal(file, errorText(db.lastError())));
     waitWhenBusy(db, kBusyTimeoutMs);
     wal_ = wal;
     if (!configure(db, &lastError_, wal)) {
@@ -243,8 +246,10 @@ bool Connection::use(const QString& name) {
 
 bool Connection::attach(const QString& name) {
     if (!isOpen()) return fail(QStringLiteral("No hay conexión abierta"));
-    if (!databaseExists(name))
-        return fail(QStringLiteral("No existe la base de datos %1").arg(name));
+    if (!databaseExists(name)) {
+        const QString missing = QStringLiteral("No existe la base de datos %1").arg(name);
+        return fail(server_ ? missing : openRefusal(fileFor(name), missing));
+    }
     if (attached_.contains(name, Qt::CaseInsensitive)) return true;
     clearStatements();
     if (server_) {
@@ -254,7 +259,8 @@ bool Connection::attach(const QString& name) {
         return false;
     }
     // The alias is a checked identifier; only the file name is bound.
-    if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileFor(name)})) return false;
+    if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileFor(name)}))
+        return fail(openRefusal(fileFor(name), lastError_));
     attached_ << name;
     return true;
 }

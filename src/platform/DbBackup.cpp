@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QTemporaryDir>
+#include <optional>
 
 #include "platform/Db.h"
 #include "platform/DbFileMode.h"
@@ -34,22 +36,50 @@ ServerAddress signedInAddress(const Connection& cn) {
     return a;
 }
 
+// `file` read once, without following a link at its name nor waiting on a pipe there, into an
+// owner-only folder of this process's own: what the tools check is what they restore.
+std::optional<QString> privateCopy(const QString& file, const QTemporaryDir& dir, QString* error) {
+    QFile source;
+    if (!files::openToRead(source, file, error)) return std::nullopt;
+    const QString path = dir.filePath(QStringLiteral("respaldo"));
+    QFile copy(path);
+    bool copied = dir.isValid() && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        copied = source.error() == QFileDevice::NoError && copy.write(chunk) == chunk.size();
+    }
+    if (copied && copy.flush()) return path;
+    *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
+    return std::nullopt;
+}
+
 // The server's restore: only a dump of this very database is taken, and it replaces the
 // database whole or not at all.
-bool restoreOnServer(Connection& cn, const QString& name, const QString& file, QString* error,
+bool restoreOnServer(Connection& cn, const QString& name, const QString& chosen, QString* error,
                      const QStringList& first = {}) {
+    const QTemporaryDir dir;
+    const auto copy = privateCopy(chosen, dir, error);
+    if (!copy) return false;
+    const QString& file = *copy;
+    const auto named = [&] { error->replace(file, chosen); };
     const auto dumped = serverbackup::contents(file, error);
-    if (!dumped) return false;
+    if (!dumped) {
+        named();
+        return false;
+    }
     const QString schema = schemaName(name);
     if (dumped->schemas != QStringList{schema}) {
         *error =
             dumped->schemas.size() == 1
                 ? QStringLiteral("El archivo %1 es el respaldo de la base de datos %2, no de %3")
-                      .arg(file, dumped->schemas.first().toUpper(), name)
-                : QStringLiteral("El archivo no es un respaldo válido: %1").arg(file);
+                      .arg(chosen, dumped->schemas.first().toUpper(), name)
+                : QStringLiteral("El archivo no es un respaldo válido: %1").arg(chosen);
         return false;
     }
-    if (!serverbackup::restore(signedInAddress(cn), schema, file, error, first)) return false;
+    if (!serverbackup::restore(signedInAddress(cn), schema, file, error, first)) {
+        named();
+        return false;
+    }
     // Statements prepared on the old tables go; the search path names the new ones.
     const QString current = cn.databaseName();
     if (!current.isEmpty() && !cn.use(current)) {
@@ -90,11 +120,11 @@ struct Handle {
     ~Handle() { sqlite3_close_v2(db); }
     bool open(const QString& file, QString* error) {
         // Never creates: a missing file is an error, not a new empty database.
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
-                            nullptr) == SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK)
             return true;
-        *error = QStringLiteral("No se pudo abrir %1: %2")
-                     .arg(file, QString::fromUtf8(sqlite3_errmsg(db)));
+        *error = openRefusal(file, QStringLiteral("No se pudo abrir %1: %2")
+                                       .arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
         return false;
     }
     bool exec(const char* sql, QString* error) {
@@ -311,11 +341,10 @@ bool restoreFile(Connection& cn, const QString& name, const QString& file,
         *error = QStringLiteral("Nombre de base de datos no válido: %1").arg(name);
         return false;
     }
-    if (!QFileInfo::exists(file)) {
+    if (!QFileInfo(file).isSymLink() && !QFileInfo::exists(file)) {
         *error = QStringLiteral("No existe el archivo %1").arg(file);
         return false;
     }
-    if (!isDatabaseFile(file, error)) return false;
 
     const QString target = cn.fileFor(name);
     // The copy is staged in a folder of this process's own in the data folder, which others may
@@ -339,9 +368,11 @@ bool restoreFile(Connection& cn, const QString& name, const QString& file,
     }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     {
+        // Read once, a link or a pipe at the name refused before anything is read; the check
+        // below reads this copy.
         QFile source;
         QString refused;
-        if (!files::openEntryToRead(source, file, &refused)) {
+        if (!files::openToRead(source, file, &refused)) {
             *error = refused;
             return false;
         }
@@ -356,6 +387,10 @@ bool restoreFile(Connection& cn, const QString& name, const QString& file,
             *error = QStringLiteral("No se pudo copiar el archivo %1").arg(file);
             return false;
         }
+    }
+    if (!isDatabaseFile(stage.path(), error)) {
+        error->replace(stage.path(), file);
+        return false;
     }
     // A database of a new name is the staged copy itself; it never replaces a file.
     struct stat there {};
@@ -390,7 +425,7 @@ bool Connection::restore(const QString& name, const QString& file) {
     if (isServer()) {
         if (!isValidDatabaseName(name))
             return fail(QStringLiteral("Nombre de base de datos no válido: %1").arg(name));
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo(file).isSymLink() && !QFileInfo::exists(file))
             return fail(QStringLiteral("No existe el archivo %1").arg(file));
         QString error;
         if (!restoreOnServer(*this, name, file, &error)) return fail(error);
@@ -479,7 +514,7 @@ bool restoreChecked(Connection& cn, const QString& name, const QString& file,
                          "END IF; END $$")
                          .arg(expression, *digest, kWrittenMeanwhile);
         }
-        if (!QFileInfo::exists(file)) {
+        if (!QFileInfo(file).isSymLink() && !QFileInfo::exists(file)) {
             *error = QStringLiteral("No existe el archivo %1").arg(file);
             return false;
         }

@@ -284,7 +284,13 @@ bool Connection::ensureDataFolder() {
 
 bool Connection::nameTaken(const QString& name) const {
     if (server_) return serverDatabaseExists(name);
-    return QFileInfo::exists(fileFor(name)) || QFileInfo::exists(fileFor(name) + kBuilding);
+    // Any entry at either name takes it, a link that leads nowhere too: a creation can take
+    // neither name while it is there.
+    const auto there = [](const QString& file) {
+        struct stat st {};
+        return ::lstat(native(file).constData(), &st) == 0;
+    };
+    return there(fileFor(name)) || there(fileFor(name) + kBuilding);
 }
 
 bool Connection::buildDatabase(const QString& name,

@@ -21,6 +21,13 @@ QString systemError();
 // holds its name with (see Connection::buildDatabase): not a database.
 bool isPlaceholder(const QString& file);
 
+// Makes the engine open every database file by the name it is given, a link at it refused by
+// the open itself (SQLITE_CANTOPEN), in this process's every connection; once, before any open.
+bool openDatabasesByTheirOwnNames();
+// Words for a database file that could not be opened: the link at its name, when that is why;
+// else `otherwise`.
+QString openRefusal(const QString& file, const QString& otherwise);
+
 // The engine's handle when the connection is SQLite's, else null.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 // While another connection holds the write lock, waits for it in short steps up to `timeoutMs`

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Db.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::db {
 
@@ -261,6 +262,26 @@ bool restore(const ServerAddress& server, const QString& schema, const QString& 
 
 namespace {
 
+// `file` copied to `copy`, read through one open that follows no link at its name
+// and waits on no pipe there: a backup chosen may stand in a folder others write.
+bool copyOwn(const QString& file, const QString& copy, QString* error) {
+    QFile source;
+    QString why;
+    if (!files::openToRead(source, file, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    QFile out(copy);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        ok = source.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush();
+    if (!ok && error) *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
+    return ok;
+}
+
 class DumpRows : public BackupContents {
 public:
     DumpRows(QString file, const serverbackup::DumpContents& c) : file_(std::move(file)) {
@@ -281,10 +302,11 @@ public:
     // Looked at as a database of a folder of its own, never in place.
     bool open(const QString& file, QString* error) {
         const QString copy = dir_.filePath(QStringLiteral("REVISION.sqlite3"));
-        if (!dir_.isValid() || !QFile::copy(file, copy)) {
+        if (!dir_.isValid()) {
             if (error) *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
             return false;
         }
+        if (!copyOwn(file, copy, error)) return false;
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         look_.setDataFolder(dir_.path());
         if (!look_.open(QStringLiteral("REVISION"))) {
@@ -365,10 +387,12 @@ std::optional<QStringList> backupTables(const Connection& cn, const QString& fil
     }
     // Looked at as a database of a folder of its own, never in place.
     QTemporaryDir dir;
-    if (!dir.isValid() || !QFile::copy(file, dir.filePath(QStringLiteral("REVISION.sqlite3")))) {
+    if (!dir.isValid()) {
         if (error) *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
         return std::nullopt;
     }
+    if (!copyOwn(file, dir.filePath(QStringLiteral("REVISION.sqlite3")), error))
+        return std::nullopt;
     QFile::setPermissions(dir.filePath(QStringLiteral("REVISION.sqlite3")),
                           QFile::ReadOwner | QFile::WriteOwner);
     std::optional<QStringList> tables;

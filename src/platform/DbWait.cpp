@@ -27,6 +27,9 @@ using Reloj = std::chrono::steady_clock;
 // main, then.
 [[maybe_unused]] const bool sinCuentaDeMemoria =
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+// Before any connection too, and after the setting above, which the engine takes only before
+// it starts.
+[[maybe_unused]] const bool porSusNombres = openDatabasesByTheirOwnNames();
 
 // The last wait of this thread that ran out: when, and how long it waited. The engine's busy
 // answer follows it at once; one that comes without it waited for nothing.

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,12 @@ Response post(const Request& request);
 // GET, with the same rules.
 Response get(const Request& request);
 
-// GET whose body goes to `file` rather than memory: written beside it and put in its place
-// only when the whole body arrived with status 200; otherwise `file` is left as it was.
-Response getToFile(const Request& request, const QString& file);
+// GET whose body goes to `file` rather than memory: written beside it (a SafeFile, given its
+// bits by `give` on the open descriptor) and put in its place only when the whole body arrived
+// with status 200; otherwise `file` is left as it was. A link at the name is replaced, never
+// written through.
+Response getToFile(const Request& request, const QString& file,
+                   const std::function<void(int fd)>& give = {});
 
 // The time-outs of the settings (section VELSARIO): RedTiempoConexion (10 s), RedTiempoTotal
 // (60 s); the extra CA file of platform::tls.

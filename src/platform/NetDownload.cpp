@@ -2,18 +2,18 @@
 #include <curl/curl.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <mutex>
 
 #include "platform/Net.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::net {
 
 namespace {
 
 struct Target {
-    QSaveFile* file = nullptr;
+    QIODevice* file = nullptr;
     bool failed = false;
 };
 
@@ -53,7 +53,8 @@ Response failure(Reach reach, int code, const QString& text) {
 
 }  // namespace
 
-Response getToFile(const Request& request, const QString& file) {
+Response getToFile(const Request& request, const QString& file,
+                   const std::function<void(int fd)>& give) {
     const QUrl url(request.url);
     if (request.url.isEmpty() || !url.isValid() || url.host().isEmpty())
         return failure(Reach::NotReached, kNotHttps,
@@ -66,17 +67,17 @@ Response getToFile(const Request& request, const QString& file) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return failure(
-            Reach::NotReached, kCannotConnect,
-            QStringLiteral("No se pudo escribir el archivo %1: %2").arg(file, out.errorString()));
+    // Its folder may be one others write: the body goes to a name this process takes itself,
+    // and a link at the file's name is replaced, never written through nor given the bits.
+    files::SafeFile out(file);
+    if (give) out.setGive(give);
+    if (!out.open()) return failure(Reach::NotReached, kCannotConnect, out.errorString());
     CURL* curl = curl_easy_init();
     if (!curl) {
-        out.cancelWriting();
+        out.cancel();
         return failure(Reach::NotReached, kCannotConnect, QStringLiteral("libcurl"));
     }
-    Target target{&out};
+    Target target{out.device()};
     char error[CURL_ERROR_SIZE] = {};
     const QByteArray address = request.url.toUtf8();
     QByteArray roots = trustedRoots(request.extraCaFile);
@@ -114,13 +115,16 @@ Response getToFile(const Request& request, const QString& file) {
         r.status = 200;
         return r;
     }
-    out.cancelWriting();
+    const QString unwritten = out.errorString();
+    out.cancel();
     if (code == CURLE_OK) {
         Response r;
         r.reach = Reach::Answered;
         r.status = static_cast<int>(status);
-        r.statusText = status == 200 ? QStringLiteral("No se pudo escribir el archivo %1").arg(file)
-                                     : QStringLiteral("HTTP %1").arg(status);
+        r.statusText = status != 200 ? QStringLiteral("HTTP %1").arg(status)
+                       : unwritten.isEmpty()
+                           ? QStringLiteral("No se pudo escribir el archivo %1").arg(file)
+                           : unwritten;
         return r;
     }
     switch (code) {

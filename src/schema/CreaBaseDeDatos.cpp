@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -27,11 +29,21 @@ bool fail(QString* error, const QString& message) {
     return false;
 }
 
-// What went wrong with a database file, with where it is and the engine's or system's words.
+// Where database `name` is: the server's schema, or the data folder's file.
+QString donde(const platform::db::Connection& db, const QString& name) {
+    if (const auto& server = db.server())
+        return QStringLiteral("Servidor: %1:%2, base de datos %3\nEsquema: %4")
+            .arg(server->host)
+            .arg(server->port)
+            .arg(server->database, name.toLower());
+    return QStringLiteral("Carpeta de datos: %1\nArchivo: %2")
+        .arg(db.dataFolder(), db.fileFor(name));
+}
+
+// What went wrong with a database, with where it is and the engine's or system's words.
 QString problem(const platform::db::Connection& db, const QString& what, const QString& name,
                 const QString& text) {
-    return QStringLiteral("%1 %2.\nCarpeta de datos: %3\nArchivo: %4\n%5")
-        .arg(what, name, db.dataFolder(), db.fileFor(name), text);
+    return QStringLiteral("%1 %2.\n%3\n%4").arg(what, name, donde(db, name), text);
 }
 
 // Why the data folder cannot hold the databases; empty when it can. A missing folder is
@@ -108,7 +120,8 @@ QString completeMaster(platform::db::Connection& db) {
 
 // Builds the steps and runs them; hashing the default password may throw.
 bool createWithBaseSchema(platform::db::Connection& db, const QString& name, bool master,
-                          const QString& returnTo, QString* error) {
+                          const QString& returnTo, QString* error,
+                          platform::db::NameHolder* holder = nullptr) {
     std::vector<SchemaStep> steps;
     try {
         steps = baseSchemaSteps(master);
@@ -116,8 +129,32 @@ bool createWithBaseSchema(platform::db::Connection& db, const QString& name, boo
         return fail(error, QStringLiteral("No se pudo crear la base de datos %1: %2")
                                .arg(name, QString::fromUtf8(e.what())));
     }
-    return createDatabaseWith(db, name, steps, returnTo, error);
+    return createDatabaseWith(db, name, steps, returnTo, error, holder);
 }
+
+// How long a first start waits for the master another workstation or process is making: it
+// takes a second or two; a creation stopped or cut short is given up on.
+constexpr int kEsperaMaestraMs = 60000;
+
+// Waits while another creation of the master holds its name: true once the master is whole
+// (the name is given only to a complete one); false when the time ran out, or the name was
+// freed (the other creation failed) and `libre` says so.
+bool esperaMaestra(platform::db::Connection& db, bool* libre) {
+    QElapsedTimer reloj;
+    reloj.start();
+    *libre = false;
+    for (;;) {
+        if (db.databaseExists(kMasterDatabase)) return true;
+        if (!db.nameTaken(kMasterDatabase)) {
+            *libre = true;
+            return false;
+        }
+        if (reloj.elapsed() >= kEsperaMaestraMs) return false;
+        QThread::msleep(50);
+    }
+}
+
+QString dondeMaestra(const platform::db::Connection& db) { return donde(db, kMasterDatabase); }
 
 // The company number of a database name; 0 for the master, nullopt for any other name.
 std::optional<int> numberOf(const QString& name) {
@@ -145,10 +182,30 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
         return result;
     }
     QString error;
-    result.created = createWithBaseSchema(db, kMasterDatabase, true, QString(), &error);
-    if (!result.created)
-        result.error = QStringLiteral("%1\nCarpeta de datos: %2\nArchivo: %3")
-                           .arg(error, db.dataFolder(), db.fileFor(kMasterDatabase));
+    // Two first starts at once: the one that loses the name waits for the other's master.
+    for (int intento = 0; intento < 3; ++intento) {
+        platform::db::NameHolder tiene = platform::db::NameHolder::None;
+        result.created = createWithBaseSchema(db, kMasterDatabase, true, QString(), &error, &tiene);
+        if (result.created) return result;
+        if (tiene != platform::db::NameHolder::Another) break;
+        bool libre = false;
+        if (esperaMaestra(db, &libre)) {
+            result.error = completeMaster(db);
+            db.close();
+            return result;
+        }
+        if (!libre) {
+            result.error =
+                QStringLiteral(
+                    "Otra estación de trabajo o proceso está creando la base de datos %1 y no "
+                    "terminó en %2 segundos; vuelva a abrir el programa en un momento.\n%3")
+                    .arg(kMasterDatabase)
+                    .arg(kEsperaMaestraMs / 1000)
+                    .arg(dondeMaestra(db));
+            return result;
+        }
+    }
+    result.error = QStringLiteral("%1\n%2").arg(error, dondeMaestra(db));
     return result;
 }
 

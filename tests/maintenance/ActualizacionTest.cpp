@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <pugixml.hpp>
 
@@ -21,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/TlsTrust.h"
+#include "support/EnlacePlantado.h"
 
 namespace {
 
@@ -357,6 +359,40 @@ TEST_F(ActualizacionTest, ADownloadedUpdaterIsNeverRunAndTheClickOpensTheAddress
     }
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(enDatos(QStringLiteral("actualizador.corrio"))));
+}
+
+// The data folder may be shared: a link another user put at the updater's name, leading
+// nowhere or to a file of the downloader's own, is never written through nor given bits.
+TEST_F(ActualizacionTest, ADownloadReplacesALinkAtItsNameAndNothingIsMadeWhereItLeads) {
+    for (const bool vivo : {false, true}) {
+        SCOPED_TRACE(vivo ? "enlace a un archivo propio" : "enlace que no lleva a nada");
+        QTemporaryDir lejos;
+        const test::EnlacePlantado enlace(lejos.path(), QStringLiteral("objetivo"), vivo);
+        for (const QString& f : {act::kActualizador, act::kImagenActualizador})
+            QFile::remove(enDatos(f));
+        ASSERT_TRUE(enlace.planta(enDatos(act::kActualizador)));
+        ServidorActualizacion s(
+            {{QStringLiteral("/exes/TOLVEXUPDATER.exe"), ruta(200, kActualizador)},
+             {QStringLiteral("/exes/loader.gif"), ruta(200, QStringLiteral("GIF89a"))},
+             {kConsulta, ruta(200, respuesta("NULL"))}},
+            pruebaactualizacion::carpetaCaConfiable());
+        usa(s);
+        {
+            test::ScriptedPrompt p;
+            FrmActualizacion::VerificaActualizacion();
+            esperaDescargas();
+        }
+        EXPECT_EQ(enlace.estado(), enlace.antes());
+        if (vivo) {
+            // A name already there is left alone: nothing is fetched for it.
+            EXPECT_EQ(test::entrada(enDatos(act::kActualizador)), QStringLiteral("enlace"));
+        } else {
+            EXPECT_EQ(test::entrada(enDatos(act::kActualizador)), test::archivo(0600, ::getegid()));
+            QFile f(enDatos(act::kActualizador));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(f.readAll()), kActualizador);
+        }
+    }
 }
 
 TEST_F(ActualizacionTest, An404OrAnUntrustedPeerKeepsNothingAndRunsNothing) {

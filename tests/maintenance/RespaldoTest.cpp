@@ -1,4 +1,5 @@
 // Backup and restore of the company database through FrmRespaldoTolvex.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,7 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "MantenimientoPrueba.h"
 #include "maintenance/Respaldo.h"
@@ -19,6 +23,7 @@
 #include "platform/SharedFolderFile.h"
 #include "schema/CreaBaseDeDatos.h"
 #include "support/EnlaceHaciaLoPropio.h"
+#include "support/EnlacePlantado.h"
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
 #include "support/TuboVigilado.h"
@@ -555,6 +560,79 @@ TEST_F(RespaldoTest, ALinkAtABackupsNameIsReplacedOrRefusedNeverFollowed) {
               QStringList());
     ASSERT_TRUE(QFile::remove(carpeta));
     ASSERT_TRUE(QDir().rename(carpeta + ".aparte", carpeta));
+}
+
+// The source chosen for a restore may stand in a folder others write: a link there is named as
+// one before anything of what it leads to is read (a file that is no backup, a backup that lacks
+// what was stamped after it, a current one, nothing), and a pipe is not waited on. Nothing is
+// restored and the words say why.
+TEST_F(RespaldoTest, ARestoresSourceThatIsALinkOrAPipeIsNamedBeforeAnythingIsRead) {
+    test::ScriptedPrompt p;
+    respalda(p);
+    ASSERT_TRUE(QFile::exists(destino));
+    QFile leido(destino);
+    ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
+    const QByteArray respaldo = leido.readAll();
+    leido.close();
+    QTemporaryDir lejos;
+    const QString origen = QDir(dir.path()).filePath(QStringLiteral("elegido.bak"));
+    const struct {
+        const char* nombre;
+        bool vivo;
+        QByteArray contenido;
+        QString despues;  // written after the backup
+    } casos[] = {
+        {"a un archivo que no es respaldo", true, "no es una base de datos", {}},
+        {"a un respaldo vigente", true, respaldo, {}},
+        {"a un respaldo al que le falta lo timbrado después", true, respaldo,
+         QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 1, "
+                        "'11111111-2222-4333-8444-555555555555')")},
+        {"a nada", false, {}, {}},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (!c.despues.isEmpty()) ASSERT_TRUE(cn().exec(c.despues));
+        const test::EnlacePlantado enlace(lejos.path(), QString::number(++n), c.vivo,
+                                          static_cast<uid_t>(-1), c.contenido);
+        ASSERT_TRUE(enlace.planta(origen));
+        for (const bool solo : {true, false}) {
+            const maintenance::Resultado r =
+                solo ? maintenance::RevisaArchivoRespaldo(cn(), origen)
+                     : maintenance::RestauraRespaldo(cn(), QStringLiteral("CFDIKESTA"), origen);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error.toStdString(), platform::files::linkRefusal(origen).toStdString());
+        }
+        EXPECT_EQ(enlace.estado(), enlace.antes());
+        EXPECT_EQ(nombre(), QStringLiteral("ANTES"));
+        ASSERT_TRUE(QFile::remove(origen));
+    }
+
+    // A pipe: answered at once; a writer opens its other end after ten seconds, so a read that
+    // waited would end, late.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(origen).constData(), 0600), 0);
+    std::atomic<bool> listo{false};
+    std::thread vigia([&] {
+        QElapsedTimer t;
+        t.start();
+        while (!listo && t.elapsed() < 10000) QThread::msleep(20);
+        if (listo) return;
+        const int fd = ::open(QFile::encodeName(origen).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    for (const bool solo : {true, false}) {
+        const maintenance::Resultado r =
+            solo ? maintenance::RevisaArchivoRespaldo(cn(), origen)
+                 : maintenance::RestauraRespaldo(cn(), QStringLiteral("CFDIKESTA"), origen);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(origen))) << r.error.toStdString();
+    }
+    EXPECT_LT(reloj.elapsed(), 5000);
+    listo = true;
+    vigia.join();
+    EXPECT_EQ(nombre(), QStringLiteral("ANTES"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The database layer against real SQLite files in a temporary data folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 
 #include "platform/Db.h"
 #include "platform/DbServerBackup.h"
+#include "platform/SharedFolderFile.h"
 #include "support/MotorPrueba.h"
 
 using platform::Decimal;
@@ -211,6 +215,78 @@ TEST_F(DbTest, AttachAllowsCrossDatabaseNames) {
             ->toString(),
         "EMPRESA UNO");
     EXPECT_FALSE(db.attach("NOEXISTE"));
+}
+
+// Another account of a shared data folder may put a link at a company database's name, to a
+// database of the writer's own elsewhere or to nothing: no road of the layer opens what it leads
+// to (an open, a switch, an attach, a restore into it), nor makes a -wal or -shm beside it; the
+// words name the link. On the server too, for the data folder's files.
+TEST_F(DbTest, ADatabaseWhoseNameIsALinkIsRefusedInWordsAndWhatItLeadsToIsLeftAsItWas) {
+    QTemporaryDir lejos, carpeta;
+    test::mantieneArchivos(lejos.path());
+    test::mantieneArchivos(carpeta.path());
+    {
+        Connection propia("dbtest-propia");
+        propia.setDataFolder(lejos.path());
+        ASSERT_TRUE(propia.createDatabase("PROPIA")) << propia.lastError().toStdString();
+        ASSERT_TRUE(propia.open("PROPIA"));
+        ASSERT_TRUE(propia.exec("CREATE TABLE SECRETO (X varchar(20))"));
+        ASSERT_TRUE(propia.exec("INSERT INTO SECRETO (X) VALUES ('de quien escribe')"));
+        propia.close();
+    }
+    const QString objetivo = QDir(lejos.path()).filePath("PROPIA.sqlite3");
+    // Bytes, bits and time of the writer's file, and what stands beside it.
+    const auto huella = [&] {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(objetivo).constData(), &st) != 0) return QString("no existe");
+        QFile f(objetivo);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+        return QStringLiteral("%1 %2.%3 %4 [%5]")
+            .arg(st.st_mode, 0, 8)
+            .arg(st.st_mtim.tv_sec)
+            .arg(st.st_mtim.tv_nsec)
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()))
+            .arg(QDir(lejos.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .join(' '));
+    };
+    const QString antes = huella();
+
+    Connection cn("dbtest-enlace");
+    cn.setDataFolder(carpeta.path());
+    ASSERT_TRUE(cn.createDatabase("CFDIKESTA")) << cn.lastError().toStdString();
+    ASSERT_TRUE(cn.open("CFDIKESTA"));
+    ASSERT_TRUE(cn.exec("CREATE TABLE T (A int)"));
+    const QString respaldo = QDir(carpeta.path()).filePath("respaldo.bak");
+    ASSERT_TRUE(cn.backup(respaldo)) << cn.lastError().toStdString();
+    const QString nombre = cn.fileFor("CFDIKESTA1");
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "a la base propia" : "a nada");
+        const QString destino = vivo ? objetivo : QDir(lejos.path()).filePath("NADA.sqlite3");
+        ASSERT_EQ(::symlink(QFile::encodeName(destino).constData(),
+                            QFile::encodeName(nombre).constData()),
+                  0);
+        const std::string palabras = platform::files::linkRefusal(nombre).toStdString();
+        ASSERT_TRUE(cn.open("CFDIKESTA"));
+        EXPECT_FALSE(cn.attach("CFDIKESTA1"));
+        EXPECT_EQ(cn.lastError().toStdString(), palabras);
+        EXPECT_FALSE(cn.restore("CFDIKESTA1", respaldo));
+        EXPECT_EQ(cn.lastError().toStdString(), palabras);
+        EXPECT_FALSE(cn.use("CFDIKESTA1"));
+        EXPECT_EQ(cn.lastError().toStdString(), palabras);
+        Connection otra("dbtest-enlace-otra");
+        otra.setDataFolder(carpeta.path());
+        EXPECT_FALSE(otra.open("CFDIKESTA1"));
+        EXPECT_EQ(otra.lastError().toStdString(), palabras);
+        EXPECT_FALSE(otra.createDatabase("CFDIKESTA1"));
+        EXPECT_EQ(otra.lastError().toStdString(), palabras);
+        EXPECT_TRUE(cn.nameTaken("CFDIKESTA1")) << "a link, leading nowhere too, takes the name";
+        EXPECT_EQ(huella().toStdString(), antes.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(QDir(lejos.path()).filePath("NADA.sqlite3")));
+        ASSERT_EQ(::unlink(QFile::encodeName(nombre).constData()), 0);
+    }
+    cn.close();
 }
 
 TEST_F(DbTest, RolledBackTransactionLeavesNothing) {

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <csignal>
+#include <thread>
 
 #include "SchemaTestFolder.h"
 #include "platform/Secrets.h"
@@ -504,6 +507,94 @@ TEST_F(CreaBaseDeDatosTest, AStartsSweepNeverCostsACreationThatHasNotLockedItsFi
         EXPECT_EQ(db.tables().size(), 48);
         db.close();
     }
+}
+
+// A first start in a process of its own, as at another workstation: it leaves a file in `cita`
+// and waits for the others' there, so that all make the master at once; what it said.
+const bool kArranqueALaVez =
+    test::registraTrabajoPropio("arranque-a-la-vez", [](const QByteArray& e) {
+        const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+        platform::Settings::useFile(entrada["ajustes"].toString());
+        const QDir cita(entrada["cita"].toString());
+        QFile(cita.filePath(QString::number(::getpid()))).open(QIODevice::WriteOnly);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (cita.entryList(QDir::Files).size() < entrada["cuantos"].toInt() &&
+               reloj.elapsed() < 60000)
+            QThread::usleep(200);
+        platform::db::Connection cn{"arranque"};
+        cn.setDataFolder(entrada["datos"].toString());
+        const auto r = schema::CreaBaseDeDatos(cn);
+        return QJsonDocument(QJsonObject{{"creada", r.created}, {"error", r.error}}).toJson();
+    });
+
+// First starts of several workstations at once on a new data folder (on the server, a new
+// database): one makes the master, the others wait until it is whole and go on with it.
+TEST_F(CreaBaseDeDatosTest, FirstStartsAtOnceAllGoOnWithTheOneMasterOneOfThemMade) {
+    constexpr int kCuantos = 4;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        SCOPED_TRACE(ronda);
+        const QString datos = dir.filePath(QStringLiteral("datos%1").arg(ronda));
+        const QString cita = dir.filePath(QStringLiteral("cita%1").arg(ronda));
+        ASSERT_TRUE(QDir().mkpath(datos));
+        ASSERT_TRUE(QDir().mkpath(cita));
+        platform::Settings::sync();
+        const QJsonObject entrada{{"datos", datos},
+                                  {"ajustes", dir.filePath("settings.ini")},
+                                  {"cita", cita},
+                                  {"cuantos", kCuantos}};
+        std::unique_ptr<QProcess> arranques[kCuantos];
+        for (auto& a : arranques)
+            a = test::arrancaProcesoPropio("arranque-a-la-vez", QJsonDocument(entrada).toJson());
+        int creadas = 0;
+        for (auto& a : arranques) {
+            ASSERT_TRUE(a->waitForFinished(120000));
+            const auto salida = test::leeProcesoPropio(*a);
+            ASSERT_TRUE(salida.has_value());
+            const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+            EXPECT_EQ(r["error"].toString().toStdString(), "");
+            creadas += r["creada"].toBool() ? 1 : 0;
+        }
+        EXPECT_EQ(creadas, 1);
+        db.setDataFolder(datos);
+        ASSERT_TRUE(db.open(kMasterDatabase)) << db.lastError().toStdString();
+        EXPECT_EQ(db.tables().size(), 48);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USUARIOS").value_or(QVariant()).toInt(), 1);
+        db.close();
+        if (!test::enServidor()) {
+            EXPECT_EQ(QDir(datos).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList{kMasterDatabase + ".sqlite3"});
+        }
+    }
+}
+
+// A start while another process's creation of the master is held part way: it says nothing of
+// "ya existe", waits until the other's master is whole and goes on with it.
+TEST_F(CreaBaseDeDatosTest, AStartThatLosesTheMastersCreationWaitsForItAndGoesOn) {
+    SOLO_MOTOR_EMBEBIDO("la creación detenida es la del motor embebido");
+    const QString datos = dir.filePath("datos");
+    ASSERT_TRUE(QDir().mkpath(datos));
+    db.setDataFolder(datos);
+    platform::Settings::sync();
+    const QJsonObject entrada{{"datos", datos}, {"ajustes", dir.filePath("settings.ini")}};
+    const auto otro = test::arrancaProcesoPropio("arranque-barre", QJsonDocument(entrada).toJson(),
+                                                 {{"VELSARIO_PAUSA_CREACION", "archivo-creado"}});
+    ASSERT_TRUE(detenido(*otro)) << "stopped while it makes the master";
+    std::thread suelta([&] {
+        QThread::msleep(2500);
+        ::kill(pid_t(otro->processId()), SIGCONT);
+    });
+    const auto inicio = schema::CreaBaseDeDatos(db);
+    suelta.join();
+    EXPECT_TRUE(inicio.ok()) << inicio.error.toStdString();
+    EXPECT_FALSE(inicio.created);
+    ASSERT_TRUE(otro->waitForFinished(120000));
+    const auto salida = test::leeProcesoPropio(*otro);
+    ASSERT_TRUE(salida.has_value());
+    EXPECT_EQ(QJsonDocument::fromJson(*salida).object()["error"].toString().toStdString(), "");
+    ASSERT_TRUE(db.open(kMasterDatabase));
+    EXPECT_EQ(db.tables().size(), 48);
+    db.close();
 }
 
 TEST_F(CreaBaseDeDatosTest, TheDataFolderAndEveryDatabaseAndBackupAreTheOwnersOnly) {

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QThread>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "shell/AltaContribuyente.h"
 #include "shell/InicioSesion.h"
 #include "shell/forms/frmAltaAtebNuevoContribuyente.h"
+#include "support/EnlacePlantado.h"
 #include "support/FallaPrueba.h"
 #include "support/MotorPrueba.h"
 #include "support/ProcesoPropio.h"
@@ -307,6 +309,37 @@ TEST_F(NuevoContribuyente, ANumberTakenMeanwhileStaysTheOthersAndTheNextOneIsTak
     esSuya("CFDIKESTA1", "BET");
     esSuya("CFDIKESTA2", "OHA");
     EXPECT_EQ(QDir(datos).entryList({"*.creating*"}, QDir::Files), QStringList{});
+}
+
+// A link another account put in the shared data folder at the next company's names, leading
+// nowhere too, takes that number as a database or a creation would: the registration goes on
+// with the next one and leaves the link and what it leads to alone.
+TEST_F(NuevoContribuyente, ALinkAtTheNextCompanysNamesTakesItsNumberAndTheNextOneIsUsed) {
+    SOLO_MOTOR_EMBEBIDO("los nombres de las bases son archivos de la carpeta de datos");
+    QTemporaryDir lejos;
+    const struct {
+        const char* nombre;
+        const char* clave;
+        const char* sufijo;
+        bool vivo;
+    } casos[] = {{"la creación, un enlace a nada", "UNO", ".sqlite3.creating", false},
+                 {"la creación, un enlace a un archivo propio", "DOS", ".sqlite3.creating", true},
+                 {"la base, un enlace a nada", "TRE", ".sqlite3", false}};
+    int tomado = 1;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString enlace =
+            QDir(datos).filePath(schema::companyDatabaseName(tomado) + QLatin1String(c.sufijo));
+        const test::EnlacePlantado plantado(lejos.path(), QString::number(tomado), c.vivo);
+        ASSERT_TRUE(plantado.planta(enlace));
+        QString error;
+        const auto numero = shell::RegistraContribuyente(alta(c.clave), &error);
+        EXPECT_EQ(numero, std::optional<int>(tomado + 1)) << error.toStdString();
+        EXPECT_EQ(test::entrada(enlace), QStringLiteral("enlace"));
+        EXPECT_EQ(plantado.estado(), plantado.antes());
+        esSuya(schema::companyDatabaseName(tomado + 1), c.clave);
+        tomado += 2;
+    }
 }
 
 // A registration in a process of its own, as at another workstation: once it has chosen its
