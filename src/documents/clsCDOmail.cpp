@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "documents/CorreoDocumento.h"
 #include "platform/Mail.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -183,8 +184,7 @@ bool clsCDOmail::Enviar_Backup() {
         // The receipt's files lie in a folder others may write: a link at a name is refused in
         // words naming it, never followed to what it points at, and the mail is not sent.
         const auto enlace = [&] {
-            return falla(platform::files::linkRefusal(*ruta), kAdjuntando,
-                         TipoFalla::AdjuntoEnlace);
+            return falla(documents::AdjuntoEsEnlace(*ruta), kAdjuntando, TipoFalla::AdjuntoEnlace);
         };
         if (QFileInfo(*ruta).isSymLink()) return enlace();
         if (!archivoVisible(*ruta))
