@@ -84,10 +84,14 @@ bool TimbreDelDocumento(const QString& timbrado, const QString& uuid, const QStr
     return true;
 }
 
-Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta, bool deLaSerie) {
+Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta, bool deLaSerie, bool duradero) {
+    using platform::files::SafeFile;
     QString error;
-    const bool escrito = deLaSerie ? platform::files::writeFileSharedWithGroup(ruta, bytes, &error)
-                                   : platform::files::writeFile(ruta, bytes, &error);
+    const bool escrito = deLaSerie
+                             ? platform::files::writeFileSharedWithGroup(
+                                   ruta, bytes, &error, SafeFile::Mode::Replace, duradero)
+                             : platform::files::writeFile(ruta, bytes, &error,
+                                                          SafeFile::Mode::Replace, {}, duradero);
     if (!escrito) return Resultado::falla(error);
     return Resultado::exito();
 }

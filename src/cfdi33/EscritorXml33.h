@@ -30,7 +30,10 @@ bool TimbreDelDocumento(const QString& timbrado, const QString& uuid, const QStr
 // Writes the bytes under a name of its own beside `ruta` and renames them over it: a failed
 // write leaves whatever stood there before, and a link at `ruta` is replaced, never written
 // through. `deLaSerie`: the file of a series' folder, given that folder's group; otherwise (a
-// duplicate the operator named) it keeps the umask's bits.
-seal::Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta, bool deLaSerie = true);
+// duplicate the operator named) it keeps the umask's bits. `duradero`: on the disk before it
+// takes the name; the sealed XML before its send, written again from what is stored, goes
+// without that wait.
+seal::Resultado GuardaXml33(const QByteArray& bytes, const QString& ruta, bool deLaSerie = true,
+                            bool duradero = true);
 
 }  // namespace cfdi33

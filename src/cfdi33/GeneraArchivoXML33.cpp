@@ -29,7 +29,10 @@ Resultado GeneraArchivoXML33(platform::db::Connection& db, const QString& carpet
     const auto bytes = BytesXml33(documento->recibo.comprobante);
     if (!bytes)
         return Resultado::falla(QStringLiteral("No se pudo escribir el XML del documento."));
-    const Resultado guardado = GuardaXml33(*bytes, documento->ruta, !documento->nombrado);
+    // The series' file is not synced: what it holds is stored, it is sent at once and replaced
+    // by the stamped rewrite (which is); a file the operator named is.
+    const Resultado guardado =
+        GuardaXml33(*bytes, documento->ruta, !documento->nombrado, documento->nombrado);
     // Only a whole file goes to stamping.
     if (!guardado.ok || !TimbraMultiPac) return guardado;
 

@@ -1,8 +1,30 @@
 #include "documents/CorreoDocumento.h"
 
+#include <QDir>
+
 #include "cfdi/NombreBaseDocumento.h"
+#include "platform/SharedFolderFile.h"
 
 namespace documents {
+
+QString ComoEscribirPdf(const QString& rutaPdf) {
+    return QStringLiteral(
+               "en Documentos Electrónicos seleccione el recibo y pulse \"Visualizar PDF\"; en "
+               "la vista pulse \"Exportar\", elija el formato \"Portable Document Format "
+               "(PDF)\", escriba en Archivo %1 y pulse \"Aceptar\".")
+        .arg(QDir::toNativeSeparators(rutaPdf));
+}
+
+QString AdjuntoEsEnlace(const QString& ruta) {
+    const QString enlace = platform::files::linkRefusal(ruta);
+    if (!ruta.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return enlace;
+    // Removing the link leaves the receipt without its PDF: the refusal says how to write it.
+    return enlace +
+           QStringLiteral(
+               "\nQuitado el enlace, el recibo queda sin PDF; para escribirlo "
+               "de nuevo, ") +
+           ComoEscribirPdf(ruta);
+}
 
 ValoresEnvio ValoresCorreoDocumento(const AjustesCorreo& ajustes, const QString& direccion,
                                     const QString& asunto, const QString& mensaje,

@@ -20,6 +20,13 @@ ValoresEnvio ValoresCorreoDocumento(const AjustesCorreo& ajustes, const QString&
 std::optional<ValoresEnvio> ValoresOfertaCorreo(platform::db::Connection& db, const QString& serie,
                                                 long long folio, QString* error = nullptr);
 
+// How the receipt's PDF at `rutaPdf` is written again with the program: its view in the
+// browser exported as PDF at that name.
+QString ComoEscribirPdf(const QString& rutaPdf);
+// The words refusing a file to attach whose name is a link; for a PDF, followed by how it is
+// written again once the link is gone.
+QString AdjuntoEsEnlace(const QString& ruta);
+
 // The receipt's mailing has been carried out (sent or not): FACELEC = 2.
 bool MarcaCorreoEnviado(platform::db::Connection& db, const QString& serie, long long folio,
                         QString* error = nullptr);

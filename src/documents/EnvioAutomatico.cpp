@@ -1,9 +1,11 @@
 #include "documents/EnvioAutomatico.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 
 #include "cfdi/NombreBaseDocumento.h"
+#include "documents/CorreoDocumento.h"
 #include "platform/SharedFolderFile.h"
 
 namespace documents {
@@ -59,10 +61,21 @@ bool ArchivosListos(const ReciboPorEnviar& r) {
     return pdf.isFile() && pdf.size() > 0 && xml.isFile();
 }
 
+QString PdfQueFalta(const ReciboPorEnviar& r) {
+    if (!r.error.isEmpty() || r.archivoPDF.isEmpty()) return {};
+    const QFileInfo pdf(r.archivoPDF);
+    if (pdf.isFile() && pdf.size() > 0) return {};
+    return QStringLiteral(
+               "%1 el PDF %2. Si no se está generando en este momento, escríbalo de "
+               "nuevo: ")
+               .arg(pdf.exists() ? QStringLiteral("Está vacío") : QStringLiteral("Falta"),
+                    QDir::toNativeSeparators(r.archivoPDF)) +
+           ComoEscribirPdf(r.archivoPDF);
+}
+
 QString AdjuntoEnlazado(const ReciboPorEnviar& r) {
     for (const QString& ruta : {r.archivoPDF, r.archivoXML})
-        if (!ruta.isEmpty() && QFileInfo(ruta).isSymLink())
-            return platform::files::linkRefusal(ruta);
+        if (!ruta.isEmpty() && QFileInfo(ruta).isSymLink()) return AdjuntoEsEnlace(ruta);
     return {};
 }
 

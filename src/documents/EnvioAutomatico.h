@@ -31,6 +31,9 @@ std::optional<std::vector<ReciboPorEnviar>> RecibosPorEnviar(platform::db::Conne
 
 // Both files present, the PDF not empty.
 bool ArchivosListos(const ReciboPorEnviar& r);
+// Words naming the receipt's PDF when it is missing or empty, with how it is written again;
+// empty when it is there (or the receipt's files could not be named).
+QString PdfQueFalta(const ReciboPorEnviar& r);
 // The words refusing the first of the receipt's files whose name is a link (which is not
 // followed); empty when neither is one.
 QString AdjuntoEnlazado(const ReciboPorEnviar& r);

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
+#include <cerrno>
 #include <functional>
 #include <optional>
 
+#include "documents/CorreoDocumento.h"
 #include "platform/Mail.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -182,11 +184,14 @@ bool clsCDOmail::Enviar_Backup() {
         if (ruta->isEmpty()) continue;
         // The receipt's files lie in a folder others may write: one open that follows no link (at
         // the name or its folder) and waits on no pipe there. What stands in the file's place is
-        // refused in words naming it, the place's fault, and the mail is not sent.
+        // refused in words naming it, the place's fault, and the mail is not sent; a link at the
+        // name is told with how the receipt's PDF is written again once it is removed.
         QFile archivo;
         QString ilegible;
         int why = 0;
         const bool abierto = platform::files::openToRead(archivo, *ruta, &ilegible, &why);
+        if (!abierto && why == ELOOP && QFileInfo(*ruta).isSymLink())
+            return falla(documents::AdjuntoEsEnlace(*ruta), kAdjuntando, TipoFalla::AdjuntoEnlace);
         if (!abierto && platform::files::refusedByPlace(why))
             return falla(ilegible, kAdjuntando, TipoFalla::AdjuntoEnlace);
         if (!abierto ? why == ENOENT || why == EISDIR : !archivoVisible(*ruta))

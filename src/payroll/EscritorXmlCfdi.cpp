@@ -44,15 +44,17 @@ QByteArray BytesArchivoXml(const pugi::xml_document& documento) {
     return conFinesDeLineaCrLf(texto.bytes);
 }
 
-seal::Resultado GuardaArchivoXml(const pugi::xml_document& documento, const QString& ruta) {
-    return GuardaBytesXml(BytesArchivoXml(documento), ruta);
+seal::Resultado GuardaArchivoXml(const pugi::xml_document& documento, const QString& ruta,
+                                 bool duradero) {
+    return GuardaBytesXml(BytesArchivoXml(documento), ruta, duradero);
 }
 
-seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta) {
+seal::Resultado GuardaBytesXml(const QByteArray& bytes, const QString& ruta, bool duradero) {
     // Written under a name of its own beside its place and renamed over it: no half file ever
     // stands there, and a link planted at either name is never written through.
     QString error;
-    if (!platform::files::writeFileSharedWithGroup(ruta, bytes, &error))
+    if (!platform::files::writeFileSharedWithGroup(
+            ruta, bytes, &error, platform::files::SafeFile::Mode::Replace, duradero))
         return seal::Resultado::falla(error);
     return seal::Resultado::exito();
 }

@@ -49,7 +49,9 @@ Resultado escribe(seal::ContextoSello& contexto, long long folio, const cfdi::Re
     pugi::xml_document documento;
     platform::etapas::Medida xml("xml");
     EscribeComprobante(recibo.comprobante, documento);
-    const Resultado guardado = GuardaArchivoXml(documento, ruta);
+    // Not synced: what it holds is stored, it is sent at once and then replaced by the stamped
+    // rewrite (which is), and a file lost to a crash is written again from the stored rows.
+    const Resultado guardado = GuardaArchivoXml(documento, ruta, false);
     xml.termina();
     if (!guardado.ok) return guardado;
 

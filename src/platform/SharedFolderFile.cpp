@@ -185,7 +185,7 @@ bool SafeFile::commit() {
     };
     if (!file_->flush()) return failHere(EIO);
     const int fd = file_->handle();
-    if (::fdatasync(fd) != 0 && errno != EINVAL) return failHere(errno);
+    if (durable_ && ::fdatasync(fd) != 0 && errno != EINVAL) return failHere(errno);
     struct stat own {
     }, entry{};
     if (::fstat(fd, &own) != 0) return failHere(errno);
@@ -239,19 +239,21 @@ QString SafeFile::errorString() const { return error_; }
 int SafeFile::errorNumber() const { return errno_; }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error, SafeFile::Mode mode,
-               const std::function<void(int)>& give) {
+               const std::function<void(int)>& give, bool durable) {
     SafeFile f(path, mode);
     if (give) f.setGive(give);
+    f.setDurable(durable);
     if (f.open() && f.write(bytes) && f.commit()) return true;
     if (error) *error = f.errorString();
     return false;
 }
 
 bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QString* error,
-                              SafeFile::Mode mode) {
+                              SafeFile::Mode mode, bool durable) {
     const QString folder = QFileInfo(path).absolutePath();
-    return writeFile(path, bytes, error, mode,
-                     [folder](int fd) { platform::files::shareWithFolderGroup(fd, folder); });
+    return writeFile(
+        path, bytes, error, mode,
+        [folder](int fd) { platform::files::shareWithFolderGroup(fd, folder); }, durable);
 }
 
 int openNoFollow(const QString& path, int flags, unsigned mode) {

@@ -43,12 +43,16 @@ public:
     void setGive(std::function<void(int fd)> give);
     // The folder's group and the group's bits where the group may write it (shareWithFolderGroup).
     void shareWithFolderGroup();
+    // Durable (the default): commit() puts the data on the disk before the name. A file the
+    // program can write again from what it stores needs no such wait.
+    void setDurable(bool durable) { durable_ = durable; }
 
     bool open();
     QIODevice* device();  // open for writing after open()
     // Writes `bytes` and hands them to the system (not yet to the disk: commit() does).
     bool write(const QByteArray& bytes);
-    // Writes the data to disk, gives the file and puts it at its name; false with the reason.
+    // Writes the data to disk (when durable), gives the file and puts it at its name; false with
+    // the reason.
     bool commit();
     void cancel();
 
@@ -68,6 +72,7 @@ private:
     QByteArray finalName_;
     std::unique_ptr<QFile> file_;
     bool committed_ = false;
+    bool durable_ = true;
     int errno_ = 0;
     QString error_;
 };
@@ -75,10 +80,10 @@ private:
 // Writes `bytes` as a SafeFile of `mode` given as `give` says (nothing when empty).
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error,
                SafeFile::Mode mode = SafeFile::Mode::Replace,
-               const std::function<void(int)>& give = {});
+               const std::function<void(int)>& give = {}, bool durable = true);
 // The same, given the folder's group as shareWithFolderGroup says.
 bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QString* error,
-                              SafeFile::Mode mode = SafeFile::Mode::Replace);
+                              SafeFile::Mode mode = SafeFile::Mode::Replace, bool durable = true);
 
 // The readers below open the folder `path` lives in as openFolder does (a link at the folder's
 // name is refused as SafeFile refuses it), then the name in it without following a link and

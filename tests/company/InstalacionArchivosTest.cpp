@@ -12,7 +12,7 @@
 #include "company/InstalacionArchivos.h"
 #include "platform/PkiCertificate.h"
 #include "seal/PruebaSat.h"
-#include "support/EnlaceHaciaLoPropio.h"
+#include "support/EnlacePlantado.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
 
@@ -247,7 +247,7 @@ TEST_F(Instalacion, ALinkAtACopysNameIsReplacedNeverWrittenThrough) {
                          (vivo ? ", live" : ", dangling"));
             const QString nombre = certificado ? "csd.cer" : "csd.key";
             QFile::remove(en(nombre));
-            const test::EnlaceHaciaLoPropio enlace(vivo);
+            const test::EnlacePlantado enlace(vivo);
             ASSERT_TRUE(enlace.planta(en(nombre)));
             {
                 InstalacionArchivos i(carpeta);
@@ -257,7 +257,7 @@ TEST_F(Instalacion, ALinkAtACopysNameIsReplacedNeverWrittenThrough) {
                 i.confirma();
             }
             EXPECT_EQ(enlace.cambios().toStdString(), "");
-            EXPECT_FALSE(test::EnlaceHaciaLoPropio::esEnlace(en(nombre)));
+            EXPECT_FALSE(test::EnlacePlantado::esEnlace(en(nombre)));
             EXPECT_EQ(lee(en(nombre)), certificado ? "certificado nuevo" : "llave nueva");
             EXPECT_EQ(QDir(carpeta).entryList(
                           QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
@@ -277,7 +277,7 @@ TEST_F(Instalacion, ALinkAtAnImagesNameIsReplacedNeverWrittenThrough) {
         SCOPED_TRACE(vivo ? "live" : "dangling");
         const QString logo = QDir(imagenes).filePath("logo.jpg");
         QFile::remove(logo);
-        const test::EnlaceHaciaLoPropio enlace(vivo);
+        const test::EnlacePlantado enlace(vivo);
         ASSERT_TRUE(enlace.planta(logo));
         {
             company::CopiaImagenes copia(imagenes);
@@ -287,7 +287,7 @@ TEST_F(Instalacion, ALinkAtAnImagesNameIsReplacedNeverWrittenThrough) {
             ASSERT_TRUE(copia.confirma(&error)) << error.toStdString();
         }
         EXPECT_EQ(enlace.cambios().toStdString(), "");
-        EXPECT_FALSE(test::EnlaceHaciaLoPropio::esEnlace(logo));
+        EXPECT_FALSE(test::EnlacePlantado::esEnlace(logo));
         EXPECT_EQ(lee(logo), "logo nuevo");
         EXPECT_EQ(QDir(imagenes).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"logo.jpg"});

@@ -1,21 +1,26 @@
 // A receipt's PDF in the series' output folder replaced by a link to a file of the sender's own
 // (anyone of the group may replace a file there): no mail road sends what the link points at. The
 // browser's mail, the offer after generation, the day's mail and the socket window each refuse
-// it in words naming the PDF, the SMTP server on loopback receives nothing, and the receipt is
-// not marked as mailed: it stays to be mailed.
+// it in words naming the PDF and saying how it is written again, the SMTP server on loopback
+// receives nothing, and the receipt is not marked as mailed: it stays to be mailed. Once the link
+// is removed and those steps are followed, the day's mail sends it once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <functional>
 
 #include "CorreoPrueba.h"
+#include "DocumentosPrueba.h"
+#include "documents/CorreoDocumento.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/Mail.h"
 #include "documents/forms/frmEMail.h"
@@ -23,7 +28,12 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/SharedFolderFile.h"
+#include "printing/HerramientasVisor.h"
+#include "printing/forms/FrmVisorReporte.h"
+#include "printing/forms/frmDestinoExportar.h"
 #include "support/Controles.h"
+#include "support/EnlacePlantado.h"
+#include "support/Lectores.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TuboVigilado.h"
 
@@ -49,7 +59,7 @@ const Camino kCaminos[] = {
          documents::EnviaCorreoDocumento("ana@escuela.mx", "NOMINAS/A15 Ana", "", base + ".pdf",
                                          base + ".xml");
          ASSERT_EQ(prompt.shown().size(), 2u);
-         EXPECT_EQ(prompt.last().text, platform::files::linkRefusal(base + ".pdf"));
+         EXPECT_EQ(prompt.last().text, documents::AdjuntoEsEnlace(base + ".pdf"));
      }},
     {"OfertaTrasGenerar",
      [](const QString& base) {
@@ -60,7 +70,7 @@ const Camino kCaminos[] = {
          });
          prompt.answer(platform::Answer::Ok);
          frmEMailAutomatico::Muestra("A", 15);
-         EXPECT_EQ(prompt.last().text, platform::files::linkRefusal(base + ".pdf"));
+         EXPECT_EQ(prompt.last().text, documents::AdjuntoEsEnlace(base + ".pdf"));
      }},
     {"CorreoDelDia",
      [](const QString& base) {
@@ -93,7 +103,7 @@ const Camino kCaminos[] = {
          while (prompt.shown().empty() && !fin.hasExpired())
              QApplication::processEvents(QEventLoop::AllEvents, 20);
          ASSERT_EQ(prompt.shown().size(), 1u);
-         EXPECT_EQ(prompt.last().text, platform::files::linkRefusal(base + ".pdf"));
+         EXPECT_EQ(prompt.last().text, documents::AdjuntoEsEnlace(base + ".pdf"));
          delete m.data();
      }},
 };
@@ -190,5 +200,96 @@ TEST_F(EnlaceCorreoTest, APdfThatIsAPipeIsNeverWaitedOnAndNothingIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(Caminos, EnlaceCorreoTest, ::testing::ValuesIn(kCaminos),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+class PdfDeNuevoTest : public documentosprueba::BaseDocumentos {
+protected:
+    // The day's mail run as the clerk does; the words of its closing box (`caja`: one is due),
+    // empty when none.
+    QString correoDelDia(bool caja) {
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget* w) {
+            test::pulsa(w, "CmdEnviarDocumentos");
+            return 0;
+        });
+        if (caja) prompt.answer(platform::Answer::Ok);
+        FrmEnvioAutomatico::Muestra();
+        const QStringList cajas = prompt.messages();
+        EXPECT_EQ(cajas.size(), caja ? 1 : 0) << cajas.join('\n').toStdString();
+        return cajas.isEmpty() ? QString() : cajas.last();
+    }
+};
+
+// The refusal of a PDF that is a link says how the PDF is written again; removing the link leaves
+// the receipt without one, and the day's mail names it rather than passing it over in silence.
+// The refusal's steps followed as written (the browser's view of the receipt, exported as PDF at
+// the name it gives) write the receipt's PDF, and the day's mail then sends it, once.
+TEST_F(PdfDeNuevoTest, TheRefusalsStepsWriteThePdfAgainAndTheDaysMailSendsItOnce) {
+    ServidorSmtp servidor(ServidorSmtp::Opciones(ServidorSmtp::Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    const QString base = reciboTimbrado("A", 15, "Ana", "ana@escuela.mx", 15);
+    seriePropia("A");
+    const QString pdf = base + ".pdf";
+    const QString uuid = uuidGuardado("A", 15);
+    const test::EnlacePlantado enlace(dir.path(), QStringLiteral("propio.txt"), true);
+    ASSERT_TRUE(QFile::remove(pdf));
+    ASSERT_TRUE(enlace.planta(pdf));
+
+    const QString rechazo = correoDelDia(true);
+    EXPECT_TRUE(rechazo.contains("Serie A Folio 15 - Ana: " + platform::files::linkRefusal(pdf)))
+        << rechazo.toStdString();
+    for (const char* paso : {"Documentos Electrónicos", "\"Visualizar PDF\"", "\"Exportar\"",
+                             "\"Portable Document Format (PDF)\"", "\"Aceptar\""})
+        EXPECT_TRUE(rechazo.contains(QString::fromUtf8(paso))) << paso;
+    EXPECT_TRUE(rechazo.contains("escriba en Archivo " + pdf)) << rechazo.toStdString();
+    EXPECT_EQ(facelec("A", 15), "0");
+
+    // The link removed, as the box says: the receipt has no PDF, and the day's mail says so.
+    ASSERT_TRUE(QFile::remove(pdf));
+    const QString sinPdf = correoDelDia(true);
+    EXPECT_TRUE(sinPdf.contains("Serie A Folio 15 - Ana: Falta el PDF " + pdf))
+        << sinPdf.toStdString();
+    EXPECT_TRUE(sinPdf.contains("escriba en Archivo " + pdf)) << sinPdf.toStdString();
+    EXPECT_EQ(servidor.conexiones(), 0);
+    EXPECT_EQ(facelec("A", 15), "0") << "left to be mailed";
+
+    // The steps: the receipt viewed from the browser, exported from the viewer as PDF.
+    {
+        test::ScriptedPrompt prompt;
+        abre();
+        busca();
+        selecciona("A", 15);
+        test::pulsa(ventana, "cmdVisualizarPDF");
+        EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+        ASSERT_EQ(vistos.size(), 1u);
+        QPointer<FrmVisorReporte> visor = FrmVisorReporte::Muestra(vistos.back());
+        visor->ActiveReport_ToolbarClick(printing::kExportar);
+        QPointer<frmDestinoExportar> exporta = frmDestinoExportar::Instancia();
+        ASSERT_TRUE(exporta);
+        auto* formato = test::control<QComboBox>(exporta, "cboExportFormat");
+        formato->setCurrentIndex(formato->findText("Portable Document Format (PDF)"));
+        test::control<QLineEdit>(exporta, "txtFilename1")->setText(pdf);
+        exporta->btnOK_Click();
+        EXPECT_TRUE(prompt.shown().empty()) << prompt.messages().join('\n').toStdString();
+        delete exporta.data();
+        delete visor.data();
+    }
+    ASSERT_EQ(test::entrada(pdf).left(7), "archivo");
+    EXPECT_TRUE(lectores::textoPdf(pdf).contains(uuid)) << "the receipt's own PDF";
+
+    EXPECT_EQ(correoDelDia(false), "");
+    const auto recibidos = servidor.recibidos();
+    ASSERT_EQ(recibidos.size(), 1u);
+    EXPECT_EQ(recibidos[0].leido["subject"].toString(), "Nomina/A15 Ana");
+    const auto adjuntos = recibidos[0].leido["adjuntos"].toArray();
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(adjuntos[0].toObject()["datos"].toString().toLatin1()),
+              lee(pdf));
+    EXPECT_EQ(uuidDelTimbre(adjuntoXml(recibidos[0])), uuid);
+    EXPECT_EQ(facelec("A", 15), "2");
+    // Mailed once: the next run has nothing of it to send.
+    EXPECT_EQ(correoDelDia(false), "");
+    EXPECT_EQ(servidor.recibidos(false).size(), 1u);
+    EXPECT_EQ(enlace.cambios().toStdString(), "");
+}
 
 }  // namespace

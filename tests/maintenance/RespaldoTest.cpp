@@ -22,7 +22,6 @@
 #include "maintenance/forms/FrmRespaldoTolvex.h"
 #include "platform/SharedFolderFile.h"
 #include "schema/CreaBaseDeDatos.h"
-#include "support/EnlaceHaciaLoPropio.h"
 #include "support/EnlacePlantado.h"
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
@@ -522,7 +521,7 @@ TEST_F(RespaldoTest, ALinkAtABackupsNameIsReplacedOrRefusedNeverFollowed) {
     for (const Caso& c : casos)
         for (const bool vivo : {true, false}) {
             SCOPED_TRACE(std::string(c.nombre) + (vivo ? ", live" : ", dangling"));
-            const test::EnlaceHaciaLoPropio enlace(vivo);
+            const test::EnlacePlantado enlace(vivo);
             QFile::remove(destino);
             const QString donde = c.donde == Donde::Copia ? destino : bak;
             if (c.donde == Donde::LeidoParaCopia)
@@ -541,7 +540,7 @@ TEST_F(RespaldoTest, ALinkAtABackupsNameIsReplacedOrRefusedNeverFollowed) {
                 ASSERT_TRUE(QFile::rename(bak + ".aparte", bak));
             } else {
                 EXPECT_TRUE(r.ok) << r.error.toStdString();
-                EXPECT_FALSE(test::EnlaceHaciaLoPropio::esEnlace(donde));
+                EXPECT_FALSE(test::EnlacePlantado::esEnlace(donde));
                 EXPECT_TRUE(maintenance::RevisaArchivoRespaldo(cn(), donde).ok);
             }
             EXPECT_EQ(enlace.cambios().toStdString(), "");

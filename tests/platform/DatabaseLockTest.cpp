@@ -19,7 +19,7 @@
 #include "platform/DbLock.h"
 #include "platform/SharedFolderFile.h"
 #include "support/ArchivoPerdido.h"
-#include "support/EnlaceHaciaLoPropio.h"
+#include "support/EnlacePlantado.h"
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
@@ -158,7 +158,7 @@ TEST(DatabaseLock, ALinkAtALockFilesNameIsRefusedInWordsAndNeverFollowed) {
         const QString archivo =
             QFile::decodeName(base) + (c.item ? ".timbrado.lock" : ".importacion.lock");
         QFile::remove(archivo);
-        const test::EnlaceHaciaLoPropio enlace(c.vivo);
+        const test::EnlacePlantado enlace(c.vivo);
         ASSERT_TRUE(enlace.planta(archivo));
         bool tomado = false, ajeno = false;
         QString error;
@@ -180,7 +180,7 @@ TEST(DatabaseLock, ALinkAtALockFilesNameIsRefusedInWordsAndNeverFollowed) {
         EXPECT_EQ(error.toStdString(), platform::files::linkRefusal(archivo).toStdString());
         EXPECT_TRUE(error.contains(QDir::toNativeSeparators(archivo)));
         EXPECT_EQ(enlace.cambios().toStdString(), "");
-        EXPECT_TRUE(test::EnlaceHaciaLoPropio::esEnlace(archivo))
+        EXPECT_TRUE(test::EnlacePlantado::esEnlace(archivo))
             << "the link is not this one's to remove";
         QFile::remove(archivo);
     }

@@ -11,7 +11,7 @@
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "platform/SharedFolderFile.h"
-#include "support/EnlaceHaciaLoPropio.h"
+#include "support/EnlacePlantado.h"
 #include "support/OtroUsuario.h"
 #include "support/TuboVigilado.h"
 
@@ -260,7 +260,7 @@ TEST_F(SecretsTest, ALinkAtAKeysNameInTheDataFolderIsRefusedInWordsAndNeverFollo
             SCOPED_TRACE(std::string(propia ? "own key" : "folder key") +
                          (vivo ? ", live" : ", dangling"));
             const QString archivo = propia ? clavePropia : folderKeyFile(datos);
-            const test::EnlaceHaciaLoPropio enlace(vivo);
+            const test::EnlacePlantado enlace(vivo);
             ASSERT_TRUE(enlace.planta(archivo));
             const QString enlaceRechazado = platform::files::linkRefusal(archivo);
             if (propia) {
@@ -276,7 +276,7 @@ TEST_F(SecretsTest, ALinkAtAKeysNameInTheDataFolderIsRefusedInWordsAndNeverFollo
                 EXPECT_EQ(keyRefusal().why.toStdString(), enlaceRechazado.toStdString());
             }
             EXPECT_EQ(enlace.cambios().toStdString(), "");
-            EXPECT_TRUE(test::EnlaceHaciaLoPropio::esEnlace(archivo));
+            EXPECT_TRUE(test::EnlacePlantado::esEnlace(archivo));
             EXPECT_EQ(QDir(datos).entryList({QStringLiteral("*.nueva")}), QStringList());
             QFile::remove(archivo);
             forgetSharedKeys();

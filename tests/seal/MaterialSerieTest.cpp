@@ -15,7 +15,7 @@
 #include "seal/Base64SinRelleno.h"
 #include "seal/ClaveLlave.h"
 #include "seal/MaterialSerie.h"
-#include "support/EnlaceHaciaLoPropio.h"
+#include "support/EnlacePlantado.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ TEST_F(MaterialSerie, ALinkAtACopysNameIsNeverReadAndIsToldNamingIt) {
             SCOPED_TRACE(std::string(copia) + (vivo ? ", live" : ", dangling"));
             const QString ruta = enDatos(copia);
             ASSERT_TRUE(QFile::rename(ruta, ruta + ".aparte"));
-            const test::EnlaceHaciaLoPropio enlace(vivo);
+            const test::EnlacePlantado enlace(vivo);
             ASSERT_TRUE(enlace.planta(ruta));
             const QString palabras = platform::files::linkRefusal(ruta);
             const QString motivo = seal::MaterialQueNoAbre(cn(), datos, QStringLiteral("NOM"));

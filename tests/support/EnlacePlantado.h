@@ -1,6 +1,7 @@
 // A link planted at a name of a folder others may write, pointing at a file of the writer's own
 // elsewhere (0600, known content) or at a name there that does not exist (a dangling link); and
 // what a test asks afterwards: the file elsewhere as it was, the folder's name a regular file.
+// The target's folder is the test's own, or one of the helper's when the test names none.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace test {
 
@@ -51,6 +54,8 @@ public:
         }
         antes_ = estado();
     }
+    // The target in a folder of its own, removed with the last copy of this helper.
+    explicit EnlacePlantado(bool vivo) : EnlacePlantado(std::make_shared<QTemporaryDir>(), vivo) {}
 
     const QString& destino() const { return destino_; }
     // Makes `ruta` a link to the target; false when it could not be made.
@@ -71,8 +76,26 @@ public:
     }
     // What the target was when it was made.
     const QString& antes() const { return antes_; }
+    // Empty while the target is as it was made (for a link to nowhere: while nothing is there);
+    // otherwise what it was and what it is.
+    QString cambios() const {
+        const QString ahora = estado();
+        return ahora == antes_ ? QString()
+                               : QStringLiteral("antes: %1; ahora: %2").arg(antes_, ahora);
+    }
+
+    static bool esEnlace(const QString& ruta) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
 
 private:
+    EnlacePlantado(std::shared_ptr<QTemporaryDir> lejos, bool vivo)
+        : EnlacePlantado(lejos->path(), QStringLiteral("propio"), vivo) {
+        lejos_ = std::move(lejos);
+    }
+
+    std::shared_ptr<QTemporaryDir> lejos_;
     QString destino_;
     QString antes_;
 };

@@ -146,6 +146,13 @@ void FrmEnvioAutomatico::enviaRecibos() {
             noEnviados_ << recibo + QStringLiteral(": ") + enlace;
             continue;
         }
+        // A stamped receipt without its PDF is named, with how to write it again; it is neither
+        // sent nor marked, and a later run the same day takes it up.
+        if (const QString falta = documents::PdfQueFalta(r); !falta.isEmpty()) {
+            agregaLinea(QStringLiteral("Error: ") + falta);
+            noEnviados_ << recibo + QStringLiteral(": ") + falta;
+            continue;
+        }
         // Skipped until its files are complete: a later run the same day takes it up.
         if (!documents::ArchivosListos(r)) continue;
         errorActual_.clear();

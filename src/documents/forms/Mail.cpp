@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "documents/CorreoDocumento.h"
 #include "platform/Mail.h"
 #include "platform/Prompt.h"
 #include "platform/Settings.h"
@@ -229,7 +230,7 @@ QString Mail::revisaCampos() const {
     if (Archivo->text() != kNinguno)
         for (const QString& ruta : {VArchivoPDF, VArchivoXML})
             if (!ruta.isEmpty() && QFileInfo(ruta).isSymLink())
-                return platform::files::linkRefusal(ruta);
+                return documents::AdjuntoEsEnlace(ruta);
     return {};
 }
 
@@ -385,7 +386,7 @@ void Mail::enviaMensaje() {
                 continue;
             if (!platform::files::refusedByPlace(why)) continue;
             termina(false);
-            platform::prompt().message(ilegible, kError, Icon::Warning);
+            platform::prompt().message(documents::AdjuntoEsEnlace(rutas[i]), kError, Icon::Warning);
             return;
         }
     }
