@@ -1,6 +1,9 @@
 #include "documents/EnvioAutomatico.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 
@@ -65,6 +68,11 @@ QString PdfQueFalta(const ReciboPorEnviar& r) {
     if (!r.error.isEmpty() || r.archivoPDF.isEmpty()) return {};
     const QFileInfo pdf(r.archivoPDF);
     if (pdf.isFile() && pdf.size() > 0) return {};
+    // What else stands in the PDF's place (a pipe, a folder) is named as what it is.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(r.archivoPDF).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISLNK(st.st_mode))
+        return platform::files::notAFileRefusal(r.archivoPDF, st.st_mode);
     return QStringLiteral(
                "%1 el PDF %2. Si no se está generando en este momento, escríbalo de "
                "nuevo: ")

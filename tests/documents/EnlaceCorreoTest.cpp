@@ -162,7 +162,7 @@ TEST_F(EnlaceCorreoTest, APdfThatIsAPipeIsNeverWaitedOnAndNothingIsSent) {
     const struct {
         const char* nombre;
         std::function<void()> envia;
-        bool caja;  // the road's box names the pipe (the day's mail passes the receipt over)
+        bool caja;  // the road's box names the pipe
     } caminos[] = {
         {"CorreoDelNavegador",
          [&] {
@@ -171,7 +171,8 @@ TEST_F(EnlaceCorreoTest, APdfThatIsAPipeIsNeverWaitedOnAndNothingIsSent) {
          },
          true},
         {"OfertaTrasGenerar", [] { frmEMailAutomatico::Muestra("A", 15); }, true},
-        {"CorreoDelDia", [] { FrmEnvioAutomatico::Muestra(); }, false},
+        // The day's mail passes the receipt over and names it with the pipe at its end.
+        {"CorreoDelDia", [] { FrmEnvioAutomatico::Muestra(); }, true},
     };
     for (const auto& c : caminos) {
         SCOPED_TRACE(c.nombre);
