@@ -235,7 +235,13 @@ public:
     // Makes the file inside, empty and exclusively, and answers it open (-1 with errno).
     int create(const QString& folderPath) {
         file_ = QFile::encodeName(randomPart());
-        path_ = QDir(QDir(folderPath).filePath(QFile::decodeName(name_)))
+        // Named through this process's descriptor of the folder, not by the folder's name, which
+        // another account could move aside and put a link in its place; the path holds for a
+        // program this process starts (pg_dump) too.
+        const QString porDescriptor = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd_);
+        path_ = QDir(QFileInfo::exists(porDescriptor)
+                         ? porDescriptor
+                         : QDir(folderPath).filePath(QFile::decodeName(name_)))
                     .filePath(QFile::decodeName(file_));
         const int fd =
             ::openat(fd_, file_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -310,7 +316,7 @@ bool Connection::backup(const QString& file) {
     const int fd = stage.create(target.absolutePath());
     if (fd < 0)
         return fail(QStringLiteral("No se pudo crear el archivo %1: %2")
-                        .arg(stage.path(), files::systemReason(errno)));
+                        .arg(file, files::systemReason(errno)));
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     // A copy of the company's data is as private as the database itself: open to whoever may
     // open the database's file, owner-only on a server. VACUUM INTO fills an empty file it is

@@ -53,7 +53,11 @@ QByteArray haz(const QString& caso, const QString& dir) {
         QByteArray leido = "no abre";
         {
             auto base = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("r"));
-            base.setDatabaseName(en("base.sqlite3"));
+            // The engine's stock unix layer, which resolves a link at the name itself (the
+            // program's own layer refuses one).
+            base.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+            base.setDatabaseName(QStringLiteral("file:") + en("base.sqlite3") +
+                                 QStringLiteral("?vfs=unix"));
             if (base.open()) {
                 QSqlQuery q(base);
                 leido = q.exec(QStringLiteral("SELECT v FROM t")) && q.next()

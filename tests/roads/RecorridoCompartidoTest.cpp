@@ -32,8 +32,8 @@ QStringList lineas(const QString& ruta) {
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The code of the program that made a call written down: the first frame of its return addresses
-// in src/ (function, file and line), else the first one.
+// The code of the program that made a call written down: its first two frames in src/ (function,
+// file and line), else the first frame.
 QString sitio(const QString& direcciones) {
     static QMap<QString, QString> vistos;
     if (vistos.contains(direcciones)) return vistos[direcciones];
@@ -44,14 +44,21 @@ QString sitio(const QString& direcciones) {
                 direcciones.split(u' ', Qt::SkipEmptyParts));
     if (!p.waitForFinished(30000)) return direcciones;
     const QStringList l = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    QStringList propios;
     QString primero;
-    for (int i = 0; i + 1 < l.size(); i += 2) {
-        const QString marco =
-            l[i] + QStringLiteral(" (") + l[i + 1].section(QStringLiteral("/src/"), 1) + u')';
-        if (l[i + 1].contains(QLatin1String("/src/"))) return vistos[direcciones] = marco;
-        if (primero.isEmpty()) primero = l[i] + QStringLiteral(" (") + l[i + 1] + u')';
+    for (int i = 0; i + 1 < l.size() && propios.size() < 2; i += 2) {
+        const QString funcion =
+            QString(l[i]).remove(QStringLiteral("(anonymous namespace)::")).section(u'(', 0, 0);
+        if (l[i + 1].contains(QLatin1String("/src/")))
+            propios << funcion + QStringLiteral(" (") +
+                           l[i + 1].section(QStringLiteral("/src/"), 1) + u')';
+        else if (primero.isEmpty())
+            primero = funcion + QStringLiteral(" (") + l[i + 1] + u')';
     }
-    return vistos[direcciones] = primero.isEmpty() ? direcciones : primero;
+    return vistos[direcciones] = propios.isEmpty() ? (primero.isEmpty() ? direcciones : primero)
+                                 : propios.size() > 1
+                                     ? propios[0] + QStringLiteral(" <- ") + propios[1]
+                                     : propios[0];
 }
 
 // The calls written down, one a line with the code that made it, each once.
