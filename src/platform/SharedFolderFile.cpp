@@ -58,8 +58,11 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 QByteArray randomSuffix() {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // One draw from the system for the whole name: each file written asks it once.
+    quint32 draw[10];
+    QRandomGenerator::system()->fillRange(draw);
     QByteArray s;
-    for (int i = 0; i < 10; ++i) s += digits[QRandomGenerator::system()->bounded(36)];
+    for (const quint32 d : draw) s += digits[d % 36];
     return s;
 }
 
