@@ -3,11 +3,13 @@
 // at a database's name in a shared data folder led the engine to the file it points at (and its
 // -wal and -shm beside that file). This layer makes the full name without resolving anything:
 // the open itself then refuses a link at the name, with no moment between a check and the open.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -20,6 +22,24 @@ namespace platform::db {
 namespace {
 
 sqlite3_vfs sinEnlaces;
+sqlite3_syscall_ptr abreOriginal = nullptr;
+
+// Every file the engine opens, without waiting: where its read and write open of a -wal fails
+// (a link or a file another account left there), the unix layer tries the name again read-only,
+// and a pipe planted there would hold that open until someone wrote to it. A pipe or a socket is
+// no database file: refused at once.
+int abreSinEsperar(const char* name, int flags, int mode) {
+    using Open = int (*)(const char*, int, int);
+    const int fd = reinterpret_cast<Open>(abreOriginal)(name, flags | O_NONBLOCK, mode);
+    if (fd < 0) return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    return fd;
+}
 
 // The absolute name of `name` as written: the working folder before a relative one, repeated
 // slashes and "." steps dropped (so the -wal and -shm names are the database's own), nothing
@@ -63,6 +83,11 @@ bool openDatabasesByTheirOwnNames() {
         sinEnlaces.pNext = nullptr;
         sinEnlaces.zName = "unix-sin-enlaces";
         sinEnlaces.xFullPathname = nombreCompleto;
+        // The system call table is the unix layer's own, shared by this copy of it.
+        abreOriginal = propio->xGetSystemCall(propio, "open");
+        if (abreOriginal)
+            propio->xSetSystemCall(propio, "open",
+                                   reinterpret_cast<sqlite3_syscall_ptr>(abreSinEsperar));
         return sqlite3_vfs_register(&sinEnlaces, 1) == SQLITE_OK;
     }();
     return done;
