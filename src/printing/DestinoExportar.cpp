@@ -29,7 +29,9 @@ bool ExportaPaginas(const platform::report::Document& paginas, FormatoExportar f
         case FormatoExportar::Rtf:
             return writeRtf(paginas, archivo, error);
         case FormatoExportar::Pdf:
-            return writePdf(paginas, archivo, error);
+            // A receipt's PDF written again in its series' folder must open to the office's
+            // group as the one the generation writes; in a folder of one user nothing changes.
+            return writePdf(paginas, archivo, error, Sharing::FolderGroup);
         case FormatoExportar::Excel:
             return writeXlsx(paginas, archivo, excel.xlsx, error);
         default:

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include "platform/DbServerBackup.h"
 #include "platform/SharedFolderFile.h"
 #include "support/MotorPrueba.h"
+#include "support/TuboVigilado.h"
 
 using platform::Decimal;
 using platform::db::Connection;
@@ -755,3 +757,30 @@ TEST_F(DbTest, CommittedRowsSurviveAKill) {
 }
 
 }  // namespace
+
+// A pipe another account may put at a database's -wal: the engine opens it without waiting and
+// refuses it, so the session answers at once instead of hanging on it.
+TEST_F(DbTest, APipeAtADatabasesWalIsRefusedAtOnce) {
+    QTemporaryDir carpeta;
+    test::mantieneArchivos(carpeta.path());
+    Connection cn("dbtest-tubo");
+    cn.setDataFolder(carpeta.path());
+    ASSERT_TRUE(cn.createDatabase("CFDIKESTA")) << cn.lastError().toStdString();
+    ASSERT_TRUE(cn.open("CFDIKESTA"));
+    ASSERT_TRUE(cn.exec("CREATE TABLE T (A int)"));
+    cn.close();
+    const QString wal = cn.fileFor("CFDIKESTA") + "-wal";
+    QFile::remove(wal);
+    test::TuboVigilado tubo(wal);
+    ASSERT_TRUE(tubo.plantado());
+    QElapsedTimer reloj;
+    reloj.start();
+    Connection otra("dbtest-tubo-otra");
+    otra.setDataFolder(carpeta.path());
+    const bool abierta = otra.open("CFDIKESTA") && otra.exec("INSERT INTO T (A) VALUES (1)");
+    EXPECT_FALSE(abierta);
+    EXPECT_FALSE(otra.lastError().isEmpty());
+    EXPECT_LT(reloj.elapsed(), 5000);
+    EXPECT_FALSE(tubo.soltado());
+    otra.close();
+}

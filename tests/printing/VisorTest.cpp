@@ -1,5 +1,7 @@
 // The report viewer, its toolbar and the export dialog, driven as the operator would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +19,9 @@
 #include "printing/HerramientasVisor.h"
 #include "printing/forms/FrmVisorReporte.h"
 #include "printing/forms/frmDestinoExportar.h"
+#include "support/EnlacePlantado.h"
 #include "support/Lectores.h"
+#include "support/OtroUsuario.h"
 #include "support/ScriptedPrompt.h"
 
 using namespace platform::report;
@@ -298,6 +302,43 @@ TEST_F(VisorTest, BrowseOpensOnTheLastPathChosen) {
     EXPECT_EQ(prompt.last().directory, dir.filePath("elegido.pdf"));
     EXPECT_TRUE(prompt.last().filter.contains("(*.xlsx)"));
     EXPECT_TRUE(d->findChild<QLineEdit*>("txtFilename3")->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A PDF exported from the viewer (how a receipt's missing PDF is written again) into a series'
+// folder the office's group shares is the group's whatever the umask; in a folder of one user it
+// keeps the umask's bits.
+TEST_F(VisorTest, APdfExportedIntoAGroupsFolderOpensToTheGroup) {
+    auto r = reporte(3);
+    ASSERT_TRUE(r->run());
+    const gid_t grupo = test::grupoQuePuedeDar();
+    struct Caso {
+        const char* carpeta;
+        mode_t bits;
+        mode_t esperado;
+        gid_t grupoEsperado;
+    };
+    for (const Caso& c :
+         {Caso{"del grupo", 02770, 0660, grupo}, Caso{"propia", 0700, 0600, ::getegid()}}) {
+        SCOPED_TRACE(c.carpeta);
+        const QString carpeta = dir.filePath(QString::fromUtf8(c.carpeta));
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        const QByteArray n = QFile::encodeName(carpeta);
+        if (c.grupoEsperado == grupo)
+            ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), grupo), 0);
+        ASSERT_EQ(::chmod(n.constData(), c.bits), 0);
+        const QString pdf = QDir(carpeta).filePath("A15.pdf");
+        const mode_t antes = ::umask(077);
+        QString error;
+        const bool escrito =
+            printing::ExportaPaginas(*r->pages(), printing::FormatoExportar::Pdf, pdf, {}, &error);
+        ::umask(antes);
+        ASSERT_TRUE(escrito) << error.toStdString();
+        EXPECT_EQ(test::entrada(pdf), test::archivo(c.esperado, c.grupoEsperado));
+    }
 }
 
 }  // namespace
