@@ -1,8 +1,6 @@
 // The images of the printed receipt and their copy into the images folder.
 #include "company/ImagenesEmpresa.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,12 +33,7 @@ bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString
     }
     const QString destino = QDir(carpeta_).filePath(nombre);
     // The image chosen from the folder itself needs no copy; a link there is not looked through.
-    struct stat fuente {
-    }, actual{};
-    if (::stat(QFile::encodeName(origen).constData(), &fuente) == 0 &&
-        ::lstat(QFile::encodeName(destino).constData(), &actual) == 0 && S_ISREG(actual.st_mode) &&
-        fuente.st_dev == actual.st_dev && fuente.st_ino == actual.st_ino)
-        return true;
+    if (platform::files::isEntryItself(origen, destino)) return true;
 
     // The same name chosen for two images: the later choice is the one kept.
     std::erase_if(pendientes_, [&](const Pendiente& p) { return p.destino == destino; });

@@ -1,8 +1,6 @@
 // Staged copies replaced by rename, with the old files kept until the save is confirmed.
 #include "company/InstalacionArchivos.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,16 +18,6 @@ namespace {
 bool falla(QString* error, const QString& mensaje) {
     if (error) *error = mensaje;
     return false;
-}
-
-// Whether the chosen `origen` is the very file at `destino` in the program folder. A link at
-// `destino` is never that file, and it is not resolved to find out: the folder is the group's.
-bool esElMismo(const QString& origen, const QString& destino) {
-    struct stat o {};
-    struct stat d {};
-    return ::stat(QFile::encodeName(origen).constData(), &o) == 0 &&
-           ::lstat(QFile::encodeName(destino).constData(), &d) == 0 && S_ISREG(d.st_mode) &&
-           o.st_dev == d.st_dev && o.st_ino == d.st_ino;
 }
 
 // A free name beside `destino` for keeping the replaced file.
@@ -103,7 +91,8 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
     if (!fuente.isFile()) return falla(error, QStringLiteral("No existe el archivo ") + origen);
     // A file chosen in the program folder itself stays: one an earlier save left in its
     // maker's group, or open to others, is opened to the database's users alone here.
-    if (esElMismo(origen, destino)) {
+    // A link at `destino` is never that file, and it is not resolved: the folder is the group's.
+    if (platform::files::isEntryItself(origen, destino)) {
         if (!base_.isEmpty()) platform::db::matchDatabaseModeAndGroup(destino, base_);
         return true;
     }

@@ -261,32 +261,15 @@ public:
             *r = falla(QStringLiteral("No existe el archivo %1").arg(archivo_));
             return false;
         }
-        QFile entrada;
-        QString error;
-        if (!platform::files::openToRead(entrada, archivo_, &error)) {
-            *r = falla(error);
-            return false;
-        }
-        const QString noSeLeyo = QStringLiteral("No se pudo leer el archivo %1").arg(archivo_);
         if (!carpeta_.isValid()) {
-            *r = falla(noSeLeyo);
+            *r = falla(QStringLiteral("No se pudo leer el archivo %1").arg(archivo_));
             return false;
         }
         copia_ = carpeta_.filePath(QStringLiteral("respaldo"));
-        QFile copia(copia_);
-        if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            *r = falla(noSeLeyo);
-            return false;
-        }
-        while (!entrada.atEnd()) {
-            const QByteArray trozo = entrada.read(1 << 20);
-            if (entrada.error() != QFileDevice::NoError || copia.write(trozo) != trozo.size()) {
-                *r = falla(noSeLeyo);
-                return false;
-            }
-        }
-        if (!copia.flush()) {
-            *r = falla(noSeLeyo);
+        QString error;
+        if (!platform::files::copyToNew(archivo_, copia_, &error)) {
+            copia_.clear();
+            *r = falla(error);
             return false;
         }
         *r = {true, {}};

@@ -36,31 +36,19 @@ ServerAddress signedInAddress(const Connection& cn) {
     return a;
 }
 
-// `file` read once, without following a link at its name nor waiting on a pipe there, into an
-// owner-only folder of this process's own: what the tools check is what they restore.
-std::optional<QString> privateCopy(const QString& file, const QTemporaryDir& dir, QString* error) {
-    QFile source;
-    if (!files::openToRead(source, file, error)) return std::nullopt;
-    const QString path = dir.filePath(QStringLiteral("respaldo"));
-    QFile copy(path);
-    bool copied = dir.isValid() && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    while (copied && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        copied = source.error() == QFileDevice::NoError && copy.write(chunk) == chunk.size();
-    }
-    if (copied && copy.flush()) return path;
-    *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
-    return std::nullopt;
-}
-
 // The server's restore: only a dump of this very database is taken, and it replaces the
 // database whole or not at all.
 bool restoreOnServer(Connection& cn, const QString& name, const QString& chosen, QString* error,
                      const QStringList& first = {}) {
+    // Read once, without following a link nor waiting on a pipe, into an owner-only folder of
+    // this process's own: what the tools check is what they restore.
     const QTemporaryDir dir;
-    const auto copy = privateCopy(chosen, dir, error);
-    if (!copy) return false;
-    const QString& file = *copy;
+    const QString file = dir.filePath(QStringLiteral("respaldo"));
+    if (!dir.isValid()) {
+        *error = QStringLiteral("No se pudo leer el archivo %1").arg(chosen);
+        return false;
+    }
+    if (!files::copyToNew(chosen, file, error)) return false;
     const auto named = [&] { error->replace(file, chosen); };
     const auto dumped = serverbackup::contents(file, error);
     if (!dumped) {

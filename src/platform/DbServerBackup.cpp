@@ -262,26 +262,6 @@ bool restore(const ServerAddress& server, const QString& schema, const QString& 
 
 namespace {
 
-// `file` copied to `copy`, read through one open that follows no link at its name
-// and waits on no pipe there: a backup chosen may stand in a folder others write.
-bool copyOwn(const QString& file, const QString& copy, QString* error) {
-    QFile source;
-    QString why;
-    if (!files::openToRead(source, file, &why)) {
-        if (error) *error = why;
-        return false;
-    }
-    QFile out(copy);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    while (ok && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        ok = source.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
-    }
-    ok = ok && out.flush();
-    if (!ok && error) *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
-    return ok;
-}
-
 class DumpRows : public BackupContents {
 public:
     DumpRows(QString file, const serverbackup::DumpContents& c) : file_(std::move(file)) {
@@ -306,7 +286,7 @@ public:
             if (error) *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
             return false;
         }
-        if (!copyOwn(file, copy, error)) return false;
+        if (!files::copyToNew(file, copy, error)) return false;
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         look_.setDataFolder(dir_.path());
         if (!look_.open(QStringLiteral("REVISION"))) {
@@ -391,7 +371,7 @@ std::optional<QStringList> backupTables(const Connection& cn, const QString& fil
         if (error) *error = QStringLiteral("No se pudo leer el archivo %1").arg(file);
         return std::nullopt;
     }
-    if (!copyOwn(file, dir.filePath(QStringLiteral("REVISION.sqlite3")), error))
+    if (!files::copyToNew(file, dir.filePath(QStringLiteral("REVISION.sqlite3")), error))
         return std::nullopt;
     QFile::setPermissions(dir.filePath(QStringLiteral("REVISION.sqlite3")),
                           QFile::ReadOwner | QFile::WriteOwner);

@@ -388,4 +388,28 @@ bool readFile(const QString& path, QByteArray* bytes, QString* error, int* why) 
     return true;
 }
 
+bool copyToNew(const QString& path, const QString& copy, QString* error) {
+    QFile source;
+    if (!openToRead(source, path, error)) return false;
+    QFile out(copy);
+    bool copied = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        copied = source.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
+    }
+    if (copied && out.flush()) return true;
+    if (error)
+        *error =
+            QStringLiteral("No se pudo leer el archivo %1").arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
+bool isEntryItself(const QString& chosen, const QString& entry) {
+    struct stat c {
+    }, e{};
+    return ::stat(QFile::encodeName(chosen).constData(), &c) == 0 &&
+           ::lstat(QFile::encodeName(entry).constData(), &e) == 0 && S_ISREG(e.st_mode) &&
+           sameFile(c, e);
+}
+
 }  // namespace platform::files

@@ -92,6 +92,12 @@ bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QStr
 // at the name or at its folder, EISDIR for a folder, EINVAL for anything else that is no regular
 // file (a pipe, a device, a socket).
 
+// Whether the file `chosen` (anywhere, a link there followed) is the regular file at the entry
+// `entry` of a shared folder itself; a link at `entry` is never it and is not resolved.
+bool isEntryItself(const QString& chosen, const QString& entry);
+// Copies the regular file at `path`, read so through one open, to `copy`, a name that must be
+// new (a folder of this process's own); false with the reason, naming `path`.
+bool copyToNew(const QString& path, const QString& copy, QString* error);
 // Opens the regular file at `path` for reading so.
 bool openToRead(QFile& file, const QString& path, QString* error, int* why = nullptr);
 // Reads the whole file so: one open, the bytes read from it.

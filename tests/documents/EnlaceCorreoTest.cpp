@@ -276,6 +276,8 @@ TEST_F(PdfDeNuevoTest, TheRefusalsStepsWriteThePdfAgainAndTheDaysMailSendsItOnce
     }
     ASSERT_EQ(test::entrada(pdf).left(7), "archivo");
     EXPECT_TRUE(lectores::textoPdf(pdf).contains(uuid)) << "the receipt's own PDF";
+    lectores::copiaMuestra(pdf, QStringLiteral("correo"),
+                           QStringLiteral("pdf-escrito-de-nuevo.pdf"));
 
     EXPECT_EQ(correoDelDia(false), "");
     const auto recibidos = servidor.recibidos();

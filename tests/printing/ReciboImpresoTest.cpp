@@ -1152,6 +1152,8 @@ TEST_F(ReciboImpresoTest, TheLogoIsPrintedAndNoPictureOfTheWriterThroughALink) {
         const auto res = printing::ImprimeReciboNomina(db, false, "4.0", "A", 7, false, false, {});
         ASSERT_TRUE(res.ok) << res.error.toStdString();
         const bool propio = caso.donde == test::LogoEn::Archivo;
+        lectores::copiaMuestra(res.pdf, QStringLiteral("logo"),
+                               QStringLiteral("recibo-%1.pdf").arg(QString::fromUtf8(caso.nombre)));
         EXPECT_EQ(test::imagenesDe(res.pdf, test::kLogoAncho, test::kLogoAlto), propio ? 1 : 0);
         EXPECT_EQ(test::imagenesDe(res.pdf, test::kPropiaAncho, test::kPropiaAlto), 0);
         if (propio) lectores::copiaMuestra(res.pdf, {}, QStringLiteral("recibo-con-logo.pdf"));
@@ -1274,6 +1276,7 @@ TEST_F(ReciboImpresoTest, WhatOneUserMakesInTheOfficesFolderAnotherOfTheGroupUse
     EXPECT_EQ(r["escribe"].toString(), QStringLiteral("ok"));
     const QString pdf = r["pdf"].toString();
     ASSERT_FALSE(pdf.isEmpty()) << r["error"].toString().toStdString();
+    lectores::copiaMuestra(pdf, QStringLiteral("logo"), QStringLiteral("recibo-otro-usuario.pdf"));
     EXPECT_EQ(test::imagenesDe(pdf, test::kLogoAncho, test::kLogoAlto), 1);
 }
 

@@ -12,6 +12,7 @@
 #include "reports/forms/FRMREPORTES.h"
 #include "shell/Servicios.h"
 #include "support/Controles.h"
+#include "support/Lectores.h"
 #include "support/LogoEnImagenes.h"
 #include "support/ScriptedPrompt.h"
 
@@ -282,6 +283,9 @@ TEST_F(ReportesAntiguosTest, TheSummaryPrintsTheCompanysLogoAndNoPictureThroughA
         ASSERT_TRUE(platform::report::writePdf(*vistos[0]->pages(), pdf, &error))
             << error.toStdString();
         const bool propio = caso.donde == test::LogoEn::Archivo;
+        lectores::copiaMuestra(
+            pdf, QStringLiteral("logo"),
+            QStringLiteral("resumen-%1.pdf").arg(QString::fromUtf8(caso.nombre)));
         EXPECT_EQ(test::imagenesDe(pdf, test::kLogoAncho, test::kLogoAlto), propio ? 1 : 0);
         EXPECT_EQ(test::imagenesDe(pdf, test::kPropiaAncho, test::kPropiaAlto), 0);
     }

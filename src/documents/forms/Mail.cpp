@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cerrno>
 
 #include "documents/CorreoDocumento.h"
 #include "platform/Mail.h"
@@ -386,7 +387,12 @@ void Mail::enviaMensaje() {
                 continue;
             if (!platform::files::refusedByPlace(why)) continue;
             termina(false);
-            platform::prompt().message(documents::AdjuntoEsEnlace(rutas[i]), kError, Icon::Warning);
+            // A link at the name is told with how the PDF is written again; a link at its folder
+            // or a pipe in its place, in the reader's own words.
+            platform::prompt().message(why == ELOOP && QFileInfo(rutas[i]).isSymLink()
+                                           ? documents::AdjuntoEsEnlace(rutas[i])
+                                           : ilegible,
+                                       kError, Icon::Warning);
             return;
         }
     }
