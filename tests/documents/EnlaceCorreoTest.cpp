@@ -161,31 +161,54 @@ TEST_F(EnlaceCorreoTest, APdfThatIsAPipeIsNeverWaitedOnAndNothingIsSent) {
     const QString antes = facelec("A", 15);
     const struct {
         const char* nombre;
-        std::function<void()> envia;
-        bool caja;  // the road's box names the pipe
+        std::function<void(const test::ScriptedPrompt&)> envia;
+        bool caja;          // the road's box names the pipe
+        bool modal = true;  // the road opens its window modally
     } caminos[] = {
         {"CorreoDelNavegador",
-         [&] {
+         [&](const test::ScriptedPrompt&) {
              documents::EnviaCorreoDocumento("ana@escuela.mx", "NOMINAS/A15 Ana", "", base + ".pdf",
                                              base + ".xml");
          },
          true},
-        {"OfertaTrasGenerar", [] { frmEMailAutomatico::Muestra("A", 15); }, true},
+        {"OfertaTrasGenerar",
+         [](const test::ScriptedPrompt&) { frmEMailAutomatico::Muestra("A", 15); }, true},
         // The day's mail passes the receipt over and names it with the pipe at its end.
-        {"CorreoDelDia", [] { FrmEnvioAutomatico::Muestra(); }, true},
+        {"CorreoDelDia", [](const test::ScriptedPrompt&) { FrmEnvioAutomatico::Muestra(); }, true},
+        {"VentanaDeSocket",
+         // The mail window reads the attachments once the server answers its greeting.
+         [&](const test::ScriptedPrompt& prompt) {
+             platform::Settings::setValue("VELSARIO", "PuertoCorreoSocket",
+                                          QString::number(servidor.puerto()));
+             QPointer<Mail> m = new Mail;
+             m->setAttribute(Qt::WA_DeleteOnClose);
+             m->VServer = QStringLiteral("127.0.0.1");
+             m->VFrom = QStringLiteral("nomina@escuela.mx");
+             m->VAddress = QStringLiteral("ana@escuela.mx");
+             m->VSubject = QStringLiteral("Recibo A15");
+             m->VArchivoPDF = base + ".pdf";
+             m->VArchivoXML = base + ".xml";
+             m->show();
+             QDeadlineTimer fin(5000);
+             while (prompt.shown().empty() && !fin.hasExpired())
+                 QApplication::processEvents(QEventLoop::AllEvents, 20);
+             delete m.data();
+         },
+         true, false},
     };
     for (const auto& c : caminos) {
         SCOPED_TRACE(c.nombre);
         test::ScriptedPrompt prompt;
-        prompt.onModal([](QWidget* w) {
-            if (w->findChild<QWidget*>("CmdEnviarDocumentos"))
-                test::pulsa(w, "CmdEnviarDocumentos");
-            return 0;
-        });
+        if (c.modal)
+            prompt.onModal([](QWidget* w) {
+                if (w->findChild<QWidget*>("CmdEnviarDocumentos"))
+                    test::pulsa(w, "CmdEnviarDocumentos");
+                return 0;
+            });
         if (c.caja) prompt.answer(platform::Answer::Ok);
         QElapsedTimer reloj;
         reloj.start();
-        c.envia();
+        c.envia(prompt);
         EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
         EXPECT_TRUE(servidor.recibidos(false).empty());
         EXPECT_EQ(facelec("A", 15), antes) << "left to be mailed";
