@@ -192,18 +192,30 @@ bool SafeFile::commit() {
     struct stat own {
     }, entry{};
     if (::fstat(fd, &own) != 0) return failHere(errno);
-    // Only the file this process made, still at the name it took, is given and put in place.
+    // Bits and group go to the open file itself; only the file this process made, still at the
+    // name it took, is put in place.
+    if (give_) give_(fd);
     if (::fstatat(dirFd_, name_.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
         !sameFile(own, entry))
         return failHere(ENOENT);
-    if (give_) give_(fd);
-    file_->close();
-    if (file_->error() != QFileDevice::NoError) return failHere(EIO);
     if (mode_ == Mode::Replace) {
         // A rename replaces a link at the final name rather than writing through it.
         if (::renameat(dirFd_, name_.constData(), dirFd_, finalName_.constData()) != 0)
             return failHere(errno);
+        // Another account may have put something of its own at the temporary name between the
+        // look and the rename, which then moved it to the final name: that is taken away again
+        // and the write is refused, so the name never leads where that account chose.
+        if (::fstatat(dirFd_, finalName_.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFile(own, entry)) {
+            if (::fstatat(dirFd_, finalName_.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !sameFile(own, entry) && !S_ISDIR(entry.st_mode))
+                ::unlinkat(dirFd_, finalName_.constData(), 0);
+            name_.clear();
+            return failHere(ENOENT);
+        }
     }
+    file_->close();
+    if (file_->error() != QFileDevice::NoError) return failHere(EIO);
     committed_ = true;
     ::close(dirFd_);
     dirFd_ = -1;

@@ -125,6 +125,35 @@ TEST(SharedFolderFile, OnlyTheFileMadeHereIsGivenItsBits) {
     EXPECT_EQ(modo(l.ajeno), 0600u);
 }
 
+// Another account swaps the temporary entry for a link to a file of the writer's own while the
+// file is being given its bits (the last step before its name): the link never takes the final
+// name, the old file stays or nothing is there, and the write is refused.
+TEST(SharedFolderFile, ATemporarySwappedForALinkBeforeItsNameIsNeverPutThere) {
+    for (const bool habia : {true, false}) {
+        SCOPED_TRACE(habia ? "con un archivo anterior" : "sin archivo anterior");
+        Lugar l;
+        const QString nombre = l.en("A1.xlsx");
+        if (habia) ASSERT_TRUE(files::writeFile(nombre, "viejo", nullptr));
+        files::SafeFile f(nombre);
+        f.setGive([&](int) {
+            for (const QString& e : l.entradas()) {
+                if (!e.endsWith(QLatin1String(".part"))) continue;
+                QFile::remove(l.en(e.toUtf8().constData()));
+                l.enlaza(l.en(e.toUtf8().constData()), l.ajeno);
+            }
+        });
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("nuevo"));
+        EXPECT_FALSE(f.commit());
+        EXPECT_TRUE(f.errorString().contains(QDir::toNativeSeparators(nombre)))
+            << f.errorString().toStdString();
+        EXPECT_FALSE(esEnlace(nombre));
+        EXPECT_EQ(QFile::exists(nombre), habia);
+        if (habia) EXPECT_EQ(contenido(nombre), QByteArray("viejo"));
+        EXPECT_EQ(contenido(l.ajeno), QByteArray("mío"));
+    }
+}
+
 TEST(SharedFolderFile, AReadRefusesALinkOrAPipeInWordsNamingTheName) {
     Lugar l;
     const QString enlace = l.en("A1.pdf");
