@@ -26,7 +26,8 @@ public:
     // Watches `carpetas`; each new entry is replaced by a link to `destino`, except an entry whose
     // file name is in `salvo` (a name whose replacing would be the watcher's own doing, not the
     // writer's: the final name a test then looks at). The links it makes itself are left alone.
-    VigiaEnlaces(const QStringList& carpetas, const QString& destino, const QStringList& salvo = {});
+    VigiaEnlaces(const QStringList& carpetas, const QString& destino,
+                 const QStringList& salvo = {});
     ~VigiaEnlaces();
     VigiaEnlaces(const VigiaEnlaces&) = delete;
     VigiaEnlaces& operator=(const VigiaEnlaces&) = delete;
