@@ -68,6 +68,10 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
     llenaSiHay(c.txtEmail, d.Correo);
     dialogo->ponCajas(c);
 
+    // Why the data folder's start did not go on is told before the dialog, not once it is closed.
+    if (!s.causaCarga.isEmpty())
+        platform::prompt().message(s.causaCarga, kTitulo, platform::Icon::Critical);
+
     while (!dialogo->muestraModal()) {
         // A server that refused the login or did not answer: its cause, and the dialog again
         // with what was typed. Nothing was created.
@@ -80,8 +84,8 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
         }
         // The cause first, then the closing message.
         QStringList causas;
-        for (const QString& causa : {s.causaCarga, s.causaConexion})
-            if (!causa.isEmpty() && !causas.contains(causa)) causas << causa;
+        if (!s.causaConexion.isEmpty() && s.causaConexion != s.causaCarga)
+            causas << s.causaConexion;
         if (!causas.isEmpty())
             platform::prompt().message(causas.join(QStringLiteral("\n\n")), kTitulo,
                                        platform::Icon::Critical);

@@ -2,6 +2,7 @@
 // finds whole databases, and a start that must end says why first.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,12 +167,16 @@ const bool kArranqueRegistrado = test::registraTrabajoPropio("arranque", [](cons
     auto& s = shell::session();
     s.sCarpetaDatosLocal = entrada["datos"].toString();
     test::ScriptedPrompt prompt;
-    prompt.onModal([](QWidget* w) {
+    // How many messages were shown before the dialog.
+    int antes = -1;
+    prompt.onModal([&](QWidget* w) {
+        if (antes < 0) antes = int(prompt.messages().size());
         conexionprueba::llena(w, kAcme);
         return conexionprueba::clic(w, "lblAceptar");
     });
     if (entrada["falla"].toBool()) prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     QJsonObject r;
+    r["antesDelDialogo"] = antes;
     r["termina"] = ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea) ==
                    ResultadoConexion::TerminaPrograma;
     r["mensajes"] = QJsonArray::fromStringList(prompt.messages());
@@ -223,6 +228,14 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
          },
          "usuario",
          {kCarpeta, QString::fromLocal8Bit(std::strerror(EACCES))}},
+        {"a link leading nowhere at the master's name",
+         [this] {
+             ASSERT_TRUE(QDir().mkpath(datos));
+             ASSERT_EQ(::symlink("/nada/aqui", QFile::encodeName(maestra()).constData()), 0);
+         },
+         "",
+         {kArchivo, "enlace simbólico", "quitarlo"},
+         true},
         {"master without tables left by an older crash",
          [this] {
              platform::db::Connection cn{"vacia"};
@@ -272,6 +285,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         }
         EXPECT_TRUE(r["termina"].toBool());
         ASSERT_EQ(mensajes.size(), 2) << mensajes.join("\n|").toStdString();
+        EXPECT_EQ(r["antesDelDialogo"].toInt(), 1) << "the cause is told before the dialog";
         for (QString parte : caso.causa) {
             if (parte == kArchivo) parte = maestra();
             if (parte == kCarpeta) parte = datos;
