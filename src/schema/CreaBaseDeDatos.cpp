@@ -193,6 +193,7 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
     // What is no database nor creation at the master's names is named at once, never waited on.
     if (const QString ajeno = platform::db::strayAtName(db, kMasterDatabase); !ajeno.isEmpty()) {
         result.error = QStringLiteral("%1\n%2").arg(ajeno, dondeMaestra(db));
+        result.diceYa = true;
         return result;
     }
     if (db.databaseExists(kMasterDatabase)) {
@@ -217,6 +218,7 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
                 continue;
             case FinEspera::Ajeno:
                 result.error = QStringLiteral("%1\n%2").arg(ajeno, dondeMaestra(db));
+                result.diceYa = true;
                 return result;
             case FinEspera::Agotada:
                 result.error =
@@ -230,6 +232,7 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
                         .arg(QDir::toNativeSeparators(db.fileFor(kMasterDatabase) +
                                                       QStringLiteral(".creating")))
                         .arg(dondeMaestra(db));
+                result.diceYa = true;
                 return result;
         }
     }

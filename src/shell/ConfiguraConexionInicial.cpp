@@ -68,9 +68,10 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
     llenaSiHay(c.txtEmail, d.Correo);
     dialogo->ponCajas(c);
 
-    // Why the data folder's start did not go on is told before the dialog, not once it is closed.
-    if (!s.causaCarga.isEmpty())
-        platform::prompt().message(s.causaCarga, kTitulo, platform::Icon::Critical);
+    // What holds the data folder's start until someone acts there is told before the dialog,
+    // not once it is closed.
+    const bool dichaCarga = dialogo->cargaDiceYa() && !s.causaCarga.isEmpty();
+    if (dichaCarga) platform::prompt().message(s.causaCarga, kTitulo, platform::Icon::Critical);
 
     while (!dialogo->muestraModal()) {
         // A server that refused the login or did not answer: its cause, and the dialog again
@@ -84,8 +85,10 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
         }
         // The cause first, then the closing message.
         QStringList causas;
-        if (!s.causaConexion.isEmpty() && s.causaConexion != s.causaCarga)
-            causas << s.causaConexion;
+        for (const QString& causa : {s.causaCarga, s.causaConexion})
+            if (!causa.isEmpty() && !causas.contains(causa) &&
+                !(dichaCarga && causa == s.causaCarga))
+                causas << causa;
         if (!causas.isEmpty())
             platform::prompt().message(causas.join(QStringLiteral("\n\n")), kTitulo,
                                        platform::Icon::Critical);

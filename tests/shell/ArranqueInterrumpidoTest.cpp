@@ -169,6 +169,7 @@ const bool kArranqueRegistrado = test::registraTrabajoPropio("arranque", [](cons
     test::ScriptedPrompt prompt;
     // How many messages were shown before the dialog.
     int antes = -1;
+    if (entrada["antes"].toBool()) prompt.answer(platform::Answer::Ok);
     prompt.onModal([&](QWidget* w) {
         if (antes < 0) antes = int(prompt.messages().size());
         conexionprueba::llena(w, kAcme);
@@ -176,10 +177,10 @@ const bool kArranqueRegistrado = test::registraTrabajoPropio("arranque", [](cons
     });
     if (entrada["falla"].toBool()) prompt.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     QJsonObject r;
-    r["antesDelDialogo"] = antes;
     r["termina"] = ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea) ==
                    ResultadoConexion::TerminaPrograma;
     r["mensajes"] = QJsonArray::fromStringList(prompt.messages());
+    r["antesDelDialogo"] = antes;
     s.cnBaseDatos.close();
     return QJsonDocument(r).toJson();
 });
@@ -197,6 +198,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         const char* limite;     // what the start in its own process is held to
         QStringList causa;      // what the first message holds; empty: the start goes on
         bool archivos = false;  // about the embedded engine's own files
+        bool antes = false;  // told before the dialog: nothing goes on there until it is acted on
     };
     const Caso casos[] = {
         {"damaged master database",
@@ -235,6 +237,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
          },
          "",
          {kArchivo, "enlace simbólico", "quitarlo"},
+         true,
          true},
         {"master without tables left by an older crash",
          [this] {
@@ -269,6 +272,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         entrada["ajustes"] = raiz + "/ajustes.ini";
         entrada["limite"] = caso.limite;
         entrada["falla"] = !caso.causa.isEmpty();
+        entrada["antes"] = caso.antes;
         const auto salida = test::correEnProcesoPropio("arranque", QJsonDocument(entrada).toJson());
         for (const QString& d : {dir.path(), datos})
             QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -284,15 +288,17 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
             continue;
         }
         EXPECT_TRUE(r["termina"].toBool());
-        ASSERT_EQ(mensajes.size(), 2) << mensajes.join("\n|").toStdString();
-        EXPECT_EQ(r["antesDelDialogo"].toInt(), 1) << "the cause is told before the dialog";
+        // Told before the dialog, the cause comes again with the connection's own at its close.
+        ASSERT_EQ(mensajes.size(), caso.antes ? 3 : 2) << mensajes.join("\n|").toStdString();
+        EXPECT_EQ(r["antesDelDialogo"].toInt(), caso.antes ? 1 : 0)
+            << "told before the dialog only what holds the folder until someone acts there";
         for (QString parte : caso.causa) {
             if (parte == kArchivo) parte = maestra();
             if (parte == kCarpeta) parte = datos;
             EXPECT_TRUE(mensajes[0].contains(parte, Qt::CaseInsensitive))
                 << parte.toStdString() << " in: " << mensajes[0].toStdString();
         }
-        EXPECT_EQ(mensajes[1], kCierre);
+        EXPECT_EQ(mensajes.back(), kCierre);
         EXPECT_EQ(foto(), antes) << "nothing is written meanwhile";
     }
 }
