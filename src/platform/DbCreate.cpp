@@ -249,7 +249,7 @@ bool diedBeforeItsBits(const QString& file, const QString& folder) {
            (st.st_mode & S_IRWXG) == 0 && st.st_uid != ::geteuid() && folderGivesGroupBits(folder);
 }
 
-// What stands at `path` in words: a link or what is no regular file.
+// What `st` is, in words: a link or what is no regular file.
 QString kindOf(const struct stat& st) {
     switch (st.st_mode & S_IFMT) {
         case S_IFLNK:
