@@ -2,6 +2,7 @@
 #include "platform/Db.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -223,9 +224,17 @@ bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     if (!db.open()) return fail(openRefusal(file, errorText(db.lastError())));
     waitWhenBusy(db, kBusyTimeoutMs);
     wal_ = wal;
-    if (!configure(db, &lastError_, wal)) {
-        db.close();
-        return false;
+    // The first statement of a fresh open may find the file locked where the engine does not
+    // wait (another session setting up its -wal and -shm): tried again as a busy database is.
+    QElapsedTimer clock;
+    clock.start();
+    while (!configure(db, &lastError_, wal)) {
+        const int code = lastState.toInt();
+        if (((code & 0xff) != 5 && (code & 0xff) != 6) || clock.elapsed() >= kBusyTimeoutMs) {
+            db.close();
+            return fail(openRefusal(file, lastError_));
+        }
+        QThread::msleep(20);
     }
     current_ = name;
     return true;

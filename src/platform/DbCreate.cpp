@@ -1,6 +1,7 @@
 // Databases made whole or not at all, with the group's bits where it shares the folder; owner-only
 // files, and what cut-short creations leave.
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "platform/Db.h"
 #include "platform/DbFileMode.h"
 #include "platform/DbFiles.h"
+#include "platform/DbStray.h"
 #include "platform/NoReplace.h"
 
 namespace platform::db {
@@ -108,6 +110,8 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
     // Another held the folder all along: a creation stopped while it takes its file, or a sweep.
     bool busy() const { return busy_; }
+    // Whether this holds the folder's lock.
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
@@ -146,7 +150,8 @@ int takeBuildingFile(const QString& folder, const QString& building, QString* er
         {
             const FolderLock taking(folder, false);
             fd = ::open(native(building).constData(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
             if (fd < 0) {
                 *error = errno == EEXIST ? QStringLiteral("otro proceso la está creando")
                                          : systemError();
@@ -179,9 +184,9 @@ int takeBuildingFile(const QString& folder, const QString& building, QString* er
 Published publishOverPlaceholder(const QString& building, const QString& target) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         cutPoint("antes-del-marcador");
-        const int fd =
-            ::open(native(target).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   S_IRUSR | S_IWUSR);
+        const int fd = ::open(native(target).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
         if (fd < 0) return errno == EEXIST ? Published::Exists : Published::Failed;
         cutPoint("marcador-creado");
         // Held until the rename, so that no sweep takes it for a leftover; one a sweep removed
@@ -216,14 +221,61 @@ Published publishOverPlaceholder(const QString& building, const QString& target)
 // Removes the placeholder at `target` of a creation that was cut short: an empty file nobody
 // holds. A database is never empty.
 bool removePlaceholder(const QString& target) {
-    const int fd = ::open(native(target).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waiting on a pipe planted at the name.
+    const int fd =
+        ::open(native(target).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    const bool leftover = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 &&
-                          S_ISREG(st.st_mode) && st.st_size == 0 && isAt(fd, target) &&
+    const bool leftover = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, target) &&
                           ::unlink(native(target).constData()) == 0;
     ::close(fd);
     return leftover;
+}
+
+// Whether the folder's files take the group's bits (giveDatabaseBits): its group may write it.
+bool folderGivesGroupBits(const QString& folder) {
+    struct stat st {};
+    return ::stat(native(folder).constData(), &st) == 0 && (st.st_mode & S_IWGRP) != 0;
+}
+
+// Whether the creation's file `file`, which this user may not open, is one whose maker died
+// before it gave the file its bits: a regular file with none of the group's, in a folder whose
+// files take them. Asked only while the folder's lock is held alone, when no live creation is
+// between making its file and giving it its bits.
+bool diedBeforeItsBits(const QString& file, const QString& folder) {
+    struct stat st {};
+    return ::lstat(native(file).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & S_IRWXG) == 0 && st.st_uid != ::geteuid() && folderGivesGroupBits(folder);
+}
+
+// What `st` is, in words: a link or what is no regular file.
+QString kindOf(const struct stat& st) {
+    switch (st.st_mode & S_IFMT) {
+        case S_IFLNK:
+            return QStringLiteral("un enlace simbólico");
+        case S_IFIFO:
+            return QStringLiteral("una tubería con nombre (FIFO)");
+        case S_IFSOCK:
+            return QStringLiteral("un socket");
+        case S_IFCHR:
+        case S_IFBLK:
+            return QStringLiteral("un dispositivo");
+        case S_IFDIR:
+            return QStringLiteral("una carpeta");
+        default:
+            return QStringLiteral("algo que no es un archivo");
+    }
+}
+
+// The account that owns `st`, by name where the system knows it.
+QString ownerOf(const struct stat& st) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(st.st_uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("número %1").arg(st.st_uid);
 }
 
 }  // namespace
@@ -291,6 +343,21 @@ bool Connection::nameTaken(const QString& name) const {
         return ::lstat(native(file).constData(), &st) == 0;
     };
     return there(fileFor(name)) || there(fileFor(name) + kBuilding);
+}
+
+QString strayAtName(const Connection& db, const QString& name) {
+    if (db.isServer()) return {};
+    for (const QString& file : {db.fileFor(name), db.fileFor(name) + kBuilding}) {
+        struct stat st {};
+        if (::lstat(native(file).constData(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+        return QStringLiteral(
+                   "En %1, donde va la base de datos %2 (o el archivo con que se crea), hay %3 "
+                   "de la cuenta %4: no es una base de datos ni una creación en curso, y el "
+                   "programa no lo sigue ni lo espera. Quien administra la carpeta, o la cuenta "
+                   "%4, debe quitarlo; luego vuelva a abrir el programa.")
+            .arg(QDir::toNativeSeparators(file), name, kindOf(st), ownerOf(st));
+    }
+    return {};
 }
 
 bool Connection::buildDatabase(const QString& name,
@@ -378,13 +445,30 @@ QStringList Connection::removeUnfinishedCreations() {
     const auto files = folder.entryInfoList({QStringLiteral("*.sqlite3") + kBuilding}, QDir::Files);
     for (const QFileInfo& f : files) {
         const QString file = f.absoluteFilePath();
-        const int fd = ::open(native(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
+        const QString target = file.chopped(kBuilding.size());
+        // Never waiting on a pipe swapped in since the listing.
+        const int fd =
+            ::open(native(file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // Unlocked files of a creation that died are unlocked whether this user may open
+            // them or not; removing one needs only the folder's write bit.
+            if (errno == EACCES && sweeping.held() && diedBeforeItsBits(file, dataFolder_) &&
+                ::unlink(native(file).constData()) == 0) {
+                ::unlink(native(file + kJournal).constData());
+                removed << file;
+            }
+            continue;
+        }
+        // A pipe or anything else that is no regular file is no creation's.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            continue;
+        }
         // One removed and made again since it was opened is another creation's.
         const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !isAt(fd, file);
         if (!alive) {
             // The name it took goes first: a placeholder is never left without it.
-            const QString target = file.chopped(kBuilding.size());
             if (removePlaceholder(target)) removed << target;
             discard(file);
             removed << file;

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -24,11 +26,29 @@ namespace {
 sqlite3_vfs sinEnlaces;
 sqlite3_syscall_ptr abreOriginal = nullptr;
 
-// Every file the engine opens, without waiting: where its read and write open of a -wal fails
-// (a link or a file another account left there), the unix layer tries the name again read-only,
-// and a pipe planted there would hold that open until someone wrote to it. A pipe or a socket is
-// no database file: refused at once.
-int abreSinEsperar(const char* name, int flags, int mode) {
+// The engine's own files beside a database: its -wal, -shm and rollback journal.
+const char* const kCompaneros[] = {"-wal", "-shm", "-journal"};
+
+// The database `name` is a companion of, or empty when it is none.
+std::string baseDe(const char* name) {
+    const std::string n(name);
+    for (const char* sufijo : kCompaneros) {
+        const size_t largo = std::strlen(sufijo);
+        if (n.size() > largo && n.compare(n.size() - largo, largo, sufijo) == 0)
+            return n.substr(0, n.size() - largo);
+    }
+    return {};
+}
+
+// How long an open of a companion another account is making waits for its bits: its engine gives
+// them within microseconds of making it.
+constexpr auto kEsperaBits = std::chrono::milliseconds(1000);
+
+// The companion whose read and write open stayed refused on this thread: the engine's next,
+// read-only try of it is refused too.
+thread_local std::string negado;
+
+int abreUnaVez(const char* name, int flags, int mode) {
     using Open = int (*)(const char*, int, int);
     const int fd = reinterpret_cast<Open>(abreOriginal)(name, flags | O_NONBLOCK, mode);
     if (fd < 0) return fd;
@@ -39,6 +59,42 @@ int abreSinEsperar(const char* name, int flags, int mode) {
         return -1;
     }
     return fd;
+}
+
+// Every file the engine opens, without waiting: where its read and write open of a -wal fails
+// (a link or a file another account left there), the unix layer tries the name again read-only,
+// and a pipe planted there would hold that open until someone wrote to it. A pipe or a socket is
+// no database file: refused at once.
+// A -wal or -shm another account's engine has just made carries that account's umask until its
+// engine gives it the database's bits, just after: refused then, the unix layer would go on with
+// it read-only (a -shm it may not write, a -wal it cannot commit to). A companion refused while it
+// is a regular file is tried again until it opens or the wait runs out; then, where this account
+// may write the database, the read-only try is refused too, and the open fails in words.
+int abreSinEsperar(const char* name, int flags, int mode) {
+    const std::string base = baseDe(name);
+    if (base.empty()) return abreUnaVez(name, flags, mode);
+    if ((flags & O_ACCMODE) == O_RDONLY && negado == name) {
+        negado.clear();
+        if (::access(base.c_str(), W_OK) == 0) {
+            errno = EACCES;
+            return -1;
+        }
+    }
+    int fd = abreUnaVez(name, flags, mode);
+    if (fd >= 0 || errno != EACCES || (flags & O_ACCMODE) != O_RDWR) return fd;
+    const auto hasta = std::chrono::steady_clock::now() + kEsperaBits;
+    for (;;) {
+        struct stat st {};
+        if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) ||
+            std::chrono::steady_clock::now() >= hasta) {
+            negado = name;
+            errno = EACCES;
+            return -1;
+        }
+        ::usleep(2000);
+        fd = abreUnaVez(name, flags, mode);
+        if (fd >= 0 || errno != EACCES) return fd;
+    }
 }
 
 // The absolute name of `name` as written: the working folder before a relative one, repeated
@@ -97,6 +153,25 @@ QString openRefusal(const QString& file, const QString& otherwise) {
     struct stat st {};
     if (::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISLNK(st.st_mode))
         return files::linkRefusal(file);
+    // A companion this account may not write beside a database it may.
+    if (::access(QFile::encodeName(file).constData(), W_OK) == 0) {
+        for (const char* sufijo : {"-wal", "-shm"}) {
+            const QString companero = file + QLatin1String(sufijo);
+            const QByteArray n = QFile::encodeName(companero);
+            if (::lstat(n.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                ::access(n.constData(), W_OK) == 0 || errno != EACCES)
+                continue;
+            return QStringLiteral(
+                       "No se pudo abrir la base de datos %1: esta cuenta no puede escribir en "
+                       "%2, el archivo que el motor de la base de datos usa junto a ella, porque "
+                       "otra cuenta lo dejó sin los permisos del grupo. Quien administra la "
+                       "carpeta, o la cuenta dueña de ese archivo, debe darle al grupo permiso de "
+                       "lectura y escritura (el mismo que tiene la base de datos); luego vuelva a "
+                       "intentarlo. (%3)")
+                .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(companero),
+                     otherwise);
+        }
+    }
     return otherwise;
 }
 

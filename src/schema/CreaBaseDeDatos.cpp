@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/DbStray.h"
 #include "schema/AnchaQuienDonde.h"
 #include "schema/BaseSchema.h"
 #include "schema/BaseSchemaCreation.h"
@@ -133,23 +134,36 @@ bool createWithBaseSchema(platform::db::Connection& db, const QString& name, boo
 }
 
 // How long a first start waits for the master another workstation or process is making: it
-// takes a second or two; a creation stopped or cut short is given up on.
+// takes a second or two; a creation stopped is given up on.
 constexpr int kEsperaMaestraMs = 60000;
+// How often the wait asks whether the rival creation died: its file unlocked is swept.
+constexpr int kBarridoMs = 250;
 
-// Waits while another creation of the master holds its name: true once the master is whole
-// (the name is given only to a complete one); false when the time ran out, or the name was
-// freed (the other creation failed) and `libre` says so.
-bool esperaMaestra(platform::db::Connection& db, bool* libre) {
+// Why a wait for the master ended.
+enum class FinEspera { Hecha, Libre, Agotada, Ajeno };
+
+// Waits while another creation of the master holds its name: Hecha once the master is whole (the
+// name is given only to a complete one); Libre when the name was freed (the other creation failed,
+// or died and its files were swept); Ajeno, with the words in `ajeno`, when what holds the name
+// is no creation (a link, a pipe); Agotada when the time ran out.
+FinEspera esperaMaestra(platform::db::Connection& db, QString* ajeno) {
     QElapsedTimer reloj;
     reloj.start();
-    *libre = false;
+    QElapsedTimer barrido;
+    barrido.start();
     for (;;) {
-        if (db.databaseExists(kMasterDatabase)) return true;
-        if (!db.nameTaken(kMasterDatabase)) {
-            *libre = true;
-            return false;
+        *ajeno = platform::db::strayAtName(db, kMasterDatabase);
+        if (!ajeno->isEmpty()) return FinEspera::Ajeno;
+        if (db.databaseExists(kMasterDatabase)) return FinEspera::Hecha;
+        if (!db.nameTaken(kMasterDatabase)) return FinEspera::Libre;
+        if (reloj.elapsed() >= kEsperaMaestraMs) return FinEspera::Agotada;
+        // A creation that died leaves its file unlocked: the sweep, alone in the folder, tells it
+        // from one alive and removes it.
+        if (barrido.elapsed() >= kBarridoMs) {
+            db.removeUnfinishedCreations();
+            barrido.restart();
+            continue;
         }
-        if (reloj.elapsed() >= kEsperaMaestraMs) return false;
         QThread::msleep(50);
     }
 }
@@ -176,6 +190,12 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
     if (!result.error.isEmpty()) return result;
     result.ConexionLocal = true;
     db.removeUnfinishedCreations();
+    // What is no database nor creation at the master's names is named at once, never waited on.
+    if (const QString ajeno = platform::db::strayAtName(db, kMasterDatabase); !ajeno.isEmpty()) {
+        result.error = QStringLiteral("%1\n%2").arg(ajeno, dondeMaestra(db));
+        result.diceYa = true;
+        return result;
+    }
     if (db.databaseExists(kMasterDatabase)) {
         result.error = completeMaster(db);
         db.close();
@@ -188,21 +208,32 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
         result.created = createWithBaseSchema(db, kMasterDatabase, true, QString(), &error, &tiene);
         if (result.created) return result;
         if (tiene != platform::db::NameHolder::Another) break;
-        bool libre = false;
-        if (esperaMaestra(db, &libre)) {
-            result.error = completeMaster(db);
-            db.close();
-            return result;
-        }
-        if (!libre) {
-            result.error =
-                QStringLiteral(
-                    "Otra estación de trabajo o proceso está creando la base de datos %1 y no "
-                    "terminó en %2 segundos; vuelva a abrir el programa en un momento.\n%3")
-                    .arg(kMasterDatabase)
-                    .arg(kEsperaMaestraMs / 1000)
-                    .arg(dondeMaestra(db));
-            return result;
+        QString ajeno;
+        switch (esperaMaestra(db, &ajeno)) {
+            case FinEspera::Hecha:
+                result.error = completeMaster(db);
+                db.close();
+                return result;
+            case FinEspera::Libre:
+                continue;
+            case FinEspera::Ajeno:
+                result.error = QStringLiteral("%1\n%2").arg(ajeno, dondeMaestra(db));
+                result.diceYa = true;
+                return result;
+            case FinEspera::Agotada:
+                result.error =
+                    QStringLiteral(
+                        "Otra estación de trabajo o proceso está creando la base de datos %1 y no "
+                        "terminó en %2 segundos: su archivo %3 sigue en uso. Vuelva a abrir el "
+                        "programa en un momento; si sigue igual, quien administra la carpeta de "
+                        "datos debe ver qué proceso lo tiene abierto.\n%4")
+                        .arg(kMasterDatabase)
+                        .arg(kEsperaMaestraMs / 1000)
+                        .arg(QDir::toNativeSeparators(db.fileFor(kMasterDatabase) +
+                                                      QStringLiteral(".creating")))
+                        .arg(dondeMaestra(db));
+                result.diceYa = true;
+                return result;
         }
     }
     result.error = QStringLiteral("%1\n%2").arg(error, dondeMaestra(db));

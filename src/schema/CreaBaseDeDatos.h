@@ -17,6 +17,9 @@ struct CreationResult {
     // Why the master database is not usable (the folder, the file and the engine's or the
     // system's words); empty on success.
     QString error;
+    // The error is what holds the master's name there (a creation that does not end, a link, a
+    // pipe): nothing at that folder goes on until someone acts on it, so it is told at once.
+    bool diceYa = false;
     bool ok() const { return error.isEmpty(); }
 };
 

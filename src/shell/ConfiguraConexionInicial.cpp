@@ -68,6 +68,11 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
     llenaSiHay(c.txtEmail, d.Correo);
     dialogo->ponCajas(c);
 
+    // What holds the data folder's start until someone acts there is told before the dialog,
+    // not once it is closed.
+    const bool dichaCarga = dialogo->cargaDiceYa() && !s.causaCarga.isEmpty();
+    if (dichaCarga) platform::prompt().message(s.causaCarga, kTitulo, platform::Icon::Critical);
+
     while (!dialogo->muestraModal()) {
         // A server that refused the login or did not answer: its cause, and the dialog again
         // with what was typed. Nothing was created.
@@ -81,7 +86,9 @@ ResultadoConexion ConfiguraConexionInicial(const CreaDialogoAltaAteb& creaDialog
         // The cause first, then the closing message.
         QStringList causas;
         for (const QString& causa : {s.causaCarga, s.causaConexion})
-            if (!causa.isEmpty() && !causas.contains(causa)) causas << causa;
+            if (!causa.isEmpty() && !causas.contains(causa) &&
+                !(dichaCarga && causa == s.causaCarga))
+                causas << causa;
         if (!causas.isEmpty())
             platform::prompt().message(causas.join(QStringLiteral("\n\n")), kTitulo,
                                        platform::Icon::Critical);

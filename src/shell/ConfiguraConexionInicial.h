@@ -21,6 +21,10 @@ public:
     // After muestraModal() answered false: true when the operator accepted a database server
     // that refused the login or did not answer, so the dialog is shown again.
     virtual bool reintentar() const { return false; }
+    // After Form_Load(): whether the load's cause holds the data folder's start until someone acts
+    // there (a creation of the master that does not end, a link or a pipe at its name), told
+    // before the dialog rather than when it closes.
+    virtual bool cargaDiceYa() const { return false; }
 };
 
 using CreaDialogoAltaAteb = std::function<std::unique_ptr<DialogoAltaAteb>()>;

@@ -1,4 +1,5 @@
 // The database layer against real SQLite files in a temporary data folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,14 +9,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,6 +29,8 @@
 #include "platform/DbServerBackup.h"
 #include "platform/SharedFolderFile.h"
 #include "support/MotorPrueba.h"
+#include "support/OtroUsuario.h"
+#include "support/ProcesoPropio.h"
 #include "support/TuboVigilado.h"
 
 using platform::Decimal;
@@ -758,29 +766,122 @@ TEST_F(DbTest, CommittedRowsSurviveAKill) {
 
 }  // namespace
 
-// A pipe another account may put at a database's -wal: the engine opens it without waiting and
-// refuses it, so the session answers at once instead of hanging on it.
-TEST_F(DbTest, APipeAtADatabasesWalIsRefusedAtOnce) {
-    QTemporaryDir carpeta;
-    test::mantieneArchivos(carpeta.path());
-    Connection cn("dbtest-tubo");
-    cn.setDataFolder(carpeta.path());
-    ASSERT_TRUE(cn.createDatabase("CFDIKESTA")) << cn.lastError().toStdString();
-    ASSERT_TRUE(cn.open("CFDIKESTA"));
-    ASSERT_TRUE(cn.exec("CREATE TABLE T (A int)"));
+// Opens the database CFDIKESTA of the folder `datos` as the user it runs as and writes a row in
+// T, after leaving the file `senal` there to say it is about to open: "ok", or the refusal.
+const bool kAbreYEscribe = test::registraTrabajoPropio("abre-y-escribe", [](const QByteArray& e) {
+    const QJsonObject entrada = QJsonDocument::fromJson(e).object();
+    if (!entrada["senal"].toString().isEmpty())
+        QFile(entrada["senal"].toString()).open(QIODevice::WriteOnly);
+    test::mantieneArchivos(entrada["datos"].toString());
+    Connection cn("abre-y-escribe");
+    cn.setDataFolder(entrada["datos"].toString());
+    const bool ok = cn.open("CFDIKESTA") && cn.exec("INSERT INTO T (A) VALUES (1)");
+    return ok ? QByteArray("ok") : cn.lastError().toUtf8();
+});
+
+// The database CFDIKESTA with a table T in `carpeta`; where `delGrupo`, another user's of the
+// office's group, the group's to read and write as a database made there is. Its file's name.
+QString baseDeLaOficina(const QString& carpeta, bool delGrupo = true) {
+    test::mantieneArchivos(carpeta);
+    Connection cn("dbtest-oficina");
+    cn.setDataFolder(carpeta);
+    EXPECT_TRUE(cn.createDatabase("CFDIKESTA")) << cn.lastError().toStdString();
+    EXPECT_TRUE(cn.open("CFDIKESTA") && cn.exec("CREATE TABLE T (A int)"));
     cn.close();
-    const QString wal = cn.fileFor("CFDIKESTA") + "-wal";
-    QFile::remove(wal);
-    test::TuboVigilado tubo(wal);
-    ASSERT_TRUE(tubo.plantado());
-    QElapsedTimer reloj;
-    reloj.start();
-    Connection otra("dbtest-tubo-otra");
-    otra.setDataFolder(carpeta.path());
-    const bool abierta = otra.open("CFDIKESTA") && otra.exec("INSERT INTO T (A) VALUES (1)");
-    EXPECT_FALSE(abierta);
-    EXPECT_FALSE(otra.lastError().isEmpty());
-    EXPECT_LT(reloj.elapsed(), 5000);
-    EXPECT_FALSE(tubo.soltado());
-    otra.close();
+    if (!delGrupo) return cn.fileFor("CFDIKESTA");
+    const QByteArray n = QFile::encodeName(cn.fileFor("CFDIKESTA"));
+    EXPECT_EQ(::chown(n.constData(), test::kUsuarioB, test::kGrupoOficina), 0);
+    EXPECT_EQ(::chmod(n.constData(), 0660), 0);
+    return cn.fileFor("CFDIKESTA");
+}
+
+// A pipe another account may put at a database's -wal: the engine opens it without waiting and
+// refuses it, so the session answers at once instead of hanging on it. Made by this user, the
+// engine's read and write open takes it (a guard of this layer's own refusal); made by another
+// user of the group, readable but not writable to this one, the engine's read and write open is
+// refused and its read-only try of the name would wait on it.
+TEST_F(DbTest, APipeAtADatabasesWalIsRefusedAtOnce) {
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    for (const bool ajeno : {false, true}) {
+        SCOPED_TRACE(ajeno ? "another user's pipe, 0644" : "this user's pipe");
+        if (ajeno && !a.motivoParaOmitir().isEmpty()) {
+            std::cout << "[  OMITIDO ] " << a.motivoParaOmitir().toStdString() << '\n';
+            continue;
+        }
+        QTemporaryDir propia;
+        std::unique_ptr<test::CarpetaDeGrupo> oficina;
+        QString ruta = propia.path();
+        if (ajeno) {
+            oficina = std::make_unique<test::CarpetaDeGrupo>(test::kGrupoOficina);
+            ASSERT_TRUE(oficina->isValid()) << oficina->error().toStdString();
+            ruta = oficina->path();
+        }
+        const QString wal = baseDeLaOficina(ruta, ajeno) + "-wal";
+        QFile::remove(wal);
+        test::TuboVigilado tubo(wal);
+        ASSERT_TRUE(tubo.plantado());
+        if (ajeno) {
+            ASSERT_EQ(
+                ::chown(QFile::encodeName(wal).constData(), test::kUsuarioB, test::kGrupoOficina),
+                0);
+            ASSERT_EQ(::chmod(QFile::encodeName(wal).constData(), 0644), 0);
+        }
+        QElapsedTimer reloj;
+        reloj.start();
+        QString respuesta;
+        if (ajeno) {
+            const QJsonObject entrada{{"datos", ruta}};
+            respuesta = QString::fromUtf8(
+                a.corre("abre-y-escribe", QJsonDocument(entrada).toJson()).value_or("sin salida"));
+        } else {
+            Connection otra("dbtest-tubo-otra");
+            otra.setDataFolder(ruta);
+            respuesta = otra.open("CFDIKESTA") && otra.exec("INSERT INTO T (A) VALUES (1)")
+                            ? QStringLiteral("ok")
+                            : otra.lastError();
+        }
+        EXPECT_NE(respuesta, "ok");
+        EXPECT_FALSE(respuesta.isEmpty());
+        EXPECT_LT(reloj.elapsed(), 5000);
+        EXPECT_FALSE(tubo.soltado());
+    }
+}
+
+// Another user of the group, at umask 077, has just made a database's -shm (or -wal) and not yet
+// given it the database's bits when this user opens the database: the open waits the moment it
+// takes, never goes on with the file read-only, and writes.
+TEST_F(DbTest, AnotherUsersCompanionInTheMakingIsWaitedForNotTakenReadOnly) {
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    if (const QString motivo = a.motivoParaOmitir(); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    for (const char* sufijo : {"-shm", "-wal"}) {
+        SCOPED_TRACE(sufijo);
+        const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
+        ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
+        const QString base = baseDeLaOficina(carpeta.path());
+        const QByteArray companero = QFile::encodeName(base + sufijo);
+        const int fd = ::open(companero.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ASSERT_EQ(::chown(companero.constData(), test::kUsuarioB, test::kGrupoOficina), 0);
+        ASSERT_EQ(::chmod(companero.constData(), 0600), 0);
+        const QString senal = QDir(carpeta.path()).filePath("abriendo");
+        const QJsonObject entrada{{"datos", carpeta.path()}, {"senal", senal}};
+        const auto p = a.arranca("abre-y-escribe", QJsonDocument(entrada).toJson());
+        std::thread amplia([&] {
+            QElapsedTimer reloj;
+            reloj.start();
+            while (!QFileInfo::exists(senal) && reloj.elapsed() < 60000) QThread::usleep(500);
+            QThread::msleep(200);
+            ::chmod(companero.constData(), 0660);
+        });
+        ASSERT_TRUE(p->waitForFinished(120000));
+        amplia.join();
+        EXPECT_EQ(test::leeProcesoPropio(*p).value_or("sin salida").toStdString(), "ok");
+        Connection cn("dbtest-despues");
+        cn.setDataFolder(carpeta.path());
+        ASSERT_TRUE(cn.open("CFDIKESTA"));
+        EXPECT_EQ(cn.scalar("SELECT COUNT(*) FROM T").value_or(0).toInt(), 1);
+        cn.close();
+    }
 }

@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include "SchemaTestFolder.h"
@@ -23,6 +25,7 @@
 #include "support/MotorPrueba.h"
 #include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
+#include "support/TuboVigilado.h"
 
 using schema::kMasterDatabase;
 
@@ -515,6 +518,7 @@ const bool kArranqueALaVez =
     test::registraTrabajoPropio("arranque-a-la-vez", [](const QByteArray& e) {
         const QJsonObject entrada = QJsonDocument::fromJson(e).object();
         platform::Settings::useFile(entrada["ajustes"].toString());
+        if (entrada.contains("umask")) ::umask(mode_t(entrada["umask"].toInt()));
         const QDir cita(entrada["cita"].toString());
         QFile(cita.filePath(QString::number(::getpid()))).open(QIODevice::WriteOnly);
         QElapsedTimer reloj;
@@ -569,32 +573,251 @@ TEST_F(CreaBaseDeDatosTest, FirstStartsAtOnceAllGoOnWithTheOneMasterOneOfThemMad
 }
 
 // A start while another process's creation of the master is held part way: it says nothing of
-// "ya existe", waits until the other's master is whole and goes on with it.
+// "ya existe", waits until the other's master is whole and goes on with it; where the other dies
+// while it waits (killed, a power cut of that workstation), it makes the master itself at once.
 TEST_F(CreaBaseDeDatosTest, AStartThatLosesTheMastersCreationWaitsForItAndGoesOn) {
     SOLO_MOTOR_EMBEBIDO("la creación detenida es la del motor embebido");
-    const QString datos = dir.filePath("datos");
-    ASSERT_TRUE(QDir().mkpath(datos));
-    db.setDataFolder(datos);
-    platform::Settings::sync();
-    const QJsonObject entrada{{"datos", datos}, {"ajustes", dir.filePath("settings.ini")}};
-    const auto otro = test::arrancaProcesoPropio("arranque-barre", QJsonDocument(entrada).toJson(),
-                                                 {{"VELSARIO_PAUSA_CREACION", "archivo-creado"}});
-    ASSERT_TRUE(detenido(*otro)) << "stopped while it makes the master";
-    std::thread suelta([&] {
-        QThread::msleep(2500);
-        ::kill(pid_t(otro->processId()), SIGCONT);
-    });
-    const auto inicio = schema::CreaBaseDeDatos(db);
-    suelta.join();
-    EXPECT_TRUE(inicio.ok()) << inicio.error.toStdString();
-    EXPECT_FALSE(inicio.created);
-    ASSERT_TRUE(otro->waitForFinished(120000));
-    const auto salida = test::leeProcesoPropio(*otro);
+    const struct {
+        const char* nombre;
+        int senal;        // what the other creation is sent
+        int tras;         // ms after the start began: once it waits
+        bool laHaceEsta;  // the start makes the master itself
+    } casos[] = {{"let go", SIGCONT, 2500, false}, {"killed", SIGKILL, 6000, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString datos = dir.filePath(QStringLiteral("datos-") + c.nombre);
+        ASSERT_TRUE(QDir().mkpath(datos));
+        db.setDataFolder(datos);
+        platform::Settings::sync();
+        const QJsonObject entrada{{"datos", datos}, {"ajustes", dir.filePath("settings.ini")}};
+        const auto otro =
+            test::arrancaProcesoPropio("arranque-barre", QJsonDocument(entrada).toJson(),
+                                       {{"VELSARIO_PAUSA_CREACION", "archivo-creado"}});
+        ASSERT_TRUE(detenido(*otro)) << "stopped while it makes the master";
+        QElapsedTimer reloj;
+        reloj.start();
+        std::atomic<qint64> enviada{-1};
+        std::thread envia([&] {
+            QThread::msleep(c.tras);
+            ::kill(pid_t(otro->processId()), c.senal);
+            enviada = reloj.elapsed();
+        });
+        const auto inicio = schema::CreaBaseDeDatos(db);
+        const qint64 fin = reloj.elapsed();
+        envia.join();
+        EXPECT_TRUE(inicio.ok()) << inicio.error.toStdString();
+        EXPECT_EQ(inicio.created, c.laHaceEsta);
+        ASSERT_TRUE(otro->waitForFinished(120000));
+        if (c.laHaceEsta) {
+            EXPECT_LT(fin - enviada, 5000) << "made within moments of the other's death";
+        } else {
+            const auto salida = test::leeProcesoPropio(*otro);
+            ASSERT_TRUE(salida.has_value());
+            EXPECT_EQ(QJsonDocument::fromJson(*salida).object()["error"].toString().toStdString(),
+                      "");
+        }
+        ASSERT_TRUE(db.open(kMasterDatabase));
+        EXPECT_EQ(db.tables().size(), 48);
+        db.close();
+        EXPECT_EQ(QDir(datos).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{kMasterDatabase + ".sqlite3"});
+    }
+}
+
+// Two users of the office's group: the first's creation of the master dies after it made its
+// file and before it gave it the group's bits, leaving it its own (0600); the second, waiting on
+// it, may not open it to see it is unlocked, and still takes it for dead, sweeps it and makes
+// the master.
+TEST_F(CreaBaseDeDatosTest, ARivalThatDiedBeforeGivingItsFileTheGroupsBitsIsSweptByAnotherUser) {
+    SOLO_MOTOR_EMBEBIDO("la creación detenida es la del motor embebido");
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString motivo = u->motivoParaOmitir(); !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+    const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
+    ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
+    const auto entrada = [&](const test::OtroUsuario& u) {
+        return QJsonDocument(QJsonObject{{"datos", carpeta.path()},
+                                         {"ajustes", QDir(u.home()).filePath("ajustes.ini")}})
+            .toJson();
+    };
+    const auto rival =
+        a.arranca("arranque-barre", entrada(a), {{"VELSARIO_PAUSA_CREACION", "archivo-creado"}});
+    ASSERT_TRUE(detenido(*rival)) << "stopped while it makes the master";
+    const QString archivo = QDir(carpeta.path()).filePath("CFDIKESTA.sqlite3.creating");
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(archivo).constData(), &st), 0);
+    ASSERT_EQ(st.st_mode & 07777, 0600u) << "not given the group's bits yet";
+    const auto inicio = b.arranca("arranque-barre", entrada(b));
+    ASSERT_FALSE(inicio->waitForFinished(6000)) << "waits while the rival lives";
+    ASSERT_EQ(::kill(pid_t(rival->processId()), SIGKILL), 0);
+    QElapsedTimer reloj;
+    reloj.start();
+    ASSERT_TRUE(inicio->waitForFinished(120000));
+    EXPECT_LT(reloj.elapsed(), 5000);
+    rival->waitForFinished(120000);
+    const auto salida = test::leeProcesoPropio(*inicio);
     ASSERT_TRUE(salida.has_value());
     EXPECT_EQ(QJsonDocument::fromJson(*salida).object()["error"].toString().toStdString(), "");
-    ASSERT_TRUE(db.open(kMasterDatabase));
-    EXPECT_EQ(db.tables().size(), 48);
-    db.close();
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"CFDIKESTA.sqlite3"});
+    ASSERT_EQ(
+        ::lstat(QFile::encodeName(QDir(carpeta.path()).filePath("CFDIKESTA.sqlite3")).constData(),
+                &st),
+        0);
+    EXPECT_EQ(st.st_uid, test::kUsuarioB) << "the waiting user's";
+}
+
+// What stands at the master's name or at its creation's that is no database nor creation (a
+// link another user put there, leading nowhere or to a file, a pipe) is named at once at a first
+// start, with who removes it; nothing is waited on, followed or removed.
+TEST_F(CreaBaseDeDatosTest, AFirstStartNamesALinkOrAPipeAtTheMastersNamesAtOnce) {
+    SOLO_MOTOR_EMBEBIDO("los archivos de la carpeta de datos son del motor embebido");
+    const struct {
+        const char* nombre;
+        const char* donde;  // the name planted
+        char que;           // 'l' a link leading nowhere, 'v' a link to a file, 'p' a pipe
+        const char* palabras;
+    } casos[] = {
+        {"dangling link at the master", "CFDIKESTA.sqlite3", 'l', "enlace simbólico"},
+        {"dangling link at its creation's", "CFDIKESTA.sqlite3.creating", 'l', "enlace simbólico"},
+        {"live link at its creation's", "CFDIKESTA.sqlite3.creating", 'v', "enlace simbólico"},
+        {"pipe at its creation's", "CFDIKESTA.sqlite3.creating", 'p', "tubería"},
+        {"pipe at the master", "CFDIKESTA.sqlite3", 'p', "tubería"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString datos = dir.filePath(QString::fromLatin1(c.nombre).replace(' ', '-'));
+        ASSERT_TRUE(QDir().mkpath(datos));
+        db.setDataFolder(datos);
+        const QString plantado = QDir(datos).filePath(c.donde);
+        const QByteArray n = QFile::encodeName(plantado);
+        std::unique_ptr<test::TuboVigilado> tubo;
+        if (c.que == 'p') {
+            tubo = std::make_unique<test::TuboVigilado>(plantado);
+            ASSERT_TRUE(tubo->plantado());
+        } else {
+            const QString destino = dir.filePath(c.que == 'v' ? "de-otro" : "no-existe");
+            if (c.que == 'v') {
+                QFile f(destino);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+            ASSERT_EQ(::symlink(QFile::encodeName(destino).constData(), n.constData()), 0);
+        }
+        const bool ajeno = ::geteuid() == 0;
+        if (ajeno) ASSERT_EQ(::lchown(n.constData(), test::kUsuarioB, test::kGrupoOficina), 0);
+        struct stat antes {};
+        ASSERT_EQ(::lstat(n.constData(), &antes), 0);
+
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto inicio = schema::CreaBaseDeDatos(db);
+        EXPECT_LT(reloj.elapsed(), 5000);
+        EXPECT_FALSE(inicio.ok());
+        EXPECT_TRUE(inicio.ConexionLocal) << "the folder answered";
+        EXPECT_FALSE(inicio.created);
+        QStringList partes{plantado, QString::fromUtf8(c.palabras), "quitarlo"};
+        if (ajeno) partes << QString::number(test::kUsuarioB);
+        for (const QString& parte : partes)
+            EXPECT_TRUE(inicio.error.contains(parte))
+                << parte.toStdString() << " in " << inicio.error.toStdString();
+        EXPECT_FALSE(inicio.error.contains("ya existe")) << inicio.error.toStdString();
+        struct stat despues {};
+        ASSERT_EQ(::lstat(n.constData(), &despues), 0) << "left where it was";
+        EXPECT_EQ(despues.st_ino, antes.st_ino);
+        EXPECT_EQ(QDir(datos).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QString::fromLatin1(c.donde)});
+        if (tubo) EXPECT_FALSE(tubo->soltado()) << "nothing waited on the pipe";
+    }
+}
+
+// A creation of the next company's database that died (its file unlocked and the group's) beside
+// a pipe another user put at that database's name: the registration passes over the number at
+// once, the sweep removes the dead creation's file and never waits on the pipe, left as it is.
+TEST_F(CreaBaseDeDatosTest, ARegistrationPassesOverAPipeBesideADeadCreationAtOnce) {
+    SOLO_MOTOR_EMBEBIDO("los archivos de una creación son del motor embebido");
+    masterWith({kMasterDatabase});
+    const QString creando = db.fileFor("CFDIKESTA1") + ".creating";
+    {
+        QFile f(creando);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(creando).constData(), 0660), 0);
+    test::TuboVigilado tubo(db.fileFor("CFDIKESTA1"));
+    ASSERT_TRUE(tubo.plantado());
+    if (::geteuid() == 0)
+        for (const QString& f : {creando, db.fileFor("CFDIKESTA1")})
+            ASSERT_EQ(
+                ::lchown(QFile::encodeName(f).constData(), test::kUsuarioB, test::kGrupoOficina),
+                0);
+    QElapsedTimer reloj;
+    reloj.start();
+    QString error;
+    const auto numero = schema::nextCompanyNumber(db, &error);
+    ASSERT_EQ(numero, 2) << error.toStdString();
+    EXPECT_TRUE(schema::CreaBaseDeDatosEmpresa(db, *numero, kMasterDatabase, &error))
+        << error.toStdString();
+    EXPECT_LT(reloj.elapsed(), 5000);
+    EXPECT_FALSE(tubo.soltado()) << "nothing waited on the pipe";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(db.fileFor("CFDIKESTA1")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it is";
+    EXPECT_FALSE(QFileInfo::exists(creando)) << "the dead creation's file is swept";
+    EXPECT_TRUE(db.databaseExists("CFDIKESTA2"));
+}
+
+// First starts at once by two users of the office's group on a new data folder of the group, one
+// of them at umask 077: the -wal and -shm one makes carry its umask for a moment, and the other's
+// open of the master then is never refused.
+TEST_F(CreaBaseDeDatosTest, FirstStartsAtOnceByTwoUsersOneAtUmask077AreNeverRefused) {
+    SOLO_MOTOR_EMBEBIDO("el -wal y el -shm son archivos del motor embebido");
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString motivo = u->motivoParaOmitir(); !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+    const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
+    ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
+    constexpr int kPorUsuario = 2;
+    int rechazos = 0;
+    for (int ronda = 0; ronda < 40; ++ronda) {
+        SCOPED_TRACE(ronda);
+        const QDir raiz(carpeta.path());
+        const QString datos = raiz.filePath(QStringLiteral("datos%1").arg(ronda));
+        const QString cita = raiz.filePath(QStringLiteral("cita%1").arg(ronda));
+        for (const QString& d : {datos, cita}) {
+            ASSERT_TRUE(QDir().mkdir(d));
+            const QByteArray n = QFile::encodeName(d);
+            ASSERT_EQ(::chown(n.constData(), 0, test::kGrupoOficina), 0);
+            ASSERT_EQ(::chmod(n.constData(), 02770), 0);
+        }
+        std::vector<std::unique_ptr<QProcess>> arranques;
+        for (const test::OtroUsuario* u : {&a, &b}) {
+            const QJsonObject entrada{{"datos", datos},
+                                      {"ajustes", QDir(u->home()).filePath("ajustes.ini")},
+                                      {"cita", cita},
+                                      {"cuantos", 2 * kPorUsuario},
+                                      {"umask", u == &a ? 077 : 022}};
+            for (int i = 0; i < kPorUsuario; ++i)
+                arranques.push_back(
+                    u->arranca("arranque-a-la-vez", QJsonDocument(entrada).toJson()));
+        }
+        int creadas = 0;
+        for (auto& p : arranques) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const auto salida = test::leeProcesoPropio(*p);
+            ASSERT_TRUE(salida.has_value());
+            const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+            const QString error = r["error"].toString();
+            EXPECT_EQ(error.toStdString(), "");
+            rechazos += error.isEmpty() ? 0 : 1;
+            creadas += r["creada"].toBool() ? 1 : 0;
+        }
+        EXPECT_EQ(creadas, 1);
+        if (rechazos > 0) break;
+    }
+    EXPECT_EQ(rechazos, 0);
 }
 
 TEST_F(CreaBaseDeDatosTest, TheDataFolderAndEveryDatabaseAndBackupAreTheOwnersOnly) {

@@ -2,6 +2,7 @@
 // finds whole databases, and a start that must end says why first.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,7 +167,11 @@ const bool kArranqueRegistrado = test::registraTrabajoPropio("arranque", [](cons
     auto& s = shell::session();
     s.sCarpetaDatosLocal = entrada["datos"].toString();
     test::ScriptedPrompt prompt;
-    prompt.onModal([](QWidget* w) {
+    // How many messages were shown before the dialog.
+    int antes = -1;
+    if (entrada["antes"].toBool()) prompt.answer(platform::Answer::Ok);
+    prompt.onModal([&](QWidget* w) {
+        if (antes < 0) antes = int(prompt.messages().size());
         conexionprueba::llena(w, kAcme);
         return conexionprueba::clic(w, "lblAceptar");
     });
@@ -175,6 +180,7 @@ const bool kArranqueRegistrado = test::registraTrabajoPropio("arranque", [](cons
     r["termina"] = ModValidaAltaAteb::ConfiguraConexionInicial(&frmAltaAteb::crea) ==
                    ResultadoConexion::TerminaPrograma;
     r["mensajes"] = QJsonArray::fromStringList(prompt.messages());
+    r["antesDelDialogo"] = antes;
     s.cnBaseDatos.close();
     return QJsonDocument(r).toJson();
 });
@@ -192,6 +198,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         const char* limite;     // what the start in its own process is held to
         QStringList causa;      // what the first message holds; empty: the start goes on
         bool archivos = false;  // about the embedded engine's own files
+        bool antes = false;  // told before the dialog: nothing goes on there until it is acted on
     };
     const Caso casos[] = {
         {"damaged master database",
@@ -223,6 +230,15 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
          },
          "usuario",
          {kCarpeta, QString::fromLocal8Bit(std::strerror(EACCES))}},
+        {"a link leading nowhere at the master's name",
+         [this] {
+             ASSERT_TRUE(QDir().mkpath(datos));
+             ASSERT_EQ(::symlink("/nada/aqui", QFile::encodeName(maestra()).constData()), 0);
+         },
+         "",
+         {kArchivo, "enlace simbólico", "quitarlo"},
+         true,
+         true},
         {"master without tables left by an older crash",
          [this] {
              platform::db::Connection cn{"vacia"};
@@ -256,6 +272,7 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
         entrada["ajustes"] = raiz + "/ajustes.ini";
         entrada["limite"] = caso.limite;
         entrada["falla"] = !caso.causa.isEmpty();
+        entrada["antes"] = caso.antes;
         const auto salida = test::correEnProcesoPropio("arranque", QJsonDocument(entrada).toJson());
         for (const QString& d : {dir.path(), datos})
             QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -271,14 +288,17 @@ TEST_F(ArranqueInterrumpido, AStartThatCannotConnectSaysWhyBeforeItEnds) {
             continue;
         }
         EXPECT_TRUE(r["termina"].toBool());
-        ASSERT_EQ(mensajes.size(), 2) << mensajes.join("\n|").toStdString();
+        // Told before the dialog, the cause comes again with the connection's own at its close.
+        ASSERT_EQ(mensajes.size(), caso.antes ? 3 : 2) << mensajes.join("\n|").toStdString();
+        EXPECT_EQ(r["antesDelDialogo"].toInt(), caso.antes ? 1 : 0)
+            << "told before the dialog only what holds the folder until someone acts there";
         for (QString parte : caso.causa) {
             if (parte == kArchivo) parte = maestra();
             if (parte == kCarpeta) parte = datos;
             EXPECT_TRUE(mensajes[0].contains(parte, Qt::CaseInsensitive))
                 << parte.toStdString() << " in: " << mensajes[0].toStdString();
         }
-        EXPECT_EQ(mensajes[1], kCierre);
+        EXPECT_EQ(mensajes.back(), kCierre);
         EXPECT_EQ(foto(), antes) << "nothing is written meanwhile";
     }
 }

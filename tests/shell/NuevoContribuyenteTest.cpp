@@ -1,6 +1,8 @@
 // Tests of the new-company window: field checks, duplicates, and a registration that is all or
 // nothing: the database with its settings row, then the registry row, or none of them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <utility>
 
 #include "EventosPrueba.h"
@@ -21,6 +24,7 @@
 #include "support/EnlacePlantado.h"
 #include "support/FallaPrueba.h"
 #include "support/MotorPrueba.h"
+#include "support/OtroUsuario.h"
 #include "support/ProcesoPropio.h"
 #include "support/ScriptedPrompt.h"
 
@@ -348,6 +352,7 @@ TEST_F(NuevoContribuyente, ALinkAtTheNextCompanysNamesTakesItsNumberAndTheNextOn
 const bool kAltaALaVez = test::registraTrabajoPropio("alta-a-la-vez", [](const QByteArray& e) {
     const QJsonObject entrada = QJsonDocument::fromJson(e).object();
     platform::Settings::useFile(entrada["ajustes"].toString());
+    if (entrada.contains("umask")) ::umask(mode_t(entrada["umask"].toInt()));
     const QString clave = entrada["clave"].toString();
     const QDir cita(entrada["cita"].toString());
     if (!TOLVEX::AbreConexionBaseDatos(entrada["datos"].toString(), {}, {}, "CFDIKESTA"))
@@ -406,6 +411,65 @@ TEST_F(NuevoContribuyente, TwoRegistrationsAtOnceBothEndRegisteredEachInItsOwnDa
     EXPECT_EQ(QDir(datos).entryList({"*.creating*"}, QDir::Files), QStringList{});
     EXPECT_EQ(archivos().filter(QStringLiteral("velsario_building"), Qt::CaseInsensitive),
               QStringList{});
+}
+
+// Two users of the office's group register a company each at the same moment, again and again,
+// one of them at umask 077: each opens the master while the other's engine may be making its
+// -wal and -shm, and neither is refused. A guard: the registrations already came through.
+TEST_F(NuevoContribuyente, TwoUsersRegisteringAtOnceOneAtUmask077AreNeverRefused) {
+    SOLO_MOTOR_EMBEBIDO("el -wal y el -shm son archivos del motor embebido");
+    const test::OtroUsuario a = test::OtroUsuario::deLaOficina(test::kUsuarioA);
+    const test::OtroUsuario b = test::OtroUsuario::deLaOficina(test::kUsuarioB);
+    for (const test::OtroUsuario* u : {&a, &b})
+        if (const QString motivo = u->motivoParaOmitir(); !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+    const test::CarpetaDeGrupo carpeta(test::kGrupoOficina);
+    ASSERT_TRUE(carpeta.isValid()) << carpeta.error().toStdString();
+    const auto delGrupo = [](const QString& d) {
+        ASSERT_TRUE(QDir().mkdir(d));
+        const QByteArray n = QFile::encodeName(d);
+        ASSERT_EQ(::chown(n.constData(), 0, test::kGrupoOficina), 0);
+        ASSERT_EQ(::chmod(n.constData(), 02770), 0);
+    };
+    const QString oficina = QDir(carpeta.path()).filePath("datos");
+    delGrupo(oficina);
+    {
+        platform::db::Connection cn{"nuevocontribuyente-oficina"};
+        cn.setDataFolder(oficina);
+        const auto creada = schema::CreaBaseDeDatos(cn);
+        ASSERT_TRUE(creada.ok()) << creada.error.toStdString();
+    }
+    int rechazos = 0;
+    for (int ronda = 0; ronda < 20 && rechazos == 0; ++ronda) {
+        SCOPED_TRACE(ronda);
+        const QString cita = QDir(carpeta.path()).filePath(QStringLiteral("cita%1").arg(ronda));
+        delGrupo(cita);
+        const QChar letra(QLatin1Char(char('A' + ronda)));
+        std::unique_ptr<QProcess> procesos[2];
+        const test::OtroUsuario* usuarios[] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject entrada{
+                {"datos", oficina},
+                {"ajustes", QDir(usuarios[i]->home()).filePath("ajustes.ini")},
+                {"clave", QString(i == 0 ? "U" : "D") + letra + "X"},
+                {"cita", cita},
+                {"umask", i == 0 ? 077 : 022}};
+            procesos[i] = usuarios[i]->arranca("alta-a-la-vez", QJsonDocument(entrada).toJson());
+        }
+        QList<int> numeros;
+        for (auto& p : procesos) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const auto salida = test::leeProcesoPropio(*p);
+            ASSERT_TRUE(salida.has_value() && !salida->isEmpty()) << "the master opened";
+            const QJsonObject r = QJsonDocument::fromJson(*salida).object();
+            const QString error = r["error"].toString();
+            EXPECT_EQ(error.toStdString(), "");
+            rechazos += error.isEmpty() ? 0 : 1;
+            numeros << r["numero"].toInt();
+        }
+        std::sort(numeros.begin(), numeros.end());
+        EXPECT_EQ(numeros, (QList<int>{2 * ronda + 1, 2 * ronda + 2}));
+    }
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ void frmAltaAteb::Form_Load() {
     // Told only when the start-up ends without a connection: stored settings may name another
     // folder that works.
     s.causaCarga = r.error;
+    cargaDiceYa_ = r.diceYa;
     if (!r.ConexionLocal) {
         Frame1->setTitle(QStringLiteral("Error en Conección a Base de Datos"));
         for (QLineEdit* c : {txtServerName, txtUserName, txtPassword, txtDatabase}) c->clear();

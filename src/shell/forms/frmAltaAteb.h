@@ -34,6 +34,7 @@ public:
     void ponCajas(const shell::CajasAltaAteb& cajas) override;
     bool muestraModal() override;
     bool reintentar() const override { return reintentar_; }
+    bool cargaDiceYa() const override { return cargaDiceYa_; }
 
     // True when the box is blank (it is painted and the operator told).
     bool ValidaDatosCliente(QLineEdit* caja);
@@ -86,6 +87,7 @@ private:
     QPushButton *cmdOK = nullptr, *cmdCancel = nullptr, *cmdServidor = nullptr;
     // The last acceptance gave a server that did not answer: the dialog is to be shown again.
     bool reintentar_ = false;
+    bool cargaDiceYa_ = false;
 
     QString NombreDelEquipo_cn;
     shell::BuscaContribuyente busqueda_;
