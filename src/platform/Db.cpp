@@ -1,7 +1,10 @@
 // The one connection: databases as files of the data folder, statements, transactions.
 #include "platform/Db.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -10,6 +13,7 @@
 
 #include "platform/DbFiles.h"
 #include "platform/DbMessage.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::db {
 
@@ -66,6 +70,20 @@ bool configure(QSqlDatabase& db, QString* error, bool wal = true) {
         }
     }
     return true;
+}
+
+// What is no regular file at one of the database's journal names (a pipe, a link, a folder): the
+// engine refuses it in words that do not name it ("unable to open database file"); it is named
+// instead, with what to do. `otherwise` when there is none.
+QString journalRefusal(const QString& file, const QString& otherwise) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString name = file + QLatin1String(suffix);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+        return S_ISLNK(st.st_mode) ? files::linkRefusal(name)
+                                   : files::notAFileRefusal(name, st.st_mode);
+    }
+    return otherwise;
 }
 }  // namespace
 
@@ -220,11 +238,12 @@ bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     synchronousFull_ = false;
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open()) return fail(openRefusal(file, errorText(db.lastError())));
+    if (!db.open()) return fail(journalRefusal(file, openRefusal(file, errorText(db.lastError()))));
     waitWhenBusy(db, kBusyTimeoutMs);
     wal_ = wal;
     if (!configure(db, &lastError_, wal)) {
         db.close();
+        lastError_ = journalRefusal(file, lastError_);
         return false;
     }
     current_ = name;
