@@ -89,6 +89,14 @@ QString noAbre(const QString& serie, const QString& guardada) {
 QString copiaIlegible(const QString& ruta, const QString& que, const QString& serie) {
     const QString motivo = seal::PorQueNoSeLeeArchivo(ruta);
     if (motivo.isEmpty()) return {};
+    // A link or a pipe in the copy's place is not mended by access: once it is removed, saving
+    // the series again writes the copy.
+    if (!seal::EnlaceQueNoSeSigue(ruta).isEmpty())
+        return QStringLiteral(
+                   "No se puede leer %1 de la serie %2 (%3): %4. Quítelo (o pida a quien "
+                   "administra la carpeta de datos que lo quite) y guarde de nuevo la serie en "
+                   "\"Sellos Digitales\", que vuelve a escribir esa copia.")
+            .arg(que, serie, ruta, motivo);
     return QStringLiteral(
                "No se puede leer %1 de la serie %2 (%3): %4. Pida a quien administra la carpeta "
                "de datos que le dé acceso a ese archivo.")

@@ -1,6 +1,9 @@
 #include "documents/CorreoDocumento.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 
 #include "cfdi/NombreBaseDocumento.h"
 #include "platform/SharedFolderFile.h"
@@ -24,6 +27,25 @@ QString AdjuntoEsEnlace(const QString& ruta) {
                "\nQuitado el enlace, el recibo queda sin PDF; para escribirlo "
                "de nuevo, ") +
            ComoEscribirPdf(ruta);
+}
+
+QString AdjuntoNoEsArchivo(const QString& ruta, const QString& rechazo) {
+    if (!ruta.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return rechazo;
+    // Only what stands at the name itself: removing it leaves the receipt without its PDF.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
+        S_ISLNK(st.st_mode))
+        return rechazo;
+    return rechazo +
+           QStringLiteral("\nQuitado eso, el recibo queda sin PDF; para escribirlo de nuevo, ") +
+           ComoEscribirPdf(ruta);
+}
+
+QString PdfNoEncontrado(const QString& ruta) {
+    const QString falta =
+        QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + ruta;
+    if (!ruta.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return falta;
+    return falta + QStringLiteral("\nPara escribir el PDF de nuevo, ") + ComoEscribirPdf(ruta);
 }
 
 ValoresEnvio ValoresCorreoDocumento(const AjustesCorreo& ajustes, const QString& direccion,

@@ -26,6 +26,11 @@ QString ComoEscribirPdf(const QString& rutaPdf);
 // The words refusing a file to attach whose name is a link; for a PDF, followed by how it is
 // written again once the link is gone.
 QString AdjuntoEsEnlace(const QString& ruta);
+// `rechazo`, the reader's words refusing the file to attach at `ruta`; for a PDF whose name holds
+// what is no file (a pipe, a folder), followed by how it is written again once that is gone.
+QString AdjuntoNoEsArchivo(const QString& ruta, const QString& rechazo);
+// The words for a file to attach that is not there; for a PDF, with how it is written again.
+QString PdfNoEncontrado(const QString& ruta);
 
 // The receipt's mailing has been carried out (sent or not): FACELEC = 2.
 bool MarcaCorreoEnviado(platform::db::Connection& db, const QString& serie, long long folio,

@@ -72,7 +72,8 @@ QString PdfQueFalta(const ReciboPorEnviar& r) {
     struct stat st {};
     if (::lstat(QFile::encodeName(r.archivoPDF).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
         !S_ISLNK(st.st_mode))
-        return platform::files::notAFileRefusal(r.archivoPDF, st.st_mode);
+        return AdjuntoNoEsArchivo(r.archivoPDF,
+                                  platform::files::notAFileRefusal(r.archivoPDF, st.st_mode));
     return QStringLiteral(
                "%1 el PDF %2. Si no se está generando en este momento, escríbalo de "
                "nuevo: ")

@@ -193,10 +193,16 @@ bool clsCDOmail::Enviar_Backup() {
         if (!abierto && why == ELOOP && QFileInfo(*ruta).isSymLink())
             return falla(documents::AdjuntoEsEnlace(*ruta), kAdjuntando, TipoFalla::AdjuntoEnlace);
         if (!abierto && platform::files::refusedByPlace(why))
-            return falla(ilegible, kAdjuntando, TipoFalla::AdjuntoEnlace);
+            return falla(documents::AdjuntoNoEsArchivo(*ruta, ilegible), kAdjuntando,
+                         TipoFalla::AdjuntoEnlace);
+        // A PDF that is not there (its link or pipe removed, as the refusal said) is told with
+        // how it is written again.
         if (!abierto ? why == ENOENT || why == EISDIR : !archivoVisible(*ruta))
             return falla(
-                QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + *ruta,
+                why == EISDIR
+                    ? QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") +
+                          *ruta
+                    : documents::PdfNoEncontrado(*ruta),
                 kAdjuntando, TipoFalla::FaltaAdjunto);
         if (!abierto) return falla(ilegible, kAdjuntando);
         Q_EMIT Status(QStringLiteral("Adjuntando Archivo,") + nombreArchivo(*ruta) +

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 
 #include "CancelacionPrueba.h"
 #include "cancellation/CancelaMultiPac.h"
@@ -20,6 +22,8 @@
 #include "seal/ClaveLlave.h"
 #include "stamping/AjustesPac.h"
 #include "stamping/TimbraProdigia.h"
+#include "support/EnlacePlantado.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -150,7 +154,16 @@ protected:
 // does not open: nothing goes to the PAC, no row is written, and the box says why and what to do,
 // never to type again a password that would be refused. Each PAC.
 TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
-    enum class Falla { PasswordSerie, CopiaLlave, PasswordAteb, PasswordAjuste };
+    // CopiaLlaveTubo and CopiaCertificadoEnlace: a pipe, or a live link to the writer's own
+    // copy elsewhere, in place of the series' copy; access does not mend those.
+    enum class Falla {
+        PasswordSerie,
+        CopiaLlave,
+        CopiaLlaveTubo,
+        CopiaCertificadoEnlace,
+        PasswordAteb,
+        PasswordAjuste
+    };
     const struct {
         const char* nombre;
         Falla falla;
@@ -181,6 +194,18 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
          // the path filled in below
          {"Pida a quien administra la carpeta de datos que le dé acceso a ese archivo"},
          {"vuelva a capturarla"}},
+        {"key copy a pipe",
+         Falla::CopiaLlaveTubo,
+         Causa::ClaveDeOtraCarpeta,
+         {"tubería con nombre", "Quítelo",
+          "guarde de nuevo la serie en \"Sellos Digitales\", que vuelve a escribir esa copia"},
+         {"acceso", "vuelva a capturarla"}},
+        {"certificate copy a link",
+         Falla::CopiaCertificadoEnlace,
+         Causa::ClaveDeOtraCarpeta,
+         {"enlace simbólico", "Quítelo",
+          "guarde de nuevo la serie en \"Sellos Digitales\", que vuelve a escribir esa copia"},
+         {"acceso", "vuelva a capturarla"}},
         {"ATEB's password, folder key unreadable",
          Falla::PasswordAteb,
          Causa::ClaveCarpetaIlegible,
@@ -203,6 +228,10 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
          {}},
     };
     const QString llave = QDir(datos).filePath(QStringLiteral("EKU9003173C9.key"));
+    const QString certificado = QDir(datos).filePath(QStringLiteral("EKU9003173C9.cer"));
+    QTemporaryDir lejos;
+    const test::EnlacePlantado propio(lejos.path(), QStringLiteral("propio.cer"), true, -1,
+                                      lee(satprueba::rutaCsd("EKU9003173C9.cer")));
     long long folio = 30;
     for (const Pac& pac : kPacs) {
         for (const auto& c : casos) {
@@ -220,6 +249,7 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
             if (c.falla == Falla::PasswordAteb)
                 ejecuta("UPDATE VARSIS SET PASSWORDPAC = ?", {sella(c.causa, kPasswordAteb)});
             QStringList dice = c.dice;
+            std::unique_ptr<test::TuboVigilado> tubo;
             if (c.falla == Falla::PasswordAjuste) {
                 const QString clave = QString(pac.nombre) == "DFACTURE"
                                           ? stamping::kAjusteDfacturePassword
@@ -231,6 +261,15 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
                 ASSERT_TRUE(QFile::remove(llave));
                 ASSERT_TRUE(QDir().mkdir(llave));  // there, and unreadable for root too
                 dice << llave;
+            } else if (c.falla == Falla::CopiaLlaveTubo) {
+                ASSERT_TRUE(QFile::remove(llave));
+                tubo = std::make_unique<test::TuboVigilado>(llave);
+                ASSERT_TRUE(tubo->plantado());
+                dice << llave;
+            } else if (c.falla == Falla::CopiaCertificadoEnlace) {
+                ASSERT_TRUE(QFile::remove(certificado));
+                ASSERT_TRUE(propio.planta(certificado));
+                dice << certificado;
             } else {
                 dice << rompe(c.causa);
             }
@@ -256,6 +295,16 @@ TEST_F(MaterialIlegible, ACancellationThatCannotOpenItsMaterialWritesNoRow) {
             if (c.falla == Falla::CopiaLlave) {
                 ASSERT_TRUE(QDir().rmdir(llave));
                 ASSERT_TRUE(QFile::copy(satprueba::rutaCsd("EKU9003173C9.key"), llave));
+            }
+            if (tubo) {
+                EXPECT_FALSE(tubo->soltado()) << "nothing waited on the pipe";
+                tubo.reset();
+                ASSERT_TRUE(QFile::copy(satprueba::rutaCsd("EKU9003173C9.key"), llave));
+            }
+            if (c.falla == Falla::CopiaCertificadoEnlace) {
+                ASSERT_TRUE(QFile::remove(certificado));
+                ASSERT_TRUE(QFile::copy(satprueba::rutaCsd("EKU9003173C9.cer"), certificado));
+                EXPECT_EQ(propio.estado(), propio.antes());
             }
             ++folio;
         }

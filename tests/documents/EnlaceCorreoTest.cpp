@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "CorreoPrueba.h"
 #include "DocumentosPrueba.h"
@@ -217,9 +218,59 @@ TEST_F(EnlaceCorreoTest, APdfThatIsAPipeIsNeverWaitedOnAndNothingIsSent) {
                 << prompt.last().text.toStdString();
             EXPECT_TRUE(prompt.last().text.contains("tubería con nombre"))
                 << prompt.last().text.toStdString();
+            // Removing the pipe leaves the receipt without its PDF: the box says how it is
+            // written again, as a link's does.
+            EXPECT_TRUE(prompt.last().text.contains("escriba en Archivo " + base + ".pdf"))
+                << prompt.last().text.toStdString();
         }
     }
     EXPECT_FALSE(tubo.soltado());
+}
+
+// Once the link or the pipe is removed, as its box says, the browser's mail tried again names the
+// missing PDF with the same steps to write it.
+TEST_F(EnlaceCorreoTest, TheBrowsersRetryAfterTheLinkOrPipeIsRemovedGivesTheSteps) {
+    ServidorSmtp servidor(ServidorSmtp::Opciones(ServidorSmtp::Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    const QString base = reciboTimbrado("A", 15, "Ana", "ana@escuela.mx", 15);
+    const QString pdf = base + ".pdf";
+    ASSERT_TRUE(QFile::remove(pdf));
+    const QString antes = facelec("A", 15);
+    const auto correoDelNavegador = [&] {
+        test::ScriptedPrompt prompt;
+        prompt.onModal([](QWidget*) { return 0; });
+        prompt.answer(platform::Answer::Ok);
+        documents::EnviaCorreoDocumento("ana@escuela.mx", "NOMINAS/A15 Ana", "", pdf,
+                                        base + ".xml");
+        return prompt.messages().join('\n');
+    };
+    for (const bool esTubo : {false, true}) {
+        SCOPED_TRACE(esTubo ? "a pipe" : "a link");
+        std::unique_ptr<test::TuboVigilado> tubo;
+        const test::EnlacePlantado enlace(dir.path(), QStringLiteral("propio.pdf"), true);
+        if (esTubo) {
+            tubo = std::make_unique<test::TuboVigilado>(pdf);
+            ASSERT_TRUE(tubo->plantado());
+        } else {
+            ASSERT_TRUE(enlace.planta(pdf));
+        }
+        const QString rechazo = correoDelNavegador();
+        EXPECT_TRUE(rechazo.contains("escriba en Archivo " + pdf)) << rechazo.toStdString();
+        if (tubo) EXPECT_FALSE(tubo->soltado());
+        tubo.reset();
+        QFile::remove(pdf);
+
+        const QString reintento = correoDelNavegador();
+        EXPECT_TRUE(
+            reintento.contains("No se ha encontrado el archivo en la siguiente ruta: " + pdf))
+            << reintento.toStdString();
+        for (const char* paso : {"Documentos Electrónicos", "\"Visualizar PDF\"", "\"Exportar\"",
+                                 "\"Portable Document Format (PDF)\""})
+            EXPECT_TRUE(reintento.contains(QString::fromUtf8(paso))) << paso;
+        EXPECT_TRUE(reintento.contains("escriba en Archivo " + pdf)) << reintento.toStdString();
+        EXPECT_EQ(servidor.conexiones(), 0);
+        EXPECT_EQ(facelec("A", 15), antes) << "left to be mailed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminos, EnlaceCorreoTest, ::testing::ValuesIn(kCaminos),

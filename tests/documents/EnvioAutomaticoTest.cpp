@@ -1,17 +1,22 @@
 // The day's mailing after an import: exactly the receipts stamped today and not yet mailed, with
 // an address and both files, go out and are marked; a failed one is listed at the end.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
 
 #include "CorreoPrueba.h"
 #include "documents/forms/FrmEnvioAutomatico.h"
 #include "documents/forms/frmEMailAutomatico.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/ui/QtPrompt.h"
 #include "seal/SecretosFueraDeAlcance.h"
 #include "support/Controles.h"
 #include "support/ScriptedPrompt.h"
@@ -329,6 +334,66 @@ TEST_F(EnvioAutomaticoTest, TheOfferWithAPasswordThisSessionCannotOpenTriesAndMa
     ASSERT_EQ(recibidos.size(), 1u);
     EXPECT_EQ(recibidos[0].sobre["rcpt_tos"].toArray().first().toString(), "ana@escuela.mx");
     EXPECT_EQ(facelec("A", 15), "2");
+}
+
+// Many receipts without their PDF, each named with the steps to write it: the closing box, shown
+// on screen, fits a 1366x768 screen with its buttons whatever their number, every one of them in
+// it.
+TEST_F(EnvioAutomaticoTest, TheBoxOfManyReceiptsWithoutTheirPdfFitsTheScreen) {
+    ServidorSmtp servidor(ServidorSmtp::Opciones(ServidorSmtp::Modo::Plano));
+    configuraCorreo("127.0.0.1", servidor.puerto(), false, false);
+    constexpr int kRecibos = 12;
+    QString nombreBase;
+    for (int i = 0; i < kRecibos; ++i)
+        nombreBase = QFileInfo(reciboTimbrado("A", 30 + i, QStringLiteral("Trabajador %1").arg(i),
+                                              "trabajador@escuela.mx", 30 + i))
+                         .fileName();
+    // The series' folder moved to one whose PDFs' paths are 60 characters long: none is there.
+    const int relleno = 60 - static_cast<int>(dir.path().size() + nombreBase.size() + 6);
+    const QString carpeta = dir.filePath(QString(std::max(relleno, 1), u'c'));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    ejecuta("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'A'", {carpeta});
+
+    platform::ui::QtPrompt pantalla;
+    platform::installPrompt(&pantalla);
+    FrmEnvioAutomatico ventana;
+    ventana.show();
+    QRect caja;
+    QString texto;
+    QTimer buscador;
+    QObject::connect(&buscador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == &ventana || !w->isVisible()) return;
+        buscador.stop();
+        caja = w->frameGeometry();
+        for (const QLabel* l : w->findChildren<QLabel*>()) texto += l->text();
+        if (const QString dir = qEnvironmentVariable("VELSARIO_SAMPLE_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(QDir(dir).filePath("correo"));
+            w->grab().save(QDir(dir).filePath("correo/caja-correo-del-dia.png"));
+        }
+        const auto botones = w->findChildren<QPushButton*>();
+        if (botones.isEmpty()) {
+            ADD_FAILURE() << "a box without buttons";
+            w->close();
+            return;
+        }
+        for (QPushButton* b : botones)
+            EXPECT_LE(b->mapTo(w, QPoint(0, b->height())).y(), caja.height()) << "on screen";
+        botones.first()->click();
+    });
+    buscador.start(50);
+    ventana.CmdEnviarDocumentos_Click();
+    buscador.stop();
+    platform::installPrompt(nullptr);
+
+    ASSERT_FALSE(caja.isNull()) << "no box shown";
+    EXPECT_LE(caja.height(), 768);
+    EXPECT_LE(caja.width(), 1366);
+    for (int i = 0; i < kRecibos; ++i)
+        EXPECT_TRUE(texto.contains(
+            QStringLiteral("Serie A Folio %1 - Trabajador %2: Falta el PDF").arg(30 + i).arg(i)))
+            << i;
+    EXPECT_TRUE(servidor.recibidos(false).empty());
 }
 
 TEST_F(EnvioAutomaticoTest, ItsHeadLineSaysHowManyWereStampedWhenARunDidNotStampThemAll) {

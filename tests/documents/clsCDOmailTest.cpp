@@ -247,8 +247,12 @@ TEST_P(ErrorEnvioTest, OneErrorAndNothingReceived) {
         EXPECT_TRUE(servidor.auth().isEmpty()) << servidor.auth().join('\n').toStdString();
     }
     if (c.sinPdf) {
-        EXPECT_EQ(e->error,
-                  "No se ha encontrado el archivo en la siguiente ruta: " + base + "-falta.pdf");
+        // Named, with how the receipt's PDF is written again at that name.
+        EXPECT_TRUE(e->error.startsWith(
+            "No se ha encontrado el archivo en la siguiente ruta: " + base + "-falta.pdf\n"))
+            << e->error.toStdString();
+        EXPECT_TRUE(e->error.contains("escriba en Archivo " + base + "-falta.pdf"))
+            << e->error.toStdString();
         EXPECT_FALSE(e->status.join('|').contains("Adjuntando Archivo,"));
     }
 }

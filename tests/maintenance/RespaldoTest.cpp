@@ -1,5 +1,4 @@
 // Backup and restore of the company database through FrmRespaldoTolvex.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,10 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QThread>
-#include <atomic>
 #include <csignal>
-#include <thread>
 
 #include "MantenimientoPrueba.h"
 #include "maintenance/Respaldo.h"
@@ -607,18 +603,10 @@ TEST_F(RespaldoTest, ARestoresSourceThatIsALinkOrAPipeIsNamedBeforeAnythingIsRea
         ASSERT_TRUE(QFile::remove(origen));
     }
 
-    // A pipe: answered at once; a writer opens its other end after ten seconds, so a read that
-    // waited would end, late.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(origen).constData(), 0600), 0);
-    std::atomic<bool> listo{false};
-    std::thread vigia([&] {
-        QElapsedTimer t;
-        t.start();
-        while (!listo && t.elapsed() < 10000) QThread::msleep(20);
-        if (listo) return;
-        const int fd = ::open(QFile::encodeName(origen).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
+    // A pipe: answered at once. After ten seconds its watchdog opens the other end for every
+    // reader that waits, however many times it is read, so a read that waited ends, late.
+    const test::TuboVigilado tubo(origen);
+    ASSERT_TRUE(tubo.plantado());
     QElapsedTimer reloj;
     reloj.start();
     for (const bool solo : {true, false}) {
@@ -629,8 +617,7 @@ TEST_F(RespaldoTest, ARestoresSourceThatIsALinkOrAPipeIsNamedBeforeAnythingIsRea
         EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(origen))) << r.error.toStdString();
     }
     EXPECT_LT(reloj.elapsed(), 5000);
-    listo = true;
-    vigia.join();
+    EXPECT_FALSE(tubo.soltado()) << "nothing waited on the pipe";
     EXPECT_EQ(nombre(), QStringLiteral("ANTES"));
 }
 

@@ -7,9 +7,11 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
@@ -205,6 +207,50 @@ TEST(QtPromptTest, MessageBoxShowsTheButtonsAndMapsTheClickBack) {
             }
         });
         EXPECT_EQ(prompt.message("¿Timbrar la nómina?", "Timbrado", c.icon, c.buttons), c.expected);
+    }
+}
+
+// A text taller than the screen (a list of many documents, each with its steps) is shown in a box
+// that fits the screen, the text scrolling in it; its buttons answer as a message box's do.
+TEST(QtPromptTest, ATextTallerThanTheScreenScrollsInABoxThatFitsIt) {
+    QStringList lineas;
+    for (int i = 1; i <= 80; ++i)
+        lineas
+            << QStringLiteral("Serie A Folio %1: Falta el PDF /datos/nominas/recibo-%1.pdf").arg(i);
+    const QString texto = lineas.join('\n');
+    const struct {
+        Buttons buttons;
+        QDialogButtonBox::StandardButton click;  // NoButton: closed without one
+        Answer expected;
+    } cases[] = {
+        {Buttons::Ok, QDialogButtonBox::Ok, Answer::Ok},
+        {Buttons::YesNo, QDialogButtonBox::No, Answer::No},
+        {Buttons::YesNoDefaultNo, QDialogButtonBox::Yes, Answer::Yes},
+        {Buttons::YesNoCancel, QDialogButtonBox::NoButton, Answer::Cancel},
+    };
+    platform::ui::QtPrompt prompt;
+    const int alto = QGuiApplication::primaryScreen()->availableGeometry().height();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.expected));
+        whenShown<QDialog>([&](QDialog* box) {
+            EXPECT_EQ(box->windowTitle(), "Correo");
+            EXPECT_LE(box->frameGeometry().height(), alto);
+            const auto* etiqueta = box->findChild<QLabel*>("qt_msgbox_label");
+            EXPECT_TRUE(etiqueta && etiqueta->text() == texto) << "the whole text";
+            auto* botones = box->findChild<QDialogButtonBox*>();
+            if (!botones) {
+                ADD_FAILURE() << "no buttons";
+                box->reject();
+                return;
+            }
+            EXPECT_EQ(botones->buttons().size(),
+                      static_cast<qsizetype>(answersOf(c.buttons).size()));
+            if (QAbstractButton* b = botones->button(c.click))
+                b->click();
+            else
+                box->reject();
+        });
+        EXPECT_EQ(prompt.message(texto, "Correo", Icon::Warning, c.buttons), c.expected);
     }
 }
 

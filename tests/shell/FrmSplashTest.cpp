@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "shell/forms/frmSplash.h"
 #include "support/MotorPrueba.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TuboVigilado.h"
 
 namespace {
 
@@ -118,6 +120,45 @@ TEST_F(FrmSplash, ListsTheCompaniesWhoseOwnDatabaseNamesThemAndSkipsTheRest) {
     EXPECT_EQ(empresas()->currentText(), "Gama sa");
     EXPECT_EQ(s.cnBaseDatos.databaseName(), "CFDIKESTA3");
     EXPECT_TRUE(prompt.shown().empty());
+}
+
+// A pipe another user put at a company database's -wal or -shm is refused by the engine at once;
+// the sign-in names it, as what it is, and says what to do, and nothing waits on it.
+TEST_F(FrmSplash, APipeAtACompanysWalOrShmIsNamedWithWhatToDo) {
+    SOLO_MOTOR_EMBEBIDO("the -wal and -shm are files of the data folder");
+    const struct {
+        const char* sufijo;
+        const char* empresa;
+        int numero;
+    } casos[] = {{"-wal", "BETA SA", 1}, {"-shm", "GAMA SA", 2}};
+    QStringList listadas{"ACME SA"};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sufijo);
+        empresa(c.empresa, "BET010101AB1", c.numero);
+        const QString base =
+            QDir(datos).filePath(QStringLiteral("CFDIKESTA%1.sqlite3").arg(c.numero));
+        for (const char* s : {"-wal", "-shm"}) QFile::remove(base + s);
+        const QString tubo = base + c.sufijo;
+        const test::TuboVigilado vigilado(tubo);
+        ASSERT_TRUE(vigilado.plantado());
+        test::ScriptedPrompt prompt;
+        prompt.answer(platform::Answer::Ok);
+        QElapsedTimer reloj;
+        reloj.start();
+        splash.Form_Activate();
+        EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+        EXPECT_EQ(lista(), listadas);
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        const QString texto = prompt.last().text;
+        for (const QString& parte :
+             {QStringLiteral("No se pudo abrir la base de datos CFDIKESTA%1").arg(c.numero),
+              tubo + ":", QStringLiteral("tubería con nombre"),
+              QStringLiteral("Quite eso (o pida a quien administra la carpeta que lo quite)")})
+            EXPECT_TRUE(texto.contains(parte))
+                << parte.toStdString() << " in " << texto.toStdString();
+        EXPECT_FALSE(vigilado.soltado());
+        listadas << c.empresa;  // listed again once the pipe is gone
+    }
 }
 
 TEST_F(FrmSplash, WithoutAnyCompanyListedTheSignInIsRefused) {

@@ -387,11 +387,11 @@ void Mail::enviaMensaje() {
                 continue;
             if (!platform::files::refusedByPlace(why)) continue;
             termina(false);
-            // A link at the name is told with how the PDF is written again; a link at its folder
-            // or a pipe in its place, in the reader's own words.
+            // A link or a pipe at the name is told with how the PDF is written again; a link at
+            // its folder, in the reader's own words.
             platform::prompt().message(why == ELOOP && QFileInfo(rutas[i]).isSymLink()
                                            ? documents::AdjuntoEsEnlace(rutas[i])
-                                           : ilegible,
+                                           : documents::AdjuntoNoEsArchivo(rutas[i], ilegible),
                                        kError, Icon::Warning);
             return;
         }

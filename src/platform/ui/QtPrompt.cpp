@@ -3,12 +3,22 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace platform::ui {
 
@@ -110,9 +120,97 @@ private:
     bool puesto_;
 };
 
+// The screen the box opens on.
+QRect areaDePantalla() {
+    const QWidget* sobre = parentWindow();
+    const QScreen* pantalla = sobre ? sobre->screen() : QGuiApplication::primaryScreen();
+    return pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Room a window manager's title bar and frame take around a box.
+constexpr int kMarco = 48;
+// The width of a long text's box, as wide as a message box grows.
+constexpr int kAnchoTexto = 560;
+
+// Whether a message box holding `text` would not fit the screen: its buttons would be off it.
+bool demasiadoAlto(const QString& text) {
+    const QRect area = areaDePantalla();
+    const QFontMetrics letra(QApplication::font("QMessageBox"));
+    const int alto =
+        letra.boundingRect(QRect(0, 0, kAnchoTexto, 1 << 20), Qt::TextWordWrap, text).height();
+    // The box's icon row, margins and buttons.
+    return alto + 120 > area.height() - kMarco;
+}
+
+// A box for a text taller than the screen: the text scrolls, the box and its buttons fit the
+// screen. `milliseconds` < 0: no time-out.
+Answer cajaDesplazable(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                       int milliseconds) {
+    QDialog caja(parentWindow());
+    caja.setObjectName(QStringLiteral("CajaDesplazable"));
+    caja.setWindowTitle(windowTitle(title));
+    auto* capas = new QGridLayout(&caja);
+    const QMessageBox::Icon qtIcon = toQt(icon);
+    if (qtIcon != QMessageBox::NoIcon) {
+        auto* icono = new QLabel(&caja);
+        icono->setPixmap(QMessageBox::standardIcon(qtIcon));
+        icono->setAlignment(Qt::AlignTop);
+        capas->addWidget(icono, 0, 0);
+    }
+    auto* texto = new QLabel(text);
+    texto->setObjectName(QStringLiteral("qt_msgbox_label"));
+    texto->setWordWrap(true);
+    texto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texto->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* area = new QScrollArea(&caja);
+    area->setWidget(texto);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    capas->addWidget(area, 0, 1);
+    auto* botones = new QDialogButtonBox(&caja);
+    std::vector<std::pair<QAbstractButton*, Answer>> respuestas;
+    for (Answer a : answersOf(buttons)) {
+        // Both enumerations give a standard button the same value.
+        QPushButton* b = botones->addButton(static_cast<QDialogButtonBox::StandardButton>(toQt(a)));
+        respuestas.emplace_back(b, a);
+        if (a == defaultOf(buttons)) b->setDefault(true);
+    }
+    std::optional<Answer> respuesta;
+    QObject::connect(botones, &QDialogButtonBox::clicked, &caja, [&](QAbstractButton* b) {
+        for (const auto& [boton, a] : respuestas)
+            if (boton == b) respuesta = a;
+        caja.accept();
+    });
+    capas->addWidget(botones, 1, 0, 1, 2);
+
+    const QRect pantalla = areaDePantalla();
+    const int ancho = std::min(kAnchoTexto + 120, pantalla.width() - kMarco);
+    caja.resize(ancho, 100);
+    capas->activate();
+    const int textoAlto = texto->heightForWidth(
+        area->viewport()->width() > 0 ? area->viewport()->width() : kAnchoTexto);
+    const int resto = caja.sizeHint().height() - area->sizeHint().height();
+    const int alto = std::min(textoAlto + resto + 8, pantalla.height() - kMarco);
+    caja.resize(ancho, alto);
+    caja.move(pantalla.center() - QPoint(ancho / 2, alto / 2));
+
+    QTimer reloj(&caja);
+    if (milliseconds >= 0) {
+        reloj.setSingleShot(true);
+        QObject::connect(&reloj, &QTimer::timeout, &caja, [&caja] { caja.done(-1); });
+        reloj.start(milliseconds);
+    }
+    PunteroNormal puntero;
+    caja.exec();
+    reloj.stop();
+    return respuesta.value_or(refusalOf(buttons));
+}
+
 }  // namespace
 
 Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
+    if (demasiadoAlto(text)) return cajaDesplazable(text, title, icon, buttons, -1);
     QMessageBox box(toQt(icon), windowTitle(title), text, QMessageBox::NoButton, parentWindow());
     // In the order shown; the first is the default button, as it was in the original boxes,
     // unless the question asks for No.
@@ -128,6 +226,8 @@ Answer QtPrompt::message(const QString& text, const QString& title, Icon icon, B
 
 Answer QtPrompt::timedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
                               int milliseconds) {
+    if (demasiadoAlto(text))
+        return cajaDesplazable(text, title, icon, buttons, std::max(0, milliseconds));
     QMessageBox box(toQt(icon), windowTitle(title), text, QMessageBox::NoButton, parentWindow());
     const auto answers = answersOf(buttons);
     for (Answer a : answers) box.addButton(toQt(a));
