@@ -416,6 +416,13 @@ const bool kArranqueRegistrado =
             .toJson();
     });
 
+// Sends `signal` to `p` while it runs. Once it ended its number reads 0, and a kill(0, ...) would
+// reach every process of the group: the runner and the other tests' children among them.
+bool senala(QProcess& p, int signal) {
+    const qint64 pid = p.processId();
+    return pid > 0 && ::kill(pid_t(pid), signal) == 0;
+}
+
 // Whether `p` is stopped (by a signal); false once it ended or after a minute.
 bool detenido(QProcess& p) {
     const QString estado = QStringLiteral("/proc/%1/stat").arg(p.processId());
@@ -469,7 +476,7 @@ TEST_F(CreaBaseDeDatosTest, AStartsSweepNeverCostsACreationThatHasNotLockedItsFi
         struct Suelta {
             QProcess& p;
             ~Suelta() {
-                ::kill(pid_t(p.processId()), SIGCONT);
+                senala(p, SIGCONT);
                 p.waitForFinished(120000);
             }
         } suelta{*creacion};
@@ -496,7 +503,7 @@ TEST_F(CreaBaseDeDatosTest, AStartsSweepNeverCostsACreationThatHasNotLockedItsFi
             EXPECT_EQ(inodo(archivo), -1);
         }
 
-        ASSERT_EQ(::kill(pid_t(creacion->processId()), SIGCONT), 0);
+        ASSERT_TRUE(senala(*creacion, SIGCONT));
         ASSERT_TRUE(creacion->waitForFinished(120000));
         const auto salida = test::leeProcesoPropio(*creacion);
         ASSERT_TRUE(salida.has_value());
@@ -599,7 +606,7 @@ TEST_F(CreaBaseDeDatosTest, AStartThatLosesTheMastersCreationWaitsForItAndGoesOn
         std::atomic<qint64> enviada{-1};
         std::thread envia([&] {
             QThread::msleep(c.tras);
-            ::kill(pid_t(otro->processId()), c.senal);
+            senala(*otro, c.senal);
             enviada = reloj.elapsed();
         });
         const auto inicio = schema::CreaBaseDeDatos(db);
@@ -651,7 +658,7 @@ TEST_F(CreaBaseDeDatosTest, ARivalThatDiedBeforeGivingItsFileTheGroupsBitsIsSwep
     ASSERT_EQ(st.st_mode & 07777, 0600u) << "not given the group's bits yet";
     const auto inicio = b.arranca("arranque-barre", entrada(b));
     ASSERT_FALSE(inicio->waitForFinished(6000)) << "waits while the rival lives";
-    ASSERT_EQ(::kill(pid_t(rival->processId()), SIGKILL), 0);
+    ASSERT_TRUE(senala(*rival, SIGKILL));
     QElapsedTimer reloj;
     reloj.start();
     ASSERT_TRUE(inicio->waitForFinished(120000));
