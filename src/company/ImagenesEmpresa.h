@@ -24,8 +24,9 @@ public:
     CopiaImagenes& operator=(const CopiaImagenes&) = delete;
 
     // Prepares the copy of `origen` as `nombre` (a bare file name) in the folder, creating the
-    // folder when needed. A source that already is that file needs no copy. False, with the
-    // reason in `error`, when the name is not a bare file name or the copy fails.
+    // folder when needed. A source that already is that file needs no copy; one that is a link
+    // or no regular file is refused in words naming it. False, with the reason in `error`, when
+    // the name is not a bare file name or the copy fails.
     bool agrega(const QString& origen, const QString& nombre, QString* error);
     // Puts every prepared copy in place, replacing a file of the same name.
     bool confirma(QString* error);
