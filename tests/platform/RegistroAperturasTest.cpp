@@ -123,7 +123,7 @@ const std::map<QString, Llamada>& llamadas() {
         {"at en la carpeta",
          [](auto&, int carpeta) {
              return ::renameat(carpeta, "propio.txt", carpeta, "propio2.txt") == 0 &&
-                            ::fchmodat(carpeta, "propio2.txt", 0640, 0) == 0 &&
+                            ::mkdirat(carpeta, "nueva", 0700) == 0 &&
                             ::unlinkat(carpeta, "propio2.txt", 0) == 0
                         ? 0
                         : -1;
@@ -131,7 +131,7 @@ const std::map<QString, Llamada>& llamadas() {
         {"openat2 sin enlaces",
          [](auto& d, int) {
              open_how como{};
-             como.flags = O_RDONLY | O_CLOEXEC;
+             como.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
              como.resolve = RESOLVE_NO_SYMLINKS;
              return ::syscall(SYS_openat2, AT_FDCWD, c(d, "sub/dentro.txt").constData(), &como,
                               sizeof como);

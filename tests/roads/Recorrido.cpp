@@ -15,6 +15,7 @@
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
 #include "support/OtroUsuario.h"
+#include "support/VigiaEnlaces.h"
 
 namespace recorrido {
 
@@ -71,7 +72,10 @@ void planta(const QString& tope, const QString& relativo, const QString& lejos, 
 
 bool activo() { return qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO"); }
 
-bool segundaPasada() { return qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_ENLACES"); }
+bool segundaPasada() {
+    return qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_ENLACES") ||
+           qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_VIGIA");
+}
 
 namespace {
 
@@ -106,9 +110,40 @@ void comparte(const QStringList& carpetas) {
 
 }  // namespace
 
-Vigilancia::Vigilancia(const QStringList& carpetas) { comparte(carpetas); }
+Vigilancia::Vigilancia(const QStringList& carpetas, const QStringList& finales,
+                       const QStringList& vigiladas) {
+    comparte(carpetas);
+    // The writer's own file the links lead to: the test made it and looks at it afterwards.
+    const QString propio = qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA");
+    if (propio.isEmpty()) return;
+    QStringList topes;
+    for (const QString& c : vigiladas.isEmpty() ? carpetas : vigiladas)
+        topes << QFileInfo(c).canonicalFilePath();
+    QStringList salvo;
+    for (const QString& f : finales) salvo << QFileInfo(f).fileName();
+    vigia_ = std::make_unique<test::VigiaEnlaces>(topes, propio, salvo);
+    EXPECT_TRUE(vigia_->error().isEmpty()) << vigia_->error().toStdString();
+}
 
-Vigilancia::~Vigilancia() { qunsetenv("VELSARIO_TEST_CARPETAS_COMPARTIDAS"); }
+Vigilancia::~Vigilancia() {
+    if (vigia_) {
+        vigia_->detiene();
+        QFile f(qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA") +
+                QStringLiteral(".reemplazados"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((vigia_->nombres().join(u'\n') + u'\n').toUtf8());
+    }
+    qunsetenv("VELSARIO_TEST_CARPETAS_COMPARTIDAS");
+}
+
+void sinEnlaceEn(const QString& ruta) {
+    struct stat st {};
+    if (!lstatDe(ruta, &st)) {
+        EXPECT_TRUE(segundaPasada()) << "no se hizo " << ruta.toStdString();
+        return;
+    }
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << ruta.toStdString() << " no es un archivo regular";
+}
 
 void sinVigilar(const std::function<void()>& revisa) {
     const QByteArray carpetas = qgetenv("VELSARIO_TEST_CARPETAS_COMPARTIDAS");
