@@ -68,6 +68,16 @@ void planta(const QString& tope, const QString& relativo, const QString& lejos, 
     }
 }
 
+// A fault of the outcome: failed here and, in the watcher's pass (whose road may end in refusals
+// its own script did not expect), written down for the test that watches.
+void falla(const QString& texto) {
+    ADD_FAILURE() << texto.toStdString();
+    const QString vigia = qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA");
+    if (vigia.isEmpty()) return;
+    QFile f(vigia + QStringLiteral(".fallas"));
+    if (f.open(QIODevice::Append)) f.write((texto + u'\n').toUtf8());
+}
+
 }  // namespace
 
 bool activo() { return qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO"); }
@@ -121,6 +131,7 @@ Vigilancia::Vigilancia(const QStringList& carpetas, const QStringList& finales,
         topes << QFileInfo(c).canonicalFilePath();
     QStringList salvo;
     for (const QString& f : finales) salvo << QFileInfo(f).fileName();
+    vigiladas_ = topes;
     vigia_ = std::make_unique<test::VigiaEnlaces>(topes, propio, salvo);
     EXPECT_TRUE(vigia_->error().isEmpty()) << vigia_->error().toStdString();
 }
@@ -132,6 +143,21 @@ Vigilancia::~Vigilancia() {
                 QStringLiteral(".reemplazados"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write((vigia_->nombres().join(u'\n') + u'\n').toUtf8());
+        QFile p(qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA"));
+        EXPECT_TRUE(p.open(QIODevice::ReadOnly));
+        const QByteArray propio = p.readAll();
+        for (const QString& carpeta : vigiladas_) {
+            QDirIterator it(carpeta, QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString ruta = it.next();
+                struct stat st {};
+                if (!lstatDe(ruta, &st) || !S_ISREG(st.st_mode)) continue;
+                QFile leido(ruta);
+                if (leido.open(QIODevice::ReadOnly) && leido.readAll() == propio)
+                    falla(QStringLiteral("lo propio del que escribe quedó en ") + ruta);
+            }
+        }
     }
     qunsetenv("VELSARIO_TEST_CARPETAS_COMPARTIDAS");
 }
@@ -139,10 +165,10 @@ Vigilancia::~Vigilancia() {
 void sinEnlaceEn(const QString& ruta) {
     struct stat st {};
     if (!lstatDe(ruta, &st)) {
-        EXPECT_TRUE(segundaPasada()) << "no se hizo " << ruta.toStdString();
+        if (!segundaPasada()) falla(QStringLiteral("no se hizo ") + ruta);
         return;
     }
-    EXPECT_TRUE(S_ISREG(st.st_mode)) << ruta.toStdString() << " no es un archivo regular";
+    if (!S_ISREG(st.st_mode)) falla(ruta + QStringLiteral(" no es un archivo regular"));
 }
 
 void sinVigilar(const std::function<void()>& revisa) {

@@ -28,7 +28,8 @@ bool segundaPasada();
 // alone) and in the second pass plants the links.
 // In the watcher's pass it starts the watcher on them, leaving alone the names in `finales` (the
 // road's own outcome, looked at by the road), and stops it at its end, writing down what it
-// replaced for the test.
+// replaced for the test; the content of the writer's own file the links led to is then in no
+// file of the folders.
 class Vigilancia {
 public:
     // `vigiladas`: where the watcher works, when not the whole of `carpetas`.
@@ -40,6 +41,7 @@ public:
 
 private:
     std::unique_ptr<test::VigiaEnlaces> vigia_;
+    QStringList vigiladas_;
 };
 
 // What stands at a road's outcome `ruta` in any pass: a regular file, or nothing where the road
