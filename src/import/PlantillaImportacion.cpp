@@ -20,7 +20,8 @@ bool EscribePlantillaImportacion(const QString& ruta, QString* error) {
             w.setColumnWidth(c, std::max<qsizetype>(10, columnas[c].size() + 2));
         }
     }
-    return w.save(ruta, error);
+    // In a folder the office's group shares, the group opens it too.
+    return w.save(ruta, error, true);
 }
 
 }  // namespace import

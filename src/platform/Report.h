@@ -204,21 +204,22 @@ QImage renderPage(const Document& document, int index, double dpi);
 
 // Writers. Each replaces the file only when it is whole; on failure the old file stays and
 // `error` says why.
-// Whom a PDF is open to: the umask's bits (a file saved where the user chose), or also the
+// Whom a written file is open to: the umask's bits (a file saved where the user chose), or also the
 // folder's group where the group may write it (the files of a folder an office shares), given
 // before it takes its name.
 enum class Sharing { Umask, FolderGroup };
 // A link at the name is replaced, never written through.
 bool writePdf(const Document& document, const QString& file, QString* error = nullptr,
               Sharing sharing = Sharing::Umask);
-bool writeRtf(const Document& document, const QString& file, QString* error = nullptr);
+bool writeRtf(const Document& document, const QString& file, QString* error = nullptr,
+              Sharing sharing = Sharing::Umask);
 struct XlsxOptions {
     bool multiSheet = true;
     int minColumnWidth = 1011;  // twips
     int minRowHeight = 128;     // twips
 };
 bool writeXlsx(const Document& document, const QString& file, const XlsxOptions& options = {},
-               QString* error = nullptr);
+               QString* error = nullptr, Sharing sharing = Sharing::Umask);
 
 // Each page's text items in reading order (top to bottom, left to right).
 std::vector<const Item*> readingOrder(const Page& page);

@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -219,7 +217,7 @@ QByteArray rtfText(const QString& text) {
 
 }  // namespace
 
-bool writeRtf(const Document& d, const QString& file, QString* error) {
+bool writeRtf(const Document& d, const QString& file, QString* error, Sharing sharing) {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss ";
     rtf += kFontFamily;
     rtf += ";}}\n";
@@ -240,11 +238,11 @@ bool writeRtf(const Document& d, const QString& file, QString* error) {
         }
     }
     rtf += "}\n";
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
-        return fail(error,
-                    QStringLiteral("No se puede escribir %1: %2").arg(file, out.errorString()));
-    return true;
+    QString reason;
+    const bool written = sharing == Sharing::FolderGroup
+                             ? files::writeFileSharedWithGroup(file, rtf, &reason)
+                             : files::writeFile(file, rtf, &reason);
+    return written || fail(error, reason);
 }
 
 namespace {
@@ -266,7 +264,8 @@ size_t cellOf(const std::vector<double>& starts, double p) {
 
 }  // namespace
 
-bool writeXlsx(const Document& d, const QString& file, const XlsxOptions& options, QString* error) {
+bool writeXlsx(const Document& d, const QString& file, const XlsxOptions& options, QString* error,
+               Sharing sharing) {
     const double minCol = std::max(1, options.minColumnWidth);
     const double minRow = std::max(1, options.minRowHeight);
 
@@ -316,7 +315,7 @@ bool writeXlsx(const Document& d, const QString& file, const XlsxOptions& option
                        workbook::Cell::ofText(cell.first.left(32767)), cell.second);
     }
     QString reason;
-    if (!book.save(file, &reason)) return fail(error, reason);
+    if (!book.save(file, &reason, sharing == Sharing::FolderGroup)) return fail(error, reason);
     return true;
 }
 

@@ -196,8 +196,10 @@ public:
     void setRowHeight(int row, double height);
     // A workbook-level name for a range such as "=Hoja!$A$1:$B$3".
     bool defineName(const QString& name, const QString& range);
-    // Writes the file; false with the reason in `error`. The writer is spent afterwards.
-    bool save(const QString& path, QString* error);
+    // Writes the file whole; a link at its name is replaced, never written through. With
+    // `shareWithGroup`, the folder's group and the group's bits where the group may write it.
+    // False with the reason in `error`. The writer is spent afterwards.
+    bool save(const QString& path, QString* error, bool shareWithGroup = false);
 
 private:
     struct Impl;

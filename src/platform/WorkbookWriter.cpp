@@ -1,14 +1,14 @@
 // The .xlsx writer, through libxlsxwriter. Cells are kept until save() so that the file is
-// written in one go, into a temporary name first: a failed save leaves no half-written book.
+// written in one go. The library opens its file by name, so it writes in a folder of this
+// process's own and the book reaches its folder, which others may write, whole through SafeFile:
+// a failed save leaves no half-written book, and no name there is followed as a link.
 #include <xlsxwriter.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <map>
 #include <tuple>
 
+#include "platform/FilesPrivate.h"
 #include "platform/Workbook.h"
 
 namespace platform::workbook {
@@ -77,21 +77,16 @@ bool Writer::defineName(const QString& name, const QString& range) {
     return true;
 }
 
-bool Writer::save(const QString& path, QString* error) {
+bool Writer::save(const QString& path, QString* error, bool shareWithGroup) {
     QString ignored;
     if (!error) error = &ignored;
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".libro-XXXXXX.xlsx")));
-    if (!target.absoluteDir().exists()) {
-        *error = QStringLiteral("No existe la carpeta %1").arg(target.absolutePath());
+    const files::PrivateFolder staging;
+    if (!staging.isValid()) {
+        *error = staging.errorString();
         return false;
     }
-    if (!temp.open()) {
-        *error = QStringLiteral("No se puede escribir %1: %2").arg(path, temp.errorString());
-        return false;
-    }
-    temp.close();
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    const QString staged = staging.filePath(QStringLiteral("libro.xlsx"));
+    const QByteArray tempName = QFile::encodeName(staged);
 
     lxw_workbook* wb = workbook_new(tempName.constData());
     if (!wb) {
@@ -184,13 +179,7 @@ bool Writer::save(const QString& path, QString* error) {
     d_->sheets.clear();
     d_->names.clear();
     if (!ok) return false;
-    QFile::remove(path);
-    if (!QFile::rename(temp.fileName(), path)) {
-        *error = QStringLiteral("No se puede escribir %1").arg(path);
-        return false;
-    }
-    temp.setAutoRemove(false);
-    return true;
+    return files::publishStaged(staged, path, error, shareWithGroup);
 }
 
 }  // namespace platform::workbook

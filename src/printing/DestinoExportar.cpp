@@ -26,14 +26,15 @@ bool ExportaPaginas(const platform::report::Document& paginas, FormatoExportar f
                     const QString& archivo, const OpcionesExcel& excel, QString* error) {
     using namespace platform::report;
     switch (formato) {
+        // A receipt's PDF written again in its series' folder must open to the office's group as
+        // the one the generation writes, and every export made in a folder the group shares is
+        // the group's as well; in a folder of one user nothing changes.
         case FormatoExportar::Rtf:
-            return writeRtf(paginas, archivo, error);
+            return writeRtf(paginas, archivo, error, Sharing::FolderGroup);
         case FormatoExportar::Pdf:
-            // A receipt's PDF written again in its series' folder must open to the office's
-            // group as the one the generation writes; in a folder of one user nothing changes.
             return writePdf(paginas, archivo, error, Sharing::FolderGroup);
         case FormatoExportar::Excel:
-            return writeXlsx(paginas, archivo, excel.xlsx, error);
+            return writeXlsx(paginas, archivo, excel.xlsx, error, Sharing::FolderGroup);
         default:
             if (error)
                 *error = QStringLiteral("Este formato no está disponible; elija RTF, PDF o Excel");

@@ -4,12 +4,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 
 #include "cfdi/TotalesRecibo.h"
 #include "platform/Decimal.h"
 #include "platform/NumberFormat.h"
+#include "platform/SharedFolderFile.h"
 
 namespace reports {
 
@@ -97,13 +97,9 @@ bool GeneraArchivoMensual(platform::db::Connection& db, const QString& ruta, int
                           QString* error) {
     const auto contenido = ContenidoArchivoMensual(db, mes, anio, error);
     if (!contenido) return false;
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(*contenido) != contenido->size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("No se puede escribir %1: %2").arg(ruta, f.errorString());
-        return false;
-    }
-    return true;
+    // Its name is known beforehand, so a link may wait there: it is replaced, never written
+    // through; in a folder the office's group shares, the group opens the file too.
+    return platform::files::writeFileSharedWithGroup(ruta, *contenido, error);
 }
 
 QString NombreArchivoMensual(const QString& rfc, int mes, int anio) {

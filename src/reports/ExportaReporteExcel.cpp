@@ -174,7 +174,8 @@ bool EscribeLibroReporte(const TablaReporte& t, const QString& empresa, const QS
         *error = QStringLiteral("El reporte no cabe en una hoja del libro");
         return false;
     }
-    return libro.save(ruta, error);
+    // Written for the office: in a folder its group shares, the group opens it too.
+    return libro.save(ruta, error, true);
 }
 
 ResultadoExportacion ExportaReporteExcel(platform::db::Connection& db, const QString& ruta,

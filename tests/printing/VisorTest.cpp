@@ -342,3 +342,61 @@ TEST_F(VisorTest, APdfExportedIntoAGroupsFolderOpensToTheGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printing to a file chosen in a folder the office's group shares: a link planted at the name,
+// to a file of the printer's own or to nowhere, is replaced by the printed PDF, the group's; the
+// link's target stays as it was. A name whose folder is not there is refused in words naming it.
+TEST_F(VisorTest, PrintingToAFileReplacesALinkAtItsName) {
+    QPointer<FrmVisorReporte> visor = FrmVisorReporte::Muestra(reporte(100));
+    ASSERT_EQ(visor->reporte()->pages()->pages.size(), 3u);
+    const gid_t grupo = test::grupoQuePuedeDar();
+    const QString carpeta = dir.filePath("compartida"), lejos = dir.filePath("propia");
+    ASSERT_TRUE(QDir().mkpath(carpeta) && QDir().mkpath(lejos));
+    const QByteArray n = QFile::encodeName(carpeta);
+    ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), grupo), 0);
+    ASSERT_EQ(::chmod(n.constData(), 02770), 0);
+    struct Caso {
+        const char* nombre;
+        bool enlace, vivo;
+    };
+    int i = 0;
+    for (const Caso& c : {Caso{"no link", false, false}, Caso{"live link", true, true},
+                          Caso{"dangling link", true, false}}) {
+        SCOPED_TRACE(c.nombre);
+        const test::EnlacePlantado enlace(lejos, QStringLiteral("secreto%1").arg(++i), c.vivo);
+        const QString impreso = QDir(carpeta).filePath(QStringLiteral("impreso%1.pdf").arg(i));
+        if (c.enlace) {
+            ASSERT_TRUE(enlace.planta(impreso));
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(impreso);
+        const mode_t antes = ::umask(077);
+        const bool impresa = visor->imprime(printer);
+        ::umask(antes);
+        ASSERT_TRUE(impresa);
+        EXPECT_EQ(printer.outputFileName(), impreso);
+        EXPECT_EQ(enlace.cambios(), QString());
+        EXPECT_EQ(test::entrada(impreso), test::archivo(0660, grupo));
+        EXPECT_TRUE(lectores::infoPdf(impreso).contains(QRegularExpression("Pages:\\s+3\\b")));
+        EXPECT_TRUE(lectores::textoPdf(impreso, 3).contains("3 / 3"));
+    }
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot),
+              (QStringList{"impreso1.pdf", "impreso2.pdf", "impreso3.pdf"}));
+
+    test::ScriptedPrompt prompt;
+    prompt.answer(platform::Answer::Ok);
+    const QString falta = dir.filePath("no/existe/impreso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(falta);
+    EXPECT_FALSE(visor->imprime(printer));
+    EXPECT_TRUE(prompt.last().text.contains(falta)) << prompt.last().text.toStdString();
+    EXPECT_EQ(prompt.last().icon, platform::Icon::Critical);
+    EXPECT_FALSE(QFileInfo::exists(falta));
+}
+
+}  // namespace

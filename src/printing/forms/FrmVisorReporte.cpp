@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -15,7 +17,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
+#include "platform/FilesPrivate.h"
 #include "platform/Prompt.h"
 #include "printing/forms/frmDestinoExportar.h"
 
@@ -319,14 +323,43 @@ bool FrmVisorReporte::imprime(QPrinter& printer) {
         first = std::max(0, printer.fromPage() - 1);
         last = std::min(last, printer.toPage() - 1);
     }
-    QPainter p;
-    if (!p.begin(&printer)) return false;
-    const QRectF page = printer.pageLayout().fullRectPixels(printer.resolution());
-    for (int i = first; i <= last; ++i) {
-        if (i > first) printer.newPage();
-        platform::report::paintPage(p, *doc, i, QRectF(0, 0, page.width(), page.height()), false);
+    // Qt opens a file it prints to by its name, which the user chose in any folder (one others
+    // may write among them): it prints into a folder of this process's own, under the same file
+    // name so that the format stays the one the name asks for, and the file reaches the chosen
+    // name through the one writer, which replaces a link there rather than writing through it.
+    const QString archivo = printer.outputFileName();
+    std::optional<platform::files::PrivateFolder> aparte;
+    if (!archivo.isEmpty()) {
+        aparte.emplace();
+        if (!aparte->isValid()) {
+            platform::prompt().message(aparte->errorString(), reporte_->caption,
+                                       platform::Icon::Critical);
+            return false;
+        }
+        printer.setOutputFileName(aparte->filePath(QFileInfo(archivo).fileName()));
     }
-    return p.end();
+    const QString impreso = printer.outputFileName();
+    QPainter p;
+    bool ok = p.begin(&printer);
+    if (ok) {
+        const QRectF page = printer.pageLayout().fullRectPixels(printer.resolution());
+        for (int i = first; i <= last; ++i) {
+            if (i > first) printer.newPage();
+            platform::report::paintPage(p, *doc, i, QRectF(0, 0, page.width(), page.height()),
+                                        false);
+        }
+        ok = p.end();
+    }
+    if (archivo.isEmpty()) return ok;
+    printer.setOutputFileName(archivo);
+    QString error;
+    if (!ok)
+        error = QStringLiteral("No se puede escribir %1").arg(QDir::toNativeSeparators(archivo));
+    // In a folder the office's group shares, the group opens it as it opens an exported PDF.
+    else if (platform::files::publishStaged(impreso, archivo, &error, true))
+        return true;
+    platform::prompt().message(error, reporte_->caption, platform::Icon::Critical);
+    return false;
 }
 
 void FrmVisorReporte::ActiveReport_KeyPress(int keyCode) {

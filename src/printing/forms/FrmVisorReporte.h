@@ -34,7 +34,9 @@ public:
     int paginaActual() const;
     void muestraPagina(int index);
     bool reglaVisible() const;
-    // Prints every page on `printer` (the toolbar's print asks the system's dialog first).
+    // Prints every page on `printer` (the toolbar's print asks the system's dialog first). A print
+    // to a file replaces a link at the file's name rather than writing through it; what keeps the
+    // file from its name is told in words.
     bool imprime(QPrinter& printer);
 
 public Q_SLOTS:
