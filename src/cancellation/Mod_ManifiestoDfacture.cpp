@@ -99,9 +99,9 @@ bool FirmaManifiestoDfacture(const QString& rutaLlave, const QString& password, 
         return falla(QStringLiteral(
             " Error: 1\r\nDescripción la respuesta no trae el manifiesto en Base64"));
     // Renamed over its name in the data folder: a link planted there is replaced, never written
-    // through.
+    // through. Where the office's group shares the folder, the group may open it too.
     QString error;
-    if (!platform::files::writeFile(RutaManifiesto(carpeta, rfc), *pdf, &error))
+    if (!platform::files::writeFileSharedWithGroup(RutaManifiesto(carpeta, rfc), *pdf, &error))
         return falla(QStringLiteral(" Error: 2\r\nDescripción ") + error);
     return true;
 }

@@ -39,15 +39,16 @@ bool CopiaImagenes::agrega(const QString& origen, const QString& nombre, QString
     std::erase_if(pendientes_, [&](const Pendiente& p) { return p.destino == destino; });
     // The folder lives in the data folder, which others may write: the copy is written under a
     // name taken here and renamed over the image's on confirma, never through a link there.
-    QFile archivo(origen);
-    auto copia = std::make_unique<platform::files::SafeFile>(destino);
-    copia->shareWithFolderGroup();
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("No se pudo copiar ") + origen + QStringLiteral(": ") +
-                     archivo.errorString();
+    // The chosen file is read as the layer reads: a link or a pipe there (the images folder's own
+    // entry chosen again, say) is refused in words naming it, never followed or waited on.
+    QFile archivo;
+    QString negado;
+    if (!platform::files::openToRead(archivo, origen, &negado)) {
+        if (error) *error = negado;
         return false;
     }
+    auto copia = std::make_unique<platform::files::SafeFile>(destino);
+    copia->shareWithFolderGroup();
     if (!copia->open() || !copia->write(archivo.readAll())) {
         if (error)
             *error = QStringLiteral("No se pudo copiar ") + origen + QStringLiteral(": ") +

@@ -15,7 +15,13 @@ namespace import {
 std::unique_ptr<platform::workbook::Workbook> CorridaImportacion::revisaHoja(
     const QString& ruta, const QString& hoja, const QStringList& columnas) {
     using namespace satcatalogs::pasos;
-    if (!existeArchivo(ruta) || libroDanado_) return nullptr;
+    if (libroDanado_) return nullptr;
+    bool negado = false;
+    if (!existeArchivo(ruta, &negado)) {
+        // A link or a pipe at the name has been told; the run's other checks stay quiet.
+        libroDanado_ = negado;
+        return nullptr;
+    }
     const QString titulo = shell::session().sAplicacion;
     const QChar ultima = ruta.back().toUpper();
     std::unique_ptr<platform::workbook::Workbook> libro;

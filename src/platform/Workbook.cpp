@@ -2,11 +2,12 @@
 #include "platform/Workbook.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <new>
 
+#include "platform/FilesPrivate.h"
 #include "platform/WorkbookReaders.h"
 
 namespace platform::workbook {
@@ -160,17 +161,34 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, QString* error) {
 }
 
 std::unique_ptr<Workbook> Workbook::openChecked(const QString& path, QString* error) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    // The libraries open their file by name, and more than once: they get a copy in a folder of
+    // this process's own, read once from the chosen name, so nothing put at that name meanwhile
+    // (a link, a pipe, another file) is waited on or mixed into what is read.
+    auto folder = std::make_shared<files::PrivateFolder>();
+    QString copy, refusal;
+    int why = 0;
+    if (!files::copyToPrivate(path, *folder, &copy, &refusal, &why)) {
+        *error = files::refusedByPlace(why) || why == EIO
+                     ? refusal
+                     : QStringLiteral("No se pudo abrir el archivo %1").arg(path);
+        return nullptr;
+    }
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("No se pudo abrir el archivo %1").arg(path);
         return nullptr;
     }
     const QByteArray head = file.read(8);
     file.close();
-    if (head.startsWith("PK\x03\x04")) return detail::openXlsx(path, error);
-    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return detail::openXls(path, error);
-    *error = QStringLiteral("El archivo no es un libro de Excel (.xlsx o .xls)");
-    return nullptr;
+    std::unique_ptr<Workbook> book;
+    if (head.startsWith("PK\x03\x04"))
+        book = detail::openXlsx(copy, error);
+    else if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        book = detail::openXls(copy, error);
+    else
+        *error = QStringLiteral("El archivo no es un libro de Excel (.xlsx o .xls)");
+    if (book) book->copy_ = std::move(folder);
+    return book;
 }
 
 }  // namespace platform::workbook

@@ -129,8 +129,10 @@ class Workbook {
 public:
     virtual ~Workbook() = default;
 
-    // Opens `path` read-only; the format is told by the file's first bytes. Null with the
-    // reason in `error` (in Spanish) when it is not a readable workbook.
+    // Opens `path` read-only; the format is told by the file's first bytes. The file is read
+    // once, as the file layer reads (a link or anything but a regular file at the name is
+    // refused at once in words naming it), into a copy of this process's own that the readers
+    // open. Null with the reason in `error` (in Spanish) when it is not a readable workbook.
     static std::unique_ptr<Workbook> open(const QString& path, QString* error);
 
     // Each sheet as its name followed by "$", then the named ranges where the format has them.
@@ -160,6 +162,7 @@ private:
     static std::unique_ptr<Workbook> openChecked(const QString& path, QString* error);
 
     long long heldByCaller_ = 0;
+    std::shared_ptr<void> copy_;  // the private copy the readers open, kept while they may
 
 protected:
     // What each format implements; the public calls turn anything thrown into an error.

@@ -1,10 +1,13 @@
 // The shared catalogue import.
 #include "satcatalogs/CatalogoExcel.h"
 
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +18,7 @@
 
 #include "platform/Decimal.h"
 #include "platform/Prompt.h"
+#include "platform/SharedFolderFile.h"
 
 namespace satcatalogs {
 
@@ -172,10 +176,26 @@ int digitosEnteros(const Decimal& d) {
 
 namespace pasos {
 
-bool existeArchivo(const QString& ruta) {
+bool existeArchivo(const QString& ruta, bool* negado) {
+    if (negado) *negado = false;
     if (ruta.isEmpty()) return false;
-    const QFileInfo f(ruta);
-    return f.exists() && !f.isDir();
+    // Looked at as the file layer reads: a link or a pipe at the chosen name is told at once in
+    // words naming it, never followed, waited on or taken for a name with nothing there.
+    int why = 0;
+    unsigned tipo = 0;
+    const int fd = platform::files::openRegularToRead(ruta, &why, &tipo);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (platform::files::refusedByPlace(why)) {
+        caja(platform::files::readRefusal(ruta, why, tipo), QStringLiteral("Importación de Datos"),
+             platform::Icon::Critical);
+        if (negado) *negado = true;
+        return false;
+    }
+    // Nothing there, or a folder: no file to import. Any other failure is the reader's to tell.
+    return why != ENOENT && why != ENOTDIR && why != EISDIR;
 }
 
 std::unique_ptr<Workbook> abreLibro(const QString& ruta, const QString& sinProveedor,

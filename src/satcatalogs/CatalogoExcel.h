@@ -65,8 +65,10 @@ bool importaCatalogo(platform::db::Connection& db, const Modulo& modulo, const Q
 // The steps, for the importers with their own reader or writer.
 namespace pasos {
 
-// The file check: an existing file that is not a folder.
-bool existeArchivo(const QString& ruta);
+// The file check: a regular file at the name. A link or what is no regular file there (a pipe)
+// is told in a box naming it, and `negado`, when given, says so; nothing there, or a folder,
+// answers false without one.
+bool existeArchivo(const QString& ruta, bool* negado = nullptr);
 // The provider step: a path ending in S or X that opens as a workbook; otherwise the two
 // provider boxes (the second one `sinProveedor`) and nullptr.
 std::unique_ptr<platform::workbook::Workbook> abreLibro(

@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
+#include <optional>
 
 #include "catalogs/forms/frmGridCatalogo.h"
 #include "platform/Settings.h"
@@ -25,6 +27,7 @@
 #include "shell/Ventanas.h"
 #include "support/Controles.h"
 #include "support/Lectores.h"
+#include "support/TuboVigilado.h"
 
 using namespace librosat;
 using test::control;
@@ -334,6 +337,51 @@ TEST_F(VentanasCatalogosTest, PayrollWindowImportsTheSixteen) {
         EXPECT_TRUE(textos.contains(QString::fromLatin1(clave))) << str(lista->objectName());
         delete lista;
     }
+}
+
+// A pipe or a link at the chosen workbook's name, for one catalogue or all of them, in the CFDI
+// and the payroll windows: one box at once naming it, and no table changes.
+TEST_F(VentanasCatalogosTest, APipeOrALinkAtTheChosenWorkbookIsToldOnceAtOnce) {
+    const QString bueno = libro(catalogosLista40());
+    const QString ruta = dir.filePath(QStringLiteral("elegido.xlsx"));
+    struct Ventana {
+        const char* nombre;
+        std::function<VentanaImportaCatalogos*()> abre;
+        const char* catalogo;
+        const char* tabla;
+    };
+    const Ventana ventanas[] = {
+        {"CFDI 4.0", [] { return frmImportaCatalogos40::Muestra(); }, "FormaPago", "CAT_FORMAPAGO"},
+        {"payroll", [] { return frmImportacionCatNomina::Muestra(); }, "Banco", "BANCOS"},
+    };
+    for (const Ventana& w : ventanas)
+        for (const bool tubo : {true, false})
+            for (const bool todos : {false, true}) {
+                SCOPED_TRACE(std::string(w.nombre) + (tubo ? ", a pipe" : ", a link") +
+                             (todos ? ", all" : ", one"));
+                std::optional<test::TuboVigilado> vigilado;
+                if (tubo) {
+                    vigilado.emplace(ruta);
+                    ASSERT_TRUE(vigilado->plantado());
+                } else {
+                    ASSERT_TRUE(QFile::link(bueno, ruta));
+                }
+                const long long antes = cuenta(QString::fromUtf8(w.tabla));
+                QElapsedTimer reloj;
+                reloj.start();
+                const QStringList cajas =
+                    importa(w.abre(), ruta, QString::fromUtf8(w.catalogo), todos, 2);
+                EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+                if (vigilado) EXPECT_FALSE(vigilado->soltado());
+                ASSERT_EQ(cajas.size(), 1) << str(cajas.join('\n'));
+                EXPECT_TRUE(cajas.front().contains(ruta)) << str(cajas.front());
+                EXPECT_TRUE(cajas.front().contains(tubo ? QStringLiteral("tubería con nombre")
+                                                        : QStringLiteral("enlace simbólico")))
+                    << str(cajas.front());
+                EXPECT_EQ(cuenta(QString::fromUtf8(w.tabla)), antes);
+                vigilado.reset();
+                QFile::remove(ruta);
+            }
 }
 
 TEST_F(VentanasCatalogosTest, Cfdi33Window) {

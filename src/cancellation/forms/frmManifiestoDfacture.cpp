@@ -15,9 +15,11 @@
 #include <QVBoxLayout>
 
 #include "cancellation/Mod_ManifiestoDfacture.h"
+#include "platform/FilesPrivate.h"
 #include "platform/PkiCertificate.h"
 #include "platform/Prompt.h"
 #include "seal/ClaveLlave.h"
+#include "seal/MaterialSerie.h"
 #include "seal/PruebaLlaveCertificado.h"
 #include "seal/ValidaCertificado.h"
 #include "shell/Session.h"
@@ -205,6 +207,13 @@ void frmManifiestoDfacture::cmdArchivoLlave_Click() {
 bool frmManifiestoDfacture::validainformacion() {
     for (QLineEdit* c : {txtllave, TxtCertificado, TxtArchiCerti, txtContrasena})
         if (ModEstandar::CampoRequerido(c)) return true;
+    // A link or a pipe at the key is told once, in its own words, before the key test would add
+    // a box about the certificate that is not the fault.
+    if (const QString enlace = seal::EnlaceQueNoSeSigue(rutaLlave_); !enlace.isEmpty()) {
+        platform::prompt().message(enlace, QStringLiteral("Generador de Sello"),
+                                   platform::Icon::Critical);
+        return true;
+    }
     if (!QFile::exists(rutaCertificado_) || !QFile::exists(rutaLlave_)) return true;
     // The files chosen, wherever they are.
     return !seal::PruebaLlaveCertificado(rutaCertificado_, rutaLlave_, txtContrasena->text());
@@ -216,8 +225,7 @@ void frmManifiestoDfacture::cmdFirmar_Click() {
     if (Mod_ManifiestoDfacture::FirmaManifiestoDfacture(
             rutaLlave_, txtContrasena->text(), SRfcCliente, SNombreContribuyente, carpetaDatos(),
             &mensaje, servicios_.EsperaPac)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(
-            Mod_ManifiestoDfacture::RutaManifiesto(carpetaDatos(), SRfcCliente)));
+        muestraManifiesto();
         FirmoManifiesto = true;
         cmdAceptar->setEnabled(true);
         cmdCancelar->setEnabled(false);
@@ -228,6 +236,21 @@ void frmManifiestoDfacture::cmdFirmar_Click() {
         cmdAceptar->setEnabled(false);
         cmdCancelar->setEnabled(true);
     }
+}
+
+void frmManifiestoDfacture::muestraManifiesto() {
+    // The viewer opens what it is given by name, later and maybe more than once: it gets a copy
+    // of this process's own, read once from the data folder, kept after the window for it.
+    const QString pdf = Mod_ManifiestoDfacture::RutaManifiesto(carpetaDatos(), SRfcCliente);
+    platform::files::PrivateFolder carpeta;
+    QString copia, error;
+    if (!platform::files::copyToPrivate(pdf, carpeta, &copia, &error)) {
+        platform::prompt().message(error, QStringLiteral("Manifiesto DFacture"),
+                                   platform::Icon::Warning);
+        return;
+    }
+    carpeta.keep();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(copia));
 }
 
 void frmManifiestoDfacture::cmdAceptar_Click() {

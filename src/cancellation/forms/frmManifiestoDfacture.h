@@ -41,6 +41,8 @@ public Q_SLOTS:
 private:
     shell::Servicios servicios_;
     void vacia();
+    // Hands the signed agreement to the desktop's viewer.
+    void muestraManifiesto();
     QString numeroCertificado(const QString& ruta) const;
 
     QString rutaCertificado_, rutaLlave_;

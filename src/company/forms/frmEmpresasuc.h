@@ -3,6 +3,7 @@
 // the first branch row.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -96,6 +97,8 @@ private:
     company::CapturaEmpresa captura() const;
 
     void buscaImagen(QLineEdit* caja, QString& ruta);
+    // The images folder's entry each image box was loaded with, until another file is chosen.
+    QHash<const QLineEdit*, QString> imagenGuardada_;
     void selecciona(QRadioButton* opcion, bool seleccionada);
     int opcionSinSerie() const;
     // A control the program keeps out of sight: its checks must not stop the save.

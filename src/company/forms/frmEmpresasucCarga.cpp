@@ -192,10 +192,12 @@ void frmEmpresasuc::cargaImagen(const QString& archivo, QCheckBox* marcaImagen, 
         buscar->setEnabled(false);
         marcaImagen->setChecked(false);
         ruta.clear();
+        imagenGuardada_.remove(caja);
         return;
     }
     pon(caja, archivo);
     ruta = QDir(carpetaImagenes()).filePath(archivo);
+    imagenGuardada_.insert(caja, ruta);
     marcaImagen->setChecked(true);
     const bool falta = !QFileInfo(ruta).isFile();
     lblError->setVisible(falta);

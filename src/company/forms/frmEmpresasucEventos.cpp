@@ -89,6 +89,8 @@ void frmEmpresasuc::buscaImagen(QLineEdit* caja, QString& ruta) {
     if (archivo.isEmpty()) return;
     caja->setText(QFileInfo(archivo).fileName());
     ruta = QFileInfo(archivo).absoluteFilePath();
+    // A file chosen is read at the save, even the images folder's own entry.
+    imagenGuardada_.remove(caja);
 }
 
 void frmEmpresasuc::CmdBuscarLogo_Click() { buscaImagen(txtlogo, sRutaLogo); }

@@ -203,6 +203,13 @@ bool frmEmpresasuc::preparaImagenes(company::CopiaImagenes& copias) {
             enfoca(i.caja);
             return false;
         }
+        // The stored image not changed here already is that entry: nothing to read or copy (the
+        // receipt's printing refuses a link or a pipe there itself).
+        if (imagenGuardada_.value(i.caja) == i.ruta &&
+            QFileInfo(i.ruta).fileName() == i.caja->text()) {
+            marca(i.caja, false);
+            continue;
+        }
         QString error;
         if (!copias.agrega(i.ruta, i.caja->text(), &error)) {
             marca(i.caja, true);

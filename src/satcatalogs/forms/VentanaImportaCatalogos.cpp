@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
+#include "satcatalogs/CatalogoExcel.h"
 #include "satcatalogs/Mod_Descargar_Plantilla.h"
 
 namespace {
@@ -185,6 +186,9 @@ void VentanaImportaCatalogos::cmdImportar_Click() {
         caja(QStringLiteral("Se debe especificar el nombre del Archivo."), kDatos);
         return;
     }
+    // A link or a pipe at the name is told once here, not once for each catalogue.
+    bool negado = false;
+    if (!satcatalogs::pasos::existeArchivo(ruta, &negado) && negado) return;
     if (chkTodos->isChecked()) {
         importaTodos(ruta);
         return;

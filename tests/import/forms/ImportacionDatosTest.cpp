@@ -355,6 +355,49 @@ TEST_F(ImportacionDatosTest, APipeAtASeriesCopyIsToldAtOnceBeforeStaging) {
     }
 }
 
+// A pipe or a link at the chosen workbook's name is told at once in words naming it, once, and
+// nothing is read or staged.
+TEST_F(ImportacionDatosTest, APipeOrALinkAtTheChosenWorkbookIsToldAtOnceAndNothingIsRead) {
+    const QString bueno = libro({filaExporta()}, {filaExporta2()});
+    const QString ruta = dir.filePath(QStringLiteral("elegido.xlsx"));
+    struct Caso {
+        const char* nombre;
+        const char* palabras;
+        bool tubo;
+    };
+    for (const Caso& c : {Caso{"a pipe", "tubería con nombre", true},
+                          Caso{"a link to a workbook", "enlace simbólico", false}}) {
+        SCOPED_TRACE(c.nombre);
+        std::optional<test::TuboVigilado> vigilado;
+        if (c.tubo) {
+            vigilado.emplace(ruta);
+            ASSERT_TRUE(vigilado->plantado());
+        } else {
+            ASSERT_TRUE(QFile::link(bueno, ruta));
+        }
+        test::ScriptedPrompt p;
+        p.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+        elige(kSerie, ruta);
+        QElapsedTimer reloj;
+        reloj.start();
+        test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
+        EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
+        if (vigilado) EXPECT_FALSE(vigilado->soltado());
+        QStringList cajas;
+        for (const auto& caja : p.shown())
+            if (!caja.text.startsWith(QLatin1String("Total Documentos"))) cajas << caja.text;
+        ASSERT_EQ(cajas.size(), 1) << cajas.join('\n').toStdString();
+        EXPECT_TRUE(cajas.front().contains(ruta)) << cajas.front().toStdString();
+        EXPECT_TRUE(cajas.front().contains(QString::fromUtf8(c.palabras)))
+            << cajas.front().toStdString();
+        EXPECT_EQ(staging(), 0) << "nothing read";
+        EXPECT_EQ(generaciones, 0);
+        EXPECT_TRUE(ventana->CmdGenerar->isEnabled());
+        vigilado.reset();
+        QFile::remove(ruta);
+    }
+}
+
 TEST_F(ImportacionDatosTest, BuscarAsksForBranchAndSeriesFirst) {
     test::ScriptedPrompt p;
     p.answer(platform::Answer::Ok);
