@@ -235,12 +235,14 @@ void anotaApertura(const char* funcion, int dirfd, const char* nombre, int flags
 }
 
 // A call that acts on the entry `nombre` (its bits, times or owner, or the entry itself):
-// `sigueFinal` when it follows a link at the last name.
+// `sigueFinal` when it follows a link at the last name. `nueva`: the name a rename or a link
+// gives a file, which VELSARIO_TEST_NOMBRES_ABIERTOS gets as it gets the names opened.
 void anotaEntrada(const char* funcion, int dirfd, const char* nombre, bool sigueFinal,
-                  const char* como) {
+                  const char* como, bool nueva = false) {
     Entrada e;
-    if (dentro(dirfd, nombre, &e) && (sigueFinal || e.cruza))
-        escribe(funcion, e, como, true, false, false);
+    if (!dentro(dirfd, nombre, &e)) return;
+    if (nueva) agrega("VELSARIO_TEST_NOMBRES_ABIERTOS", e.ruta + "\n");
+    if (sigueFinal || e.cruza) escribe(funcion, e, como, true, false, false);
 }
 
 // An *at call given AT_EMPTY_PATH and "" acts on the descriptor itself.
@@ -571,7 +573,7 @@ int remove(const char* nombre) {
 
 int rename(const char* de, const char* a) {
     anotaEntrada("rename", AT_FDCWD, de, false, "de");
-    anotaEntrada("rename", AT_FDCWD, a, false, "a");
+    anotaEntrada("rename", AT_FDCWD, a, false, "a", true);
     using Real = int (*)(const char*, const char*);
     static const Real call = real<Real>("rename");
     return call(de, a);
@@ -579,7 +581,7 @@ int rename(const char* de, const char* a) {
 
 int renameat(int dirDe, const char* de, int dirA, const char* a) {
     anotaEntrada("renameat", dirDe, de, false, "de");
-    anotaEntrada("renameat", dirA, a, false, "a");
+    anotaEntrada("renameat", dirA, a, false, "a", true);
     using Real = int (*)(int, const char*, int, const char*);
     static const Real call = real<Real>("renameat");
     return call(dirDe, de, dirA, a);
@@ -587,7 +589,7 @@ int renameat(int dirDe, const char* de, int dirA, const char* a) {
 
 int renameat2(int dirDe, const char* de, int dirA, const char* a, unsigned flags) {
     anotaEntrada("renameat2", dirDe, de, false, "de");
-    anotaEntrada("renameat2", dirA, a, false, "a");
+    anotaEntrada("renameat2", dirA, a, false, "a", true);
     using Real = int (*)(int, const char*, int, const char*, unsigned);
     static const Real call = real<Real>("renameat2");
     return call(dirDe, de, dirA, a, flags);
@@ -596,7 +598,7 @@ int renameat2(int dirDe, const char* de, int dirA, const char* a, unsigned flags
 // link() follows no link at the existing name; linkat() does with AT_SYMLINK_FOLLOW.
 int link(const char* existente, const char* nuevo) {
     anotaEntrada("link", AT_FDCWD, existente, false, "existente");
-    anotaEntrada("link", AT_FDCWD, nuevo, false, "nuevo");
+    anotaEntrada("link", AT_FDCWD, nuevo, false, "nuevo", true);
     using Real = int (*)(const char*, const char*);
     static const Real call = real<Real>("link");
     return call(existente, nuevo);
@@ -606,7 +608,7 @@ int linkat(int dirExistente, const char* existente, int dirNuevo, const char* nu
     if (!alDescriptor(existente, flags))
         anotaEntrada("linkat", dirExistente, existente, (flags & AT_SYMLINK_FOLLOW) != 0,
                      "existente");
-    anotaEntrada("linkat", dirNuevo, nuevo, false, "nuevo");
+    anotaEntrada("linkat", dirNuevo, nuevo, false, "nuevo", true);
     using Real = int (*)(int, const char*, int, const char*, int);
     static const Real call = real<Real>("linkat");
     return call(dirExistente, existente, dirNuevo, nuevo, flags);
