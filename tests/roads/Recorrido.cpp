@@ -97,7 +97,7 @@ void comparte(const QStringList& carpetas) {
         topes << canonica;
         bloqueDelReadme(canonica, test::grupoQuePuedeDar());
     }
-    if (segundaPasada()) {
+    if (qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_ENLACES")) {
         QFile f(qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_ENLACES"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString lejos = qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_LEJOS");
