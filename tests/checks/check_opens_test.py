@@ -2,11 +2,10 @@
 """scripts/check-opens: a call that reaches a file by its name is named by file and line, however
 it is spelt, and what reaches no file by its name is let through.
 
-Each case writes one source into src/reports of a copy of the repository's src/ and compares the
-check's answer with the copy's own: the case's lines are named, or nothing is added.
+Each case is one source at src/reports/Caso.cpp of a tree of its own: the check must name exactly
+the case's lines, and fail when it names any.
 """
 import pathlib
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -94,16 +93,13 @@ def named(tree):
 failures = []
 with tempfile.TemporaryDirectory() as tmp:
     tree = pathlib.Path(tmp)
-    shutil.copytree(repo / "src", tree / "src")
-    before, _ = named(tree)
+    (tree / "src" / "reports").mkdir(parents=True)
     for name, source, lines in CASES:
-        target = tree / "src" / "reports" / "Caso.cpp"
-        target.write_text(source, encoding="utf-8")
-        after, failed = named(tree)
-        target.unlink()
-        added = sorted(line for f, line in after - before if f == "src/reports/Caso.cpp")
-        if added != lines or (lines and not failed):
-            failures.append(f"{name}: named lines {added}, expected {lines}")
+        (tree / "src" / "reports" / "Caso.cpp").write_text(source, encoding="utf-8")
+        found, failed = named(tree)
+        got = sorted(line for f, line in found if f == "src/reports/Caso.cpp")
+        if got != lines or failed != bool(lines) or len(found) != len(got):
+            failures.append(f"{name}: named lines {got}, expected {lines}")
 
 if failures:
     print("\n".join(failures), file=sys.stderr)
