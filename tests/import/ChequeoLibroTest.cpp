@@ -3,7 +3,9 @@
 
 #include "ImportacionPrueba.h"
 #include "import/PlantillaImportacion.h"
+#include "support/EnlacePlantado.h"
 #include "support/Lectores.h"
+#include "support/OtroUsuario.h"
 
 namespace importprueba {
 namespace {
@@ -145,6 +147,37 @@ TEST_F(ChequeoLibroTest, TheBlankWorkbookHoldsBothHeaderRowsAndPassesTheChecks) 
     p.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
     importa(ruta);
     EXPECT_EQ(p.messages(), QStringList({"No Existen registros ", "No Existen registros "}));
+}
+
+// The blank workbook saved into a folder the office's group shares (2770) over a link planted at
+// its name, to a file of the writer's own or to nowhere: the link is replaced by the workbook, the
+// group's, and the link's target stays as it was.
+TEST_F(ChequeoLibroTest, TheBlankWorkbookReplacesALinkAtItsName) {
+    const gid_t grupo = test::grupoQuePuedeDar();
+    const QString carpeta = dir.filePath("compartida"), lejos = dir.filePath("propia");
+    ASSERT_TRUE(QDir().mkpath(carpeta) && QDir().mkpath(lejos));
+    const QByteArray n = QFile::encodeName(carpeta);
+    ASSERT_EQ(::chown(n.constData(), static_cast<uid_t>(-1), grupo), 0);
+    ASSERT_EQ(::chmod(n.constData(), 02770), 0);
+    int i = 0;
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "live link" : "dangling link");
+        const test::EnlacePlantado enlace(lejos, QStringLiteral("secreto%1").arg(++i), vivo);
+        const QString ruta = QDir(carpeta).filePath(QStringLiteral("plantilla%1.xlsx").arg(i));
+        ASSERT_TRUE(enlace.planta(ruta));
+        const mode_t antes = ::umask(077);
+        QString error;
+        const bool escrita = import::EscribePlantillaImportacion(ruta, &error);
+        ::umask(antes);
+        ASSERT_TRUE(escrita) << error.toStdString();
+        EXPECT_EQ(enlace.cambios(), QString());
+        EXPECT_EQ(test::entrada(ruta), test::archivo(0660, grupo));
+        EXPECT_EQ(lectores::salida("xlsx2csv", {"-n", import::kHojaExporta, ruta}).trimmed(),
+                  import::ColumnasExporta().join(','));
+    }
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot),
+              (QStringList{"plantilla1.xlsx", "plantilla2.xlsx"}));
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ protected:
         reporte = reporteLargo();
         ASSERT_TRUE(reporte->run());
         QString error;
-        const auto m = reports::ContenidoArchivoMensual(shell::session().cnBaseDatos, 3, 2024,
-                                                        &error);
+        const auto m =
+            reports::ContenidoArchivoMensual(shell::session().cnBaseDatos, 3, 2024, &error);
         ASSERT_TRUE(m && m->count("\r\n") == 4) << error.toStdString();
         mensual = *m;
         umask_ = ::umask(077);
@@ -107,8 +107,9 @@ protected:
              visor(printing::FormatoExportar::Excel),
              [ultimaFila](const QString& ruta) {
                  const QString hojas = lectores::salida("xlsx2csv", {"-a", ruta});
-                 return hojas.contains(ultimaFila + QStringLiteral(",")) ? QString()
-                                                                         : QStringLiteral("xlsx2csv: ") + hojas.right(200);
+                 return hojas.contains(ultimaFila + QStringLiteral(","))
+                            ? QString()
+                            : QStringLiteral("xlsx2csv: ") + hojas.right(200);
              }},
             {"the payroll report's workbook", QStringLiteral("ReporteNomina.xlsx"),
              [](const QString& ruta, QString* error) {
@@ -162,11 +163,12 @@ TEST_F(ExportacionesCarpetaGrupoTest, ALinkAtTheNameIsReplacedByTheExport) {
             EXPECT_EQ(e.revisa(ruta), QString());
         }
     // The exports alone, each a file of the group: nothing of the writer's work left beside them.
-    const QStringList hay =
-        QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList hay = QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot);
     EXPECT_EQ(hay.size(), i) << hay.join(u' ').toStdString();
     for (const QString& h : hay)
-        EXPECT_EQ(test::entrada(QDir(carpeta).filePath(h)), test::archivo(0660, grupo)) << h.toStdString();
+        EXPECT_EQ(test::entrada(QDir(carpeta).filePath(h)), test::archivo(0660, grupo))
+            << h.toStdString();
 }
 
 // Another user replaces every new entry of the folder by a link to a file of the writer's own
