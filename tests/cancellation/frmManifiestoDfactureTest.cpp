@@ -149,12 +149,14 @@ TEST_F(FormaManifiesto, APipeOrALinkAtTheKeyIsToldInOneBox) {
         }
         auto* f = abre(1);
         prompt->clear();
-        prompt->answer(Answer::Ok).answer(Answer::Ok);
+        prompt->answer(Answer::Ok);
         QElapsedTimer reloj;
         reloj.start();
         test::pulsa(f, "cmdFirmar");
         EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
-        if (vigilado) EXPECT_FALSE(vigilado->soltado());
+        if (vigilado) {
+            EXPECT_FALSE(vigilado->soltado());
+        }
         ASSERT_EQ(prompt->shown().size(), 1u) << prompt->messages().join('\n').toStdString();
         const QString caja = prompt->last().text;
         EXPECT_TRUE(caja.contains(llave)) << caja.toStdString();

@@ -27,10 +27,11 @@ protected:
     // the test may give it one.
     void ponLogo(test::LogoEn donde) {
         ASSERT_TRUE(test::ponLogo(datos, lejos, QStringLiteral("logo.png"), donde));
-        if (donde == test::LogoEn::EnlaceAlArchivo && ::geteuid() == 0)
+        if (donde == test::LogoEn::EnlaceAlArchivo && ::geteuid() == 0) {
             ASSERT_EQ(::lchown(QFile::encodeName(imagen(QStringLiteral("logo.png"))).constData(),
                                test::kUsuarioB, test::kGrupoOficina),
                       0);
+        }
     }
 
     // The regular files of "imagenes" (a link in it is not looked through) holding `bytes`.
@@ -78,8 +79,9 @@ TEST_F(LogoGuardado, SavingAnotherFieldNeitherReadsNorCopiesTheStoredLogo) {
         EXPECT_EQ(despues.st_ino, antes.st_ino) << "the entry is the one that was there";
         EXPECT_EQ(S_ISLNK(despues.st_mode) != 0, donde == test::LogoEn::EnlaceAlArchivo);
         EXPECT_EQ(conContenido(propia), QStringList());
-        if (donde == test::LogoEn::Archivo)
+        if (donde == test::LogoEn::Archivo) {
             EXPECT_EQ(pruebasat::lee(logo), test::png(test::kLogoAncho, test::kLogoAlto, Qt::blue));
+        }
         EXPECT_EQ(
             QDir(QDir(datos).filePath(QStringLiteral("imagenes")))
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -370,9 +370,11 @@ TEST_F(VentanasCatalogosTest, APipeOrALinkAtTheChosenWorkbookIsToldOnceAtOnce) {
                 QElapsedTimer reloj;
                 reloj.start();
                 const QStringList cajas =
-                    importa(w.abre(), ruta, QString::fromUtf8(w.catalogo), todos, 2);
+                    importa(w.abre(), ruta, QString::fromUtf8(w.catalogo), todos, 1);
                 EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
-                if (vigilado) EXPECT_FALSE(vigilado->soltado());
+                if (vigilado) {
+                    EXPECT_FALSE(vigilado->soltado());
+                }
                 ASSERT_EQ(cajas.size(), 1) << str(cajas.join('\n'));
                 EXPECT_TRUE(cajas.front().contains(ruta)) << str(cajas.front());
                 EXPECT_TRUE(cajas.front().contains(tubo ? QStringLiteral("tubería con nombre")

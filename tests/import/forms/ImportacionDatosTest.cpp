@@ -382,7 +382,9 @@ TEST_F(ImportacionDatosTest, APipeOrALinkAtTheChosenWorkbookIsToldAtOnceAndNothi
         reloj.start();
         test::pulsa(ventana.get(), QStringLiteral("CmdGenerar"));
         EXPECT_LT(reloj.elapsed(), 5000) << "nothing waits";
-        if (vigilado) EXPECT_FALSE(vigilado->soltado());
+        if (vigilado) {
+            EXPECT_FALSE(vigilado->soltado());
+        }
         QStringList cajas;
         for (const auto& caja : p.shown())
             if (!caja.text.startsWith(QLatin1String("Total Documentos"))) cajas << caja.text;
