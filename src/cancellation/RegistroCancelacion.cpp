@@ -1,9 +1,6 @@
 // Storing a PAC's cancellation answer.
 #include "cancellation/RegistroCancelacion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -11,6 +8,7 @@
 
 #include "cancellation/SolicitudCancelacion.h"
 #include "platform/Clock.h"
+#include "platform/FilesEntries.h"
 #include "platform/SharedFolderFile.h"
 #include "stamping/TimbrePac.h"
 
@@ -266,11 +264,7 @@ QString DichoPac(const QString& codigo, const QString& texto) {
 
 void BorraSolicitud(const QString& ruta) {
     // Only the request this user wrote: a link or another's file put at its name stays.
-    struct stat st {};
-    const QByteArray nombre = QFile::encodeName(ruta);
-    if (!ruta.isEmpty() && ::lstat(nombre.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid())
-        ::unlink(nombre.constData());
+    if (!ruta.isEmpty()) platform::files::removeOwnFile(ruta);
 }
 
 bool HayMarcaSinRespuesta(platform::db::Connection& db) {

@@ -1,13 +1,17 @@
 // Staged copies replaced by rename, with the old files kept until the save is confirmed.
 #include "company/InstalacionArchivos.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <functional>
 
 #include "platform/DbFileMode.h"
+#include "platform/FilesEntries.h"
 #include "platform/PkiCertificate.h"
 #include "platform/SharedFolderFile.h"
 
@@ -28,9 +32,35 @@ QString nombreAparte(const QString& destino) {
     }
 }
 
-// POSIX rename replaces an existing target in one step.
-bool renombra(const QString& de, const QString& a) {
-    return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) == 0;
+// A rename replaces an existing target in one step; a link at either name is what moves or is
+// replaced, never what it leads to.
+bool renombra(const QString& de, const QString& a) { return platform::files::renameEntry(de, a); }
+
+bool borra(const QString& ruta) { return platform::files::removeEntry(ruta); }
+
+// Writes `datos` under a new name beside `destino` taken here (never one already there, a link
+// included), given as `da` says; the name in `temporal`.
+bool escribeAparte(const QString& destino, const QByteArray& datos,
+                   const std::function<void(int)>& da, QString* temporal, QString* error) {
+    static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int intento = 0; intento < 16; ++intento) {
+        QString marca;
+        for (int i = 0; i < 6; ++i)
+            marca += QLatin1Char(kLetras[QRandomGenerator::global()->bounded(62)]);
+        const QString nombre = destino + QLatin1Char('.') + marca + QStringLiteral(".nuevo");
+        platform::files::SafeFile copia(nombre, platform::files::SafeFile::Mode::New);
+        copia.setGive(da);
+        if (copia.open() && copia.write(datos) && copia.commit()) {
+            *temporal = nombre;
+            return true;
+        }
+        if (copia.errorNumber() != EEXIST) {
+            *error = copia.errorString();
+            return false;
+        }
+    }
+    *error = QStringLiteral("no hay un nombre libre junto a ") + destino;
+    return false;
 }
 
 // The folder beside the databases may be another account's to write: a link is never read.
@@ -45,12 +75,12 @@ QByteArray contenido(const QString& ruta) {
 void conservaCertificado(const QString& anterior, const QString& destino) {
     // A link found at the copy's name is what the new copy replaced, as a rename over it would.
     if (QFileInfo(anterior).isSymLink()) {
-        QFile::remove(anterior);
+        borra(anterior);
         return;
     }
     // The same certificate chosen again needs no copy.
     if (contenido(anterior) == contenido(destino)) {
-        QFile::remove(anterior);
+        borra(anterior);
         return;
     }
     const auto certificado = platform::pki::readCertificateFile(anterior);
@@ -58,7 +88,7 @@ void conservaCertificado(const QString& anterior, const QString& destino) {
     const QString nombre =
         QFileInfo(destino).dir().filePath(certificado->number + QStringLiteral(".cer"));
     if (QFileInfo::exists(nombre)) {
-        if (contenido(nombre) == contenido(anterior)) QFile::remove(anterior);
+        if (contenido(nombre) == contenido(anterior)) borra(anterior);
         return;
     }
     renombra(anterior, nombre);
@@ -78,7 +108,7 @@ InstalacionArchivos::InstalacionArchivos(QString carpeta, QString base)
 InstalacionArchivos::~InstalacionArchivos() {
     if (!confirmado_) deshace();
     for (const Archivo& a : archivos_) {
-        if (!a.colocado) QFile::remove(a.temporal);
+        if (!a.colocado) borra(a.temporal);
     }
 }
 
@@ -102,22 +132,22 @@ bool InstalacionArchivos::prepara(const QString& origen, const QString& nombre, 
     if (!platform::files::openEntryToRead(entrada, origen, &porQue))
         return falla(error,
                      QStringLiteral("No se pudo leer ") + origen + QStringLiteral(": ") + porQue);
-    QTemporaryFile copia(destino + QStringLiteral(".XXXXXX.nuevo"));
-    copia.setAutoRemove(false);
-    if (!copia.open())
-        return falla(error, QStringLiteral("No se pudo escribir en ") + carpeta_ +
-                                QStringLiteral(": ") + copia.errorString());
-    const QString temporal = copia.fileName();
     const QByteArray datos = entrada.readAll();
-    const bool escrito = copia.write(datos) == datos.size() && copia.flush();
-    // The temporary file is made owner-only: it is opened to the database's owner and group,
-    // never to others, whatever the database file allows them.
-    if (escrito) platform::db::matchDatabaseModeAndGroup(copia.handle(), base_);
-    copia.close();
-    if (!escrito) {
-        QFile::remove(temporal);
+    if (entrada.error() != QFileDevice::NoError)
         return falla(error, QStringLiteral("No se pudo copiar ") + origen);
-    }
+    // The copy is made owner-only: it is opened to the database's owner and group, never to
+    // others, whatever the database file allows them.
+    const QString base = base_;
+    QString temporal;
+    if (!escribeAparte(
+            destino, datos,
+            [base](int fd) {
+                ::fchmod(fd, S_IRUSR | S_IWUSR);
+                platform::db::matchDatabaseModeAndGroup(fd, base);
+            },
+            &temporal, &porQue))
+        return falla(error, QStringLiteral("No se pudo escribir en ") + carpeta_ +
+                                QStringLiteral(": ") + porQue);
     archivos_.push_back({temporal, destino, {}, false, conservaAnterior});
     return true;
 }
@@ -144,7 +174,7 @@ bool InstalacionArchivos::coloca(QString* error) {
 void InstalacionArchivos::deshace() {
     for (auto a = archivos_.rbegin(); a != archivos_.rend(); ++a) {
         if (a->colocado) {
-            QFile::remove(a->destino);
+            borra(a->destino);
             a->colocado = false;
         }
         if (!a->anterior.isEmpty() && renombra(a->anterior, a->destino)) a->anterior.clear();
@@ -157,7 +187,7 @@ void InstalacionArchivos::confirma() {
             if (a.conservaAnterior)
                 conservaCertificado(a.anterior, a.destino);
             else
-                QFile::remove(a.anterior);
+                borra(a.anterior);
         }
         a.anterior.clear();
     }

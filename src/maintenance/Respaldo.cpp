@@ -16,6 +16,7 @@
 #include "maintenance/Adjunta.h"
 #include "platform/DbFileMode.h"
 #include "platform/DbServerBackup.h"
+#include "platform/FilesEntries.h"
 #include "platform/SharedFolderFile.h"
 #include "schema/BaseSchema.h"
 
@@ -204,9 +205,8 @@ Resultado CreaRespaldo(platform::db::Connection& cn, const QString& db) {
     const QString carpeta = CarpetaRespaldoSQL(cn);
     // Made owner-only; another user of a shared folder may make it at the same moment.
     if (!QFileInfo(carpeta).isDir() &&
-        (!QDir().mkpath(cn.dataFolder()) ||
-         (!QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
-          !QFileInfo(carpeta).isDir())))
+        (!platform::files::makeFolderPath(cn.dataFolder(), 0777) ||
+         (!platform::files::makeFolderEntry(carpeta, S_IRWXU) && !QFileInfo(carpeta).isDir())))
         return falla(QStringLiteral("No se pudo crear la carpeta %1").arg(carpeta));
     // Open to the data folder's group where that folder is shared with it, so that any of its
     // users may replace another's backup; each backup file has its database's bits.

@@ -8,6 +8,7 @@
 
 #include "payroll/GeneraArchivoXML40.h"
 #include "payroll/NombreBaseDocumento.h"
+#include "platform/FilesEntries.h"
 #include "seal/ContextoSello.h"
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
@@ -116,7 +117,7 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
     }
     r.desenlace = Desenlace::Eliminado;
     // A PDF of any size goes: an empty one is what an interrupted export leaves.
-    if (!pdf.isEmpty() && QFileInfo::exists(pdf) && !QFile::remove(pdf))
+    if (!pdf.isEmpty() && QFileInfo::exists(pdf) && !platform::files::removeEntry(pdf))
         r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo borrar ") + pdf);
     const QFileInfo enCarpeta(xml);
     if (!xml.isEmpty() && (enCarpeta.isSymLink() || enCarpeta.size() > 0)) {
@@ -126,7 +127,7 @@ ResultadoGeneracion retira(db::Connection& cn, const QString& carpetaPrograma, c
             QStringLiteral(".xml"), &motivoCopia);
         // Without its copy the XML stays where it is.
         if (copia)
-            QFile::remove(xml);
+            platform::files::removeEntry(xml);
         else
             r.mensaje = unir(r.mensaje, QStringLiteral("No se pudo copiar ") + xml +
                                             QStringLiteral(" a XmlErrores; se deja en su "

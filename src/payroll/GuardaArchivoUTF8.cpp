@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "platform/FilesEntries.h"
 #include "platform/SharedFolderFile.h"
 
 namespace payroll {
@@ -35,7 +36,7 @@ seal::Resultado GuardaArchivoUTF8(const QString& origen, const QString& destino)
     if (!platform::files::writeFileSharedWithGroup(destino, "\xEF\xBB\xBF" + salida.toUtf8(),
                                                    &error))
         return seal::Resultado::falla(error);
-    QFile::remove(origen);
+    platform::files::removeEntry(origen);
     return seal::Resultado::exito();
 }
 

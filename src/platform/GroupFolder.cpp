@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <cerrno>
 
+#include "platform/FilesEntries.h"
+
 namespace platform::files {
 
 namespace {
@@ -61,9 +63,10 @@ void shareWithFolderGroup(const QString& path) {
 bool makeFolderWithGroup(const QString& path) {
     const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // One made meanwhile by someone else is theirs: only a folder made here is given.
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+    int why = 0;
+    if (makeFolderEntry(folder, 0777, &why))
         shareWithFolderGroup(folder);
-    else if (errno != EEXIST)
+    else if (why != EEXIST)
         return false;
     return QFileInfo(folder).isDir();
 }

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/DbFileMode.h"
+#include "platform/FilesEntries.h"
 #include "platform/NoReplace.h"
 #include "platform/Secrets.h"
 #include "platform/SharedFolderFile.h"
@@ -88,8 +89,8 @@ bool createKey(const QString& path, QByteArray& key) {
     // The folder beside the databases is created owner-only, as the database layer does.
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+        platform::files::makeFolderPath(QFileInfo(folder).absolutePath(), 0777);
+        platform::files::makeFolderEntry(folder, S_IRWXU);
     }
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -102,7 +103,7 @@ bool createKey(const QString& path, QByteArray& key) {
     ok = ok && ::write(fd, fresh.constData(), keySize) == keySize && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
-        ::unlink(native.constData());
+        platform::files::removeEntry(path);
         OPENSSL_cleanse(fresh.data(), keySize);
         return false;
     }
@@ -203,7 +204,7 @@ bool makeFolderKeyInPlace(const QString& path, const QString& databaseFile, QByt
     if (why != 0) {
         // Nobody sealed anything with a key not yet whole, and nobody else takes a name that is
         // there: removing it, while it is still the file made here, loses nothing.
-        if (own) ::unlink(native.constData());
+        if (own) platform::files::removeEntry(path);
         OPENSSL_cleanse(fresh.data(), static_cast<size_t>(fresh.size()));
         *error = cannotMake(path, why);
         return false;
@@ -240,7 +241,7 @@ bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray&
             return false;
         }
         if (S_ISREG(left.st_mode) && left.st_uid == ::geteuid() &&
-            ::unlink(native.constData()) == 0)
+            platform::files::removeEntry(building))
             fd = create();
         else
             errno = EEXIST;
@@ -262,7 +263,7 @@ bool makeFolderKey(const QString& path, const QString& databaseFile, QByteArray&
         failed = path;
     }
     // The temporary goes while it is still the file made here.
-    if (known && isEntry(made, native)) ::unlink(native.constData());
+    if (known && isEntry(made, native)) platform::files::removeEntry(building);
     if (why == 0) {
         key = fresh;
         return true;

@@ -1,15 +1,21 @@
 // The test preload that writes down each call naming an entry of a shared folder that may follow
 // a link there or wait on it: each way a program reaches a file (Qt's file, image, folder
 // listing, database and safe save, and the C library's own) is caught through a link, and an
-// open that neither follows nor waits is not.
+// open that neither follows nor waits is not. So is each call that gives bits, times or an owner,
+// or makes, removes or renames an entry, through a linked folder (and, for those that follow one,
+// through a link at the last name); one made at the folder's descriptor is not.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +28,117 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
 
 #include "support/ProcesoPropio.h"
 
 namespace {
+
+// A call that acts on an entry, given DIR (native), answering its own result (>= 0: done).
+using Llamada = std::function<long(const QByteArray& dir, int carpeta)>;
+
+// Through DIR/sub, a link to a folder elsewhere; and, for the calls that follow one, at
+// DIR/enlace.txt.
+const std::map<QString, Llamada>& llamadas() {
+    static const auto c = [](const QByteArray& dir, const char* nombre) {
+        return QByteArray(dir + '/' + nombre);
+    };
+    static const std::map<QString, Llamada> todas{
+        {"chmod", [](auto& d, int) { return ::chmod(c(d, "sub/dentro.txt").constData(), 0640); }},
+        {"chmod al enlace",
+         [](auto& d, int) { return ::chmod(c(d, "enlace.txt").constData(), 0640); }},
+        {"fchmodat",
+         [](auto& d, int) {
+             return ::fchmodat(AT_FDCWD, c(d, "sub/dentro.txt").constData(), 0640, 0);
+         }},
+        {"chown", [](auto& d, int) { return ::chown(c(d, "sub/dentro.txt").constData(), -1, -1); }},
+        {"lchown",
+         [](auto& d, int) { return ::lchown(c(d, "sub/dentro.txt").constData(), -1, -1); }},
+        {"fchownat",
+         [](auto& d, int) {
+             return ::fchownat(AT_FDCWD, c(d, "sub/dentro.txt").constData(), -1, -1, 0);
+         }},
+        {"truncate",
+         [](auto& d, int) { return ::truncate(c(d, "sub/dentro.txt").constData(), 0); }},
+        {"truncate al enlace",
+         [](auto& d, int) { return ::truncate(c(d, "enlace.txt").constData(), 0); }},
+        {"utime",
+         [](auto& d, int) { return ::utime(c(d, "sub/dentro.txt").constData(), nullptr); }},
+        {"utimes",
+         [](auto& d, int) { return ::utimes(c(d, "sub/dentro.txt").constData(), nullptr); }},
+        {"utimensat",
+         [](auto& d, int) {
+             return ::utimensat(AT_FDCWD, c(d, "sub/dentro.txt").constData(), nullptr, 0);
+         }},
+        {"mkdir", [](auto& d, int) { return ::mkdir(c(d, "sub/nueva").constData(), 0700); }},
+        {"mkdirat",
+         [](auto& d, int) { return ::mkdirat(AT_FDCWD, c(d, "sub/nueva").constData(), 0700); }},
+        {"rename",
+         [](auto& d, int) {
+             return ::rename(c(d, "sub/dentro.txt").constData(), c(d, "sub/otro.txt").constData());
+         }},
+        {"renameat",
+         [](auto& d, int) {
+             return ::renameat(AT_FDCWD, c(d, "sub/dentro.txt").constData(), AT_FDCWD,
+                               c(d, "sub/otro.txt").constData());
+         }},
+        {"renameat2",
+         [](auto& d, int) {
+             return ::renameat2(AT_FDCWD, c(d, "sub/dentro.txt").constData(), AT_FDCWD,
+                                c(d, "sub/otro.txt").constData(), RENAME_NOREPLACE);
+         }},
+        {"unlink", [](auto& d, int) { return ::unlink(c(d, "sub/dentro.txt").constData()); }},
+        {"unlinkat",
+         [](auto& d, int) { return ::unlinkat(AT_FDCWD, c(d, "sub/dentro.txt").constData(), 0); }},
+        {"rmdir", [](auto& d, int) { return ::rmdir(c(d, "sub/vacia").constData()); }},
+        {"remove", [](auto& d, int) { return ::remove(c(d, "sub/dentro.txt").constData()); }},
+        {"link",
+         [](auto& d, int) {
+             return ::link(c(d, "sub/dentro.txt").constData(), c(d, "sub/duro").constData());
+         }},
+        {"linkat",
+         [](auto& d, int) {
+             return ::linkat(AT_FDCWD, c(d, "sub/dentro.txt").constData(), AT_FDCWD,
+                             c(d, "sub/duro").constData(), 0);
+         }},
+        {"linkat al enlace",
+         [](auto& d, int) {
+             return ::linkat(AT_FDCWD, c(d, "enlace.txt").constData(), AT_FDCWD,
+                             c(d, "duro").constData(), AT_SYMLINK_FOLLOW);
+         }},
+        {"symlink", [](auto& d, int) { return ::symlink("x", c(d, "sub/blando").constData()); }},
+        {"symlinkat",
+         [](auto& d, int) { return ::symlinkat("x", AT_FDCWD, c(d, "sub/blando").constData()); }},
+        {"mknod",
+         [](auto& d, int) { return ::mknod(c(d, "sub/tubo").constData(), S_IFIFO | 0600, 0); }},
+        {"openat2",
+         [](auto& d, int) {
+             open_how como{};
+             como.flags = O_RDONLY | O_CLOEXEC;
+             return ::syscall(SYS_openat2, AT_FDCWD, c(d, "sub/dentro.txt").constData(), &como,
+                              sizeof como);
+         }},
+        // Neither followed nor crossed: at the folder's descriptor, or no link resolved at all.
+        {"at en la carpeta",
+         [](auto&, int carpeta) {
+             return ::renameat(carpeta, "propio.txt", carpeta, "propio2.txt") == 0 &&
+                            ::mkdirat(carpeta, "nueva", 0700) == 0 &&
+                            ::unlinkat(carpeta, "propio2.txt", 0) == 0
+                        ? 0
+                        : -1;
+         }},
+        {"openat2 sin enlaces",
+         [](auto& d, int) {
+             open_how como{};
+             como.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+             como.resolve = RESOLVE_NO_SYMLINKS;
+             return ::syscall(SYS_openat2, AT_FDCWD, c(d, "sub/dentro.txt").constData(), &como,
+                              sizeof como);
+         }},
+    };
+    return todas;
+}
 
 // What the work does at DIR (the shared folder), in a process with the preload.
 QByteArray haz(const QString& caso, const QString& dir) {
@@ -85,6 +198,11 @@ QByteArray haz(const QString& caso, const QString& dir) {
     // current folder.
     const int carpeta = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (carpeta < 0) return "sin carpeta";
+    if (const auto l = llamadas().find(caso); l != llamadas().end()) {
+        const long r = l->second(d, carpeta);
+        ::close(carpeta);
+        return r >= 0 ? "hecho" : "no hecho";
+    }
     int fd = -1;
     if (caso == QLatin1String("sin seguir ni esperar"))
         fd = ::openat(carpeta, "enlace.txt", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -131,7 +249,7 @@ TEST_P(RegistroAperturas, EachWayToAFileIsWrittenDownThroughALinkAndASafeOpenIsN
     const QString base = QFileInfo(raiz.path()).canonicalFilePath();
     const QString dir = base + QStringLiteral("/DIR");
     const QString lejos = base + QStringLiteral("/lejos");
-    ASSERT_TRUE(QDir().mkpath(dir) && QDir().mkpath(lejos + QStringLiteral("/carpeta")));
+    ASSERT_TRUE(QDir().mkpath(dir) && QDir().mkpath(lejos + QStringLiteral("/carpeta/vacia")));
     const auto escribe = [](const QString& ruta, const QByteArray& bytes) {
         QFile f(ruta);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -221,7 +339,38 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"cruza una carpeta", "openat|openat64", "imagenes/logo.png", "sigue", "abre"},
         Caso{"puede esperar", "openat|openat64", "propio.txt", "espera", "abre"},
         Caso{"sin seguir ni esperar", nullptr, "", "", "no abre"},
-        Caso{"nueva", nullptr, "", "", "abre"}, Caso{"la carpeta misma", nullptr, "", "", "abre"}),
+        Caso{"nueva", nullptr, "", "", "abre"}, Caso{"la carpeta misma", nullptr, "", "", "abre"},
+        // Bits, times and owner, through the linked folder and, where followed, at the link.
+        Caso{"chmod", "chmod", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"chmod al enlace", "chmod", "enlace.txt", "sigue", "hecho"},
+        Caso{"fchmodat", "fchmodat", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"chown", "chown", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"lchown", "lchown", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"fchownat", "fchownat", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"truncate", "truncate|truncate64", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"truncate al enlace", "truncate|truncate64", "enlace.txt", "sigue", "hecho"},
+        Caso{"utime", "utime", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"utimes", "utimes", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"utimensat", "utimensat", "sub/dentro.txt", "sigue", "hecho"},
+        // Entries made, removed and renamed in the linked folder.
+        Caso{"mkdir", "mkdir", "sub/nueva", "sigue", "hecho"},
+        Caso{"mkdirat", "mkdirat", "sub/nueva", "sigue", "hecho"},
+        Caso{"rename", "rename", "sub/otro.txt", "sigue", "hecho"},
+        Caso{"renameat", "renameat", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"renameat2", "renameat2", "sub/otro.txt", "sigue", "hecho"},
+        Caso{"unlink", "unlink", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"unlinkat", "unlinkat", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"rmdir", "rmdir", "sub/vacia", "sigue", "hecho"},
+        Caso{"remove", "remove", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"link", "link", "sub/duro", "sigue", "hecho"},
+        Caso{"linkat", "linkat", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"linkat al enlace", "linkat", "enlace.txt", "sigue", "hecho"},
+        Caso{"symlink", "symlink", "sub/blando", "sigue", "hecho"},
+        Caso{"symlinkat", "symlinkat", "sub/blando", "sigue", "hecho"},
+        Caso{"mknod", "mknod|mknodat", "sub/tubo", "sigue", "hecho"},
+        Caso{"openat2", "openat2", "sub/dentro.txt", "sigue", "hecho"},
+        Caso{"at en la carpeta", nullptr, "", "", "hecho"},
+        Caso{"openat2 sin enlaces", nullptr, "", "", "no hecho"}),
     [](const ::testing::TestParamInfo<Caso>& i) {
         QString n = QString::fromUtf8(i.param.caso);
         n.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));

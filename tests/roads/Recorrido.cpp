@@ -15,6 +15,7 @@
 #include "schema/BaseSchema.h"
 #include "shell/Session.h"
 #include "support/OtroUsuario.h"
+#include "support/VigiaEnlaces.h"
 
 namespace recorrido {
 
@@ -67,11 +68,24 @@ void planta(const QString& tope, const QString& relativo, const QString& lejos, 
     }
 }
 
+// A fault of the outcome: failed here and, in the watcher's pass (whose road may end in refusals
+// its own script did not expect), written down for the test that watches.
+void falla(const QString& texto) {
+    ADD_FAILURE() << texto.toStdString();
+    const QString vigia = qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA");
+    if (vigia.isEmpty()) return;
+    QFile f(vigia + QStringLiteral(".fallas"));
+    if (f.open(QIODevice::Append)) f.write((texto + u'\n').toUtf8());
+}
+
 }  // namespace
 
 bool activo() { return qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO"); }
 
-bool segundaPasada() { return qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_ENLACES"); }
+bool segundaPasada() {
+    return qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_ENLACES") ||
+           qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_VIGIA");
+}
 
 namespace {
 
@@ -83,7 +97,7 @@ void comparte(const QStringList& carpetas) {
         topes << canonica;
         bloqueDelReadme(canonica, test::grupoQuePuedeDar());
     }
-    if (segundaPasada()) {
+    if (qEnvironmentVariableIsSet("VELSARIO_TEST_RECORRIDO_ENLACES")) {
         QFile f(qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_ENLACES"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString lejos = qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_LEJOS");
@@ -106,9 +120,56 @@ void comparte(const QStringList& carpetas) {
 
 }  // namespace
 
-Vigilancia::Vigilancia(const QStringList& carpetas) { comparte(carpetas); }
+Vigilancia::Vigilancia(const QStringList& carpetas, const QStringList& finales,
+                       const QStringList& vigiladas) {
+    comparte(carpetas);
+    // The writer's own file the links lead to: the test made it and looks at it afterwards.
+    const QString propio = qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA");
+    if (propio.isEmpty()) return;
+    QStringList topes;
+    for (const QString& c : vigiladas.isEmpty() ? carpetas : vigiladas)
+        topes << QFileInfo(c).canonicalFilePath();
+    QStringList salvo;
+    for (const QString& f : finales) salvo << QFileInfo(f).fileName();
+    vigiladas_ = topes;
+    vigia_ = std::make_unique<test::VigiaEnlaces>(topes, propio, salvo);
+    EXPECT_TRUE(vigia_->error().isEmpty()) << vigia_->error().toStdString();
+}
 
-Vigilancia::~Vigilancia() { qunsetenv("VELSARIO_TEST_CARPETAS_COMPARTIDAS"); }
+Vigilancia::~Vigilancia() {
+    if (vigia_) {
+        vigia_->detiene();
+        QFile f(qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA") +
+                QStringLiteral(".reemplazados"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((vigia_->nombres().join(u'\n') + u'\n').toUtf8());
+        QFile p(qEnvironmentVariable("VELSARIO_TEST_RECORRIDO_VIGIA"));
+        EXPECT_TRUE(p.open(QIODevice::ReadOnly));
+        const QByteArray propio = p.readAll();
+        for (const QString& carpeta : vigiladas_) {
+            QDirIterator it(carpeta, QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString ruta = it.next();
+                struct stat st {};
+                if (!lstatDe(ruta, &st) || !S_ISREG(st.st_mode)) continue;
+                QFile leido(ruta);
+                if (leido.open(QIODevice::ReadOnly) && leido.readAll() == propio)
+                    falla(QStringLiteral("lo propio del que escribe quedó en ") + ruta);
+            }
+        }
+    }
+    qunsetenv("VELSARIO_TEST_CARPETAS_COMPARTIDAS");
+}
+
+void sinEnlaceEn(const QString& ruta) {
+    struct stat st {};
+    if (!lstatDe(ruta, &st)) {
+        if (!segundaPasada()) falla(QStringLiteral("no se hizo ") + ruta);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) falla(ruta + QStringLiteral(" no es un archivo regular"));
+}
 
 void sinVigilar(const std::function<void()>& revisa) {
     const QByteArray carpetas = qgetenv("VELSARIO_TEST_CARPETAS_COMPARTIDAS");

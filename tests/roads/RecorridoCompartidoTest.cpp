@@ -3,7 +3,10 @@
 // down each call naming an entry there that may follow a link or wait on what is there; then
 // again with a dangling link at each name the first pass opened there that the road made, and
 // once more with one also in place of each file the road's ground held. No pass writes down a
-// call, and nothing is made where a link points.
+// call, and nothing is made where a link points. The roads that write a file where the group
+// writes run once more with another user of the group at work: each new entry of the folders is
+// replaced by a link to a file of the writer's own while the road runs; the writer's file stays
+// as it was, and its content reaches no file there.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,7 +26,15 @@ namespace {
 const char* const kCaminos[] = {
     "CaminoTimbrado.Recorre",      "CaminoGeneracion.Recorre", "CaminoDocumentos.Recorre",
     "CaminoMantenimiento.Recorre", "CaminoEmpresa.Recorre",    "CaminoSellos.Recorre",
-    "CaminoCorrida.Recorre",
+    "CaminoCorrida.Recorre",       "CaminoExportes.Recorre",   "CaminoCorreo.Recorre",
+    "CaminoLibros.Recorre",
+};
+
+// The roads watched by another user of the group while they write.
+const char* const kVigilados[] = {
+    "CaminoExportes.Recorre",
+    "CaminoEmpresa.Recorre",
+    "CaminoLibros.Recorre",
 };
 
 QStringList lineas(const QString& ruta) {
@@ -82,8 +93,9 @@ struct Corrida {
     QStringList nombres;   // every name it opened there
 };
 
+// `vigia`: the writer's own file the watcher's links lead to, for the watcher's pass.
 Corrida corre(const QString& camino, const QString& lugar, const QString& enlaces = {},
-              const QString& lejos = {}, bool enSuLugar = false) {
+              const QString& lejos = {}, bool enSuLugar = false, const QString& vigia = {}) {
     QDir().mkpath(lugar);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELSARIO_TEST_APERTURAS));
@@ -97,6 +109,7 @@ Corrida corre(const QString& camino, const QString& lugar, const QString& enlace
         env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_LEJOS"), lejos);
         if (enSuLugar) env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_EN_SU_LUGAR"), "1");
     }
+    if (!vigia.isEmpty()) env.insert(QStringLiteral("VELSARIO_TEST_RECORRIDO_VIGIA"), vigia);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -179,6 +192,41 @@ TEST(RecorridoCompartido, NoRoadFollowsALinkOrWaitsInTheGroupsFoldersAndNothingI
                       QStringList{})
                 << "algo se hizo en el destino de un enlace";
         }
+    }
+}
+
+TEST(RecorridoCompartido,
+     AnotherUserReplacingEachNewEntryByALinkNeverMakesTheWriterWriteItsOwnFile) {
+    if (recorrido::activo()) GTEST_SKIP() << "este proceso es un camino";
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    for (const char* camino : kVigilados) {
+        SCOPED_TRACE(camino);
+        const QString lugar = raiz.filePath(QString::fromLatin1(camino).section(u'.', 0, 0));
+        // A file of the writer's own outside the group's folders, owner-only.
+        const QByteArray contenido = "lo propio del que escribe, que nadie más lee\n";
+        const QString propio = lugar + QStringLiteral("/propio/secreto.txt");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(propio).absolutePath()));
+        {
+            QFile f(propio);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(contenido);
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        const Corrida c =
+            corre(QLatin1String(camino), lugar + QStringLiteral("/vigia"), {}, {}, false, propio);
+        EXPECT_TRUE(c.termino) << "el camino no terminó con la vigía:\n" << c.salida.toStdString();
+        EXPECT_GE(c.codigo, 0) << c.salida.toStdString();
+        QFile f(propio);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), contenido) << "se escribió en lo propio a través de un enlace";
+        const QStringList reemplazados = lineas(propio + QStringLiteral(".reemplazados"));
+        EXPECT_FALSE(reemplazados.isEmpty())
+            << "la vigía no reemplazó nada: el camino no hizo nada nuevo en las carpetas\n"
+            << c.salida.toStdString();
+        const QStringList fallas = lineas(propio + QStringLiteral(".fallas"));
+        EXPECT_TRUE(fallas.isEmpty()) << fallas.join(u'\n').toStdString() << "\nreemplazados:\n"
+                                      << reemplazados.join(u'\n').toStdString();
     }
 }
 

@@ -10,6 +10,11 @@
 // pipe. fopen() and opendir() take no such flags; readlink() and realpath() follow a link by
 // themselves (SQLite and QSaveFile resolve one that way). glibc calls its own open() from
 // fopen(), opendir() and realpath() without going through here, so those are caught by name.
+// The calls that give bits, times or an owner (chmod, chown, truncate, utime and their *at
+// forms), and those that make, remove or rename an entry (mkdir, rename, unlink, rmdir, remove,
+// link, symlink, mknod), are written down as "sigue" when they follow a link at the last name or
+// their name crosses a folder below the shared folder's top; a direct system call of openat2 as
+// an open.
 // The calls go on as they would; nothing is refused. VELSARIO_TEST_NOMBRES_ABIERTOS, when set,
 // names a file that gets every name inside those folders such a call names, whatever its flags.
 // The processes this one starts (a test's servers) are not watched: they are not the program.
@@ -19,10 +24,13 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <link.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -199,8 +207,8 @@ std::string pila() {
 }
 
 void escribe(const char* funcion, const Entrada& e, const std::string& flags, bool sigue,
-             bool espera) {
-    agrega("VELSARIO_TEST_NOMBRES_ABIERTOS", e.ruta + "\n");
+             bool espera, bool abre = true) {
+    if (abre) agrega("VELSARIO_TEST_NOMBRES_ABIERTOS", e.ruta + "\n");
     if (!sigue && !espera) return;
     std::string linea = std::string(funcion) + "\t" + e.ruta + "\t" + flags + "\t";
     linea += sigue && espera ? "sigue espera" : sigue ? "sigue" : "espera";
@@ -211,17 +219,35 @@ void escribe(const char* funcion, const Entrada& e, const std::string& flags, bo
 // Loaded once: the processes started from here run without it.
 __attribute__((constructor)) void soloEsteProceso() { ::unsetenv("LD_PRELOAD"); }
 
-void anotaApertura(const char* funcion, int dirfd, const char* nombre, int flags) {
+// `sinEnlaces`: openat2's RESOLVE_NO_SYMLINKS, which follows no link anywhere in the name.
+void anotaApertura(const char* funcion, int dirfd, const char* nombre, int flags,
+                   bool sinEnlaces = false) {
     Entrada e;
     if (!dentro(dirfd, nombre, &e)) return;
     const bool exclusiva = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
-    const bool sigue = ((flags & O_NOFOLLOW) == 0 && !exclusiva) || e.cruza;
+    const bool sigue = !sinEnlaces && (((flags & O_NOFOLLOW) == 0 && !exclusiva) || e.cruza);
     // What is made new cannot be a pipe; O_PATH and a folder open take nothing from it; a
     // read-and-write open of a pipe does not wait.
     const int acceso = flags & O_ACCMODE;
     const bool espera = (flags & O_NONBLOCK) == 0 && (flags & (O_PATH | O_DIRECTORY)) == 0 &&
                         !exclusiva && (acceso == O_RDONLY || acceso == O_WRONLY);
     escribe(funcion, e, banderas(flags), sigue, espera);
+}
+
+// A call that acts on the entry `nombre` (its bits, times or owner, or the entry itself):
+// `sigueFinal` when it follows a link at the last name. `nueva`: the name a rename or a link
+// gives a file, which VELSARIO_TEST_NOMBRES_ABIERTOS gets as it gets the names opened.
+void anotaEntrada(const char* funcion, int dirfd, const char* nombre, bool sigueFinal,
+                  const char* como, bool nueva = false) {
+    Entrada e;
+    if (!dentro(dirfd, nombre, &e)) return;
+    if (nueva) agrega("VELSARIO_TEST_NOMBRES_ABIERTOS", e.ruta + "\n");
+    if (sigueFinal || e.cruza) escribe(funcion, e, como, true, false, false);
+}
+
+// An *at call given AT_EMPTY_PATH and "" acts on the descriptor itself.
+bool alDescriptor(const char* nombre, int flags) {
+    return (flags & AT_EMPTY_PATH) != 0 && (nombre == nullptr || *nombre == '\0');
 }
 
 void anotaResolucion(const char* funcion, int dirfd, const char* nombre) {
@@ -408,5 +434,215 @@ char* canonicalize_file_name(const char* nombre) {
     using Real = char* (*)(const char*);
     static const Real call = real<Real>("canonicalize_file_name");
     return call(nombre);
+}
+
+// Bits, times and owner: each follows a link at the last name unless told not to.
+
+int chmod(const char* nombre, mode_t modo) {
+    anotaEntrada("chmod", AT_FDCWD, nombre, true, "-");
+    using Real = int (*)(const char*, mode_t);
+    static const Real call = real<Real>("chmod");
+    return call(nombre, modo);
+}
+
+int fchmodat(int dirfd, const char* nombre, mode_t modo, int flags) {
+    if (!alDescriptor(nombre, flags))
+        anotaEntrada("fchmodat", dirfd, nombre, (flags & AT_SYMLINK_NOFOLLOW) == 0, "-");
+    using Real = int (*)(int, const char*, mode_t, int);
+    static const Real call = real<Real>("fchmodat");
+    return call(dirfd, nombre, modo, flags);
+}
+
+int chown(const char* nombre, uid_t uid, gid_t gid) {
+    anotaEntrada("chown", AT_FDCWD, nombre, true, "-");
+    using Real = int (*)(const char*, uid_t, gid_t);
+    static const Real call = real<Real>("chown");
+    return call(nombre, uid, gid);
+}
+
+int lchown(const char* nombre, uid_t uid, gid_t gid) {
+    anotaEntrada("lchown", AT_FDCWD, nombre, false, "-");
+    using Real = int (*)(const char*, uid_t, gid_t);
+    static const Real call = real<Real>("lchown");
+    return call(nombre, uid, gid);
+}
+
+int fchownat(int dirfd, const char* nombre, uid_t uid, gid_t gid, int flags) {
+    if (!alDescriptor(nombre, flags))
+        anotaEntrada("fchownat", dirfd, nombre, (flags & AT_SYMLINK_NOFOLLOW) == 0, "-");
+    using Real = int (*)(int, const char*, uid_t, gid_t, int);
+    static const Real call = real<Real>("fchownat");
+    return call(dirfd, nombre, uid, gid, flags);
+}
+
+int truncate(const char* nombre, off_t largo) {
+    anotaEntrada("truncate", AT_FDCWD, nombre, true, "-");
+    using Real = int (*)(const char*, off_t);
+    static const Real call = real<Real>("truncate");
+    return call(nombre, largo);
+}
+
+int truncate64(const char* nombre, off64_t largo) {
+    anotaEntrada("truncate64", AT_FDCWD, nombre, true, "-");
+    using Real = int (*)(const char*, off64_t);
+    static const Real call = real<Real>("truncate64");
+    return call(nombre, largo);
+}
+
+int utime(const char* nombre, const struct utimbuf* tiempos) {
+    anotaEntrada("utime", AT_FDCWD, nombre, true, "-");
+    using Real = int (*)(const char*, const struct utimbuf*);
+    static const Real call = real<Real>("utime");
+    return call(nombre, tiempos);
+}
+
+int utimes(const char* nombre, const struct timeval tiempos[2]) {
+    anotaEntrada("utimes", AT_FDCWD, nombre, true, "-");
+    using Real = int (*)(const char*, const struct timeval*);
+    static const Real call = real<Real>("utimes");
+    return call(nombre, tiempos);
+}
+
+int utimensat(int dirfd, const char* nombre, const struct timespec tiempos[2], int flags) {
+    // A null name is the descriptor itself (futimens).
+    if (nombre != nullptr && !alDescriptor(nombre, flags))
+        anotaEntrada("utimensat", dirfd, nombre, (flags & AT_SYMLINK_NOFOLLOW) == 0, "-");
+    using Real = int (*)(int, const char*, const struct timespec*, int);
+    static const Real call = real<Real>("utimensat");
+    return call(dirfd, nombre, tiempos, flags);
+}
+
+// Entries made, removed and renamed: the last name is the entry itself, never followed; the
+// folders before it are.
+
+int mkdir(const char* nombre, mode_t modo) {
+    anotaEntrada("mkdir", AT_FDCWD, nombre, false, "-");
+    using Real = int (*)(const char*, mode_t);
+    static const Real call = real<Real>("mkdir");
+    return call(nombre, modo);
+}
+
+int mkdirat(int dirfd, const char* nombre, mode_t modo) {
+    anotaEntrada("mkdirat", dirfd, nombre, false, "-");
+    using Real = int (*)(int, const char*, mode_t);
+    static const Real call = real<Real>("mkdirat");
+    return call(dirfd, nombre, modo);
+}
+
+int mknod(const char* nombre, mode_t modo, dev_t dispositivo) {
+    anotaEntrada("mknod", AT_FDCWD, nombre, false, "-");
+    using Real = int (*)(const char*, mode_t, dev_t);
+    static const Real call = real<Real>("mknod");
+    return call(nombre, modo, dispositivo);
+}
+
+int mknodat(int dirfd, const char* nombre, mode_t modo, dev_t dispositivo) {
+    anotaEntrada("mknodat", dirfd, nombre, false, "-");
+    using Real = int (*)(int, const char*, mode_t, dev_t);
+    static const Real call = real<Real>("mknodat");
+    return call(dirfd, nombre, modo, dispositivo);
+}
+
+int unlink(const char* nombre) {
+    anotaEntrada("unlink", AT_FDCWD, nombre, false, "-");
+    using Real = int (*)(const char*);
+    static const Real call = real<Real>("unlink");
+    return call(nombre);
+}
+
+int unlinkat(int dirfd, const char* nombre, int flags) {
+    anotaEntrada("unlinkat", dirfd, nombre, false, "-");
+    using Real = int (*)(int, const char*, int);
+    static const Real call = real<Real>("unlinkat");
+    return call(dirfd, nombre, flags);
+}
+
+int rmdir(const char* nombre) {
+    anotaEntrada("rmdir", AT_FDCWD, nombre, false, "-");
+    using Real = int (*)(const char*);
+    static const Real call = real<Real>("rmdir");
+    return call(nombre);
+}
+
+int remove(const char* nombre) {
+    anotaEntrada("remove", AT_FDCWD, nombre, false, "-");
+    using Real = int (*)(const char*);
+    static const Real call = real<Real>("remove");
+    return call(nombre);
+}
+
+int rename(const char* de, const char* a) {
+    anotaEntrada("rename", AT_FDCWD, de, false, "de");
+    anotaEntrada("rename", AT_FDCWD, a, false, "a", true);
+    using Real = int (*)(const char*, const char*);
+    static const Real call = real<Real>("rename");
+    return call(de, a);
+}
+
+int renameat(int dirDe, const char* de, int dirA, const char* a) {
+    anotaEntrada("renameat", dirDe, de, false, "de");
+    anotaEntrada("renameat", dirA, a, false, "a", true);
+    using Real = int (*)(int, const char*, int, const char*);
+    static const Real call = real<Real>("renameat");
+    return call(dirDe, de, dirA, a);
+}
+
+int renameat2(int dirDe, const char* de, int dirA, const char* a, unsigned flags) {
+    anotaEntrada("renameat2", dirDe, de, false, "de");
+    anotaEntrada("renameat2", dirA, a, false, "a", true);
+    using Real = int (*)(int, const char*, int, const char*, unsigned);
+    static const Real call = real<Real>("renameat2");
+    return call(dirDe, de, dirA, a, flags);
+}
+
+// link() follows no link at the existing name; linkat() does with AT_SYMLINK_FOLLOW.
+int link(const char* existente, const char* nuevo) {
+    anotaEntrada("link", AT_FDCWD, existente, false, "existente");
+    anotaEntrada("link", AT_FDCWD, nuevo, false, "nuevo", true);
+    using Real = int (*)(const char*, const char*);
+    static const Real call = real<Real>("link");
+    return call(existente, nuevo);
+}
+
+int linkat(int dirExistente, const char* existente, int dirNuevo, const char* nuevo, int flags) {
+    if (!alDescriptor(existente, flags))
+        anotaEntrada("linkat", dirExistente, existente, (flags & AT_SYMLINK_FOLLOW) != 0,
+                     "existente");
+    anotaEntrada("linkat", dirNuevo, nuevo, false, "nuevo", true);
+    using Real = int (*)(int, const char*, int, const char*, int);
+    static const Real call = real<Real>("linkat");
+    return call(dirExistente, existente, dirNuevo, nuevo, flags);
+}
+
+// What a link holds is text, not a name reached: only the new entry counts.
+int symlink(const char* destino, const char* nuevo) {
+    anotaEntrada("symlink", AT_FDCWD, nuevo, false, "-");
+    using Real = int (*)(const char*, const char*);
+    static const Real call = real<Real>("symlink");
+    return call(destino, nuevo);
+}
+
+int symlinkat(const char* destino, int dirfd, const char* nuevo) {
+    anotaEntrada("symlinkat", dirfd, nuevo, false, "-");
+    using Real = int (*)(const char*, int, const char*);
+    static const Real call = real<Real>("symlinkat");
+    return call(destino, dirfd, nuevo);
+}
+
+// openat2 has no wrapper in the C library: a program reaches it through syscall().
+long syscall(long numero, ...) {
+    va_list va;
+    va_start(va, numero);
+    long a[6];
+    for (long& x : a) x = va_arg(va, long);
+    va_end(va);
+    if (numero == SYS_openat2 && a[2] != 0) {
+        const auto* como = reinterpret_cast<const struct open_how*>(a[2]);
+        anotaApertura("openat2", static_cast<int>(a[0]), reinterpret_cast<const char*>(a[1]),
+                      static_cast<int>(como->flags), (como->resolve & RESOLVE_NO_SYMLINKS) != 0);
+    }
+    using Real = long (*)(long, ...);
+    static const Real call = real<Real>("syscall");
+    return call(numero, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 }

@@ -1,0 +1,26 @@
+// Entries of a folder another account may write, removed, renamed and made through the folder's
+// descriptor: the folder is opened as openFolder does (a link at its own name refused), and a
+// link at the entry's name is what is removed or renamed, never what it leads to.
+#pragma once
+
+#include <QString>
+
+namespace platform::files {
+
+// Removes the entry `path` (a file or a link; a link is removed, not followed). False with the
+// errno in `why` when given (ENOENT: nothing was there).
+bool removeEntry(const QString& path, int* why = nullptr);
+// Removes the entry `path` only when it is a regular file of this user's own: a link or another's
+// file put at its name stays. True when it was removed.
+bool removeOwnFile(const QString& path);
+// Renames the entry `from` to `to` (replacing what stands there, a link included, as rename does);
+// both folders opened as openFolder does. False with the errno in `why` when given.
+bool renameEntry(const QString& from, const QString& to, int* why = nullptr);
+// Makes the folder `path` with `mode` (before the umask) in its folder opened as openFolder does.
+// False with the errno in `why` when given (EEXIST: something stands there).
+bool makeFolderEntry(const QString& path, unsigned mode, int* why = nullptr);
+// Makes each folder of `path` that is missing as makeFolderEntry does; true when `path` is a folder
+// at the end (one made meanwhile by someone else included).
+bool makeFolderPath(const QString& path, unsigned mode);
+
+}  // namespace platform::files
