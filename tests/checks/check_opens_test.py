@@ -101,6 +101,33 @@ with tempfile.TemporaryDirectory() as tmp:
         if got != lines or failed != bool(lines) or len(found) != len(got):
             failures.append(f"{name}: named lines {got}, expected {lines}")
 
+# A library's open by name in a file excepted for a folder of the process's own is let through only
+# while that file stages in one: the same call handed the chosen name again is named.
+WRITER = "src/platform/WorkbookWriter.cpp"
+STAGED = """
+bool save(const QString& path) {
+    const PrivateFolder staging;
+    lxw_workbook* wb = workbook_new(QFile::encodeName(staging.filePath("libro.xlsx")).constData());
+    return publishStaged(staging.filePath("libro.xlsx"), path, nullptr);
+}
+"""
+BY_NAME = """
+bool save(const QString& path) {
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    return wb != nullptr;
+}
+"""
+with tempfile.TemporaryDirectory() as tmp:
+    tree = pathlib.Path(tmp)
+    (tree / "src" / "platform").mkdir(parents=True)
+    for name, source, lines in [("the writer staging in its own folder", STAGED, []),
+                                ("the writer handed the chosen name", BY_NAME, [3])]:
+        (tree / WRITER).write_text(source, encoding="utf-8")
+        found, failed = named(tree)
+        got = sorted(line for f, line in found if f == WRITER)
+        if got != lines or failed != bool(lines):
+            failures.append(f"{name}: named lines {got}, expected {lines}")
+
 if failures:
     print("\n".join(failures), file=sys.stderr)
     sys.exit(1)
