@@ -21,6 +21,7 @@
 #include "platform/DbFiles.h"
 #include "platform/DbStray.h"
 #include "platform/NoReplace.h"
+#include "platform/SharedFolderFile.h"
 
 namespace platform::db {
 
@@ -249,25 +250,6 @@ bool diedBeforeItsBits(const QString& file, const QString& folder) {
            (st.st_mode & S_IRWXG) == 0 && st.st_uid != ::geteuid() && folderGivesGroupBits(folder);
 }
 
-// What `st` is, in words: a link or what is no regular file.
-QString kindOf(const struct stat& st) {
-    switch (st.st_mode & S_IFMT) {
-        case S_IFLNK:
-            return QStringLiteral("un enlace simbólico");
-        case S_IFIFO:
-            return QStringLiteral("una tubería con nombre (FIFO)");
-        case S_IFSOCK:
-            return QStringLiteral("un socket");
-        case S_IFCHR:
-        case S_IFBLK:
-            return QStringLiteral("un dispositivo");
-        case S_IFDIR:
-            return QStringLiteral("una carpeta");
-        default:
-            return QStringLiteral("algo que no es un archivo");
-    }
-}
-
 // The account that owns `st`, by name where the system knows it.
 QString ownerOf(const struct stat& st) {
     struct passwd pw {};
@@ -355,7 +337,8 @@ QString strayAtName(const Connection& db, const QString& name) {
                    "de la cuenta %4: no es una base de datos ni una creación en curso, y el "
                    "programa no lo sigue ni lo espera. Quien administra la carpeta, o la cuenta "
                    "%4, debe quitarlo; luego vuelva a abrir el programa.")
-            .arg(QDir::toNativeSeparators(file), name, kindOf(st), ownerOf(st));
+            .arg(QDir::toNativeSeparators(file), name, platform::files::kindWords(st.st_mode),
+                 ownerOf(st));
     }
     return {};
 }

@@ -78,7 +78,8 @@ bool makeFolderEntry(const QString& path, unsigned mode, int* why) {
     return answer(ok, errno, why);
 }
 
-bool makeFolderPath(const QString& path, unsigned mode) {
+bool makeFolderPath(const QString& path, unsigned mode,
+                    const std::function<void(const QString&)>& made) {
     const QString whole = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QStringList missing;
     for (QString p = whole; !QFileInfo::exists(p);) {
@@ -89,7 +90,11 @@ bool makeFolderPath(const QString& path, unsigned mode) {
     }
     for (const QString& p : missing) {
         int why = 0;
-        if (!makeFolderEntry(p, mode, &why) && why != EEXIST) return false;
+        if (makeFolderEntry(p, mode, &why)) {
+            if (made) made(p);
+        } else if (why != EEXIST) {
+            return false;
+        }
     }
     return QFileInfo(whole).isDir();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace platform::files {
 
@@ -19,8 +20,10 @@ bool renameEntry(const QString& from, const QString& to, int* why = nullptr);
 // Makes the folder `path` with `mode` (before the umask) in its folder opened as openFolder does.
 // False with the errno in `why` when given (EEXIST: something stands there).
 bool makeFolderEntry(const QString& path, unsigned mode, int* why = nullptr);
-// Makes each folder of `path` that is missing as makeFolderEntry does; true when `path` is a folder
-// at the end (one made meanwhile by someone else included).
-bool makeFolderPath(const QString& path, unsigned mode);
+// Makes each folder of `path` that is missing as makeFolderEntry does, handing each one made here
+// (never one made meanwhile by someone else) to `made` when given; true when `path` is a folder at
+// the end.
+bool makeFolderPath(const QString& path, unsigned mode,
+                    const std::function<void(const QString&)>& made = {});
 
 }  // namespace platform::files

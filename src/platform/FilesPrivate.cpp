@@ -53,25 +53,7 @@ bool copyToPrivate(const QString& path, const PrivateFolder& folder, QString* co
         return false;
     }
     const QString name = folder.filePath(QFileInfo(path).fileName());
-    QFile source;
-    int cause = 0;
-    if (!openToRead(source, path, error, &cause)) {
-        if (why) *why = cause;
-        return false;
-    }
-    QFile out(name);
-    bool copied = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    while (copied && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        copied = source.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
-    }
-    if (!copied || !out.flush()) {
-        if (error)
-            *error =
-                QStringLiteral("No se pudo leer el archivo %1").arg(QDir::toNativeSeparators(path));
-        if (why) *why = EIO;
-        return false;
-    }
+    if (!copyToNew(path, name, error, why)) return false;
     if (copy) *copy = name;
     return true;
 }

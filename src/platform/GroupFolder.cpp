@@ -72,17 +72,8 @@ bool makeFolderWithGroup(const QString& path) {
 }
 
 bool makePathWithGroup(const QString& path) {
-    const QString whole = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList missing;
-    for (QString p = whole; !QFileInfo::exists(p);) {
-        missing.prepend(p);
-        const QString up = QFileInfo(p).absolutePath();
-        if (up == p) break;
-        p = up;
-    }
-    for (const QString& p : missing)
-        if (!makeFolderWithGroup(p)) return false;
-    return QFileInfo(whole).isDir();
+    // Only a folder made here is given.
+    return makeFolderPath(path, 0777, [](const QString& made) { shareWithFolderGroup(made); });
 }
 
 }  // namespace platform::files

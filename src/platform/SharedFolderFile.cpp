@@ -276,11 +276,10 @@ int openNoFollow(const QString& path, int flags, unsigned mode) {
                   static_cast<mode_t>(mode));
 }
 
-namespace {
-
-// What stands at a name, in words.
 QString kindWords(unsigned kind) {
     switch (kind & S_IFMT) {
+        case S_IFLNK:
+            return QStringLiteral("un enlace simbólico");
         case S_IFIFO:
             return QStringLiteral("una tubería con nombre (FIFO)");
         case S_IFSOCK:
@@ -294,6 +293,8 @@ QString kindWords(unsigned kind) {
             return QStringLiteral("algo que no es un archivo");
     }
 }
+
+namespace {
 
 // The words of a refusal: a link named as one (the folder's name when the folder is the link),
 // what is no regular file named as what it is, else the system's reason in `reason`.
@@ -400,9 +401,13 @@ bool readFile(const QString& path, QByteArray* bytes, QString* error, int* why) 
     return true;
 }
 
-bool copyToNew(const QString& path, const QString& copy, QString* error) {
+bool copyToNew(const QString& path, const QString& copy, QString* error, int* why) {
     QFile source;
-    if (!openToRead(source, path, error)) return false;
+    int cause = 0;
+    if (!openToRead(source, path, error, &cause)) {
+        if (why) *why = cause;
+        return false;
+    }
     QFile out(copy);
     bool copied = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     while (copied && !source.atEnd()) {
@@ -413,6 +418,7 @@ bool copyToNew(const QString& path, const QString& copy, QString* error) {
     if (error)
         *error =
             QStringLiteral("No se pudo leer el archivo %1").arg(QDir::toNativeSeparators(path));
+    if (why) *why = EIO;
     return false;
 }
 

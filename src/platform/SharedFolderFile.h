@@ -96,8 +96,9 @@ bool writeFileSharedWithGroup(const QString& path, const QByteArray& bytes, QStr
 // `entry` of a shared folder itself; a link at `entry` is never it and is not resolved.
 bool isEntryItself(const QString& chosen, const QString& entry);
 // Copies the regular file at `path`, read so through one open, to `copy`, a name that must be
-// new (a folder of this process's own); false with the reason, naming `path`.
-bool copyToNew(const QString& path, const QString& copy, QString* error);
+// new (a folder of this process's own); false with the reason, naming `path`, and the errno in
+// `why` as the readers below give it (EIO for a copy not made whole).
+bool copyToNew(const QString& path, const QString& copy, QString* error, int* why = nullptr);
 // Opens the regular file at `path` for reading so.
 bool openToRead(QFile& file, const QString& path, QString* error, int* why = nullptr);
 // Reads the whole file so: one open, the bytes read from it.
@@ -108,6 +109,9 @@ bool openEntryToRead(QFile& file, const QString& path, QString* error, int* why 
 // The descriptor (O_RDONLY, blocking again, close-on-exec) of the regular file at `path` read so,
 // or -1 with `why` (never null) and, when given, the st_mode of what stands there in `kind`.
 int openRegularToRead(const QString& path, int* why, unsigned* kind = nullptr);
+// What stands at a name (`kind`: its st_mode) when it is no regular file, in words: "una tubería
+// con nombre (FIFO)", "un enlace simbólico"...
+QString kindWords(unsigned kind);
 // Words for the entry at `path` that is no regular file (`kind`: its st_mode), naming what it is.
 QString notAFileRefusal(const QString& path, unsigned kind);
 // Whether a reader's `why` is a refusal of what stands at the name (a link at it or at its folder,
