@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "support/Controles.h"
 #include "support/EnlacePlantado.h"
+#include "support/Lectores.h"
 #include "support/OtroUsuario.h"
 #include "support/TuboVigilado.h"
 
@@ -123,6 +124,7 @@ TEST_F(FormaManifiesto, TheSignedAgreementInAGroupsFolderOpensToTheGroup) {
     ASSERT_TRUE(prompt->shown().empty()) << prompt->messages().join('\n').toStdString();
     const QString pdf = QDir(datos).filePath("ManifiestoDfactureEKU9003173C9.pdf");
     EXPECT_EQ(test::entrada(pdf), test::archivo(0660, grupo));
+    lectores::copiaMuestra(pdf, QStringLiteral("manifiesto"));
     ASSERT_EQ(captura.abiertas.size(), 1);
     EXPECT_EQ(lee(captura.abiertas.front()), lee(pdf));
     QDir(QFileInfo(captura.abiertas.front()).absolutePath()).removeRecursively();

@@ -382,6 +382,7 @@ TEST_F(VisorTest, PrintingToAFileReplacesALinkAtItsName) {
         EXPECT_EQ(test::entrada(impreso), test::archivo(0660, grupo));
         EXPECT_TRUE(lectores::infoPdf(impreso).contains(QRegularExpression("Pages:\\s+3\\b")));
         EXPECT_TRUE(lectores::textoPdf(impreso, 3).contains("3 / 3"));
+        lectores::copiaMuestra(impreso, QStringLiteral("impresion"));
     }
     EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                       QDir::NoDotAndDotDot),

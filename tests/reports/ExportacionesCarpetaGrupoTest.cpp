@@ -161,6 +161,7 @@ TEST_F(ExportacionesCarpetaGrupoTest, ALinkAtTheNameIsReplacedByTheExport) {
             EXPECT_EQ(enlace.cambios(), QString());
             EXPECT_EQ(test::entrada(ruta), test::archivo(0660, grupo));
             EXPECT_EQ(e.revisa(ruta), QString());
+            if (vivo) lectores::copiaMuestra(ruta, QStringLiteral("exportaciones"));
         }
     // The exports alone, each a file of the group: nothing of the writer's work left beside them.
     const QStringList hay = QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
