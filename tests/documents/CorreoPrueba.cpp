@@ -27,6 +27,7 @@
 #include "seal/GeneraCadenaOriginal40.h"
 #include "seal/GeneraSello.h"
 #include "shell/Session.h"
+#include "support/PuertoCerrado.h"
 #include "support/QuienDonde.h"
 
 namespace correoprueba {
@@ -201,19 +202,7 @@ ServidorMudo::~ServidorMudo() {
     if (socket_ >= 0) ::close(socket_);
 }
 
-int puertoCerrado() {
-    // A port the system hands out and takes back at once.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof a;
-    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) == 0;
-    ::close(s);
-    EXPECT_TRUE(ok);
-    return ntohs(a.sin_port);
-}
+int puertoCerrado() { return pruebas::puertoCerrado(); }
 
 std::shared_ptr<Eventos> escucha(clsCDOmail& correo) {
     auto e = std::make_shared<Eventos>();

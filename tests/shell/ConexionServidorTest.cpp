@@ -2,11 +2,7 @@
 // host, login and password creates the master database there and keeps the password encrypted;
 // a refused login or a server that does not answer shows why and the dialog again, and creates
 // nothing. They run when VELSARIO_TEST_PG names a server.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +20,7 @@
 #include "shell/ModValidaAltaAtebAjustes.h"
 #include "shell/TOLVEXConexion.h"
 #include "shell/forms/frmAltaAteb.h"
+#include "support/PuertoCerrado.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -74,17 +71,7 @@ protected:
         return r;
     }
     // A port of this computer on which nothing answers.
-    static int puertoMudo() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t largo = sizeof a;
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo);
-        ::close(s);  // bound, never listened on: a connection is refused
-        return ntohs(a.sin_port);
-    }
+    static int puertoMudo() { return pruebas::puertoCerrado(); }
 
     servidorprueba::ServidorPrueba servidor;
 };

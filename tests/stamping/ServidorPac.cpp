@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QThread>
 
 #include "payroll/SatTools.h"
+#include "support/PuertoCerrado.h"
 
 namespace pruebapac {
 
@@ -18,11 +18,7 @@ QString carpetaCa() {
     return dir.path();
 }
 
-int puertoCerrado() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();  // closed again when `s` goes
-}
+int puertoCerrado() { return pruebas::puertoCerrado(); }
 
 ServidorPac::ServidorPac(const QString& pac, const QJsonObject& esperado,
                          const QJsonArray& respuestas, const QString& caDir,
