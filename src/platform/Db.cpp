@@ -1,8 +1,6 @@
 // The one connection: databases as files of the data folder, statements, transactions.
 #include "platform/Db.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +12,6 @@
 
 #include "platform/DbFiles.h"
 #include "platform/DbMessage.h"
-#include "platform/SharedFolderFile.h"
 
 namespace platform::db {
 
@@ -71,20 +68,6 @@ bool configure(QSqlDatabase& db, QString* error, bool wal = true) {
         }
     }
     return true;
-}
-
-// What is no regular file at one of the database's journal names (a pipe, a link, a folder): the
-// engine refuses it in words that do not name it ("unable to open database file"); it is named
-// instead, with what to do. `otherwise` when there is none.
-QString journalRefusal(const QString& file, const QString& otherwise) {
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const QString name = file + QLatin1String(suffix);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 || S_ISREG(st.st_mode)) continue;
-        return S_ISLNK(st.st_mode) ? files::linkRefusal(name)
-                                   : files::notAFileRefusal(name, st.st_mode);
-    }
-    return otherwise;
 }
 }  // namespace
 
@@ -239,7 +222,7 @@ bool Connection::openPath(const QString& name, const QString& file, bool wal) {
     synchronousFull_ = false;
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open()) return fail(journalRefusal(file, openRefusal(file, errorText(db.lastError()))));
+    if (!db.open()) return fail(engineOpenRefusal(file, errorText(db.lastError())));
     waitWhenBusy(db, kBusyTimeoutMs);
     wal_ = wal;
     // The first statement of a fresh open may find the file locked where the engine does not
@@ -250,7 +233,7 @@ bool Connection::openPath(const QString& name, const QString& file, bool wal) {
         const int code = lastState.toInt();
         if (((code & 0xff) != 5 && (code & 0xff) != 6) || clock.elapsed() >= kBusyTimeoutMs) {
             db.close();
-            return fail(journalRefusal(file, openRefusal(file, lastError_)));
+            return fail(engineOpenRefusal(file, lastError_));
         }
         QThread::msleep(20);
     }
@@ -287,7 +270,7 @@ bool Connection::attach(const QString& name) {
     }
     // The alias is a checked identifier; only the file name is bound.
     if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileFor(name)}))
-        return fail(openRefusal(fileFor(name), lastError_));
+        return fail(engineOpenRefusal(fileFor(name), lastError_));
     attached_ << name;
     return true;
 }

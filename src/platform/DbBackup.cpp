@@ -111,8 +111,8 @@ struct Handle {
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK)
             return true;
-        *error = openRefusal(file, QStringLiteral("No se pudo abrir %1: %2")
-                                       .arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+        *error = engineOpenRefusal(file, QStringLiteral("No se pudo abrir %1: %2")
+                                             .arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
         return false;
     }
     bool exec(const char* sql, QString* error) {

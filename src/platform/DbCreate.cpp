@@ -327,9 +327,13 @@ bool Connection::nameTaken(const QString& name) const {
     return there(fileFor(name)) || there(fileFor(name) + kBuilding);
 }
 
+QString creationFileOf(const Connection& db, const QString& name) {
+    return db.fileFor(name) + kBuilding;
+}
+
 QString strayAtName(const Connection& db, const QString& name) {
     if (db.isServer()) return {};
-    for (const QString& file : {db.fileFor(name), db.fileFor(name) + kBuilding}) {
+    for (const QString& file : {db.fileFor(name), creationFileOf(db, name)}) {
         struct stat st {};
         if (::lstat(native(file).constData(), &st) != 0 || S_ISREG(st.st_mode)) continue;
         return QStringLiteral(

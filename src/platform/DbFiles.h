@@ -27,6 +27,10 @@ bool openDatabasesByTheirOwnNames();
 // Words for a database file that could not be opened: the link at its name, when that is why;
 // else `otherwise`.
 QString openRefusal(const QString& file, const QString& otherwise);
+// Words for a database the engine failed to open: as openRefusal, else what is no regular file at
+// its -wal, -shm or -journal, else such a companion this account may not write beside a database
+// it may (another account left it without the group's bits), else `otherwise`.
+QString engineOpenRefusal(const QString& file, const QString& otherwise);
 
 // The engine's handle when the connection is SQLite's, else null.
 sqlite3* sqliteHandle(const QSqlDatabase& db);

@@ -11,5 +11,7 @@ class Connection;
 // creation (a link, a pipe, anything but a regular file), naming it, its owner and who removes
 // it; empty when nothing such is there (always on the server).
 QString strayAtName(const Connection& db, const QString& name);
+// The file a creation of database `name` takes in the data folder while it makes it.
+QString creationFileOf(const Connection& db, const QString& name);
 
 }  // namespace platform::db

@@ -153,6 +153,22 @@ QString openRefusal(const QString& file, const QString& otherwise) {
     struct stat st {};
     if (::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISLNK(st.st_mode))
         return files::linkRefusal(file);
+    return otherwise;
+}
+
+QString engineOpenRefusal(const QString& file, const QString& otherwise) {
+    const QString link = openRefusal(file, {});
+    if (!link.isEmpty()) return link;
+    struct stat st {};
+    // What is no regular file at a companion's name (a pipe, a link, a folder): the engine's
+    // words do not name it.
+    for (const char* sufijo : kCompaneros) {
+        const QString companero = file + QLatin1String(sufijo);
+        if (::lstat(QFile::encodeName(companero).constData(), &st) != 0 || S_ISREG(st.st_mode))
+            continue;
+        return S_ISLNK(st.st_mode) ? files::linkRefusal(companero)
+                                   : files::notAFileRefusal(companero, st.st_mode);
+    }
     // A companion this account may not write beside a database it may.
     if (::access(QFile::encodeName(file).constData(), W_OK) == 0) {
         for (const char* sufijo : {"-wal", "-shm"}) {

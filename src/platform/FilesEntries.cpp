@@ -15,29 +15,25 @@
 
 namespace platform::files {
 
+FolderEntry::FolderEntry(const QString& path) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    name_ = QFile::encodeName(QFileInfo(clean).fileName());
+    if (name_.isEmpty()) {
+        error_ = EINVAL;
+        return;
+    }
+    folder_ = openFolder(QFileInfo(clean).absolutePath(), &error_);
+}
+
+FolderEntry::~FolderEntry() {
+    if (folder_ < 0) return;
+    // The caller may still read errno of the call made through it.
+    const int saved = errno;
+    ::close(folder_);
+    errno = saved;
+}
+
 namespace {
-
-// The folder of `path` open (O_PATH) and the entry's own name in it.
-struct Entry {
-    explicit Entry(const QString& path) {
-        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        name = QFile::encodeName(QFileInfo(clean).fileName());
-        if (name.isEmpty()) {
-            error = EINVAL;
-            return;
-        }
-        folder = openFolder(QFileInfo(clean).absolutePath(), &error);
-    }
-    ~Entry() {
-        if (folder >= 0) ::close(folder);
-    }
-    Entry(const Entry&) = delete;
-    Entry& operator=(const Entry&) = delete;
-
-    int folder = -1;
-    int error = 0;
-    QByteArray name;
-};
 
 bool answer(bool ok, int error, int* why) {
     if (why) *why = ok ? 0 : error;
@@ -47,34 +43,33 @@ bool answer(bool ok, int error, int* why) {
 }  // namespace
 
 bool removeEntry(const QString& path, int* why) {
-    const Entry e(path);
-    if (e.folder < 0) return answer(false, e.error, why);
-    const bool ok = ::unlinkat(e.folder, e.name.constData(), 0) == 0;
+    const FolderEntry e(path);
+    if (e.folder() < 0) return answer(false, e.error(), why);
+    const bool ok = ::unlinkat(e.folder(), e.name(), 0) == 0;
     return answer(ok, errno, why);
 }
 
 bool removeOwnFile(const QString& path) {
-    const Entry e(path);
+    const FolderEntry e(path);
     struct stat st {};
-    return e.folder >= 0 &&
-           ::fstatat(e.folder, e.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return e.folder() >= 0 && ::fstatat(e.folder(), e.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-           ::unlinkat(e.folder, e.name.constData(), 0) == 0;
+           ::unlinkat(e.folder(), e.name(), 0) == 0;
 }
 
 bool renameEntry(const QString& from, const QString& to, int* why) {
-    const Entry a(from);
-    if (a.folder < 0) return answer(false, a.error, why);
-    const Entry b(to);
-    if (b.folder < 0) return answer(false, b.error, why);
-    const bool ok = ::renameat(a.folder, a.name.constData(), b.folder, b.name.constData()) == 0;
+    const FolderEntry a(from);
+    if (a.folder() < 0) return answer(false, a.error(), why);
+    const FolderEntry b(to);
+    if (b.folder() < 0) return answer(false, b.error(), why);
+    const bool ok = ::renameat(a.folder(), a.name(), b.folder(), b.name()) == 0;
     return answer(ok, errno, why);
 }
 
 bool makeFolderEntry(const QString& path, unsigned mode, int* why) {
-    const Entry e(path);
-    if (e.folder < 0) return answer(false, e.error, why);
-    const bool ok = ::mkdirat(e.folder, e.name.constData(), static_cast<mode_t>(mode)) == 0;
+    const FolderEntry e(path);
+    if (e.folder() < 0) return answer(false, e.error(), why);
+    const bool ok = ::mkdirat(e.folder(), e.name(), static_cast<mode_t>(mode)) == 0;
     return answer(ok, errno, why);
 }
 

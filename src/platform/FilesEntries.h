@@ -3,10 +3,31 @@
 // link at the entry's name is what is removed or renamed, never what it leads to.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 namespace platform::files {
+
+// The folder of `path` opened as openFolder does (O_PATH), kept for the object's life, and the
+// entry's own name in it, for calls made through the folder's descriptor.
+class FolderEntry {
+public:
+    explicit FolderEntry(const QString& path);
+    ~FolderEntry();
+    FolderEntry(const FolderEntry&) = delete;
+    FolderEntry& operator=(const FolderEntry&) = delete;
+
+    // The folder's descriptor, or -1 with the errno in error().
+    int folder() const { return folder_; }
+    int error() const { return error_; }
+    const char* name() const { return name_.constData(); }
+
+private:
+    int folder_ = -1;
+    int error_ = 0;
+    QByteArray name_;
+};
 
 // Removes the entry `path` (a file or a link; a link is removed, not followed). False with the
 // errno in `why` when given (ENOENT: nothing was there).

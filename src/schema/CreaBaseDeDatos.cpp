@@ -229,8 +229,8 @@ CreationResult CreaBaseDeDatos(platform::db::Connection& db) {
                         "datos debe ver qué proceso lo tiene abierto.\n%4")
                         .arg(kMasterDatabase)
                         .arg(kEsperaMaestraMs / 1000)
-                        .arg(QDir::toNativeSeparators(db.fileFor(kMasterDatabase) +
-                                                      QStringLiteral(".creating")))
+                        .arg(QDir::toNativeSeparators(
+                            platform::db::creationFileOf(db, kMasterDatabase)))
                         .arg(dondeMaestra(db));
                 result.diceYa = true;
                 return result;
