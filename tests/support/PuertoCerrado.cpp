@@ -1,11 +1,10 @@
 #include "support/PuertoCerrado.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace pruebas {
 
@@ -18,8 +17,7 @@ int puertoCerrado() {
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t largo = sizeof a;
-        const bool ok = s >= 0 &&
-                        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        const bool ok = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
                         ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) == 0;
         EXPECT_TRUE(ok) << "no loopback port could be held";
         return ok ? static_cast<int>(ntohs(a.sin_port)) : 9;  // 9: discard, never served here
